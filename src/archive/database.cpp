@@ -1,0 +1,549 @@
+#include "archive/database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(stmt, column);
+        return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt, column));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate:
+        return sqlite3_bind_text(stmt, index, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
+                                 -1, SQLITE_TRANSIENT);
+    case QMetaType::QDateTime:
+        return sqlite3_bind_text(stmt, index,
+                                 v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
+                                 -1, SQLITE_TRANSIENT);
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+bool isVacuum(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// ---- RecordSet ----
+
+QString RecordSet::FieldName(int column) const
+{
+    return column >= 0 && column < m_names.size() ? m_names.at(column) : QString();
+}
+
+int RecordSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant RecordSet::value(int column) const
+{
+    if (m_current < 0 || m_current >= m_rows.size() || column < 0 || column >= m_names.size())
+        return QVariant();
+    return m_rows.at(m_current).at(column);
+}
+
+QVariant RecordSet::value(const QString &name) const { return value(columnIndex(name)); }
+bool RecordSet::isNull(const QString &name) const { return value(name).isNull(); }
+
+QString RecordSet::text(int column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    if (v.typeId() == QMetaType::Double) {
+        // Whole doubles read as "12", others with their shortest exact form.
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    return v.toString();
+}
+
+QString RecordSet::text(const QString &name) const { return text(columnIndex(name)); }
+
+qint64 RecordSet::integer(int column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        // Old archives stored booleans as words.
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return 1;
+        bool ok = false;
+        const qint64 n = s.toLongLong(&ok);
+        if (ok)
+            return n;
+        return static_cast<qint64>(s.toDouble());
+    }
+    if (v.typeId() == QMetaType::Double)
+        return static_cast<qint64>(v.toDouble());
+    return v.toLongLong();
+}
+
+qint64 RecordSet::integer(const QString &name) const { return integer(columnIndex(name)); }
+
+double RecordSet::real(const QString &name) const
+{
+    const QVariant v = value(name);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+bool RecordSet::boolean(const QString &name) const { return integer(name) != 0; }
+
+QByteArray RecordSet::blob(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.isNull())
+        return QByteArray();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().toUtf8();
+    return v.toByteArray();
+}
+
+void RecordSet::setField(const QString &name, const QVariant &newValue)
+{
+    const int column = columnIndex(name);
+    if (!editable() || column < 0 || m_current < 0 || m_current >= m_rows.size())
+        return;
+    m_rows[m_current][column] = newValue;
+    if (!m_changed.contains(m_names.at(column)))
+        m_changed.append(m_names.at(column));
+}
+
+// ---- Database ----
+
+Database::~Database() { Close(); }
+
+void Database::setDatabaseFile(const QString &file)
+{
+    std::lock_guard lock(m_mutex);
+    if (file != m_file)
+        Close();
+    m_file = file;
+}
+
+bool Database::looksLikeSQLite(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() == 0)
+        return true;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+void Database::setError(int code, const QString &message)
+{
+    m_errorCode = code == 0 ? SQLITE_ERROR : code;
+    m_errorMessage = message;
+}
+
+bool Database::open(int flags)
+{
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc, handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("Unable to open the database file"));
+        sqlite3_close(handle);
+        return false;
+    }
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(handle, 0);
+    m_db = handle;
+    return true;
+}
+
+bool Database::CreateDatabaseFile()
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    Close();
+    if (m_file.isEmpty()) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("No database file"));
+        return false;
+    }
+    if (QFileInfo::exists(m_file)) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("The file already exists: %1").arg(m_file));
+        return false;
+    }
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool Database::Connect()
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    if (m_db)
+        return true;
+    if (m_file.isEmpty() || !QFileInfo(m_file).isFile()) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("Unable to open the database file: %1").arg(m_file));
+        return false;
+    }
+    if (!looksLikeSQLite(m_file)) {
+        setError(SQLITE_NOTADB, QStringLiteral("file is not a database"));
+        return false;
+    }
+    if (!open(m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE))
+        return false;
+    // A damaged header passes the magic test; the first real read tells.
+    if (!prepareAndRun(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, {})) {
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        Close();
+        setError(code, message);
+        return false;
+    }
+    return true;
+}
+
+void Database::Close()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool Database::inTransaction() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+bool Database::beginIfNeeded()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        return true;
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        setError(rc, QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)));
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
+                             const std::function<bool(void *)> &onRow, bool *wrote)
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+        return false;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    if (!stmt) // empty statement
+        return true;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(stmt, sqlite3_finalize);
+
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size()) {
+        setError(SQLITE_RANGE, QStringLiteral("The statement takes %1 values, %2 given").arg(expected).arg(params.size()));
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        rc = bindValue(stmt, i + 1, params.at(i));
+        if (rc != SQLITE_OK) {
+            setError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            return false;
+        }
+    }
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    if (wrote)
+        *wrote = writes;
+    if (writes && !isVacuum(sql) && !beginIfNeeded())
+        return false;
+
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (onRow && !onRow(stmt))
+            return true;
+    }
+    if (rc != SQLITE_DONE) {
+        setError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RecordSet> Database::SQLSelect(const QString &sql, const QVariantList &params)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    auto set = std::make_unique<RecordSet>();
+    bool namesRead = false;
+    auto onRow = [&](void *p) {
+        auto *stmt = static_cast<sqlite3_stmt *>(p);
+        const int n = sqlite3_column_count(stmt);
+        if (!namesRead) {
+            for (int i = 0; i < n; ++i)
+                set->m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+            namesRead = true;
+        }
+        QVector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(columnValue(stmt, i));
+        set->m_rows.append(std::move(row));
+        return true;
+    };
+    if (!prepareAndRun(sql, params, onRow))
+        return nullptr;
+    if (!namesRead) {
+        // No rows: still give the column names.
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                set->m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+        }
+        sqlite3_finalize(stmt);
+    }
+    return set;
+}
+
+bool Database::SQLSelectEach(const QString &sql, const QVariantList &params,
+                             const std::function<bool(const RecordSet &)> &row)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    RecordSet current;
+    current.m_rows.resize(1);
+    bool namesRead = false;
+    auto onRow = [&](void *p) {
+        auto *stmt = static_cast<sqlite3_stmt *>(p);
+        const int n = sqlite3_column_count(stmt);
+        if (!namesRead) {
+            for (int i = 0; i < n; ++i)
+                current.m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+            namesRead = true;
+        }
+        QVector<QVariant> &values = current.m_rows[0];
+        values.resize(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = columnValue(stmt, i);
+        current.m_current = 0;
+        return row(current);
+    };
+    return prepareAndRun(sql, params, onRow);
+}
+
+std::unique_ptr<RecordSet> Database::SQLSelectEditable(const QString &table, const QString &where,
+                                                       const QVariantList &params)
+{
+    std::lock_guard lock(m_mutex);
+    QString sql = QStringLiteral("SELECT rowid AS \"__rowid\", * FROM \"%1\"").arg(QString(table).replace('"', QLatin1String("\"\"")));
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    auto set = SQLSelect(sql, params);
+    if (set)
+        set->m_table = table;
+    return set;
+}
+
+bool Database::Update(RecordSet &set)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    if (!set.editable() || set.m_current < 0 || set.m_current >= set.RowCount()) {
+        setError(SQLITE_MISUSE, QStringLiteral("No editable row"));
+        return false;
+    }
+    if (set.m_changed.isEmpty())
+        return true;
+    QStringList assignments;
+    QVariantList values;
+    for (const QString &name : std::as_const(set.m_changed)) {
+        assignments.append(QStringLiteral("\"%1\"=?").arg(QString(name).replace('"', QLatin1String("\"\""))));
+        values.append(set.value(name));
+    }
+    values.append(set.value(QStringLiteral("__rowid")));
+    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid=?")
+                            .arg(QString(set.m_table).replace('"', QLatin1String("\"\"")), assignments.join(','));
+    const bool ok = prepareAndRun(sql, values, {});
+    if (ok)
+        set.m_changed.clear();
+    return ok;
+}
+
+bool Database::SQLExecute(const QString &sql, const QVariantList &params)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    return prepareAndRun(sql, params, {});
+}
+
+bool Database::InsertRecord(const QString &table, const DatabaseRecord &record)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &[name, v] : record) {
+        columns.append(QStringLiteral("\"%1\"").arg(QString(name).replace('"', QLatin1String("\"\""))));
+        marks.append(QStringLiteral("?"));
+        values.append(v);
+    }
+    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                            .arg(QString(table).replace('"', QLatin1String("\"\"")), columns.join(','), marks.join(','));
+    return prepareAndRun(sql, values, {});
+}
+
+bool Database::Commit()
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+        return false;
+    }
+    if (sqlite3_get_autocommit(m_db))
+        return true;
+    return prepareAndRun(QStringLiteral("COMMIT"), {}, {});
+}
+
+bool Database::Rollback()
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+        return false;
+    }
+    if (sqlite3_get_autocommit(m_db))
+        return true;
+    return prepareAndRun(QStringLiteral("ROLLBACK"), {}, {});
+}
+
+bool Database::Savepoint(const QString &name)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+        return false;
+    }
+    if (!beginIfNeeded())
+        return false;
+    return prepareAndRun(QStringLiteral("SAVEPOINT \"%1\"").arg(name), {}, {});
+}
+
+bool Database::ReleaseSavepoint(const QString &name)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    return prepareAndRun(QStringLiteral("RELEASE \"%1\"").arg(name), {}, {});
+}
+
+bool Database::RollbackToSavepoint(const QString &name)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    // ROLLBACK TO keeps the savepoint open; release it so the run is gone.
+    return prepareAndRun(QStringLiteral("ROLLBACK TO \"%1\"").arg(name), {}, {})
+        && prepareAndRun(QStringLiteral("RELEASE \"%1\"").arg(name), {}, {});
+}
+
+qint64 Database::LastRowID() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int Database::ChangedRows() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+QStringList Database::FieldSchema(const QString &table)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    QStringList names;
+    prepareAndRun(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}, [&](void *p) {
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(
+            sqlite3_column_text(static_cast<sqlite3_stmt *>(p), 0))));
+        return true;
+    });
+    return names;
+}
+
+bool Database::TableExists(const QString &table)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    bool found = false;
+    prepareAndRun(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                  {table}, [&](void *) {
+                      found = true;
+                      return false;
+                  });
+    return found;
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+struct sqlite3;
+
+// One column value of a row written with Database::InsertRecord.
+// QString -> TEXT, qint64/int -> INTEGER, double -> REAL, bool -> 1/0,
+// QDate -> "yyyy-MM-dd", QDateTime -> "yyyy-MM-dd HH:mm:ss", QByteArray -> BLOB,
+// a null QVariant -> NULL.
+using DatabaseRecord = QVector<std::pair<QString, QVariant>>;
+
+// A fully read result of a SELECT. Rows are copied out when the query runs, so
+// the statement is finalised at once and no lock is held while it is read.
+// NULL reads as "" through text() and as 0 through integer()/real()/boolean().
+class RecordSet
+{
+public:
+    int FieldCount() const { return static_cast<int>(m_names.size()); }
+    QString FieldName(int column) const;
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+
+    bool atEnd() const { return m_current >= RowCount(); }
+    void MoveFirst() { m_current = 0; }
+    void MoveNext() { if (m_current < RowCount()) ++m_current; }
+    int position() const { return m_current; }
+    void setPosition(int row) { m_current = row; }
+
+    // Column by name (case-insensitive) or position, in the current row.
+    int columnIndex(const QString &name) const;
+    QVariant value(const QString &name) const;
+    QVariant value(int column) const;
+    bool isNull(const QString &name) const;
+    QString text(const QString &name) const;
+    QString text(int column) const;
+    qint64 integer(const QString &name) const;
+    qint64 integer(int column) const;
+    double real(const QString &name) const;
+    bool boolean(const QString &name) const;
+    QByteArray blob(const QString &name) const;
+
+    // Editing the current row (only for sets made by Database::SQLSelectEditable):
+    // setField() changes a value, Database::Update() stores the changed ones.
+    bool editable() const { return !m_table.isEmpty(); }
+    void setField(const QString &name, const QVariant &value);
+
+private:
+    friend class Database;
+    QStringList m_names;
+    QVector<QVector<QVariant>> m_rows;
+    int m_current = 0;
+    QString m_table;             // set for editable sets
+    QVector<QString> m_changed;  // fields changed in the current row
+};
+
+// The connection to one archive file over the SQLite C API.
+//
+// A transaction begins by itself with the first change after a commit or
+// rollback; a change becomes durable only at the next Commit(). Every call is
+// serialised by one (recursive) mutex so that the index thread and the main
+// thread never run a statement at the same moment. Rollback journal, busy
+// timeout 5 s. Values reach SQL only as bound parameters (`?`).
+class Database
+{
+public:
+    Database() = default;
+    explicit Database(const QString &file) : m_file(file) {}
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString DatabaseFile() const { return m_file; }
+    void setDatabaseFile(const QString &file);
+
+    // Opened read-only on the next connect (searching other archive files).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // Creates a new, empty database file (refused when the file exists) and connects.
+    bool CreateDatabaseFile();
+    // Connects to an existing file; succeeds at once on an open connection.
+    // A missing file or one that is not an SQLite database is refused.
+    bool Connect();
+    bool isConnected() const { return m_db != nullptr; }
+    // Closes the connection; pending changes are rolled back by SQLite.
+    void Close();
+
+    // Runs a query and copies its rows out; nullptr when it fails (see Error()).
+    std::unique_ptr<RecordSet> SQLSelect(const QString &sql, const QVariantList &params = {});
+    // Streams the rows of a query, one call of `row` per row, for results too
+    // large to copy (page bytes). `row` returns false to stop early.
+    bool SQLSelectEach(const QString &sql, const QVariantList &params,
+                       const std::function<bool(const RecordSet &row)> &row);
+    // Rows of `table` matching `where` (may be empty) whose current row can be
+    // edited with RecordSet::setField and stored with Update().
+    std::unique_ptr<RecordSet> SQLSelectEditable(const QString &table, const QString &where = {},
+                                                 const QVariantList &params = {});
+    bool Update(RecordSet &set);
+
+    bool SQLExecute(const QString &sql, const QVariantList &params = {});
+    bool InsertRecord(const QString &table, const DatabaseRecord &record);
+
+    bool Commit();
+    bool Rollback();
+    bool inTransaction() const;
+
+    // A named savepoint inside the current transaction (one is begun first
+    // when none is open, so releasing never commits by itself).
+    bool Savepoint(const QString &name);
+    bool ReleaseSavepoint(const QString &name);
+    bool RollbackToSavepoint(const QString &name);
+
+    bool Error() const { return m_errorCode != 0; }
+    QString ErrorMessage() const { return m_errorMessage; }
+    int ErrorCode() const { return m_errorCode; }
+    qint64 LastRowID() const;
+    int ChangedRows() const;
+
+    // Names of the columns of a table, in order; empty when it does not exist.
+    QStringList FieldSchema(const QString &table);
+    bool TableExists(const QString &table);
+
+    // Held by callers that must run several statements with no other thread in between.
+    std::recursive_mutex &mutex() const { return m_mutex; }
+
+    // True when `path` starts with the SQLite header (an empty file counts too).
+    static bool looksLikeSQLite(const QString &path);
+
+private:
+    bool prepareAndRun(const QString &sql, const QVariantList &params,
+                       const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);
+    bool beginIfNeeded();
+    void setError(int code, const QString &message);
+    void clearError() { m_errorCode = 0; m_errorMessage.clear(); }
+    bool open(int flags);
+
+    QString m_file;
+    sqlite3 *m_db = nullptr;
+    bool m_readOnly = false;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+    mutable std::recursive_mutex m_mutex;
+};

@@ -1,0 +1,2 @@
+// Placeholder until the folder's first source lands.
+namespace kartovex_editor { int anchor() { return 0; } }

@@ -1,0 +1,228 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "archive/database.h"
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = QStringLiteral("a.kartovexdb")) const { return dir.filePath(name); }
+
+    std::unique_ptr<Database> created(const QString &name = QStringLiteral("a.kartovexdb"))
+    {
+        auto db = std::make_unique<Database>(path(name));
+        EXPECT_TRUE(db->CreateDatabaseFile()) << db->ErrorMessage().toStdString();
+        EXPECT_TRUE(db->SQLExecute("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VarChar, N Integer,"
+                                   " D Double, B Boolean, Day Date, Data Blob)"));
+        EXPECT_TRUE(db->Commit());
+        return db;
+    }
+};
+
+TEST_F(DatabaseTest, ConnectRefusesMissingAndForeignFiles)
+{
+    Database missing(path("missing.kartovexdb"));
+    EXPECT_FALSE(missing.Connect());
+    EXPECT_TRUE(missing.Error());
+    EXPECT_FALSE(QFile::exists(path("missing.kartovexdb"))) << "connect must never create a file";
+
+    QFile text(path("notes.kartovexdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("These are plain notes, not an archive.\n");
+    text.close();
+    Database foreign(path("notes.kartovexdb"));
+    EXPECT_FALSE(foreign.Connect());
+    EXPECT_FALSE(foreign.ErrorMessage().isEmpty());
+
+    // The header passes but the rest is garbage.
+    QFile damaged(path("damaged.kartovexdb"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("SQLite format 3\0", 16) + QByteArray(2000, '\x7f'));
+    damaged.close();
+    Database broken(path("damaged.kartovexdb"));
+    EXPECT_FALSE(broken.Connect());
+    EXPECT_FALSE(broken.isConnected());
+}
+
+TEST_F(DatabaseTest, CreateRefusesAnExistingFileAndConnectSucceedsWhenOpen)
+{
+    auto db = created();
+    EXPECT_TRUE(db->Connect()) << "connect on an open connection succeeds";
+    Database again(path());
+    EXPECT_FALSE(again.CreateDatabaseFile());
+}
+
+TEST_F(DatabaseTest, TypedInsertAndNullReads)
+{
+    auto db = created();
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("O'Brien \"x\"")},
+                                       {"N", qint64(42)},
+                                       {"D", -12.5},
+                                       {"B", true},
+                                       {"Day", QDate(2024, 2, 29)},
+                                       {"Data", QByteArray("\0\1\2", 3)}}));
+    const qint64 first = db->LastRowID();
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QVariant()}, {"B", false}}));
+    EXPECT_EQ(db->LastRowID(), first + 1);
+    ASSERT_TRUE(db->Commit());
+
+    auto rs = db->SQLSelect("SELECT * FROM T ORDER BY ID");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RowCount(), 2);
+    EXPECT_EQ(rs->text("Name"), "O'Brien \"x\"");
+    EXPECT_EQ(rs->integer("n"), 42) << "names are case-insensitive";
+    EXPECT_DOUBLE_EQ(rs->real("D"), -12.5);
+    EXPECT_TRUE(rs->boolean("B"));
+    EXPECT_EQ(rs->text("Day"), "2024-02-29");
+    EXPECT_EQ(rs->blob("Data"), QByteArray("\0\1\2", 3));
+    rs->MoveNext();
+    EXPECT_EQ(rs->text("Name"), "");
+    EXPECT_EQ(rs->integer("N"), 0);
+    EXPECT_DOUBLE_EQ(rs->real("D"), 0.0);
+    EXPECT_FALSE(rs->boolean("B"));
+    EXPECT_TRUE(rs->isNull("Name"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->atEnd());
+    EXPECT_EQ(rs->text("Name"), "") << "reading past the end gives empty values";
+}
+
+TEST_F(DatabaseTest, FailedSelectGivesNoResultAndSetsTheError)
+{
+    auto db = created();
+    EXPECT_EQ(db->SQLSelect("SELECT * FROM NoSuchTable"), nullptr);
+    EXPECT_TRUE(db->Error());
+    EXPECT_TRUE(db->ErrorMessage().contains("NoSuchTable"));
+    // The next call clears the flag.
+    EXPECT_TRUE(db->SQLSelect("SELECT 1"));
+    EXPECT_FALSE(db->Error());
+    // An empty result still names its columns.
+    auto rs = db->SQLSelect("SELECT ID, Name FROM T");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RowCount(), 0);
+    EXPECT_EQ(rs->FieldName(1), "Name");
+}
+
+TEST_F(DatabaseTest, BoundTextIsNeverSql)
+{
+    auto db = created();
+    const QString hostile = "'; DROP TABLE T; --";
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", hostile}}));
+    auto rs = db->SQLSelect("SELECT count(*) AS n FROM T WHERE Name = ?", {hostile});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->integer("n"), 1);
+    EXPECT_TRUE(db->TableExists("T"));
+    EXPECT_FALSE(db->SQLExecute("SELECT ?", {}));
+    EXPECT_TRUE(db->ErrorMessage().contains("takes 1 values"));
+}
+
+TEST_F(DatabaseTest, ChangesAreDurableOnlyAtCommit)
+{
+    auto db = created();
+    EXPECT_FALSE(db->inTransaction());
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("kept")}}));
+    EXPECT_TRUE(db->inTransaction()) << "the first change begins a transaction";
+    ASSERT_TRUE(db->Commit());
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("dropped")}}));
+    ASSERT_TRUE(db->Rollback());
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("pending")}}));
+    db->Close(); // uncommitted work is lost
+
+    Database other(path());
+    ASSERT_TRUE(other.Connect());
+    auto rs = other.SQLSelect("SELECT Name FROM T ORDER BY ID");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RowCount(), 1);
+    EXPECT_EQ(rs->text("Name"), "kept");
+}
+
+TEST_F(DatabaseTest, SavepointRollsBackOnlyTheRun)
+{
+    auto db = created();
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("before")}}));
+    ASSERT_TRUE(db->Savepoint("run"));
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("inside")}}));
+    ASSERT_TRUE(db->RollbackToSavepoint("run"));
+    EXPECT_TRUE(db->inTransaction()) << "the outer transaction stays open";
+    ASSERT_TRUE(db->Commit());
+    auto rs = db->SQLSelect("SELECT group_concat(Name) AS names FROM T");
+    EXPECT_EQ(rs->text("names"), "before");
+}
+
+TEST_F(DatabaseTest, EditableRowAndFieldList)
+{
+    auto db = created();
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("a")}, {"N", 1}}));
+    ASSERT_TRUE(db->InsertRecord("T", {{"Name", QString("b")}, {"N", 2}}));
+    auto rs = db->SQLSelectEditable("T", "N = ?", {2});
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RowCount(), 1);
+    rs->setField("Name", QString("changed"));
+    ASSERT_TRUE(db->Update(*rs));
+    ASSERT_TRUE(db->Commit());
+    auto check = db->SQLSelect("SELECT Name FROM T ORDER BY ID");
+    EXPECT_EQ(check->text("Name"), "a");
+    check->MoveNext();
+    EXPECT_EQ(check->text("Name"), "changed");
+
+    EXPECT_EQ(db->FieldSchema("T"), QStringList({"ID", "Name", "N", "D", "B", "Day", "Data"}));
+    EXPECT_TRUE(db->FieldSchema("Nothing").isEmpty());
+}
+
+TEST_F(DatabaseTest, OldBooleanWordsReadAsBooleans)
+{
+    auto db = created();
+    ASSERT_TRUE(db->SQLExecute("INSERT INTO T (Name, B) VALUES ('x', 'True'), ('y', 'False')"));
+    auto rs = db->SQLSelect("SELECT B FROM T ORDER BY ID");
+    EXPECT_TRUE(rs->boolean("B"));
+    rs->MoveNext();
+    EXPECT_FALSE(rs->boolean("B"));
+}
+
+TEST_F(DatabaseTest, StreamedRowsStopWhenAsked)
+{
+    auto db = created();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(db->InsertRecord("T", {{"N", i}}));
+    int seen = 0;
+    ASSERT_TRUE(db->SQLSelectEach("SELECT N FROM T ORDER BY N", {}, [&](const RecordSet &row) {
+        EXPECT_EQ(row.integer("N"), seen);
+        return ++seen < 3;
+    }));
+    EXPECT_EQ(seen, 3);
+}
+
+TEST_F(DatabaseTest, TwoThreadsNeverCollide)
+{
+    auto db = created();
+    std::atomic<int> failures{0};
+    auto writer = [&](int base) {
+        for (int i = 0; i < 200; ++i)
+            if (!db->InsertRecord("T", {{"N", base + i}}))
+                ++failures;
+    };
+    std::thread a(writer, 0), b(writer, 1000);
+    a.join();
+    b.join();
+    ASSERT_TRUE(db->Commit());
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(db->SQLSelect("SELECT count(*) AS n FROM T")->integer("n"), 400);
+}
+
+TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)
+{
+    created()->Close();
+    Database ro(path());
+    ro.setReadOnly(true);
+    ASSERT_TRUE(ro.Connect());
+    EXPECT_FALSE(ro.SQLExecute("INSERT INTO T (N) VALUES (1)"));
+    EXPECT_TRUE(ro.Error());
+}
+
+} // namespace
