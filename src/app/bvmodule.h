@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QLocale>
+#include <QString>
+
+class QPainter;
+class QPixmap;
+class QWidget;
+
+// Process-wide flags and the small helpers many subsystems share.
+namespace BVModule {
+
+// The application is frontmost; controls draw their inactive look otherwise.
+inline bool AppActive = false;
+// The main window moves when its background is dragged; cleared while the
+// pointer is over a toolbar button or the search field.
+inline bool enableMove = true;
+// The tag window is open.
+inline bool WinTagsOpen = false;
+// Title-bar backgrounds for the light and dark appearance, set at start-up.
+inline QImage picTitleBkg;
+inline QImage picTitleBkgDark;
+
+// The one folding of text for search; both sides of every comparison go
+// through it exactly once. Steps, in this order:
+//   1. lower-case everything;
+//   2. replace, pair after pair: ae>a oe>o ue>u æ>a œ>o à>a â>a å>a ä>a ç>c
+//      é>e è>e ê>e ë>e î>i ï>i ì>i ñ>n ö>o ô>o õ>o ü>u û>u ù>u ÿ>y;
+//   3. drop every U+0027 apostrophe;  4. drop every combining diaeresis U+0308.
+// No trimming, no normal form. The order matters and folding is not
+// idempotent, so fold each text once:
+//   "Müller", "Mueller" -> "muller"    "Noël" -> "noel"   "Noel" -> "nol"
+//   "ÀÉ" -> "ae"   "AE" -> "a"   "queue" -> "quu"   "São" -> "são"
+//   "l'été" -> "lete"   "l’avion" (U+2019) -> "l’avion"   "''" -> ""
+// The result never holds U+0027; "%" and "_" pass unchanged.
+QString SubStringReplace(const QString &text);
+
+// Names the file type of a stored page from its first bytes (callers pass
+// the first 25). The first letter group found anywhere, ignoring case, in
+// this order decides: "png" image/png, "gif" image/gif, "tif" image/tiff,
+// "pic" image/pict, "pdf" application/pdf, "bm" image/x-bmp. A TIFF header
+// ("II*\0" / "MM\0*") without any of them is image/tiff; everything else,
+// the empty text included, is image/jpeg.
+QString SubFileType(const QByteArray &firstBytes);
+
+// The separator of the short date format: 12 December of the year 12 is
+// formatted and its first non-digit character returned ("12.12.12" -> ".",
+// "12/12/0012" -> "/", "0012-12-12" -> "-"); empty when all are digits.
+QString GetDateSep(const QLocale &locale = QLocale());
+
+// Deletes a file. An empty path does nothing; a file that cannot be deleted
+// stays and nothing is reported. The path is used as it is: never a shell.
+void SHdelete(const QString &path);
+
+// Draws a double-size picture at half size with its top-left at (x, y);
+// odd sizes keep their half point (64 x 33 -> 32 x 16.5).
+void DrawRetina(QPainter &painter, const QImage &picture, int x, int y);
+void DrawRetina(QPainter &painter, const QPixmap &picture, int x, int y);
+
+// A half-size copy of a double-size picture, sizes truncated (33 -> 16).
+QImage DrawRetinaPic(const QImage &picture);
+QPixmap DrawRetinaPic(const QPixmap &picture);
+
+// Whether a window is zoomed (maximised); false without a window.
+bool IsZoomed(const QWidget *window);
+
+} // namespace BVModule

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// The text forms shared by every subsystem: the 1904 stamp, the short date
+// and its reader, the two amount patterns and their reader, SQL date texts
+// and months added to a date. Locale-dependent forms take the locale as a
+// parameter (the system's by default) so tests can pin one.
+namespace Forms {
+
+// Local wall-clock seconds since 1904-01-01 00:00, by calendar arithmetic
+// (days x 86400 + seconds of the day): 1904-01-01 00:01:40 -> 100. A
+// date-time in another time spec is first brought to local time.
+qint64 secondsSince1904(const QDateTime &dateTime);
+// The inverse: a local date-time from seconds since 1904-01-01 00:00.
+QDateTime fromSecondsSince1904(qint64 seconds);
+
+// The locale's short date format, as the system gives it ("dd.MM.yy",
+// "M/d/yy", "dd/MM/yyyy").
+QString shortDateFormat(const QLocale &locale = QLocale());
+// A date in the short form: 31.12.24 (de_CH), 12/31/24 (en_US). Empty for
+// an invalid date.
+QString shortDate(const QDate &date, const QLocale &locale = QLocale());
+// The short form with a four-digit year, for dates a two-digit year would
+// misplace: 31.12.1999 (de_CH), 12/31/1999 (en_US).
+QString abbreviatedDate(const QDate &date, const QLocale &locale = QLocale());
+// How the editor shows a stored date: the short form for the years 2000 to
+// 2099, the four-digit form otherwise.
+QString displayDate(const QDate &date, const QLocale &locale = QLocale());
+
+// Reads a typed date in the locale's day/month/year order. Day and month
+// take one or two digits; the year two or four digits, a two-digit year
+// landing in the century window [pivotYear - 79, pivotYear + 20] (so, with
+// 2025, "24" -> 2024 and "50" -> 1950). Separators may be any of ". , - / \"
+// and blanks; a leading four-digit number reads year-month-day. Six bare
+// digits are read as three pairs joined with the locale's separator
+// ("311224" -> 31.12.24 in de_CH, refused in en_US as month 31).
+// Anything else, or an impossible day, gives an invalid date.
+QDate readDate(const QString &text, const QLocale &locale = QLocale(), int pivotYear = 0);
+
+// SQL date text "yyyy-MM-dd" and date-and-time text "yyyy-MM-dd HH:mm:ss".
+QString sqlDate(const QDate &date);
+QString sqlDateTime(const QDateTime &dateTime);
+// A stored date counts only when its text has exactly ten characters
+// ("2019-01-15"); anything else gives an invalid date.
+QDate fromSqlDate(const QString &text);
+
+// Amount shown, "-###,###.00": grouped whole part without leading zeros,
+// the locale's separators, two decimals rounded, a minus only before a
+// negative amount: 0 -> ".00", 0.5 -> ".50", -12.5 -> "-12.50",
+// 1234567.891 -> "1,234,567.89" (en_US) / "1’234’567.89" (de_CH).
+QString amountDisplay(double amount, const QLocale &locale = QLocale());
+// Amount of the search text, "-######.00": as above without grouping:
+// 1234567.891 -> "1234567.89", -12.5 -> "-12.50", 0 -> ".00".
+QString amountSearch(double amount, const QLocale &locale = QLocale());
+// The one locale-aware reading of a typed amount, shared by the editor's
+// echo and its save: blanks, no-break spaces, apostrophes (' and ’) and the
+// locale's group separator are dropped, the locale's decimal separator
+// read as the point, then the number that begins the text is taken and
+// anything after it ignored; no number gives 0. Reading amountDisplay()
+// or amountSearch() of a value gives the value back (to the cent).
+//   "1'234.50" -> 1234.5   "-12.5" -> -12.5   "abc" -> 0   "" -> 0
+double readAmount(const QString &text, const QLocale &locale = QLocale());
+
+// The number that begins a text: optional blanks, an optional sign, digits
+// with an optional point and fraction; anything after is ignored, no number
+// gives 0. "24 mois" -> 24, "12.7" -> 12.7, "x12" -> 0.
+double leadingNumber(const QString &text);
+
+// A date with months added, the day clamped to the target month's length:
+// 2024-01-31 + 1 -> 2024-02-29, 2024-02-29 + 12 -> 2025-02-28.
+QDate addMonths(const QDate &date, int months);
+
+} // namespace Forms

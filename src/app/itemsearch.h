@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+// The values an Item.Search text is built from, as stored in the row.
+struct ItemSearchValues
+{
+    QString category;  // Item.Category
+    QString tags;      // Item.Tags: tag names joined by "</tags>"
+    QString company;   // Item.Name
+    QString reference; // Item.Info
+    QDate date;        // Item.ItemDate; invalid when the row has none
+    QDate date2;       // Item.ItemDate2; invalid when the row has none
+    double amount = 0; // Item.Amount
+    QString currency;  // Item.Currency
+    // Item.ContractDate: held only for contract states 2 to 4 with a date;
+    // the editor passes what it stores, invalid otherwise.
+    QDate contractDate;
+    QString detail;    // Item.Detail, line breaks included
+};
+
+// The one builder of Item.Search, used by the editor's saves, the
+// maintenance pass and the rebuild after a schema upgrade.
+namespace ItemSearch {
+
+// Ten fields joined by "|", nine separators even when fields are empty:
+// category|tags|company|reference|date|date2|amount|currency|contract|detail
+// with dates in the short form, the amount as "-######.00", nothing escaped,
+// the whole text folded once by BVModule::SubStringReplace.
+//   {category "Auto", company "Garage d'Été", date 15.03.24, amount -12.5,
+//    currency "CHF"} -> "auto||garage dete||15.03.24||-12.50|chf||"
+QString build(const ItemSearchValues &values, const QLocale &locale = QLocale());
+
+// The values of a stored row whose dates are SQL texts: a date counts only
+// when its text has exactly ten characters.
+ItemSearchValues fromStored(const QString &category, const QString &tags, const QString &company,
+                            const QString &reference, const QString &itemDate,
+                            const QString &itemDate2, double amount, const QString &currency,
+                            const QString &contractDate, const QString &detail);
+
+} // namespace ItemSearch
