@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMap>
 
+#include <array>
+#include <atomic>
 #include <memory>
 
 #include "archive/database.h"
+
+class QThread;
+class QTimer;
 
 // The main window: the hub that holds the shared state of the open archive and
 // every control of the window. Each subsystem folder defines its own share of
@@ -21,6 +27,95 @@ public:
     static Main *instance();
 
     // --- app: start-up, settings (Configurations.plist), shutdown, error report
+    void Event_Open();
+    void TimerOpen_Action();
+    // True refuses the close: while the text-index worker has not ended.
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+    void SubConfigRead();
+    void SubConfigWrite();
+    // The one conversion of stored Booleans: true -> "true"; "1" or "true"
+    // in any letter case -> true, any other text -> false.
+    static QString Check(bool value);
+    static bool Check(const QString &value);
+    void SubDelCaches();
+    void SubDelKartovexFiles(bool withZipFiles);
+    // The application became frontmost or left the front: redraw.
+    void SubActivationChanged();
+
+    // One-shot deferred start (200 ms); active while the start-up is under way.
+    QTimer *TimerOpen = nullptr;
+    // Settings of Configurations.plist (defaults as when no file exists).
+    int WinLeftMemo = 0;
+    int WinTopMemo = 0;
+    int WinWidthMemo = 1096;
+    int WinHeightMemo = 680;
+    bool IconAndText = false;
+    bool DelFilesInScanFolder = true;
+    bool InverseSortDirection = true;
+    bool InverseSortDirectionScan = false;
+    bool SelectFirstFile = true;
+    int RadioTotalItems = 0;      // 0 all records, 1 the matches of the search
+    int DoubleClickOption = 0;    // 0 display, 1 edit, 2 open in the default application
+    QString ExportFormat = QStringLiteral("myExport-#SU-#RF-");
+    int DefaultSort = 1;          // 0 save date, 1 document date, 2 company, 3 reference, 4 category, 5 amount
+    int DefaultSortScan = 0;      // 0 file name, 1 file date
+    int FirstDayOfWeek = 1;       // 0 Sunday, 1 Monday
+    bool UseSystemShare = true;
+    int MailClient = 0;           // -1 none, 0..2
+    bool DisplaySearchList = false;
+    bool UseDefaultDBPath = false;
+    QString CustomerDBpath;       // the archive folder the user chose (native path)
+    bool SearchAll = false;
+    // Page picture (true) or record data in the preview panel: list modes 0..2,
+    // document page, add page; elements 5..7 unused.
+    std::array<bool, 8> PreviewMode{};
+    QString LastOpenDB;           // file name of the open archive in App::DBPath
+    QString DBSyncPath;
+    QString ScannerAppPath;       // native path; empty: none
+    QString ScanPath;             // native path of the scan folder; empty: none
+    bool AutoFitToPrint = true;
+    QString LastIndexUpdate;      // "yyyy-MM-dd" of the last maintenance pass; empty: never
+    bool DontDisplayMSG = false;
+    QString DefaultCurrency;      // the first code of the currency pop-up
+    bool FirstRun = false;        // no settings file existed at this start
+    // Settings whose live value belongs to a control of another folder (the
+    // sidebar divider, the zoomed state, the list's display mode, the size
+    // sliders, the preview panel, the data-analysis switch, the currency
+    // pop-up): kept here between the reading and the control, and taken back
+    // from the control before the file is written.
+    struct HeldSettings
+    {
+        int MainSepV = 260;
+        bool MainMax = false;
+        int DisplayMode = 0;
+        int SliderSizeM1 = 128;
+        int SliderSizeM2 = 256;
+        bool ShowPreview = true;
+        bool AutoResizingPreview = true;
+        int PreviewSize = 0;
+        bool DataAnalysis = true;
+        QStringList Currency;
+    };
+    HeldSettings ConfigHeld;
+
+    // Made empty by Event_Open; owned by the folders named.
+    QMap<QString, QString> DicScanPath;   // intake: paths already in the intake list
+    QMap<QString, QString> Var_Book;      // navigation: folder code -> name
+    QMap<QString, int> Var_Option;        // navigation: folder code -> sub-folder option
+    QMap<QString, bool> Var_Total;        // navigation: folder code -> amounts count in totals
+    QMap<QString, QString> Var_Tags;      // editor: tag name -> ""
+    QMap<QString, double> CurrencyTotal;  // doclist: currency -> sum of the listed records
+    QMap<QString, double> CurrencySel;    // doclist: currency -> sum of the selected records
+    QString dateSep;                      // editor: separator of the short date
+    QString DocType = QStringLiteral("IN"); // editor: folder code of a new record
+    // Text-index worker (started by intake); the close waits for its end.
+    QThread *ThreadDocIndex = nullptr;
+    std::atomic<int> ThreadIndexMax{0};
+    std::atomic<int> ThreadIndexValue{0};
+    // A rebuild that ends without a database error shows no success message.
+    bool NoMsg = false;
+
 
     // --- archive: the open archive, its creation, opening, upgrades, backup and restore
     // The shared connection to the open archive (main thread only).

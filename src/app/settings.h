@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The application-wide settings kept in "Configurations.plist": 36 values in
+// the file's fixed order. The members carry the names of the keys; their
+// initial values are the defaults that hold when the file or a key is missing
+// (MainFrame and MainMax come from the screen, see DefaultFrame()).
+struct SettingsValues
+{
+    QRect MainFrame;                  // left, top, width, height of the window
+    int MainSepV = 260;               // sidebar width
+    bool MainMax = false;             // the window opens zoomed
+    bool IconAndText = false;
+    int DisplayMode = 0;              // 0 table, 1 rows with previews, 2 grid
+    int SliderSizeM1 = 128;           // 128..512
+    int SliderSizeM2 = 256;           // 212..536
+    bool DelFilesInScanFolder = true;
+    bool InverseSortDirection = true;
+    bool InverseSortDirectionScan = false;
+    bool SelectFirstFile = true;
+    bool ShowPreview = true;
+    bool AutoResizingPreview = true;
+    int PreviewSize = 0;              // raised to 18 when applied
+    int RadioTotalItems = 0;          // 0 all records, 1 matches of the search
+    int DoubleClickOption = 0;        // 0 display, 1 edit, 2 open
+    QString ExportFormat = QStringLiteral("myExport-#SU-#RF-");
+    int DefaultSort = 1;              // 0..5
+    int DefaultSortScan = 0;          // 0 file name, 1 file date
+    int FirstDayOfWeek = 1;           // 0 Sunday, 1 Monday
+    bool UseSystemShare = true;
+    int MailClient = 0;               // -1 none, 0..2
+    bool DisplaySearchList = false;
+    bool UseDefaultDBPath = false;
+    bool SearchAll = false;
+    bool DataAnalysis = true;
+    std::array<bool, 5> PreviewOption{true, false, false, false, false};
+    QString DBPath;                   // the archive folder the user chose
+    QString LastOpenDB;
+    QString DBSyncPath;
+    QString ScanAppPath;
+    QString ScanPath;
+    QStringList Currency;             // three-letter codes, the first is the default
+    bool AutoFitToPrint = true;
+    QString LastIndexUpdate;          // "yyyy-MM-dd" of the last maintenance pass
+    bool DontDisplayMSG = false;
+
+    bool operator==(const SettingsValues &other) const = default;
+};
+
+namespace Settings {
+
+inline constexpr int MinWindowWidth = 1096;
+inline constexpr int MinWindowHeight = 680;
+inline constexpr int MaxWindowHeight = 32000;
+inline constexpr int MinPreviewHeight = 18;
+
+// The 36 keys in the order the file holds them.
+const QStringList &keys();
+
+// The one conversion between Booleans and their stored text:
+//   true -> "true", false -> "false";
+//   "1", "true", "TRUE", "True" -> true; "", " true", "yes", "0" -> false.
+QString checkText(bool value);
+bool checkBool(const QString &text);
+
+// The number at the start of a text (sign, digits, one decimal point), cut
+// toward zero: "12" -> 12, "-4.9" -> -4, "7px" -> 7, "" -> 0, "true" -> 0.
+int leadingNumber(const QString &text);
+
+// The whole file. Lines end with "\n"; values of string elements have "&",
+// "<" and ">" escaped so a path or pattern cannot break the key structure.
+// `executable` is the program's file name, `fullVersion` the version text of
+// the comment line.
+QString text(const SettingsValues &values, const QString &executable, const QString &fullVersion);
+
+// One entry of a read file: the index of its key in keys() and its value
+// handled as text (a number as its digits, true/false as words, a string
+// unescaped). Entries whose key is unknown are left out.
+struct Entry
+{
+    int key = -1;
+    QString value;
+};
+QList<Entry> entries(const QString &fileText);
+
+// Applies one entry with its conversion and limits, as the file's reader
+// does for each entry in file order. `Currency` adds the new codes to the
+// list (each three-letter code once, compared ignoring case). Numbers out of
+// the range the program can use fall back to the key's default.
+void apply(SettingsValues &values, const Entry &entry);
+
+// Reads a whole file text into values that hold the defaults beforehand.
+void read(SettingsValues &values, const QString &fileText);
+
+// The default frame for a screen's available area: 100 pixels narrower and
+// lower than the area's right and bottom distances from the origin, centred
+// in it. The window opens zoomed when that frame is smaller than its minimum.
+QRect defaultFrame(const QRect &available);
+bool defaultMaximised(const QRect &frame);
+
+// A stored frame fits a screen when its top-left lies inside the screen's
+// available area and its size is within it.
+bool frameFits(const QRect &frame, const QList<QRect> &availableAreas);
+
+// The scanner program used when none is set: the first of "simple-scan" and
+// "xsane" found on PATH; empty when neither is installed.
+QString defaultScannerApp();
+
+// Moves an archive kept by an early version in the application folder
+// ("KartovexDB", without extension) into the archive folder as
+// "KartovexDB.kartovexdb" unless that file exists there already; then a
+// "KartovexDB.old" of the application folder is deleted. Reports nothing.
+void migrateLegacyArchive(const QString &appPath, const QString &dbPath);
+
+// Writes the file atomically: on failure the old file stays and *error
+// holds the reason.
+bool writeFile(const QString &path, const QString &text, QString *error);
+
+} // namespace Settings
