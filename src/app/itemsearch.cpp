@@ -1,0 +1,47 @@
+#include "app/itemsearch.h"
+
+#include "app/bvmodule.h"
+#include "app/forms.h"
+
+#include <QStringList>
+
+namespace ItemSearch {
+
+QString build(const ItemSearchValues &values, const QLocale &locale)
+{
+    // Nothing is escaped: a "|" typed into a field stays an extra separator.
+    const QStringList fields = {
+        values.category,
+        values.tags,
+        values.company,
+        values.reference,
+        Forms::shortDate(values.date, locale),
+        Forms::shortDate(values.date2, locale),
+        Forms::amountSearch(values.amount, locale),
+        values.currency,
+        Forms::shortDate(values.contractDate, locale),
+        values.detail,
+    };
+    return BVModule::SubStringReplace(fields.join(u'|'));
+}
+
+ItemSearchValues fromStored(const QString &category, const QString &tags, const QString &company,
+                            const QString &reference, const QString &itemDate,
+                            const QString &itemDate2, double amount, const QString &currency,
+                            const QString &contractDate, const QString &detail)
+{
+    ItemSearchValues values;
+    values.category = category;
+    values.tags = tags;
+    values.company = company;
+    values.reference = reference;
+    values.date = Forms::fromSqlDate(itemDate);
+    values.date2 = Forms::fromSqlDate(itemDate2);
+    values.amount = amount;
+    values.currency = currency;
+    values.contractDate = Forms::fromSqlDate(contractDate);
+    values.detail = detail;
+    return values;
+}
+
+} // namespace ItemSearch
