@@ -1,0 +1,149 @@
+#include "kit/languages.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores the application's locale after a test that changes it.
+struct LocaleGuard
+{
+    QLocale saved;
+    ~LocaleGuard() { QLocale::setDefault(saved); }
+};
+
+} // namespace
+
+TEST(Languages, TrickyFrenchDefaultsComeBackExact)
+{
+    const QString fr = QStringLiteral("fr");
+    struct Case { QString got; QString want; };
+    const Case cases[] = {
+        {Languages::Cons_Founds(fr), QString::fromUtf8("Trouvé Trouvé $$ entrées pour un total de")},
+        {Languages::Cons_Backup(fr), QStringLiteral("Backup...")},
+        {Languages::Cons_Restore(fr), QStringLiteral("Restore...")},
+        {Languages::Cons_HelpItem(fr), QString::fromUtf8("Guide de l\u2019utilisateur")},
+        {Languages::Cons_Export(fr), QString::fromUtf8("Exporter\u2026")},
+        {Languages::Cons_BackupError(fr),
+         QString::fromUtf8("Une erreur s'est produite lors de la sauvegarde!\rVeuillez vérifier que vous "
+                           "possédez les droits d'écriture à cet emplacement.")},
+        {Languages::Cons_RestoreError1(fr),
+         QString::fromUtf8("le fichier sélectionné ne correspond pas à une base de données 'Brovik Kartovex "
+                           "4.0\u2019. Veuillez sélectionner un fichier créé à partir de la commande 'Backup'.")},
+        {Languages::Cons_VersError(fr),
+         QString::fromUtf8("Version error: Veuillez ouvrir la base de données de déstination afin de la mettre à jour.")},
+        {Languages::Cons_EditM(fr), QString::fromUtf8("\u00c9dition")},
+        {Languages::Cons_ToCancel(fr), QString::fromUtf8("\u00c0 résilier avant le")},
+        {Languages::Cons_Lang(fr), QStringLiteral("FR")},
+        {Languages::Cons_Preferences(fr), QString::fromUtf8("Préférences...")},
+        {Languages::Cons_DelTag(fr), QStringLiteral("Supprimer ce TAG...")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Languages, EveryTextIsPlainAndComplete)
+{
+    const auto &all = Languages::defaults();
+    EXPECT_EQ(all.size(), 189u);
+    int carriageReturns = 0;
+    for (const auto &[key, french] : all) {
+        EXPECT_TRUE(key.startsWith(QLatin1String("Languages.Cons_"))) << key.toStdString();
+        EXPECT_FALSE(french.isEmpty()) << key.toStdString();
+        EXPECT_FALSE(french.contains(QLatin1Char('\t')) || french.contains(QLatin1Char('\n'))) << key.toStdString();
+        EXPECT_EQ(french.normalized(QString::NormalizationForm_C), french) << key.toStdString();
+        carriageReturns += int(french.count(QLatin1Char('\r')));
+    }
+    EXPECT_EQ(carriageReturns, 1); // only Cons_BackupError breaks its line
+}
+
+TEST(Languages, EnglishTableCoversEveryTextWithTheSamePlaceholders)
+{
+    for (const auto &[key, french] : Languages::defaults()) {
+        const QString english = Languages::text(key, QString(), QStringLiteral("en"));
+        ASSERT_FALSE(english.isEmpty()) << key.toStdString();
+        for (const char *mark : {"$$", "##", "USD"})
+            EXPECT_EQ(english.count(QLatin1String(mark)), french.count(QLatin1String(mark))) << key.toStdString();
+    }
+    EXPECT_EQ(Languages::Cons_BackupError(QStringLiteral("en")).count(QLatin1Char('\r')), 1);
+}
+
+TEST(Languages, CurrentLanguageFollowsTheLocale)
+{
+    LocaleGuard guard;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(Languages::Cons_Yes(), QStringLiteral("Yes"));
+    EXPECT_EQ(Languages::Cons_Lang(), QStringLiteral("EN"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Languages::Cons_Yes(), QStringLiteral("Oui"));
+    EXPECT_EQ(Languages::Cons_Lang(), QStringLiteral("FR"));
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    EXPECT_EQ(Languages::Cons_NO(), QStringLiteral("Non"));
+}
+
+TEST(Languages, TranslationAndControlScopedKeysWinOverTheDefault)
+{
+    const QString en = QStringLiteral("en");
+    EXPECT_EQ(Languages::text(QStringLiteral("WinExport.RadioFolder.Cons_FolderType"),
+                              QString::fromUtf8("Sous-dossier par type de document"), en),
+              QStringLiteral("Sub-folder per document type"));
+    EXPECT_EQ(Languages::text(QStringLiteral("BVCalender.LabelDay.Cons_D0"), QStringLiteral("Sun"), en),
+              QStringLiteral("Sun"));
+    // A key the table lacks, and a language without a table, give the default.
+    EXPECT_EQ(Languages::text(QStringLiteral("WinNone.Cons_Nothing"), QStringLiteral("défaut"), en),
+              QStringLiteral("défaut"));
+    EXPECT_EQ(Languages::text(QStringLiteral("Languages.Cons_Yes"), QStringLiteral("Oui"), QStringLiteral("de")),
+              QStringLiteral("Oui"));
+    EXPECT_EQ(Languages::Cons_Cancel(QStringLiteral("EN")), QStringLiteral("Cancel"));
+    EXPECT_EQ(Languages::Cons_Cancel(QStringLiteral("en_GB")), QStringLiteral("Cancel"));
+}
+
+TEST(Languages, FillsFirstOrEveryOccurrence)
+{
+    struct Case { QString got; QString want; };
+    const QString fr = QStringLiteral("fr");
+    const Case cases[] = {
+        {Languages::fillFirst(QStringLiteral("a $$ b $$"), u"$$", QStringLiteral("1")), QStringLiteral("a 1 b $$")},
+        {Languages::fillEvery(QStringLiteral("a $$ b $$"), u"$$", QStringLiteral("1")), QStringLiteral("a 1 b 1")},
+        {Languages::fillFirst(QStringLiteral("none"), u"$$", QStringLiteral("1")), QStringLiteral("none")},
+        // A caption that holds "$$" itself is put in unchanged.
+        {Languages::fillFirst(Languages::Cons_HideColumn(fr), u"$$", QStringLiteral("Cat $$")),
+         QStringLiteral("Masquer la colonne Cat $$")},
+        {Languages::fillFirst(Languages::Cons_ConfirmDelAll(fr), u"$$", QStringLiteral("12")),
+         QString::fromUtf8("Voulez-vous réellement supprimer les 12 enregistrements sélectionnés ?")},
+        {Languages::totalLine(QStringLiteral("EUR"), fr), QStringLiteral("Total en EUR :")},
+        {Languages::totalLine(QStringLiteral("USD"), fr), QStringLiteral("Total en USD :")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Languages, DataAnalysisFillsDollarsBeforeHashes)
+{
+    const QString msg = Languages::dataAnalysisMsg(QStringLiteral("Co##"), QStringLiteral("Cat"), QStringLiteral("fr"));
+    EXPECT_FALSE(msg.contains(QLatin1String("$$")));
+    EXPECT_FALSE(msg.contains(QLatin1String("##")));
+    // Four company captions, each with its "##" turned into the category, plus the text's own "##".
+    EXPECT_EQ(msg.count(QLatin1String("CoCat")), 4);
+    EXPECT_TRUE(msg.contains(QLatin1String("les champs Type, Cat et CoCat")));
+}
+
+TEST(Languages, TotalsCaptionChoosesByCount)
+{
+    const QString fr = QStringLiteral("fr");
+    struct Case { qint64 selected, rows; const char *want; };
+    const Case cases[] = {
+        {0, 0, "Trouvé 0 entrée pour un total de"},
+        {0, 1, "Trouvé 1 entrée pour un total de"},
+        {0, 2, "Trouvé Trouvé 2 entrées pour un total de"},
+        {1, 5, "Sélectionné 1 entrée pour un total de"},
+        {3, 5, "Sélectionné 3 entrées pour un total de"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Languages::totalsCaption(c.selected, c.rows, fr), QString::fromUtf8(c.want));
+}
+
+TEST(Languages, LineBreaksTurnCarriageReturnsIntoNewlines)
+{
+    EXPECT_EQ(Languages::lineBreaks(QStringLiteral("a\rb\rc")), QStringLiteral("a\nb\nc"));
+}
