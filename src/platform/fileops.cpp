@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -210,6 +211,11 @@ int moveToTrash(const QString &path)
         return InvalidName;
     if (!exists(path))
         return NotFound;
+    // Without the data folder the Trash cannot be set up, and the file
+    // would land in a "files" folder of the working directory instead.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        QDir().mkpath(data);
     errno = 0;
     if (QFile::moveToTrash(path))
         return NoError;

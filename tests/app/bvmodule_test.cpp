@@ -1,0 +1,156 @@
+#include "app/bvmodule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FoldCase
+{
+    const char16_t *input;
+    const char16_t *expected;
+};
+
+TEST(SubStringReplace, FoldsInTheOrderOfItsTable)
+{
+    const FoldCase cases[] = {
+        {u"", u""},
+        {u"M\u00FCller", u"muller"},
+        {u"Mueller", u"muller"},
+        {u"\u0152uvre", u"ouvre"},
+        {u"L'\u00C9cole", u"lecole"},
+        {u"l'\u00E9t\u00E9", u"lete"},
+        {u"Caf\u00E9", u"cafe"},
+        // The pairs run before the accented letters: Noël keeps its e.
+        {u"No\u00EBl", u"noel"},
+        {u"Noel", u"nol"},
+        {u"noel", u"nol"},
+        {u"\u00C0\u00C9", u"ae"},
+        {u"AE", u"a"},
+        {u"queue", u"quu"},
+        {u"S\u00E3o", u"s\u00E3o"},
+        {u"\u00C5sa", u"asa"},
+        {u"\u00C6ther \u0178", u"ather y"},
+        {u"\u00C7a \u00CE\u00CF\u00CC \u00D1 \u00D6\u00D4\u00D5 \u00DB\u00D9", u"ca iii n ooo uu"},
+        // Only the combining diaeresis goes; other marks stay.
+        {u"u\u0308ber", u"uber"},
+        {u"e\u0301t\u00E9", u"e\u0301te"},
+        {u"l\u2019avion", u"l\u2019avion"},
+        {u"l'avion", u"lavion"},
+        {u"'''", u""},
+        {u"\u00E1\u00ED\u00F3\u00FA\u00F8\u00DF", u"\u00E1\u00ED\u00F3\u00FA\u00F8\u00DF"},
+        {u"  50% |a_b|\n", u"  50% |a_b|\n"},
+    };
+    for (const FoldCase &c : cases) {
+        const QString input = QString::fromUtf16(c.input);
+        EXPECT_EQ(BVModule::SubStringReplace(input), QString::fromUtf16(c.expected)) << input.toStdString();
+    }
+}
+
+TEST(SubStringReplace, NeverLeavesAPlainApostrophe)
+{
+    const QString hostile = QStringLiteral("x' OR '1'='1'; --");
+    const QString folded = BVModule::SubStringReplace(hostile);
+    EXPECT_FALSE(folded.contains(u'\''));
+    EXPECT_EQ(folded, QStringLiteral("x or 1=1; --"));
+}
+
+TEST(SubFileType, NamesTheTypeFromTheFirstBytes)
+{
+    const struct { QByteArray bytes; const char *type; } cases[] = {
+        {QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"},
+        {QByteArray("GIF89a\x10\0\x10\0", 10), "image/gif"},
+        {QByteArray("%PDF-1.7\n%\xe2\xe3\xcf\xd3"), "application/pdf"},
+        {QByteArray("BM\x36\x10\0\0\0\0\0\0\x36\0\0\0", 14), "image/x-bmp"},
+        {QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01", 13), "image/jpeg"},
+        {QByteArray(), "image/jpeg"},
+        // The order of the table decides, not the position in the bytes.
+        {QByteArray("pdf then png"), "image/png"},
+        {QByteArray("xxPICTxx"), "image/pict"},
+        {QByteArray("a TIFF note"), "image/tiff"},
+        // A TIFF header holds none of the letter groups.
+        {QByteArray("II*\0\x08\0\0\0", 8), "image/tiff"},
+        {QByteArray("MM\0*\0\0\0\x08", 8), "image/tiff"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BVModule::SubFileType(c.bytes), QLatin1String(c.type)) << c.bytes.toHex().constData();
+}
+
+TEST(GetDateSep, FindsTheSeparatorOfTheShortDate)
+{
+    EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("de_CH"))), QStringLiteral("."));
+    EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("en_US"))), QStringLiteral("/"));
+    EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("fr_FR"))), QStringLiteral("/"));
+    EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("sv_SE"))), QStringLiteral("-"));
+}
+
+QImage solid(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    return image;
+}
+
+TEST(DrawRetina, DrawsAtHalfSizeKeepingTheHalfPoint)
+{
+    // On a 2x surface a 64 x 33 picture at (10, 20) covers exactly 64 x 33
+    // device pixels from (20, 40): 16.5 points are not cut to 16.
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    {
+        QPainter painter(&target);
+        painter.scale(2, 2);
+        BVModule::DrawRetina(painter, solid(64, 33), 10, 20);
+    }
+    EXPECT_EQ(target.pixelColor(20, 40), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(83, 72), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(84, 72), QColor(Qt::white));
+    EXPECT_EQ(target.pixelColor(83, 73), QColor(Qt::white));
+    EXPECT_EQ(target.pixelColor(19, 40), QColor(Qt::white));
+    EXPECT_EQ(target.pixelColor(20, 39), QColor(Qt::white));
+}
+
+TEST(DrawRetinaPic, ReturnsATruncatedHalfSizeCopy)
+{
+    const QImage source = solid(33, 33);
+    const QImage half = BVModule::DrawRetinaPic(source);
+    EXPECT_EQ(half.size(), QSize(16, 16));
+    EXPECT_EQ(half.pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(source.size(), QSize(33, 33));
+    EXPECT_EQ(BVModule::DrawRetinaPic(QPixmap::fromImage(solid(64, 34))).size(), QSize(32, 17));
+}
+
+TEST(IsZoomed, TellsAMaximisedWindowAndAnswersFalseWithoutOne)
+{
+    EXPECT_FALSE(BVModule::IsZoomed(nullptr));
+    QWidget window;
+    window.show();
+    EXPECT_FALSE(BVModule::IsZoomed(&window));
+    window.showMaximized();
+    EXPECT_TRUE(BVModule::IsZoomed(&window));
+}
+
+TEST(SHdelete, DeletesExactlyTheNamedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList names = {QStringLiteral("a b.pdf"), QStringLiteral("x\"y $HOME.pdf"),
+                               QStringLiteral("x"), QStringLiteral("y $HOME.pdf")};
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    BVModule::SHdelete(QString());
+    BVModule::SHdelete(dir.filePath(QStringLiteral("a b.pdf")));
+    BVModule::SHdelete(dir.filePath(QStringLiteral("x\"y $HOME.pdf")));
+    BVModule::SHdelete(dir.filePath(QStringLiteral("missing.pdf")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("x"), QStringLiteral("y $HOME.pdf")}));
+}
+
+} // namespace

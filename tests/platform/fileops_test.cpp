@@ -1,0 +1,193 @@
+#include "platform/fileops.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class FileOpsTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void write(const QString &name, const QByteArray &data)
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    QByteArray read(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FileOpsTest, CopyReportsMissingSourceAndDestinationFolder)
+{
+    write(QStringLiteral("a.pdf"), "A");
+    EXPECT_EQ(FileOps::copy(path(QStringLiteral("none.pdf")), path(QStringLiteral("b.pdf"))), FileOps::NotFound);
+    EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("no/b.pdf"))),
+              FileOps::DestinationMissing);
+    EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), QString()), FileOps::InvalidName);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("a.pdf")}));
+}
+
+TEST_F(FileOpsTest, CopyReplacesOnlyWhenAskedAndNeverEmptiesItsSource)
+{
+    write(QStringLiteral("a.pdf"), "new bytes");
+    write(QStringLiteral("b.pdf"), "old");
+    EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))), EEXIST);
+    EXPECT_EQ(read(QStringLiteral("b.pdf")), QByteArray("old"));
+
+    EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf")), true), FileOps::NoError);
+    EXPECT_EQ(read(QStringLiteral("b.pdf")), QByteArray("new bytes"));
+
+    // A copy onto itself would truncate the file first.
+    EXPECT_NE(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("./a.pdf")), true), FileOps::NoError);
+    EXPECT_EQ(read(QStringLiteral("a.pdf")), QByteArray("new bytes"));
+
+    EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("c.pdf"))), FileOps::NoError);
+    EXPECT_EQ(read(QStringLiteral("c.pdf")), QByteArray("new bytes"));
+    // No temporary file is left behind.
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}));
+}
+
+TEST_F(FileOpsTest, MoveRenamesAndRefusesToOverwrite)
+{
+    write(QStringLiteral("a.pdf"), "A");
+    write(QStringLiteral("b.pdf"), "B");
+    EXPECT_EQ(FileOps::move(path(QStringLiteral("none")), path(QStringLiteral("x"))), FileOps::NotFound);
+    EXPECT_EQ(FileOps::move(path(QStringLiteral("a.pdf")), path(QStringLiteral("no/a.pdf"))), FileOps::DestinationMissing);
+    EXPECT_EQ(FileOps::move(path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))), EEXIST);
+    EXPECT_EQ(read(QStringLiteral("b.pdf")), QByteArray("B"));
+    EXPECT_EQ(FileOps::move(path(QStringLiteral("a.pdf")), path(QStringLiteral("c.pdf"))), FileOps::NoError);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}));
+    EXPECT_EQ(read(QStringLiteral("c.pdf")), QByteArray("A"));
+}
+
+TEST_F(FileOpsTest, RemoveAndMakeFolderReportTheirCodes)
+{
+    write(QStringLiteral("a.pdf"), "A");
+    EXPECT_EQ(FileOps::remove(path(QStringLiteral("none"))), FileOps::NotFound);
+    EXPECT_EQ(FileOps::remove(path(QStringLiteral("a.pdf"))), FileOps::NoError);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("a.pdf"))));
+
+    EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("no/sub"))), FileOps::DestinationMissing);
+    EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("sub"))), FileOps::NoError);
+    EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("sub"))), FileOps::NoError);
+    write(QStringLiteral("file"), "F");
+    EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("file"))), EEXIST);
+
+    write(QStringLiteral("sub/inner"), "I");
+    EXPECT_EQ(FileOps::remove(path(QStringLiteral("sub"))), ENOTEMPTY);
+    EXPECT_EQ(FileOps::remove(path(QStringLiteral("sub/inner"))), FileOps::NoError);
+    EXPECT_EQ(FileOps::remove(path(QStringLiteral("sub"))), FileOps::NoError);
+}
+
+TEST_F(FileOpsTest, WriteAndReadWholeFiles)
+{
+    const QByteArray data("bytes\0with a zero", 17);
+    EXPECT_EQ(FileOps::writeFile(path(QStringLiteral("no/f.bin")), data), FileOps::DestinationMissing);
+    EXPECT_EQ(FileOps::writeFile(path(QStringLiteral("f.bin")), data), FileOps::NoError);
+    EXPECT_EQ(FileOps::writeFile(path(QStringLiteral("f.bin")), data + data), FileOps::NoError);
+
+    QByteArray back("untouched");
+    EXPECT_EQ(FileOps::readFile(path(QStringLiteral("none")), &back), FileOps::NotFound);
+    EXPECT_EQ(back, QByteArray("untouched"));
+    EXPECT_EQ(FileOps::readFile(path(QStringLiteral("f.bin")), &back), FileOps::NoError);
+    EXPECT_EQ(back, data + data);
+    EXPECT_EQ(FileOps::readFile(dir.path(), &back), EISDIR);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("f.bin")}));
+}
+
+TEST_F(FileOpsTest, ReadOnlyFolderDeniesAccess)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    write(QStringLiteral("a.pdf"), "A");
+    ASSERT_EQ(FileOps::makeFolder(path(QStringLiteral("ro"))), FileOps::NoError);
+    QFile::setPermissions(path(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("ro/a.pdf"))), FileOps::AccessDenied);
+    EXPECT_EQ(FileOps::writeFile(path(QStringLiteral("ro/b")), "B"), FileOps::AccessDenied);
+    EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("ro/sub"))), FileOps::AccessDenied);
+    EXPECT_FALSE(FileOps::isFolderWritable(path(QStringLiteral("ro"))));
+    QFile::setPermissions(path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(FileOpsCodes, MapErrnoToThePlatformCodes)
+{
+    const struct { int error; int code; } cases[] = {
+        {0, 0}, {ENOENT, 101}, {EACCES, 102}, {EPERM, 102}, {EROFS, 102}, {ENOMEM, 103},
+        {EBUSY, 104}, {ETXTBSY, 104}, {EINVAL, 105}, {ENAMETOOLONG, 105}, {ENOSPC, ENOSPC},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileOps::codeFromErrno(c.error), c.code) << c.error;
+}
+
+TEST_F(FileOpsTest, MoveToTrashTakesTheFileAway)
+{
+    // The Trash lives under the data folder of HOME; keep it in the sandbox.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    write(QStringLiteral("a.pdf"), "A");
+    EXPECT_EQ(FileOps::moveToTrash(path(QStringLiteral("none.pdf"))), FileOps::NotFound);
+    EXPECT_EQ(FileOps::moveToTrash(path(QStringLiteral("a.pdf"))), FileOps::NoError);
+    qputenv("HOME", home);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("a.pdf"))));
+    QStringList trashed;
+    QDirIterator it(dir.path(), {QStringLiteral("a.pdf")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        trashed << it.next();
+    ASSERT_EQ(trashed.size(), 1);
+    EXPECT_TRUE(trashed.first().contains(QStringLiteral("/Trash/files/")));
+}
+
+TEST(SafeBaseName, KeepsOnlyASafeLastComponent)
+{
+    const struct { const char *name; const char *base; } cases[] = {
+        {"../x", "x"}, {"a/b.pdf", "b.pdf"}, {"/etc/passwd", "passwd"}, {"b.pdf", "b.pdf"},
+        {"", ""}, {".", ""}, {"..", ""}, {"a/..", ""}, {"/", ""}, {"..pdf", "..pdf"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileOps::safeBaseName(QString::fromUtf8(c.name)), QString::fromUtf8(c.base)) << c.name;
+}
+
+TEST(JoinInside, StaysInsideTheFolder)
+{
+    QString out = QStringLiteral("unchanged");
+    EXPECT_TRUE(FileOps::joinInside(QStringLiteral("/tmp/kv"), QStringLiteral("../../etc/passwd"), &out));
+    EXPECT_EQ(out, QStringLiteral("/tmp/kv/passwd"));
+    EXPECT_TRUE(FileOps::joinInside(QStringLiteral("/tmp/kv/"), QStringLiteral("a b.pdf"), &out));
+    EXPECT_EQ(out, QStringLiteral("/tmp/kv/a b.pdf"));
+    out = QStringLiteral("unchanged");
+    for (const char *name : {"", ".", "..", "x/.."})
+        EXPECT_FALSE(FileOps::joinInside(QStringLiteral("/tmp/kv"), QString::fromUtf8(name), &out)) << name;
+    EXPECT_FALSE(FileOps::joinInside(QString(), QStringLiteral("a"), &out));
+    EXPECT_EQ(out, QStringLiteral("unchanged"));
+}
+
+TEST_F(FileOpsTest, WritabilityIsProbedWithARealFile)
+{
+    EXPECT_TRUE(FileOps::isFolderWritable(dir.path()));
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_FALSE(FileOps::isFolderWritable(path(QStringLiteral("missing"))));
+    write(QStringLiteral("f"), "F");
+    EXPECT_FALSE(FileOps::isFolderWritable(path(QStringLiteral("f"))));
+}
+
+} // namespace
