@@ -9,31 +9,47 @@
 
 namespace BVModule {
 
+namespace {
+
+// What each lower-case letter of U+00E0..U+00FF folds to; 0 keeps it.
+constexpr char16_t latin1Fold[32] = {
+    u'a', 0,    u'a', 0,    u'a', u'a', u'a', u'c', // à á â ã ä å æ ç
+    u'e', u'e', u'e', u'e', u'i', 0,    u'i', u'i', // è é ê ë ì í î ï
+    0,    u'n', 0,    0,    u'o', u'o', u'o', 0,    // ð ñ ò ó ô õ ö ÷
+    0,    u'u', 0,    u'u', u'u', 0,    0,    u'y', // ø ù ú û ü ý þ ÿ
+};
+
+} // namespace
+
 QString SubStringReplace(const QString &text)
 {
-    // The order is part of the contract: the two-letter pairs run before the
-    // accented letters, so "Noël" keeps its "e" while "Noel" loses it.
-    static const struct { const char16_t *from; const char16_t *to; } pairs[] = {
-        {u"ae", u"a"}, {u"oe", u"o"}, {u"ue", u"u"},
-        {u"\u00E6", u"a"}, {u"\u0153", u"o"},
-        {u"\u00E0", u"a"}, {u"\u00E2", u"a"}, {u"\u00E5", u"a"}, {u"\u00E4", u"a"},
-        {u"\u00E7", u"c"},
-        {u"\u00E9", u"e"}, {u"\u00E8", u"e"}, {u"\u00EA", u"e"}, {u"\u00EB", u"e"},
-        {u"\u00EE", u"i"}, {u"\u00EF", u"i"}, {u"\u00EC", u"i"},
-        {u"\u00F1", u"n"},
-        {u"\u00F6", u"o"}, {u"\u00F4", u"o"}, {u"\u00F5", u"o"},
-        {u"\u00FC", u"u"}, {u"\u00FB", u"u"}, {u"\u00F9", u"u"},
-        {u"\u00FF", u"y"},
-    };
-    QString result = text.toLower();
-    for (const auto &pair : pairs)
-    {
-        const QStringView from(pair.from), to(pair.to);
-        result.replace(from.data(), from.size(), to.data(), to.size());
+    // One pass over the lowered text equals the ordered passes: the pairs
+    // "ae", "oe", "ue" never overlap one another (their first letters are
+    // no "e") and what they leave never forms a later pair; they are tested
+    // on the raw neighbour, before any accent, apostrophe or diaeresis is
+    // dropped, so "àe" and "a'e" stay two letters as in the ordered passes;
+    // every accented letter folds to a plain letter no later step touches.
+    const QString lowered = text.toLower();
+    const qsizetype size = lowered.size();
+    const QChar *in = lowered.constData();
+    QString result(size, Qt::Uninitialized);
+    QChar *out = result.data();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i].unicode();
+        if ((c == u'a' || c == u'o' || c == u'u') && i + 1 < size && in[i + 1].unicode() == u'e') {
+            out[length++] = QChar(c);
+            ++i;
+        } else if (c >= 0x00E0 && c <= 0x00FF && latin1Fold[c - 0x00E0]) {
+            out[length++] = QChar(latin1Fold[c - 0x00E0]);
+        } else if (c == 0x0153) {
+            out[length++] = QChar(u'o');
+        } else if (c != u'\'' && c != 0x0308) {
+            // U+0308 is one UTF-16 unit, the UTF-8 bytes CC 88.
+            out[length++] = QChar(c);
+        }
     }
-    result.remove(QChar(u'\''));
-    // U+0308 is one UTF-16 unit, the same character as the UTF-8 bytes CC 88.
-    result.remove(QChar(u'\u0308'));
+    result.truncate(length);
     return result;
 }
 

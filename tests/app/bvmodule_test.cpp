@@ -60,6 +60,44 @@ TEST(SubStringReplace, NeverLeavesAPlainApostrophe)
     EXPECT_EQ(folded, QStringLiteral("x or 1=1; --"));
 }
 
+// The folding as a sequence of whole-text passes, the way it is defined;
+// the one-pass folding must agree with it on every input.
+QString foldInPasses(const QString &text)
+{
+    static const char16_t *const pairs[][2] = {
+        {u"ae", u"a"}, {u"oe", u"o"}, {u"ue", u"u"}, {u"\u00E6", u"a"}, {u"\u0153", u"o"},
+        {u"\u00E0", u"a"}, {u"\u00E2", u"a"}, {u"\u00E5", u"a"}, {u"\u00E4", u"a"}, {u"\u00E7", u"c"},
+        {u"\u00E9", u"e"}, {u"\u00E8", u"e"}, {u"\u00EA", u"e"}, {u"\u00EB", u"e"}, {u"\u00EE", u"i"},
+        {u"\u00EF", u"i"}, {u"\u00EC", u"i"}, {u"\u00F1", u"n"}, {u"\u00F6", u"o"}, {u"\u00F4", u"o"},
+        {u"\u00F5", u"o"}, {u"\u00FC", u"u"}, {u"\u00FB", u"u"}, {u"\u00F9", u"u"}, {u"\u00FF", u"y"},
+    };
+    QString result = text.toLower();
+    for (const auto &pair : pairs)
+        result.replace(QString::fromUtf16(pair[0]), QString::fromUtf16(pair[1]));
+    result.remove(u'\'');
+    QByteArray utf8 = result.toUtf8();
+    utf8.replace(QByteArray("\xCC\x88"), QByteArray());
+    return QString::fromUtf8(utf8);
+}
+
+TEST(SubStringReplace, OnePassAgreesWithTheOrderedPasses)
+{
+    // Letters that meet in the rules, in every order and neighbourhood.
+    const QString alphabet = QString::fromUtf16(
+        u"aeouAEOU'\u0308\u0301\u00E0\u00C0\u00E6\u00C6\u0153\u0152\u00EB\u00CB\u00F6\u00FC\u00DC"
+        u"\u00E9\u00F2\u00E3\u00FF\u0178\u0130\u00DF\u2019x ");
+    quint32 seed = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = round % 9;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text.append(alphabet.at((seed >> 16) % alphabet.size()));
+        }
+        ASSERT_EQ(BVModule::SubStringReplace(text), foldInPasses(text)) << text.toStdString();
+    }
+}
+
 TEST(SubFileType, NamesTheTypeFromTheFirstBytes)
 {
     const struct { QByteArray bytes; const char *type; } cases[] = {
