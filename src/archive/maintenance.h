@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLocale>
+
+class Database;
+
+// Passes over every record of an archive that bring stored values up to the
+// current rules: warranty end dates, SQL date texts, search texts, trash
+// flags and page types. Each works on the connection it is given, so an
+// archive file being checked is rebuilt through its own connection.
+namespace Maintenance {
+
+// The four dates and the search text of every Item row:
+//   SaveDate, ItemDate: ten characters that read as a date are written back
+//     as "yyyy-MM-dd"; anything else stays as stored ("2019-01-15 10:20:30").
+//   ItemDate2, WRDate: the same, but any other length becomes NULL.
+//   Search: rebuilt from the row as it now stands (ItemSearch::build).
+// A ten-character value that reads as no date keeps its text and gives an
+// empty search field. Columns an early file lacks are left out. Stops at
+// the first failing statement (false); commits nothing.
+bool rewriteDatesAndSearch(Database &db, const QLocale &locale = QLocale());
+
+// WRDate of every record with a warranty: its document date plus
+// WarrantyTime months, the day clamped (2019-11-15 + 3 -> 2020-02-15); a
+// record without a ten-character document date keeps its WRDate.
+bool updateWarrantyEnds(Database &db);
+
+// ToDel without a value (NULL or empty) becomes 0; set flags stay.
+bool clearMissingTrashFlags(Database &db);
+
+// Pages whose Typ is the empty text get the type their first 25 bytes
+// name (BVModule::SubFileType); a NULL Typ is left alone.
+bool fillMissingPageTypes(Database &db);
+
+// The maintenance pass: the four steps above in the order warranty, dates
+// and search, trash flags, page types. Each step is committed when it went
+// through; a failing step is rolled back to its start and shown under
+// "Update Index error:", and the pass goes on with the next. False only when
+// `db` does not connect (nothing was done).
+bool runPass(Database &db, const QLocale &locale = QLocale());
+
+// The rebuild of every search text after a schema upgrade: the dates and
+// search texts as rewriteDatesAndSearch, inside the caller's transaction.
+// A failure is undone to its start and shown under "Update Index error:";
+// the caller decides what to commit.
+bool rebuildSearch(Database &db, const QLocale &locale = QLocale());
+
+} // namespace Maintenance

@@ -1,0 +1,162 @@
+#include "archive/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/forms.h"
+#include "archive/archivenames.h"
+#include "archive/database.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "platform/fileops.h"
+
+namespace ArchiveSchema {
+
+QString currentVersion() { return QStringLiteral("4.1"); }
+
+const QStringList &tableStatements()
+{
+    static const QStringList statements = {
+        QStringLiteral("CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Typ Text(2), SaveDate Date, "
+                       "Name VarChar, Info VarChar, Category VarChar, Tags VarChar, ItemDate Date, ItemDate2 Date, "
+                       "Amount Double, Currency Text(3), Warranty Boolean, WarrantyTime Integer, WRDate Date, "
+                       "ContractTyp Integer, ContractDate Date, ToDel Boolean, Detail VarChar, Search VarChar)"),
+        QStringLiteral("CREATE TABLE Scan (ItemID Integer, Page Integer, Preview Blob, Image Blob, Typ VarChar, "
+                       "FileName VarChar)"),
+        QStringLiteral("CREATE TABLE DocIndex (ItemID Integer, OCR VarChar)"),
+        QStringLiteral("CREATE TABLE Config (Name VarChar, Value VarChar)"),
+    };
+    return statements;
+}
+
+const QStringList &indexStatements()
+{
+    static const QStringList statements = {
+        QStringLiteral("CREATE INDEX idx_ScanItemID ON Scan (ItemID)"),
+        QStringLiteral("CREATE INDEX idx_DocItemID ON DocIndex (ItemID)"),
+    };
+    return statements;
+}
+
+QString bookStatement()
+{
+    return QStringLiteral("CREATE TABLE Book (ID Integer,Name VarChar,Typ VarChar,Option Integer, Total Boolean, "
+                          "Color VarChar)");
+}
+
+QVector<Folder> builtInFolders(const QHash<QString, bool> &totals, const QString &lang)
+{
+    QVector<Folder> folders = {
+        {1, Languages::Cons_Invoices(lang), QStringLiteral("IN"), 1, true, 0},
+        {2, Languages::Cons_Receipts(lang), QStringLiteral("RE"), 2, true, 16},
+        {3, Languages::Cons_Warranty(lang), QStringLiteral("WA"), 0, false, 32},
+        {4, Languages::Cons_Documents(lang), QStringLiteral("DO"), 1, false, 56},
+        {5, Languages::Cons_Option(lang), QStringLiteral("US"), 0, false, 147},
+    };
+    for (Folder &folder : folders) {
+        const auto flag = totals.constFind(folder.typ);
+        if (flag != totals.constEnd())
+            folder.total = flag.value();
+    }
+    return folders;
+}
+
+bool createTables(Database &db)
+{
+    for (const QString &sql : tableStatements() + indexStatements())
+        if (!db.SQLExecute(sql))
+            return false;
+    return true;
+}
+
+bool writeNewConfig(Database &db, const QDateTime &now)
+{
+    return db.InsertRecord(QStringLiteral("Config"),
+                           {{QStringLiteral("Name"), QStringLiteral("DBVersion")},
+                            {QStringLiteral("Value"), currentVersion()}})
+        && db.InsertRecord(QStringLiteral("Config"),
+                           {{QStringLiteral("Name"), QStringLiteral("DBLastChange")},
+                            {QStringLiteral("Value"), QString::number(Forms::secondsSince1904(now))}});
+}
+
+bool createBook(Database &db, const QVector<Folder> &folders)
+{
+    if (!db.SQLExecute(bookStatement()))
+        return false;
+    for (const Folder &folder : folders) {
+        const bool ok = db.InsertRecord(QStringLiteral("Book"), {{QStringLiteral("ID"), qint64(folder.id)},
+                                                                 {QStringLiteral("Name"), folder.name},
+                                                                 {QStringLiteral("Typ"), folder.typ},
+                                                                 {QStringLiteral("Option"), qint64(folder.option)},
+                                                                 {QStringLiteral("Total"), folder.total},
+                                                                 {QStringLiteral("Color"), qint64(folder.color)}});
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+Created createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
+                      const QVector<Folder> &folders)
+{
+    if (dbPath.isEmpty() || !QFileInfo(dbPath).isDir()) {
+        BVMsg::Error(QStringLiteral("Create Database"),
+                     QStringLiteral("The Database path does not exist !\nError: %1").arg(FileOps::NotFound));
+        return Created::FolderMissing;
+    }
+    const QString file = ArchiveNames::filePath(dbPath, name);
+    db.setDatabaseFile(file);
+    if (QFileInfo::exists(file))
+        return Created::FileExists;
+
+    // Whatever fails from here on, no half-made archive stays behind.
+    auto abandon = [&](const QString &title) {
+        const QString message = db.ErrorMessage();
+        db.Rollback();
+        db.Close();
+        QFile::remove(file);
+        BVMsg::Error(title, message);
+        return Created::Failed;
+    };
+    if (!db.CreateDatabaseFile()) {
+        const QString message = db.ErrorMessage();
+        db.Close();
+        QFile::remove(file);
+        BVMsg::Error(QStringLiteral("Create a new Database"), message);
+        return Created::Failed;
+    }
+    if (!createTables(db) || !writeNewConfig(db, now))
+        return abandon(Languages::Cons_Error());
+    if (!createBook(db, folders))
+        return abandon(QStringLiteral("Update Database error:"));
+    if (!db.Commit())
+        return abandon(Languages::Cons_Error());
+    return Created::Done;
+}
+
+bool addBookTable(Database &db, const QVector<Folder> &folders)
+{
+    if (!db.Connect())
+        return false;
+    const QString savepoint = QStringLiteral("book");
+    const bool begun = !db.inTransaction();
+    bool ok = db.Savepoint(savepoint);
+    if (ok && !createBook(db, folders)) {
+        const QString message = db.ErrorMessage();
+        db.RollbackToSavepoint(savepoint);
+        if (begun)
+            db.Rollback();
+        BVMsg::Error(QStringLiteral("Update Database error:"), message);
+        return false;
+    }
+    ok = ok && db.ReleaseSavepoint(savepoint) && db.Commit();
+    if (!ok) {
+        const QString message = db.ErrorMessage();
+        db.Rollback();
+        BVMsg::Error(QStringLiteral("Update Database error:"), message);
+    }
+    return ok;
+}
+
+} // namespace ArchiveSchema

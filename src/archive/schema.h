@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class Database;
+
+// The format of an archive file and the making of a new one.
+//
+// Tables Item, Scan, DocIndex, Config (+ Book, the folders) and the two
+// indexes of the page and text rows by ItemID. A new file holds the schema
+// version "4.1" and its creation stamp in Config.
+namespace ArchiveSchema {
+
+// "4.1": the version a new archive is written with.
+QString currentVersion();
+
+// The four CREATE TABLE statements (Item, Scan, DocIndex, Config), in order.
+const QStringList &tableStatements();
+// "CREATE INDEX idx_ScanItemID ON Scan (ItemID)", then idx_DocItemID.
+const QStringList &indexStatements();
+// The folder table.
+QString bookStatement();
+
+// One row of the folder table.
+struct Folder
+{
+    int id = 0;
+    QString name;
+    QString typ;
+    int option = 0;
+    bool total = false;
+    int color = 0;
+};
+
+// The five built-in folders IN, RE, WA, DO, US with their names in the
+// language `lang` (empty: the current one). `totals` holds the totals flags
+// of the archive whose folders were read last; a code it lacks takes the
+// default (true for IN and RE, false for the others).
+QVector<Folder> builtInFolders(const QHash<QString, bool> &totals = {}, const QString &lang = {});
+
+// The steps of a creation, each on the connected `db`, each stopping at the
+// first failing statement (the connection's error then tells why). None of
+// them commits.
+bool createTables(Database &db);
+bool writeNewConfig(Database &db, const QDateTime &now);
+bool createBook(Database &db, const QVector<Folder> &folders);
+
+// How a creation ended.
+enum class Created { Done, FolderMissing, FileExists, Failed };
+
+// Makes the archive file for `name` (ArchiveNames::fileName) in `dbPath`
+// through `db`, which is pointed at that file: tables, indexes, the two
+// Config rows and the folder table, committed together. On success `db`
+// stays connected to the new file. A failure shows its message; a file it
+// had begun is closed and removed, so no half-made archive is left. An
+// existing file is left untouched, byte for byte.
+Created createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
+                      const QVector<Folder> &folders);
+
+// Adds the folder table with `folders` to the archive `db` is pointed at and
+// commits; on failure shows "Update Database error:" and writes nothing.
+// Connection failures are silent.
+bool addBookTable(Database &db, const QVector<Folder> &folders);
+
+} // namespace ArchiveSchema

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+#include "archive/database.h"
+#include "kit/bvmsg.h"
+
+namespace ArchiveTesting {
+
+// Records every message shown while it lives; answers "yes".
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        BVMsg::setScript([this](const BVMsg::Shown &m) {
+            shown.append(m);
+            return QStringLiteral("yes");
+        });
+    }
+    ~MessageLog() { BVMsg::setScript({}); }
+    MessageLog(const MessageLog &) = delete;
+    MessageLog &operator=(const MessageLog &) = delete;
+
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const auto &m : shown)
+            list.append(m.title);
+        return list;
+    }
+
+    QVector<BVMsg::Shown> shown;
+};
+
+inline QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "type name" of every schema object but SQLite's internal ones, sorted.
+inline QStringList schemaObjects(Database &db)
+{
+    QStringList objects;
+    auto set = db.SQLSelect(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex%' "
+                                           "AND name NOT LIKE 'sqlite_stat%' ORDER BY type, name"));
+    for (; set && !set->atEnd(); set->MoveNext())
+        objects.append(set->text(0) + QLatin1Char(' ') + set->text(1));
+    return objects;
+}
+
+// The values of one column of a query, as text ("NULL" for no value).
+inline QStringList column(Database &db, const QString &sql)
+{
+    QStringList values;
+    auto set = db.SQLSelect(sql);
+    for (; set && !set->atEnd(); set->MoveNext())
+        values.append(set->value(0).isNull() ? QStringLiteral("NULL") : set->text(0));
+    return values;
+}
+
+inline QString configValue(Database &db, const QString &name)
+{
+    auto set = db.SQLSelect(QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
+    return set && set->RowCount() > 0 ? set->text(0) : QStringLiteral("<none>");
+}
+
+} // namespace ArchiveTesting

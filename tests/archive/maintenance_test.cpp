@@ -1,0 +1,157 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "archive/maintenance.h"
+#include "archive/schema.h"
+#include "archivetesting.h"
+
+using namespace ArchiveTesting;
+
+namespace {
+
+// One record of the pass table: what is stored before, what must be after.
+struct Row
+{
+    const char *name;
+    QVariant itemDate, warrantyTime, warranty, wrDate, itemDate2, saveDate, toDel;
+    QString wrAfter, itemDate2After, saveAfter, toDelAfter;
+};
+
+class Pass : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Database db;
+    MessageLog messages;
+    const QLocale locale{QLocale::C};
+
+    void SetUp() override
+    {
+        ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Pass", QDateTime::currentDateTime(),
+                                               ArchiveSchema::builtInFolders()),
+                  ArchiveSchema::Created::Done);
+    }
+};
+
+TEST_F(Pass, BringsDatesFlagsAndWarrantyEndsUpToTheRules)
+{
+    const QVariant null;
+    const Row rows[] = {
+        {"24 months", "2019-01-15", 24, true, null, null, "2019-01-15", false, "2021-01-15", "NULL", "2019-01-15", "0"},
+        {"unlimited warranty", "2019-01-15", 0, true, "2030-01-01", null, null, false, "2019-01-15", "NULL", "NULL", "0"},
+        {"months carry into the next year", "2019-11-15", 3, true, null, null, null, false, "2020-02-15", "NULL", "NULL", "0"},
+        {"day clamped to the month", "2024-01-31", 1, true, null, null, null, false, "2024-02-29", "NULL", "NULL", "0"},
+        {"document date not a date", "15.01.2019", 12, true, "x", null, null, false, "NULL", "NULL", "NULL", "0"},
+        {"no warranty, short end date", "2019-01-15", 12, false, "2020-1-5", "", null, false, "NULL", "NULL", "NULL", "0"},
+        {"second date kept", "2019-01-15", 0, false, "2019-02-01", "2019-03-01", "2019-01-15 10:20:30", true,
+         "2019-02-01", "2019-03-01", "2019-01-15 10:20:30", "1"},
+        {"trash flag missing", null, 0, false, null, "2019-3-1", "", null, "NULL", "NULL", "", "0"},
+        {"trash flag empty", null, 0, false, null, null, null, "", "NULL", "NULL", "NULL", "0"},
+    };
+    for (const Row &r : rows)
+        ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString(r.name)}, {"ItemDate", r.itemDate},
+                                             {"WarrantyTime", r.warrantyTime}, {"Warranty", r.warranty},
+                                             {"WRDate", r.wrDate}, {"ItemDate2", r.itemDate2},
+                                             {"SaveDate", r.saveDate}, {"ToDel", r.toDel}}));
+    ASSERT_TRUE(db.Commit());
+
+    EXPECT_TRUE(Maintenance::runPass(db, locale));
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    Database check(db.DatabaseFile());
+    ASSERT_TRUE(check.Connect());
+    auto set = check.SQLSelect("SELECT WRDate, ItemDate2, SaveDate, ToDel FROM Item ORDER BY ID");
+    ASSERT_TRUE(set);
+    for (const Row &r : rows) {
+        ASSERT_FALSE(set->atEnd());
+        const auto text = [&](int i) { return set->value(i).isNull() ? QString("NULL") : set->text(i); };
+        EXPECT_EQ(text(0), r.wrAfter) << r.name;
+        EXPECT_EQ(text(1), r.itemDate2After) << r.name;
+        EXPECT_EQ(text(2), r.saveAfter) << r.name;
+        EXPECT_EQ(text(3), r.toDelAfter) << r.name;
+        set->MoveNext();
+    }
+}
+
+TEST_F(Pass, RebuildsTheTenFieldSearchText)
+{
+    ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Garage Müller")}}));
+    ASSERT_TRUE(db.InsertRecord("Item", {{"Category", QString("Auto")}, {"Tags", QString("pneus</tags>hiver")},
+                                         {"Name", QString("L'Été")}, {"Info", QString("F-1")},
+                                         {"ItemDate", QString("2019-01-15")}, {"ItemDate2", QString("2019-2-1")},
+                                         {"Amount", -1234567.5}, {"Currency", QString("CHF")},
+                                         {"ContractDate", QString("2021-03-31 00:00")}, {"Detail", QString("Note")}}));
+    ASSERT_TRUE(db.Commit());
+    EXPECT_TRUE(Maintenance::runPass(db, locale));
+    const QStringList search = column(db, "SELECT Search FROM Item ORDER BY ID");
+    ASSERT_EQ(search.size(), 2);
+    EXPECT_EQ(search[0], "||garage muller||||.00|||");
+    const QStringList fields = search[1].split('|');
+    ASSERT_EQ(fields.size(), 10);
+    EXPECT_EQ(fields[1], "pneus</tags>hiver");
+    EXPECT_EQ(fields[2], "lete");
+    EXPECT_FALSE(fields[4].isEmpty());
+    EXPECT_EQ(fields[5], "") << "a second date of another length gives an empty field";
+    EXPECT_EQ(fields[6], "-1234567.50");
+    EXPECT_EQ(fields[8], "") << "a contract date of another length gives an empty field";
+    EXPECT_EQ(column(db, "SELECT ContractDate FROM Item WHERE ID=2"), QStringList({"2021-03-31 00:00"}));
+}
+
+TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)
+{
+    const QByteArray pdf("%PDF-1.4\nsomething");
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0JFIF data", 13);
+    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("")}}));
+    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", jpeg}, {"Typ", QString("")}}));
+    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QVariant()}}));
+    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("image/png")}}));
+    ASSERT_TRUE(db.Commit());
+    EXPECT_TRUE(Maintenance::runPass(db, locale));
+    EXPECT_EQ(column(db, "SELECT Typ FROM Scan ORDER BY rowid"),
+              QStringList({"application/pdf", "image/jpeg", "NULL", "image/png"}));
+}
+
+TEST_F(Pass, FailingStepIsUndoneAndTheOthersAreKept)
+{
+    ASSERT_TRUE(db.InsertRecord("Item", {{"ItemDate", QString("2019-01-15")}, {"WarrantyTime", qint64(6)},
+                                         {"Warranty", true}, {"ToDel", QVariant()}}));
+    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", QByteArray("%PDF")}, {"Typ", QString("")}}));
+    ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_types BEFORE UPDATE ON Scan BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
+    ASSERT_TRUE(db.Commit());
+
+    EXPECT_TRUE(Maintenance::runPass(db, locale));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, "Update Index error:");
+    EXPECT_TRUE(messages.shown[0].text.contains("pages locked"));
+    EXPECT_FALSE(db.inTransaction()) << "nothing of the failed step stays pending";
+
+    Database check(db.DatabaseFile());
+    ASSERT_TRUE(check.Connect());
+    EXPECT_EQ(column(check, "SELECT WRDate||'/'||ToDel FROM Item"), QStringList({"2019-07-15/0"}));
+    EXPECT_EQ(column(check, "SELECT Typ FROM Scan"), QStringList({""}));
+}
+
+TEST_F(Pass, UnconnectableArchiveIsSkippedSilently)
+{
+    Database none(dir.filePath("missing.kartovexdb"));
+    EXPECT_FALSE(Maintenance::runPass(none, locale));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.kartovexdb")));
+}
+
+TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
+{
+    Database early(dir.filePath("early.kartovexdb"));
+    ASSERT_TRUE(early.CreateDatabaseFile());
+    ASSERT_TRUE(early.SQLExecute("CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VarChar, "
+                                 "ItemDate Date, WRDate Date, Amount Double, Search VarChar)"));
+    ASSERT_TRUE(early.InsertRecord("Item", {{"Name", QString("Alpha")}, {"WRDate", QString("")}}));
+    ASSERT_TRUE(early.Commit());
+    EXPECT_TRUE(Maintenance::rebuildSearch(early, locale));
+    ASSERT_TRUE(early.Commit());
+    EXPECT_EQ(column(early, "SELECT Search FROM Item"), QStringList({"||alpha||||.00|||"}));
+    EXPECT_EQ(column(early, "SELECT WRDate FROM Item"), QStringList({"NULL"}));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "archive/archivenames.h"
+#include "archive/laststamp.h"
+#include "archive/schema.h"
+#include "archivefixtures.h"
+#include "archivetesting.h"
+#include "kit/languages.h"
+
+using namespace ArchiveTesting;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 30, 15));
+
+TEST(ArchiveNames, FileNamesStayInTheArchiveFolder)
+{
+    const struct
+    {
+        const char *given;
+        const char *file;
+        const char *base;
+    } cases[] = {
+        {"Alpha", "Alpha.kartovexdb", "Alpha"},
+        {"Alpha.kartovexdb", "Alpha.kartovexdb", "Alpha"},
+        {"Alpha.KartovexDB", "Alpha.KartovexDB", "Alpha"},
+        {"a.kartovexdb.old", "a.kartovexdb.old", "a"},
+        {"", ".kartovexdb", ""},
+        {".kartovexdb", ".kartovexdb", ""},
+        {"../../etc/passwd", "passwd.kartovexdb", "passwd"},
+        {"sub/Beta.kartovexdb", "Beta.kartovexdb", "Beta"},
+        {"Beta.pdf", "Beta.pdf.kartovexdb", "Beta.pdf"},
+    };
+    for (const auto &c : cases) {
+        const QString file = ArchiveNames::fileName(QString::fromUtf8(c.given));
+        EXPECT_EQ(file, QString::fromUtf8(c.file)) << c.given;
+        EXPECT_EQ(ArchiveNames::baseName(file), QString::fromUtf8(c.base)) << c.given;
+        EXPECT_EQ(QFileInfo(ArchiveNames::filePath("/data/DB", QString::fromUtf8(c.given))).path(), "/data/DB") << c.given;
+    }
+}
+
+class Creation : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Database db;
+    MessageLog messages;
+};
+
+TEST_F(Creation, NewArchiveHoldsExactlyTheSchemaTwoConfigRowsAndTheFolders)
+{
+    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
+              ArchiveSchema::Created::Done);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(db.DatabaseFile(), dir.filePath("Alpha.kartovexdb"));
+    EXPECT_TRUE(db.isConnected());
+
+    // Read through a second connection: everything is committed.
+    Database check(dir.filePath("Alpha.kartovexdb"));
+    ASSERT_TRUE(check.Connect());
+    EXPECT_EQ(schemaObjects(check),
+              QStringList({"index idx_DocItemID", "index idx_ScanItemID", "table Book", "table Config", "table DocIndex",
+                           "table Item", "table Scan", "table sqlite_sequence"}));
+    EXPECT_EQ(column(check, "SELECT Name || '=' || Value FROM Config ORDER BY rowid"),
+              QStringList({"DBVersion=4.1", "DBLastChange=" + LastChange::stampText(kNow)}));
+    EXPECT_EQ(LastChange::stampText(kNow).size(), 10);
+    EXPECT_EQ(column(check, "SELECT count(*) FROM Item") + column(check, "SELECT count(*) FROM Scan")
+                  + column(check, "SELECT count(*) FROM DocIndex"),
+              QStringList({"0", "0", "0"}));
+    EXPECT_EQ(check.FieldSchema("Item").join(','),
+              "ID,Typ,SaveDate,Name,Info,Category,Tags,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,"
+              "WRDate,ContractTyp,ContractDate,ToDel,Detail,Search");
+    EXPECT_EQ(column(check, "SELECT ID||'|'||Name||'|'||Typ||'|'||Option||'|'||Total||'|'||Color FROM Book ORDER BY ID"),
+              QStringList({"1|" + Languages::Cons_Invoices() + "|IN|1|1|0", "2|" + Languages::Cons_Receipts() + "|RE|2|1|16",
+                           "3|" + Languages::Cons_Warranty() + "|WA|0|0|32", "4|" + Languages::Cons_Documents() + "|DO|1|0|56",
+                           "5|" + Languages::Cons_Option() + "|US|0|0|147"}));
+}
+
+TEST_F(Creation, FoldersTakeTheTotalsOfTheArchiveReadLast)
+{
+    const auto folders = ArchiveSchema::builtInFolders({{"IN", false}, {"WA", true}});
+    QString flags;
+    for (const auto &f : folders)
+        flags += f.total ? '1' : '0';
+    EXPECT_EQ(flags, "01100");
+}
+
+TEST_F(Creation, ExistingFileStaysByteIdentical)
+{
+    const QString path = dir.filePath("Alpha.kartovexdb");
+    ArchiveFixtures::write(ArchiveFixtures::Kind::V41, path);
+    const QByteArray before = bytes(path);
+    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha.kartovexdb", kNow, ArchiveSchema::builtInFolders()),
+              ArchiveSchema::Created::FileExists);
+    EXPECT_FALSE(db.isConnected());
+    EXPECT_EQ(bytes(path), before);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(Creation, MissingFolderIsReportedAndNothingIsMade)
+{
+    const QString missing = dir.filePath("gone");
+    EXPECT_EQ(ArchiveSchema::createArchive(db, missing, "Alpha", kNow, ArchiveSchema::builtInFolders()),
+              ArchiveSchema::Created::FolderMissing);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, "Create Database");
+    EXPECT_EQ(messages.shown[0].text, "The Database path does not exist !\nError: 101");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(Creation, FailedSchemaLeavesNoHalfMadeFile)
+{
+    // A folder where the rollback journal must go makes the first write fail.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Alpha.kartovexdb-journal"));
+    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
+              ArchiveSchema::Created::Failed);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Alpha.kartovexdb")));
+    EXPECT_FALSE(db.isConnected());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, Languages::Cons_Error());
+    EXPECT_FALSE(messages.shown[0].text.isEmpty());
+}
+
+TEST_F(Creation, BookTableOnAnArchiveThatHasOneIsRefusedWithoutRows)
+{
+    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
+              ArchiveSchema::Created::Done);
+    EXPECT_FALSE(ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders()));
+    ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
+    EXPECT_EQ(column(db, "SELECT count(*) FROM Book"), QStringList({"5"}));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(Creation, BookTableAddedToAnArchiveWithoutOne)
+{
+    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
+              ArchiveSchema::Created::Done);
+    ASSERT_TRUE(db.SQLExecute("DROP TABLE Book") && db.Commit());
+    EXPECT_TRUE(ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders({{"RE", false}})));
+    Database check(db.DatabaseFile());
+    ASSERT_TRUE(check.Connect());
+    EXPECT_EQ(column(check, "SELECT Typ||Total FROM Book ORDER BY ID"), QStringList({"IN1", "RE0", "WA0", "DO0", "US0"}));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// ---- last-change stamp ----
+
+TEST(LastChangeStamp, CountsLocalSecondsSince1904)
+{
+    EXPECT_EQ(LastChange::stampText(QDateTime(QDate(1904, 1, 1), QTime(0, 1, 40))), "100");
+    EXPECT_EQ(LastChange::stampText(QDateTime(QDate(1935, 9, 9), QTime(1, 46, 40))), "1000000000");
+    EXPECT_EQ(LastChange::stampText(QDateTime(QDate(2220, 11, 19), QTime(17, 46, 39))), "9999999999");
+}
+
+TEST(LastChangeStamp, UpdatesEveryRowAndAddsOneOnlyWhenNoneExists)
+{
+    const struct
+    {
+        const char *name;
+        QStringList rowsBefore; // values of DBLastChange rows
+    } cases[] = {
+        {"missing row", {}},
+        {"empty row", {""}},
+        {"old row", {"3600000000"}},
+        {"empty row then an old one", {"", "3600000000"}},
+    };
+    const QDateTime now(QDate(2024, 3, 5), QTime(14, 30, 15));
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        Database db(dir.filePath("a.kartovexdb"));
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(db.SQLExecute("CREATE TABLE Config (Name VarChar, Value VarChar)"));
+        ASSERT_TRUE(db.SQLExecute("CREATE TABLE T (X Integer)"));
+        for (const QString &v : c.rowsBefore)
+            ASSERT_TRUE(db.InsertRecord("Config", {{"Name", QString("DBLastChange")}, {"Value", v}}));
+        ASSERT_TRUE(db.Commit());
+        // The caller's own change, still pending.
+        ASSERT_TRUE(db.SQLExecute("INSERT INTO T VALUES (7)"));
+
+        EXPECT_TRUE(LastChange::write(db, now)) << c.name;
+
+        Database check(db.DatabaseFile());
+        ASSERT_TRUE(check.Connect());
+        const qsizetype expectedRows = std::max<qsizetype>(1, c.rowsBefore.size());
+        EXPECT_EQ(column(check, "SELECT Value FROM Config WHERE Name='DBLastChange'"),
+                  QStringList(QList<QString>(expectedRows, LastChange::stampText(now))))
+            << c.name;
+        EXPECT_EQ(column(check, "SELECT X FROM T"), QStringList({"7"})) << c.name;
+    }
+}
+
+TEST(LastChangeStamp, FileWithoutConfigStillCommitsTheCallersChange)
+{
+    QTemporaryDir dir;
+    Database db(dir.filePath("a.kartovexdb"));
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE T (X Integer)") && db.Commit());
+    ASSERT_TRUE(db.SQLExecute("INSERT INTO T VALUES (7)"));
+    EXPECT_FALSE(LastChange::write(db, QDateTime::currentDateTime()));
+    EXPECT_FALSE(db.inTransaction());
+    Database check(db.DatabaseFile());
+    ASSERT_TRUE(check.Connect());
+    EXPECT_EQ(column(check, "SELECT X FROM T"), QStringList({"7"}));
+    EXPECT_FALSE(check.TableExists("Config"));
+}
+
+} // namespace
