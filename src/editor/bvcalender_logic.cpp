@@ -1,13 +1,16 @@
 #include "editor/bvcalender_logic.h"
 
+#include <QDateTime>
+#include <QTime>
+
 #include <algorithm>
 #include <cmath>
+
+#include "app/forms.h"
 
 namespace BVCalenderLogic {
 
 namespace {
-
-const QDate kEpoch(1904, 1, 1);
 
 // Weekday as 1 Sunday ... 7 Saturday.
 int sundayFirstWeekday(QDate day)
@@ -124,7 +127,7 @@ int captionDay(int column, int firstDayOfWeek)
 
 qint64 secondsOf(QDate day)
 {
-    return kEpoch.daysTo(day) * 86400;
+    return Forms::secondsSince1904(QDateTime(day, QTime(0, 0)));
 }
 
 QDate dateOfSeconds(const QString &seconds)
@@ -133,11 +136,7 @@ QDate dateOfSeconds(const QString &seconds)
     const qint64 value = seconds.toLongLong(&ok);
     if (!ok)
         return {};
-    // Floor division keeps a day before the epoch on its own day.
-    qint64 days = value / 86400;
-    if (value % 86400 < 0)
-        --days;
-    return kEpoch.addDays(days);
+    return Forms::fromSecondsSince1904(value).date();
 }
 
 Cells monthGrid(QDate shown, int selDay, int selYear, int firstDayOfWeek, QDate today)

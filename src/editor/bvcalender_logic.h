@@ -35,8 +35,8 @@ int leadCells(QDate month, int firstDayOfWeek);
 //   captionDay(0, 0) => 0 ("Sun"), captionDay(0, 1) => 1 ("Mon"), captionDay(6, 1) => 0
 int captionDay(int column, int firstDayOfWeek);
 
-// A day at 00:00 as whole seconds from 1 January 1904, and back. Counted on
-// the calendar (days x 86400), so a cell's date survives the trip exactly.
+// A day at 00:00 as whole seconds from 1 January 1904 (the shared 1904
+// stamp), and back; a cell's date survives the trip.
 //   secondsOf(1904-01-02) => 86400;  dateOfSeconds("86400") => 1904-01-02
 qint64 secondsOf(QDate day);
 QDate dateOfSeconds(const QString &seconds);
