@@ -130,8 +130,24 @@ public:
     // --- editor: date picker, record editor, suggestions, tags
 
     // --- intake: intake list, scan folder, document files, text index
+    // Document files (docfiles.h). The file's bytes; nullopt when there is no
+    // such file (silently) or it cannot be read (after a warning), so a failed
+    // read is never stored as an empty page.
+    static std::optional<QByteArray> SubOpenScan(const QString &path);
+    // The JPEG preview, or the placeholder PNG (with a warning when asked).
+    static QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
+    // The folded text of every page of a PDF; "" for other files, never a message.
+    static QString SubExtractText(const QString &path);
+    static QString SubClearOCR(const QString &text);
 
     // --- viewer: document view and preview panel
+    // Temporary page file names (docnames.h); no window state, no messages.
+    static QString SubExtension(const QString &typeName);
+    static QString SubFindExtension(const QByteArray &firstBytes);
+    // The path to write a page file named name inside folder; "" when the name
+    // has nothing safe left.
+    static QString SubCheckFileName(const QString &folder, const QString &name);
+    static QString SubHTMLfile(const QString &url);
 
     // --- search: search field, modes, other archives
 

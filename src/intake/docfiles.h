@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Document files of the intake: the bytes a page stores, its preview and the
+// text of a PDF. Pure functions of a path; Main's wrappers add the messages.
+namespace DocFiles {
+
+constexpr int PreviewWidth = 380;
+constexpr int PreviewHeight = 520;
+
+// Whole-file read. Missing is "no such file" (the caller shows nothing);
+// OpenFailed and ReadFailed carry the platform error code for the warning.
+// An empty file is Ok with empty bytes.
+struct FileRead
+{
+    enum Status { Ok, Missing, OpenFailed, ReadFailed };
+    Status status = Missing;
+    QByteArray bytes;
+    int errorCode = 0;
+};
+FileRead readWholeFile(const QString &path);
+
+// Size of the preview of a picture of the given pixel size: scaled by
+// min(380/w, 520/h, 1) in double precision, each side truncated:
+//   595x300 -> 379x191, 4000x3000 -> 380x285, 3000x4000 -> 380x506,
+//   200x300 -> 200x300, 595x842 -> 367x520, 1x10000 -> 0x520 (see makePreview).
+QSize fittedPreviewSize(const QSize &source);
+
+// The preview bytes of a file: a JPEG (quality 100, transparency on white)
+// of the picture, or of a PDF's first page, fitted as above; the placeholder's
+// PNG bytes when the file cannot be drawn (missing, damaged, encrypted, PICT,
+// or a side that truncates to 0). Never empty. placeholder tells which.
+QByteArray makePreview(const QString &path, bool *placeholder = nullptr);
+
+// The fixed 380x520 opaque PNG shown for a file that cannot be drawn: a grey
+// field with the outline of a sheet with a folded corner and a padlock.
+QByteArray placeholderPng();
+
+// The text of every page of a PDF, pages separated by a line feed, unfolded;
+// "" for a path that does not end in ".pdf" (any case), a damaged or an
+// encrypted file. Safe to call from any thread.
+QString pdfText(const QString &path);
+
+// The folding for company matching: lower case, the letter pairs and accents
+// folded in a fixed order ("soeur" -> "sour", "Café" -> "cafe"), then
+// apostrophes, double quotes, digits and "kmditemversion" removed, ends trimmed:
+//   "  L'Été \"SA\" 2024 " -> "lete sa", "12 '\" 3" -> "".
+QString clearOCR(const QString &text);
+
+} // namespace DocFiles

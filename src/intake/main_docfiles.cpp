@@ -1,0 +1,43 @@
+#include "mainwindow/main.h"
+
+#include <QFileInfo>
+
+#include "app/bvmodule.h"
+#include "intake/docfiles.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+
+std::optional<QByteArray> Main::SubOpenScan(const QString &path)
+{
+    const DocFiles::FileRead read = DocFiles::readWholeFile(path);
+    if (read.status == DocFiles::FileRead::Ok)
+        return read.bytes;
+    if (read.status == DocFiles::FileRead::Missing)
+        return std::nullopt;
+    const QString title = Languages::Cons_Error() + u' ' + QFileInfo(path).fileName();
+    const QString what = read.status == DocFiles::FileRead::OpenFailed ? QStringLiteral("OpenScanFile.Read error: ")
+                                                                       : QStringLiteral("OpenScanFile.Open error: ");
+    BVMsg::Warning(title, what + QString::number(read.errorCode));
+    return std::nullopt;
+}
+
+QByteArray Main::SubOpenScanPreview(const QString &path, bool showWarning)
+{
+    bool placeholder = false;
+    const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+    if (placeholder && showWarning)
+        BVMsg::Warning(Languages::Cons_PreviewError(), Languages::Cons_PreviewError1());
+    return preview;
+}
+
+// Read in-process with the PDF library: no external program is run, so a
+// file name can never reach a shell.
+QString Main::SubExtractText(const QString &path)
+{
+    return BVModule::SubStringReplace(DocFiles::pdfText(path));
+}
+
+QString Main::SubClearOCR(const QString &text)
+{
+    return DocFiles::clearOCR(text);
+}

@@ -1,0 +1,114 @@
+#include "viewer/docnames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+#include "app/bvmodule.h"
+#include "platform/fileops.h"
+
+namespace {
+
+using Token = std::pair<const char *, const char *>;
+
+QString firstTokenExtension(const QString &text, std::initializer_list<Token> tokens)
+{
+    for (const auto &[token, extension] : tokens) {
+        if (text.contains(QLatin1String(token), Qt::CaseInsensitive))
+            return QString::fromLatin1(extension);
+    }
+    return {};
+}
+
+// The wrapper template: twelve lines, 308 bytes.
+const char kTemplate[] =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\n"
+    "       \"http://www.w3.org/TR/html4/loose.dtd\">\n"
+    "<html>\n"
+    "<head>\n"
+    "<meta http-equiv=\"cache-control\" content=\"no-cache\" />\n"
+    "<meta http-equiv=\"pragma\" content=\"no-cache\" />\n"
+    "<meta http-equiv=\"Expires\" content=\"0\" />\n"
+    "</head>\n"
+    "<body>\n"
+    "<p></p>\n"
+    "</body>\n"
+    "</html>\n";
+
+QString replaceFirst(QString text, const QString &what, const QString &with)
+{
+    const qsizetype at = text.indexOf(what);
+    if (at >= 0)
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+} // namespace
+
+namespace DocNames {
+
+QString extension(const QString &typeName)
+{
+    return firstTokenExtension(typeName, {{"jpeg", ".jpg"},
+                                          {"png", ".png"},
+                                          {"gif", ".gif"},
+                                          {"tif", ".tif"},
+                                          {"pic", ".pct"},
+                                          {"pdf", ".pdf"},
+                                          {"bmp", ".bmp"}});
+}
+
+QString findExtension(const QByteArray &data)
+{
+    // Through the type sniffing, so a guessed type and its extension always agree.
+    return extension(BVModule::SubFileType(data.left(25)));
+}
+
+QString pageExtension(const QString &typeName, const QByteArray &data)
+{
+    const QString byType = extension(typeName);
+    return byType.isEmpty() ? findExtension(data) : byType;
+}
+
+QString checkFileName(const QString &folder, const QString &name)
+{
+    const QString base = FileOps::safeBaseName(name);
+    if (base.isEmpty())
+        return {};
+    const QDir dir(folder);
+    const auto cleared = [](const QString &path) {
+        if (QFileInfo::exists(path))
+            BVModule::SHdelete(path);
+        return !QFileInfo::exists(path);
+    };
+
+    const QString target = dir.filePath(base);
+    if (cleared(target))
+        return target;
+
+    const qsizetype split = base.size() >= 4 ? base.size() - 4 : base.size();
+    const QString stem = base.left(split) + u'_';
+    const QString tail = base.mid(split);
+    // Each candidate is a new name and a folder holds finitely many, so this ends.
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = dir.filePath(stem + QString::number(n) + tail);
+        if (cleared(candidate))
+            return candidate;
+    }
+}
+
+QString htmlFile(const QString &url)
+{
+    QString page = replaceFirst(QString::fromLatin1(kTemplate), QStringLiteral("<body>"),
+                                QStringLiteral("<body style=\"background-color:#666666\">"));
+    if (!url.isEmpty()) {
+        QString safeUrl = url;
+        safeUrl.replace(u'"', QStringLiteral("%22"));
+        page = replaceFirst(page, QStringLiteral("<p></p>"),
+                            QStringLiteral("<p><img src=\"") + safeUrl + QStringLiteral("\" width=\"100%\"></p>"));
+    }
+    return page;
+}
+
+} // namespace DocNames

@@ -1,0 +1,312 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "intake/docfiles.h"
+#include "intake/scantype.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+
+namespace {
+
+// Writes a PDF with one text line per page; page i is filled with fills[i].
+void writePdf(const QString &path, const QStringList &texts, const QList<QColor> &fills = {})
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        if (i < fills.size())
+            painter.fillRect(QRect(0, 0, 595, 842), fills.at(i));
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+        painter.drawText(QPoint(60, 100), texts.at(i));
+    }
+}
+
+// Marks a PDF as protected by a user password: an incremental update adds a
+// standard security handler whose check values fit no password we try, so a
+// reader must refuse it as it would any encrypted file it cannot open.
+QByteArray withPassword(QByteArray pdf)
+{
+    const QRegularExpression startXref(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+    const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
+    const QRegularExpression root(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
+    const QString text = QString::fromLatin1(pdf);
+    const auto prev = startXref.match(text);
+    const auto sizeMatch = size.match(text, text.lastIndexOf(QStringLiteral("trailer")));
+    const auto rootMatch = root.match(text, text.lastIndexOf(QStringLiteral("trailer")));
+    if (!prev.hasMatch() || !sizeMatch.hasMatch() || !rootMatch.hasMatch())
+        return {};
+    const int object = sizeMatch.captured(1).toInt();
+    if (!pdf.endsWith('\n'))
+        pdf += '\n';
+    const qint64 objectAt = pdf.size();
+    const QByteArray check = QByteArray(32, '\x5a').toHex();
+    pdf += QByteArray::number(object) + " 0 obj\n<< /Filter /Standard /V 1 /R 2 /O <" + check + "> /U <" + check
+           + "> /P -44 >>\nendobj\n";
+    const qint64 xrefAt = pdf.size();
+    pdf += "xref\n" + QByteArray::number(object) + " 1\n"
+           + QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(object + 1) + " /Root " + rootMatch.captured(1).toLatin1()
+           + " /Prev " + prev.captured(1).toLatin1() + " /Encrypt " + QByteArray::number(object)
+           + " 0 R /ID [<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>] >>\nstartxref\n"
+           + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return pdf;
+}
+
+QImage decoded(const QByteArray &bytes, QByteArray *format = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    if (format)
+        *format = reader.format();
+    return reader.read();
+}
+
+class DocFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        BVMsg::setScript([this](const BVMsg::Shown &m) {
+            shown << m;
+            return QStringLiteral("yes");
+        });
+    }
+    void TearDown() override { BVMsg::setScript({}); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    QTemporaryDir dir;
+    QList<BVMsg::Shown> shown;
+};
+
+} // namespace
+
+TEST(ScanTypeTest, TypeNameFromExtensionTable)
+{
+    const struct { const char *path; const char *type; } cases[] = {
+        {"scan.jpe", "image/jpeg"},       {"a.jfif", "image/jpeg"},  {"a.jpg", "image/jpeg"},
+        {"b.jfx", "image/tiff"},          {"c.dib", "image/x-bmp"},  {"d.pct", "image/pict"},
+        {"SCAN.PDF", "application/pdf"},  {"Photo.JpEg", "image/jpeg"}, {"x.tar.gif", "image/gif"},
+        {"notes.txt", ""},                {"README", ""},            {"KartovexDB.kartovexdb", ""},
+        {"/tmp/a.pdf/README", ""},        {"ends.with.dot.", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ScanType::typeName(QString::fromLatin1(c.path)), QString::fromLatin1(c.type)) << c.path;
+        EXPECT_EQ(ScanType::accepts(QString::fromLatin1(c.path)), *c.type != '\0') << c.path;
+    }
+}
+
+TEST(ScanTypeTest, AllListsTheSevenNamesAndTheFilterFollowsTableOrder)
+{
+    EXPECT_EQ(ScanType::All(),
+              QStringLiteral("image/jpeg;image/png;image/tiff;image/pict;image/gif;image/x-bmp;application/pdf;"));
+    EXPECT_EQ(ScanType::Pdf().MacType, QStringLiteral("PDF "));
+    const QStringList entries = ScanType::dialogFilter().split(QStringLiteral(";;"));
+    ASSERT_EQ(entries.size(), 8);
+    EXPECT_EQ(entries.at(0),
+              QStringLiteral("Documents (*.jfif *.jpe *.jpeg *.jpg *.png *.jfx *.tif *.tiff *.pict *.pic *.pct "
+                             "*.gif *.bmp *.dib *.pdf)"));
+    const QStringList names = ScanType::All().split(u';', Qt::SkipEmptyParts);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(entries.at(i + 1).startsWith(names.at(i) + QStringLiteral(" ("))) << entries.at(i + 1).toStdString();
+}
+
+TEST(DocFilesSizes, FittedPreviewSizeTable)
+{
+    const struct { QSize in, out; } cases[] = {
+        {{595, 300}, {379, 191}}, {{4000, 3000}, {380, 285}}, {{3000, 4000}, {380, 506}},
+        {{200, 300}, {200, 300}}, {{380, 520}, {380, 520}},   {{595, 842}, {367, 520}},
+        {{1, 10000}, {0, 520}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DocFiles::fittedPreviewSize(c.in), c.out) << c.in.width() << "x" << c.in.height();
+}
+
+TEST_F(DocFilesTest, PreviewOfPicturesIsAFittedJpeg)
+{
+    const QSize sizes[] = {{595, 300}, {4000, 3000}, {3000, 4000}, {200, 300}, {380, 520}};
+    for (const QSize &size : sizes) {
+        QImage picture(size, QImage::Format_Grayscale8);
+        picture.fill(QColor(90, 90, 90));
+        const QString file = path(QStringLiteral("p%1x%2.png").arg(size.width()).arg(size.height()));
+        ASSERT_TRUE(picture.save(file));
+        bool placeholder = true;
+        QByteArray format;
+        const QImage preview = decoded(DocFiles::makePreview(file, &placeholder), &format);
+        EXPECT_FALSE(placeholder);
+        EXPECT_EQ(format, "jpeg");
+        EXPECT_EQ(preview.size(), DocFiles::fittedPreviewSize(size));
+    }
+}
+
+TEST_F(DocFilesTest, TransparencyIsFlattenedOnWhite)
+{
+    QImage picture(100, 100, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    const QString file = path(QStringLiteral("clear.png"));
+    ASSERT_TRUE(picture.save(file));
+    const QImage preview = decoded(DocFiles::makePreview(file));
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_GT(qGray(preview.pixel(50, 50)), 250);
+}
+
+TEST_F(DocFilesTest, PreviewOfAPdfIsItsFirstPageFitted)
+{
+    const QString file = path(QStringLiteral("two pages.PDF"));
+    writePdf(file, {QStringLiteral("one"), QStringLiteral("two")}, {QColor(220, 0, 0), QColor(0, 0, 220)});
+    bool placeholder = true;
+    QByteArray format;
+    const QImage preview = decoded(DocFiles::makePreview(file, &placeholder), &format);
+    EXPECT_FALSE(placeholder);
+    EXPECT_EQ(format, "jpeg");
+    EXPECT_EQ(preview.size(), QSize(367, 520));
+    const QColor middle = preview.pixelColor(183, 400);
+    EXPECT_GT(middle.red(), 180);
+    EXPECT_LT(middle.blue(), 60);
+}
+
+TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
+{
+    QByteArray pdf;
+    {
+        const QString plain = path(QStringLiteral("plain.pdf"));
+        writePdf(plain, {QStringLiteral("secret")});
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        pdf = f.readAll();
+    }
+    const QString encrypted = writeFile(QStringLiteral("locked.pdf"), withPassword(pdf));
+    QPdfDocument probe;
+    ASSERT_EQ(probe.load(encrypted), QPdfDocument::Error::IncorrectPassword) << "fixture is not password-protected";
+
+    QImage thin(1, 10000, QImage::Format_RGB32);
+    thin.fill(Qt::black);
+    ASSERT_TRUE(thin.save(path(QStringLiteral("thin.png"))));
+
+    const QString files[] = {
+        path(QStringLiteral("missing.jpg")),
+        writeFile(QStringLiteral("damaged.pdf"), QByteArray("%PDF-1.4\n1 0 obj garbage")),
+        writeFile(QStringLiteral("damaged.jpg"), QByteArray("\xff\xd8\xff\xe0 not really", 16)),
+        writeFile(QStringLiteral("old.pct"), QByteArray(600, '\0')),
+        encrypted,
+        path(QStringLiteral("thin.png")),
+        dir.path(),
+    };
+    for (const QString &file : files) {
+        bool placeholder = false;
+        EXPECT_EQ(DocFiles::makePreview(file, &placeholder), DocFiles::placeholderPng()) << file.toStdString();
+        EXPECT_TRUE(placeholder) << file.toStdString();
+    }
+
+    QByteArray format;
+    const QImage image = decoded(DocFiles::placeholderPng(), &format);
+    EXPECT_EQ(format, "png");
+    EXPECT_EQ(image.size(), QSize(380, 520));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(245, 245, 245));
+    EXPECT_NE(image.pixelColor(106, 300), QColor(245, 245, 245)) << "the sheet outline is drawn";
+}
+
+TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
+{
+    const QString missing = path(QStringLiteral("gone.pdf"));
+    EXPECT_EQ(Main::SubOpenScanPreview(missing, false), DocFiles::placeholderPng());
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(Main::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_EQ(shown.at(0).title, Languages::Cons_PreviewError());
+    EXPECT_EQ(shown.at(0).text, Languages::Cons_PreviewError1());
+
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path(QStringLiteral("ok.bmp"))));
+    Main::SubOpenScanPreview(path(QStringLiteral("ok.bmp")), true);
+    EXPECT_EQ(shown.size(), 1) << "a drawable file warns nothing";
+}
+
+TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += char(i % 251);
+    const auto whole = Main::SubOpenScan(writeFile(QStringLiteral("data.tif"), bytes));
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(*whole, bytes);
+
+    const auto empty = Main::SubOpenScan(writeFile(QStringLiteral("empty.pdf"), {}));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+
+    EXPECT_FALSE(Main::SubOpenScan(path(QStringLiteral("missing.pdf"))).has_value());
+    EXPECT_TRUE(shown.isEmpty()) << "neither an empty nor a missing file is reported";
+
+    // A folder exists but gives no stream: a failure, warned, never empty bytes.
+    const QString folder = path(QStringLiteral("folder.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(Main::SubOpenScan(folder).has_value());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).title, Languages::Cons_Error() + QStringLiteral(" folder.pdf"));
+    EXPECT_EQ(shown.at(0).text, QStringLiteral("OpenScanFile.Read error: 21"));
+}
+
+TEST_F(DocFilesTest, ExtractTextFoldsEveryPageOfAPdf)
+{
+    const QString file = path(QStringLiteral("a letter.PDF"));
+    writePdf(file, {QString::fromUtf8("Café Œuvre l'été"), QStringLiteral("Second PAGE")});
+    const QString text = Main::SubExtractText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("cafe ouvre lete"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("second page"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("cafe")), text.indexOf(QStringLiteral("second")));
+}
+
+TEST_F(DocFilesTest, ExtractTextGivesEmptyForOtherAndBrokenFiles)
+{
+    const QString pdfNamedJpg = path(QStringLiteral("page.jpg"));
+    writePdf(pdfNamedJpg, {QStringLiteral("hidden")});
+    const QString files[] = {
+        pdfNamedJpg,
+        writeFile(QStringLiteral("damaged.pdf"), QByteArray("%PDF-1.4 nothing else")),
+        path(QStringLiteral("missing.pdf")),
+    };
+    for (const QString &file : files)
+        EXPECT_EQ(Main::SubExtractText(file), QString()) << file.toStdString();
+}
+
+TEST(DocFilesClearOCR, Table)
+{
+    const struct { const char *in, *out; } cases[] = {
+        {"", ""},
+        {"soeur", "sour"},
+        {"  L'\xc3\x89t\xc3\xa9 \"SA\" 2024 ", "lete sa"},
+        {"12 '\" 3", ""},
+        {"kMDItemVersion", ""},
+        {"Noe\xcc\x88l", "no\xcc\x88l"}, // a combining diaeresis stays
+        {"\xc5\x92uvre \xc3\x86ther", "ouvre ather"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DocFiles::clearOCR(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
