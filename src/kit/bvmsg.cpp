@@ -1,52 +1,83 @@
 #include "kit/bvmsg.h"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include "kit/bvmsgdialog.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace BVMsg {
 namespace {
 
 Script g_script;
 
-QString show(const QString &operation, QMessageBox::Icon icon, const QString &title, const QString &text,
-             QWidget *parent, bool asks)
+QString show(Operation operation, const QString &title, const QString &text, QWidget *parent)
 {
-    if (g_script) {
-        const QString answer = g_script({operation, title, text});
-        return asks ? answer : QString();
-    }
-    QMessageBox box(icon, QString(), title, QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    if (!asks) {
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.exec();
-        return QString();
-    }
-    QAbstractButton *yes = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-    QAbstractButton *no = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
-    QAbstractButton *cancel = operation == QLatin1String("Ask")
-                                  ? box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)
-                                  : nullptr;
-    box.exec();
-    if (box.clickedButton() == yes)
-        return QStringLiteral("yes");
-    if (box.clickedButton() == no || !cancel)
-        return QStringLiteral("no");
-    return QStringLiteral("cancel");
+    if (g_script)
+        return g_script({operationName(operation), title, text});
+    Dialog dialog(parent ? parent->window() : nullptr);
+    return dialog.run(operation, title, text, parent);
 }
 
 } // namespace
 
 void setScript(Script script) { g_script = std::move(script); }
 
-void Info(const QString &t, const QString &x, QWidget *p) { show(QStringLiteral("Info"), QMessageBox::Information, t, x, p, false); }
-void Ok(const QString &t, const QString &x, QWidget *p) { show(QStringLiteral("Ok"), QMessageBox::Information, t, x, p, false); }
-void Error(const QString &t, const QString &x, QWidget *p) { show(QStringLiteral("Error"), QMessageBox::Critical, t, x, p, false); }
-void Warning(const QString &t, const QString &x, QWidget *p) { show(QStringLiteral("Warning"), QMessageBox::Warning, t, x, p, false); }
-void InfoOCR(const QString &t, const QString &x, QWidget *p) { show(QStringLiteral("InfoOCR"), QMessageBox::Information, t, x, p, false); }
-QString Delete(const QString &t, const QString &x, QWidget *p) { return show(QStringLiteral("Delete"), QMessageBox::Warning, t, x, p, true); }
-QString Ask(const QString &t, const QString &x, QWidget *p) { return show(QStringLiteral("Ask"), QMessageBox::Question, t, x, p, true); }
-QString Ask2(const QString &t, const QString &x, QWidget *p) { return show(QStringLiteral("Ask2"), QMessageBox::Question, t, x, p, true); }
+Look lookOf(Operation operation)
+{
+    using B = Button;
+    switch (operation) {
+    case Operation::Info:
+    case Operation::InfoOCR: return {Icon::Information, false, false, true, true, B::Cancel, B::Cancel};
+    case Operation::Ok: return {Icon::Success, false, false, true, true, B::Cancel, B::Cancel};
+    case Operation::Error: return {Icon::Error, false, false, true, true, B::Cancel, B::Cancel};
+    case Operation::Warning: return {Icon::Warning, false, false, true, true, B::Cancel, B::Cancel};
+    case Operation::Delete: return {Icon::Delete, true, true, false, false, B::No, B::No};
+    case Operation::Ask: return {Icon::Question, true, true, true, false, B::Yes, B::Cancel};
+    case Operation::Ask2: return {Icon::Question, true, true, false, false, B::No, B::No};
+    }
+    return {Icon::Information, false, false, true, true, B::Cancel, B::Cancel};
+}
+
+QString operationName(Operation operation)
+{
+    switch (operation) {
+    case Operation::Info: return QStringLiteral("Info");
+    case Operation::Ok: return QStringLiteral("Ok");
+    case Operation::Error: return QStringLiteral("Error");
+    case Operation::Warning: return QStringLiteral("Warning");
+    case Operation::InfoOCR: return QStringLiteral("InfoOCR");
+    case Operation::Delete: return QStringLiteral("Delete");
+    case Operation::Ask: return QStringLiteral("Ask");
+    case Operation::Ask2: return QStringLiteral("Ask2");
+    }
+    return {};
+}
+
+QPoint placement(const QRect &over, const QSize &dialog)
+{
+    const double left = over.left() + (over.width() - dialog.width()) / 2.0;
+    const double top = over.top() + 20 + (over.height() - dialog.height()) / 2.0;
+    return {int(std::trunc(left)), int(std::trunc(top))};
+}
+
+int heightFor(double measured) { return std::max(140, int(std::trunc(std::min(measured + 70, 640.0)))); }
+
+int infoOCRWidth(int parentWidth) { return std::max(500, std::min(960, parentWidth - 200)); }
+
+QImage icon(Icon which)
+{
+    QImage image;
+    image.loadFromData(QByteArray::fromBase64(iconBase64(which)), "PNG");
+    return image;
+}
+
+void Info(const QString &t, const QString &x, QWidget *p) { show(Operation::Info, t, x, p); }
+void Ok(const QString &t, const QString &x, QWidget *p) { show(Operation::Ok, t, x, p); }
+void Error(const QString &t, const QString &x, QWidget *p) { show(Operation::Error, t, x, p); }
+void Warning(const QString &t, const QString &x, QWidget *p) { show(Operation::Warning, t, x, p); }
+void InfoOCR(const QString &t, const QString &x, QWidget *p) { show(Operation::InfoOCR, t, x, p); }
+QString Delete(const QString &t, const QString &x, QWidget *p) { return show(Operation::Delete, t, x, p); }
+QString Ask(const QString &t, const QString &x, QWidget *p) { return show(Operation::Ask, t, x, p); }
+QString Ask2(const QString &t, const QString &x, QWidget *p) { return show(Operation::Ask2, t, x, p); }
 
 } // namespace BVMsg

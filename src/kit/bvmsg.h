@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -8,7 +12,8 @@ class QWidget;
 
 // The message dialog of the whole system. Every call shows a fresh modal
 // dialog and returns when the user pressed a button; the asking calls
-// return "yes", "no" or "cancel". Texts are shown as plain text, never HTML.
+// return "yes", "no" or "cancel". Texts are shown as plain text, never HTML;
+// a carriage return in a text starts a new line.
 namespace BVMsg {
 
 void Info(const QString &title, const QString &text, QWidget *parent = nullptr);
@@ -31,5 +36,41 @@ struct Shown
 };
 using Script = std::function<QString(const Shown &message)>;
 void setScript(Script script);
+
+enum class Operation { Info, Ok, Error, Warning, InfoOCR, Delete, Ask, Ask2 };
+enum class Icon { Information, Success, Error, Warning, Delete, Question };
+enum class Button { None, No, Yes, Cancel };
+
+// What each operation shows and which button Return and Escape press. The
+// one-button messages show ButtonCancel captioned "OK".
+struct Look
+{
+    Icon icon;
+    bool showNo;
+    bool showYes;
+    bool showCancel;
+    bool okCaption;
+    Button onReturn;
+    Button onEscape;
+};
+Look lookOf(Operation operation);
+QString operationName(Operation operation);
+
+// The dialog's top-left corner over a window: centred horizontally, 20 below
+// the vertical centre, sums truncated toward zero.
+//   over (100, 50, 1000 x 700), dialog 500 x 140 => (350, 350)
+//   over (0, y, 301 x h), dialog 500 wide         => left -99
+QPoint placement(const QRect &over, const QSize &dialog);
+
+// Height of a dialog whose title and text measure B (see Dialog::WinSize):
+// trunc(min(B + 70, 640)), never below the minimum 140.
+int heightFor(double measured);
+
+// Width of an InfoOCR dialog over a parent: min(960, parent - 200), at least 500.
+int infoOCRWidth(int parentWidth);
+
+// The 128 x 128 icon of a message, decoded from its Base64 PNG at each call.
+QImage icon(Icon which);
+QByteArray iconBase64(Icon which);
 
 } // namespace BVMsg
