@@ -1,0 +1,110 @@
+#include "doclist/bvlistbox_rows.h"
+
+#include <algorithm>
+
+void BVRowStore::AddRow(const QString &text)
+{
+    Row row;
+    row.cells[0] = text;
+    m_rows.append(std::move(row));
+    m_lastIndex = m_rows.size() - 1;
+}
+
+void BVRowStore::DeleteAllRows()
+{
+    m_rows.clear();
+    m_selected.clear();
+    m_lastIndex = -1;
+}
+
+QString BVRowStore::Cell(qint64 row, qint64 column) const
+{
+    if (row < 0 || row >= ListCount() || column < 0 || column >= CellCount)
+        return {};
+    return m_rows[row].cells[size_t(column)];
+}
+
+void BVRowStore::setCell(qint64 row, qint64 column, const QString &text)
+{
+    if (row < 0 || row >= ListCount() || column < 0 || column >= CellCount)
+        return;
+    m_rows[row].cells[size_t(column)] = text;
+}
+
+bool BVRowStore::Selected(qint64 row) const
+{
+    return m_selected.count(row) > 0;
+}
+
+void BVRowStore::setSelected(qint64 row, bool flag)
+{
+    if (row < 0 || row >= ListCount())
+        return;
+    if (flag)
+        m_selected.insert(row);
+    else
+        m_selected.erase(row);
+}
+
+void BVRowStore::setListIndex(qint64 row)
+{
+    m_selected.clear();
+    if (row >= 0 && row < ListCount())
+        m_selected.insert(row);
+}
+
+void BVRowStore::setColumnCount(qint64 n)
+{
+    m_columnCount = std::clamp<qint64>(n, 0, MaxColumns);
+}
+
+qint64 BVRowStore::ColumnAlignment(qint64 column) const
+{
+    return validColumn(column) ? m_alignment[size_t(column)] : 0;
+}
+
+void BVRowStore::setColumnAlignment(qint64 column, qint64 alignment)
+{
+    if (validColumn(column))
+        m_alignment[size_t(column)] = alignment;
+}
+
+qint64 BVRowStore::ColumnSortDirection(qint64 column) const
+{
+    return validColumn(column) ? m_direction[size_t(column)] : 0;
+}
+
+void BVRowStore::setColumnSortDirection(qint64 column, qint64 direction)
+{
+    if (validColumn(column))
+        m_direction[size_t(column)] = direction;
+}
+
+void BVRowStore::Sort()
+{
+    const qint64 column = m_sortedColumn;
+    if (column < 0 || column >= CellCount || m_rows.size() < 2)
+        return;
+    const bool descending = ColumnSortDirection(column) == -1;
+    QVector<qint64> order(m_rows.size());
+    for (qint64 i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
+        const int c = QString::compare(m_rows[a].cells[size_t(column)], m_rows[b].cells[size_t(column)],
+                                       Qt::CaseInsensitive);
+        return descending ? c > 0 : c < 0;
+    });
+    QVector<Row> rows;
+    rows.reserve(m_rows.size());
+    std::set<qint64> selected;
+    const qint64 lastIndex = m_lastIndex;
+    for (qint64 i = 0; i < order.size(); ++i) {
+        rows.append(m_rows[order[i]]);
+        if (m_selected.count(order[i]))
+            selected.insert(i);
+        if (order[i] == lastIndex)
+            m_lastIndex = i;
+    }
+    m_rows = std::move(rows);
+    m_selected = std::move(selected);
+}

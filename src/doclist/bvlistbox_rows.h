@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <set>
+
+// The hidden row store of the document list: rows of 21 text cells, one
+// selected flag per row, and the column settings of the table. Rows or
+// columns outside the store are ignored: getters answer "" or false and
+// setters do nothing, so a host that reads row -1 gets nothing back.
+class BVRowStore
+{
+public:
+    static constexpr int CellCount = 21;
+    static constexpr int MaxColumns = 33;
+
+    qint64 ListCount() const { return qint64(m_rows.size()); }
+    // Appends a row whose cell 0 is text.
+    void AddRow(const QString &text);
+    // Index of the row added by the latest AddRow, -1 when none.
+    qint64 LastIndex() const { return m_lastIndex; }
+    void DeleteAllRows();
+
+    QString Cell(qint64 row, qint64 column) const;
+    void setCell(qint64 row, qint64 column, const QString &text);
+
+    bool Selected(qint64 row) const;
+    void setSelected(qint64 row, bool flag);
+    qint64 SelCount() const { return qint64(m_selected.size()); }
+    // The lowest selected row, -1 when none.
+    qint64 ListIndex() const { return m_selected.empty() ? -1 : *m_selected.begin(); }
+    qint64 HighestSelected() const { return m_selected.empty() ? -1 : *m_selected.rbegin(); }
+    // That row becomes the only selected one; -1 (or a row outside) clears.
+    void setListIndex(qint64 row);
+    const std::set<qint64> &selectedRows() const { return m_selected; }
+
+    qint64 ColumnCount() const { return m_columnCount; }
+    void setColumnCount(qint64 n);
+    QString ColumnWidths() const { return m_columnWidths; }
+    void setColumnWidths(const QString &text) { m_columnWidths = text; }
+    qint64 ColumnAlignment(qint64 column) const;
+    void setColumnAlignment(qint64 column, qint64 alignment);
+    // 1 ascending, -1 descending, 0 none; kept for the life of the store.
+    qint64 ColumnSortDirection(qint64 column) const;
+    void setColumnSortDirection(qint64 column, qint64 direction);
+    // The store's own sort column, used only by Sort.
+    qint64 SortedColumn() const { return m_sortedColumn; }
+    void setSortedColumn(qint64 column) { m_sortedColumn = column; }
+    // Orders the rows by the text of the store's sorted column, in that
+    // column's direction; selected rows stay selected.
+    void Sort();
+
+private:
+    struct Row
+    {
+        std::array<QString, CellCount> cells;
+    };
+    static bool validColumn(qint64 column) { return column >= 0 && column < MaxColumns; }
+
+    QVector<Row> m_rows;
+    std::set<qint64> m_selected;
+    qint64 m_lastIndex = -1;
+    qint64 m_columnCount = 1;
+    QString m_columnWidths;
+    std::array<qint64, MaxColumns> m_alignment{};
+    std::array<qint64, MaxColumns> m_direction{};
+    qint64 m_sortedColumn = -1;
+};

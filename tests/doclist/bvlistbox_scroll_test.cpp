@@ -1,0 +1,438 @@
+#include "bvlistbox_test_support.h"
+
+#include <gtest/gtest.h>
+
+using bvlist::Timer;
+
+namespace {
+
+// 1,000-row table of the designed scroller example: list canvas at 23,
+// 400 high.
+void designedTable(BVListModel &m, qint64 rows)
+{
+    m.listTop = 23;
+    m.listHeight = 400;
+    fillRows(m, rows);
+    m.setDefaultRowHeight(20);
+    m.SubResize();
+}
+
+} // namespace
+
+TEST(BVListScroller, WheelFactors)
+{
+    struct Case { qint64 delta; bool precise, shift; qint64 result; };
+    for (Case c : {Case{3, true, false, 4}, Case{5, true, false, 12}, Case{7, true, false, 17},
+                   Case{-7, true, false, -17}, Case{10, true, false, 30}, Case{15, true, false, 45},
+                   Case{20, true, false, 80}, Case{25, true, false, 100}, Case{30, true, false, 150},
+                   Case{40, true, false, 200}, Case{3, true, true, 8}, Case{1, false, false, 20},
+                   Case{-3, false, false, -60}, Case{1, false, true, 40}})
+        EXPECT_EQ(bvlist::SubRealScroll(c.delta, c.precise, c.shift), c.result)
+            << c.delta << " precise " << c.precise << " shift " << c.shift;
+}
+
+TEST(BVListScroller, ThumbAndTrackClickOnAThousandRows)
+{
+    BVListModel m;
+    designedTable(m, 1000);
+    EXPECT_EQ(m.thumbHeight, 32);
+    EXPECT_DOUBLE_EQ(m.ScrollFactor, 360.0 / 19600.0);
+    EXPECT_TRUE(m.trackMouseDown(200));
+    EXPECT_EQ(m.ScrollValue, 9418);
+    EXPECT_EQ(m.DeltaValue, 9418);
+    EXPECT_EQ(m.thumbTop, 199);
+}
+
+TEST(BVListScroller, ThumbDragFollowsThePointer)
+{
+    BVListModel m;
+    designedTable(m, 1000);
+    ASSERT_EQ(m.thumbTop, 27);
+    m.thumbMouseDown(10);
+    m.thumbMouseDrag(10 + 173); // pointer 173 pixels lower
+    EXPECT_EQ(m.thumbTop, 200);
+    EXPECT_EQ(m.ScrollValue, 9418);
+    m.thumbMouseDrag(5000);
+    EXPECT_EQ(m.thumbTop, 23 + 400 - 32 - 4) << "held at the bottom limit";
+    EXPECT_EQ(m.ScrollValue, 19600);
+}
+
+TEST(BVListScroller, NothingToScrollKeepsTheOffsetAtZero)
+{
+    for (qint64 rows : {0, 5, 20}) { // 20 rows fill the 400 pixels exactly
+        BVListModel m;
+        designedTable(m, rows);
+        EXPECT_EQ(m.thumbHeight, 392) << rows;
+        EXPECT_EQ(m.ScrollFactor, 0) << rows;
+        m.mouseWheel(10, true, false);
+        EXPECT_EQ(m.ScrollValue, 0);
+        m.trackMouseDown(300);
+        EXPECT_EQ(m.ScrollValue, 0);
+        m.thumbMouseDown(0);
+        m.thumbMouseDrag(100);
+        EXPECT_EQ(m.ScrollValue, 0);
+        m.ScrollResfresh();
+        EXPECT_EQ(m.thumbTop, 27);
+    }
+}
+
+TEST(BVListScroller, WheelAtTheTopAndWithANegativeOffset)
+{
+    RecordingSink sink;
+    BVListModel m(&sink);
+    designedTable(m, 100);
+    m.LastScrollValue = 0;
+    sink.listRedraws = 0;
+    EXPECT_FALSE(m.mouseWheel(-3, false, false));
+    EXPECT_EQ(m.ScrollValue, 0);
+    EXPECT_EQ(sink.listRedraws, 0);
+    EXPECT_DOUBLE_EQ(m.ScrollAlpha, 0.2) << "the scroller still fades in";
+    EXPECT_EQ(m.timerMode(Timer::On), bvlist::TimerMultiple);
+    EXPECT_NE(m.timerMode(Timer::Hide), bvlist::TimerOff);
+
+    // A short list left at -100 by the End key.
+    BVListModel s;
+    designedTable(s, 15);
+    s.keyDown(QString(QChar(4)), false, false);
+    ASSERT_EQ(s.ScrollValue, -100);
+    EXPECT_TRUE(s.mouseWheel(-1, false, false));
+    EXPECT_EQ(s.ScrollValue, -100);
+    EXPECT_FALSE(s.mouseWheel(1, false, false));
+    EXPECT_EQ(s.ScrollValue, 0);
+}
+
+TEST(BVListScroller, WheelMovesAndClampsTheOffset)
+{
+    RecordingSink sink;
+    BVListModel m(&sink);
+    designedTable(m, 100); // maximum offset 1600
+    sink.timerStarts = {};
+    m.mouseWheel(0, false, false);
+    EXPECT_EQ(m.ScrollValue, 0);
+    EXPECT_EQ(sink.timerStarts[size_t(Timer::Hide)], 1) << "deltaY 0 still restarts the hide countdown";
+    m.mouseWheel(3, false, false);
+    EXPECT_EQ(m.ScrollValue, 60);
+    m.mouseWheel(25, true, true);
+    EXPECT_EQ(m.ScrollValue, 260);
+    m.mouseWheel(500, false, false);
+    EXPECT_EQ(m.ScrollValue, 1600);
+    EXPECT_GE(m.thumbTop, 23 + 400 - m.thumbHeight - 4 - 1) << "the thumb reaches the bottom";
+    EXPECT_LE(m.thumbTop, 23 + 400 - m.thumbHeight - 4);
+}
+
+TEST(BVListScroller, FadeInAndOut)
+{
+    BVListModel m;
+    designedTable(m, 1000);
+    m.ScrollAlpha = 0;
+    m.setTimerMode(Timer::On, bvlist::TimerMultiple);
+    std::vector<double> shown;
+    while (m.timerMode(Timer::On) != bvlist::TimerOff) {
+        m.timerFired(Timer::On);
+        shown.push_back(m.thumbAlpha);
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NEAR(shown[0], 0.2, 1e-9);
+    EXPECT_NEAR(shown[3], 0.8, 1e-9);
+    EXPECT_DOUBLE_EQ(m.ScrollAlpha, 0.7);
+    EXPECT_EQ(m.timerMode(Timer::Hide), bvlist::TimerSingle);
+
+    m.timerFired(Timer::Hide);
+    EXPECT_EQ(m.timerMode(Timer::Off), bvlist::TimerMultiple);
+    int ticks = 0;
+    while (m.timerMode(Timer::Off) != bvlist::TimerOff) {
+        m.timerFired(Timer::Off);
+        ++ticks;
+        if (ticks < 7)
+            EXPECT_GT(m.thumbAlpha, 0.1) << ticks;
+    }
+    EXPECT_EQ(ticks, 7);
+    EXPECT_FALSE(m.thumbVisible());
+    EXPECT_FALSE(m.DisplayScrollBack);
+    EXPECT_EQ(m.thumbWidth, 8);
+    EXPECT_EQ(m.thumbLeft, m.listWidth() - 12);
+
+    // A wheel event on the hidden scroller shows 0.2 at once, then 0.4, 0.6, 0.8.
+    m.mouseWheel(1, false, false);
+    EXPECT_DOUBLE_EQ(m.ScrollAlpha, 0.2);
+    m.timerFired(Timer::On);
+    EXPECT_NEAR(m.thumbAlpha, 0.4, 1e-9);
+
+    // A resize while fully shown applies 0.9 and keeps 0.7.
+    m.ScrollAlpha = 0.7;
+    m.SubResize();
+    m.timerFired(Timer::On);
+    EXPECT_NEAR(m.thumbAlpha, 0.9, 1e-9);
+    EXPECT_DOUBLE_EQ(m.ScrollAlpha, 0.7);
+}
+
+TEST(BVListScroller, HoverOfTheRightStrip)
+{
+    BVListModel m;
+    designedTable(m, 1000);
+    m.mouseMove(400 - 16);
+    EXPECT_FALSE(m.MouseOverScroll) << "the edge itself is outside the strip";
+    m.mouseMove(390);
+    EXPECT_TRUE(m.MouseOverScroll);
+    EXPECT_TRUE(m.DisplayScrollBack);
+    EXPECT_EQ(m.thumbWidth, 10);
+    EXPECT_EQ(m.thumbLeft, 400 - 13);
+    EXPECT_EQ(m.timerMode(Timer::On), bvlist::TimerMultiple);
+
+    m.setTimerMode(Timer::Hide, bvlist::TimerSingle);
+    m.timerFired(Timer::Hide);
+    EXPECT_EQ(m.timerMode(Timer::Off), bvlist::TimerOff) << "no fade-out while hovered";
+
+    m.mouseExit(true);
+    EXPECT_TRUE(m.MouseOverScroll) << "a drag keeps the hover";
+    m.mouseMove(100);
+    EXPECT_FALSE(m.MouseOverScroll);
+    EXPECT_EQ(m.timerMode(Timer::Hide), bvlist::TimerMultiple);
+}
+
+// --- display modes and centring
+
+TEST(BVListModes, CentringInTheTableAfterAFill)
+{
+    struct Case { qint64 row, offset; };
+    for (Case c : {Case{50, 608}, Case{10, 0}, Case{99, 1196}, Case{-1, 0}}) {
+        BVListModel m;
+        openModel(m, 1000, 826, 100);
+        ASSERT_EQ(m.ListHeight, 804);
+        m.Items.setListIndex(c.row);
+        m.TimerEndAddRow_Action();
+        EXPECT_EQ(m.ScrollValue, c.offset) << c.row;
+        EXPECT_EQ(m.DeltaValue, c.offset) << c.row;
+        EXPECT_TRUE(m.NewWidth);
+    }
+}
+
+TEST(BVListModes, CentringInTheGrid)
+{
+    BVListModel m;
+    openModel(m, 1003, 826, 100);
+    m.setViewMode(2);
+    m.setDefaultRowHeight(212);
+    EXPECT_EQ(m.GridDivision, 4);
+    EXPECT_EQ(m.GridWidth, 250);
+    m.Items.setListIndex(50);
+    m.TimerEndAddRow_Action();
+    EXPECT_EQ(m.ScrollValue, 2237);
+    m.setViewMode(2);
+    EXPECT_EQ(m.ScrollValue, 2237);
+    m.setDefaultRowHeight(212);
+    EXPECT_EQ(m.ScrollValue, 2343) << "the row-height quotient stays fractional";
+
+    fillRows(m, 10);
+    m.Items.setListIndex(5);
+    m.TimerEndAddRow_Action();
+    EXPECT_EQ(m.ScrollValue, 0);
+}
+
+TEST(BVListModes, NarrowCanvasGivesOneCell)
+{
+    BVListModel m;
+    openModel(m, 100, 400, 5);
+    m.setViewMode(2);
+    m.setDefaultRowHeight(128);
+    EXPECT_EQ(m.GridDivision, 1);
+    EXPECT_EQ(m.GridWidth, 100);
+}
+
+TEST(BVListModes, ModeSwitchLaysOutAndAlwaysRaisesModeChanged)
+{
+    RecordingSink sink;
+    BVListModel m(&sink);
+    openModel(m, 1000, 826, 100);
+    m.Items.setListIndex(50);
+    sink.log.clear();
+    m.setViewMode(0);
+    EXPECT_EQ(sink.count("ModeChanged"), 1);
+    EXPECT_EQ(m.ScrollValue, 608);
+    EXPECT_TRUE(m.headerVisible);
+    EXPECT_EQ(m.listTop, 22);
+
+    m.setDefaultRowHeight(128);
+    m.setViewMode(1);
+    EXPECT_FALSE(m.headerVisible);
+    EXPECT_EQ(m.listTop, 0);
+    EXPECT_EQ(m.ListHeight, 826);
+    EXPECT_EQ(m.RowHeight, 128) << "the host sets the height of modes 1 and 2";
+    EXPECT_EQ(sink.count("ModeChanged"), 2);
+}
+
+TEST(BVListModes, BadRowHeightsAndModesAreIgnored)
+{
+    BVListModel m;
+    openModel(m, 400, 422, 10);
+    for (qint64 h : {0, -20})
+        m.setDefaultRowHeight(h);
+    EXPECT_EQ(m.RowHeight, 20);
+    RecordingSink sink;
+    m.setSink(&sink);
+    for (qint64 mode : {3, -1})
+        m.setViewMode(mode);
+    EXPECT_EQ(m.DisplayMode, 0);
+    EXPECT_EQ(sink.count("ModeChanged"), 0);
+}
+
+// --- lazy row data
+
+namespace {
+
+struct LazyFixture
+{
+    RecordingSink sink;
+    BVListModel m{&sink};
+    LazyFixture(qint64 rows)
+    {
+        fillRows(m, rows);
+        m.setTimerMode(Timer::RowPic, bvlist::TimerMultiple);
+        sink.log.clear();
+        sink.listRedraws = 0;
+    }
+    int served() const { return int(sink.events("GetRowPicture").size()); }
+};
+
+} // namespace
+
+TEST(BVListLazy, SevenVisibleKeysAreServedFourThenThree)
+{
+    LazyFixture f(10);
+    for (int i = 0; i < 7; ++i)
+        f.m.PictID.insert(QString("%1X").arg(100 + i), i);
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.served(), 4);
+    EXPECT_EQ(f.sink.listRedraws, 1);
+    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerMultiple);
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.served(), 7);
+    EXPECT_EQ(f.sink.listRedraws, 2);
+    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
+    // Each record asked page count, picture and detail, in that order.
+    EXPECT_EQ(f.sink.log.mid(0, 3), (QStringList{"GetRowDoc 100", "GetRowPicture 100", "GetRowDetail 100"}));
+    EXPECT_EQ(f.m.RowDetail.value("103"), "detail 103");
+}
+
+TEST(BVListLazy, MarginKeysWaitForTheVisibleOnes)
+{
+    LazyFixture f(10);
+    f.m.PictID.insert("100X", 0);
+    f.m.PictID.insert("108", 8);
+    f.m.PictID.insert("101X", 1);
+    f.m.PictID.insert("109", 9);
+    f.m.PictID.insert("102X", 2);
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.served(), 3);
+    EXPECT_EQ(f.sink.listRedraws, 0);
+    f.m.TimerRowPic_Action();
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.served(), 5);
+    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerMultiple);
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
+    EXPECT_EQ(f.sink.listRedraws, 1);
+}
+
+TEST(BVListLazy, AnEmptyQueueStopsTheTimerAndStillEvicts)
+{
+    LazyFixture f(100);
+    for (qint64 r = 0; r < 100; ++r)
+        f.m.RowPicture.insert(QString::number(100 + r), QImage(1, 1, QImage::Format_RGB32));
+    f.m.startPos = 40;
+    f.m.endPos = 60;
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
+    EXPECT_EQ(f.sink.listRedraws, 1);
+    EXPECT_EQ(f.m.RowPicture.size(), 62);
+}
+
+TEST(BVListLazy, CachedKeysAreDroppedSoTheTimerStops)
+{
+    LazyFixture f(10);
+    f.m.RowPicture.insert("100", QImage());
+    f.m.PictID.insert("100X", 0);
+    f.m.PictID.insert("100", 0);
+    f.m.PictID.insert("105", 5);
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.sink.log, (QStringList{"GetRowDoc 105", "GetRowPicture 105", "GetRowDetail 105"}));
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
+}
+
+TEST(BVListLazy, KeysWithoutTheMarkAreServedOnePerTick)
+{
+    LazyFixture f(10);
+    for (int i = 0; i < 3; ++i)
+        f.m.PictID.insert(QString::number(100 + i), i);
+    for (int tick = 1; tick <= 3; ++tick) {
+        f.m.TimerRowPic_Action();
+        EXPECT_EQ(f.served(), tick);
+    }
+}
+
+TEST(BVListLazy, MissingOrEmptyPicturesAreCachedAsNone)
+{
+    LazyFixture f(3);
+    f.sink.pictures.insert("101", QImage(0, 0, QImage::Format_RGB32));
+    f.m.PictID.insert("100X", 0);
+    f.m.PictID.insert("101X", 1);
+    f.m.TimerRowPic_Action();
+    ASSERT_TRUE(f.m.RowPicture.contains("100"));
+    ASSERT_TRUE(f.m.RowPicture.contains("101"));
+    EXPECT_TRUE(f.m.RowPicture.value("100").isNull());
+    EXPECT_TRUE(f.m.RowPicture.value("101").isNull());
+    f.m.PictID.insert("100X", 0);
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.served(), 2) << "a record cached as none is not asked again";
+}
+
+TEST(BVListLazy, EvictionFollowsTheScrollDirection)
+{
+    struct Case { qint64 lastStart, startPos, endPos, left, firstKept, lastKept; };
+    for (Case c : {Case{0, 40, 60, 62, 38, 99}, Case{80, 40, 60, 62, 0, 61}, Case{0, 40, 70, 88, 12, 99}}) {
+        LazyFixture f(100);
+        for (qint64 r = 0; r < 100; ++r)
+            f.m.RowPicture.insert(QString::number(100 + r), QImage(1, 1, QImage::Format_RGB32));
+        f.m.lastStart = c.lastStart;
+        f.m.startPos = c.startPos;
+        f.m.endPos = c.endPos;
+        f.m.TimerRowPic_Action();
+        EXPECT_EQ(f.m.RowPicture.size(), c.left) << c.lastStart;
+        for (qint64 r = 0; r < 100; ++r) {
+            const bool kept = r >= c.firstKept && r <= c.lastKept;
+            EXPECT_EQ(f.m.RowPicture.contains(QString::number(100 + r)), kept) << "row " << r;
+        }
+        EXPECT_EQ(f.m.lastStart, c.startPos);
+    }
+}
+
+TEST(BVListLazy, PicturesOfRecordsNoLongerListedGoWhenBothSidesAreEmpty)
+{
+    LazyFixture f(20);
+    for (qint64 r = 0; r < 20; ++r)
+        f.m.RowPicture.insert(QString::number(100 + r), QImage(1, 1, QImage::Format_RGB32));
+    for (qint64 r = 0; r < 60; ++r)
+        f.m.RowPicture.insert(QString::number(9000 + r), QImage(1, 1, QImage::Format_RGB32));
+    f.m.startPos = 0;
+    f.m.endPos = 19;
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.m.RowPicture.size(), 63);
+    for (qint64 r = 0; r < 20; ++r)
+        EXPECT_TRUE(f.m.RowPicture.contains(QString::number(100 + r)));
+}
+
+TEST(BVListLazy, RemovePicIDAsksForTheRecordAgain)
+{
+    LazyFixture f(3);
+    f.m.removePicID("100"); // not cached: nothing happens
+    f.m.PictID.insert("100X", 0);
+    f.m.TimerRowPic_Action();
+    f.m.removePicID("100");
+    EXPECT_FALSE(f.m.RowPicture.contains("100"));
+    EXPECT_TRUE(f.m.RowDetail.contains("100")) << "detail and page count stay";
+    f.m.PictID.insert("100X", 0);
+    f.m.TimerRowPic_Action();
+    EXPECT_EQ(f.sink.count("GetRowDoc 100"), 2);
+    EXPECT_EQ(f.sink.count("GetRowDetail 100"), 2);
+}

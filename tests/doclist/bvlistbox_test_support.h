@@ -1,0 +1,83 @@
+#pragma once
+
+#include "doclist/bvlistbox_model.h"
+
+#include <QStringList>
+
+// Records what the list model reports, in order, as short texts
+// ("Change", "CellClick 3", "GetRowPicture 17"), and answers the host's
+// questions from small tables.
+class RecordingSink : public BVListModelSink
+{
+public:
+    QStringList log;
+    QHash<QString, QImage> pictures;
+    QHash<QString, qint64> pageCounts;
+    bool claimKeys = false;
+    int listRedraws = 0;
+    std::array<int, bvlist::TimerCount> timerStarts{};
+
+    void Change() override { log << "Change"; }
+    void CellClick(qint64 row) override { log << QString("CellClick %1").arg(row); }
+    void DoubleClick(qint64 row) override { log << QString("DoubleClick %1").arg(row); }
+    void DragDocument(qint64 x, qint64 y) override { log << QString("DragDocument %1 %2").arg(x).arg(y); }
+    void HeaderPressed(qint64 c, bool d) override { log << QString("HeaderPressed %1 %2").arg(c).arg(d); }
+    void HeaderMenu(qint64 c, qint64 x, qint64 y) override { log << QString("HeaderMenu %1 %2 %3").arg(c).arg(x).arg(y); }
+    void NextFocus() override { log << "NextFocus"; }
+    bool KeyDown(const QString &key) override
+    {
+        log << QString("KeyDown %1").arg(key.isEmpty() ? 0 : key.at(0).unicode());
+        return claimKeys;
+    }
+    void ModeChanged() override { log << "ModeChanged"; }
+    qint64 GetRowDoc(const QString &id) override
+    {
+        log << "GetRowDoc " + id;
+        return pageCounts.value(id, 1);
+    }
+    QImage GetRowPicture(const QString &id) override
+    {
+        log << "GetRowPicture " + id;
+        return pictures.value(id);
+    }
+    QString GetRowDetail(const QString &id) override
+    {
+        log << "GetRowDetail " + id;
+        return "detail " + id;
+    }
+    void invalidateList() override { ++listRedraws; }
+    void timerChanged(bvlist::Timer timer, int mode, bool restart) override
+    {
+        if (mode != bvlist::TimerOff || restart)
+            ++timerStarts[size_t(timer)];
+    }
+
+    int count(const QString &entry) const { return int(log.count(entry)); }
+    QStringList events(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &e : log)
+            if (e.startsWith(prefix))
+                out << e;
+        return out;
+    }
+};
+
+// A model of n rows whose record IDs (cell 20) are "100", "101", ...,
+// in a control of the given size, opened as the host finds it.
+inline void fillRows(BVListModel &model, qint64 n)
+{
+    model.DeleteAllRows();
+    for (qint64 i = 0; i < n; ++i) {
+        model.AddRow(QString("F%1").arg(i));
+        model.setCell(model.Items.LastIndex(), 20, QString::number(100 + i));
+    }
+}
+
+inline void openModel(BVListModel &model, qint64 width, qint64 height, qint64 rows)
+{
+    model.setControlSize(width, height);
+    model.Open();
+    model.Items.setColumnCount(9);
+    fillRows(model, rows);
+}
