@@ -1,0 +1,128 @@
+#include "kit/splitter.h"
+
+#include "app/bvmodule.h"
+#include "kit/kitwindow.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// The resize pointer is an application-wide override while the pointer is
+// over or drags a divider; one at most is installed at a time.
+bool g_resizeCursor = false;
+
+void showResizeCursor()
+{
+    if (g_resizeCursor)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::SizeHorCursor);
+    g_resizeCursor = true;
+}
+
+void showStandardCursor()
+{
+    if (!g_resizeCursor)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    g_resizeCursor = false;
+}
+
+} // namespace
+
+std::optional<qint64> DividerState::drag(qint64 m, qint64 left)
+{
+    if (PosX == 0)
+        return std::nullopt;
+    if (sts) {
+        if (PosMin < m && m < PosMax) {
+            PosX = m;
+            sts = false;
+            return m;
+        }
+        return std::nullopt;
+    }
+    const qint64 candidate = left + (m - PosX);
+    if (candidate < PosMin) {
+        sts = true;
+        return PosMin;
+    }
+    if (candidate > PosMax) {
+        sts = true;
+        return PosMax;
+    }
+    PosX = m;
+    return candidate;
+}
+
+PaneDivider::PaneDivider(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+qint64 PaneDivider::pointerX(const QPointF &global) const
+{
+    const QWidget *main = Kit::mainWindow();
+    if (!main)
+        main = window();
+    return qint64(std::floor(main->mapFromGlobal(global).x()));
+}
+
+void PaneDivider::mousePressEvent(QMouseEvent *event)
+{
+    state.press(pointerX(event->globalPosition()));
+    showResizeCursor();
+    event->accept();
+}
+
+void PaneDivider::mouseMoveEvent(QMouseEvent *event)
+{
+    if (const auto left = state.drag(pointerX(event->globalPosition()), x())) {
+        move(int(*left), y());
+        emit Moved();
+    }
+}
+
+void PaneDivider::mouseReleaseEvent(QMouseEvent *)
+{
+    showStandardCursor();
+    state.release();
+    emit Finisch();
+}
+
+void PaneDivider::enterEvent(QEnterEvent *) { showResizeCursor(); }
+
+void PaneDivider::leaveEvent(QEvent *)
+{
+    // Keep the resize pointer while a drag leaves the thin divider behind.
+    if (state.PosX == 0)
+        showStandardCursor();
+}
+
+void Splitter::paintEvent(QPaintEvent *)
+{
+    if (m_backdrop.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    BVModule::DrawRetina(p, m_backdrop, 0, 0);
+}
+
+VSplit::VSplit(QWidget *parent) : PaneDivider(parent) { setAcceptDrops(true); }
+
+void VSplit::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), fillColor);
+}
+
+void VSplit::keyPressEvent(QKeyEvent *event) { event->accept(); }
+void VSplit::keyReleaseEvent(QKeyEvent *event) { event->accept(); }
+void VSplit::wheelEvent(QWheelEvent *event) { event->accept(); }
+void VSplit::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
+
+// Drags of data stop here: entering is taken, dropping is refused.
+void VSplit::dragEnterEvent(QDragEnterEvent *event) { event->accept(); }
+void VSplit::dragMoveEvent(QDragMoveEvent *event) { event->ignore(); }
