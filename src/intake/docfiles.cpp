@@ -179,6 +179,13 @@ QByteArray makePreview(const QString &path, bool *placeholder)
     return jpeg.isEmpty() ? placeholderPng() : jpeg;
 }
 
+QImage rowPreview(QByteArray &cache, const QString &path)
+{
+    if (cache.isEmpty())
+        cache = makePreview(path);
+    return QImage::fromData(cache);
+}
+
 QByteArray placeholderPng()
 {
     static const QByteArray png = drawPlaceholder();

@@ -248,6 +248,27 @@ TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
     EXPECT_EQ(shown.size(), 1) << "a drawable file warns nothing";
 }
 
+TEST_F(DocFilesTest, RowPreviewFillsTheCacheOnceAndThenReusesIt)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString file = path(QStringLiteral("row.png"));
+    ASSERT_TRUE(picture.save(file));
+
+    QByteArray cache;
+    EXPECT_EQ(DocFiles::rowPreview(cache, file).size(), QSize(40, 20));
+    EXPECT_TRUE(cache.startsWith("\xff\xd8")) << "the cache holds the JPEG";
+
+    // Changed on disk, the row keeps its earlier preview.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(DocFiles::rowPreview(cache, file).size(), QSize(40, 20));
+
+    QByteArray fresh;
+    EXPECT_EQ(DocFiles::rowPreview(fresh, file).size(), QSize(380, 520));
+    EXPECT_EQ(fresh, DocFiles::placeholderPng());
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
 {
     QByteArray bytes;

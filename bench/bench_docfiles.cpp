@@ -1,0 +1,79 @@
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "intake/docfiles.h"
+#include "mainwindow/main.h"
+
+// What saving a 20-page PDF record costs in document work: its preview (first
+// page rendered and encoded) and the folded text of every page.
+namespace {
+
+constexpr int kPages = 20;
+
+QString makeLetter(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("letter.pdf"));
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    for (int page = 0; page < kPages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        for (int line = 0; line < 60; ++line)
+            painter.drawText(QPoint(50, 60 + line * 12),
+                             QStringLiteral("Facture %1-%2 : société Œuvre & Café, montant 1 234,56 EUR, réf. l'été")
+                                 .arg(page + 1)
+                                 .arg(line + 1));
+    }
+    return path;
+}
+
+void BM_PreviewAndText(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = makeLetter(dir);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DocFiles::makePreview(path));
+        benchmark::DoNotOptimize(Main::SubExtractText(path));
+    }
+    state.counters["ms_per_page"] = benchmark::Counter(double(kPages) * 1e-3 * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PreviewAndText)->Unit(benchmark::kMillisecond);
+
+void BM_Preview(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = makeLetter(dir);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DocFiles::makePreview(path));
+}
+BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
+
+void BM_Text(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = makeLetter(dir);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Main::SubExtractText(path));
+    state.counters["ms_per_page"] = benchmark::Counter(double(kPages) * 1e-3 * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Text)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The PDF library needs a GUI application; no window is shown.
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
