@@ -49,4 +49,33 @@ public:
         int dbError = 0;
     };
     static Folders makeDataFolders(const QString &supportFolder);
+
+    // An error that no other code caught: offers the e-mail report (see
+    // errorreport.h). Returns true only without an error; false tells the
+    // caller the error is not handled, and the program then ends.
+    struct UnhandledError
+    {
+        QString typeName;
+        QStringList stack;
+    };
+    static bool Event_UnhandledException(const UnhandledError *error);
 };
+
+// Removing temporary files of the caches folder. One item is removed by one
+// rule: a writable item is deleted (a folder with its content, symbolic links
+// never followed), any other is moved to the user's Trash; an item that can
+// be neither stays, silently. Items are visited from the last to the first.
+namespace CachesCleanup {
+
+void removeItem(const QString &path);
+// Removes every item at the top of a folder.
+void emptyFolder(const QString &folder);
+// Removes the items at the top of a folder whose name has "zip", in any
+// letter case, as its second "."-separated field:
+//   "a.zip", "b.ZIP", "c.zip.txt" -> removed;  "d.e.zip", "f.pdf" -> kept.
+void removeZipFiles(const QString &folder);
+bool isZipName(const QString &name);
+// Empties a folder, or makes it when it is missing.
+void emptyOrMakeFolder(const QString &folder);
+
+} // namespace CachesCleanup

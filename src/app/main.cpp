@@ -2,9 +2,12 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/app.h"
+#include "app/errorreport.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -39,13 +42,48 @@ void installQuitSignals(QObject *owner, const std::function<void()> &onQuit)
     sigaction(SIGHUP, &action, nullptr);
 }
 
+// An exception that leaves an event handler ends here: the user is offered
+// the e-mail report, then the program ends as for any uncaught error.
+class KartovexApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            const App::UnhandledError error = ErrorReport::currentError();
+            App::Event_UnhandledException(&error);
+            std::abort();
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    KartovexApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("BrovikSoftware"));
     QApplication::setApplicationName(QStringLiteral("Kartovex"));
+    ErrorReport::installTerminateHandler();
+
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
+                     [active = false](Qt::ApplicationState state) mutable {
+                         const bool nowActive = state == Qt::ApplicationActive;
+                         if (nowActive == active)
+                             return;
+                         active = nowActive;
+                         if (active)
+                             App::Event_Activate();
+                         else
+                             App::Event_Deactivate();
+                     });
+
+    if (!App::Event_Open())
+        return 0;
 
     auto *window = new Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -55,6 +93,7 @@ int main(int argc, char *argv[])
         else
             QApplication::quit();
     });
+    window->Event_Open();
     window->show();
     return QApplication::exec();
 }

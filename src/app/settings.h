@@ -107,6 +107,11 @@ bool defaultMaximised(const QRect &frame);
 // A stored frame fits a screen when its top-left lies inside the screen's
 // available area and its size is within it.
 bool frameFits(const QRect &frame, const QList<QRect> &availableAreas);
+// Where the window opens: the stored frame when it fits a screen; the
+// default frame when its top-left lies on no screen (the window would open
+// out of reach); otherwise the stored size at the window's current place.
+QRect placedFrame(const QRect &stored, const QRect &fallback, const QPoint &current,
+                  const QList<QRect> &availableAreas);
 
 // The scanner program used when none is set: the first of "simple-scan" and
 // "xsane" found on PATH; empty when neither is installed.

@@ -43,7 +43,9 @@ public:
     // The application became frontmost or left the front: redraw.
     void SubActivationChanged();
 
-    // One-shot deferred start (200 ms); active while the start-up is under way.
+    // One-shot deferred start (200 ms). Its mode is 1 from the end of
+    // Event_Open to the end of TimerOpen_Action (the start-up is under way:
+    // no currency totals yet), else 0.
     QTimer *TimerOpen = nullptr;
     // Settings of Configurations.plist (defaults as when no file exists).
     int WinLeftMemo = 0;
@@ -73,6 +75,7 @@ public:
     QString LastOpenDB;           // file name of the open archive in App::DBPath
     QString DBSyncPath;
     QString ScannerAppPath;       // native path; empty: none
+    int TimerOpenMode = 0;
     QString ScanPath;             // native path of the scan folder; empty: none
     bool AutoFitToPrint = true;
     QString LastIndexUpdate;      // "yyyy-MM-dd" of the last maintenance pass; empty: never

@@ -1,0 +1,184 @@
+#include "app/app.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/bvmodule.h"
+#include "app/forms.h"
+#include "kit/bvmsg.h"
+#include "mainwindow/main.h"
+#include "platform/fileops.h"
+
+namespace {
+
+// Makes a folder when it is missing. Only a folder counts as present: a
+// plain file in its place is an error (EEXIST).
+int ensureFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return FileOps::NoError;
+    const int code = FileOps::makeFolder(path);
+    if (QFileInfo(path).isDir())
+        return FileOps::NoError;
+    return code != FileOps::NoError ? code : FileOps::codeFromErrno(EEXIST);
+}
+
+QImage titlePicture(const QString &name)
+{
+    return QImage(QStringLiteral(":/pictures/%1.png").arg(name));
+}
+
+} // namespace
+
+App::Folders App::makeDataFolders(const QString &supportFolder)
+{
+    Folders folders;
+    // A fresh account may have no data folder yet; it is the root of ours.
+    if (supportFolder.isEmpty() || !QDir().mkpath(supportFolder)) {
+        folders.dbError = FileOps::DestinationMissing;
+        return folders;
+    }
+    const QString brovik = QDir(supportFolder).filePath(QStringLiteral("BrovikSoftware"));
+    int code = ensureFolder(brovik);
+    if (code == FileOps::NoError) {
+        const QString kartovex = QDir(brovik).filePath(QStringLiteral("Kartovex"));
+        code = ensureFolder(kartovex);
+        if (code == FileOps::NoError) {
+            folders.appPath = kartovex;
+            const QString caches = QDir(kartovex).filePath(QStringLiteral("Caches"));
+            if (ensureFolder(caches) == FileOps::NoError) {
+                folders.cachesPath = caches;
+                if (ensureFolder(QDir(caches).filePath(QStringLiteral("Print"))) == FileOps::NoError)
+                    ensureFolder(QDir(caches).filePath(QStringLiteral("KartovexFiles")));
+            }
+        }
+    }
+    if (folders.appPath.isEmpty()) {
+        folders.dbError = code;
+        return folders;
+    }
+    const QString db = QDir(folders.appPath).filePath(QStringLiteral("DB"));
+    folders.dbError = ensureFolder(db);
+    if (folders.dbError == FileOps::NoError)
+        folders.dbPath = db;
+    return folders;
+}
+
+bool App::Event_Open()
+{
+    return Event_Open(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+bool App::Event_Open(const QString &supportFolder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    startTime = static_cast<double>(Forms::secondsSince1904(now)) + now.time().msec() / 1000.0;
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    BVVersion = BVBundleVersion();
+    BVModule::picTitleBkg = titlePicture(QStringLiteral("picTitleBkg"));
+    BVModule::picTitleBkgDark = titlePicture(QStringLiteral("picTitleBkgDark"));
+
+    AppPath.clear();
+    CachesPath.clear();
+    DBPath.clear();
+    const Folders folders = makeDataFolders(supportFolder);
+    AppPath = folders.appPath;
+    CachesPath = folders.cachesPath;
+    DBPath = folders.dbPath;
+    if (!DBPath.isEmpty())
+        return true;
+
+    const QString dbFolder = QDir(supportFolder).filePath(QStringLiteral("BrovikSoftware/Kartovex/DB"));
+    BVMsg::Error(QStringLiteral("Error (%1) accessing of the database folder:").arg(folders.dbError),
+                 QDir::toNativeSeparators(dbFolder));
+    return false;
+}
+
+void App::Event_Activate()
+{
+    BVModule::AppActive = true;
+    if (Main *main = Main::instance())
+        main->SubActivationChanged();
+}
+
+void App::Event_Deactivate()
+{
+    BVModule::AppActive = false;
+    if (Main *main = Main::instance())
+        main->SubActivationChanged();
+}
+
+namespace CachesCleanup {
+
+namespace {
+
+// Entries of a folder from the last to the first, by name; hidden ones too.
+QFileInfoList itemsLastFirst(const QString &folder)
+{
+    QFileInfoList items = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    std::reverse(items.begin(), items.end());
+    return items;
+}
+
+} // namespace
+
+void removeItem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (!info.isWritable() && !info.isSymLink()) {
+        FileOps::moveToTrash(path);
+        return;
+    }
+    if (info.isDir() && !info.isSymLink()) {
+        emptyFolder(path);
+        QDir().rmdir(path);
+        return;
+    }
+    QFile::remove(path);
+}
+
+void emptyFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    for (const QFileInfo &item : itemsLastFirst(folder))
+        removeItem(item.filePath());
+}
+
+bool isZipName(const QString &name)
+{
+    const QStringList fields = name.split(QLatin1Char('.'));
+    return fields.size() > 1 && fields[1].compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+}
+
+void removeZipFiles(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    for (const QFileInfo &item : itemsLastFirst(folder)) {
+        if (isZipName(item.fileName()))
+            removeItem(item.filePath());
+    }
+}
+
+void emptyOrMakeFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkdir(folder);
+        return;
+    }
+    emptyFolder(folder);
+}
+
+} // namespace CachesCleanup

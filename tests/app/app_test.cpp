@@ -1,0 +1,361 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/bvmodule.h"
+#include "app/settings.h"
+#include "kit/bvmsg.h"
+#include "mainwindow/main.h"
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the event loop until the condition holds or 5 s have passed.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every test starts from an empty data folder and records the messages shown.
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        support = root.filePath(QStringLiteral("share"));
+        BVMsg::setScript([this](const BVMsg::Shown &m) {
+            shown << m;
+            return QStringLiteral("yes");
+        });
+    }
+    void TearDown() override { BVMsg::setScript({}); }
+
+    QString kartovex() const { return support + QStringLiteral("/BrovikSoftware/Kartovex"); }
+
+    QTemporaryDir root;
+    QString support;
+    QList<BVMsg::Shown> shown;
+};
+
+struct FolderCase
+{
+    const char *name;
+    std::function<void(const QString &kartovex)> prepare;
+    bool opens;
+    bool hasCaches;
+    QStringList cachesContent;
+};
+
+TEST_F(AppTest, DataFolders)
+{
+    const std::vector<FolderCase> cases = {
+        {"first start", [](const QString &) {}, true, true, {"KartovexFiles", "Print"}},
+        {"everything present stays as it is",
+         [](const QString &k) {
+             QDir().mkpath(k + "/Caches/Print");
+             QDir().mkpath(k + "/Caches/KartovexFiles");
+             QDir().mkpath(k + "/DB");
+             writeBytes(k + "/DB/Alpha.kartovexdb", "archive");
+             writeBytes(k + "/Caches/page.pdf", "page");
+         },
+         true, true, {"KartovexFiles", "Print", "page.pdf"}},
+        {"a file in place of Caches",
+         [](const QString &k) {
+             QDir().mkpath(k);
+             writeBytes(k + "/Caches", "not a folder");
+         },
+         true, false, {}},
+        {"a file in place of Print: no KartovexFiles",
+         [](const QString &k) {
+             QDir().mkpath(k + "/Caches");
+             writeBytes(k + "/Caches/Print", "not a folder");
+         },
+         true, true, {"Print"}},
+        {"a file in place of DB",
+         [](const QString &k) {
+             QDir().mkpath(k);
+             writeBytes(k + "/DB", "not a folder");
+         },
+         false, true, {"KartovexFiles", "Print"}},
+        {"a file in place of the application folder",
+         [](const QString &k) {
+             QDir().mkpath(QFileInfo(k).path());
+             writeBytes(k, "not a folder");
+         },
+         false, false, {}},
+    };
+    for (const FolderCase &c : cases) {
+        QTemporaryDir caseRoot;
+        support = caseRoot.filePath(QStringLiteral("share"));
+        shown.clear();
+        c.prepare(kartovex());
+
+        EXPECT_EQ(App::Event_Open(support), c.opens) << c.name;
+        EXPECT_EQ(!App::CachesPath.isEmpty(), c.hasCaches) << c.name;
+        if (c.hasCaches)
+            EXPECT_EQ(namesIn(App::CachesPath), c.cachesContent) << c.name;
+        if (c.opens) {
+            EXPECT_EQ(App::AppPath, kartovex()) << c.name;
+            EXPECT_EQ(App::DBPath, kartovex() + "/DB") << c.name;
+            EXPECT_TRUE(QFileInfo(App::DBPath).isDir()) << c.name;
+            EXPECT_TRUE(shown.isEmpty()) << c.name;
+        } else {
+            EXPECT_TRUE(App::DBPath.isEmpty()) << c.name;
+            ASSERT_EQ(shown.size(), 1) << c.name;
+            EXPECT_EQ(shown[0].operation, "Error");
+            EXPECT_EQ(shown[0].title, "Error (17) accessing of the database folder:") << c.name;
+            EXPECT_EQ(shown[0].text, kartovex() + "/DB") << c.name;
+        }
+    }
+    // The archive of the "everything present" case kept its content.
+}
+
+TEST_F(AppTest, PresentFoldersKeepTheirContent)
+{
+    QDir().mkpath(kartovex() + "/DB");
+    writeBytes(kartovex() + "/DB/Alpha.kartovexdb", "archive");
+    ASSERT_TRUE(App::Event_Open(support));
+    EXPECT_EQ(readBytes(App::DBPath + "/Alpha.kartovexdb"), "archive");
+}
+
+TEST_F(AppTest, OpenRecordsTheStartAndTheVersion)
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(App::Event_Open(support));
+    // 1904-01-01 to 1970-01-01 is 2082844800 seconds (ignoring the zone offset).
+    const double sinceEpoch = App::startTime - 2082844800.0;
+    EXPECT_NEAR(sinceEpoch, static_cast<double>(before), 15 * 3600.0);
+    EXPECT_EQ(App::BVVersion.FullVersion, "4.6.0 (160)");
+}
+
+TEST_F(AppTest, ActivationFlipsTheActiveFlag)
+{
+    App::Event_Activate();
+    EXPECT_TRUE(BVModule::AppActive);
+    App::Event_Deactivate();
+    EXPECT_FALSE(BVModule::AppActive);
+}
+
+// The main window over a fresh data folder.
+class MainAppTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(App::Event_Open(support));
+        window = std::make_unique<Main>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        AppTest::TearDown();
+    }
+
+    QString settingsPath() const { return App::AppPath + "/Configurations.plist"; }
+
+    std::unique_ptr<Main> window;
+};
+
+TEST_F(MainAppTest, NoSettingsFileIsAFirstRun)
+{
+    window->IconAndText = true;
+    window->SubConfigRead();
+    EXPECT_TRUE(window->FirstRun);
+    EXPECT_EQ(window->LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_FALSE(window->IconAndText);
+    EXPECT_EQ(window->ConfigHeld.MainSepV, 260);
+    EXPECT_TRUE(window->PreviewMode[0]);
+    EXPECT_EQ(window->DefaultSort, 1);
+    EXPECT_TRUE(window->LastIndexUpdate.isEmpty());
+}
+
+TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
+{
+    SettingsValues v;
+    v.MainFrame = QRect(40, 50, 1200, 800);
+    v.IconAndText = true;
+    v.LastOpenDB = QStringLiteral("Alpha.kartovexdb");
+    v.Currency = {QStringLiteral("EUR"), QStringLiteral("CHF")};
+    v.LastIndexUpdate = QStringLiteral("2024-05-01");
+    v.ScanAppPath = QStringLiteral("/opt/scanner");
+    v.DoubleClickOption = 2;
+    writeBytes(settingsPath(), Settings::text(v, "kartovex", "4.6.0 (160)").toUtf8());
+
+    window->SubConfigRead();
+    EXPECT_FALSE(window->FirstRun);
+    EXPECT_TRUE(window->IconAndText);
+    EXPECT_EQ(window->LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(window->DefaultCurrency, "EUR");
+    EXPECT_EQ(window->LastIndexUpdate, "2024-05-01");
+    EXPECT_EQ(window->ScannerAppPath, "/opt/scanner");
+    EXPECT_EQ(window->DoubleClickOption, 2);
+    EXPECT_EQ(window->WinWidthMemo, 1200);
+    EXPECT_EQ(window->WinHeightMemo, 800);
+}
+
+TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
+{
+    const QString custom = root.filePath(QStringLiteral("MyArchives"));
+    ASSERT_TRUE(QDir().mkpath(custom));
+    SettingsValues v;
+    v.DBPath = custom;
+    writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
+    window->SubConfigRead();
+    EXPECT_EQ(App::DBPath, custom);
+}
+
+TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
+{
+    writeBytes(App::AppPath + "/KartovexDB", "legacy");
+    writeBytes(App::AppPath + "/KartovexDB.old", "older");
+    window->SubConfigRead();
+    EXPECT_EQ(window->LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_EQ(readBytes(App::DBPath + "/KartovexDB.kartovexdb"), "legacy");
+    EXPECT_FALSE(QFile::exists(App::AppPath + "/KartovexDB.old"));
+}
+
+TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
+{
+    window->SubConfigRead();
+    window->ExportFormat = QStringLiteral("x<key>y&z");
+    window->MailClient = -1;
+    window->LastIndexUpdate = QStringLiteral("2024-01-02");
+    window->ConfigHeld.Currency = {QStringLiteral("USD")};
+    window->SubConfigWrite();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
+
+    Main second;
+    second.SubConfigRead();
+    EXPECT_FALSE(second.FirstRun);
+    EXPECT_EQ(second.ExportFormat, "x<key>y&z");
+    EXPECT_EQ(second.MailClient, -1);
+    EXPECT_EQ(second.LastIndexUpdate, "2024-01-02");
+    EXPECT_EQ(second.DefaultCurrency, "USD");
+}
+
+TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
+{
+    window->Event_Open();
+    EXPECT_EQ(window->windowTitle(), "Brovik Kartovex");
+    EXPECT_EQ(window->DocType, "IN");
+    EXPECT_TRUE(window->acceptDrops());
+    EXPECT_TRUE(window->FirstRun);
+    EXPECT_EQ(window->TimerOpenMode, 1);
+    ASSERT_NE(window->TimerOpen, nullptr);
+    EXPECT_TRUE(window->TimerOpen->isActive());
+    BVModule::AppActive = false;
+    EXPECT_TRUE(waitFor([&] { return window->TimerOpenMode == 0; }));
+    EXPECT_TRUE(BVModule::AppActive);
+    EXPECT_FALSE(window->TimerOpen->isActive());
+}
+
+TEST_F(MainAppTest, CloseIsRefusedWhileTheIndexWorkerRuns)
+{
+    QThread worker;
+    window->ThreadDocIndex = &worker;
+    EXPECT_FALSE(window->Event_CancelClose(false));
+    worker.start();
+    EXPECT_TRUE(window->Event_CancelClose(true));
+    worker.quit();
+    worker.wait();
+    EXPECT_FALSE(window->Event_CancelClose(false));
+    window->ThreadDocIndex = nullptr;
+}
+
+TEST_F(MainAppTest, ZipFilesAndSharedCopies)
+{
+    const QString caches = App::CachesPath;
+    for (const char *name : {"a.zip", "b.ZIP", "c.zip.txt", "d.e.zip", "f.pdf"})
+        writeBytes(caches + "/" + name, "x");
+    writeBytes(caches + "/KartovexFiles/doc.pdf", "x");
+
+    window->SubDelKartovexFiles(false);
+    EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print", "a.zip", "b.ZIP", "c.zip.txt",
+                                            "d.e.zip", "f.pdf"}));
+    EXPECT_TRUE(namesIn(caches + "/KartovexFiles").isEmpty());
+
+    window->SubDelKartovexFiles(true);
+    EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print", "d.e.zip", "f.pdf"}));
+
+    QDir(caches + "/KartovexFiles").removeRecursively();
+    window->SubDelKartovexFiles(true);
+    EXPECT_TRUE(QFileInfo(caches + "/KartovexFiles").isDir());
+}
+
+TEST_F(MainAppTest, ShutdownLeavesOnlyEmptyPrintAndSharedFolders)
+{
+    const QString caches = App::CachesPath;
+    writeBytes(caches + "/page1.pdf", "x");
+    writeBytes(caches + "/.hidden", "x");
+    writeBytes(caches + "/share.zip", "x");
+    QDir().mkpath(caches + "/Brovik Export/deeper");
+    writeBytes(caches + "/Brovik Export/deeper/doc.pdf", "x");
+    writeBytes(caches + "/Print/p.pdf", "x");
+    writeBytes(caches + "/KartovexFiles/k.pdf", "x");
+    // A link to a folder outside: the link goes, the folder's content stays.
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    writeBytes(outside + "/keep.txt", "keep");
+    QFile::link(outside, caches + "/link");
+
+    window->SubConfigRead();
+    window->Event_Close();
+
+    EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print"}));
+    EXPECT_TRUE(namesIn(caches + "/Print").isEmpty());
+    EXPECT_TRUE(namesIn(caches + "/KartovexFiles").isEmpty());
+    EXPECT_EQ(readBytes(outside + "/keep.txt"), "keep");
+    EXPECT_TRUE(QFile::exists(settingsPath()));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(MainAppTest, FailedSettingsWriteIsShownAndShutdownGoesOn)
+{
+    writeBytes(App::CachesPath + "/page1.pdf", "x");
+    // A folder where the file should be: it cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(settingsPath() + "/inside"));
+    window->SubConfigRead();
+    window->Event_Close();
+
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].operation, "Error");
+    EXPECT_TRUE(shown[0].text.startsWith(settingsPath())) << shown[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(settingsPath() + "/inside").isDir());
+    EXPECT_FALSE(QFile::exists(App::CachesPath + "/page1.pdf"));
+}
+
+} // namespace
