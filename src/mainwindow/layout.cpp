@@ -150,13 +150,4 @@ CaptionGeometry captionGeometry(bool iconAndText, qint64 H)
     return g;
 }
 
-qint64 sidebarFromSetting(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < 0 || value + SepWidth >= MinWidth)
-        return DefaultSidebar;
-    return value;
-}
-
 } // namespace Shell

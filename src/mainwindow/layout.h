@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -27,7 +26,7 @@ inline constexpr qint64 MinWidth = 1096;
 inline constexpr qint64 MinHeight = 680;
 inline constexpr qint64 StatusBarHeight = 24;
 inline constexpr qint64 SepWidth = 3;
-// The sidebar width when the settings hold none (or one that cannot be used).
+// The sidebar width when the settings hold none.
 inline constexpr qint64 DefaultSidebar = 260;
 // Drag limits of both sidebar handles' own Left.
 inline constexpr qint64 HandleMin = 180;
@@ -151,12 +150,6 @@ struct CaptionGeometry
     qint64 sepHeight = 0;
 };
 CaptionGeometry captionGeometry(bool iconAndText, qint64 H);
-
-// The sidebar width stored in the settings (key MainSepV). Applied without
-// the drag limits, but a text that is no whole number, is negative, or
-// would leave the pages no room in the smallest window gives the default.
-//   "600" -> 600   "" -> 260   "abc" -> 260   "-4" -> 260   "1200" -> 260
-qint64 sidebarFromSetting(const QString &text);
 
 // The two sidebar handles: the divider's Left from the grip's and back.
 inline qint64 sepFromSplitter(qint64 splitterLeft) { return splitterLeft + GripOffset; }

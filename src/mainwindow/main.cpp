@@ -1,6 +1,16 @@
 #include "mainwindow/main.h"
 
+#include "app/bvmodule.h"
+#include "mainwindow/anchors.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/mainsurface.h"
+
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 Main *g_main = nullptr;
@@ -9,8 +19,27 @@ Main *g_main = nullptr;
 Main::Main(QWidget *parent) : QMainWindow(parent)
 {
     g_main = this;
+    // The designed window; the settings' frame replaces its size and place
+    // when the window opens.
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
-    resize(1200, 760);
+    Surface = new MainSurface(this);
+    setCentralWidget(Surface);
+    Surface->setMinimumSize(int(Shell::MinWidth), int(Shell::MinHeight));
+    Surface->setMaximumSize(32000, 32000);
+    Surface->resize(int(Shell::DesignWidth), int(Shell::DesignHeight));
+    setContentSize(int(Shell::DesignWidth), int(Shell::DesignHeight));
+    ControlAnchors = new Anchors(this);
+
+    // The controls, in the designed order: a control made later lies above
+    // the ones made before it.
+    MainWindowControls::createPagePanel(*this);
+    MainWindowControls::createFormControls(*this);
+    MainWindowControls::createBoxControls(*this);
+    MainWindowControls::createListAndToolbarControls(*this);
+    MainWindowControls::createSwitchesAndPopovers(*this);
+    MainWindowControls::applyTabOrder(*this);
+    // As after a page change: Space and Escape wait a moment at first.
+    SpaceHoldOff.start();
 }
 
 Main::~Main()
@@ -21,7 +50,58 @@ Main::~Main()
 
 Main *Main::instance() { return g_main; }
 
+int Main::contentWidth() const { return Surface->width(); }
+
+int Main::contentHeight() const { return Surface->height(); }
+
+void Main::setContentSize(int width, int height)
+{
+    // The content area lies under the menu bar when the window has one.
+    const QWidget *menu = menuWidget();
+    const int menuHeight = menu && !menu->isHidden() ? menu->sizeHint().height() : 0;
+    resize(width, height + menuHeight);
+    Surface->resize(width, height);
+}
+
+QRect Main::windowRect(const QWidget *control) const
+{
+    if (!control)
+        return {};
+    if (control == Surface)
+        return Surface->rect();
+    return QRect(control->mapTo(Surface, QPoint(0, 0)), control->size());
+}
+
 void Main::closeEvent(QCloseEvent *event)
 {
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
     event->accept();
+}
+
+void Main::keyPressEvent(QKeyEvent *event)
+{
+    // The add page's Save is the window's default button and Cancel its
+    // cancel button: Return or Enter and Escape reach them before the
+    // window swallows the key.
+    if (MainPage->Value() == 2) {
+        const int key = event->key();
+        QPushButton *target = nullptr;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            target = ButtonSave;
+        else if (key == Qt::Key_Escape)
+            target = ButtonCancel;
+        if (target && target->isVisible() && target->isEnabled()) {
+            target->click();
+            event->accept();
+            return;
+        }
+    }
+    if (Event_KeyDown(event->text()))
+        event->accept();
+    else
+        QMainWindow::keyPressEvent(event);
 }

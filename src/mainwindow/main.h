@@ -8,9 +8,44 @@
 #include <memory>
 
 #include "archive/database.h"
+#include "mainwindow/pagechange.h"
 
 class QThread;
 class QTimer;
+
+// Controls of the main window (mainwindow group below).
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+class Anchors;
+class BVCalender;
+class BVSwitch;
+class Button;
+class MenuButton;
+class MenuSplitter;
+class RetinaCanvas;
+class Splitter;
+class VSplit;
+class Canvas;
+class DocView;
+class PagePanel;
+class RoundRectangle;
+class PlaceholderEditLabel;
+class PlaceholderInfoList;
+class PlaceholderListBox;
+class PlaceholderPreview;
+class PlaceholderRename;
+class PlaceholderSearchField;
+class PlaceholderSearchResult;
+class PlaceholderTags;
 
 // The main window: the hub that holds the shared state of the open archive and
 // every control of the window. Each subsystem folder defines its own share of
@@ -125,6 +160,172 @@ public:
     std::unique_ptr<Database> db = std::make_unique<Database>();
 
     // --- mainwindow: shell, pages, layout, menus, commands
+    // The content area: every control stands on it, in window coordinates.
+    QWidget *Surface = nullptr;
+    int contentWidth() const;
+    int contentHeight() const;
+    void setContentSize(int width, int height);
+    // A control's rectangle in window coordinates.
+    QRect windowRect(const QWidget *control) const;
+
+    // The window's own events on its background (Surface).
+    void Event_Paint(QPainter &g);
+    void Event_MouseMove(int x, int y);
+    // contextual: the secondary button. Returns false (the press goes on).
+    bool Event_MouseDown(int x, int y, bool contextual);
+    void Event_Resizing();
+    void Event_Resized();
+    // Every key no control took is swallowed: returns true.
+    bool Event_KeyDown(const QString &key);
+    // The background moves the window while this is true.
+    void MoveByBackground(bool movable);
+    bool MovableBackground = true;
+
+    // Pages: 0 document list, 1 document view, 2 add/edit form. Setting
+    // MainPage's value runs MainPage_Change.
+    PagePanel *MainPage = nullptr;
+    void MainPage_Change();
+    // Space and Escape do not leave the document view for 200 ms after each
+    // page change and after the window is built (clock injectable in tests).
+    bool SpaceKeyUsed() const;
+    Shell::HoldOff SpaceHoldOff;
+
+    // Layout, dividers, sliders, caption mode and frame memory.
+    void SubResize();
+    void SubIconAndText();
+    void SubResizeToMemo();
+    void SubWinReadFrame();
+    void SepListV_Open();
+    void SepListV_Moved();
+    void SepListV_Finisch();
+    void Splitter1_Open();
+    void Splitter1_Moved();
+    void Splitter1_Finisch();
+    void SliderSizeM1_ValueChanged();
+    void SliderSizeM2_ValueChanged();
+    void SliderSizeM2_Open();
+    Anchors *ControlAnchors = nullptr;
+
+    // Add/edit form (page 2).
+    RoundRectangle *RoundRectangleAdd = nullptr;
+    Canvas *CanvasScroll = nullptr;
+    Canvas *CanvasAddTitle = nullptr;
+    QLabel *TextTitle = nullptr;
+    QLabel *LabelAmount = nullptr;
+    QComboBox *PopupCurrency = nullptr;
+    QLineEdit *FieldAmount = nullptr;
+    QComboBox *FieldDate = nullptr;
+    QLineEdit *FieldReference = nullptr;
+    QLineEdit *FieldCompany = nullptr;
+    QComboBox *FieldCategory = nullptr;
+    QComboBox *PopupType = nullptr;
+    QLabel *LabelMonth = nullptr;
+    QComboBox *FieldWarranty = nullptr;
+    QLabel *TextIsWarranty1 = nullptr;
+    QCheckBox *CheckWarranty = nullptr;
+    QComboBox *FieldDateContract = nullptr;
+    QComboBox *PopupContract = nullptr;
+    QPlainTextEdit *TextAreaDetail = nullptr;
+    RetinaCanvas *DateContractOK = nullptr;
+    RetinaCanvas *DateInvoiceOK = nullptr;
+    PlaceholderTags *BVTags1 = nullptr;
+    RetinaCanvas *DateInvoiceOK2 = nullptr;
+    QComboBox *FieldDate2 = nullptr;
+    PlaceholderEditLabel *LabelDate2 = nullptr;
+    PlaceholderEditLabel *LabelDate = nullptr;
+    PlaceholderEditLabel *LabelReference = nullptr;
+    PlaceholderEditLabel *LabelCompany = nullptr;
+    PlaceholderEditLabel *LabelCategory = nullptr;
+    PlaceholderEditLabel *LabelTyp = nullptr;
+    PlaceholderEditLabel *LabelTags = nullptr;
+    PlaceholderEditLabel *LabelAmount2 = nullptr;
+    PlaceholderEditLabel *LabelIsWarranty = nullptr;
+    PlaceholderEditLabel *LabelIsWarranty2 = nullptr;
+    PlaceholderEditLabel *LabelDetail = nullptr;
+    PlaceholderSearchResult *BVSearchResult1 = nullptr;
+    QScrollBar *ScrollAdd = nullptr;
+    Canvas *CanvasLineDetail = nullptr;
+
+    // View page's top bar (page 1), intake box, save box and the add page's
+    // top bar (page 2), save-check pop-up.
+    Canvas *CanvasFondView = nullptr;
+    Button *BouttonViewClose = nullptr;
+    RoundRectangle *RoundRectangleScanFiles = nullptr;
+    QTreeWidget *ListScan = nullptr;
+    QPushButton *ButtonAddScan = nullptr;
+    QPushButton *ButtonOpenScan = nullptr;
+    QLabel *TextAddScan = nullptr;
+    Canvas *CanvasPicImport = nullptr;
+    QLabel *LabelSearchFor = nullptr;
+    BVSwitch *SwitchDataAnalysis = nullptr;
+    QToolButton *ButtonOCRHelp = nullptr;
+    RoundRectangle *RoundRectangleSave = nullptr;
+    Canvas *CanvasFloppy = nullptr;
+    QLabel *TextAddScan1 = nullptr;
+    QPushButton *ButtonSave = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    Canvas *CanvasFondAdd = nullptr;
+    Button *ButtonAddClose = nullptr;
+    Canvas *CanvasSaveInfo = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *LabelCheckCompagny = nullptr;
+    QLabel *LabelCheckReference = nullptr;
+    QLabel *LabelCheckDate = nullptr;
+    QLabel *Label5 = nullptr;
+    Canvas *CanvasSaveInfo1 = nullptr;
+    Canvas *CanvasSaveInfo2 = nullptr;
+    Canvas *CanvasSaveInfo3 = nullptr;
+    Canvas *CanvasSaveInfo4 = nullptr;
+
+    // Document list page, view page's bottom bar, sidebar list, toolbar,
+    // status bar and their timers.
+    PlaceholderListBox *BVListItems = nullptr;
+    Canvas *CanvasBottomView = nullptr;
+    MenuButton *ButtonPLeft = nullptr;
+    MenuButton *ButtonPRight = nullptr;
+    QLabel *TextPageView = nullptr;
+    QTimer *TimerScan = nullptr;
+    QTreeWidget *ListDB = nullptr;
+    QLabel *LabelSearch = nullptr;
+    QLabel *LabelAction = nullptr;
+    QLabel *LabelPrint = nullptr;
+    QLabel *TextPage = nullptr;
+    QLabel *LabelInfo = nullptr;
+    Splitter *Splitter1 = nullptr;
+    QLabel *LabelDBOption = nullptr;
+    QSlider *SliderSizeM1 = nullptr;
+    QTimer *TimerUpdateSearch = nullptr;
+    MenuButton *ButtonAdd = nullptr;
+    MenuButton *ButtonDBOption = nullptr;
+    MenuButton *ButtonDelete = nullptr;
+    MenuButton *ButtonEdit = nullptr;
+    MenuButton *ButtonPrint = nullptr;
+    MenuButton *ButtonViewDoc = nullptr;
+
+    // View switches, pager, preview panel, separators, share button, search
+    // field, timers, web view and pop-overs.
+    MenuButton *ButtonViewlist = nullptr;
+    MenuButton *ButtonViewTable = nullptr;
+    MenuButton *ButtonViewGrid = nullptr;
+    MenuButton *BouttonPrevious = nullptr;
+    MenuButton *BouttonNext = nullptr;
+    PlaceholderPreview *BVPreview1 = nullptr;
+    MenuSplitter *MenuSplitter2 = nullptr;
+    MenuSplitter *MenuSplitter1 = nullptr;
+    VSplit *SepListV = nullptr;
+    MenuButton *ButtonShare = nullptr;
+    QLabel *LabelShare = nullptr;
+    QSlider *SliderSizeM2 = nullptr;
+    PlaceholderSearchField *BVSearchField1 = nullptr;
+    QTimer *TimerViewKeyDown = nullptr;
+    QTimer *TimerOpenWinAddFolder = nullptr;
+    QTimer *TimerThreadEnd = nullptr;
+    DocView *HTMLScan = nullptr;
+    RetinaCanvas *PopupCurrencyInfo = nullptr;
+    PlaceholderRename *BVRename1 = nullptr;
+    QLabel *LabelList = nullptr;
+    PlaceholderInfoList *BVInfoList1 = nullptr;
+    BVCalender *BVCalender1 = nullptr;
 
     // --- doclist: the document list, its query, totals, captions
 
@@ -162,4 +363,5 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -206,12 +206,3 @@ TEST(CaptionMode, TopsAndDividerHeight)
     EXPECT_EQ(captionGeometry(false, 978).listDBTop, 60);
     EXPECT_EQ(captionGeometry(false, 978).sepHeight, 894);
 }
-
-TEST(SidebarSetting, OutOfRangeFallsBackToTheDefault)
-{
-    const std::pair<const char *, qint64> cases[] = {
-        {"600", 600}, {"260", 260}, {"0", 0}, {"1092", 1092}, {"1093", 260}, {"1200", 260},
-        {"", 260}, {"abc", 260}, {"-4", 260}, {"12.5", 260}, {" 300 ", 300}};
-    for (const auto &[text, expected] : cases)
-        EXPECT_EQ(sidebarFromSetting(QString::fromUtf8(text)), expected) << text;
-}

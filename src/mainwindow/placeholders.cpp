@@ -1,0 +1,50 @@
+#include "mainwindow/placeholders.h"
+
+#include <QPainter>
+
+namespace {
+
+void outline(QWidget *w, const QColor &fill, const QColor &border, qreal radius)
+{
+    QPainter g(w);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(border);
+    g.setBrush(fill);
+    g.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+} // namespace
+
+QString PlaceholderListBox::Cell(qint64, qint64) const { return {}; }
+
+void PlaceholderListBox::paintEvent(QPaintEvent *) { outline(this, Qt::white, QColor(200, 200, 200), 0); }
+
+PlaceholderPreview::PlaceholderPreview(QWidget *parent) : QWidget(parent)
+{
+    CanvasPreview = new QWidget(this);
+    CanvasPreview->setGeometry(0, 18, 279, 208);
+}
+
+void PlaceholderPreview::paintEvent(QPaintEvent *) { outline(this, QColor(236, 236, 236), QColor(200, 200, 200), 0); }
+
+void PlaceholderSearchField::paintEvent(QPaintEvent *) { outline(this, Qt::white, QColor(170, 170, 170), 6); }
+
+void PlaceholderTags::paintEvent(QPaintEvent *) { outline(this, Qt::white, QColor(170, 170, 170), 3); }
+
+void PlaceholderSearchResult::Hide()
+{
+    hide();
+    emit LostFocus();
+}
+
+void PlaceholderEditLabel::setValue(const QString &value)
+{
+    m_value = value;
+    update();
+}
+
+void PlaceholderEditLabel::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    g.drawText(rect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, m_value);
+}

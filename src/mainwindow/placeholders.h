@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// Stand-ins for composite controls whose own classes are not built yet. Each
+// carries only the designed properties and the events that the window's
+// construction and layout use, and draws a plain outline of the control, so
+// the window can be built and laid out. The owning subsystem replaces each.
+
+// The document list (BVListItems).
+class PlaceholderListBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    qint64 DisplayMode = 0;
+    qint64 ListIndex = -1;
+    qint64 SelCount = 0;
+    qint64 DefaultRowHeight = 20;
+    bool NewWidth = false;
+    // The text of a cell; the stand-in holds no rows.
+    QString Cell(qint64 row, qint64 column) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The preview panel of the sidebar (BVPreview1).
+class PlaceholderPreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PlaceholderPreview(QWidget *parent = nullptr);
+
+    bool isShow = false;
+    bool isAutoResizing = false;
+    bool lastMode = false;
+    bool isPreviewMode = false;
+    QString detail;
+    QString reference;
+    QString myTitle;
+    qint64 maxPreviewHeight = 0;
+    qint64 scrollPos = 0;
+    qint64 scrollHeight = 0;
+    QColor themeColor = Qt::black;
+    QWidget *CanvasPreview = nullptr;
+
+    void setPreviewMode(bool pictureShown) { isPreviewMode = pictureShown; }
+
+signals:
+    void Action();
+    void AutoSize();
+    void DisplayAction(bool shown);
+    void NewPreviewMode(bool mode);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The search field of the toolbar (BVSearchField1).
+class PlaceholderSearchField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+signals:
+    void Search();
+    void Menu();
+    void Delete();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The tag field of the form (BVTags1).
+class PlaceholderTags : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    bool newRefresh = false;
+    QString newItem;
+    qint64 WinHeight = 0;
+
+signals:
+    void Resizing();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The suggestion pop-up of the form (BVSearchResult1).
+class PlaceholderSearchResult : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Hides the pop-up and raises LostFocus.
+    void Hide();
+
+signals:
+    void ItemSelected(const QString &text, bool taken);
+    void LostFocus();
+};
+
+// A field caption of the form (eleven BVEditLabel instances).
+class PlaceholderEditLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    QString Value() const { return m_value; }
+    void setValue(const QString &value);
+    bool isEditable = true;
+    bool Over = false;
+    bool OverEdit = false;
+
+signals:
+    void Edit();
+    void Action();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_value;
+};
+
+// The caption-editor pop-over (BVRename1).
+class PlaceholderRename : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    qint64 alphaValue = 40;
+    qint64 MouseOver = 0;
+    qint64 arrowPos = 0;
+    bool myClose = false;
+    QString newName;
+};
+
+// The currency-totals pop-over (BVInfoList1).
+class PlaceholderInfoList : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    qint64 arrowPos = 0;
+    QString myTitle;
+    QString myInfo;
+};
+

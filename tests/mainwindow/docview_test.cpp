@@ -1,0 +1,153 @@
+#include "viewer/docview.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writePdf(const QString &path, int pages)
+{
+    QPdfWriter writer(path);
+    QPainter p(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        p.drawText(200, 200, QStringLiteral("Page %1").arg(i + 1));
+    }
+    return path;
+}
+
+QString writePng(const QString &path)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.save(path, "PNG");
+    return path;
+}
+
+QString writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// Drops the mime data on the view; true when the view took the drop.
+bool drop(DocView &view, QMimeData *mime)
+{
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &dropped);
+    return dropped.isAccepted();
+}
+
+} // namespace
+
+TEST(DocView, ShowsPdfPictureOrBlankByContent)
+{
+    QTemporaryDir dir;
+    // A PDF whose name says nothing, a picture, a text file and no file.
+    const QString pdf = writePdf(dir.filePath(QStringLiteral("scan")), 2);
+    const QString png = writePng(dir.filePath(QStringLiteral("photo.png")));
+    const QString text = writeText(dir.filePath(QStringLiteral("notes.pdf")), "not a document");
+    const QString missing = dir.filePath(QStringLiteral("gone.pdf"));
+    struct Case { QString path; DocView::Kind kind; };
+    const Case cases[] = {{pdf, DocView::Kind::Pdf},
+                          {png, DocView::Kind::Picture},
+                          {text, DocView::Kind::Blank},
+                          {missing, DocView::Kind::Blank}};
+    DocView view;
+    QStringList completed;
+    QObject::connect(&view, &DocView::documentComplete, [&](const QString &path) { completed << path; });
+    for (const Case &c : cases) {
+        view.load(c.path);
+        EXPECT_EQ(view.kind(), c.kind) << c.path.toStdString();
+        EXPECT_EQ(view.file(), c.path);
+    }
+    EXPECT_EQ(completed, QStringList({pdf, png, text, missing}));
+
+    view.load(pdf);
+    ASSERT_NE(view.pdf(), nullptr);
+    EXPECT_EQ(view.pdf()->pageCount(), 2);
+    view.load(png);
+    EXPECT_EQ(view.picture().size(), QSize(60, 40));
+    EXPECT_EQ(view.pdf(), nullptr);
+    view.clear();
+    EXPECT_EQ(view.kind(), DocView::Kind::Blank);
+    EXPECT_TRUE(view.file().isEmpty());
+    EXPECT_TRUE(view.picture().isNull());
+}
+
+TEST(DocView, TakesDropsOfLocalFilesOnly)
+{
+    QTemporaryDir dir;
+    const QString png = writePng(dir.filePath(QStringLiteral("a.png")));
+    const QString pdf = writePdf(dir.filePath(QStringLiteral("b.pdf")), 1);
+    DocView view;
+    QList<QStringList> dropped;
+    QObject::connect(&view, &DocView::filesDropped, [&](const QStringList &paths) { dropped << paths; });
+
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/a.pdf"))});
+    EXPECT_FALSE(drop(view, &remote));
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(dir.path())});
+    EXPECT_FALSE(drop(view, &folder));
+    QMimeData plainText;
+    plainText.setText(png);
+    EXPECT_FALSE(drop(view, &plainText));
+    EXPECT_TRUE(dropped.isEmpty());
+
+    // Of a mixed drag only the local files are handed on.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(png), QUrl(QStringLiteral("https://example.org/x.png")),
+                   QUrl::fromLocalFile(pdf)});
+    EXPECT_TRUE(drop(view, &files));
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped.first(), QStringList({png, pdf}));
+}
+
+TEST(DocView, KeysAreReportedNotUsedByTheView)
+{
+    QTemporaryDir dir;
+    DocView view;
+    view.resize(300, 300);
+    view.load(writePdf(dir.filePath(QStringLiteral("c.pdf")), 3));
+    view.show();
+    QApplication::processEvents();
+    QStringList keys;
+    QObject::connect(&view, &DocView::keyDown, [&](const QString &key) { keys << key; });
+    // A key sent to the PDF view inside never scrolls it: the view reports it.
+    auto *pdfView = view.findChild<QPdfView *>();
+    ASSERT_NE(pdfView, nullptr);
+    QWidget *inner = pdfView->viewport();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(inner, &space);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&view, &x);
+    EXPECT_EQ(keys, QStringList({QStringLiteral(" "), QStringLiteral("x")}));
+}
+
+TEST(DocView, OpensOnlyFilesThatExist)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(DocView::openInDefaultApplication(QString()));
+    EXPECT_FALSE(DocView::openInDefaultApplication(dir.filePath(QStringLiteral("none.pdf"))));
+    EXPECT_FALSE(DocView::openInDefaultApplication(dir.path())) << "a folder is no document";
+}

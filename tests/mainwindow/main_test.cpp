@@ -1,0 +1,388 @@
+#include "app/bvmodule.h"
+#include "mainwindow/anchors.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "kit/menubutton.h"
+#include "kit/splitter.h"
+#include "mainwindow/placeholders.h"
+#include "viewer/docview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A shown main window at its designed size, laid out once.
+struct ShownMain
+{
+    Main m;
+    ShownMain()
+    {
+        m.show();
+        QApplication::processEvents();
+    }
+    // The sidebar as the settings' default puts it.
+    void defaultSidebar()
+    {
+        m.SepListV->move(260, m.SepListV->y());
+        m.Splitter1->move(254, m.Splitter1->y());
+        m.SubResize();
+    }
+};
+
+// Picks the entry with the given tag from the next pop-up menu that opens.
+void chooseFromNextMenu(const QString &tag)
+{
+    QTimer::singleShot(0, [tag] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions()) {
+            if (a->data().toString() == tag) {
+                menu->setActiveAction(a);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+                return;
+            }
+        }
+        menu->close();
+    });
+}
+
+} // namespace
+
+TEST(MainWindow, ControlsStandAtTheirDesignedWindowRectangles)
+{
+    Main m;   // not shown: nothing has been laid out yet
+    struct Case { QWidget *control; QRect designed; };
+    const Case cases[] = {
+        {m.MainPage, {303, 75, 1043, 883}},
+        {m.FieldCompany, {422, 248, 350, 22}},
+        {m.LabelDetail, {320, 460, 100, 22}},
+        {m.ScrollAdd, {785, 87, 15, 517}},
+        {m.ListScan, {321, 701, 314, 183}},
+        {m.ButtonSave, {653, 893, 140, 20}},
+        {m.ButtonAddClose, {820, 76, 22, 22}},
+        {m.CanvasSaveInfo4, {340, 847, 16, 16}},
+        {m.BouttonViewClose, {320, 76, 22, 22}},
+        {m.TextPageView, {1144, 928, 182, 18}},
+        {m.ButtonPRight, {644, 921, 32, 32}},
+        {m.BVListItems, {323, 93, 1003, 826}},
+        {m.ButtonDBOption, {20, 23, 41, 32}},
+        {m.Splitter1, {285, 955, 12, 24}},
+        {m.SepListV, {290, 75, 3, 879}},
+        {m.BVSearchField1, {1086, 27, 240, 24}},
+        // The grid slider shares the row slider's place.
+        {m.SliderSizeM2, {1180, 960, 128, 20}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(m.windowRect(c.control), c.designed) << c.control->objectName().toStdString();
+    EXPECT_EQ(m.contentWidth(), 1346);
+    EXPECT_EQ(m.contentHeight(), 978);
+}
+
+TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
+{
+    Main m;
+    for (QWidget *off : std::initializer_list<QWidget *>{m.ButtonViewDoc, m.ButtonAdd, m.ButtonEdit, m.ButtonDelete, m.ButtonPrint, m.ButtonPLeft,
+                         m.ButtonPRight, m.ButtonShare, m.BouttonPrevious, m.BouttonNext, m.ButtonSave})
+        EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+    EXPECT_TRUE(m.ButtonDBOption->isEnabled());
+    EXPECT_TRUE(m.SliderSizeM1->isHidden());
+    EXPECT_TRUE(m.SliderSizeM2->isHidden());
+    EXPECT_EQ(m.SliderSizeM1->value(), 128);
+    EXPECT_EQ(m.SliderSizeM2->value(), 256);
+    EXPECT_FALSE(m.TextPage->isEnabled());
+    EXPECT_EQ(m.TextPage->text(), QStringLiteral("Document"));
+    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("Trouvé $$ entrée pour un total de"));
+    EXPECT_EQ(m.FieldCompany->maxLength(), 255);
+    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("0"));
+    EXPECT_FALSE(m.FieldWarranty->isEnabled());
+    EXPECT_EQ(m.LabelTyp->Value(), QStringLiteral("Type"));
+    EXPECT_EQ(m.LabelCompany->Value(), QString()) << "renamable captions wait for an archive";
+    for (QTimer *t : {m.TimerScan, m.TimerUpdateSearch, m.TimerViewKeyDown, m.TimerOpenWinAddFolder,
+                      m.TimerThreadEnd, m.TimerOpen})
+        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+    EXPECT_EQ(m.TimerScan->interval(), 5000);
+    EXPECT_EQ(m.TimerViewKeyDown->interval(), 100);
+    EXPECT_EQ(m.MainPage->Value(), 0);
+}
+
+TEST(MainWindow, LayoutAtTheDesignedSize)
+{
+    ShownMain w;
+    w.defaultSidebar();
+    Main &m = w.m;
+    EXPECT_EQ(m.windowRect(m.ListDB), QRect(0, 75, 260, 879)) << "preview panel closed";
+    EXPECT_EQ(m.windowRect(m.MainPage), QRect(263, 75, 1083, 879));
+    EXPECT_EQ(m.windowRect(m.BVListItems), QRect(263, 75, 1083, 879));
+    EXPECT_EQ(m.TextPage->width(), 184);
+    const std::pair<QWidget *, int> lefts[] = {
+        {m.ButtonViewlist, 265}, {m.ButtonViewDoc, 391}, {m.MenuSplitter1, 455}, {m.ButtonAdd, 487},
+        {m.ButtonDelete, 571}, {m.MenuSplitter2, 635}, {m.ButtonPrint, 667}, {m.ButtonShare, 719},
+        {m.LabelPrint, 653}, {m.LabelShare, 713}};
+    for (const auto &[control, left] : lefts)
+        EXPECT_EQ(m.windowRect(control).left(), left) << control->objectName().toStdString();
+    EXPECT_EQ(m.windowRect(m.ButtonPLeft).left(), 757);
+    EXPECT_EQ(m.windowRect(m.ButtonPRight).left(), 819);
+    EXPECT_EQ(m.windowRect(m.RoundRectangleSave), QRect(267, 876, 500, 72));
+}
+
+TEST(MainWindow, SmallestWindowKeepsAnchoredControlsAtTheirEdges)
+{
+    ShownMain w;
+    Main &m = w.m;
+    m.SepListV->move(420, m.SepListV->y());
+    m.Splitter1->move(414, m.Splitter1->y());
+    m.setContentSize(1096, 680);
+    QApplication::processEvents();
+    ASSERT_EQ(m.contentWidth(), 1096);
+    ASSERT_EQ(m.contentHeight(), 680);
+    EXPECT_EQ(m.windowRect(m.BVSearchField1).left(), 836);
+    EXPECT_EQ(m.windowRect(m.ButtonViewlist).left(), 336) << "500 pixels left of the search field";
+    EXPECT_EQ(m.windowRect(m.SliderSizeM1).topLeft(), QPoint(930, 662));
+    EXPECT_EQ(m.windowRect(m.Splitter1).top(), 657);
+    EXPECT_EQ(m.SepListV->height(), 581);
+    EXPECT_EQ(m.windowRect(m.MainPage), QRect(423, 75, 673, 581));
+    EXPECT_EQ(m.windowRect(m.LabelSearch).left(), 836);
+}
+
+TEST(MainWindow, SidebarHandlesStaySixPixelsApart)
+{
+    ShownMain w;
+    Main &m = w.m;
+    for (PaneDivider *handle : std::initializer_list<PaneDivider *>{m.SepListV, m.Splitter1}) {
+        EXPECT_EQ(handle->PosMin(), 180);
+        EXPECT_EQ(handle->PosMax(), 420);
+    }
+
+    m.SepListV->move(300, m.SepListV->y());
+    emit m.SepListV->Moved();
+    EXPECT_EQ(m.Splitter1->x(), 294);
+    EXPECT_TRUE(m.BVListItems->NewWidth) << "a move re-measures the list's columns";
+    EXPECT_EQ(m.MainPage->x(), 303);
+
+    m.BVListItems->NewWidth = false;
+    m.Splitter1->move(200, m.Splitter1->y());
+    emit m.Splitter1->Finisch();
+    EXPECT_EQ(m.SepListV->x(), 206);
+    EXPECT_EQ(m.ListDB->width(), 206);
+    EXPECT_FALSE(m.BVListItems->NewWidth) << "a release leaves the columns";
+}
+
+TEST(MainWindow, SizeSlidersSetTheListRowHeight)
+{
+    Main m;
+    m.SliderSizeM1->setValue(200);
+    EXPECT_EQ(m.BVListItems->DefaultRowHeight, 200);
+    m.SliderSizeM2->setValue(300);
+    EXPECT_EQ(m.BVListItems->DefaultRowHeight, 300);
+}
+
+TEST(MainWindow, CaptionModeMovesSidebarAndPages)
+{
+    ShownMain w;
+    Main &m = w.m;
+    struct Case { bool captions; int top; int sepHeight; };
+    for (const Case c : {Case{false, 60, 894}, Case{true, 75, 879}}) {
+        m.IconAndText = c.captions;
+        m.SubIconAndText();
+        EXPECT_EQ(m.ListDB->y(), c.top);
+        EXPECT_EQ(m.SepListV->y(), c.top);
+        EXPECT_EQ(m.SepListV->height(), c.sepHeight);
+        EXPECT_EQ(m.MainPage->y(), c.top);
+        EXPECT_EQ(m.MainPage->height(), c.sepHeight);
+        for (QLabel *caption : {m.LabelDBOption, m.LabelList, m.LabelAction, m.LabelPrint, m.LabelSearch})
+            EXPECT_EQ(caption->isVisible(), c.captions) << caption->objectName().toStdString();
+        EXPECT_EQ(m.LabelShare->isVisible(), c.captions) << "the share button is shown (though disabled)";
+    }
+    m.ButtonShare->hide();
+    m.SubIconAndText();
+    EXPECT_FALSE(m.LabelShare->isVisible()) << "the share caption follows its button";
+}
+
+TEST(MainWindow, CaptionMenuOnAContextualClickInTheBand)
+{
+    ShownMain w;
+    Main &m = w.m;
+    m.IconAndText = true;
+    chooseFromNextMenu(QStringLiteral("IconOnly"));
+    m.Event_MouseDown(400, 51, true);
+    EXPECT_FALSE(m.IconAndText);
+    EXPECT_EQ(m.ListDB->y(), 60);
+
+    // Choosing the marked entry lays the window out again all the same.
+    m.ListDB->move(0, 10);
+    chooseFromNextMenu(QStringLiteral("IconOnly"));
+    m.Event_MouseDown(400, 20, true);
+    EXPECT_EQ(m.ListDB->y(), 60);
+
+    // Below the band, or a plain click: no menu, no change.
+    chooseFromNextMenu(QStringLiteral("IconAndText"));
+    m.Event_MouseDown(400, 52, true);
+    m.Event_MouseDown(400, 20, false);
+    QApplication::processEvents();
+    EXPECT_FALSE(m.IconAndText);
+}
+
+TEST(MainWindow, BackgroundMovesTheWindowOnlyWhereAllowed)
+{
+    ShownMain w;
+    Main &m = w.m;
+    BVModule::enableMove = true;
+    m.Event_MouseMove(600, 10);
+    EXPECT_TRUE(m.MovableBackground);
+    m.SubResize();
+    EXPECT_FALSE(m.MovableBackground) << "every layout switches it off";
+    m.Event_MouseMove(600, 970);
+    EXPECT_TRUE(m.MovableBackground);
+    m.Event_MouseMove(600, 500);
+    EXPECT_FALSE(m.MovableBackground);
+}
+
+TEST(MainWindow, FrameMemoryRoundTrip)
+{
+    ShownMain w;
+    Main &m = w.m;
+    const QRect before = m.geometry();
+    m.SubWinReadFrame();
+    EXPECT_EQ(QRect(m.WinLeftMemo, m.WinTopMemo, m.WinWidthMemo, m.WinHeightMemo), before);
+    m.SubResizeToMemo();
+    EXPECT_EQ(m.geometry(), before);
+
+    m.WinLeftMemo = 40;
+    m.WinTopMemo = 30;
+    m.WinWidthMemo = 1200;
+    m.WinHeightMemo = 800;
+    m.SubResizeToMemo();
+    EXPECT_EQ(m.geometry(), QRect(40, 30, 1200, 800));
+}
+
+TEST(MainWindow, PageChangeSetsTimersButtonsAndWebView)
+{
+    ShownMain w;
+    Main &m = w.m;
+    qint64 now = 5000;
+    m.SpaceHoldOff.setClock([&now] { return now; });
+
+    m.MainPage->setValue(2);
+    EXPECT_TRUE(m.TimerScan->isActive());
+    EXPECT_TRUE(m.TimerViewKeyDown->isActive());
+    EXPECT_FALSE(m.ButtonAdd->isEnabled());
+    EXPECT_FALSE(m.LabelInfo->isVisible());
+    EXPECT_TRUE(m.ButtonDBOption->isEnabled()) << "a new record";
+    EXPECT_TRUE(m.BVPreview1->isPreviewMode);
+    EXPECT_TRUE(m.SpaceKeyUsed());
+    now += 199;
+    EXPECT_TRUE(m.SpaceKeyUsed());
+    now += 1;
+    EXPECT_FALSE(m.SpaceKeyUsed());
+
+    m.HTMLScan->setGeometry(300, 100, 500, 400);
+    m.HTMLScan->show();
+    m.MainPage->setValue(1);
+    EXPECT_TRUE(m.SpaceKeyUsed()) << "each change starts the hold-off again";
+    EXPECT_FALSE(m.TimerScan->isActive());
+    EXPECT_TRUE(m.TimerViewKeyDown->isActive());
+    EXPECT_FALSE(m.ButtonDBOption->isEnabled());
+    EXPECT_FALSE(m.ButtonEdit->isEnabled()) << "no row to edit";
+
+    m.MainPage->setValue(0);
+    EXPECT_FALSE(m.TimerViewKeyDown->isActive());
+    EXPECT_TRUE(m.HTMLScan->isHidden());
+    EXPECT_FALSE(m.HTMLScan->isEnabled());
+    EXPECT_EQ(m.HTMLScan->geometry().left(), -50);
+    EXPECT_EQ(m.HTMLScan->width(), 20);
+    EXPECT_EQ(m.HTMLScan->kind(), DocView::Kind::Blank);
+    EXPECT_TRUE(m.ButtonDBOption->isEnabled());
+}
+
+TEST(MainWindow, WebViewFillsTheViewPageUnderItsTopBar)
+{
+    ShownMain w;
+    w.defaultSidebar();
+    Main &m = w.m;
+    m.MainPage->setValue(1);
+    m.SubResize();
+    EXPECT_EQ(m.windowRect(m.HTMLScan), QRect(263, 99, 1083, 813)) << "room for the pager below";
+    m.MainPage->setValue(2);
+    m.SubResize();
+    EXPECT_EQ(m.windowRect(m.HTMLScan), QRect(771, 99, 575, 855));
+}
+
+TEST(MainWindow, ReturnAndEscapeReachSaveAndCancelOnTheAddPage)
+{
+    ShownMain w;
+    Main &m = w.m;
+    int saved = 0;
+    int cancelled = 0;
+    QObject::connect(m.ButtonSave, &QPushButton::clicked, [&] { ++saved; });
+    QObject::connect(m.ButtonCancel, &QPushButton::clicked, [&] { ++cancelled; });
+    auto press = [](QWidget *target, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+    };
+
+    press(m.Surface, Qt::Key_Return);
+    EXPECT_EQ(saved, 0) << "the list page has no default button";
+
+    m.MainPage->setValue(2);
+    QApplication::processEvents();
+    press(m.FieldCompany, Qt::Key_Return);
+    EXPECT_EQ(saved, 0) << "Save is disabled until the record can be saved";
+    m.ButtonSave->setEnabled(true);
+    press(m.FieldCompany, Qt::Key_Return);
+    EXPECT_EQ(saved, 1);
+    press(m.FieldCompany, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+}
+
+TEST(MainWindow, TheWindowSwallowsEveryOtherKey)
+{
+    ShownMain w;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    key.setAccepted(false);
+    QApplication::sendEvent(w.m.Surface, &key);
+    EXPECT_TRUE(key.isAccepted());
+    EXPECT_TRUE(w.m.Event_KeyDown(QStringLiteral("\r")));
+}
+
+TEST(Anchors, ControlsFollowTheEdgesAlsoWhenTheParentWasHidden)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    Anchors anchors;
+    auto *right = new QWidget(&parent);
+    right->setGeometry(350, 10, 40, 20);
+    auto *stretch = new QWidget(&parent);
+    stretch->setGeometry(10, 10, 380, 280);
+    auto *bottomLeft = new QWidget(&parent);
+    bottomLeft->setGeometry(10, 270, 50, 20);
+    anchors.add(right, Anchors::T | Anchors::R);
+    anchors.add(stretch, Anchors::L | Anchors::T | Anchors::R | Anchors::B);
+    anchors.add(bottomLeft, Anchors::L | Anchors::B);
+
+    parent.resize(500, 350);   // hidden: the resize reaches the anchors when shown
+    bottomLeft->move(30, 270); // a place given in between is kept
+    parent.show();
+    QApplication::processEvents();
+    EXPECT_EQ(right->geometry(), QRect(450, 10, 40, 20));
+    EXPECT_EQ(stretch->geometry(), QRect(10, 10, 480, 330));
+    EXPECT_EQ(bottomLeft->geometry(), QRect(30, 320, 50, 20));
+
+    parent.resize(300, 250);
+    QApplication::processEvents();
+    EXPECT_EQ(right->geometry(), QRect(250, 10, 40, 20));
+    EXPECT_EQ(stretch->geometry(), QRect(10, 10, 280, 230));
+}
