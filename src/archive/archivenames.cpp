@@ -1,6 +1,7 @@
 #include "archive/archivenames.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "platform/fileops.h"
 
@@ -23,5 +24,17 @@ QString fileName(const QString &name)
 }
 
 QString filePath(const QString &dbPath, const QString &name) { return QDir(dbPath).filePath(fileName(name)); }
+
+QString archiveToOpen(const QString &dbPath, const QString &name)
+{
+    if (dbPath.isEmpty() || !QFileInfo(dbPath).isDir() || QFileInfo::exists(filePath(dbPath, name)))
+        return name;
+    const QStringList entries =
+        QDir(dbPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries)
+        if (!entry.startsWith(u'.') && hasExtension(entry))
+            return entry;
+    return name;
+}
 
 } // namespace ArchiveNames

@@ -28,4 +28,13 @@ QString fileName(const QString &name);
 // fileName() inside the archive folder.
 QString filePath(const QString &dbPath, const QString &name);
 
+// The archive to open at start when `name` may have gone: `name` itself when
+// its file exists in `dbPath` (or the folder is missing), else the first
+// entry of the folder, by name, that does not begin with "." and holds the
+// extension, taken as it is; `name` again when none qualifies:
+//   "KartovexDB.kartovexdb" gone, folder {"Beta.kartovexdb", "Alpha.kartovexdb"}
+//     -> "Alpha.kartovexdb"
+//   gone, folder {".kartovexdb", "notes.txt"} -> "KartovexDB.kartovexdb"
+QString archiveToOpen(const QString &dbPath, const QString &name);
+
 } // namespace ArchiveNames

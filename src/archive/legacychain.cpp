@@ -18,9 +18,9 @@ const QStringList &builtInCodes()
 
 } // namespace
 
-bool updateTo14(Database &db, const QHash<QString, bool> &totals)
+bool updateTo14(Database &db, const QMap<QString, bool> &totals)
 {
-    static const QHash<QString, bool> defaults = {{QStringLiteral("IN"), true}, {QStringLiteral("RE"), true}};
+    static const QMap<QString, bool> defaults = {{QStringLiteral("IN"), true}, {QStringLiteral("RE"), true}};
     if (!db.SQLExecute(QStringLiteral("ALTER TABLE Book ADD COLUMN Total Boolean")))
         return false;
     // Stored as 1/0 like every Boolean column; readers also accept the words

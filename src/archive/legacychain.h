@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -19,7 +19,7 @@ namespace LegacyChain {
 // holds the flags of the archive read last, defaults 1 1 0 0 0 for IN RE WA
 // DO US), Item.ContractTyp and Item.ContractDate, every ContractTyp 0.
 // False at the first failing statement.
-bool updateTo14(Database &db, const QHash<QString, bool> &totals);
+bool updateTo14(Database &db, const QMap<QString, bool> &totals);
 
 // The step to 3.0 on `db`, without committing: the table DocIndex and
 // Book.Color for the five built-in folders. False at the first failure.
@@ -28,7 +28,7 @@ bool updateTo30(Database &db);
 struct Hooks
 {
     VersionCheck::Progress progress;
-    QHash<QString, bool> totals;
+    QMap<QString, bool> totals;
     // Run after each step that was committed, in this order.
     std::function<void()> maintenancePass;
     std::function<void()> stamp;

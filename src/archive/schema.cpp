@@ -45,7 +45,7 @@ QString bookStatement()
                           "Color VarChar)");
 }
 
-QVector<Folder> builtInFolders(const QHash<QString, bool> &totals, const QString &lang)
+QVector<Folder> builtInFolders(const QMap<QString, bool> &totals, const QString &lang)
 {
     QVector<Folder> folders = {
         {1, Languages::Cons_Invoices(lang), QStringLiteral("IN"), 1, true, 0},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -40,7 +40,7 @@ struct Folder
 // language `lang` (empty: the current one). `totals` holds the totals flags
 // of the archive whose folders were read last; a code it lacks takes the
 // default (true for IN and RE, false for the others).
-QVector<Folder> builtInFolders(const QHash<QString, bool> &totals = {}, const QString &lang = {});
+QVector<Folder> builtInFolders(const QMap<QString, bool> &totals = {}, const QString &lang = {});
 
 // The steps of a creation, each on the connected `db`, each stopping at the
 // first failing statement (the connection's error then tells why). None of

@@ -158,6 +158,31 @@ public:
     // --- archive: the open archive, its creation, opening, upgrades, backup and restore
     // The shared connection to the open archive (main thread only).
     std::unique_ptr<Database> db = std::make_unique<Database>();
+    // Creating an archive file: false when nothing usable was made (its
+    // message shown, a half-made file removed). Stores the user guide as the
+    // first record on the first run.
+    bool SubDBCreateNew(const QString &name);
+    void SubDBCreateBook();
+    void SubAddToFirstDB();
+    // Stamps the open archive's last change and commits.
+    void SubDBChanged();
+    // Makes the archive file `name` of App::DBPath the open archive; refused
+    // while the text index is being rebuilt.
+    void SubDBOpen(const QString &name);
+    // Settles LastOpenDB at start when the named file has gone.
+    void SubCheckLastOpenDB(const QString &name);
+    // Checks and upgrades the archive file at `file` through a connection of
+    // its own; true when it may be used.
+    bool SubDBCheckVersion(const QString &file);
+    // The search-text rebuild after an upgrade, on the checked file's connection.
+    bool SubUpdateDBSearch(Database &checked);
+    // The steps of the early-file chain, on db, uncommitted.
+    bool SubUpdateDBTo14();
+    bool SubUpdateDBTo30();
+    // The maintenance pass over every record of the open archive.
+    void SubUpdateDBIndex();
+    // The text-index worker is running: the open archive stays as it is.
+    bool indexRebuildRunning() const;
 
     // --- mainwindow: shell, pages, layout, menus, commands
     // The content area: every control stands on it, in window coordinates.

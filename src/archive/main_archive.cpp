@@ -1,0 +1,263 @@
+// The main window's share of the archive files: creation, the first record,
+// the last-change stamp, opening with its upgrades, and the maintenance pass.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+
+#include "app/app.h"
+#include "app/forms.h"
+#include "archive/archivenames.h"
+#include "archive/firstrecord.h"
+#include "archive/laststamp.h"
+#include "archive/legacychain.h"
+#include "archive/maintenance.h"
+#include "archive/schema.h"
+#include "archive/versioncheck.h"
+#include "intake/scantype.h"
+#include "kit/bvmsg.h"
+#include "kit/menubutton.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "platform/fileops.h"
+
+namespace {
+
+// Steps of the opening that belong to folders whose part of the window is
+// not built yet. Each is named after the operation it stands for and stays
+// empty until that operation lands.
+
+// BVListItems.Reset (all rows, cached pictures and details dropped): wired
+// when BVListBox lands.
+void resetDocumentList(Main &) {}
+// Main::SubDBReadBook (folder dictionaries, navigation list, document list):
+// wired when SubDBReadBook lands.
+void readFolders(Main &) {}
+// Main::SubDBReadTags (Var_Tags): wired when SubDBReadTags lands.
+void readTags(Main &) {}
+// Main::SubInit (currency pop-up, headings, captions, hidden columns): wired
+// when SubInit lands.
+void prepareListAndEditor(Main &) {}
+// WinPrefs.SubDBInfo when "WindowPrefs" is in the Window menu: wired when
+// WinPrefs lands.
+void refreshPreferencesArchivePage(Main &) {}
+// Main::SubReadItem (reload of the document list): wired when SubReadItem lands.
+void reloadDocumentList(Main &) {}
+// BVUpdate shown / BVUpdate.Finish: wired when BVUpdate lands; until then the
+// counters alone tell the progress.
+void showUpgradeProgress(Main &) {}
+void finishUpgradeProgress(Main &) {}
+// Main.ThreadDocIndex started with NoMsg set (the rebuild of DocIndex from the
+// PDF pages): wired when the text-index worker lands.
+void startIndexRebuild(Main &) {}
+
+QString today() { return Forms::sqlDate(QDate::currentDate()); }
+
+// The data folder as the user knows it, for the missing-folder message.
+QString dataFolderForMessage()
+{
+    QString folder = App::AppPath;
+    if (folder.isEmpty())
+        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                     .filePath(QStringLiteral("BrovikSoftware/Kartovex"));
+    const QString home = QDir::homePath();
+    if (folder.startsWith(home + u'/'))
+        folder = u'~' + folder.mid(home.size());
+    return QDir::toNativeSeparators(folder);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+// A file whose base name is blank takes "Recovery.kartovexdb", or, when that
+// name is taken, "Recovery (NNNN).kartovexdb" with the last four digits of
+// the time since the machine started, in microseconds. Returns the path the
+// file has afterwards (unchanged when no new name could be given).
+QString giveRecoveryName(const QString &path)
+{
+    const QString folder = QFileInfo(path).path();
+    const QString plain = QDir(folder).filePath(QStringLiteral("Recovery") + ArchiveNames::extension());
+    if (QFile::rename(path, plain))
+        return plain;
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    const QString digits = QString::number(micros.count()).right(4);
+    const QString numbered =
+        QDir(folder).filePath(QStringLiteral("Recovery (%1)").arg(digits) + ArchiveNames::extension());
+    return QFile::rename(path, numbered) ? numbered : path;
+}
+
+} // namespace
+
+bool Main::indexRebuildRunning() const { return ThreadDocIndex && ThreadDocIndex->isRunning(); }
+
+bool Main::SubDBCreateNew(const QString &name)
+{
+    if (indexRebuildRunning()) {
+        QApplication::beep();
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    db = std::make_unique<Database>();
+    if (ArchiveSchema::createArchive(*db, App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total))
+        != ArchiveSchema::Created::Done)
+        return false;
+    // Linux shows file names whole: there is no extension to hide.
+    if (FirstRun)
+        SubAddToFirstDB();
+    return true;
+}
+
+void Main::SubDBCreateBook() { ArchiveSchema::addBookTable(*db, ArchiveSchema::builtInFolders(Var_Total)); }
+
+void Main::SubAddToFirstDB()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString fileName = QStringLiteral("UserGuide.pdf");
+    QFile resource(QStringLiteral(":/") + fileName);
+    QByteArray guide;
+    if (resource.open(QIODevice::ReadOnly))
+        guide = resource.readAll();
+    // The preview and the text are read from a file: the caches folder's
+    // copy, or a temporary one when there is no caches folder.
+    QTemporaryDir scratch;
+    const QString folder = !App::CachesPath.isEmpty() && QFileInfo(App::CachesPath).isDir() ? App::CachesPath
+                                                                                            : scratch.path();
+    const QString path = QDir(folder).filePath(fileName);
+    if (!guide.isEmpty() && FileOps::writeFile(path, guide) == FileOps::NoError) {
+        FirstRecord::Page page;
+        page.preview = SubOpenScanPreview(path, true);
+        page.image = guide;
+        page.typ = ScanType::typeName(path);
+        page.fileName = fileName;
+        page.text = SubExtractText(path);
+        FirstRecord::write(*db, now, App::BVVersion.LightVersion, page);
+    }
+    FirstRun = false;
+}
+
+void Main::SubDBChanged() { LastChange::write(*db, QDateTime::currentDateTime()); }
+
+void Main::SubCheckLastOpenDB(const QString &name) { LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name); }
+
+bool Main::SubUpdateDBSearch(Database &checked) { return Maintenance::rebuildSearch(checked); }
+
+bool Main::SubDBCheckVersion(const QString &file)
+{
+    const VersionCheck::Progress progress{[this](int maximum, int value) {
+                                              ThreadIndexMax = maximum;
+                                              ThreadIndexValue = value;
+                                          },
+                                          [this] { showUpgradeProgress(*this); },
+                                          [this] { finishUpgradeProgress(*this); }};
+    const auto outcome =
+        VersionCheck::check(file, progress, [this](Database &checked) { return SubUpdateDBSearch(checked); });
+    // A rebuild during the opening of this very file spares the start-up its
+    // maintenance pass; a file checked for a restore, a copy or a
+    // synchronisation is not the open archive.
+    if (outcome.searchRebuilt && sameFile(file, db->DatabaseFile()))
+        LastIndexUpdate = today();
+    return outcome.accepted;
+}
+
+bool Main::SubUpdateDBTo14() { return LegacyChain::updateTo14(*db, Var_Total); }
+
+bool Main::SubUpdateDBTo30() { return LegacyChain::updateTo30(*db); }
+
+void Main::SubUpdateDBIndex()
+{
+    // Only a pass that ran over a connected archive counts as done.
+    if (Maintenance::runPass(*db))
+        LastIndexUpdate = today();
+    reloadDocumentList(*this);
+}
+
+void Main::SubDBOpen(const QString &name)
+{
+    // The worker reads db for every row it writes: the archive is not
+    // switched under it.
+    if (indexRebuildRunning()) {
+        QApplication::beep();
+        return;
+    }
+    if (!db) {
+        db = std::make_unique<Database>();
+    } else if (db->Connect()) {
+        db->Close();
+        resetDocumentList(*this);
+    }
+
+    bool usable = false;
+    bool rebuildIndex = false;
+    QString shownName;
+    if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir()) {
+        BVMsg::Error(QStringLiteral("Open Database error:"),
+                     QStringLiteral("The Database path is not valide !\n") + dataFolderForMessage());
+    } else {
+        QString file = ArchiveNames::filePath(App::DBPath, name);
+        if (!QFileInfo::exists(file)) {
+            // Created under the name asked for, never under another one.
+            usable = SubDBCreateNew(name);
+            shownName = ArchiveNames::fileName(name);
+        } else {
+            if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
+                file = giveRecoveryName(file);
+            db->setDatabaseFile(file);
+            if (db->Connect()) {
+                shownName = QFileInfo(file).fileName();
+                if (!db->TableExists(QStringLiteral("Config"))) {
+                    LegacyChain::Hooks hooks;
+                    hooks.progress = {[this](int maximum, int value) {
+                                          ThreadIndexMax = maximum;
+                                          ThreadIndexValue = value;
+                                      },
+                                      [this] { showUpgradeProgress(*this); },
+                                      [this] { finishUpgradeProgress(*this); }};
+                    hooks.totals = Var_Total;
+                    hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
+                    hooks.stamp = [this] { SubDBChanged(); };
+                    const auto chain = LegacyChain::run(*db, hooks);
+                    usable = chain.usable;
+                    rebuildIndex = chain.rebuildIndex;
+                }
+                // A file a chain step made usable stays so.
+                usable = SubDBCheckVersion(file) || usable;
+            }
+        }
+    }
+
+    if (!usable || !db->Connect()) {
+        // A refused file is closed and forgotten, so nothing later writes to it.
+        db->Close();
+        db->setDatabaseFile(QString());
+        if (ButtonAdd)
+            ButtonAdd->setEnabled(false);
+        LastOpenDB.clear();
+        setWindowTitle(QStringLiteral("Brovik Kartovex"));
+        return;
+    }
+    if (ButtonAdd && MainPage && MainPage->Value() == 0)
+        ButtonAdd->setEnabled(true);
+    LastOpenDB = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
+    setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(LastOpenDB));
+    if (!db->TableExists(QStringLiteral("Book")))
+        SubDBCreateBook();
+    readFolders(*this);
+    readTags(*this);
+    prepareListAndEditor(*this);
+    refreshPreferencesArchivePage(*this);
+    // Started once the opening is over, so the worker never meets the
+    // schema check's own connection at work on the same file.
+    if (rebuildIndex && !indexRebuildRunning()) {
+        NoMsg = true;
+        startIndexRebuild(*this);
+    }
+}

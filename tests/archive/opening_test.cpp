@@ -1,0 +1,326 @@
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/forms.h"
+#include "archive/archivenames.h"
+#include "archivefixtures.h"
+#include "archivetesting.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "mainwindow/main.h"
+
+using namespace ArchiveTesting;
+using ArchiveFixtures::Kind;
+
+namespace {
+
+class Opening : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    MessageLog messages;
+    std::unique_ptr<Main> main;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("DB"));
+        App::DBPath = dir.filePath("DB");
+        App::CachesPath.clear();
+        main = std::make_unique<Main>();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        App::DBPath.clear();
+        App::CachesPath.clear();
+    }
+    QString archive(const QString &name) const { return QDir(App::DBPath).filePath(name); }
+    QString fixture(Kind kind, const QString &name)
+    {
+        ArchiveFixtures::write(kind, archive(name));
+        return archive(name);
+    }
+};
+
+TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
+{
+    const struct
+    {
+        Kind kind;
+        const char *name;
+        const char *settled; // DBVersion after the opening and one more check
+        bool rebuilt;        // the opening rebuilt the search texts
+    } cases[] = {
+        {Kind::V13, "v13", "4.1", true},   {Kind::V14, "v14", "4.1", true},  {Kind::V30, "v30", "4.1", true},
+        {Kind::V30NoStamp, "v30b", "4.1", true}, {Kind::V401, "v401", "4.1", true}, {Kind::V402, "v402", "4.1", false},
+        {Kind::V41, "v41", "4.1", false},  {Kind::V50, "v50", "5.0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->LastIndexUpdate.clear();
+        const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
+        main->SubDBOpen(c.name);
+        EXPECT_EQ(main->LastOpenDB, QString(c.name) + ".kartovexdb");
+        EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
+        ASSERT_TRUE(main->db->isConnected());
+        EXPECT_EQ(main->LastIndexUpdate.isEmpty(), !c.rebuilt);
+
+        // A second check raises an intermediate version; a third writes nothing.
+        EXPECT_TRUE(main->SubDBCheckVersion(path));
+        main->db->Close();
+        const QByteArray settled = bytes(path);
+        EXPECT_TRUE(main->SubDBCheckVersion(path));
+        EXPECT_EQ(bytes(path), settled);
+
+        Database check(path);
+        ASSERT_TRUE(check.Connect());
+        EXPECT_EQ(configValue(check, "DBVersion"), c.settled);
+        EXPECT_EQ(column(check, "SELECT Name FROM Item ORDER BY ID"), QStringList({"Garage Müller", "Assurance l'Étoile"}));
+        const QStringList search = column(check, "SELECT Search FROM Item ORDER BY ID");
+        ASSERT_EQ(search.size(), 2);
+        if (c.rebuilt)
+            EXPECT_TRUE(search[0].startsWith("auto|") && search[0].contains("|garage muller|") && search[0].count('|') == 9)
+                << search[0].toStdString();
+        else
+            EXPECT_EQ(search[0], "old") << "a file that needs no upgrade keeps its texts";
+        const QStringList objects = schemaObjects(check);
+        for (const char *object : {"index idx_DocItemID", "index idx_ScanItemID", "table Book", "table Config",
+                                   "table DocIndex", "table Item", "table Scan"})
+            EXPECT_TRUE(objects.contains(object)) << object;
+        for (const char *field : {"Tags", "ItemDate2", "ContractTyp", "ContractDate"})
+            EXPECT_TRUE(check.FieldSchema("Item").contains(field)) << field;
+        for (const char *field : {"Total", "Color"})
+            EXPECT_TRUE(check.FieldSchema("Book").contains(field)) << field;
+        EXPECT_EQ(column(check, "SELECT count(*) FROM Scan"), QStringList({"2"}));
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+}
+
+TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
+{
+    const QString path = fixture(Kind::V13, "old.kartovexdb");
+    main->SubDBOpen("old.kartovexdb");
+    ASSERT_EQ(main->LastOpenDB, "old.kartovexdb");
+    EXPECT_EQ(main->ThreadIndexValue, 4);
+    EXPECT_EQ(main->ThreadIndexMax, 100);
+    EXPECT_TRUE(main->NoMsg) << "the index rebuild is asked for without its success message";
+    Database check(path);
+    ASSERT_TRUE(check.Connect());
+    // The pass set the warranty end (2019-11-15 + 3 months) and the trash flag.
+    EXPECT_EQ(column(check, "SELECT ifnull(WRDate,'-')||'/'||ToDel FROM Item ORDER BY ID"),
+              QStringList({"2020-02-15/0", "-/0"}));
+    EXPECT_EQ(column(check, "SELECT Typ FROM Scan ORDER BY rowid"), QStringList({"application/pdf", "image/jpeg"}));
+    EXPECT_EQ(column(check, "SELECT Item FROM Version WHERE Item LIKE '%KartovexDB%'"), QStringList({"KartovexDB V 3.0"}));
+}
+
+TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
+{
+    main->LastOpenDB = "KartovexDB.kartovexdb";
+    main->SubDBOpen("Other");
+    EXPECT_TRUE(QFileInfo::exists(archive("Other.kartovexdb")));
+    EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
+    EXPECT_EQ(main->LastOpenDB, "Other.kartovexdb");
+    EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Other");
+    EXPECT_TRUE(main->db->isConnected());
+    EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Book"), QStringList({"5"}));
+    EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Item"), QStringList({"0"}));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(Opening, NamelessFileIsGivenARecoveryName)
+{
+    fixture(Kind::V41, ".kartovexdb");
+    main->SubDBOpen("");
+    EXPECT_TRUE(QFileInfo::exists(archive("Recovery.kartovexdb")));
+    EXPECT_FALSE(QFileInfo::exists(archive(".kartovexdb")));
+    EXPECT_EQ(main->LastOpenDB, "Recovery.kartovexdb");
+    EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Recovery");
+
+    fixture(Kind::V41, ".kartovexdb");
+    main->SubDBOpen(".kartovexdb");
+    EXPECT_TRUE(QRegularExpression("^Recovery \\(\\d{1,4}\\)\\.kartovexdb$").match(main->LastOpenDB).hasMatch())
+        << main->LastOpenDB.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archive(main->LastOpenDB)));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
+{
+    const struct
+    {
+        Kind kind;
+        const char *name;
+        QStringList titles;
+    } cases[] = {
+        {Kind::Text, "notes", {}},
+        {Kind::Empty, "empty", {"Open Database error:"}},
+        {Kind::V14, "broken14", {"Update Database error:"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->SubDBOpen("v41");
+        ASSERT_EQ(main->LastOpenDB, "v41.kartovexdb");
+        const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
+        if (c.kind == Kind::V14) {
+            // The step to 3.0 fails on a table that is already there.
+            Database db(path);
+            ASSERT_TRUE(db.Connect());
+            ASSERT_TRUE(db.SQLExecute("CREATE TABLE DocIndex (ItemID Integer, OCR VarChar)") && db.Commit());
+        }
+        const QByteArray before = bytes(path);
+        messages.shown.clear();
+        main->LastIndexUpdate.clear();
+
+        main->SubDBOpen(c.name);
+        EXPECT_EQ(main->LastOpenDB, "");
+        EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
+        EXPECT_FALSE(main->db->isConnected());
+        EXPECT_EQ(main->db->DatabaseFile(), "");
+        EXPECT_FALSE(main->ButtonAdd->isEnabled());
+        EXPECT_EQ(messages.titles(), c.titles);
+        // The start-up's maintenance pass then finds no archive to write to.
+        main->SubUpdateDBIndex();
+        EXPECT_EQ(main->LastIndexUpdate, "");
+        EXPECT_EQ(bytes(path), before);
+    }
+}
+
+TEST_F(Opening, EmptyFileIsRefusedWithTheRestoreMessage)
+{
+    fixture(Kind::Empty, "empty.kartovexdb");
+    main->SubDBOpen("empty");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, "Open Database error:");
+    EXPECT_EQ(messages.shown[0].text, Languages::Cons_RestoreError1());
+}
+
+TEST_F(Opening, MissingArchiveFolderIsReported)
+{
+    App::DBPath = dir.filePath("gone");
+    main->SubDBOpen("KartovexDB");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, "Open Database error:");
+    EXPECT_TRUE(messages.shown[0].text.startsWith("The Database path is not valide !\n"));
+    EXPECT_EQ(main->LastOpenDB, "");
+    EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
+}
+
+TEST_F(Opening, ArchiveWithoutFoldersGetsTheBuiltInOnes)
+{
+    const QString path = fixture(Kind::V41, "nobook.kartovexdb");
+    {
+        Database db(path);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.SQLExecute("DROP TABLE Book") && db.Commit());
+    }
+    main->SubDBOpen("nobook");
+    EXPECT_EQ(column(*main->db, "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
+}
+
+TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
+{
+    fixture(Kind::V41, "first.kartovexdb");
+    main->SubDBOpen("first");
+    ASSERT_EQ(main->LastOpenDB, "first.kartovexdb");
+    QThread worker;
+    worker.start();
+    main->ThreadDocIndex = &worker;
+    main->SubDBOpen("second");
+    EXPECT_FALSE(main->SubDBCreateNew("third"));
+    worker.quit();
+    worker.wait();
+    main->ThreadDocIndex = nullptr;
+    EXPECT_EQ(main->LastOpenDB, "first.kartovexdb");
+    EXPECT_TRUE(main->db->isConnected());
+    EXPECT_EQ(main->db->DatabaseFile(), archive("first.kartovexdb"));
+    EXPECT_FALSE(QFileInfo::exists(archive("second.kartovexdb")));
+    EXPECT_FALSE(QFileInfo::exists(archive("third.kartovexdb")));
+}
+
+TEST_F(Opening, CheckOfAnotherFileRebuildsThatFileNotTheOpenArchive)
+{
+    fixture(Kind::V41, "open.kartovexdb");
+    main->SubDBOpen("open");
+    const QString other = fixture(Kind::V401, "backup.kartovexdb");
+    EXPECT_TRUE(main->SubDBCheckVersion(other));
+    EXPECT_EQ(main->LastIndexUpdate, "") << "the open archive had no pass";
+    EXPECT_EQ(column(*main->db, "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
+    Database check(other);
+    ASSERT_TRUE(check.Connect());
+    EXPECT_EQ(column(check, "SELECT Search FROM Item ORDER BY ID").first().count('|'), 9);
+}
+
+TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Caches"));
+    App::CachesPath = dir.filePath("Caches");
+    main->FirstRun = true;
+    main->SubDBOpen("KartovexDB");
+    ASSERT_EQ(main->LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_FALSE(main->FirstRun);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+
+    Database check(archive("KartovexDB.kartovexdb"));
+    ASSERT_TRUE(check.Connect());
+    auto item = check.SQLSelect("SELECT * FROM Item");
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->RowCount(), 1);
+    EXPECT_EQ(item->text("Typ"), "DO");
+    EXPECT_EQ(item->text("Category"), Languages::Cons_Help());
+    EXPECT_EQ(item->text("Info"), Languages::Cons_HelpItem());
+    EXPECT_EQ(item->text("Currency"), "CHF");
+    EXPECT_EQ(item->real("Amount"), 0.0);
+    EXPECT_EQ(item->text("ToDel"), "0");
+    EXPECT_EQ(item->text("ItemDate"), Forms::sqlDate(QDate::currentDate()));
+    for (const char *none : {"Tags", "ItemDate2", "WRDate", "ContractDate"})
+        EXPECT_TRUE(item->isNull(none)) << none;
+    EXPECT_TRUE(item->text("Name").startsWith("Brovik Kartovex V"));
+    EXPECT_EQ(item->text("Search").count('|'), 5);
+
+    auto page = check.SQLSelect("SELECT * FROM Scan");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->RowCount(), 1);
+    EXPECT_EQ(page->integer("ItemID"), item->integer("ID"));
+    EXPECT_EQ(page->integer("Page"), 1);
+    EXPECT_EQ(page->text("FileName"), "UserGuide.pdf");
+    EXPECT_EQ(page->text("Typ"), "application/pdf");
+    EXPECT_TRUE(page->blob("Image").startsWith("%PDF"));
+    EXPECT_TRUE(page->blob("Preview").startsWith("\xFF\xD8")) << "a JPEG preview, not the placeholder";
+    EXPECT_EQ(column(check, "SELECT count(*) FROM DocIndex WHERE OCR LIKE '%sauvegarder%'"), QStringList({"1"}));
+
+    // Only the first archive of the run receives the guide.
+    main->SubDBOpen("Second");
+    EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Item"), QStringList({"0"}));
+}
+
+TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)
+{
+    const struct
+    {
+        const char *name;
+        QStringList entries;
+        const char *chosen;
+    } cases[] = {
+        {"KartovexDB.kartovexdb", {"KartovexDB.kartovexdb", "Alpha.kartovexdb"}, "KartovexDB.kartovexdb"},
+        {"KartovexDB", {"KartovexDB.kartovexdb", "Alpha.kartovexdb"}, "KartovexDB"},
+        {"KartovexDB.kartovexdb", {"Beta.kartovexdb", "Alpha.KartovexDB"}, "Alpha.KartovexDB"},
+        {"KartovexDB.kartovexdb", {".kartovexdb", ".hidden.kartovexdb", "notes.txt"}, "KartovexDB.kartovexdb"},
+        {"Gone", {"Zeta.kartovexdb.old"}, "Zeta.kartovexdb.old"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        for (const QString &entry : c.entries) {
+            QFile f(dir.filePath(entry));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(ArchiveNames::archiveToOpen(dir.path(), c.name), c.chosen) << c.name;
+    }
+    EXPECT_EQ(ArchiveNames::archiveToOpen("/nonexistent/folder", "X"), "X");
+}
+
+} // namespace
