@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace bvlist {
 
@@ -796,16 +797,17 @@ void BVListModel::evict()
         scrollDonw = false;
     const qint64 limit = std::max<qint64>(64, 3 * (endPos - startPos));
     bool low = true, high = true;
+    std::optional<QSet<QString>> ids; // the rows' record IDs, gathered once per pass
     while (RowPicture.size() >= limit) {
-        const qint64 before = RowPicture.size();
         if ((low && scrollDonw) || !high)
             low = removeLowRow();
         if ((high && !scrollDonw) || !low)
             high = removeHighRow();
         if (!low && !high) {
-            removeOtherRow();
+            if (!ids)
+                ids = rowIDs();
             // Every picture left belongs to a row of the painted range.
-            if (RowPicture.size() == before)
+            if (!removeOtherRow(*ids))
                 break;
             low = high = true;
         }
@@ -833,17 +835,28 @@ bool BVListModel::removeHighRow()
     return false;
 }
 
-void BVListModel::removeOtherRow()
+QSet<QString> BVListModel::rowIDs() const
 {
     QSet<QString> ids;
     for (qint64 r = 0; r < ListCount(); ++r)
         ids.insert(Cell(r, 20));
+    return ids;
+}
+
+void BVListModel::removeOtherRow()
+{
+    removeOtherRow(rowIDs());
+}
+
+bool BVListModel::removeOtherRow(const QSet<QString> &ids)
+{
     for (auto it = RowPicture.begin(); it != RowPicture.end(); ++it) {
         if (!ids.contains(it.key())) {
             RowPicture.erase(it);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void BVListModel::removePicID(const QString &id)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -251,6 +252,9 @@ private:
     void scrollKey(ushort code);
     bool serve(const QString &key);
     void evict();
+    QSet<QString> rowIDs() const;
+    // Drops the first picture whose record is not among ids; false when none.
+    bool removeOtherRow(const QSet<QString> &ids);
 
     BVListModelSink m_silent;
     BVListModelSink *m_sink;

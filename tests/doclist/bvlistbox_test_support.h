@@ -4,6 +4,14 @@
 
 #include <QStringList>
 
+#include <ostream>
+
+// Lets failing checks print Qt texts.
+inline std::ostream &operator<<(std::ostream &out, const QString &text)
+{
+    return out << text.toStdString();
+}
+
 // Records what the list model reports, in order, as short texts
 // ("Change", "CellClick 3", "GetRowPicture 17"), and answers the host's
 // questions from small tables.

@@ -1,0 +1,493 @@
+#include "bvlistbox_test_support.h"
+
+#include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/bvlistbox_gfx.h"
+#include "doclist/bvlistbox_paint.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page-like preview of w x h in a colour, so a test can find it on screen.
+QImage page(int w, int h, QColor colour)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    return img;
+}
+
+class FakeHost : public BVListBoxHost
+{
+public:
+    QHash<QString, QImage> pictures;
+    QHash<QString, qint64> pages;
+    QStringList asked;
+    qint64 GetRowDoc(const QString &id) override
+    {
+        asked << "doc " + id;
+        return pages.value(id, 1);
+    }
+    QImage GetRowPicture(const QString &id) override
+    {
+        asked << "picture " + id;
+        return pictures.value(id);
+    }
+    QString GetRowDetail(const QString &id) override
+    {
+        asked << "detail " + id;
+        return QString("Note of record %1, kept with the original in the blue folder.").arg(id);
+    }
+    QString FolderText(const QString &code) override
+    {
+        return code == "IN" ? "Factures" : code == "WA" ? "Garanties" : "Documents";
+    }
+};
+
+struct Record
+{
+    const char *folder, *company, *reference, *category, *date, *date2, *amount, *warranty, *contract, *running,
+        *currency, *trash, *state;
+};
+
+const Record records[] = {
+    {"IN", "Électricité du Nord", "Facture mars", "Énergie", "12.03.2024", "", "128.40", "", "", "", "EUR", "", "0"},
+    {"WA", "Maison & Jardin", "Tondeuse", "Jardin", "02.05.2023", "", "349.00", "02.05.2026", "", "X", "EUR", "", "0"},
+    {"IN", "Assurance Horizon", "Contrat habitation", "Assurances", "01.01.2024", "31.12.2024", "612.00", "",
+     "31.12.2024", "", "EUR", "", "3"},
+    {"DO", "Banque Centrale", "Relevé annuel", "Banque", "15.01.2024", "", "0.00", "", "", "", "CHF", "", "0"},
+    {"IN", "Télécom Plus", "Abonnement", "Téléphone", "05.02.2024", "", "39.90", "", " ", "", "EUR", "", "4"},
+    {"WA", "Vélo Atelier", "Vélo de ville", "Loisirs", "20.06.2021", "", "899.00", "20.06.2023", "", "", "EUR", "X",
+     "0"},
+    {"IN", "Garage Martin", "Révision", "Voiture", "11.11.2023", "", "275.10", "", "30.06.2025", "", "EUR", "", "2"},
+    {"DO", "Mairie", "Carte grise", "Voiture", "03.03.2020", "", "0.00", "", "", "", "EUR", "", "0"},
+};
+
+void fill(BVListBox &list, int copies = 1)
+{
+    list.DeleteAllRows();
+    int id = 100;
+    for (int c = 0; c < copies; ++c) {
+        for (const Record &r : records) {
+            list.AddRow(r.folder);
+            const qint64 row = list.LastIndex();
+            const char *cells[] = {r.company, r.reference, r.category, r.date, r.date2, r.amount, r.warranty,
+                                   r.contract};
+            for (int k = 0; k < 8; ++k)
+                list.setCell(row, k + 1, QString::fromUtf8(cells[k]));
+            list.setCell(row, 10, r.running);
+            list.setCell(row, 12, r.currency);
+            list.setCell(row, 13, r.trash);
+            list.setCell(row, 14, r.state);
+            list.setCell(row, 20, QString::number(id++));
+        }
+    }
+}
+
+void setUpList(BVListBox &list)
+{
+    list.setColumnCount(9);
+    const char *headings[] = {" ", "Fournisseur", "Libellé", "Catégorie", "Date", "Date 2", "Montant",
+                              "Fin de garantie", "Contrats"};
+    for (int i = 0; i < 9; ++i)
+        list.setHeading(i, QString::fromUtf8(headings[i]));
+    const QColor colours[] = {QColor(80, 140, 220), QColor(230, 150, 40), QColor(120, 120, 120)};
+    const char *codes[] = {"IN", "WA", "DO"};
+    for (int i = 0; i < 3; ++i)
+        list.dicIcon().insert(codes[i], Pictures::tinted(Pictures::IcFile(), colours[i], Pictures::IcFileM(), false));
+}
+
+bool near(QRgb pixel, int r, int g, int b, int tolerance = 3)
+{
+    return std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance
+           && std::abs(qBlue(pixel) - b) <= tolerance;
+}
+
+QString rgb(QRgb p)
+{
+    return QString("%1,%2,%3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+}
+
+// With KARTOVEX_SHOTS_DIR set, the render test leaves its pictures there to look at.
+void save(const QImage &shot, int mode)
+{
+    const QString dir = qEnvironmentVariable("KARTOVEX_SHOTS_DIR");
+    if (!dir.isEmpty())
+        shot.save(QDir(dir).filePath(QString("kartovex-listbox-mode%1.png").arg(mode)));
+}
+
+} // namespace
+
+// --- arithmetic of the painters
+
+TEST(BVListPaint, RowRangePerMode)
+{
+    struct Case { qint64 mode, width, height, scroll, rowHeight, gd, gw, start, end, offset; };
+    for (Case c : {Case{0, 400, 300, 0, 20, 20, 20, 0, 16, 0}, Case{0, 400, 300, 30, 20, 20, 20, 1, 17, 10},
+                   Case{2, 500, 300, 100, 128, 3, 166, 0, 15, 100}, Case{2, 500, 300, 448, 128, 3, 166, 6, 21, 192},
+                   Case{2, 100, 300, 0, 128, 1, 100, 0, 5, 0}}) {
+        const bvpaint::Frame f = bvpaint::paintFrame(c.mode, c.width, c.height, c.scroll, c.rowHeight);
+        EXPECT_EQ(f.gridDivision, c.gd) << c.mode << " scroll " << c.scroll;
+        EXPECT_EQ(f.gridWidth, c.gw);
+        EXPECT_EQ(f.startPos, c.start) << c.mode << " scroll " << c.scroll;
+        EXPECT_EQ(f.endPos, c.end) << c.mode << " scroll " << c.scroll;
+        EXPECT_EQ(f.rowOffset, c.offset) << c.mode << " scroll " << c.scroll;
+    }
+}
+
+TEST(BVListPaint, FreeWidthSharing)
+{
+    // Canvas 1000 with 32 and 100, 80, 80, 100, 100, 80 for columns 0, 3..8: 428 free.
+    struct Case { qint64 canvas, w1, w2, w3, e1, e2, e3; const char *published; };
+    for (Case c : {Case{1000, 150, 100, 100, 150, 278, 100, "32,150,278,100,80,80,100,100,80"},
+                   Case{1000, 300, 250, 100, 214, 214, 100, nullptr}, Case{1000, 100, 400, 100, 100, 328, 100, nullptr},
+                   Case{1000, 400, 100, 100, 328, 100, 100, nullptr}, Case{1000, 214, 214, 100, 214, 214, 100, nullptr},
+                   Case{800, 150, 100, 200, 94, 94, 140, nullptr}, Case{300, 150, 100, 100, 0, 0, 100, nullptr}}) {
+        bvpaint::ColumnWidths w{32, c.w1, c.w2, c.w3, 80, 80, 100, 100, 80};
+        bvpaint::shareFreeWidth(w, {}, c.canvas);
+        EXPECT_EQ(w[1], c.e1) << c.canvas << " " << c.w1 << "+" << c.w2;
+        EXPECT_EQ(w[2], c.e2) << c.canvas << " " << c.w1 << "+" << c.w2;
+        EXPECT_EQ(w[3], c.e3);
+        if (c.published)
+            EXPECT_EQ(bvpaint::publishedWidths(w), c.published);
+    }
+}
+
+TEST(BVListPaint, WidthsFromTextsAndHeadings)
+{
+    std::array<qint64, 13> len{};
+    len[1] = 10;
+    len[3] = 40;
+    len[4] = 10;
+    len[8] = 2;
+    std::array<double, 9> heading{};
+    heading[5] = 100;
+    std::array<bool, 13> hide{};
+    hide[7] = true;
+    const bvpaint::ColumnWidths w = bvpaint::textWidths(7.0, heading, len, hide);
+    EXPECT_EQ(w[0], 32);
+    EXPECT_EQ(w[1], 102);
+    EXPECT_EQ(w[3], 240) << "category capped at 240";
+    EXPECT_EQ(w[5], 124) << "at least the heading + 24";
+    EXPECT_EQ(w[7], 0) << "hidden";
+    EXPECT_EQ(w[8], 86) << "contract at least as wide as the date column";
+
+    heading[3] = 300;
+    hide[8] = true;
+    const bvpaint::ColumnWidths wide = bvpaint::textWidths(7.0, heading, len, hide);
+    EXPECT_EQ(wide[3], 324) << "a wider heading beats the cap";
+    EXPECT_EQ(wide[8], 0) << "a hidden contract column stays 0";
+}
+
+TEST(BVListPaint, ContractColumnAndStatusText)
+{
+    using namespace Languages;
+    const QString d = "31.12.2024";
+    struct Case { QString cell8, cell14, icon, column; bool small; QString status; };
+    const std::vector<Case> cases = {
+        {d, "1", "IcCheck", Cons_Ongoing(), true, Cons_Ongoing()},
+        {" ", "1", "IcCheck", Cons_Ongoing(), true, Cons_Ongoing()},
+        {d, "2", "IcHistory", d, false, Cons_OngoingUntil() + " " + d},
+        {" ", "2", "IcHistory", " ", false, Cons_OngoingUntil() + "  "},
+        {d, "3", "IcWarning", d, false, Cons_ToCancel() + " " + d},
+        {d, "4", "IcDel", d, false, Cons_ExpiredOn() + " " + d},
+        {" ", "4", "IcDel", Cons_Expired(), true, Cons_Expired()},
+        {d, "7", "", "", false, ""},
+    };
+    for (const Case &c : cases) {
+        const bvpaint::ContractMark mark = bvpaint::contractColumn(c.cell8, c.cell14);
+        EXPECT_EQ(mark.icon, c.icon) << c.cell14.toStdString() << " '" << c.cell8.toStdString() << "'";
+        EXPECT_EQ(mark.text, c.column) << c.cell14.toStdString();
+        EXPECT_EQ(mark.smallFont, c.small) << c.cell14.toStdString();
+        EXPECT_EQ(bvpaint::contractStatus(c.cell8, c.cell14), c.status) << c.cell14.toStdString();
+    }
+    for (const char *state : {"0", "1", "2", "4"})
+        EXPECT_EQ(bvpaint::contractStatus("", state), "") << "no contract, state " << state;
+    EXPECT_EQ(Cons_Expired("fr"), QString::fromUtf8("Expiré"));
+}
+
+TEST(BVListPaint, PictureFitAndShadows)
+{
+    const bvpaint::Fit grid = bvpaint::fitPicture(380, 520, 128, 166, 166);
+    EXPECT_DOUBLE_EQ(grid.scale, 112.0 / 520.0);
+    EXPECT_EQ(grid.px, 166 + 42);
+    EXPECT_EQ(grid.py, 8);
+    EXPECT_NEAR(grid.width, 81.846, 0.001);
+    EXPECT_DOUBLE_EQ(grid.height, 112);
+
+    const bvpaint::Fit small = bvpaint::fitPicture(50, 40, 128, 0, 128);
+    EXPECT_DOUBLE_EQ(small.width, 112);
+    EXPECT_NEAR(small.height, 89.6, 1e-9);
+
+    const bvpaint::Fit none = bvpaint::fitPicture(0, 0, 128, 0, 128);
+    EXPECT_EQ(none.scale, 0);
+
+    EXPECT_EQ(bvpaint::shadowLayers(384), 3);
+    EXPECT_EQ(bvpaint::shadowLayers(385), 4);
+
+    const bvpaint::SecondBlock low = bvpaint::secondBlock(176, 10, 188);
+    EXPECT_EQ(low.x, 480);
+    EXPECT_EQ(low.yc, 118);
+    EXPECT_EQ(low.detailHeight, 76);
+    const bvpaint::SecondBlock high = bvpaint::secondBlock(182, 10, 194);
+    EXPECT_EQ(high.x, 194);
+    EXPECT_EQ(high.ya, 146);
+    EXPECT_EQ(high.detailHeight, 40);
+}
+
+TEST(BVListPaint, RowPicturesDecodeFromPngAndJpegBytes)
+{
+    for (const char *format : {"PNG", "JPEG"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(page(38, 52, Qt::red).save(&buffer, format));
+        const QImage picture = BVListBox::decodeRowPicture(bytes);
+        EXPECT_EQ(picture.size(), QSize(38, 52)) << format;
+    }
+    EXPECT_TRUE(BVListBox::decodeRowPicture("not a picture").isNull());
+    EXPECT_TRUE(BVListBox::decodeRowPicture({}).isNull());
+}
+
+TEST(BVListPaint, KeysBecomeOneCharacterTexts)
+{
+    struct Case { int key; Qt::KeyboardModifiers mods; QString text; QString expected; };
+    const std::vector<Case> cases = {
+        {Qt::Key_Left, {}, "", QString(QChar(28))},      {Qt::Key_Down, {}, "", QString(QChar(31))},
+        {Qt::Key_Enter, {}, "\r", QString(QChar(3))},    {Qt::Key_Return, {}, "\r", QString(QChar(13))},
+        {Qt::Key_Home, {}, "", QString(QChar(1))},       {Qt::Key_PageDown, {}, "", QString(QChar(12))},
+        {Qt::Key_Escape, {}, "\x1b", QString(QChar(27))}, {Qt::Key_Delete, {}, "", QString(QChar(127))},
+        {Qt::Key_A, Qt::ControlModifier, "\x01", "a"},   {Qt::Key_D, Qt::ControlModifier, "\x04", "d"},
+        {Qt::Key_E, {}, QString::fromUtf8("é"), QString::fromUtf8("é")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BVListBox::keyText(c.key, c.mods, c.text), c.expected) << c.key;
+}
+
+// --- painting into the control
+
+TEST(BVListRender, TableWidthPassRunsOnlyWhenAskedAndWithNineColumns)
+{
+    BVListBox list;
+    list.resize(1000, 400);
+    list.show();
+    fill(list);
+    list.setNewWidth(true);
+    list.grab();
+    EXPECT_EQ(list.ColumnWidths(), "") << "one column: no pass";
+    EXPECT_TRUE(list.NewWidth());
+
+    setUpList(list);
+    list.setHideColumn(8, true);
+    list.grab();
+    EXPECT_FALSE(list.NewWidth());
+    const QStringList widths = list.ColumnWidths().split(',');
+    ASSERT_EQ(widths.size(), 9);
+    EXPECT_EQ(widths[0], "32");
+    EXPECT_EQ(widths[8], "0");
+    qint64 total = 0;
+    for (const QString &w : widths)
+        total += w.toLongLong();
+    EXPECT_NEAR(double(total), 1000.0, 1.0) << "columns 1 and 2 share what is left";
+
+    list.setColumnWidths("kept");
+    list.grab();
+    EXPECT_EQ(list.ColumnWidths(), "kept") << "NewWidth false leaves the widths alone";
+}
+
+TEST(BVListRender, RowsWithPreviewFetchOncePerRecordDuringThePaint)
+{
+    FakeHost host;
+    BVListBox list;
+    list.setHost(&host);
+    list.resize(900, 700);
+    list.show();
+    setUpList(list);
+    fill(list, 3);
+    list.setDefaultRowHeight(128);
+    list.setViewMode(1);
+    list.grab();
+    const qint64 rowsOnScreen = list.model().endPos + 1; // rows 0..7 with 700 / 128 on screen
+    ASSERT_EQ(rowsOnScreen, 8);
+    EXPECT_EQ(host.asked.size(), 3 * rowsOnScreen);
+    EXPECT_EQ(host.asked.mid(0, 3), (QStringList{"doc 100", "picture 100", "detail 100"}));
+    EXPECT_TRUE(list.model().RowPicture.contains("100")) << "no picture is cached as none";
+    list.grab();
+    EXPECT_EQ(host.asked.size(), 3 * rowsOnScreen) << "a repaint asks nothing";
+    EXPECT_FALSE(list.NewWidth());
+}
+
+TEST(BVListRender, GridQueuesMissingPicturesAndStartsTheLoader)
+{
+    FakeHost host;
+    BVListBox list;
+    list.setHost(&host);
+    list.resize(500, 300);
+    list.show();
+    fill(list, 3); // 24 records
+    list.setDefaultRowHeight(128);
+    list.setViewMode(2);
+    list.grab();
+    BVListModel &m = list.model();
+    EXPECT_TRUE(host.asked.isEmpty()) << "the grid never asks while painting";
+    EXPECT_EQ(m.startPos, 0);
+    // Rows 0..8 (three grid rows of three) touch the canvas; rows 9..14 lie below it.
+    EXPECT_TRUE(m.PictID.contains("100X"));
+    EXPECT_TRUE(m.PictID.contains("108X"));
+    EXPECT_TRUE(m.PictID.contains("109"));
+    EXPECT_FALSE(m.PictID.contains("109X"));
+    EXPECT_EQ(m.timerMode(bvlist::Timer::RowPic), bvlist::TimerMultiple);
+
+    settle(200);
+    EXPECT_TRUE(m.RowPicture.contains("100"));
+    EXPECT_EQ(m.timerMode(bvlist::Timer::RowPic), bvlist::TimerOff) << "the loader stops once all arrived";
+}
+
+TEST(BVListRender, PreviewTrimKeepsFiveRowsAroundThePaintedRange)
+{
+    FakeHost host;
+    BVListBox list;
+    list.setHost(&host);
+    list.resize(900, 300);
+    list.show();
+    fill(list, 5); // 40 records
+    list.setDefaultRowHeight(128);
+    list.setViewMode(1);
+    settle(30);
+    BVListModel &m = list.model();
+    for (qint64 r = 0; r < 40; ++r)
+        m.RowPicture.insert(QString::number(100 + r), QImage());
+    m.RowPicture.remove("120"); // row 20 must be fetched: the trim runs
+    m.ScrollValue = 20 * 128;
+    list.grab();
+    EXPECT_EQ(m.startPos, 20);
+    EXPECT_EQ(m.endPos, 24);
+    for (qint64 r = 0; r < 40; ++r)
+        EXPECT_EQ(m.RowPicture.contains(QString::number(100 + r)), r > 14 && r < 30) << r;
+}
+
+TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
+{
+    BVListBox list;
+    list.resize(1000, 826);
+    list.show();
+    for (int i = 0; i < 100; ++i) {
+        list.AddRow("IN");
+        list.setCell(list.LastIndex(), 20, QString::number(i));
+    }
+    list.setListIndex(50);
+    settle(60);
+    ASSERT_EQ(list.ScrollValue(), 608);
+
+    list.DeleteAllRows();
+    for (int i = 0; i < 10; ++i) {
+        list.AddRow("IN");
+        list.setCell(list.LastIndex(), 20, QString::number(i));
+        if (i == 0)
+            list.setListIndex(0);
+        list.model().ScrollValue = 77; // the end of the fill puts it back to 0
+        settle(5);
+        EXPECT_EQ(list.ScrollValue(), 77) << "the fill is still going on at row " << i;
+    }
+    settle(60);
+    EXPECT_EQ(list.ScrollValue(), 0);
+}
+
+TEST(BVListRender, EachModeDrawsItsRows)
+{
+    BVModule::AppActive = true;
+    FakeHost host;
+    const QColor colours[] = {QColor(200, 30, 30), QColor(30, 160, 60), QColor(40, 80, 200)};
+    for (int i = 0; i < 24; ++i)
+        host.pictures.insert(QString::number(100 + i), page(380, 520, colours[i % 3]));
+    host.pages.insert("101", 3);
+    host.pages.insert("104", 12);
+
+    BVListBox list;
+    list.setHost(&host);
+    list.resize(1000, 560);
+    list.show();
+    setUpList(list);
+    fill(list, 3);
+    list.setSelected(2, true);
+    list.setSelected(5, true); // a record in the trash
+    settle(40);
+
+    // Table: the header over the first list line, stripes by row index.
+    QImage shot = list.grab().toImage();
+    save(shot, 0);
+    const int top = 22;
+    EXPECT_TRUE(near(shot.pixel(2, top + 10), 250, 250, 250)) << rgb(shot.pixel(2, top + 10));
+    EXPECT_TRUE(near(shot.pixel(2, top + 30), 236, 238, 240)) << rgb(shot.pixel(2, top + 30));
+    EXPECT_TRUE(near(shot.pixel(2, top + 50), 140, 168, 200)) << rgb(shot.pixel(2, top + 50));
+    EXPECT_TRUE(near(shot.pixel(2, top + 110), 200, 50, 50)) << rgb(shot.pixel(2, top + 110));
+    EXPECT_TRUE(near(shot.pixel(2, 14), 224, 224, 224)) << "header " << rgb(shot.pixel(2, 14));
+    const qint64 line = list.model().ColWidth[0] + list.model().ColWidth[1];
+    EXPECT_TRUE(near(shot.pixel(int(line), top + 10), 203, 203, 203)) << rgb(shot.pixel(int(line), top + 10));
+
+    // Rows with preview: the first row's preview in the middle of its square.
+    list.setDefaultRowHeight(160);
+    list.setViewMode(1);
+    settle(40);
+    shot = list.grab().toImage();
+    save(shot, 1);
+    // The selection (row 2) is centred, so row r starts at r x 160 - ScrollValue.
+    const int sv = int(list.ScrollValue());
+    EXPECT_GT(sv, 0);
+    EXPECT_TRUE(near(shot.pixel(80, 160 - sv + 80), 30, 160, 60, 8)) << rgb(shot.pixel(80, 160 - sv + 80));
+    EXPECT_TRUE(near(shot.pixel(975, 320 - sv + 150), 140, 168, 200)) << rgb(shot.pixel(975, 320 - sv + 150));
+    EXPECT_TRUE(near(shot.pixel(975, 160 - sv + 150), 250, 250, 250)) << rgb(shot.pixel(975, 160 - sv + 150));
+
+    // Grid: grey background, thumbnails once the loader has run.
+    list.setDefaultRowHeight(240);
+    list.setViewMode(2);
+    settle(300);
+    shot = list.grab().toImage();
+    save(shot, 2);
+    const qint64 gw = list.model().GridWidth;
+    ASSERT_EQ(list.model().GridDivision, 4);
+    EXPECT_TRUE(near(shot.pixel(3, 120), 102, 102, 102)) << rgb(shot.pixel(3, 120));
+    EXPECT_TRUE(near(shot.pixel(int(gw / 2), 120), 200, 30, 30, 8)) << rgb(shot.pixel(int(gw / 2), 120));
+    const bvpaint::Fit third = bvpaint::fitPicture(380, 520, 240, 2 * gw, gw);
+    EXPECT_TRUE(near(shot.pixel(int(third.px) - 3, 120), 82, 138, 218)) << "selection frame";
+}
+
+TEST(BVListRender, HeaderShowsTheSortMarkAndSkipsHiddenColumns)
+{
+    BVModule::AppActive = true;
+    BVListBox list;
+    list.resize(1000, 200);
+    list.show();
+    setUpList(list);
+    fill(list);
+    list.setNewWidth(true);
+    list.grab();
+    BVListModel &m = list.model();
+    const qint64 col2 = m.ColWidth[0] + m.ColWidth[1];
+    m.headerMouseDown(col2 + 5, 10, false);
+    m.headerMouseUp(col2 + 5, 10, false);
+    ASSERT_EQ(m.SortedColumn, 2);
+    QImage shot = list.grab().toImage();
+    EXPECT_TRUE(near(shot.pixel(int(col2 + 2), 19), 192, 192, 192)) << rgb(shot.pixel(int(col2 + 2), 19));
+    EXPECT_TRUE(near(shot.pixel(int(col2 - 10), 19), 224, 224, 224)) << rgb(shot.pixel(int(col2 - 10), 19));
+    EXPECT_TRUE(near(shot.pixel(int(col2 + 2), 22), 132, 132, 132)) << "the bottom line keeps its colour";
+}
