@@ -90,7 +90,6 @@ QString applicationTitle()
 Dialog::Dialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setMinimumSize(kWidth, kMinHeight);
     setMaximumSize(32000, 32000);
     resize(kWidth, kMinHeight);
