@@ -54,7 +54,7 @@ function(kartovex_test folder)
   add_executable(test_${folder} ${sources})
   target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   kartovex_link_all(test_${folder})
-  target_link_libraries(test_${folder} PRIVATE GTest::gtest GTest::gmock)
+  target_link_libraries(test_${folder} PRIVATE GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(test_${folder} PRIVATE
       KARTOVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(test_${folder}
