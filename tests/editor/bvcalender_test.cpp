@@ -53,10 +53,15 @@ const GridCase kGridCases[] = {
     {"NegativeFirstDayReadsAsMonday", {2024, 4, 10}, {2024, 4, 10}, -3, {2000, 1, 1}, 0, 9, -1},
 };
 
-class MonthGrid : public ::testing::TestWithParam<GridCase>
+void PrintTo(const GridCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BVCalenderGridTable : public ::testing::TestWithParam<GridCase>
 {};
 
-TEST_P(MonthGrid, LeadStatesAndTodayMark)
+TEST_P(BVCalenderGridTable, LeadStatesAndTodayMark)
 {
     const GridCase &c = GetParam();
     const Cells cells =
@@ -84,10 +89,10 @@ TEST_P(MonthGrid, LeadStatesAndTodayMark)
     EXPECT_EQ(inMonth, first.daysInMonth());
 }
 
-INSTANTIATE_TEST_SUITE_P(Months, MonthGrid, ::testing::ValuesIn(kGridCases),
+INSTANTIATE_TEST_SUITE_P(Months, BVCalenderGridTable, ::testing::ValuesIn(kGridCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(MonthGridTest, ShortFebruaryIsFollowedByMarchUpToTheFourteenth)
+TEST(BVCalenderGrid, ShortFebruaryIsFollowedByMarchUpToTheFourteenth)
 {
     const Cells cells = monthGrid({2021, 2, 3}, 34, 2021, 1, {2020, 1, 1});
     EXPECT_EQ(cells[0][FieldDay], "1");
@@ -97,7 +102,7 @@ TEST(MonthGridTest, ShortFebruaryIsFollowedByMarchUpToTheFourteenth)
     EXPECT_EQ(dateOfSeconds(cells[41][FieldSeconds]), QDate(2021, 3, 14));
 }
 
-TEST(MonthGridTest, CaptionsFollowTheFirstDayOfWeek)
+TEST(BVCalenderGrid, CaptionsFollowTheFirstDayOfWeek)
 {
     const struct
     {
@@ -110,7 +115,7 @@ TEST(MonthGridTest, CaptionsFollowTheFirstDayOfWeek)
             << c.firstDayOfWeek << " column " << c.column;
 }
 
-TEST(MonthGridTest, SecondsCountFrom1904AndSurviveTheTrip)
+TEST(BVCalenderGrid, SecondsCountFrom1904AndSurviveTheTrip)
 {
     EXPECT_EQ(secondsOf({1904, 1, 1}), 0);
     EXPECT_EQ(secondsOf({1904, 1, 2}), 86400);
@@ -123,7 +128,7 @@ TEST(MonthGridTest, SecondsCountFrom1904AndSurviveTheTrip)
 // ---------------------------------------------------------------------------
 // Stepping the shown month
 
-TEST(StepTest, DayFifteenFirstSoNoMonthIsSkipped)
+TEST(BVCalenderStep, DayFifteenFirstSoNoMonthIsSkipped)
 {
     const struct
     {
@@ -145,7 +150,7 @@ TEST(StepTest, DayFifteenFirstSoNoMonthIsSkipped)
 // ---------------------------------------------------------------------------
 // Clicks, the outside test, placement and fades
 
-TEST(ClickTest, OnlyAReleaseStrictlyInsideCompletesAClick)
+TEST(BVCalenderClick, OnlyAReleaseStrictlyInsideCompletesAClick)
 {
     const QSize cell(34, 25);
     const struct
@@ -158,7 +163,7 @@ TEST(ClickTest, OnlyAReleaseStrictlyInsideCompletesAClick)
         EXPECT_EQ(completesClick(cell, c.at), c.completes) << c.at.x() << "," << c.at.y();
 }
 
-TEST(OutsideTest, EdgesOneBeyondStillCountAsInside)
+TEST(BVCalenderClick, EdgesOneBeyondStillCountAsInside)
 {
     const QRect balloon(100, 50, 268, 242);
     const struct
@@ -173,7 +178,7 @@ TEST(OutsideTest, EdgesOneBeyondStillCountAsInside)
         EXPECT_EQ(pointerOutside(balloon, c.at), c.outside) << c.at.x() << "," << c.at.y();
 }
 
-TEST(PlacementTest, ArrowPointsAtTheGivenPoint)
+TEST(BVCalenderPlacement, ArrowPointsAtTheGivenPoint)
 {
     const QRect current(1, 2, 3, 4);
     EXPECT_EQ(placement(0, 400, 300, 35, current), QRect(400, 300, 268, 230));
@@ -182,7 +187,7 @@ TEST(PlacementTest, ArrowPointsAtTheGivenPoint)
     EXPECT_EQ(placement(7, 400, 300, 35, current), current);
 }
 
-TEST(FadeTest, OpensInFourTicksAndClosesInTwo)
+TEST(BVCalenderPlacement, OpensInFourTicksAndClosesInTwo)
 {
     std::vector<int> opening;
     for (int alpha = 0; alpha != 98;)
@@ -195,7 +200,7 @@ TEST(FadeTest, OpensInFourTicksAndClosesInTwo)
 // ---------------------------------------------------------------------------
 // The balloon's outline
 
-TEST(OutlineTest, BodyMatchesTheDateFieldBalloon)
+TEST(BVCalenderOutline, BodyMatchesTheDateFieldBalloon)
 {
     const QPolygon expected({{6, 26},    {7, 24},    {8, 22},    {10, 20},   {12, 19},
                              {14, 18},   {155, 18},  {158, 17},  {167, 5},   {169, 5},
@@ -206,7 +211,7 @@ TEST(OutlineTest, BodyMatchesTheDateFieldBalloon)
     EXPECT_EQ(bodyOutline(2, {268, 242}, 35), expected);
 }
 
-TEST(OutlineTest, OuterAndInnerShadowLayers)
+TEST(BVCalenderOutline, OuterAndInnerShadowLayers)
 {
     const QPolygon outer = shadowOutline(2, {268, 242}, 35, 8);
     ASSERT_EQ(outer.size(), 30);
@@ -227,7 +232,7 @@ TEST(OutlineTest, OuterAndInnerShadowLayers)
         EXPECT_EQ(shadowTransparency(n), transparency[n]) << n;
 }
 
-TEST(OutlineTest, ArrowCentreIsClampedToTheBody)
+TEST(BVCalenderOutline, ArrowCentreIsClampedToTheBody)
 {
     // Point 8 of a top-arrow outline is the tip's left end, one left of the centre.
     const struct
@@ -244,7 +249,7 @@ TEST(OutlineTest, ArrowCentreIsClampedToTheBody)
     EXPECT_EQ(bodyOutline(2, {40, 242}, 0).boundingRect().right(), 66);
 }
 
-TEST(OutlineTest, OtherFormsAndTheHeaderBand)
+TEST(BVCalenderOutline, OtherFormsAndTheHeaderBand)
 {
     EXPECT_EQ(bodyOutline(0, {268, 230}, 0).size(), 24);
     const QPolygon left = bodyOutline(1, {282, 230}, 0);
@@ -262,7 +267,7 @@ TEST(OutlineTest, OtherFormsAndTheHeaderBand)
     EXPECT_EQ(headerBand(1, {282, 230}, 0).boundingRect().bottom(), 56);
 }
 
-TEST(OutlineTest, ButtonTriangles)
+TEST(BVCalenderOutline, ButtonTriangles)
 {
     EXPECT_EQ(leftTriangle({12, 22}),
               QPolygon({{0, 11}, {11, 0}, {12, 0}, {12, 22}, {11, 22}, {0, 11}}));
