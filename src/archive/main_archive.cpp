@@ -246,7 +246,10 @@ void Main::SubDBOpen(const QString &name)
     }
     if (ButtonAdd && MainPage && MainPage->Value() == 0)
         ButtonAdd->setEnabled(true);
-    LastOpenDB = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
+    // File names are case-sensitive here: a file whose extension is written
+    // in other letters keeps its exact name, so it is found again.
+    const QString plainName = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
+    LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
     setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(LastOpenDB));
     if (!db->TableExists(QStringLiteral("Book")))
         SubDBCreateBook();

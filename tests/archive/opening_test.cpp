@@ -131,6 +131,34 @@ TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
+{
+    const struct
+    {
+        const char *file;
+        const char *given;
+        const char *lastOpen;
+        const char *title;
+    } cases[] = {
+        {"Alpha.kartovexdb", "Alpha", "Alpha.kartovexdb", "Brovik Kartovex: Alpha"},
+        {"Alpha.kartovexdb", "Alpha.kartovexdb", "Alpha.kartovexdb", "Brovik Kartovex: Alpha"},
+        {"Mixed.KartovexDB", "Mixed.KartovexDB", "Mixed.KartovexDB", "Brovik Kartovex: Mixed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        if (!QFileInfo::exists(archive(c.file)))
+            fixture(Kind::V41, c.file);
+        main->SubDBOpen(c.given);
+        EXPECT_EQ(main->LastOpenDB, c.lastOpen);
+        EXPECT_EQ(main->windowTitle(), c.title);
+        EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
+        // The remembered name opens the same file again.
+        main->SubDBOpen(main->LastOpenDB);
+        EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
+    }
+    EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files).size(), 2) << "no file was created on the way";
+}
+
 TEST_F(Opening, NamelessFileIsGivenARecoveryName)
 {
     fixture(Kind::V41, ".kartovexdb");
