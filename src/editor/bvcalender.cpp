@@ -117,7 +117,6 @@ BVCalender::BVCalender(QWidget *parent)
                 if (state != Qt::ApplicationActive)
                     myClose = true;
             });
-    hide();
 }
 
 BVCalender::~BVCalender()

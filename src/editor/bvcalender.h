@@ -13,6 +13,7 @@
 
 class QEventLoop;
 class QLabel;
+class QPainter;
 class QTimer;
 class BVCalender;
 
