@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeWidget;
 class Anchors;
 class BVCalender;
+class BVListBox;
 class BVSwitch;
 class Button;
 class MenuButton;
@@ -40,7 +41,6 @@ class PagePanel;
 class RoundRectangle;
 class PlaceholderEditLabel;
 class PlaceholderInfoList;
-class PlaceholderListBox;
 class PlaceholderPreview;
 class PlaceholderRename;
 class PlaceholderSearchField;
@@ -304,7 +304,7 @@ public:
 
     // Document list page, view page's bottom bar, sidebar list, toolbar,
     // status bar and their timers.
-    PlaceholderListBox *BVListItems = nullptr;
+    BVListBox *BVListItems = nullptr;
     Canvas *CanvasBottomView = nullptr;
     MenuButton *ButtonPLeft = nullptr;
     MenuButton *ButtonPRight = nullptr;

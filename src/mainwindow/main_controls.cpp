@@ -1,5 +1,6 @@
 #include "mainwindow/controls.h"
 
+#include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
@@ -360,9 +361,8 @@ void createListAndToolbarControls(Main &m)
     QWidget *w = m.Surface;
     const QPoint o = WindowOrigin;
 
-    m.BVListItems = place(m, new PlaceholderListBox(m.MainPage->page(0)), "BVListItems", PageOrigin,
+    m.BVListItems = place(m, new BVListBox(m.MainPage->page(0)), "BVListItems", PageOrigin,
                           QRect(323, 93, 1003, 826), 0, 3);
-    m.BVListItems->setFocusPolicy(Qt::StrongFocus);
 
     QWidget *viewPage = m.MainPage->page(1);
     m.CanvasBottomView = place(m, new Canvas(viewPage), "CanvasBottomView", PageOrigin, QRect(303, 916, 1043, 42), 0, 4);

@@ -2,6 +2,7 @@
 // the sidebar handles, the size sliders, the caption mode and the frame memory.
 
 #include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -123,9 +124,9 @@ void Main::MainPage_Change()
 
     Shell::PageInput in;
     in.page = MainPage->Value();
-    in.displayMode = BVListItems->DisplayMode;
-    in.listIndex = BVListItems->ListIndex;
-    in.selCount = BVListItems->SelCount;
+    in.displayMode = BVListItems->DisplayMode();
+    in.listIndex = BVListItems->ListIndex();
+    in.selCount = BVListItems->SelCount();
     // A row is read only when there is one at ListIndex.
     in.listIndexInTrash = in.listIndex >= 0 && BVListItems->Cell(in.listIndex, 13) == QLatin1String("X");
     if (in.page == 0 || in.page == 1)
@@ -170,7 +171,7 @@ void Main::MainPage_Change()
     else
         TimerScan->stop();
     if (s.focusList)
-        BVListItems->setFocus();
+        BVListItems->SetFocus();
     if (s.restoreCursor) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -297,14 +298,14 @@ void Main::Splitter1_Open() { Splitter1->setLimits(Shell::HandleMin, Shell::Hand
 void Main::SepListV_Moved()
 {
     Splitter1->move(int(Shell::splitterFromSep(SepListV->x())), Splitter1->y());
-    BVListItems->NewWidth = true;
+    BVListItems->setNewWidth(true);
     SubResize();
 }
 
 void Main::Splitter1_Moved()
 {
     SepListV->move(int(Shell::sepFromSplitter(Splitter1->x())), SepListV->y());
-    BVListItems->NewWidth = true;
+    BVListItems->setNewWidth(true);
     SubResize();
 }
 
@@ -320,9 +321,9 @@ void Main::Splitter1_Finisch()
     SubResize();
 }
 
-void Main::SliderSizeM1_ValueChanged() { BVListItems->DefaultRowHeight = SliderSizeM1->value(); }
+void Main::SliderSizeM1_ValueChanged() { BVListItems->setDefaultRowHeight(SliderSizeM1->value()); }
 
-void Main::SliderSizeM2_ValueChanged() { BVListItems->DefaultRowHeight = SliderSizeM2->value(); }
+void Main::SliderSizeM2_ValueChanged() { BVListItems->setDefaultRowHeight(SliderSizeM2->value()); }
 
 void Main::SliderSizeM2_Open()
 {

@@ -15,10 +15,6 @@ void outline(QWidget *w, const QColor &fill, const QColor &border, qreal radius)
 
 } // namespace
 
-QString PlaceholderListBox::Cell(qint64, qint64) const { return {}; }
-
-void PlaceholderListBox::paintEvent(QPaintEvent *) { outline(this, Qt::white, QColor(200, 200, 200), 0); }
-
 PlaceholderPreview::PlaceholderPreview(QWidget *parent) : QWidget(parent)
 {
     CanvasPreview = new QWidget(this);

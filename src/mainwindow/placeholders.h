@@ -9,26 +9,6 @@
 // construction and layout use, and draws a plain outline of the control, so
 // the window can be built and laid out. The owning subsystem replaces each.
 
-// The document list (BVListItems).
-class PlaceholderListBox : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-    qint64 DisplayMode = 0;
-    qint64 ListIndex = -1;
-    qint64 SelCount = 0;
-    qint64 DefaultRowHeight = 20;
-    bool NewWidth = false;
-    // The text of a cell; the stand-in holds no rows.
-    QString Cell(qint64 row, qint64 column) const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // The preview panel of the sidebar (BVPreview1).
 class PlaceholderPreview : public QWidget
 {

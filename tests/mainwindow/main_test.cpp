@@ -1,4 +1,5 @@
 #include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
@@ -172,24 +173,32 @@ TEST(MainWindow, SidebarHandlesStaySixPixelsApart)
     m.SepListV->move(300, m.SepListV->y());
     emit m.SepListV->Moved();
     EXPECT_EQ(m.Splitter1->x(), 294);
-    EXPECT_TRUE(m.BVListItems->NewWidth) << "a move re-measures the list's columns";
     EXPECT_EQ(m.MainPage->x(), 303);
-
-    m.BVListItems->NewWidth = false;
     m.Splitter1->move(200, m.Splitter1->y());
     emit m.Splitter1->Finisch();
     EXPECT_EQ(m.SepListV->x(), 206);
     EXPECT_EQ(m.ListDB->width(), 206);
-    EXPECT_FALSE(m.BVListItems->NewWidth) << "a release leaves the columns";
+
+    // Where the pages keep their width, only a move re-measures the list's
+    // columns; a release without a move leaves them.
+    m.BVListItems->setNewWidth(false);
+    emit m.Splitter1->Finisch();
+    emit m.SepListV->Finisch();
+    EXPECT_FALSE(m.BVListItems->NewWidth());
+    emit m.Splitter1->Moved();
+    EXPECT_TRUE(m.BVListItems->NewWidth());
+    m.BVListItems->setNewWidth(false);
+    emit m.SepListV->Moved();
+    EXPECT_TRUE(m.BVListItems->NewWidth());
 }
 
 TEST(MainWindow, SizeSlidersSetTheListRowHeight)
 {
     Main m;
     m.SliderSizeM1->setValue(200);
-    EXPECT_EQ(m.BVListItems->DefaultRowHeight, 200);
+    EXPECT_EQ(m.BVListItems->RowHeight(), 200);
     m.SliderSizeM2->setValue(300);
-    EXPECT_EQ(m.BVListItems->DefaultRowHeight, 300);
+    EXPECT_EQ(m.BVListItems->RowHeight(), 300);
 }
 
 TEST(MainWindow, CaptionModeMovesSidebarAndPages)
