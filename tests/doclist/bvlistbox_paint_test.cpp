@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QThread>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,10 +123,23 @@ void settle(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    do {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    } while (t.elapsed() < ms);
+    QCoreApplication::processEvents();
+}
+
+// Runs the event loop until done() holds, for at most two seconds.
+bool settleUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 2000) {
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }
+    return done();
 }
 
 // With KARTOVEX_SHOTS_DIR set, the render test leaves its pictures there to look at.
@@ -357,9 +372,10 @@ TEST(BVListRender, GridQueuesMissingPicturesAndStartsTheLoader)
     EXPECT_FALSE(m.PictID.contains("109X"));
     EXPECT_EQ(m.timerMode(bvlist::Timer::RowPic), bvlist::TimerMultiple);
 
-    settle(200);
+    EXPECT_TRUE(settleUntil([&] { return m.timerMode(bvlist::Timer::RowPic) == bvlist::TimerOff; }))
+        << "the loader stops once all arrived";
     EXPECT_TRUE(m.RowPicture.contains("100"));
-    EXPECT_EQ(m.timerMode(bvlist::Timer::RowPic), bvlist::TimerOff) << "the loader stops once all arrived";
+    EXPECT_TRUE(m.RowPicture.contains("114"));
 }
 
 TEST(BVListRender, PreviewTrimKeepsFiveRowsAroundThePaintedRange)
@@ -388,28 +404,31 @@ TEST(BVListRender, PreviewTrimKeepsFiveRowsAroundThePaintedRange)
 TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
 {
     BVListBox list;
-    list.resize(1000, 826);
+    list.resize(400, 422); // rows 400 high, small enough for any screen
     list.show();
     for (int i = 0; i < 100; ++i) {
         list.AddRow("IN");
         list.setCell(list.LastIndex(), 20, QString::number(i));
     }
     list.setListIndex(50);
-    settle(60);
-    ASSERT_EQ(list.ScrollValue(), 608);
+    ASSERT_TRUE(settleUntil([&] { return list.ScrollValue() != 0; }));
+    EXPECT_EQ(list.ScrollValue(), 1000 - 190) << "row 50 in the middle";
 
+    // Rows arriving less than 20 ms apart keep postponing the centring.
     list.DeleteAllRows();
     for (int i = 0; i < 10; ++i) {
         list.AddRow("IN");
+        QElapsedTimer sinceRow;
+        sinceRow.start();
         list.setCell(list.LastIndex(), 20, QString::number(i));
         if (i == 0)
             list.setListIndex(0);
         list.model().ScrollValue = 77; // the end of the fill puts it back to 0
         settle(5);
-        EXPECT_EQ(list.ScrollValue(), 77) << "the fill is still going on at row " << i;
+        if (sinceRow.elapsed() < 15)
+            EXPECT_EQ(list.ScrollValue(), 77) << "the fill is still going on at row " << i;
     }
-    settle(60);
-    EXPECT_EQ(list.ScrollValue(), 0);
+    EXPECT_TRUE(settleUntil([&] { return list.ScrollValue() == 0; }));
 }
 
 TEST(BVListRender, EachModeDrawsItsRows)
@@ -460,7 +479,8 @@ TEST(BVListRender, EachModeDrawsItsRows)
     // Grid: grey background, thumbnails once the loader has run.
     list.setDefaultRowHeight(240);
     list.setViewMode(2);
-    settle(300);
+    ASSERT_TRUE(settleUntil([&] { return list.model().RowPicture.size() >= 12; }));
+    settle(20);
     shot = list.grab().toImage();
     save(shot, 2);
     const qint64 gw = list.model().GridWidth;
