@@ -29,9 +29,23 @@ int ensureFolder(const QString &path)
     return code != FileOps::NoError ? code : FileOps::codeFromErrno(EEXIST);
 }
 
-QImage titlePicture(const QString &name)
+// A title-bar background: 2 by 108 pixels at double resolution, a vertical
+// gradient from `top` in row 0 to `bottom` in row 105, then two edge rows.
+QImage titlePicture(QRgb top, QRgb bottom, QRgb edge1, QRgb edge2)
 {
-    return QImage(QStringLiteral(":/pictures/%1.png").arg(name));
+    QImage picture(2, 108, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(5669); // 144 pixels per inch
+    picture.setDotsPerMeterY(5669);
+    auto mix = [](int a, int b, int row) { return a + (b - a) * row / 105; };
+    for (int row = 0; row < 108; ++row) {
+        QRgb colour = row == 106 ? edge1 : edge2;
+        if (row <= 105)
+            colour = qRgb(mix(qRed(top), qRed(bottom), row), mix(qGreen(top), qGreen(bottom), row),
+                          mix(qBlue(top), qBlue(bottom), row));
+        picture.setPixel(0, row, colour);
+        picture.setPixel(1, row, colour);
+    }
+    return picture;
 }
 
 } // namespace
@@ -81,8 +95,10 @@ bool App::Event_Open(const QString &supportFolder)
     startTime = static_cast<double>(Forms::secondsSince1904(now)) + now.time().msec() / 1000.0;
     QGuiApplication::setQuitOnLastWindowClosed(true);
     BVVersion = BVBundleVersion();
-    BVModule::picTitleBkg = titlePicture(QStringLiteral("picTitleBkg"));
-    BVModule::picTitleBkgDark = titlePicture(QStringLiteral("picTitleBkgDark"));
+    BVModule::picTitleBkg = titlePicture(qRgb(228, 228, 229), qRgb(203, 203, 203), qRgb(189, 189, 189),
+                                         qRgb(166, 166, 166));
+    BVModule::picTitleBkgDark = titlePicture(qRgb(59, 60, 61), qRgb(47, 48, 49), qRgb(38, 38, 38),
+                                             qRgb(0, 0, 0));
 
     AppPath.clear();
     CachesPath.clear();

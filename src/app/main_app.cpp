@@ -1,6 +1,9 @@
 // The main window's start-up, its settings file and its shutdown.
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QSlider>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +15,13 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "editor/bvcalender.h"
 #include "kit/bvmsg.h"
+#include "kit/bvswitch.h"
+#include "kit/menubutton.h"
+#include "kit/splitter.h"
 #include "kit/languages.h"
+#include "mainwindow/layout.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -22,32 +30,18 @@ namespace {
 // of the window is not built yet. Each is named after the operation it runs
 // and stays empty until that operation lands.
 
-// Main::SubDBOpen(LastOpenDB): wired when SubDBOpen lands.
-void openLastArchive(Main &) {}
-// Main::SubIconAndText: wired when SubIconAndText lands.
-void showToolbarCaptions(Main &) {}
 // Main::SubCheckDetailURL: wired when SubCheckDetailURL lands.
 void checkDetailLinks(Main &) {}
-// Main::SubUpdateDBIndex (maintenance pass): wired when SubUpdateDBIndex lands.
-void runMaintenancePass(Main &) {}
 // Main::SubCheckAcrobatReader: wired when SubCheckAcrobatReader lands.
 void probePdfDisplay(Main &) {}
-// Main::SubResize: wired when SubResize lands.
-void layOut(Main &) {}
 // Main::SubRefresh (navigation list redraw): wired when SubRefresh lands.
 void redrawNavigation(Main &) {}
-// BVListItems.ViewMode = BVListItems.DisplayMode: wired when BVListBox lands on the window.
+// BVListItems.ViewMode = BVListItems.DisplayMode: wired when BVListBox lands.
 void reapplyDisplayMode(Main &) {}
 // BVSearchField1.SetFocus, then BVListItems.SetFocus: wired when both controls land.
 void focusSearchThenList(Main &) {}
-// ButtonDBOption enabled, then the database and view buttons redrawn:
-// wired when the toolbar lands.
-void enableDatabaseButton(Main &) {}
-// TextPage, TextPageView: Cons_Page + " 0/0"; FichierTags: Cons_Tags + "...":
-// wired when the page counters and the File menu land.
-void setCounterTexts(Main &, const QString &, const QString &) {}
-// Main::MoveByBackground(false): wired when MoveByBackground lands.
-void stopMoveByBackground(Main &) {}
+// FichierTags: Cons_Tags + "...": wired when the File menu lands.
+void setTagsMenuText(Main &, const QString &) {}
 // WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
 void closePreferences(Main &) {}
 // WinTags.Close: wired when WinTags lands.
@@ -59,22 +53,87 @@ void emptyPrintFolder(Main &)
     if (!App::CachesPath.isEmpty())
         CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
 }
-
-// Settings that live in controls of other folders: SepListV/Splitter1 at
-// MainSepV, sliders, list display mode and row height, preview panel,
-// data-analysis switch, currency pop-up, date picker. Wired when those
-// controls land; until then Main::ConfigHeld keeps the values.
-void pushHeldSettings(Main &) {}
-void pullHeldSettings(Main &) {}
-// BVPreview1.SubHide: wired when BVPreview lands.
+// BVPreview1 (isShow, isAutoResizing, SubHide, height, maxPreviewHeight):
+// wired when BVPreview lands; until then Main::ConfigHeld keeps its values.
 void hidePreviewPanel(Main &) {}
+void applyPreviewPanel(Main &) {}
+void takePreviewPanel(Main &) {}
+// BVListItems.ViewMode and Main::SubSelectView: wired when BVListBox and
+// SubSelectView land; until then Main::ConfigHeld keeps the display mode.
+void applyListDisplayMode(Main &) {}
 // BVSearchField1.UseSearchPlus: wired when BVSearchField lands.
 void useFullTextIcon(Main &) {}
-// Main::SubCheckLastOpenDB: wired when SubCheckLastOpenDB lands.
-void checkLastOpenDB(Main &) {}
 // WinDBpathError, shown modally for a custom archive folder that is gone:
 // wired when WinDBpathError lands; until then the default folder stays.
 void showArchiveFolderError(Main &) {}
+
+void placeSidebarDivider(Main &m, int left)
+{
+    m.SepListV->move(left, m.SepListV->y());
+    m.Splitter1->move(int(Shell::splitterFromSep(left)), m.Splitter1->y());
+}
+
+// The currency codes not yet listed, each of exactly three letters (rows
+// compared ignoring case), then the separator and the row that opens the
+// currency page of the preferences; the first code is selected.
+void fillCurrencyPopup(Main &m, const QStringList &codes)
+{
+    QComboBox *popup = m.PopupCurrency;
+    if (popup->count() > 0 || codes.isEmpty())
+        return;
+    for (const QString &code : codes) {
+        if (code.size() == 3 && popup->findText(code, Qt::MatchFixedString) < 0)
+            popup->addItem(code);
+    }
+    popup->setCurrentIndex(0);
+    popup->insertSeparator(popup->count());
+    popup->addItem(Languages::Cons_Other(), QStringLiteral("WinPrefs"));
+}
+
+QStringList currencyRows(const Main &m)
+{
+    QStringList codes;
+    for (int i = 0; i < m.PopupCurrency->count(); ++i) {
+        const QString text = m.PopupCurrency->itemText(i);
+        if (text.size() == 3)
+            codes << text;
+    }
+    return codes;
+}
+
+// The settings held by controls, from ConfigHeld into the controls (after
+// the file is read) and back (before it is written).
+void applyHeldSettings(Main &m)
+{
+    placeSidebarDivider(m, m.ConfigHeld.MainSepV);
+    m.SliderSizeM1->setValue(m.ConfigHeld.SliderSizeM1);
+    m.SliderSizeM2->setValue(m.ConfigHeld.SliderSizeM2);
+    m.SwitchDataAnalysis->Value(m.ConfigHeld.DataAnalysis);
+    m.BVCalender1->FirstDayOfWeek = m.FirstDayOfWeek;
+    fillCurrencyPopup(m, m.ConfigHeld.Currency);
+    // The slider of the display mode sets the list's row height and shows.
+    if (m.ConfigHeld.DisplayMode == 1) {
+        m.SliderSizeM1_ValueChanged();
+        m.SliderSizeM1->show();
+        m.SliderSizeM2->hide();
+    } else if (m.ConfigHeld.DisplayMode == 2) {
+        m.SliderSizeM2_ValueChanged();
+        m.SliderSizeM1->hide();
+        m.SliderSizeM2->show();
+    }
+    applyListDisplayMode(m);
+    applyPreviewPanel(m);
+}
+
+void takeHeldSettings(Main &m)
+{
+    m.ConfigHeld.MainSepV = m.SepListV->x();
+    m.ConfigHeld.SliderSizeM1 = m.SliderSizeM1->value();
+    m.ConfigHeld.SliderSizeM2 = m.SliderSizeM2->value();
+    m.ConfigHeld.DataAnalysis = m.SwitchDataAnalysis->Value();
+    m.ConfigHeld.Currency = currencyRows(m);
+    takePreviewPanel(m);
+}
 
 QList<QRect> availableAreas()
 {
@@ -199,7 +258,7 @@ bool Main::Check(const QString &value)
 void Main::Event_Open()
 {
     BVModule::enableMove = true;
-    stopMoveByBackground(*this);
+    MoveByBackground(false);
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
     dateSep = BVModule::GetDateSep();
     DicScanPath.clear();
@@ -210,8 +269,9 @@ void Main::Event_Open()
     CurrencyTotal.clear();
     CurrencySel.clear();
     db = std::make_unique<Database>();
-    setCounterTexts(*this, Languages::Cons_Page() + QStringLiteral(" 0/0"),
-                    Languages::Cons_Tags() + QStringLiteral("..."));
+    TextPage->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
+    TextPageView->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
+    setTagsMenuText(*this, Languages::Cons_Tags() + QStringLiteral("..."));
     DocType = QStringLiteral("IN");
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     setAcceptDrops(true);
@@ -231,30 +291,34 @@ void Main::TimerOpen_Action()
 {
     // No step looks at the outcome of the opening: without an archive the
     // window still ends its start-up.
-    openLastArchive(*this);
-    showToolbarCaptions(*this);
+    SubDBOpen(LastOpenDB);
+    SubIconAndText();
     checkDetailLinks(*this);
     if (LastIndexUpdate.trimmed().isEmpty())
-        runMaintenancePass(*this);
+        SubUpdateDBIndex();
     probePdfDisplay(*this);
     BVModule::AppActive = true;
-    layOut(*this);
+    SubResize();
     reapplyDisplayMode(*this);
     focusSearchThenList(*this);
-    enableDatabaseButton(*this);
+    ButtonDBOption->setEnabled(true);
+    for (QWidget *button : {static_cast<QWidget *>(ButtonDBOption), static_cast<QWidget *>(ButtonViewlist),
+                            static_cast<QWidget *>(ButtonViewTable), static_cast<QWidget *>(ButtonViewGrid)})
+        button->update();
     TimerOpenMode = 0;
 }
 
 void Main::SubActivationChanged()
 {
     redrawNavigation(*this);
-    layOut(*this);
+    SubResize();
 }
 
 void Main::SubConfigRead()
 {
     // A. Defaults.
     ConfigHeld.MainSepV = 260;
+    placeSidebarDivider(*this, ConfigHeld.MainSepV);
     const QRect frame = Settings::defaultFrame(mainAvailableArea());
     PreviewMode[0] = true;
     SettingsValues v = currentSettings(*this);
@@ -280,7 +344,6 @@ void Main::SubConfigRead()
     v.DisplayMode = defaults.DisplayMode;
     v.PreviewSize = defaults.PreviewSize;
     takeSettings(*this, v);
-    pushHeldSettings(*this);
 
     // B, C. The file, entry by entry in file order.
     const QString path = settingsFile();
@@ -321,7 +384,7 @@ void Main::SubConfigRead()
         LastOpenDB = QStringLiteral("KartovexDB.kartovexdb");
         IconAndText = false;
     }
-    checkLastOpenDB(*this);
+    SubCheckLastOpenDB(LastOpenDB);
 
     // D7. The frame, where a screen can show it.
     const QRect placed = Settings::placedFrame(QRect(WinLeftMemo, WinTopMemo, WinWidthMemo, WinHeightMemo),
@@ -330,7 +393,7 @@ void Main::SubConfigRead()
     WinTopMemo = placed.y();
     WinWidthMemo = placed.width();
     WinHeightMemo = placed.height();
-    setGeometry(placed);
+    SubResizeToMemo();
     if (ConfigHeld.MainMax)
         setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -340,20 +403,15 @@ void Main::SubConfigRead()
 
     // D1, D2, D4, D5: the date picker, the currency pop-up, the list's
     // display mode and the preview panel take their values.
-    pushHeldSettings(*this);
+    applyHeldSettings(*this);
 }
 
 void Main::SubConfigWrite()
 {
     const bool zoomed = BVModule::IsZoomed(this);
-    if (!zoomed && !isFullScreen()) {
-        const QRect frame = geometry();
-        WinLeftMemo = frame.x();
-        WinTopMemo = frame.y();
-        WinWidthMemo = frame.width();
-        WinHeightMemo = frame.height();
-    }
-    pullHeldSettings(*this);
+    if (!zoomed && !isFullScreen())
+        SubWinReadFrame();
+    takeHeldSettings(*this);
     ConfigHeld.MainMax = zoomed;
     const QString path = settingsFile();
     if (path.isEmpty())

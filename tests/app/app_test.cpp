@@ -1,4 +1,6 @@
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QSlider>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "kit/bvmsg.h"
+#include "kit/splitter.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -160,6 +163,28 @@ TEST_F(AppTest, OpenRecordsTheStartAndTheVersion)
     EXPECT_EQ(App::BVVersion.FullVersion, "4.6.0 (160)");
 }
 
+TEST_F(AppTest, OpenDrawsTheTitleBarBackgrounds)
+{
+    ASSERT_TRUE(App::Event_Open(support));
+    struct Case
+    {
+        const QImage *picture;
+        QRgb top, row105, row106, row107;
+    };
+    const Case cases[] = {
+        {&BVModule::picTitleBkg, qRgb(228, 228, 229), qRgb(203, 203, 203), qRgb(189, 189, 189), qRgb(166, 166, 166)},
+        {&BVModule::picTitleBkgDark, qRgb(59, 60, 61), qRgb(47, 48, 49), qRgb(38, 38, 38), qRgb(0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(c.picture->size(), QSize(2, 108));
+        EXPECT_EQ(c.picture->pixel(1, 0), c.top);
+        EXPECT_EQ(c.picture->pixel(0, 105), c.row105);
+        EXPECT_EQ(c.picture->pixel(0, 106), c.row106);
+        EXPECT_EQ(c.picture->pixel(1, 107), c.row107);
+        EXPECT_GT(qGray(c.picture->pixel(0, 20)), qGray(c.picture->pixel(0, 80)));
+    }
+}
+
 TEST_F(AppTest, ActivationFlipsTheActiveFlag)
 {
     App::Event_Activate();
@@ -253,7 +278,11 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     window->ExportFormat = QStringLiteral("x<key>y&z");
     window->MailClient = -1;
     window->LastIndexUpdate = QStringLiteral("2024-01-02");
-    window->ConfigHeld.Currency = {QStringLiteral("USD")};
+    // Values that live in the window's controls.
+    window->PopupCurrency->addItem(QStringLiteral("USD"));
+    window->PopupCurrency->addItem(QStringLiteral("JPY"));
+    window->SepListV->move(300, window->SepListV->y());
+    window->SliderSizeM2->setValue(400);
     window->SubConfigWrite();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
@@ -265,6 +294,12 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     EXPECT_EQ(second.MailClient, -1);
     EXPECT_EQ(second.LastIndexUpdate, "2024-01-02");
     EXPECT_EQ(second.DefaultCurrency, "USD");
+    ASSERT_EQ(second.PopupCurrency->count(), 4);
+    EXPECT_EQ(second.PopupCurrency->itemText(1), "JPY");
+    EXPECT_EQ(second.PopupCurrency->itemData(3).toString(), "WinPrefs");
+    EXPECT_EQ(second.SepListV->x(), 300);
+    EXPECT_EQ(second.Splitter1->x(), 294);
+    EXPECT_EQ(second.SliderSizeM2->value(), 400);
 }
 
 TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
