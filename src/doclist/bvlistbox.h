@@ -108,11 +108,6 @@ public:
     BVListModel &model() { return m_model; }
     const BVListModel &model() const { return m_model; }
 
-    // The children, for the host's layout and for tests.
-    QWidget *CanvasList() const { return m_list; }
-    QWidget *CanvasHeader() const { return m_header; }
-    QWidget *CanvasScrollBack() const { return m_track; }
-
 signals:
     void HeaderPressed(qint64 column, bool descending);
     void DoubleClick(qint64 row);

@@ -29,9 +29,7 @@ public:
     qint64 Height() const { return m_height; }
 
     void setForeColor(int red, int green, int blue, int transparency = 0);
-    QColor ForeColor() const { return m_color; }
     void setTextFont(const QString &name);
-    QString TextFont() const { return m_fontName; }
     void setTextSize(double size);
     void setBold(bool bold);
     QFont font() const;

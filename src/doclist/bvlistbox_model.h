@@ -52,7 +52,6 @@ public:
     bool contains(const QString &key) const;
     void remove(const QString &key);
     bool isEmpty() const { return m_entries.isEmpty(); }
-    qint64 size() const { return m_entries.size(); }
     QStringList keys() const;
     void clear() { m_entries.clear(); }
 
