@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A WHERE condition kept as SQL with `?` marks plus the values bound to them,
+// so names, codes, tags and search text never become SQL text. A navigation
+// row carries one; the list query, the batch loader and the counts join them.
+//
+//   SqlCondition("Item.Typ = ?", {"IN"}).And(SqlCondition("Item.ToDel = 0"))
+//     => sql "(Item.Typ = ?) AND (Item.ToDel = 0)", values {"IN"}
+//   SqlCondition() is empty; And() with an empty side gives the other side.
+struct SqlCondition
+{
+    QString sql;
+    QVariantList values;
+
+    SqlCondition() = default;
+    SqlCondition(QString text, QVariantList bound = {}) : sql(std::move(text)), values(std::move(bound)) {}
+
+    bool isEmpty() const { return sql.trimmed().isEmpty(); }
+
+    SqlCondition And(const SqlCondition &other) const { return join(other, QStringLiteral("AND")); }
+    SqlCondition Or(const SqlCondition &other) const { return join(other, QStringLiteral("OR")); }
+
+    // " WHERE <sql>" or "" when empty.
+    QString where() const { return isEmpty() ? QString() : QStringLiteral(" WHERE ") + sql; }
+
+    bool operator==(const SqlCondition &other) const { return sql == other.sql && values == other.values; }
+
+    // Escapes `%`, `_` and `\` so a value matches literally under LIKE ... ESCAPE '\'.
+    static QString likeLiteral(const QString &text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        return out;
+    }
+
+private:
+    SqlCondition join(const SqlCondition &other, const QString &op) const
+    {
+        if (isEmpty())
+            return other;
+        if (other.isEmpty())
+            return *this;
+        return SqlCondition(QStringLiteral("(%1) %2 (%3)").arg(sql, op, other.sql), values + other.values);
+    }
+};
