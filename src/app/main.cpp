@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -87,12 +88,18 @@ int main(int argc, char *argv[])
 
     auto *window = new Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    installQuitSignals(&app, [] {
+    const auto closeMainWindow = [] {
         if (Main *m = Main::instance())
             m->close();
         else
             QApplication::quit();
-    });
+    };
+    installQuitSignals(&app, closeMainWindow);
+#ifndef QT_NO_SESSIONMANAGER
+    // The end of the desktop session quits like a signal does.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [closeMainWindow](QSessionManager &) { closeMainWindow(); });
+#endif
     window->Event_Open();
     window->show();
     return QApplication::exec();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "kit/bvmsg.h"
+#include "kit/menubutton.h"
 #include "kit/splitter.h"
 #include "mainwindow/main.h"
 
@@ -308,6 +310,8 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_EQ(window->windowTitle(), "Brovik Kartovex");
     EXPECT_EQ(window->DocType, "IN");
     EXPECT_TRUE(window->acceptDrops());
+    EXPECT_EQ(window->TextPage->text(), "Document 0/0");
+    EXPECT_EQ(window->TextPageView->text(), "Document 0/0");
     EXPECT_TRUE(window->FirstRun);
     EXPECT_EQ(window->TimerOpenMode, 1);
     ASSERT_NE(window->TimerOpen, nullptr);
@@ -316,6 +320,12 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_TRUE(waitFor([&] { return window->TimerOpenMode == 0; }));
     EXPECT_TRUE(BVModule::AppActive);
     EXPECT_FALSE(window->TimerOpen->isActive());
+    // The first start opened (and made) the default archive and ran the
+    // maintenance pass once.
+    EXPECT_EQ(window->LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_TRUE(QFile::exists(App::DBPath + "/KartovexDB.kartovexdb"));
+    EXPECT_FALSE(window->LastIndexUpdate.isEmpty());
+    EXPECT_TRUE(window->ButtonDBOption->isEnabled());
 }
 
 TEST_F(MainAppTest, CloseIsRefusedWhileTheIndexWorkerRuns)
