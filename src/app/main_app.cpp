@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/windbpatherror.h"
 #include "editor/bvcalender.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
@@ -63,9 +64,9 @@ void takePreviewPanel(Main &) {}
 void applyListDisplayMode(Main &) {}
 // BVSearchField1.UseSearchPlus: wired when BVSearchField lands.
 void useFullTextIcon(Main &) {}
-// WinDBpathError, shown modally for a custom archive folder that is gone:
-// wired when WinDBpathError lands; until then the default folder stays.
-void showArchiveFolderError(Main &) {}
+// WinDBpathError, shown modally for a custom archive folder that is gone;
+// its Quit ends the program there.
+void showArchiveFolderError(Main &) { WinDBpathError::ShowModal(); }
 
 void placeSidebarDivider(Main &m, int left)
 {

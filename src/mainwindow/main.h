@@ -156,6 +156,12 @@ public:
 
 
     // --- archive: the open archive, its creation, opening, upgrades, backup and restore
+    // Whole-file backup and restore of the open archive (File menu); both
+    // are refused, with a beep, while the text index is being rebuilt.
+    void SubBackupDB();
+    void SubRestore();
+    // The toolbar's database menu: New..., the archive files, Rename, Show.
+    void ButtonDBOption_Action(MenuButton *sender);
     // The shared connection to the open archive (main thread only).
     std::unique_ptr<Database> db = std::make_unique<Database>();
     // Creating an archive file: false when nothing usable was made (its

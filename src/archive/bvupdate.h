@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The waiting panel shown while an archive file is upgraded: a dark,
+// translucent, borderless panel floating over the windows with a title, a
+// message, a progress bar with "value/maximum" and a turning wheel. It does
+// no work: every 500 ms it reads the progress counters of the main window
+// (ThreadIndexMax, ThreadIndexValue) and closes itself 1250 ms after they
+// are equal or after Finish. Non-modal; one instance, made on first use.
+class BVUpdate : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The one instance, made hidden (its timers running) when there is none.
+    static BVUpdate *instance();
+    // Closes the window 1250 ms from now; the caller goes on at once.
+    void Finish();
+
+    // Where the counters are read (afresh at every step of a poll); the
+    // default reads the main window's. Tests give counters of their own.
+    struct Counters
+    {
+        std::function<qint64()> maximum;
+        std::function<qint64()> value;
+    };
+    static void setCounters(Counters counters);
+
+    // The panel's top-left corner over the main window's frame: centred
+    // horizontally, a quarter of its height below its top, truncated:
+    //   (100, 50, 1001 x 700) -> (390, 225)
+    static QPoint placement(const QRect &main);
+    // Frame k of the wheel: twelve white spokes, the one at k (clockwise
+    // from 12 o'clock) opaque and those behind it fading.
+    static QImage wheelFrame(int k);
+
+    void Event_Open();
+    void TimerWheel_Action();
+    void TimerUpdate_Action();
+    void TimerClose_Action();
+
+    static QString Cons_Update(const QString &lang = {});
+    static QString Cons_UpdateMsg(const QString &lang = {});
+
+    qint64 wheel = 0;
+    std::array<QImage, 12> picWheel;
+    // What the progress bar stands for (the bar itself cannot show 0 of 0).
+    qint64 barMaximum = 100;
+    qint64 barValue = 0;
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *LabelProgress = nullptr;
+    QWidget *CanvasWheel = nullptr;
+    QTimer *TimerWheel = nullptr;
+    QTimer *TimerUpdate = nullptr;
+    QTimer *TimerClose = nullptr;
+
+    ~BVUpdate() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    explicit BVUpdate(QWidget *parent);
+    void showBar();
+};

@@ -1,0 +1,308 @@
+#include "archive/winadddb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include "app/app.h"
+#include "archive/archivenames.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/main.h"
+#include "platform/fileops.h"
+
+namespace ArchiveName {
+
+QString filtered(const QString &text)
+{
+    QString result = text;
+    for (const QChar c : {u':', u';', u'/', u'\\', u'|'})
+        result.replace(c, u'-');
+    return result;
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString typedBase(const QString &text) { return ArchiveNames::baseName(text).trimmed(); }
+
+QString targetFileName(const QString &text) { return typedBase(text) + ArchiveNames::extension(); }
+
+Verdict check(const QString &text, const QString &folder, bool editMode, const QString &openArchive)
+{
+    const QString base = typedBase(text);
+    if (folder.isEmpty() || base.isEmpty())
+        return Verdict::Refused;
+    for (const QString &entry : folderEntries(folder)) {
+        const QString name = entry.trimmed();
+        if (!name.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
+            continue;
+        if (ArchiveNames::baseName(name).compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        if (editMode && name.compare(openArchive, Qt::CaseInsensitive) == 0)
+            continue;
+        return Verdict::Taken;
+    }
+    // A name the file system cannot hold in the folder is refused silently.
+    const QString target = targetFileName(text);
+    if (FileOps::safeBaseName(target) != target || QFile::encodeName(target).size() > 255
+        || !FileOps::joinInside(folder, target, nullptr))
+        return Verdict::Refused;
+    return Verdict::Usable;
+}
+
+} // namespace ArchiveName
+
+namespace {
+
+WinAddDB *g_instance = nullptr;
+
+// The warning band: a light blue rounded rectangle with a darker rim.
+class WarningBand : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x3A, 0x94, 0xC0), 1));
+        p.setBrush(QColor(0x66, 0xCC, 0xFF));
+        p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 8, 8);
+    }
+};
+
+QFont pixelFont(int pixels, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QFont &font, Qt::Alignment alignment, QRect geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    l->setAlignment(alignment);
+    l->setGeometry(geometry);
+    return l;
+}
+
+} // namespace
+
+WinAddDB *WinAddDB::instance()
+{
+    if (!g_instance)
+        g_instance = new WinAddDB(Main::instance());
+    return g_instance;
+}
+
+void WinAddDB::Open(qint64 mode)
+{
+    WinAddDB *window = instance();
+    window->Event_Open(mode);
+    window->exec();
+    // A closed window is discarded: the next opening starts afresh.
+    delete window;
+}
+
+WinAddDB::WinAddDB(QWidget *parent) : QDialog(parent)
+{
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setFixedSize(520, 220);
+    setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    const QFont system = pixelFont(13, false);
+    const QFont small = pixelFont(11, false);
+
+    CanvasDB = new RetinaCanvas(this);
+    CanvasDB->setBackdrop(Pictures::PicDB());
+    CanvasDB->setGeometry(20, 20, 64, 64);
+    LabelTitle = label(this, Languages::Cons_CreateNewDB(), pixelFont(18, true), Qt::AlignLeft | Qt::AlignVCenter,
+                       QRect(150, 20, 350, 30));
+    LabelInfo = label(this, Languages::lineBreaks(Cons_AddDBinfo()), small, Qt::AlignLeft | Qt::AlignTop,
+                      QRect(150, 50, 350, 67));
+    LabelInfo->setWordWrap(true);
+    Label8 = label(this, Languages::Cons_Name(), small, Qt::AlignRight | Qt::AlignVCenter, QRect(20, 136, 118, 20));
+    FieldName = new QLineEdit(this);
+    FieldName->setFont(system);
+    FieldName->setGeometry(150, 135, 350, 22);
+    FieldName->setMaxLength(64);
+    RecError = new WarningBand(this);
+    RecError->setGeometry(10, 180, 286, 20);
+    LabelError = label(this, Languages::Cons_NameError(), pixelFont(11, true), Qt::AlignCenter,
+                       QRect(10, 182, 286, 18));
+    LabelError->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), this);
+    ButtonCancel->setGeometry(308, 180, 100, 20);
+    ButtonCancel->setAutoDefault(false);
+    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOK->setGeometry(420, 180, 80, 20);
+    ButtonOK->setAutoDefault(false);
+    ButtonOK->setDefault(true);
+    ButtonOK->setEnabled(false);
+    showWarning(false);
+    setWindowTitle(LabelTitle->text());
+    FieldName->setFocus();
+
+    connect(FieldName, &QLineEdit::textChanged, this, &WinAddDB::FieldName_TextChange);
+    connect(ButtonOK, &QPushButton::clicked, this, &WinAddDB::ButtonOK_Action);
+    connect(ButtonCancel, &QPushButton::clicked, this, &WinAddDB::ButtonCancel_Action);
+}
+
+WinAddDB::~WinAddDB()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+QString WinAddDB::Cons_AddDBinfo(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinAddDB.Cons_AddDBinfo"),
+                           QStringLiteral("Entrez le nom de votre nouvelle base de données.\rN'oubliez pas de "
+                                          "sauvegarder régulièrement vos données en utilisant la fonction Backup."),
+                           lang);
+}
+
+QString WinAddDB::Cons_DBedit(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinAddDB.Cons_DBedit"), QStringLiteral("Renommer la base de données"),
+                           lang);
+}
+
+void WinAddDB::Event_Open(qint64 mode)
+{
+    if (mode == 0) {
+        EditMode = false;
+        LabelTitle->setText(Languages::Cons_CreateNewDB());
+    } else if (mode == 1) {
+        EditMode = true;
+        LabelTitle->setText(Cons_DBedit());
+        const Main *m = Main::instance();
+        const QSignalBlocker quiet(FieldName);
+        FieldName->setText(ArchiveNames::baseName(m ? m->LastOpenDB : QString()));
+        FieldName_TextChange();
+    }
+    setWindowTitle(LabelTitle->text());
+    showWarning(false);
+}
+
+void WinAddDB::FieldName_TextChange()
+{
+    const QString text = FieldName->text();
+    const QString kept = ArchiveName::filtered(text);
+    if (kept != text) {
+        // Writing the field back runs this handler again with the kept text.
+        const int cursor = FieldName->cursorPosition();
+        FieldName->setText(kept);
+        FieldName->setCursorPosition(cursor);
+        return;
+    }
+    SubCheckOK();
+}
+
+void WinAddDB::SubCheckOK()
+{
+    showWarning(false);
+    const Main *m = Main::instance();
+    const auto verdict =
+        ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->LastOpenDB : QString());
+    showWarning(verdict == ArchiveName::Verdict::Taken);
+    ButtonOK->setEnabled(verdict == ArchiveName::Verdict::Usable);
+}
+
+bool WinAddDB::warningShown() const { return !RecError->isHidden(); }
+
+void WinAddDB::showWarning(bool shown)
+{
+    RecError->setVisible(shown);
+    LabelError->setVisible(shown);
+}
+
+QString WinAddDB::fileErrorTitle(qint64 code)
+{
+    switch (code) {
+    case FileOps::DestinationMissing: return QStringLiteral("DestDoesNotExistError");
+    case FileOps::NotFound: return QStringLiteral("FileNotFound");
+    case FileOps::AccessDenied: return QStringLiteral("AccessDenied");
+    case FileOps::OutOfMemory: return QStringLiteral("NotEnoughMemory");
+    case FileOps::InUse: return QStringLiteral("FileInUse");
+    case FileOps::InvalidName: return QStringLiteral("InvalidName");
+    default: return QStringLiteral("Error: ") + QString::number(code);
+    }
+}
+
+QString WinAddDB::fileErrorText(qint64 code)
+{
+    switch (code) {
+    case FileOps::DestinationMissing: return QStringLiteral("The destination does not exist.");
+    case FileOps::NotFound: return QStringLiteral("The File was not found.");
+    case FileOps::AccessDenied: return QStringLiteral("Access was denied, the file is write protected.");
+    case FileOps::OutOfMemory: return QStringLiteral("You ran out of memory.");
+    case FileOps::InUse: return QStringLiteral("The file is in use.");
+    case FileOps::InvalidName: return QStringLiteral("You used an Invalid name.");
+    default: return QString();
+    }
+}
+
+void WinAddDB::SubFileError(qint64 code) { BVMsg::Error(fileErrorTitle(code), fileErrorText(code)); }
+
+void WinAddDB::ButtonOK_Action()
+{
+    Main *m = Main::instance();
+    if (!m || !ButtonOK->isEnabled())
+        return;
+    // The index worker writes through the open connection: no switch under it.
+    if (m->indexRebuildRunning()) {
+        QApplication::beep();
+        return;
+    }
+    const QString target = ArchiveName::targetFileName(FieldName->text());
+    const QString openFile = m->db ? m->db->DatabaseFile() : QString();
+    const QString previous = openFile.isEmpty() ? m->LastOpenDB : QFileInfo(openFile).fileName();
+
+    if (!EditMode) {
+        // The creation reports its own failure; the archive open before
+        // comes back instead of a second attempt under the new name.
+        if (m->SubDBCreateNew(target))
+            m->SubDBOpen(target);
+        else if (!previous.isEmpty())
+            m->SubDBOpen(previous);
+        accept();
+        return;
+    }
+
+    if (openFile.isEmpty()) {
+        SubFileError(FileOps::NotFound);
+        return;
+    }
+    // Renamed while no connection is open on it, so no journal is left
+    // behind under the old name.
+    m->db->Close();
+    const int code = FileOps::move(openFile, QFileInfo(openFile).dir().filePath(target));
+    if (code != FileOps::NoError) {
+        m->SubDBOpen(previous);
+        SubFileError(code);
+        return;
+    }
+    m->SubDBOpen(target);
+    accept();
+}
+
+void WinAddDB::ButtonCancel_Action() { QDialog::reject(); }
+
+void WinAddDB::reject() { ButtonCancel_Action(); }

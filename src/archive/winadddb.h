@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RetinaCanvas;
+
+// The rules of an archive name typed by the user.
+namespace ArchiveName {
+
+// Every ":", ";", "/", "\" and "|" becomes "-"; nothing else changes:
+//   "a:b;c/d\e|f" -> "a-b-c-d-e-f"   "Année 2024" -> "Année 2024"
+QString filtered(const QString &text);
+
+// The entries of a folder (files, folders, hidden ones too) by name; empty
+// for a folder that is not set or cannot be listed.
+QStringList folderEntries(const QString &folder);
+
+// The base name of a typed text, trimmed: "  Alpha.kartovexdb " -> "Alpha".
+QString typedBase(const QString &text);
+// The archive file a typed text stands for: "  Alpha " -> "Alpha.kartovexdb".
+QString targetFileName(const QString &text);
+
+// What the window makes of a typed name:
+//   Refused: no archive folder, an empty base ("", "  ", ".kartovexdb"), or
+//     a file name the folder cannot hold (too long); no warning.
+//   Taken: an archive file of the folder (a name ending in ".kartovexdb",
+//     blanks around it ignored) has the same base, in any letter case;
+//     in rename mode the open archive itself does not count.
+//   Usable: otherwise.
+// Judged on the base, so the file the window makes (base + ".kartovexdb")
+// is never an archive file that exists: "alpha", "ALPHA.kartovexdb" and
+// "Alpha.kartovexdbx" are all taken by "Alpha.kartovexdb".
+enum class Verdict { Refused, Taken, Usable };
+Verdict check(const QString &text, const QString &folder, bool editMode, const QString &openArchive);
+
+} // namespace ArchiveName
+
+// The window in which the user names an archive file: mode 0 creates a new
+// archive in the archive folder and opens it, mode 1 gives the open archive
+// a new name. Modal to the main window; one instance, discarded on closing.
+class WinAddDB : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The one instance, made when there is none.
+    static WinAddDB *instance();
+    // Shows the window in a mode and returns when it has closed.
+    static void Open(qint64 mode);
+
+    // The opening steps without showing the window (Open runs them).
+    void Event_Open(qint64 mode);
+    void SubCheckOK();
+    // The English message of a file error code.
+    static void SubFileError(qint64 code);
+    static QString fileErrorTitle(qint64 code);
+    static QString fileErrorText(qint64 code);
+
+    void FieldName_TextChange();
+    void ButtonOK_Action();
+    void ButtonCancel_Action();
+
+    static QString Cons_AddDBinfo(const QString &lang = {});
+    static QString Cons_DBedit(const QString &lang = {});
+
+    bool EditMode = false;
+
+    RetinaCanvas *CanvasDB = nullptr;
+    QLabel *LabelTitle = nullptr;
+    QLabel *LabelInfo = nullptr;
+    QLabel *Label8 = nullptr;
+    QLineEdit *FieldName = nullptr;
+    QWidget *RecError = nullptr;
+    QLabel *LabelError = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    QPushButton *ButtonOK = nullptr;
+
+    // The warning band (RecError with LabelError) is shown.
+    bool warningShown() const;
+
+    ~WinAddDB() override;
+
+protected:
+    void reject() override;
+
+private:
+    explicit WinAddDB(QWidget *parent);
+    void showWarning(bool shown);
+};

@@ -1,0 +1,266 @@
+#include "archive/windbpath.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "app/app.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/main.h"
+#include "platform/dialogs.h"
+#include "platform/fileops.h"
+
+namespace {
+
+WinDBPath *g_instance = nullptr;
+
+QFont pixelFont(int pixels, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QFont &font, QRect geometry, bool lines)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(lines);
+    l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &caption, QRect geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setGeometry(geometry);
+    // Return presses no button of this window.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QString nativePath(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
+
+QString comparable(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+WinDBPath *WinDBPath::instance()
+{
+    if (!g_instance)
+        g_instance = new WinDBPath(Main::instance());
+    return g_instance;
+}
+
+void WinDBPath::ShowModal()
+{
+    WinDBPath *window = instance();
+    window->Event_Open();
+    window->exec();
+    delete window;
+}
+
+QPoint WinDBPath::placement(const QRect &over, const QSize &size)
+{
+    return QPoint(int(std::trunc(over.x() + (over.width() - size.width()) / 2.0)),
+                  int(std::trunc(over.y() - 100 + (over.height() - size.height()) / 2.0)));
+}
+
+bool WinDBPath::SubCheckDefaultDB(const QString &folder)
+{
+    const QString defaultFolder = SubDefaultDB();
+    return !defaultFolder.isEmpty() && !folder.isEmpty() && comparable(defaultFolder) == comparable(folder);
+}
+
+QString WinDBPath::SubDefaultDB()
+{
+    if (App::AppPath.isEmpty())
+        return QString();
+    const QString folder = QDir(App::AppPath).filePath(QStringLiteral("DB"));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+WinDBPath::WinDBPath(QWidget *parent) : QDialog(parent)
+{
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(500, 280);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(Cons_SelectPath());
+    const QFont system = pixelFont(13, false);
+    const QFont small = pixelFont(11, false);
+
+    CanvasIcon = new RetinaCanvas(this);
+    CanvasIcon->setBackdrop(Pictures::PicDBFolder());
+    CanvasIcon->setGeometry(20, 20, 64, 64);
+    CanvasIcon->setFocusPolicy(Qt::NoFocus);
+    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(96, 20, 384, 55), true);
+    LabelInfo = label(this, Languages::lineBreaks(Cons_Info()), small, QRect(96, 75, 384, 58), true);
+    LabelPathActual = label(this, Cons_ActualPath(), system, QRect(20, 155, 236, 20), false);
+    ButtonDefaultDB = button(this, Languages::Cons_DefaultPath(), QRect(268, 155, 212, 20));
+    ButtonDefaultDB->setEnabled(false);
+    LabelDBPath = label(this, QString(), small, QRect(20, 190, 460, 38), true);
+    ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(156, 240, 100, 20));
+    ButtonSelect = button(this, Languages::Cons_Edit(), QRect(268, 240, 100, 20));
+    ButtonOk = button(this, QStringLiteral("OK"), QRect(380, 240, 100, 20));
+    setTabOrder(ButtonOk, ButtonCancel);
+    setTabOrder(ButtonCancel, ButtonSelect);
+    setTabOrder(ButtonSelect, ButtonDefaultDB);
+
+    connect(ButtonOk, &QPushButton::clicked, this, &WinDBPath::ButtonOk_Action);
+    connect(ButtonCancel, &QPushButton::clicked, this, &WinDBPath::ButtonCancel_Action);
+    connect(ButtonSelect, &QPushButton::clicked, this, &WinDBPath::ButtonSelect_Action);
+    connect(ButtonDefaultDB, &QPushButton::clicked, this, &WinDBPath::ButtonDefaultDB_Action);
+}
+
+WinDBPath::~WinDBPath()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+QString WinDBPath::Cons_SelectPath(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBPath.Cons_SelectPath"),
+                           QStringLiteral("Emplacement de la base de données"), lang);
+}
+
+QString WinDBPath::Cons_Msg(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBPath.Cons_Msg"),
+                           QStringLiteral("Veuillez confirmer l'emplacement par défaut de la base de données ou "
+                                          "sélectionnez un autre emplacement."),
+                           lang);
+}
+
+QString WinDBPath::Cons_Info(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBPath.Cons_Info"),
+                           QStringLiteral("Si aucune base de données n'est trouvée à l'emplacement sélectionné, une "
+                                          "nouvelle base de données 'KartovexDB' y sera créée automatiquement. Cet "
+                                          "emplacement pourra être modifié à tout moment."),
+                           lang);
+}
+
+QString WinDBPath::Cons_ActualPath(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBPath.Cons_ActualPath"), QStringLiteral("Emplacement actuel"), lang);
+}
+
+QString WinDBPath::Cons_NewPath(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBPath.Cons_NewPath"), QStringLiteral("Nouvel emplacement"), lang);
+}
+
+QString WinDBPath::Cons_Error(const QString &lang)
+{
+    return Languages::text(
+        QStringLiteral("WinDBPath.Cons_Error"),
+        QStringLiteral("L'emplacement sélectionné est protégé en écriture et ne peut être utilisé!"), lang);
+}
+
+QString WinDBPath::Cons_ErrorInfo(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBPath.Cons_ErrorInfo"),
+                           QStringLiteral("Veuillez sélectionner un autre emplacement."), lang);
+}
+
+void WinDBPath::setDefaultEnabled(bool enabled)
+{
+    ButtonDefaultDB->setEnabled(enabled);
+    LabelPathActual->setText(enabled ? Cons_NewPath() : Languages::Cons_DefaultPath());
+}
+
+void WinDBPath::showFolderInForce()
+{
+    const Main *m = Main::instance();
+    const bool useDefault = m && m->UseDefaultDBPath;
+    LabelDBPath->setText(useDefault ? nativePath(App::DBPath) : QStringLiteral("-"));
+}
+
+void WinDBPath::Event_Open()
+{
+    const Main *m = Main::instance();
+    if (m && m->isVisible())
+        move(placement(m->geometry(), size()));
+    App::MsgButton = -1;
+    NewDB.clear();
+    showFolderInForce();
+    if (m && m->UseDefaultDBPath)
+        setDefaultEnabled(!SubCheckDefaultDB(App::DBPath));
+    else
+        setDefaultEnabled(true);
+}
+
+void WinDBPath::ButtonSelect_Action()
+{
+    const QString chosen = Dialogs::getExistingDirectory(this, QString());
+    if (!chosen.isEmpty() && FileOps::isFolderWritable(chosen)) {
+        NewDB = chosen;
+        LabelDBPath->setText(nativePath(chosen));
+    } else {
+        NewDB.clear();
+        // The path line no longer shows a folder that OK would not apply.
+        showFolderInForce();
+        if (!chosen.isEmpty())
+            BVMsg::Error(Cons_Error(), Cons_ErrorInfo());
+    }
+    setDefaultEnabled(!SubCheckDefaultDB(NewDB.isEmpty() ? App::DBPath : NewDB));
+}
+
+void WinDBPath::ButtonDefaultDB_Action()
+{
+    setDefaultEnabled(false);
+    NewDB = SubDefaultDB();
+    LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativePath(NewDB));
+    if (Main *m = Main::instance())
+        m->UseDefaultDBPath = true;
+}
+
+void WinDBPath::ButtonOk_Action()
+{
+    Main *m = Main::instance();
+    if (!NewDB.isEmpty() && m) {
+        // The index worker writes through the open connection: the folder
+        // does not change under it.
+        if (m->indexRebuildRunning()) {
+            QApplication::beep();
+            return;
+        }
+        if (m->db && m->db->isConnected())
+            m->db->Close();
+        App::DBPath = NewDB;
+        if (SubCheckDefaultDB(App::DBPath)) {
+            m->UseDefaultDBPath = true;
+        } else {
+            m->UseDefaultDBPath = false;
+            m->CustomerDBpath = nativePath(App::DBPath);
+        }
+    }
+    App::MsgButton = 2;
+    accept();
+}
+
+void WinDBPath::ButtonCancel_Action()
+{
+    App::MsgButton = 0;
+    QDialog::reject();
+}
+
+void WinDBPath::reject() { ButtonCancel_Action(); }

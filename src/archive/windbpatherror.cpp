@@ -1,0 +1,218 @@
+#include "archive/windbpatherror.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "archive/windbpath.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+
+namespace {
+
+WinDBpathError *g_instance = nullptr;
+
+void leaveProcess(int exitCode)
+{
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
+
+WinDBpathError::QuitAction &quitAction()
+{
+    static WinDBpathError::QuitAction action = leaveProcess;
+    return action;
+}
+
+QFont pixelFont(int pixels, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QFont &font, QRect geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &caption, QRect geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Draws the dialog's icon scaled into the whole canvas.
+class IconCanvas : public QWidget
+{
+public:
+    IconCanvas(WinDBpathError *owner) : QWidget(owner), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_owner->myIcon.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), m_owner->myIcon);
+    }
+
+private:
+    WinDBpathError *m_owner;
+};
+
+// The folder a stored native path names, when it exists.
+QString existingFolder(const QString &nativePath)
+{
+    const QString path = QDir::fromNativeSeparators(nativePath);
+    return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
+}
+
+} // namespace
+
+WinDBpathError *WinDBpathError::instance()
+{
+    if (!g_instance)
+        g_instance = new WinDBpathError(Main::instance());
+    return g_instance;
+}
+
+void WinDBpathError::ShowModal()
+{
+    WinDBpathError *dialog = instance();
+    dialog->Event_Open();
+    dialog->exec();
+    delete dialog;
+}
+
+void WinDBpathError::setQuitAction(QuitAction action)
+{
+    quitAction() = action ? std::move(action) : QuitAction(leaveProcess);
+}
+
+QImage WinDBpathError::drawIcon()
+{
+    QImage icon(128, 128, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath disc;
+    disc.addEllipse(QPointF(64, 64), 56, 56);
+    // The cross: two bars 16 thick reaching 39 from the centre, cut out.
+    QPainterPath cross;
+    for (const int angle : {45, -45}) {
+        QTransform turn;
+        turn.translate(64, 64);
+        turn.rotate(angle);
+        QPainterPath bar;
+        bar.addRect(QRectF(-39, -8, 78, 16));
+        cross.addPath(turn.map(bar));
+    }
+    p.fillPath(disc.subtracted(cross.simplified()), QColor(255, 0, 0));
+    return icon;
+}
+
+WinDBpathError::WinDBpathError(QWidget *parent) : QDialog(parent)
+{
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(560, 180);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(Cons_Title());
+
+    CanvasIcon = new IconCanvas(this);
+    CanvasIcon->setGeometry(20, 20, 64, 64);
+    CanvasIcon->setFocusPolicy(Qt::NoFocus);
+    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(116, 20, 424, 64));
+    LabelInfo = label(this, QString(), pixelFont(11, false), QRect(116, 87, 424, 41));
+    ButtonQuit = button(this, Languages::Cons_Quit(), QRect(216, 140, 100, 20));
+    ButtonModify = button(this, Languages::Cons_Edit(), QRect(328, 140, 100, 20));
+    ButtonOk = button(this, QStringLiteral("OK"), QRect(440, 140, 100, 20));
+    ButtonOk->setDefault(true);
+    setTabOrder(ButtonModify, ButtonOk);
+    setTabOrder(ButtonOk, ButtonQuit);
+
+    connect(ButtonOk, &QPushButton::clicked, this, &WinDBpathError::ButtonOk_Action);
+    connect(ButtonModify, &QPushButton::clicked, this, &WinDBpathError::ButtonModify_Action);
+    connect(ButtonQuit, &QPushButton::clicked, this, &WinDBpathError::ButtonQuit_Action);
+}
+
+WinDBpathError::~WinDBpathError()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+QString WinDBpathError::Cons_Title(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBpathError.Cons_Title"),
+                           QStringLiteral("Ouverture de la base de données"), lang);
+}
+
+QString WinDBpathError::Cons_Msg(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinDBpathError.Cons_Msg"),
+                           QStringLiteral("L'emplacement de la base de données que vous avez sélectionné n'est pas "
+                                          "disponnible!\rVeuillez modifier l'emplacement ou essayer à nouveau."),
+                           lang);
+}
+
+void WinDBpathError::Event_Open()
+{
+    const Main *m = Main::instance();
+    if (m && m->isVisible())
+        move(WinDBPath::placement(m->geometry(), size()));
+    myIcon = drawIcon();
+    LabelInfo->setText(m ? m->CustomerDBpath : QString());
+    QApplication::beep();
+}
+
+void WinDBpathError::ButtonOk_Action()
+{
+    const Main *m = Main::instance();
+    if (!m || m->UseDefaultDBPath) {
+        accept();
+        return;
+    }
+    const QString folder = existingFolder(m->CustomerDBpath);
+    if (folder.isEmpty())
+        return;
+    App::DBPath = folder;
+    accept();
+}
+
+void WinDBpathError::ButtonModify_Action()
+{
+    WinDBPath::ShowModal();
+    const Main *m = Main::instance();
+    if (!m)
+        return;
+    LabelInfo->setText(m->UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath) : m->CustomerDBpath);
+}
+
+void WinDBpathError::ButtonQuit_Action()
+{
+    done(QDialog::Rejected);
+    quitAction()(0);
+}
+
+// Escape, or a close forced by the window manager, quits as the Quit button does.
+void WinDBpathError::reject() { ButtonQuit_Action(); }

@@ -1,0 +1,352 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "app/app.h"
+#include "archive/backup.h"
+#include "archive/filetypesdb.h"
+#include "archivefixtures.h"
+#include "archivetesting.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+#include "platform/dialogs.h"
+#include "platform/fileops.h"
+
+using namespace ArchiveTesting;
+using ArchiveFixtures::Kind;
+
+namespace {
+
+// Files may not grow beyond `bytes` while it lives: a write past the limit
+// fails with EFBIG, even for root, the way a full disk fails a copy.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+void mark(const QString &path, const QString &marker, qsizetype padding = 0)
+{
+    Database db(path);
+    ASSERT_TRUE(db.Connect());
+    ASSERT_TRUE(db.SQLExecute("INSERT INTO Config (Name, Value) VALUES ('Marker', ?)", {marker}));
+    if (padding > 0)
+        ASSERT_TRUE(db.SQLExecute("INSERT INTO Config (Name, Value) VALUES ('Padding', ?)",
+                                  {QByteArray(padding, 'x')}));
+    ASSERT_TRUE(db.Commit());
+}
+
+QString markerOf(const QString &path)
+{
+    Database db(path);
+    return db.Connect() ? configValue(db, "Marker") : QStringLiteral("<no archive>");
+}
+
+class BackupRestore : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    MessageLog messages;
+    std::unique_ptr<Main> main;
+    QList<Dialogs::Request> asked;
+    QStringList answer; // what every file dialog returns
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("DB"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+        App::DBPath = dir.filePath("DB");
+        App::CachesPath.clear();
+        Dialogs::setScript([this](const Dialogs::Request &r) {
+            asked.append(r);
+            return answer;
+        });
+        main = std::make_unique<Main>();
+        ArchiveFixtures::write(Kind::V41, archive());
+        mark(archive(), "current");
+        main->SubDBOpen("KartovexDB");
+        ASSERT_TRUE(main->db->isConnected());
+    }
+    void TearDown() override
+    {
+        main.reset();
+        Dialogs::setScript({});
+        App::DBPath.clear();
+    }
+    QString archive() const { return QDir(App::DBPath).filePath("KartovexDB.kartovexdb"); }
+    QString oldFile() const { return QDir(App::DBPath).filePath("KartovexDB.old"); }
+    QString elsewhere(const QString &name) const { return dir.filePath("elsewhere/" + name); }
+    // An archive file outside the archive folder holding `marker`.
+    QString otherArchive(const QString &name, const QString &marker, qsizetype padding = 0)
+    {
+        const QString path = elsewhere(name);
+        ArchiveFixtures::write(Kind::V41, path);
+        mark(path, marker, padding);
+        return path;
+    }
+    void expectOpenOnTheArchive()
+    {
+        EXPECT_TRUE(main->db->isConnected());
+        EXPECT_EQ(main->db->DatabaseFile(), archive());
+        EXPECT_EQ(main->LastOpenDB, "KartovexDB.kartovexdb");
+    }
+    QStringList leftovers() const
+    {
+        QStringList names = QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden);
+        names.append(QDir(dir.filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden));
+        return names.filter(QRegularExpression("restore|kvtmp"));
+    }
+};
+
+TEST(BackupNames, OldFileKeepsTheBaseName)
+{
+    const struct
+    {
+        const char *archive;
+        const char *old;
+    } cases[] = {
+        {"KartovexDB.kartovexdb", "KartovexDB.old"},
+        {"Name", "Name.old"},
+        {"a.KartovexDB.x", "a.old"},
+        {"Mes papiers 2024.kartovexdb", "Mes papiers 2024.old"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Backup::oldFileName(c.archive), c.old) << c.archive;
+}
+
+TEST(BackupNames, ArchiveFileTypeFiltersByItsExtension)
+{
+    const FileType &type = FileTypesDB::kartovexdb();
+    EXPECT_EQ(&type, &FileTypesDB::kartovexdb());
+    EXPECT_EQ(type.filter(), "Brovik Kartovex database (*.kartovexdb)");
+    EXPECT_TRUE(type.matches("a.kartovexdb"));
+    EXPECT_TRUE(type.matches("B.KartovexDB"));
+    EXPECT_FALSE(type.matches("KartovexDB.old"));
+    EXPECT_FALSE(type.matches("Beta.pdf"));
+    EXPECT_FALSE(type.matches("a.kartovexdb.old"));
+}
+
+TEST_F(BackupRestore, BackupCopiesTheArchiveOverAnEarlierFileAndReopens)
+{
+    const QString target = elsewhere("copy.kartovexdb");
+    ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
+    answer = {target};
+    main->SubBackupDB();
+
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, Dialogs::Kind::SaveFile);
+    EXPECT_EQ(asked[0].caption, Languages::Cons_Backup());
+    EXPECT_EQ(asked[0].directory, "KartovexDB.kartovexdb");
+    EXPECT_EQ(asked[0].filter, "Brovik Kartovex database (*.kartovexdb)");
+    EXPECT_EQ(bytes(target), bytes(archive()));
+    EXPECT_EQ(markerOf(target), "current");
+    expectOpenOnTheArchive();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Ok");
+    EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupOK());
+    // The path of the archive that was copied, not of the copy.
+    EXPECT_EQ(messages.shown[0].text, QDir::toNativeSeparators(archive()));
+}
+
+TEST_F(BackupRestore, BackupRefusesTheOpenArchiveAsItsDestination)
+{
+    const QByteArray before = bytes(archive());
+    const QString link = elsewhere("link.kartovexdb");
+    ASSERT_TRUE(QFile::link(archive(), link));
+    for (const QString &target : {archive(), link}) {
+        SCOPED_TRACE(target.toStdString());
+        messages.shown.clear();
+        answer = {target};
+        main->SubBackupDB();
+        EXPECT_EQ(bytes(archive()), before);
+        expectOpenOnTheArchive();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].operation, "Error");
+        EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupError());
+        EXPECT_EQ(messages.shown[0].text, "Finder error: 104");
+    }
+}
+
+TEST_F(BackupRestore, FailingBackupKeepsTheFileThatStoodThere)
+{
+    const QString target = elsewhere("copy.kartovexdb");
+    ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
+    mark(archive(), "grown", 64 * 1024);
+    answer = {target};
+    {
+        const FileSizeLimit limit(16 * 1024);
+        main->SubBackupDB();
+    }
+    EXPECT_EQ(bytes(target), "an earlier backup");
+    EXPECT_EQ(leftovers(), QStringList());
+    expectOpenOnTheArchive();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupError());
+    EXPECT_EQ(messages.shown[0].text, "Finder error: " + QString::number(EFBIG));
+}
+
+TEST_F(BackupRestore, CancelledBackupDoesNothing)
+{
+    answer = {};
+    main->SubBackupDB();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    expectOpenOnTheArchive();
+}
+
+TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
+{
+    const QByteArray first = bytes(archive());
+    answer = {otherArchive("from backup.kartovexdb", "second")};
+    main->SubRestore();
+
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, Dialogs::Kind::OpenFiles);
+    EXPECT_EQ(asked[0].caption, Languages::Cons_Restore());
+    EXPECT_EQ(asked[0].filter, "Brovik Kartovex database (*.kartovexdb)");
+    EXPECT_EQ(markerOf(archive()), "second");
+    EXPECT_EQ(bytes(oldFile()), first);
+    expectOpenOnTheArchive();
+    EXPECT_EQ(configValue(*main->db, "Marker"), "second");
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[0].operation, "Ask");
+    EXPECT_EQ(messages.shown[0].title, Languages::Cons_ConfirmRestore());
+    EXPECT_EQ(messages.shown[0].text, Languages::Cons_Caution());
+    EXPECT_EQ(messages.shown[1].operation, "Ok");
+    EXPECT_EQ(messages.shown[1].title, Languages::Cons_Restore());
+    EXPECT_EQ(messages.shown[1].text, Languages::Cons_RestoreOK());
+
+    // A second restore: ".old" now holds the archive open before it.
+    answer = {otherArchive("third.kartovexdb", "third")};
+    main->SubRestore();
+    EXPECT_EQ(markerOf(archive()), "third");
+    EXPECT_EQ(markerOf(oldFile()), "second");
+    EXPECT_EQ(leftovers(), QStringList());
+    expectOpenOnTheArchive();
+}
+
+TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
+{
+    ASSERT_EQ(FileOps::writeFile(oldFile(), "an earlier old file"), FileOps::NoError);
+    const QString text = elsewhere("notes.kartovexdb");
+    ArchiveFixtures::write(Kind::Text, text);
+    const QString link = elsewhere("link.kartovexdb");
+    ASSERT_TRUE(QFile::link(archive(), link));
+    const QByteArray before = bytes(archive());
+
+    const struct
+    {
+        QString chosen;
+        QString error; // text of the error message; empty: no message at all
+    } cases[] = {
+        {text, Languages::Cons_RestoreError1()},
+        {archive(), QDir::toNativeSeparators(archive())},
+        {link, QDir::toNativeSeparators(link)},
+        {dir.filePath("elsewhere"), {}},
+        {elsewhere("gone.kartovexdb"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        messages.shown.clear();
+        answer = {c.chosen};
+        main->SubRestore();
+        EXPECT_EQ(bytes(archive()), before);
+        EXPECT_EQ(bytes(oldFile()), "an earlier old file");
+        expectOpenOnTheArchive();
+        ASSERT_EQ(messages.shown.size(), c.error.isEmpty() ? 1 : 2);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
+            EXPECT_EQ(messages.shown[1].text, c.error);
+        }
+    }
+}
+
+TEST_F(BackupRestore, DeclinedRestoreOpensNoDialog)
+{
+    for (const char *reply : {"no", "cancel"}) {
+        BVMsg::setScript([reply](const BVMsg::Shown &) { return QString(reply); });
+        main->SubRestore();
+    }
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(oldFile()));
+    expectOpenOnTheArchive();
+}
+
+TEST_F(BackupRestore, FailingRestoreCopyKeepsTheArchiveAndItsOldFile)
+{
+    ASSERT_EQ(FileOps::writeFile(oldFile(), "an earlier old file"), FileOps::NoError);
+    const QByteArray before = bytes(archive());
+    answer = {otherArchive("large.kartovexdb", "large", 64 * 1024)};
+    {
+        const FileSizeLimit limit(QFileInfo(archive()).size() + 4096);
+        main->SubRestore();
+    }
+    EXPECT_EQ(bytes(archive()), before);
+    EXPECT_EQ(bytes(oldFile()), "an earlier old file");
+    EXPECT_EQ(leftovers(), QStringList());
+    expectOpenOnTheArchive();
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[1].operation, "Error");
+    EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
+    EXPECT_EQ(messages.shown[1].text, "Finder error: " + QString::number(EFBIG));
+}
+
+TEST_F(BackupRestore, RestoredOldFileIsRaisedToTheCurrentVersion)
+{
+    const QString chosen = elsewhere("early.kartovexdb");
+    ArchiveFixtures::write(Kind::V401, chosen);
+    answer = {chosen};
+    main->SubRestore();
+    Database checked(chosen);
+    ASSERT_TRUE(checked.Connect());
+    EXPECT_EQ(configValue(checked, "DBVersion"), "4.0.2");
+    expectOpenOnTheArchive();
+    EXPECT_EQ(configValue(*main->db, "DBVersion"), "4.1");
+    EXPECT_EQ(markerOf(oldFile()), "current");
+}
+
+TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
+{
+    const QByteArray before = bytes(archive());
+    answer = {otherArchive("other.kartovexdb", "other")};
+    QThread worker;
+    worker.start();
+    main->ThreadDocIndex = &worker;
+    main->SubBackupDB();
+    main->SubRestore();
+    worker.quit();
+    worker.wait();
+    main->ThreadDocIndex = nullptr;
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(bytes(archive()), before);
+    EXPECT_FALSE(QFileInfo::exists(oldFile()));
+    expectOpenOnTheArchive();
+}
+
+} // namespace
