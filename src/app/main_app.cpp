@@ -16,6 +16,7 @@
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/windbpatherror.h"
+#include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
@@ -37,10 +38,8 @@ void checkDetailLinks(Main &) {}
 void probePdfDisplay(Main &) {}
 // Main::SubRefresh (navigation list redraw): wired when SubRefresh lands.
 void redrawNavigation(Main &) {}
-// BVListItems.ViewMode = BVListItems.DisplayMode: wired when BVListBox lands.
-void reapplyDisplayMode(Main &) {}
-// BVSearchField1.SetFocus, then BVListItems.SetFocus: wired when both controls land.
-void focusSearchThenList(Main &) {}
+// BVSearchField1.SetFocus: wired when BVSearchField lands.
+void focusSearchField(Main &) {}
 // FichierTags: Cons_Tags + "...": wired when the File menu lands.
 void setTagsMenuText(Main &, const QString &) {}
 // WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
@@ -59,14 +58,10 @@ void emptyPrintFolder(Main &)
 void hidePreviewPanel(Main &) {}
 void applyPreviewPanel(Main &) {}
 void takePreviewPanel(Main &) {}
-// BVListItems.ViewMode and Main::SubSelectView: wired when BVListBox and
-// SubSelectView land; until then Main::ConfigHeld keeps the display mode.
-void applyListDisplayMode(Main &) {}
+// Main::SubSelectView (the toolbar's view buttons): wired when SubSelectView lands.
+void markViewButton(Main &, int) {}
 // BVSearchField1.UseSearchPlus: wired when BVSearchField lands.
 void useFullTextIcon(Main &) {}
-// WinDBpathError, shown modally for a custom archive folder that is gone;
-// its Quit ends the program there.
-void showArchiveFolderError(Main &) { WinDBpathError::ShowModal(); }
 
 void placeSidebarDivider(Main &m, int left)
 {
@@ -122,7 +117,8 @@ void applyHeldSettings(Main &m)
         m.SliderSizeM1->hide();
         m.SliderSizeM2->show();
     }
-    applyListDisplayMode(m);
+    markViewButton(m, m.ConfigHeld.DisplayMode);
+    m.BVListItems->setViewMode(m.ConfigHeld.DisplayMode);
     applyPreviewPanel(m);
 }
 
@@ -132,6 +128,7 @@ void takeHeldSettings(Main &m)
     m.ConfigHeld.SliderSizeM1 = m.SliderSizeM1->value();
     m.ConfigHeld.SliderSizeM2 = m.SliderSizeM2->value();
     m.ConfigHeld.DataAnalysis = m.SwitchDataAnalysis->Value();
+    m.ConfigHeld.DisplayMode = int(m.BVListItems->DisplayMode());
     m.ConfigHeld.Currency = currencyRows(m);
     takePreviewPanel(m);
 }
@@ -300,8 +297,9 @@ void Main::TimerOpen_Action()
     probePdfDisplay(*this);
     BVModule::AppActive = true;
     SubResize();
-    reapplyDisplayMode(*this);
-    focusSearchThenList(*this);
+    BVListItems->setViewMode(BVListItems->DisplayMode());
+    focusSearchField(*this);
+    BVListItems->SetFocus();
     ButtonDBOption->setEnabled(true);
     for (QWidget *button : {static_cast<QWidget *>(ButtonDBOption), static_cast<QWidget *>(ButtonViewlist),
                             static_cast<QWidget *>(ButtonViewTable), static_cast<QWidget *>(ButtonViewGrid)})
@@ -376,7 +374,7 @@ void Main::SubConfigRead()
         if (QFileInfo::exists(CustomerDBpath))
             App::DBPath = CustomerDBpath;
         else
-            showArchiveFolderError(*this);
+            WinDBpathError::ShowModal();
     }
 
     // D6. The archive to open.

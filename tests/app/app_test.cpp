@@ -17,6 +17,8 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/windbpatherror.h"
+#include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
@@ -264,6 +266,24 @@ TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
     EXPECT_EQ(App::DBPath, custom);
 }
 
+TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
+{
+    const QString custom = root.filePath(QStringLiteral("Unplugged"));
+    SettingsValues v;
+    v.DBPath = custom;
+    writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
+    bool asked = false;
+    // While the window asks, the folder comes back and the user tries again.
+    QTimer::singleShot(50, [&] {
+        asked = true;
+        QDir().mkpath(custom);
+        WinDBpathError::instance()->ButtonOk_Action();
+    });
+    window->SubConfigRead();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(App::DBPath, custom);
+}
+
 TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
 {
     writeBytes(App::AppPath + "/KartovexDB", "legacy");
@@ -285,6 +305,7 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     window->PopupCurrency->addItem(QStringLiteral("JPY"));
     window->SepListV->move(300, window->SepListV->y());
     window->SliderSizeM2->setValue(400);
+    window->BVListItems->setViewMode(2);
     window->SubConfigWrite();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
@@ -302,6 +323,9 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     EXPECT_EQ(second.SepListV->x(), 300);
     EXPECT_EQ(second.Splitter1->x(), 294);
     EXPECT_EQ(second.SliderSizeM2->value(), 400);
+    EXPECT_EQ(second.BVListItems->DisplayMode(), 2);
+    EXPECT_TRUE(second.SliderSizeM1->isHidden());
+    EXPECT_FALSE(second.SliderSizeM2->isHidden());
 }
 
 TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
