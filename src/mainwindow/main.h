@@ -86,6 +86,7 @@ public:
     int WinLeftMemo = 0;
     int WinTopMemo = 0;
     int WinWidthMemo = 1096;
+    int TimerOpenMode = 0;
     int WinHeightMemo = 680;
     bool IconAndText = false;
     bool DelFilesInScanFolder = true;
@@ -110,7 +111,6 @@ public:
     QString LastOpenDB;           // file name of the open archive in App::DBPath
     QString DBSyncPath;
     QString ScannerAppPath;       // native path; empty: none
-    int TimerOpenMode = 0;
     QString ScanPath;             // native path of the scan folder; empty: none
     bool AutoFitToPrint = true;
     QString LastIndexUpdate;      // "yyyy-MM-dd" of the last maintenance pass; empty: never
