@@ -82,11 +82,11 @@ public:
     // Event_Open to the end of TimerOpen_Action (the start-up is under way:
     // no currency totals yet), else 0.
     QTimer *TimerOpen = nullptr;
+    int TimerOpenMode = 0;
     // Settings of Configurations.plist (defaults as when no file exists).
     int WinLeftMemo = 0;
     int WinTopMemo = 0;
     int WinWidthMemo = 1096;
-    int TimerOpenMode = 0;
     int WinHeightMemo = 680;
     bool IconAndText = false;
     bool DelFilesInScanFolder = true;
