@@ -7,7 +7,11 @@
 #include <atomic>
 #include <memory>
 
+#include <QColor>
+#include <QDate>
+
 #include "archive/database.h"
+#include "editor/tagdictionary.h"
 #include "mainwindow/pagechange.h"
 
 class QThread;
@@ -142,7 +146,6 @@ public:
     QMap<QString, QString> Var_Book;      // navigation: folder code -> name
     QMap<QString, int> Var_Option;        // navigation: folder code -> sub-folder option
     QMap<QString, bool> Var_Total;        // navigation: folder code -> amounts count in totals
-    QMap<QString, QString> Var_Tags;      // editor: tag name -> ""
     QMap<QString, double> CurrencyTotal;  // doclist: currency -> sum of the listed records
     QMap<QString, double> CurrencySel;    // doclist: currency -> sum of the selected records
     QString dateSep;                      // editor: separator of the short date
@@ -363,6 +366,48 @@ public:
     // --- navigation: navigation list, trash, folders
 
     // --- editor: date picker, record editor, suggestions, tags
+    // Record editor state (the add/edit form on page 2).
+    bool RecordEdit = false;        // the form holds a stored record; saving updates it
+    QString RecordID;               // that record's ID, as text
+    bool RecordGroup = false;       // the record results from a merge not yet saved
+    // The merge's statements, applied inside the edit's save transaction;
+    // leaving the form drops them.
+    std::function<bool(Database &)> RecordGroupPlan;
+    bool ChangeRecordScan = false;  // the record's page set changed since loading
+    bool DataNotSaved = false;      // the form holds changes not yet saved
+    QColor DocColor;                // colour of the folder of the record on the form
+    bool TypeChanged = false;       // a folder row was selected since the form's reset
+    QString FieldType;              // the field that last took the focus ("Company", ...)
+    QDate InvoiceDate;              // document date; invalid: none
+    QDate InvoiceDate2;             // second date; invalid: none
+    QDate ContractDate;             // contract date; invalid: none
+    // Every tag name of the open archive, rebuilt by SubDBReadTags.
+    TagDictionary Var_Tags;
+    // Connects the toolbar's Add and Edit and the form's Save, Cancel and
+    // close buttons to their handlers; called once after the controls are made.
+    void SubConnectEditor();
+    void ButtonAdd_Action();
+    void ButtonEdit_Action();
+    void ButtonSave_Action();
+    bool ButtonCancel_MouseDown();
+    void ButtonCancel_Action();
+    void ButtonAddClose_Action();
+    // Enables Save (and its picture) exactly while the form may be saved.
+    void SubSaveCheckEnable();
+    // Saves the form as a new record; false when its row could not be
+    // stored (the form keeps its data).
+    bool SubAddToDB();
+    // Loads the record `id` into the form, its pages as intake rows.
+    void SubRecordEdit(const QString &id);
+    // Saves the edited record; false when nothing was written and the form stays.
+    bool SubSaveToDB();
+    void SubPopupType();
+    void SubUpdateTypeAll(const QString &code);
+    void SubUpdateCategory(const QString &category);
+    static QString SubCleanField(const QString &text);
+    void SubAddCancel();
+    void SubLabelMonth();
+    void SubDBReadTags();
 
     // --- intake: intake list, scan folder, document files, text index
     // Document files (docfiles.h). The file's bytes; nullopt when there is no

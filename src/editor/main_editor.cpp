@@ -1,0 +1,545 @@
+// The main window's share of the record editor: entering and leaving the
+// form, its save check, saving a new or an edited record, loading a stored
+// record, the folder pop-up, the batch changes of folder and category, the
+// small form utilities and the tag dictionary.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVariant>
+
+#include "app/app.h"
+#include "app/forms.h"
+#include "doclist/bvlistbox.h"
+#include "editor/recordform.h"
+#include "editor/recordstore.h"
+#include "kit/bvmsg.h"
+#include "kit/bvswitch.h"
+#include "kit/button.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "kit/pictures.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/placeholders.h"
+
+namespace {
+
+// Steps that call into folders whose part of the window is not built yet.
+// Each is named after the operation it stands for and stays empty until
+// that operation lands.
+
+// Main::SubClearScanView (the add page's web view emptied): wired when it lands.
+void clearScanView(Main &) {}
+// Main::SubReadItem (reload of the document list): wired when it lands.
+void reloadDocumentList(Main &) {}
+// Main::SubReadScanList (the form reset for a new record, the scan folder
+// listed again): wired when it lands.
+void readScanList(Main &, bool) {}
+// Main::SubUpdateScanList (the scan folder's files after the page rows,
+// then the intake sort): wired when it lands.
+void updateScanList(Main &) {}
+// Main::SubReadPreview (the preview panel shows the selected record): wired
+// when it lands.
+void readPreview(Main &) {}
+// Cell 1 of the navigation row whose cell 2 is "1" (the active record
+// filter): wired when the navigation list lands; until then no code is
+// found and the folder pop-up falls back to its first folder.
+QString activeNavigationCode(Main &) { return {}; }
+
+// The intake list's rows. The cells are kept as the columns' texts, the
+// check box on column 0 and the cached preview as data of column 8; these
+// accessors are the one place that knows it.
+constexpr int kPreviewColumn = 8;
+
+IntakeRow intakeRowAt(const QTreeWidgetItem *item)
+{
+    IntakeRow row;
+    row.checked = item->checkState(0) == Qt::Checked;
+    row.name = item->text(0);
+    row.path = item->text(1);
+    row.source = item->text(2);
+    row.fileDate = item->text(3).toLongLong();
+    row.type = item->text(4);
+    row.storedName = item->text(5);
+    row.text = item->text(6);
+    row.preview = item->data(kPreviewColumn, Qt::UserRole).toByteArray();
+    return row;
+}
+
+QVector<IntakeRow> intakeRows(Main &m)
+{
+    QVector<IntakeRow> rows;
+    for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i)
+        rows.append(intakeRowAt(m.ListScan->topLevelItem(i)));
+    return rows;
+}
+
+void appendIntakeRow(Main &m, const IntakeRow &row)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, row.name);
+    item->setText(1, row.path);
+    item->setText(2, row.source);
+    item->setText(3, row.fileDate ? QString::number(row.fileDate) : QString());
+    item->setText(4, row.type);
+    item->setText(5, row.storedName);
+    item->setText(6, row.text);
+    item->setData(kPreviewColumn, Qt::UserRole, row.preview);
+    item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsDropEnabled);
+    item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
+    m.ListScan->addTopLevelItem(item);
+}
+
+bool anyIntakeRowChecked(Main &m)
+{
+    for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i) {
+        if (m.ListScan->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    }
+    return false;
+}
+
+void clearIntakeSelection(Main &m)
+{
+    m.ListScan->clearSelection();
+    m.ListScan->setCurrentItem(nullptr);
+}
+
+// Main::SubDelScan(index, False) for a saved row: wired to it when it lands.
+// A scan-folder file is deleted only when its non-empty bytes were committed.
+void removeSavedIntakeRow(Main &m, int index, bool fileStored)
+{
+    QTreeWidgetItem *item = m.ListScan->topLevelItem(index);
+    if (!item)
+        return;
+    const IntakeRow row = intakeRowAt(item);
+    if (fileStored) {
+        const int code = RecordStore::deleteScanFile(row, m.DelFilesInScanFolder);
+        if (code != 0)
+            BVMsg::Warning(Languages::Cons_RemoveError(), row.path + u' ' + QString::number(code));
+    }
+    m.DicScanPath.remove(row.path);
+    delete m.ListScan->takeTopLevelItem(index);
+}
+
+// The tag field's value and its filling (BVTags.Value, DeleteAllTag and
+// AddTag): wired to the tag field when it lands. Until then the form's tag
+// field holds the tags as its "Value" property, so an edited record keeps
+// its tags.
+QString tagFieldValue(Main &m)
+{
+    return m.BVTags1->property("Value").toString();
+}
+
+void tagFieldDeleteAll(Main &m)
+{
+    m.BVTags1->setProperty("Value", QString());
+}
+
+void tagFieldAdd(Main &m, const QString &tag)
+{
+    QStringList tags = tagFieldValue(m).isEmpty() ? QStringList() : tagFieldValue(m).split(Tags::separator());
+    bool held = false;
+    for (QString &existing : tags) {
+        if (existing.compare(tag, Qt::CaseInsensitive) == 0) {
+            existing = tag;
+            held = true;
+            break;
+        }
+    }
+    if (!held)
+        tags.append(tag);
+    m.BVTags1->setProperty("Value", tags.join(Tags::separator()));
+}
+
+RecordForm readForm(Main &m)
+{
+    RecordForm form;
+    form.docType = m.DocType;
+    form.tags = tagFieldValue(m);
+    form.category = m.FieldCategory->currentText();
+    form.company = m.FieldCompany->text();
+    form.reference = m.FieldReference->text();
+    form.dateText = m.FieldDate->currentText();
+    form.invoiceDate = m.InvoiceDate;
+    form.invoiceDate2 = m.InvoiceDate2;
+    form.amountText = m.FieldAmount->text();
+    form.currency = m.PopupCurrency->currentText();
+    form.warranty = m.CheckWarranty->isChecked();
+    form.warrantyText = m.FieldWarranty->currentText();
+    form.contractState = m.PopupContract->currentIndex();
+    form.contractDateText = m.FieldDateContract->currentText();
+    form.contractDate = m.ContractDate;
+    form.detail = m.TextAreaDetail->toPlainText();
+    return form;
+}
+
+RecordStore::PageSources pageSources()
+{
+    RecordStore::PageSources sources;
+    sources.preview = [](const QString &path) { return Main::SubOpenScanPreview(path, true); };
+    sources.extractText = Main::SubExtractText;
+    return sources;
+}
+
+// A page whose file could not be read: the warning of the file reader,
+// shown as the error that stopped the save of the pages.
+void showFileFailure(const RecordStore::FileFailure &failure)
+{
+    const QString what = failure.status == DocFiles::FileRead::ReadFailed ? QStringLiteral("OpenScanFile.Read error: ")
+                                                                          : QStringLiteral("OpenScanFile.Open error: ");
+    BVMsg::Error(Languages::Cons_Error() + u' ' + QFileInfo(failure.path).fileName(),
+                 what + QString::number(failure.code));
+}
+
+void showPageFailure(const RecordStore::PageRun &run, const QString &error)
+{
+    if (run.file.row >= 0)
+        showFileFailure(run.file);
+    else
+        BVMsg::Error(Languages::Cons_Error(), error);
+}
+
+// The saved rows leave the intake list, from the last to the first so the
+// positions still to visit do not move.
+void removeSavedRows(Main &m, const RecordStore::PageRun &run)
+{
+    clearIntakeSelection(m);
+    for (int k = int(run.storedRows.size()) - 1; k >= 0; --k) {
+        const int index = run.storedRows.at(k);
+        removeSavedIntakeRow(m, index, run.nonEmptyRows.contains(index));
+    }
+}
+
+// The ID texts of the records selected in the document list.
+QStringList selectedRecordIds(Main &m)
+{
+    QStringList ids;
+    for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row) {
+        if (m.BVListItems->Selected(row))
+            ids.append(m.BVListItems->Cell(row, 20));
+    }
+    return ids;
+}
+
+// A stored date put into its field: the text is taken only when it is an
+// SQL date; the field then shows the value the editor holds.
+void showStoredDate(QComboBox *field, QDate &value, const QString &stored)
+{
+    const QDate date = Forms::fromSqlDate(stored);
+    if (date.isValid())
+        value = date;
+    if (value.isValid())
+        field->setEditText(Forms::displayDate(value));
+}
+
+// A press of the mouse on Cancel clears the unsaved mark before the button
+// acts, so a click leaves without the question; Escape still asks.
+class CancelPressWatch : public QObject
+{
+public:
+    explicit CancelPressWatch(Main *main) : QObject(main), m_main(main) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_main->ButtonCancel_MouseDown();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Main *m_main;
+};
+
+} // namespace
+
+void Main::SubConnectEditor()
+{
+    connect(ButtonAdd, &MenuButton::Action, this, &Main::ButtonAdd_Action);
+    connect(ButtonEdit, &MenuButton::Action, this, &Main::ButtonEdit_Action);
+    connect(ButtonSave, &QPushButton::clicked, this, &Main::ButtonSave_Action);
+    connect(ButtonCancel, &QPushButton::clicked, this, &Main::ButtonCancel_Action);
+    ButtonCancel->installEventFilter(new CancelPressWatch(this));
+    connect(ButtonAddClose, &Button::Action, this, &Main::ButtonAddClose_Action);
+}
+
+void Main::ButtonAdd_Action()
+{
+    BVListItems->setListIndex(-1);
+    readScanList(*this, true);
+}
+
+void Main::ButtonEdit_Action()
+{
+    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), 20));
+}
+
+void Main::ButtonSave_Action()
+{
+    if (RecordEdit) {
+        if (!SubSaveToDB())
+            return;
+        MainPage->setValue(0);
+    } else {
+        // A record whose row could not be stored keeps the form and its data.
+        if (!SubAddToDB())
+            return;
+        readScanList(*this, true);
+        if (ListScan->topLevelItemCount() == 0) {
+            MainPage->setValue(0);
+            BVListItems->SetFocus();
+        } else if (!FieldCompany->text().isEmpty()) {
+            FieldReference->setFocus();
+        } else {
+            FieldCompany->setFocus();
+        }
+    }
+    // The resize lays the form's canvas out and redraws its fields.
+    CanvasScroll->resize(CanvasScroll->width() + 1, CanvasScroll->height());
+    CanvasScroll->resize(CanvasScroll->width() - 1, CanvasScroll->height());
+}
+
+bool Main::ButtonCancel_MouseDown()
+{
+    DataNotSaved = false;
+    return false;
+}
+
+void Main::ButtonCancel_Action() { SubAddCancel(); }
+
+void Main::ButtonAddClose_Action() { SubAddCancel(); }
+
+void Main::SubSaveCheckEnable()
+{
+    const bool allowed = RecordRules::saveAllowed(readForm(*this), anyIntakeRowChecked(*this));
+    ButtonSave->setEnabled(allowed);
+    CanvasFloppy->setBackdrop(allowed ? Pictures::PicSave() : Pictures::PicSaveWarning());
+}
+
+bool Main::SubAddToDB()
+{
+    clearScanView(*this);
+    const ItemRow row = RecordRules::itemRow(readForm(*this), QDateTime::currentDateTime());
+    const RecordStore::NewRecord saved = RecordStore::addRecord(*db, row, intakeRows(*this), pageSources());
+    if (saved.stage == RecordStore::NewRecord::ItemFailed) {
+        BVMsg::Error(Languages::Cons_Error(), saved.error);
+        return false;
+    }
+    if (saved.stage == RecordStore::NewRecord::PagesFailed) {
+        // The record stays without pages; every intake row and file stays.
+        showPageFailure(saved.pages, saved.error);
+        clearIntakeSelection(*this);
+    } else {
+        removeSavedRows(*this, saved.pages);
+    }
+    RecordGroup = false;
+    SubDBReadTags();
+    SubDBChanged();
+    DataNotSaved = false;
+    BVListItems->setListIndex(-1);
+    reloadDocumentList(*this);
+    const QString id = QString::number(saved.id);
+    for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
+        if (BVListItems->Cell(i, 20) == id)
+            BVListItems->setListIndex(i);
+    }
+    return true;
+}
+
+void Main::SubRecordEdit(const QString &id)
+{
+    RecordID = id;
+    RecordEdit = true;
+    DataNotSaved = false;
+
+    CanvasAddTitle->update();
+    SubPopupType();
+    tagFieldDeleteAll(*this);
+    FieldCategory->setEditText(QString());
+    FieldCompany->setText(QString());
+    FieldReference->setText(QString());
+    InvoiceDate = QDate::currentDate();
+    FieldDate->setEditText(QString());
+    InvoiceDate2 = QDate();
+    FieldDate2->setEditText(QString());
+    FieldAmount->setText(QString());
+    CheckWarranty->setChecked(false);
+    FieldDateContract->setEditText(QString());
+    ContractDate = QDate();
+    TextAreaDetail->setPlainText(QString());
+    ListScan->clear();
+    DicScanPath.clear();
+    SwitchDataAnalysis->setEnabled(false);
+    MainPage->setValue(2);
+
+    if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(*db, id)) {
+        // An empty code (its folder was deleted) matches no folder row.
+        for (int i = 0; !record->typ.isEmpty() && i < PopupType->count(); ++i) {
+            const QString code = FolderPopup::tagField(PopupType->itemData(i).toString(), 2);
+            if (code.compare(record->typ, Qt::CaseInsensitive) == 0) {
+                PopupType->setCurrentIndex(i);
+                break;
+            }
+        }
+        if (!record->tags.isEmpty()) {
+            for (const QString &tag : record->tags.split(Tags::separator()))
+                tagFieldAdd(*this, tag);
+        }
+        FieldCategory->setEditText(record->category);
+        FieldCompany->setText(record->name);
+        FieldReference->setText(record->info);
+        showStoredDate(FieldDate, InvoiceDate, record->itemDate);
+        showStoredDate(FieldDate2, InvoiceDate2, record->itemDate2);
+        FieldAmount->setText(Forms::amountDisplay(record->amount));
+        CheckWarranty->setChecked(record->warranty);
+        FieldWarranty->setEditText(QString::number(record->warrantyTime));
+        SubLabelMonth();
+        const int currency = PopupCurrency->findText(record->currency, Qt::MatchExactly);
+        if (currency >= 0)
+            PopupCurrency->setCurrentIndex(currency);
+        if (record->contractTyp >= 0 && record->contractTyp < PopupContract->count())
+            PopupContract->setCurrentIndex(int(record->contractTyp));
+        if (record->contractTyp > 1)
+            showStoredDate(FieldDateContract, ContractDate, record->contractDate);
+        TextAreaDetail->setPlainText(record->detail);
+    }
+
+    const RecordStore::CachedPages pages = RecordStore::writeCachedPages(*db, id, App::CachesPath);
+    if (!pages.ok) {
+        // A page that cannot be listed would be dropped by the next save of
+        // the pages: the record is not edited at all.
+        BVMsg::Error(Languages::Cons_Error(),
+                     QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
+        ListScan->clear();
+        DataNotSaved = false;
+        SubAddCancel();
+        return;
+    }
+    for (const IntakeRow &row : pages.rows)
+        appendIntakeRow(*this, row);
+
+    if (ListScan->topLevelItemCount() > 0)
+        ListScan->setCurrentItem(ListScan->topLevelItem(0));
+    if (!RecordGroup)
+        updateScanList(*this);
+    SubSaveCheckEnable();
+    DataNotSaved = false;
+    ChangeRecordScan = false;
+    FieldReference->setFocus();
+    FieldCompany->setFocus();
+}
+
+bool Main::SubSaveToDB()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    clearScanView(*this);
+
+    RecordStore::EditSave save;
+    save.recordId = RecordID;
+    save.row = RecordRules::itemRow(readForm(*this), now);
+    save.pageSetChanged = ChangeRecordScan;
+    save.rows = intakeRows(*this);
+    save.scanFolder = ScanPath;
+    if (RecordGroup)
+        save.merge = RecordGroupPlan;
+    const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources());
+
+    if (!saved.mergeError.isEmpty()) {
+        // Nothing was written: the form, the merge and its plan stay.
+        BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
+        return false;
+    }
+    if (saved.connected) {
+        if (!saved.rowError.isEmpty())
+            BVMsg::Error(Languages::Cons_Error(), saved.rowError);
+        if (saved.pagesRewritten)
+            removeSavedRows(*this, saved.pages);
+        else if (saved.found && save.pageSetChanged)
+            showPageFailure(saved.pages, saved.pages.error);
+        BVListItems->removePicID(RecordID);
+    }
+    RecordGroup = false;
+    RecordGroupPlan = {};
+    SubDBReadTags();
+    SubDBChanged();
+    reloadDocumentList(*this);
+    return true;
+}
+
+void Main::SubPopupType()
+{
+    QString remembered;
+    if (PopupType->currentIndex() >= 0) {
+        const QString tag = PopupType->currentData().toString();
+        if (FolderPopup::tagField(tag, 1) != QLatin1String("AddNew"))
+            remembered = FolderPopup::tagField(tag, 2);
+    }
+    const QVector<FolderPopup::Row> rows = FolderPopup::rows(Var_Book, Languages::Cons_AddFolder());
+    {
+        // Only the final selection is a change of the folder.
+        const QSignalBlocker blocker(PopupType);
+        PopupType->clear();
+        for (const FolderPopup::Row &row : rows) {
+            if (row.text == QLatin1String("-") && row.tag.isEmpty())
+                PopupType->insertSeparator(PopupType->count());
+            else
+                PopupType->addItem(row.text, row.tag);
+        }
+        PopupType->setCurrentIndex(-1);
+    }
+    const QString navigation = remembered.isEmpty() ? activeNavigationCode(*this) : QString();
+    PopupType->setCurrentIndex(FolderPopup::selection(rows, remembered, navigation));
+}
+
+void Main::SubUpdateTypeAll(const QString &code)
+{
+    RecordStore::BatchHooks hooks;
+    hooks.onCommitted = [this] { SubDBChanged(); };
+    hooks.onError = [](const QString &error) { BVMsg::Error(Languages::Cons_Error(), error); };
+    RecordStore::updateTypeAll(*db, selectedRecordIds(*this), code, hooks);
+    reloadDocumentList(*this);
+}
+
+void Main::SubUpdateCategory(const QString &category)
+{
+    RecordStore::BatchHooks hooks;
+    hooks.onCommitted = [this] { SubDBChanged(); };
+    hooks.onError = [](const QString &error) { BVMsg::Error(Languages::Cons_Error(), error); };
+    RecordStore::updateCategory(*db, selectedRecordIds(*this), category, hooks);
+    reloadDocumentList(*this);
+}
+
+QString Main::SubCleanField(const QString &text) { return RecordRules::cleanField(text); }
+
+void Main::SubAddCancel()
+{
+    if (DataNotSaved
+        && BVMsg::Ask(Languages::Cons_CancelAdd(), Languages::Cons_CancelAddMsg()) != QLatin1String("no"))
+        return;
+    if (RecordGroup) {
+        RecordGroupPlan = {};
+        db->Rollback();
+    }
+    RecordGroup = false;
+    DataNotSaved = false;
+    MainPage->setValue(0);
+    readPreview(*this);
+    BVListItems->SetFocus();
+}
+
+void Main::SubLabelMonth()
+{
+    LabelMonth->setText(RecordRules::labelMonth(FieldWarranty->currentText()));
+    DataNotSaved = true;
+}
+
+void Main::SubDBReadTags() { Var_Tags = RecordStore::readTagDictionary(*db); }

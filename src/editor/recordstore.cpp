@@ -1,0 +1,445 @@
+#include "editor/recordstore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "app/forms.h"
+#include "app/itemsearch.h"
+#include "archive/database.h"
+#include "intake/scantype.h"
+#include "platform/fileops.h"
+#include "viewer/docnames.h"
+
+namespace RecordStore {
+
+namespace {
+
+const QString kPagesSavepoint = QStringLiteral("editor_pages");
+const QString kReplaceSavepoint = QStringLiteral("editor_replace");
+const QString kMergeSavepoint = QStringLiteral("editor_merge");
+const QString kRowSavepoint = QStringLiteral("editor_row");
+
+// The ID of a record given as text; IDs reach SQL only as bound integers.
+std::optional<qint64> recordNumber(const QString &id)
+{
+    bool ok = false;
+    const qint64 number = id.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+std::unique_ptr<RecordSet> editableItem(Database &db, qint64 id)
+{
+    auto set = db.SQLSelectEditable(QStringLiteral("Item"), QStringLiteral("ID=?"), {id});
+    if (!set || set->RowCount() == 0 || set->text(QStringLiteral("ID")).isEmpty())
+        return nullptr;
+    return set;
+}
+
+QVariant sqlDateOrNull(const QDate &date)
+{
+    return date.isValid() ? QVariant(Forms::sqlDate(date)) : QVariant();
+}
+
+// The edit's columns: ItemDate and, with the warranty box clear, WRDate
+// keep their stored values when the form holds none; ItemDate2, WRDate and
+// ContractDate are cleared to NULL. The search text is built from the row's
+// values as just written.
+void applyEdit(RecordSet &set, const ItemRow &row, const QLocale &locale)
+{
+    set.setField(QStringLiteral("Typ"), row.typ);
+    set.setField(QStringLiteral("SaveDate"), Forms::sqlDateTime(row.saveDate));
+    set.setField(QStringLiteral("Category"), row.category);
+    set.setField(QStringLiteral("Tags"), row.tags);
+    set.setField(QStringLiteral("Name"), row.name);
+    set.setField(QStringLiteral("Info"), row.info);
+    if (row.itemDate.isValid())
+        set.setField(QStringLiteral("ItemDate"), Forms::sqlDate(row.itemDate));
+    set.setField(QStringLiteral("ItemDate2"), sqlDateOrNull(row.itemDate2));
+    set.setField(QStringLiteral("Amount"), row.amount);
+    set.setField(QStringLiteral("Currency"), row.currency);
+    set.setField(QStringLiteral("Warranty"), row.warranty);
+    set.setField(QStringLiteral("WarrantyTime"), row.warrantyTime);
+    if (row.warranty)
+        set.setField(QStringLiteral("WRDate"), sqlDateOrNull(row.wrDate));
+    set.setField(QStringLiteral("ContractTyp"), qint64(row.contractTyp));
+    set.setField(QStringLiteral("ContractDate"), sqlDateOrNull(row.contractDate));
+    set.setField(QStringLiteral("Detail"), row.detail);
+    const ItemSearchValues values = ItemSearch::fromStored(
+        set.text(QStringLiteral("Category")), set.text(QStringLiteral("Tags")), set.text(QStringLiteral("Name")),
+        set.text(QStringLiteral("Info")), set.text(QStringLiteral("ItemDate")), set.text(QStringLiteral("ItemDate2")),
+        set.real(QStringLiteral("Amount")), set.text(QStringLiteral("Currency")),
+        set.text(QStringLiteral("ContractDate")), set.text(QStringLiteral("Detail")));
+    set.setField(QStringLiteral("Search"), ItemSearch::build(values, locale));
+}
+
+// Ends a run begun with `savepoint` after a failure: its statements are
+// undone, then whatever transaction it stood in, so nothing of the run can
+// be committed later by another command.
+void abandon(Database &db, const QString &savepoint)
+{
+    db.RollbackToSavepoint(savepoint);
+    db.Rollback();
+}
+
+qint64 microsecondClock()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows, const PageSources &sources)
+{
+    PageRun run;
+    std::lock_guard lock(db.mutex());
+    if (!db.Savepoint(kPagesSavepoint)) {
+        run.error = db.ErrorMessage();
+        return run;
+    }
+    // Undoes the whole run: nothing of it is stored, so no file may be deleted.
+    auto fail = [&] {
+        run.storedRows.clear();
+        run.nonEmptyRows.clear();
+        db.RollbackToSavepoint(kPagesSavepoint);
+        return run;
+    };
+    qint64 page = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const IntakeRow &row = rows.at(i);
+        if (!row.checked)
+            continue;
+        ++page;
+        // A file that cannot be read is never stored as an empty page.
+        const DocFiles::FileRead file = sources.read(row.path);
+        if (file.status != DocFiles::FileRead::Ok) {
+            run.file.row = i;
+            run.file.path = row.path;
+            run.file.status = file.status;
+            run.file.code = file.status == DocFiles::FileRead::Missing ? int(FileOps::NotFound) : file.errorCode;
+            return fail();
+        }
+        const QByteArray preview = sources.preview(row.path);
+        const QString fileName = row.storedName.trimmed().isEmpty() ? row.name : row.storedName;
+        const QString text = row.text.isEmpty() ? sources.extractText(row.path) : row.text;
+        const bool stored = db.InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), itemId},
+                                                                      {QStringLiteral("Page"), page},
+                                                                      {QStringLiteral("Preview"), preview},
+                                                                      {QStringLiteral("Image"), file.bytes},
+                                                                      {QStringLiteral("Typ"), row.type},
+                                                                      {QStringLiteral("FileName"), fileName}})
+                            && db.InsertRecord(QStringLiteral("DocIndex"),
+                                               {{QStringLiteral("ItemID"), itemId}, {QStringLiteral("OCR"), text}});
+        if (!stored) {
+            run.error = db.ErrorMessage();
+            return fail();
+        }
+        run.storedRows.append(i);
+        if (!file.bytes.isEmpty())
+            run.nonEmptyRows.append(i);
+    }
+    if (!db.ReleaseSavepoint(kPagesSavepoint)) {
+        run.error = db.ErrorMessage();
+        return fail();
+    }
+    run.ok = true;
+    return run;
+}
+
+NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &rows, const PageSources &sources)
+{
+    NewRecord result;
+    std::lock_guard lock(db.mutex());
+    if (!db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row))) {
+        result.error = db.ErrorMessage();
+        db.Rollback();
+        return result;
+    }
+    result.id = db.LastRowID();
+    if (!db.Commit()) {
+        result.error = db.ErrorMessage();
+        db.Rollback();
+        result.id = 0;
+        return result;
+    }
+    result.pages = insertPages(db, result.id, rows, sources);
+    if (!result.pages.ok) {
+        result.stage = NewRecord::PagesFailed;
+        result.error = result.pages.error;
+        db.Rollback();
+        return result;
+    }
+    if (!db.Commit()) {
+        result.stage = NewRecord::PagesFailed;
+        result.error = db.ErrorMessage();
+        result.pages.ok = false;
+        db.Rollback();
+        return result;
+    }
+    result.stage = NewRecord::Done;
+    return result;
+}
+
+int deleteScanFile(const IntakeRow &row, bool delFilesInScanFolder)
+{
+    if (!delFilesInScanFolder || row.source != IntakeSource::Scan)
+        return FileOps::NoError;
+    if (row.path.isEmpty() || !QFileInfo::exists(row.path))
+        return FileOps::NoError;
+    return FileOps::remove(row.path);
+}
+
+std::optional<StoredRecord> readRecord(Database &db, const QString &id)
+{
+    const std::optional<qint64> number = recordNumber(id);
+    if (!number)
+        return std::nullopt;
+    auto set = db.SQLSelect(QStringLiteral("SELECT ID,* FROM Item where ID=?"), {*number});
+    if (!set || set->RowCount() == 0 || set->text(0).isEmpty())
+        return std::nullopt;
+    StoredRecord record;
+    record.typ = set->text(QStringLiteral("Typ"));
+    record.tags = set->text(QStringLiteral("Tags"));
+    record.category = set->text(QStringLiteral("Category"));
+    record.name = set->text(QStringLiteral("Name"));
+    record.info = set->text(QStringLiteral("Info"));
+    record.itemDate = set->text(QStringLiteral("ItemDate"));
+    record.itemDate2 = set->text(QStringLiteral("ItemDate2"));
+    record.amount = set->real(QStringLiteral("Amount"));
+    record.warranty = set->boolean(QStringLiteral("Warranty"));
+    record.warrantyTime = set->integer(QStringLiteral("WarrantyTime"));
+    record.currency = set->text(QStringLiteral("Currency"));
+    record.contractTyp = set->integer(QStringLiteral("ContractTyp"));
+    record.contractDate = set->text(QStringLiteral("ContractDate"));
+    record.detail = set->text(QStringLiteral("Detail"));
+    return record;
+}
+
+CachedPages writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
+                             const std::function<qint64()> &counter)
+{
+    CachedPages result;
+    const std::optional<qint64> number = recordNumber(id);
+    if (!number)
+        return result;
+    const std::function<qint64()> clock = counter ? counter : microsecondClock;
+    qint64 lastStamp = -1;
+    // Every page is listed, also one whose bytes are empty: the edit's save
+    // replaces the record's pages by the listed ones.
+    db.SQLSelectEach(QStringLiteral("SELECT Image,page,Typ,FileName FROM Scan where ItemID=? order by page"),
+                     {*number}, [&](const RecordSet &page) {
+                         if (!QFileInfo(cachesPath).isDir()) {
+                             const int made = FileOps::makeFolder(cachesPath);
+                             if (made != FileOps::NoError) {
+                                 result.ok = false;
+                                 result.fileError = made;
+                                 result.failedPath = cachesPath;
+                                 return false;
+                             }
+                         }
+                         const QByteArray image = page.blob(QStringLiteral("Image"));
+                         const QString typ = page.text(QStringLiteral("Typ"));
+                         const QString storedName = page.text(QStringLiteral("FileName"));
+                         qint64 stamp = clock();
+                         if (stamp <= lastStamp)
+                             stamp = lastStamp + 1;
+                         lastStamp = stamp;
+                         const QString name = QStringLiteral("File_") + QString::number(stamp) + u'-'
+                                              + page.text(QStringLiteral("page")).trimmed()
+                                              + DocNames::pageExtension(typ, image.left(25));
+                         const QString path = DocNames::checkFileName(cachesPath, name);
+                         const int written = path.isEmpty() ? int(FileOps::InvalidName) : FileOps::writeFile(path, image);
+                         if (written != FileOps::NoError) {
+                             result.ok = false;
+                             result.fileError = written;
+                             result.failedPath = path.isEmpty() ? QDir(cachesPath).filePath(name) : path;
+                             return false;
+                         }
+                         IntakeRow row;
+                         row.checked = true;
+                         row.name = storedName.trimmed().isEmpty() ? QFileInfo(path).fileName() : storedName;
+                         row.path = QDir::toNativeSeparators(path);
+                         row.source = IntakeSource::Cache;
+                         row.type = typ.trimmed().isEmpty() ? ScanType::typeName(path) : typ;
+                         row.storedName = storedName.trimmed();
+                         result.rows.append(row);
+                         return true;
+                     });
+    return result;
+}
+
+QStringList copyBackUnchecked(const QVector<IntakeRow> &rows, const QString &scanFolder)
+{
+    QStringList written;
+    if (scanFolder.isEmpty() || !QFileInfo(scanFolder).isDir())
+        return written;
+    for (const IntakeRow &row : rows) {
+        if (row.checked || row.source != IntakeSource::Cache || !QFileInfo(row.path).isFile())
+            continue;
+        // The shown name comes from the archive: only its base name is used,
+        // and a name with nothing safe left falls back to the page file's own.
+        QString base = FileOps::safeBaseName(row.name);
+        if (base.isEmpty())
+            base = FileOps::safeBaseName(QFileInfo(row.path).fileName());
+        if (base.isEmpty())
+            continue;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate =
+                attempt == 0 ? base : QStringLiteral("%1_%2").arg(attempt, 2, 10, QLatin1Char('0')).arg(base);
+            QString target;
+            if (!FileOps::joinInside(scanFolder, candidate, &target))
+                continue;
+            const QFileInfo info(target);
+            if (info.exists() || info.isSymLink())
+                continue;
+            if (FileOps::copy(row.path, target, false) == FileOps::NoError)
+                written.append(target);
+            break;
+        }
+    }
+    return written;
+}
+
+EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
+{
+    EditResult result;
+    if (!db.Connect())
+        return result;
+    result.connected = true;
+    std::lock_guard lock(db.mutex());
+
+    // A merge joins this transaction: it is committed with the row or not at all.
+    if (save.merge) {
+        if (!db.Savepoint(kMergeSavepoint) || !save.merge(db)) {
+            result.mergeError = db.ErrorMessage();
+            abandon(db, kMergeSavepoint);
+            return result;
+        }
+        db.ReleaseSavepoint(kMergeSavepoint);
+    }
+
+    const std::optional<qint64> id = recordNumber(save.recordId);
+    std::unique_ptr<RecordSet> stored = id ? editableItem(db, *id) : nullptr;
+    result.found = stored != nullptr;
+    if (stored) {
+        applyEdit(*stored, save.row, locale);
+        if (!db.Savepoint(kRowSavepoint) || !db.Update(*stored)) {
+            result.rowError = db.ErrorMessage();
+            db.RollbackToSavepoint(kRowSavepoint);
+        } else {
+            db.ReleaseSavepoint(kRowSavepoint);
+        }
+    }
+    if (!db.Commit()) {
+        if (result.rowError.isEmpty())
+            result.rowError = db.ErrorMessage();
+        db.Rollback();
+    }
+
+    // A record that is gone gets no page rows: they would belong to nothing.
+    if (!save.pageSetChanged || !result.found)
+        return result;
+
+    result.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
+
+    if (!db.Savepoint(kReplaceSavepoint)
+        || !db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
+        || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
+        result.pages.error = db.ErrorMessage();
+        abandon(db, kReplaceSavepoint);
+        return result;
+    }
+    result.pages = insertPages(db, *id, save.rows, sources);
+    if (!result.pages.ok) {
+        abandon(db, kReplaceSavepoint);
+        return result;
+    }
+    if (!db.ReleaseSavepoint(kReplaceSavepoint) || !db.Commit()) {
+        result.pages.ok = false;
+        result.pages.error = db.ErrorMessage();
+        abandon(db, kReplaceSavepoint);
+        return result;
+    }
+    result.pagesRewritten = true;
+    return result;
+}
+
+void updateTypeAll(Database &db, const QStringList &ids, const QString &code, const BatchHooks &hooks)
+{
+    if (!db.Connect())
+        return;
+    const bool warrantyFolder = code.compare(QLatin1String("WA"), Qt::CaseInsensitive) == 0;
+    for (const QString &id : ids) {
+        const std::optional<qint64> number = recordNumber(id);
+        std::unique_ptr<RecordSet> set = number ? editableItem(db, *number) : nullptr;
+        if (!set)
+            continue;
+        set->setField(QStringLiteral("Typ"), code);
+        if (warrantyFolder)
+            set->setField(QStringLiteral("Warranty"), true);
+        else if (set->integer(QStringLiteral("WarrantyTime")) == 0)
+            set->setField(QStringLiteral("Warranty"), false);
+        if (!db.Update(*set) || !db.Commit()) {
+            if (hooks.onError)
+                hooks.onError(db.ErrorMessage());
+            db.Rollback();
+            continue;
+        }
+        if (hooks.onCommitted)
+            hooks.onCommitted();
+    }
+}
+
+QString searchWithCategory(const QString &category, const QString &storedSearch)
+{
+    const QStringList fields = storedSearch.split(u'|');
+    QString search = BVModule::SubStringReplace(category);
+    for (int j = 1; j < fields.size(); ++j)
+        search += u'|' + fields.at(j);
+    return search;
+}
+
+void updateCategory(Database &db, const QStringList &ids, const QString &category, const BatchHooks &hooks)
+{
+    if (!db.Connect())
+        return;
+    for (const QString &id : ids) {
+        const std::optional<qint64> number = recordNumber(id);
+        std::unique_ptr<RecordSet> set = number ? editableItem(db, *number) : nullptr;
+        if (!set)
+            continue;
+        const QString search = searchWithCategory(category, set->text(QStringLiteral("Search")));
+        set->setField(QStringLiteral("Category"), category);
+        set->setField(QStringLiteral("Search"), search);
+        if (!db.Update(*set) || !db.Commit()) {
+            if (hooks.onError)
+                hooks.onError(db.ErrorMessage());
+            db.Rollback();
+            continue;
+        }
+        if (hooks.onCommitted)
+            hooks.onCommitted();
+    }
+}
+
+TagDictionary readTagDictionary(Database &db)
+{
+    TagDictionary dictionary;
+    if (!db.Connect())
+        return dictionary;
+    QStringList names;
+    auto set = db.SQLSelect(QStringLiteral("SELECT Tags FROM Item where Tags<>''"));
+    for (; set && !set->atEnd(); set->MoveNext())
+        names.append(Tags::names(set->text(0)));
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString &name : std::as_const(names))
+        dictionary.add(name);
+    return dictionary;
+}
+
+} // namespace RecordStore

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+#include "app/bvmodule.h"
+#include "editor/recordform.h"
+#include "editor/tagdictionary.h"
+#include "intake/docfiles.h"
+#include "intake/intakerow.h"
+
+class Database;
+
+// Saving and loading records over an archive connection and plain paths:
+// a new record with its pages, the pages of a stored record written to the
+// caches folder, an edited record, the pages a user removed copied back to
+// the scan folder, the batch changes of folder and category, and the tag
+// dictionary. No window, no message: results tell the caller what to show.
+namespace RecordStore {
+
+// Where a page row takes its contents from. The defaults show nothing; the
+// main window passes its own preview and text makers, which warn.
+struct PageSources
+{
+    std::function<DocFiles::FileRead(const QString &path)> read = DocFiles::readWholeFile;
+    std::function<QByteArray(const QString &path)> preview = [](const QString &path) {
+        return DocFiles::makePreview(path);
+    };
+    // The folded text of a PDF, "" for other files.
+    std::function<QString(const QString &path)> extractText = [](const QString &path) {
+        return BVModule::SubStringReplace(DocFiles::pdfText(path));
+    };
+};
+
+// A file that could not be read for its page.
+struct FileFailure
+{
+    int row = -1;  // index in the intake rows
+    QString path;
+    DocFiles::FileRead::Status status = DocFiles::FileRead::Ok;
+    int code = 0;  // the platform error code
+};
+
+// The page rows of one record, written as one run.
+struct PageRun
+{
+    bool ok = false;
+    QString error;              // the connection's error text of a failed statement
+    FileFailure file;           // set (row >= 0) when a file could not be read
+    QVector<int> storedRows;    // checked rows stored, in list order
+    QVector<int> nonEmptyRows;  // of those, the ones whose bytes were not empty
+};
+
+// Inserts one Scan row and one DocIndex row per checked row, in list order,
+// pages numbered 1.. over the checked rows only. Every statement is checked;
+// a failed statement or an unreadable file rolls the whole run back (a
+// savepoint, so work pending before it stays). Does not commit.
+PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows, const PageSources &sources);
+
+// A new record: its Item row, committed; then its pages, committed.
+struct NewRecord
+{
+    enum Stage { Done, ItemFailed, PagesFailed };
+    Stage stage = ItemFailed;
+    qint64 id = 0;
+    QString error;  // the connection's error text (ItemFailed, PagesFailed)
+    PageRun pages;
+};
+NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &rows,
+                    const PageSources &sources);
+
+// Deletes the file of a saved intake row from the scan folder: only a row
+// of source "SCAN", only with the user's setting on. The caller calls it
+// only for rows whose non-empty bytes were committed. Returns the platform
+// error code (0 also when there was nothing to delete).
+int deleteScanFile(const IntakeRow &row, bool delFilesInScanFolder);
+
+// A stored Item row as the editor loads it (NULL read as "" and 0).
+struct StoredRecord
+{
+    QString typ;
+    QString tags;
+    QString category;
+    QString name;
+    QString info;
+    QString itemDate;
+    QString itemDate2;
+    double amount = 0;
+    bool warranty = false;
+    qint64 warrantyTime = 0;
+    QString currency;
+    qint64 contractTyp = 0;
+    QString contractDate;
+    QString detail;
+};
+// The record of an ID given as text; nothing when the text is not a number,
+// the query fails or no row has that ID.
+std::optional<StoredRecord> readRecord(Database &db, const QString &id);
+
+// The stored pages of a record written to the caches folder, one intake row
+// of source "CACHE" per page, every page listed (also one with empty bytes).
+struct CachedPages
+{
+    bool ok = true;
+    int fileError = 0;    // the platform error code of a page file not written
+    QString failedPath;
+    QVector<IntakeRow> rows;
+};
+// Page files are named "File_" + counter + "-" + page + extension; the
+// counter is the system's microsecond clock (injectable), fresh per page.
+CachedPages writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
+                             const std::function<qint64()> &counter = {});
+
+// Copies the stored pages the user unchecked (rows of source "CACHE") into
+// the scan folder under their shown name reduced to a safe base name, the
+// first free of "name", "01_name" ... "99_name"; a page is skipped when its
+// file is gone or all 100 names are taken. Returns the files written.
+QStringList copyBackUnchecked(const QVector<IntakeRow> &rows, const QString &scanFolder);
+
+// Statements merging other records into the edited one, applied inside the
+// edit's save transaction; false (the connection's error set) on failure.
+using MergePlan = std::function<bool(Database &db)>;
+
+// An edited record.
+struct EditSave
+{
+    QString recordId;            // Main::RecordID
+    ItemRow row;                 // the form's values (RecordRules::itemRow)
+    bool pageSetChanged = false; // Main::ChangeRecordScan
+    QVector<IntakeRow> rows;     // the intake list
+    QString scanFolder;          // Main::ScanPath, may be empty
+    MergePlan merge;             // a pending merge, may be empty
+};
+struct EditResult
+{
+    bool connected = false;
+    bool found = false;
+    QString mergeError;          // the merge failed: nothing was written
+    QString rowError;            // the row could not be written
+    bool pagesRewritten = false; // the page run was committed
+    PageRun pages;               // the page run, when it ran
+    QStringList copiedBack;
+};
+// Writes the form into the stored row (a pending merge first, committed
+// with it), then, only when the page set changed and the record still
+// exists, copies unchecked pages back to the scan folder and replaces the
+// record's pages as one run, committed or rolled back as one.
+EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sources,
+                      const QLocale &locale = QLocale());
+
+// Batch changes of the selected records; each record is committed on its
+// own and followed by onCommitted (the last-change stamp); a failed write
+// calls onError with the connection's error text and goes on.
+struct BatchHooks
+{
+    std::function<void()> onCommitted;
+    std::function<void(const QString &error)> onError;
+};
+// Moves records into a folder; "WA" sets the warranty flag, another folder
+// clears it when the duration is 0 and keeps it otherwise.
+void updateTypeAll(Database &db, const QStringList &ids, const QString &code, const BatchHooks &hooks);
+// Gives records a category (empty removes it) and rewrites field 1 of
+// their search text.
+void updateCategory(Database &db, const QStringList &ids, const QString &category,
+                    const BatchHooks &hooks);
+// The search text with its first field replaced by the folded category:
+//   ("Été", "auto|a|b") -> "ete|a|b"   ("X", "") -> "x"
+QString searchWithCategory(const QString &category, const QString &storedSearch);
+
+// Every distinct tag name of the archive, trash included, in ascending
+// order ignoring case; empty when the connection does not connect.
+TagDictionary readTagDictionary(Database &db);
+
+} // namespace RecordStore

@@ -1,0 +1,634 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "editor/recordstore.h"
+#include "intake/docfiles.h"
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QLocale kUS(QLocale::English, QLocale::UnitedStates);
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A temporary archive made with the archive's own schema, and a scan folder.
+class Store : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("scan")));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("caches")));
+        db.setDatabaseFile(dir.filePath(QStringLiteral("test.kartovexdb")));
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(ArchiveSchema::createTables(db));
+        ASSERT_TRUE(db.Commit());
+    }
+
+    QString scan() const { return dir.filePath(QStringLiteral("scan")); }
+    QString caches() const { return dir.filePath(QStringLiteral("caches")); }
+
+    // A two-page PDF whose pages carry words that its text shows.
+    QString makePdf(const QString &name)
+    {
+        const QString path = QDir(scan()).filePath(name);
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+        painter.drawText(QPointF(40, 80), QStringLiteral("Première page"));
+        writer.newPage();
+        painter.drawText(QPointF(40, 80), QStringLiteral("Second sheet"));
+        painter.end();
+        return path;
+    }
+
+    QString makePicture(const QString &name, const QSize &size = QSize(600, 400))
+    {
+        const QString path = QDir(scan()).filePath(name);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    static IntakeRow row(const QString &path, const QString &type, bool checked,
+                         QLatin1String source = IntakeSource::Scan)
+    {
+        IntakeRow r;
+        r.checked = checked;
+        r.name = QFileInfo(path).fileName();
+        r.path = path;
+        r.source = source;
+        r.type = type;
+        return r;
+    }
+
+    ItemRow itemRow(const QString &company = QStringLiteral("Garage"))
+    {
+        RecordForm form;
+        form.docType = QStringLiteral("IN");
+        form.company = company;
+        form.reference = QStringLiteral("F-1");
+        form.dateText = QStringLiteral("3/15/24");
+        form.invoiceDate = QDate(2024, 3, 15);
+        form.currency = QStringLiteral("CHF");
+        return RecordRules::itemRow(form, QDateTime(QDate(2024, 5, 2), QTime(8, 0)), kUS);
+    }
+
+    qint64 count(const QString &sql, const QVariantList &params = {})
+    {
+        auto set = db.SQLSelect(sql, params);
+        return set && set->RowCount() ? set->integer(0) : -1;
+    }
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        auto set = db.SQLSelect(sql, params);
+        return set && set->RowCount() ? (set->value(0).isNull() ? QStringLiteral("NULL") : set->text(0)) : QStringLiteral("none");
+    }
+
+    // Every later insert, update and delete on the page tables leaves a line in Log.
+    void logPageStatements()
+    {
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE Log (What VarChar)")));
+        for (const char *table : {"Scan", "DocIndex"}) {
+            for (const char *op : {"INSERT", "DELETE", "UPDATE"}) {
+                ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 BEGIN "
+                                                         "INSERT INTO Log VALUES ('%2 %1'); END")
+                                              .arg(QLatin1String(table), QLatin1String(op))));
+            }
+        }
+        ASSERT_TRUE(db.Commit());
+    }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+TEST_F(Store, NewRecordStoresEveryCheckedFileAsAPageWithItsText)
+{
+    const QString pdf = makePdf(QStringLiteral("invoice.pdf"));
+    const QString skipped = makePicture(QStringLiteral("skipped.png"));
+    const QString picture = makePicture(QStringLiteral("photo.png"));
+    const QString known = makePdf(QStringLiteral("known.pdf"));
+    QVector<IntakeRow> rows = {row(pdf, QStringLiteral("application/pdf"), true),
+                               row(skipped, QStringLiteral("image/png"), false),
+                               row(picture, QStringLiteral("image/png"), true, IntakeSource::Drag),
+                               row(known, QStringLiteral("application/pdf"), true)};
+    rows[3].text = QStringLiteral("text found by company detection");
+
+    RecordStore::PageSources sources;
+    QStringList extracted;
+    const auto extract = sources.extractText;
+    sources.extractText = [&](const QString &path) {
+        extracted.append(QFileInfo(path).fileName());
+        return extract(path);
+    };
+
+    const RecordStore::NewRecord saved = RecordStore::addRecord(db, itemRow(), rows, sources);
+    ASSERT_EQ(saved.stage, RecordStore::NewRecord::Done) << saved.error.toStdString();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(saved.pages.storedRows, (QVector<int>{0, 2, 3}));
+
+    auto pages = db.SQLSelect(QStringLiteral("SELECT Page,Typ,FileName,Image,Preview FROM Scan WHERE ItemID=? ORDER BY Page"),
+                              {saved.id});
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->RowCount(), 3);
+    const QStringList names = {QStringLiteral("invoice.pdf"), QStringLiteral("photo.png"), QStringLiteral("known.pdf")};
+    const QStringList paths = {pdf, picture, known};
+    for (int i = 0; i < 3; ++i, pages->MoveNext()) {
+        EXPECT_EQ(pages->integer(QStringLiteral("Page")), i + 1);
+        EXPECT_EQ(pages->text(QStringLiteral("FileName")), names.at(i));
+        EXPECT_EQ(pages->blob(QStringLiteral("Image")), fileBytes(paths.at(i)));
+        const QImage preview = QImage::fromData(pages->blob(QStringLiteral("Preview")), "JPEG");
+        ASSERT_FALSE(preview.isNull()) << i;
+        EXPECT_LE(preview.width(), 380);
+        EXPECT_LE(preview.height(), 520);
+    }
+    EXPECT_EQ(QImage::fromData(fileBytes(picture)).width(), 600);
+    EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Scan WHERE ItemID=? AND Page=2"), {saved.id}),
+              QStringLiteral("image/png"));
+
+    auto texts = db.SQLSelect(QStringLiteral("SELECT OCR FROM DocIndex WHERE ItemID=? ORDER BY rowid"), {saved.id});
+    ASSERT_TRUE(texts);
+    ASSERT_EQ(texts->RowCount(), 3);
+    EXPECT_TRUE(texts->text(0).contains(QStringLiteral("premiere page"))) << texts->text(0).toStdString();
+    EXPECT_TRUE(texts->text(0).contains(QStringLiteral("second sheet")));
+    texts->MoveNext();
+    EXPECT_EQ(texts->text(0), QString());
+    texts->MoveNext();
+    EXPECT_EQ(texts->text(0), QStringLiteral("text found by company detection"));
+    // The text detection already found is not extracted again.
+    EXPECT_EQ(extracted, (QStringList{QStringLiteral("invoice.pdf"), QStringLiteral("photo.png")}));
+
+    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {saved.id}),
+              QStringLiteral("||garage|f-1|3/15/24||.00|chf||"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ItemDate2 FROM Item WHERE ID=?"), {saved.id}), QStringLiteral("NULL"));
+    EXPECT_EQ(count(QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {saved.id}), 0);
+}
+
+TEST_F(Store, OnlySavedScanFilesAreDeletedAndOnlyWithTheSetting)
+{
+    struct Case
+    {
+        QLatin1String source;
+        bool setting;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {IntakeSource::Scan, true, true},
+        {IntakeSource::Scan, false, false},
+        {IntakeSource::Drag, true, false},
+        {IntakeSource::Cache, true, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString path = makePicture(QStringLiteral("f%1.png").arg(n++));
+        EXPECT_EQ(RecordStore::deleteScanFile(row(path, QStringLiteral("image/png"), true, c.source), c.setting), 0);
+        EXPECT_EQ(QFileInfo::exists(path), !c.deleted) << c.source.data() << ' ' << c.setting;
+    }
+}
+
+TEST_F(Store, AnEmptyFileIsStoredButNotOfferedForDeletion)
+{
+    const QString empty = QDir(scan()).filePath(QStringLiteral("empty.png"));
+    writeBytes(empty, QByteArray());
+    const QString picture = makePicture(QStringLiteral("photo.png"));
+    const RecordStore::NewRecord saved = RecordStore::addRecord(
+        db, itemRow(), {row(empty, QStringLiteral("image/png"), true), row(picture, QStringLiteral("image/png"), true)},
+        RecordStore::PageSources());
+    ASSERT_EQ(saved.stage, RecordStore::NewRecord::Done);
+    EXPECT_EQ(saved.pages.storedRows, (QVector<int>{0, 1}));
+    EXPECT_EQ(saved.pages.nonEmptyRows, (QVector<int>{1}));
+}
+
+TEST_F(Store, AnUnreadableFileStoresNoPageAndKeepsEveryFile)
+{
+    const QString picture = makePicture(QStringLiteral("photo.png"));
+    const QString folder = QDir(scan()).filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString missing = QDir(scan()).filePath(QStringLiteral("gone.png"));
+    const std::pair<QString, DocFiles::FileRead::Status> cases[] = {{folder, DocFiles::FileRead::OpenFailed},
+                                                                     {missing, DocFiles::FileRead::Missing}};
+    for (const auto &[bad, status] : cases) {
+        const RecordStore::NewRecord saved = RecordStore::addRecord(
+            db, itemRow(), {row(picture, QStringLiteral("image/png"), true), row(bad, QStringLiteral("image/png"), true)},
+            RecordStore::PageSources());
+        EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed);
+        EXPECT_EQ(saved.pages.file.row, 1);
+        EXPECT_EQ(saved.pages.file.status, status);
+        if (status == DocFiles::FileRead::Missing)
+            EXPECT_EQ(saved.pages.file.code, 101);
+        else
+            EXPECT_NE(saved.pages.file.code, 0);
+        // Nothing for the caller to delete, nothing stored, nothing pending.
+        EXPECT_TRUE(saved.pages.storedRows.isEmpty());
+        EXPECT_TRUE(saved.pages.nonEmptyRows.isEmpty());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {saved.id}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex WHERE ItemID=?"), {saved.id}), 0);
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
+TEST_F(Store, AFailedItemInsertWritesNothing)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
+                                             "SELECT RAISE(ABORT, 'item refused'); END")));
+    ASSERT_TRUE(db.Commit());
+    const QString picture = makePicture(QStringLiteral("photo.png"));
+    const RecordStore::NewRecord saved = RecordStore::addRecord(
+        db, itemRow(), {row(picture, QStringLiteral("image/png"), true)}, RecordStore::PageSources());
+    EXPECT_EQ(saved.stage, RecordStore::NewRecord::ItemFailed);
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("item refused")));
+    EXPECT_TRUE(saved.pages.storedRows.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(Store, AFailedPageStatementRollsTheWholeRunBack)
+{
+    // The second page's text row is refused after the first page went in.
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
+                                             "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
+                                             "SELECT RAISE(ABORT, 'text refused'); END")));
+    ASSERT_TRUE(db.Commit());
+    const QString a = makePicture(QStringLiteral("a.png"));
+    const QString b = makePicture(QStringLiteral("b.png"));
+    const RecordStore::NewRecord saved = RecordStore::addRecord(
+        db, itemRow(), {row(a, QStringLiteral("image/png"), true), row(b, QStringLiteral("image/png"), true)},
+        RecordStore::PageSources());
+    EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed);
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("text refused")));
+    EXPECT_TRUE(saved.pages.storedRows.isEmpty());
+    // The record stays, committed, without a single page: no half run is left
+    // for a later commit to store.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item WHERE ID=?"), {saved.id}), 1);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
+}
+
+// A stored record with a PDF page and a picture page, as a new save makes it.
+class Edit : public Store
+{
+protected:
+    void SetUp() override
+    {
+        Store::SetUp();
+        const QString pdf = makePdf(QStringLiteral("contract.pdf"));
+        const QString picture = makePicture(QStringLiteral("receipt.png"));
+        const RecordStore::NewRecord saved = RecordStore::addRecord(
+            db, itemRow(), {row(pdf, QStringLiteral("application/pdf"), true),
+                            row(picture, QStringLiteral("image/png"), true)},
+            RecordStore::PageSources());
+        ASSERT_EQ(saved.stage, RecordStore::NewRecord::Done);
+        id = QString::number(saved.id);
+        ASSERT_TRUE(QFile::remove(pdf));
+        ASSERT_TRUE(QFile::remove(picture));
+    }
+
+    RecordStore::CachedPages load()
+    {
+        RecordStore::CachedPages pages = RecordStore::writeCachedPages(db, id, caches());
+        EXPECT_TRUE(pages.ok);
+        return pages;
+    }
+
+    RecordStore::EditSave edit(const QVector<IntakeRow> &rows, bool changed)
+    {
+        RecordStore::EditSave save;
+        save.recordId = id;
+        save.row = itemRow(QStringLiteral("Garage Neuf"));
+        save.pageSetChanged = changed;
+        save.rows = rows;
+        save.scanFolder = scan();
+        return save;
+    }
+
+    QString id;
+};
+
+TEST_F(Edit, MetadataOnlyRunsNoPageStatement)
+{
+    logPageStatements();
+    const RecordStore::CachedPages pages = load();
+    const RecordStore::EditResult saved =
+        RecordStore::saveEdited(db, edit(pages.rows, false), RecordStore::PageSources(), kUS);
+    EXPECT_TRUE(saved.found);
+    EXPECT_TRUE(saved.rowError.isEmpty());
+    EXPECT_FALSE(saved.pagesRewritten);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}),
+              QStringLiteral("||garage neuf|f-1|3/15/24||.00|chf||"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Item SET ItemDate2='2024-04-01', WRDate='2026-03-15', "
+                                             "ContractDate='2025-01-01', ToDel=1 WHERE ID=?"),
+                              {id}));
+    ASSERT_TRUE(db.Commit());
+    RecordStore::EditSave save = edit({}, false);
+    save.row.contractTyp = 1;
+    const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    ASSERT_TRUE(saved.found);
+    // The second date and the contract date are cleared, the warranty end of
+    // a cleared box stays, and the record stays in the trash.
+    EXPECT_EQ(text(QStringLiteral("SELECT ItemDate2 FROM Item WHERE ID=?"), {id}), QStringLiteral("NULL"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ContractDate FROM Item WHERE ID=?"), {id}), QStringLiteral("NULL"));
+    EXPECT_EQ(text(QStringLiteral("SELECT WRDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2026-03-15"));
+    EXPECT_EQ(count(QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id}), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}),
+              QStringLiteral("||garage neuf|f-1|3/15/24||.00|chf||"));
+
+    // The box set without a document date: the warranty end is cleared.
+    save.row.warranty = true;
+    save.row.itemDate = QDate();
+    save.row.wrDate = QDate();
+    ASSERT_TRUE(RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS).found);
+    EXPECT_EQ(text(QStringLiteral("SELECT WRDate FROM Item WHERE ID=?"), {id}), QStringLiteral("NULL"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2024-03-15"));
+}
+
+TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Scan SET Image=X'', Typ='', FileName='  ' WHERE ItemID=? AND Page=1"),
+                              {id}));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Scan SET Typ='' WHERE ItemID=? AND Page=2"), {id}));
+    ASSERT_TRUE(db.Commit());
+    const RecordStore::CachedPages pages =
+        RecordStore::writeCachedPages(db, id, caches(), [] { return qint64(81234567); });
+    ASSERT_TRUE(pages.ok);
+    ASSERT_EQ(pages.rows.size(), 2);
+    const IntakeRow &first = pages.rows.at(0);
+    EXPECT_TRUE(first.checked);
+    EXPECT_EQ(first.source, QStringLiteral("CACHE"));
+    EXPECT_EQ(first.name, QStringLiteral("File_81234567-1.jpg"));
+    EXPECT_EQ(first.storedName, QString());
+    EXPECT_EQ(first.type, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(QFileInfo(first.path).size(), 0);
+    // A blank type is found from the bytes; every page gets a fresh counter.
+    const IntakeRow &second = pages.rows.at(1);
+    EXPECT_EQ(second.name, QStringLiteral("receipt.png"));
+    EXPECT_EQ(QFileInfo(second.path).fileName(), QStringLiteral("File_81234568-2.png"));
+    EXPECT_EQ(second.type, QStringLiteral("image/png"));
+    EXPECT_EQ(second.storedName, QStringLiteral("receipt.png"));
+    EXPECT_EQ(fileBytes(second.path),
+              db.SQLSelect(QStringLiteral("SELECT Image FROM Scan WHERE ItemID=? AND Page=2"), {id})->blob(
+                  QStringLiteral("Image")));
+}
+
+TEST_F(Edit, AnUnwritableCachesFolderIsReported)
+{
+    const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+    writeBytes(notAFolder, "x");
+    const RecordStore::CachedPages pages =
+        RecordStore::writeCachedPages(db, id, QDir(notAFolder).filePath(QStringLiteral("caches")));
+    EXPECT_FALSE(pages.ok);
+    EXPECT_NE(pages.fileError, 0);
+    EXPECT_TRUE(pages.rows.isEmpty());
+}
+
+TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
+{
+    QVector<IntakeRow> rows = load().rows;
+    ASSERT_EQ(rows.size(), 2);
+    const QString added = makePicture(QStringLiteral("added.png"), QSize(30, 20));
+    rows.insert(1, row(added, QStringLiteral("image/png"), true, IntakeSource::Drag));
+    rows[0].checked = false;  // contract.pdf leaves the record
+    writeBytes(QDir(scan()).filePath(QStringLiteral("contract.pdf")), "taken");
+    writeBytes(QDir(scan()).filePath(QStringLiteral("01_contract.pdf")), "taken");
+
+    const RecordStore::EditResult saved =
+        RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
+    ASSERT_TRUE(saved.pagesRewritten) << saved.pages.error.toStdString();
+    EXPECT_EQ(saved.copiedBack, QStringList{QDir(scan()).filePath(QStringLiteral("02_contract.pdf"))});
+    EXPECT_EQ(fileBytes(saved.copiedBack.value(0)), fileBytes(rows.at(0).path));
+    EXPECT_EQ(saved.pages.storedRows, (QVector<int>{1, 2}));
+
+    auto pages = db.SQLSelect(QStringLiteral("SELECT Page,FileName FROM Scan WHERE ItemID=? ORDER BY Page"), {id});
+    ASSERT_EQ(pages->RowCount(), 2);
+    EXPECT_EQ(pages->text(QStringLiteral("FileName")), QStringLiteral("added.png"));
+    pages->MoveNext();
+    EXPECT_EQ(pages->integer(QStringLiteral("Page")), 2);
+    EXPECT_EQ(pages->text(QStringLiteral("FileName")), QStringLiteral("receipt.png"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex WHERE ItemID=?"), {id}), 2);
+}
+
+TEST_F(Edit, CopiedBackNamesStayInsideTheScanFolder)
+{
+    QVector<IntakeRow> rows = load().rows;
+    const struct
+    {
+        QString shown;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("../x"), QStringLiteral("x")},
+        {QStringLiteral("a/../../y.pdf"), QStringLiteral("y.pdf")},
+        // Nothing safe left: the page keeps its cached file's name.
+        {QStringLiteral(".."), QFileInfo(rows.at(0).path).fileName()},
+    };
+    for (const auto &c : cases) {
+        IntakeRow page = rows.at(0);
+        page.checked = false;
+        page.name = c.shown;
+        const QStringList written = RecordStore::copyBackUnchecked({page}, scan());
+        EXPECT_EQ(written, QStringList{QDir(scan()).filePath(c.written)}) << c.shown.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x"))));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(dir.path()).dir().filePath(QStringLiteral("y.pdf"))));
+}
+
+TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
+{
+    QVector<IntakeRow> rows = load().rows;
+    rows[0].checked = false;
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Scan BEGIN "
+                                             "SELECT RAISE(ABORT, 'page refused'); END")));
+    ASSERT_TRUE(db.Commit());
+    const RecordStore::EditResult saved =
+        RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
+    EXPECT_FALSE(saved.pagesRewritten);
+    EXPECT_TRUE(saved.pages.error.contains(QStringLiteral("page refused")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex WHERE ItemID=?"), {id}), 2);
+    // The row itself was committed before the pages.
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(Edit, ARecordThatIsGoneGetsNoPages)
+{
+    const QVector<IntakeRow> rows = load().rows;
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id}));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id}));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {id}));
+    ASSERT_TRUE(db.Commit());
+    const RecordStore::EditResult saved =
+        RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
+    EXPECT_TRUE(saved.connected);
+    EXPECT_FALSE(saved.found);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
+}
+
+TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
+{
+    const RecordStore::NewRecord other = RecordStore::addRecord(
+        db, itemRow(QStringLiteral("Other")), {row(makePicture(QStringLiteral("o.png")), QStringLiteral("image/png"), true)},
+        RecordStore::PageSources());
+    ASSERT_EQ(other.stage, RecordStore::NewRecord::Done);
+    const qint64 keep = id.toLongLong();
+    auto merge = [&](bool fail) {
+        return [=](Database &d) {
+            return d.SQLExecute(QStringLiteral("UPDATE Scan SET ItemID=?, Page=Page+2 WHERE ItemID=?"), {keep, other.id})
+                && d.SQLExecute(QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, other.id})
+                && d.SQLExecute(fail ? QStringLiteral("DELETE FROM NoSuchTable") : QStringLiteral("DELETE FROM Item WHERE ID=?"),
+                                fail ? QVariantList() : QVariantList{other.id});
+        };
+    };
+
+    RecordStore::EditSave failing = edit({}, false);
+    failing.merge = merge(true);
+    const RecordStore::EditResult refused = RecordStore::saveEdited(db, failing, RecordStore::PageSources(), kUS);
+    EXPECT_FALSE(refused.mergeError.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {other.id}), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
+    EXPECT_FALSE(db.inTransaction());
+
+    RecordStore::EditSave merging = edit({}, false);
+    merging.merge = merge(false);
+    const RecordStore::EditResult merged = RecordStore::saveEdited(db, merging, RecordStore::PageSources(), kUS);
+    EXPECT_TRUE(merged.mergeError.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {keep}), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(Store, TheTagDictionaryHoldsEachTagOnceInNameOrder)
+{
+    const char *stored[] = {"b</tags>a", "a", " a </tags>b", "a</tags></tags>b", "a</tags>", "Auto",
+                            "auto",      "cherry</tags>Banana</tags>apple", "</tags> </tags>"};
+    for (const char *tags : stored) {
+        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), QString::fromUtf8(tags)},
+                                                             {QStringLiteral("ToDel"), false}}));
+    }
+    ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), QStringLiteral("old")},
+                                                         {QStringLiteral("ToDel"), true}}));
+    ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), QVariant()}}));
+    ASSERT_TRUE(db.Commit());
+
+    const TagDictionary tags = RecordStore::readTagDictionary(db);
+    QStringList folded;
+    for (const QString &key : tags.keys())
+        folded.append(key.toLower());
+    EXPECT_EQ(folded, (QStringList{QStringLiteral("a"), QStringLiteral("apple"), QStringLiteral("auto"),
+                                   QStringLiteral("b"), QStringLiteral("banana"), QStringLiteral("cherry"),
+                                   QStringLiteral("old")}));
+    EXPECT_TRUE(tags.contains(QStringLiteral("AUTO")));
+    EXPECT_TRUE(tags.contains(QStringLiteral(" banana ")));
+    EXPECT_FALSE(tags.contains(QStringLiteral("car")));
+
+    Database closed(dir.filePath(QStringLiteral("missing.kartovexdb")));
+    EXPECT_TRUE(RecordStore::readTagDictionary(closed).isEmpty());
+}
+
+TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
+{
+    struct Case
+    {
+        const char *code;
+        qint64 months;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {
+        {"WA", 0, false, true}, {"WA", 24, false, true}, {"IN", 0, true, false},
+        {"IN", 24, true, true}, {"RE", 24, false, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("DO")},
+                                                             {QStringLiteral("Warranty"), c.before},
+                                                             {QStringLiteral("WarrantyTime"), c.months}}));
+        ASSERT_TRUE(db.Commit());
+        const QString recordId = QString::number(db.LastRowID());
+        int stamps = 0;
+        RecordStore::updateTypeAll(db, {recordId}, QString::fromLatin1(c.code), {[&] { ++stamps; }, {}});
+        EXPECT_EQ(stamps, 1);
+        EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Item WHERE ID=?"), {recordId}), QString::fromLatin1(c.code));
+        EXPECT_EQ(count(QStringLiteral("SELECT Warranty FROM Item WHERE ID=?"), {recordId}), c.after ? 1 : 0)
+            << c.code << ' ' << c.months << ' ' << c.before;
+        EXPECT_EQ(count(QStringLiteral("SELECT WarrantyTime FROM Item WHERE ID=?"), {recordId}), c.months);
+    }
+}
+
+TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("Old")},
+                                                             {QStringLiteral("Search"), QStringLiteral("old|t|n|i|||.00|||")}}));
+    }
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
+                                             "SELECT RAISE(ABORT, 'record refused'); END")));
+    ASSERT_TRUE(db.Commit());
+    int stamps = 0;
+    QStringList errors;
+    RecordStore::updateCategory(db, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("x")},
+                                QStringLiteral("Été"),
+                                {[&] { ++stamps; }, [&](const QString &e) { errors.append(e); }});
+    EXPECT_EQ(stamps, 2);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.at(0).contains(QStringLiteral("record refused")));
+    EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=3")), QStringLiteral("Été"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")), QStringLiteral("ete|t|n|i|||.00|||"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=2")), QStringLiteral("Old"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST(RecordStoreSearch, ANewCategoryReplacesOnlyTheFirstField)
+{
+    const struct
+    {
+        const char *category;
+        const char *stored;
+        const char *search;
+    } cases[] = {
+        {"", "auto|a|b|c|d|e|f|g|h|i", "|a|b|c|d|e|f|g|h|i"},
+        {"Café L'Été", "x|y", "cafe lete|y"},
+        {"X", "", "x"},
+        {"X", "no separator", "x"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(RecordStore::searchWithCategory(QString::fromUtf8(c.category), QString::fromUtf8(c.stored)),
+                  QString::fromUtf8(c.search))
+            << c.stored;
+    }
+}
+
+} // namespace
