@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 
@@ -93,6 +94,17 @@ QFont pixelFont(int pixels, bool bold)
     return font;
 }
 
+// The title keeps its one line: a wide system font gets a smaller size.
+void setTitle(QLabel *title, const QString &text)
+{
+    QFont font = title->font();
+    font.setPixelSize(18);
+    while (font.pixelSize() > 12 && QFontMetrics(font).horizontalAdvance(text) > title->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    title->setFont(font);
+    title->setText(text);
+}
+
 QLabel *label(QWidget *parent, const QString &text, const QFont &font, Qt::Alignment alignment, QRect geometry)
 {
     auto *l = new QLabel(text, parent);
@@ -132,8 +144,8 @@ WinAddDB::WinAddDB(QWidget *parent) : QDialog(parent)
     CanvasDB = new RetinaCanvas(this);
     CanvasDB->setBackdrop(Pictures::PicDB());
     CanvasDB->setGeometry(20, 20, 64, 64);
-    LabelTitle = label(this, Languages::Cons_CreateNewDB(), pixelFont(18, true), Qt::AlignLeft | Qt::AlignVCenter,
-                       QRect(150, 20, 350, 30));
+    LabelTitle = label(this, QString(), pixelFont(18, true), Qt::AlignLeft | Qt::AlignVCenter, QRect(150, 20, 350, 30));
+    setTitle(LabelTitle, Languages::Cons_CreateNewDB());
     LabelInfo = label(this, Languages::lineBreaks(Cons_AddDBinfo()), small, Qt::AlignLeft | Qt::AlignTop,
                       QRect(150, 50, 350, 67));
     LabelInfo->setWordWrap(true);
@@ -188,10 +200,10 @@ void WinAddDB::Event_Open(qint64 mode)
 {
     if (mode == 0) {
         EditMode = false;
-        LabelTitle->setText(Languages::Cons_CreateNewDB());
+        setTitle(LabelTitle, Languages::Cons_CreateNewDB());
     } else if (mode == 1) {
         EditMode = true;
-        LabelTitle->setText(Cons_DBedit());
+        setTitle(LabelTitle, Cons_DBedit());
         const Main *m = Main::instance();
         const QSignalBlocker quiet(FieldName);
         FieldName->setText(ArchiveNames::baseName(m ? m->LastOpenDB : QString()));

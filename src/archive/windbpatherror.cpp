@@ -119,6 +119,7 @@ QImage WinDBpathError::drawIcon()
     disc.addEllipse(QPointF(64, 64), 56, 56);
     // The cross: two bars 16 thick reaching 39 from the centre, cut out.
     QPainterPath cross;
+    cross.setFillRule(Qt::WindingFill);
     for (const int angle : {45, -45}) {
         QTransform turn;
         turn.translate(64, 64);

@@ -1,0 +1,702 @@
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "archive/bvupdate.h"
+#include "archive/winadddb.h"
+#include "archive/windbpath.h"
+#include "archive/windbpatherror.h"
+#include "archivefixtures.h"
+#include "archivetesting.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "mainwindow/main.h"
+#include "platform/dialogs.h"
+#include "platform/fileops.h"
+
+using namespace ArchiveTesting;
+using ArchiveFixtures::Kind;
+using Verdict = ArchiveName::Verdict;
+
+namespace {
+
+// Receives the URLs the program hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+// What a pop-up menu offered: one line per entry, "text|tag|x" with x for a
+// check mark, "-" for a separator.
+QStringList g_menuSeen;
+
+// Answers the next pop-up menu with the entry whose caption is `text` (none: dismiss).
+void answerNextMenu(const QString &text)
+{
+    g_menuSeen.clear();
+    QTimer::singleShot(0, [text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *pick = nullptr;
+        for (QAction *a : menu->actions()) {
+            g_menuSeen.append(a->isSeparator() ? QStringLiteral("-")
+                                               : a->text() + u'|' + a->data().toString()
+                                                     + (a->isChecked() ? QStringLiteral("|x") : QString()));
+            if (!a->isSeparator() && !text.isEmpty() && a->text() == text)
+                pick = a;
+        }
+        if (!pick) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(pick);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+}
+
+// A temporary application folder with its default archive folder "DB", a
+// main window and an archive "Alpha" open in it.
+class ArchiveWindows : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    MessageLog messages;
+    std::unique_ptr<Main> main;
+    QStringList chooserAnswer;
+    int chooserAsked = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkpath("app/DB"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("mine"));
+        App::AppPath = dir.filePath("app");
+        App::DBPath = dir.filePath("app/DB");
+        App::CachesPath.clear();
+        App::MsgButton = 0;
+        Dialogs::setScript([this](const Dialogs::Request &) {
+            ++chooserAsked;
+            return chooserAnswer;
+        });
+        main = std::make_unique<Main>();
+        main->UseDefaultDBPath = true;
+        ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
+        main->SubDBOpen("Alpha");
+        ASSERT_TRUE(main->db->isConnected());
+    }
+    void TearDown() override
+    {
+        main.reset();
+        Dialogs::setScript({});
+        WinDBpathError::setQuitAction({});
+        BVUpdate::setCounters({});
+        App::AppPath.clear();
+        App::DBPath.clear();
+    }
+    QString inDB(const QString &name) const { return QDir(App::DBPath).filePath(name); }
+    QString defaultFolder() const { return dir.filePath("app/DB"); }
+    QString mine() const { return dir.filePath("mine"); }
+};
+
+TEST(ArchiveNameRules, FilterTurnsPathAndListCharactersIntoHyphens)
+{
+    EXPECT_EQ(ArchiveName::filtered("a:b;c/d\\e|f"), "a-b-c-d-e-f");
+    EXPECT_EQ(ArchiveName::filtered("::||"), "----");
+    EXPECT_EQ(ArchiveName::filtered("Année 2024 (copie) .*?"), "Année 2024 (copie) .*?");
+}
+
+TEST(ArchiveNameRules, CheckTable)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"Alpha.kartovexdb", " Spaced.kartovexdb ", "Beta.pdf", "Gamma.KARTOVEXDB"})
+        ASSERT_EQ(FileOps::writeFile(dir.filePath(name), "x"), FileOps::NoError);
+    const QString emoji64 = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(32); // 64 units, 128 bytes
+    const QString tooLong = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62);  // 248 bytes + 11
+    const struct
+    {
+        QString text;
+        bool rename;
+        Verdict verdict;
+    } cases[] = {
+        {"", false, Verdict::Refused},
+        {"    ", false, Verdict::Refused},
+        {".kartovexdb", false, Verdict::Refused},
+        {"  .KARTOVEXDB ", false, Verdict::Refused},
+        {"Alpha", false, Verdict::Taken},
+        {"aLpHa", false, Verdict::Taken},
+        {"alpha.kartovexdb", false, Verdict::Taken},
+        {" ALPHA.KARTOVEXDB ", false, Verdict::Taken},
+        {"Alpha.kartovexdbx", false, Verdict::Taken},
+        {"Alphax", false, Verdict::Usable},
+        {"Beta", false, Verdict::Usable},
+        {"Spaced", false, Verdict::Taken},
+        {"gamma", false, Verdict::Taken},
+        {"Alpha", true, Verdict::Usable},
+        {"ALPHA.kartovexdb", true, Verdict::Usable},
+        {"Gamma", true, Verdict::Taken},
+        {emoji64, false, Verdict::Usable},
+        {tooLong, false, Verdict::Refused},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ArchiveName::check(c.text, dir.path(), c.rename, "Alpha.kartovexdb"), c.verdict)
+            << c.text.toStdString() << (c.rename ? " (rename)" : "");
+    EXPECT_EQ(ArchiveName::check("Delta", QString(), false, QString()), Verdict::Refused);
+    EXPECT_EQ(ArchiveName::targetFileName("  Delta .kartovexdb"), "Delta.kartovexdb");
+}
+
+TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
+{
+    WinAddDB *w = WinAddDB::instance();
+    w->Event_Open(0);
+    w->show();
+    EXPECT_EQ(w->LabelTitle->text(), Languages::Cons_CreateNewDB());
+    EXPECT_FALSE(w->ButtonOK->isEnabled());
+    EXPECT_FALSE(w->warningShown());
+
+    QTest::keyClicks(w->FieldName, "x:y/z");
+    EXPECT_EQ(w->FieldName->text(), "x-y-z");
+    EXPECT_TRUE(w->ButtonOK->isEnabled());
+
+    w->FieldName->clear();
+    QTest::keyClicks(w->FieldName, QString(70, u'n'));
+    EXPECT_EQ(w->FieldName->text().size(), 64);
+
+    const struct
+    {
+        const char *text;
+        bool band;
+        bool ok;
+    } states[] = {{"ALPHA", true, false}, {"Alphab", false, true}, {"  ", false, false}, {"alpha.kartovexdb", true, false}};
+    for (const auto &s : states) {
+        w->FieldName->setText(s.text);
+        EXPECT_EQ(w->warningShown(), s.band) << s.text;
+        EXPECT_EQ(w->ButtonOK->isEnabled(), s.ok) << s.text;
+    }
+    delete w;
+}
+
+TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedName)
+{
+    WinAddDB *w = WinAddDB::instance();
+    w->Event_Open(1);
+    w->show();
+    EXPECT_EQ(w->LabelTitle->text(), "Renommer la base de données");
+    EXPECT_EQ(w->FieldName->text(), "Alpha");
+    EXPECT_FALSE(w->warningShown());
+    EXPECT_TRUE(w->ButtonOK->isEnabled());
+
+    w->FieldName->setText("  Gamma  ");
+    w->ButtonOK->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(inDB("Alpha.kartovexdb")));
+    EXPECT_TRUE(QFileInfo::exists(inDB("Gamma.kartovexdb")));
+    EXPECT_EQ(main->LastOpenDB, "Gamma.kartovexdb");
+    EXPECT_TRUE(main->db->isConnected());
+    EXPECT_EQ(main->db->DatabaseFile(), inDB("Gamma.kartovexdb"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    delete w;
+}
+
+TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
+{
+    WinAddDB *w = WinAddDB::instance();
+    w->Event_Open(1);
+    w->show();
+    w->FieldName->setText("Gamma");
+    ASSERT_TRUE(w->ButtonOK->isEnabled());
+    // Something takes the name between the check and OK.
+    ASSERT_TRUE(QDir(App::DBPath).mkdir("Gamma.kartovexdb"));
+    w->ButtonOK->click();
+
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->FieldName->text(), "Gamma");
+    EXPECT_TRUE(QFileInfo(inDB("Alpha.kartovexdb")).isFile());
+    EXPECT_EQ(main->LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_TRUE(main->db->isConnected());
+    EXPECT_EQ(main->db->DatabaseFile(), inDB("Alpha.kartovexdb"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
+    EXPECT_EQ(messages.shown[0].text, "");
+    delete w;
+}
+
+TEST_F(ArchiveWindows, FileErrorMessages)
+{
+    const struct
+    {
+        qint64 code;
+        const char *title;
+        const char *text;
+    } cases[] = {
+        {100, "DestDoesNotExistError", "The destination does not exist."},
+        {101, "FileNotFound", "The File was not found."},
+        {102, "AccessDenied", "Access was denied, the file is write protected."},
+        {103, "NotEnoughMemory", "You ran out of memory."},
+        {104, "FileInUse", "The file is in use."},
+        {105, "InvalidName", "You used an Invalid name."},
+        {28, "Error: 28", ""},
+    };
+    for (const auto &c : cases) {
+        messages.shown.clear();
+        WinAddDB::SubFileError(c.code);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].operation, "Error");
+        EXPECT_EQ(messages.shown[0].title, c.title);
+        EXPECT_EQ(messages.shown[0].text, c.text);
+    }
+}
+
+TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
+{
+    // Escape while the window is shown: no file, the archive as it was.
+    QTimer::singleShot(0, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    WinAddDB::Open(0);
+    EXPECT_EQ(ArchiveName::folderEntries(App::DBPath), QStringList({"Alpha.kartovexdb"}));
+    EXPECT_EQ(main->LastOpenDB, "Alpha.kartovexdb");
+
+    QTimer::singleShot(0, [] {
+        auto *w = qobject_cast<WinAddDB *>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        QTest::keyClick(w->FieldName, Qt::Key_Return); // OK is disabled: nothing
+        QTest::keyClicks(w->FieldName, "Delta");
+        QTest::keyClick(w->FieldName, Qt::Key_Return);
+    });
+    WinAddDB::Open(0);
+    EXPECT_TRUE(QFileInfo(inDB("Delta.kartovexdb")).isFile());
+    EXPECT_EQ(main->LastOpenDB, "Delta.kartovexdb");
+    EXPECT_EQ(main->db->DatabaseFile(), inDB("Delta.kartovexdb"));
+}
+
+TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
+{
+    ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
+    ArchiveFixtures::write(Kind::V41, inDB("Zeta.KARTOVEXDB"));
+    ASSERT_EQ(FileOps::writeFile(inDB("Beta.pdf"), "%PDF"), FileOps::NoError);
+    ASSERT_EQ(FileOps::writeFile(inDB(".kartovexdb"), ""), FileOps::NoError);
+    main->ButtonDBOption->setEnabled(true);
+
+    answerNextMenu("Zeta");
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    EXPECT_EQ(g_menuSeen, QStringList({"Créer une nouvelle base de données...|New", "-", "|File",
+                                       "Alpha|File|x", "Beta|File", "Zeta|File", "-",
+                                       "Renommer la base de données actuelle|Rename",
+                                       "Afficher dans le Finder|Show"}));
+    // Opened by its exact name: no new "Zeta.kartovexdb" is made.
+    EXPECT_EQ(main->db->DatabaseFile(), inDB("Zeta.KARTOVEXDB"));
+    EXPECT_FALSE(QFileInfo::exists(inDB("Zeta.kartovexdb")));
+
+    main->LastOpenDB = "zeta.kartovexdb";
+    answerNextMenu(QString());
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    EXPECT_TRUE(g_menuSeen.contains("Zeta|File|x"));
+    EXPECT_TRUE(g_menuSeen.contains("Alpha|File"));
+
+    // A disabled button opens no menu.
+    main->ButtonDBOption->setEnabled(false);
+    answerNextMenu(QString());
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    QApplication::processEvents();
+    EXPECT_TRUE(g_menuSeen.isEmpty());
+}
+
+TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
+{
+    ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
+    main->ButtonDBOption->setEnabled(true);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QThread worker;
+    worker.start();
+    main->ThreadDocIndex = &worker;
+
+    answerNextMenu("Beta");
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    answerNextMenu("Afficher dans le Finder");
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+
+    worker.quit();
+    worker.wait();
+    main->ThreadDocIndex = nullptr;
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(main->LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(main->db->DatabaseFile(), inDB("Alpha.kartovexdb"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(App::DBPath));
+
+    answerNextMenu("Beta");
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    EXPECT_EQ(main->db->DatabaseFile(), inDB("Beta.kartovexdb"));
+}
+
+TEST(ArchiveWindowPlacement, OverTheMainWindow)
+{
+    EXPECT_EQ(WinDBPath::placement(QRect(100, 50, 1001, 700), QSize(500, 280)), QPoint(350, 160));
+    EXPECT_EQ(WinDBPath::placement(QRect(0, 0, 301, 81), QSize(560, 180)), QPoint(-129, -149));
+    EXPECT_EQ(BVUpdate::placement(QRect(100, 50, 1001, 700)), QPoint(390, 225));
+}
+
+TEST_F(ArchiveWindows, FolderWindowOpensOnTheFolderInForce)
+{
+    const struct
+    {
+        bool useDefault;
+        QString dbPath;
+        const char *caption;
+        QString pathLine;
+        bool defaultEnabled;
+    } cases[] = {
+        {true, defaultFolder(), "Emplacement par défaut", QDir::toNativeSeparators(defaultFolder()), false},
+        {true, mine(), "Nouvel emplacement", QDir::toNativeSeparators(mine()), true},
+        {false, mine(), "Nouvel emplacement", "-", true},
+    };
+    for (const auto &c : cases) {
+        main->UseDefaultDBPath = c.useDefault;
+        App::DBPath = c.dbPath;
+        WinDBPath *w = WinDBPath::instance();
+        w->Event_Open();
+        EXPECT_EQ(App::MsgButton, -1);
+        EXPECT_EQ(w->LabelPathActual->text(), c.caption);
+        EXPECT_EQ(w->LabelDBPath->text(), c.pathLine);
+        EXPECT_EQ(w->ButtonDefaultDB->isEnabled(), c.defaultEnabled);
+        delete w;
+    }
+}
+
+TEST_F(ArchiveWindows, FolderWindowChoices)
+{
+    const struct
+    {
+        const char *name;
+        QString chosen;          // the chooser's answer; empty: cancelled
+        bool pressDefault;       // Default pressed after the chooser
+        bool ok;                 // OK, else Cancel
+        QString dbPath;          // App::DBPath afterwards
+        bool useDefault;         // Main::UseDefaultDBPath afterwards
+        QString customer;        // Main::CustomerDBpath afterwards
+        bool connected;          // the open archive is still open
+        int messages;            // error messages shown
+    } cases[] = {
+        {"another folder, OK", mine(), false, true, mine(), false, QDir::toNativeSeparators(mine()), false, 0},
+        {"write-protected, OK", "/proc", false, true, defaultFolder(), true, "stored", true, 1},
+        {"cancelled chooser, OK", {}, false, true, defaultFolder(), true, "stored", true, 0},
+        {"the default folder, OK", defaultFolder(), false, true, defaultFolder(), true, "stored", false, 0},
+        {"another folder, Cancel", mine(), false, false, defaultFolder(), true, "stored", true, 0},
+        {"another, then Default, OK", mine(), true, true, defaultFolder(), true, "stored", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->SubDBOpen("Alpha");
+        App::DBPath = defaultFolder();
+        main->UseDefaultDBPath = true;
+        main->CustomerDBpath = "stored";
+        messages.shown.clear();
+        chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
+        WinDBPath *w = WinDBPath::instance();
+        w->Event_Open();
+        w->ButtonSelect->click();
+        if (c.pressDefault)
+            w->ButtonDefaultDB->click();
+        (c.ok ? w->ButtonOk : w->ButtonCancel)->click();
+        EXPECT_EQ(App::MsgButton, c.ok ? 2 : 0);
+        EXPECT_EQ(App::DBPath, c.dbPath);
+        EXPECT_EQ(main->UseDefaultDBPath, c.useDefault);
+        EXPECT_EQ(main->CustomerDBpath, c.customer);
+        EXPECT_EQ(main->db->isConnected(), c.connected);
+        ASSERT_EQ(messages.shown.size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(messages.shown[0].title,
+                      "L'emplacement sélectionné est protégé en écriture et ne peut être utilisé!");
+            EXPECT_EQ(messages.shown[0].text, "Veuillez sélectionner un autre emplacement.");
+        }
+        delete w;
+    }
+}
+
+TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
+{
+    main->UseDefaultDBPath = false;
+    main->CustomerDBpath = mine();
+    App::DBPath = mine();
+    WinDBPath *w = WinDBPath::instance();
+    w->Event_Open();
+    w->ButtonDefaultDB->click();
+    EXPECT_FALSE(w->ButtonDefaultDB->isEnabled());
+    EXPECT_EQ(w->LabelPathActual->text(), "Emplacement par défaut");
+    EXPECT_EQ(w->LabelDBPath->text(), QDir::toNativeSeparators(defaultFolder()));
+    w->ButtonCancel->click();
+    EXPECT_EQ(App::MsgButton, 0);
+    EXPECT_EQ(App::DBPath, mine());
+    EXPECT_TRUE(main->UseDefaultDBPath);
+    delete w;
+}
+
+TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
+{
+    chooserAnswer = {mine()};
+    QThread worker;
+    worker.start();
+    main->ThreadDocIndex = &worker;
+    WinDBPath *w = WinDBPath::instance();
+    w->Event_Open();
+    w->show();
+    w->ButtonSelect->click();
+    // Applying a folder waits for the index rebuild to end.
+    w->ButtonOk->click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(App::DBPath, defaultFolder());
+    EXPECT_TRUE(main->db->isConnected());
+    worker.quit();
+    worker.wait();
+    main->ThreadDocIndex = nullptr;
+
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(App::MsgButton, -1);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(App::MsgButton, 0);
+    EXPECT_EQ(App::DBPath, defaultFolder());
+    delete w;
+}
+
+TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
+{
+    const QString gone = dir.filePath("disk/archives");
+    main->UseDefaultDBPath = false;
+    main->CustomerDBpath = gone;
+    WinDBpathError *d = WinDBpathError::instance();
+    d->Event_Open();
+    d->show();
+    EXPECT_EQ(d->windowTitle(), "Ouverture de la base de données");
+    EXPECT_EQ(d->LabelInfo->text(), gone);
+
+    d->ButtonOk->click();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(App::DBPath, defaultFolder());
+
+    ASSERT_TRUE(QDir().mkpath(gone));
+    QTest::keyClick(d, Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(App::DBPath, gone);
+    delete d;
+
+    main->UseDefaultDBPath = true;
+    App::DBPath = defaultFolder();
+    d = WinDBpathError::instance();
+    d->Event_Open();
+    d->show();
+    d->ButtonOk->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(App::DBPath, defaultFolder());
+    delete d;
+}
+
+TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
+{
+    main->UseDefaultDBPath = false;
+    main->CustomerDBpath = dir.filePath("gone");
+    WinDBpathError *d = WinDBpathError::instance();
+    d->Event_Open();
+    d->show();
+    QTimer::singleShot(0, [] {
+        WinDBPath *chooser = WinDBPath::instance();
+        chooser->ButtonDefaultDB->click();
+        chooser->ButtonOk->click();
+    });
+    d->ButtonModify->click();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(main->UseDefaultDBPath);
+    EXPECT_EQ(d->LabelInfo->text(), QDir::toNativeSeparators(defaultFolder()));
+    d->ButtonOk->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(App::DBPath, defaultFolder());
+    delete d;
+}
+
+TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
+{
+    QList<int> codes;
+    WinDBpathError::setQuitAction([&codes](int code) { codes.append(code); });
+    main->UseDefaultDBPath = false;
+    main->CustomerDBpath = dir.filePath("gone");
+    for (bool escape : {false, true}) {
+        WinDBpathError *d = WinDBpathError::instance();
+        d->Event_Open();
+        d->show();
+        if (escape)
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            d->ButtonQuit->click();
+        EXPECT_FALSE(d->isVisible());
+        delete d;
+    }
+    EXPECT_EQ(codes, QList<int>({0, 0}));
+}
+
+TEST_F(ArchiveWindows, QuitReallyEndsTheProcessWithCodeZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    main->UseDefaultDBPath = false;
+    main->CustomerDBpath = dir.filePath("gone");
+    EXPECT_EXIT(
+        {
+            QTimer::singleShot(0, [] { WinDBpathError::instance()->ButtonQuit->click(); });
+            WinDBpathError::ShowModal();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ArchiveWindowPictures, MissingFolderIconIsARedDiscWithACrossCutOut)
+{
+    const QImage icon = WinDBpathError::drawIcon();
+    ASSERT_EQ(icon.size(), QSize(128, 128));
+    EXPECT_EQ(icon.pixelColor(64, 14), QColor(255, 0, 0));      // disc, on the vertical axis
+    EXPECT_EQ(icon.pixelColor(64, 64).alpha(), 0);              // the cross's centre
+    EXPECT_EQ(icon.pixelColor(64 + 18, 64 + 18).alpha(), 0);    // along a bar
+    EXPECT_EQ(icon.pixelColor(64 + 35, 64 + 35), QColor(255, 0, 0)); // past the bar's end
+    EXPECT_EQ(icon.pixelColor(2, 2).alpha(), 0);                // outside the disc
+}
+
+TEST(ArchiveWindowPictures, WheelHeadMovesClockwiseWithFadingSpokesBehind)
+{
+    // Alpha of the axis spokes at 12, 3, 6 and 9 o'clock, 12 pixels out.
+    auto axisAlphas = [](const QImage &frame) {
+        return QList<int>{frame.pixelColor(15, 4).alpha(), frame.pixelColor(27, 15).alpha(),
+                          frame.pixelColor(15, 27).alpha(), frame.pixelColor(4, 15).alpha()};
+    };
+    EXPECT_EQ(axisAlphas(BVUpdate::wheelFrame(0)), QList<int>({255, 77, 135, 204}));
+    EXPECT_EQ(axisAlphas(BVUpdate::wheelFrame(3)), QList<int>({204, 255, 77, 135}));
+    EXPECT_EQ(BVUpdate::wheelFrame(0).pixelColor(16, 16).alpha(), 0);
+}
+
+TEST_F(ArchiveWindows, ProgressPanelFollowsTheCounters)
+{
+    qint64 maximum = 100, value = 1;
+    BVUpdate::setCounters({[&] { return maximum; }, [&] { return value; }});
+    QPointer<BVUpdate> panel = BVUpdate::instance();
+    EXPECT_EQ(panel.data(), BVUpdate::instance());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(panel->TimerUpdate->isActive());
+    EXPECT_EQ(panel->TimerUpdate->interval(), 500);
+    EXPECT_EQ(panel->LabelProgress->text(), "0/0");
+    panel->show();
+
+    const struct
+    {
+        qint64 maximum, value;
+        const char *text;
+    } polls[] = {
+        {100, 1, "1/100"},
+        {200, 1, "1/100"}, // the maximum alone changes: the text waits for the value
+        {200, 3, "3/200"},
+    };
+    for (const auto &p : polls) {
+        maximum = p.maximum;
+        value = p.value;
+        panel->TimerUpdate_Action();
+        EXPECT_EQ(panel->LabelProgress->text(), p.text);
+        EXPECT_EQ(panel->barMaximum, p.maximum);
+        EXPECT_EQ(panel->barValue, p.value);
+        EXPECT_FALSE(panel->TimerClose->isActive());
+    }
+    EXPECT_EQ(panel->ProgressBar1->maximum(), 200);
+    EXPECT_EQ(panel->ProgressBar1->value(), 3);
+
+    panel->wheel = 11;
+    panel->TimerWheel_Action();
+    EXPECT_EQ(panel->wheel, 0);
+
+    // Equal counters, 0 of 0 too: the poll stops and the panel closes later.
+    maximum = 0;
+    value = 0;
+    panel->TimerUpdate_Action();
+    EXPECT_FALSE(panel->TimerUpdate->isActive());
+    EXPECT_TRUE(panel->TimerClose->isActive());
+    EXPECT_TRUE(panel->TimerClose->isSingleShot());
+    EXPECT_EQ(panel->TimerClose->interval(), 1250);
+    EXPECT_TRUE(panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 5000);
+}
+
+TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
+{
+    BVUpdate::setCounters({[] { return qint64(100); }, [] { return qint64(4); }});
+    QPointer<BVUpdate> panel = BVUpdate::instance();
+    panel->show();
+    panel->Finish();
+    EXPECT_TRUE(panel->TimerClose->isActive());
+    EXPECT_TRUE(panel->TimerUpdate->isActive());
+    EXPECT_TRUE(panel->TimerWheel->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 5000);
+    // The next use makes a new panel.
+    QPointer<BVUpdate> next = BVUpdate::instance();
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_EQ(next->LabelProgress->text(), "0/0");
+    delete next;
+}
+
+TEST_F(ArchiveWindows, Screenshots)
+{
+    WinAddDB *add = WinAddDB::instance();
+    add->Event_Open(0);
+    add->show();
+    add->FieldName->setText("alpha");
+    const QImage addShot = add->grab().toImage();
+    EXPECT_EQ(addShot.size() / addShot.devicePixelRatio(), QSize(520, 220));
+    EXPECT_TRUE(addShot.save("/tmp/archwin-WinAddDB.png"));
+    delete add;
+
+    WinDBPath *path = WinDBPath::instance();
+    path->Event_Open();
+    path->show();
+    const QImage pathShot = path->grab().toImage();
+    EXPECT_EQ(pathShot.size() / pathShot.devicePixelRatio(), QSize(500, 280));
+    EXPECT_TRUE(pathShot.save("/tmp/archwin-WinDBPath.png"));
+    delete path;
+
+    main->CustomerDBpath = "/media/disk/Archives Kartovex";
+    WinDBpathError *error = WinDBpathError::instance();
+    error->Event_Open();
+    error->show();
+    EXPECT_TRUE(error->grab().toImage().save("/tmp/archwin-WinDBpathError.png"));
+    delete error;
+
+    BVUpdate::setCounters({[] { return qint64(100); }, [] { return qint64(37); }});
+    BVUpdate *panel = BVUpdate::instance();
+    panel->show();
+    panel->TimerUpdate_Action();
+    EXPECT_TRUE(panel->grab().toImage().save("/tmp/archwin-BVUpdate.png"));
+    delete panel;
+}
+
+} // namespace
+
+#include "archivewindows_test.moc"
