@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include "app/app.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
+#include "archive/winadddb.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
 #include "kit/languages.h"
@@ -347,6 +350,27 @@ TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
     EXPECT_EQ(bytes(archive()), before);
     EXPECT_FALSE(QFileInfo::exists(oldFile()));
     expectOpenOnTheArchive();
+}
+
+TEST_F(BackupRestore, FailedCreationBringsBackTheArchiveOpenBefore)
+{
+    WinAddDB *w = WinAddDB::instance();
+    w->Event_Open(0);
+    w->show();
+    w->FieldName->setText("Delta");
+    ASSERT_TRUE(w->ButtonOK->isEnabled());
+    {
+        // The new file cannot grow: its schema is never written.
+        const FileSizeLimit limit(0);
+        w->ButtonOK->click();
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(QDir(App::DBPath).filePath("Delta.kartovexdb")));
+    expectOpenOnTheArchive();
+    EXPECT_EQ(markerOf(archive()), "current");
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    delete w;
 }
 
 } // namespace
