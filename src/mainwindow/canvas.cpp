@@ -80,8 +80,10 @@ void PagePanel::setValue(int page)
     emit Change();
 }
 
-void PagePanel::resizeEvent(QResizeEvent *)
+void PagePanel::fitPages()
 {
     for (QWidget *page : std::as_const(m_pages))
         page->setGeometry(rect());
 }
+
+void PagePanel::resizeEvent(QResizeEvent *) { fitPages(); }

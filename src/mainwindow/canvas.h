@@ -76,6 +76,9 @@ public:
     void setValue(int page);
     QWidget *page(int index) const { return m_pages.value(index); }
     int pageCount() const { return int(m_pages.size()); }
+    // Gives every page the panel's size; the panel does so whenever it is
+    // resized, and its host once the panel has its first place.
+    void fitPages();
 
 signals:
     void Change();

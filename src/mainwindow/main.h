@@ -207,8 +207,8 @@ public:
     void Event_MouseMove(int x, int y);
     // contextual: the secondary button. Returns false (the press goes on).
     bool Event_MouseDown(int x, int y, bool contextual);
+    // Every change of the content area's size, live while the user drags.
     void Event_Resizing();
-    void Event_Resized();
     // Every key no control took is swallowed: returns true.
     bool Event_KeyDown(const QString &key);
     // The background moves the window while this is true.

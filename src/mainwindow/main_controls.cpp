@@ -174,6 +174,8 @@ void createPagePanel(Main &m)
 {
     m.MainPage = new PagePanel(3, m.Surface);
     place(m, m.MainPage, "MainPage", WindowOrigin, QRect(303, 75, 1043, 883), 0, 31);
+    // The pages' controls are placed against the designed page size.
+    m.MainPage->fitPages();
     QObject::connect(m.MainPage, &PagePanel::Change, &m, &Main::MainPage_Change);
 }
 

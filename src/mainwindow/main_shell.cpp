@@ -100,8 +100,6 @@ bool Main::Event_MouseDown(int x, int y, bool contextual)
 
 void Main::Event_Resizing() { SubResize(); }
 
-void Main::Event_Resized() { SubResize(); }
-
 bool Main::Event_KeyDown(const QString &key)
 {
     Q_UNUSED(key);

@@ -11,7 +11,9 @@
 #include "viewer/docview.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +142,10 @@ TEST(MainWindow, LayoutAtTheDesignedSize)
     EXPECT_EQ(m.windowRect(m.ButtonPLeft).left(), 757);
     EXPECT_EQ(m.windowRect(m.ButtonPRight).left(), 819);
     EXPECT_EQ(m.windowRect(m.RoundRectangleSave), QRect(267, 876, 500, 72));
+    // A control anchored to a page's bottom keeps its distance to it (43).
+    m.MainPage->setValue(2);
+    QApplication::processEvents();
+    EXPECT_EQ(m.windowRect(m.CanvasSaveInfo), QRect(270, 751, 380, 160));
 }
 
 TEST(MainWindow, SmallestWindowKeepsAnchoredControlsAtTheirEdges)
@@ -396,4 +402,24 @@ TEST(Anchors, ControlsFollowTheEdgesAlsoWhenTheParentWasHidden)
     QApplication::processEvents();
     EXPECT_EQ(right->geometry(), QRect(250, 10, 40, 20));
     EXPECT_EQ(stretch->geometry(), QRect(10, 10, 280, 230));
+}
+
+TEST(MainWindow, TabFollowsTheDesignedPositionsOfTheForm)
+{
+    Main m;
+    // The form's fields in their designed tab positions on the canvas,
+    // whatever the order they were made in.
+    const QList<QWidget *> designed = {m.PopupType, m.FieldCategory, m.FieldCompany, m.FieldReference,
+                                       m.FieldDate, m.FieldDate2, m.FieldAmount, m.PopupCurrency,
+                                       m.CheckWarranty, m.FieldWarranty, m.PopupContract,
+                                       m.FieldDateContract, m.TextAreaDetail};
+    QList<QWidget *> chain;
+    QWidget *w = m.PopupType;
+    for (int guard = 0; guard < 2000 && chain.size() < designed.size(); ++guard, w = w->nextInFocusChain()) {
+        if (designed.contains(w) && !chain.contains(w))
+            chain << w;
+    }
+    EXPECT_EQ(chain, designed);
+    // The intake box comes after the form box on the add page, Save before Cancel.
+    EXPECT_EQ(m.ButtonSave->nextInFocusChain(), m.ButtonCancel);
 }
