@@ -14,12 +14,14 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/archivenames.h"
+#include "archive/bvupdate.h"
 #include "archive/firstrecord.h"
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
+#include "doclist/bvlistbox.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
@@ -33,9 +35,12 @@ namespace {
 // not built yet. Each is named after the operation it stands for and stays
 // empty until that operation lands.
 
-// BVListItems.Reset (all rows, cached pictures and details dropped): wired
-// when BVListBox lands.
-void resetDocumentList(Main &) {}
+// All rows of the document list, with their cached pictures and details.
+void resetDocumentList(Main &main)
+{
+    if (main.BVListItems)
+        main.BVListItems->Reset();
+}
 // Main::SubDBReadBook (folder dictionaries, navigation list, document list):
 // wired when SubDBReadBook lands.
 void readFolders(Main &) {}
@@ -49,10 +54,8 @@ void prepareListAndEditor(Main &) {}
 void refreshPreferencesArchivePage(Main &) {}
 // Main::SubReadItem (reload of the document list): wired when SubReadItem lands.
 void reloadDocumentList(Main &) {}
-// BVUpdate shown / BVUpdate.Finish: wired when BVUpdate lands; until then the
-// counters alone tell the progress.
-void showUpgradeProgress(Main &) {}
-void finishUpgradeProgress(Main &) {}
+void showUpgradeProgress(Main &) { BVUpdate::instance()->show(); }
+void finishUpgradeProgress(Main &) { BVUpdate::instance()->Finish(); }
 // Main.ThreadDocIndex started with NoMsg set (the rebuild of DocIndex from the
 // PDF pages): wired when the text-index worker lands.
 void startIndexRebuild(Main &) {}
