@@ -246,7 +246,8 @@ void showStoredDate(QComboBox *field, QDate &value, const QString &stored)
 class CancelPressWatch : public QObject
 {
 public:
-    explicit CancelPressWatch(Main *main) : QObject(main), m_main(main) {}
+    explicit CancelPressWatch(Main *main) : QObject(main), m_main(main) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("CancelPressWatch"); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -264,12 +265,14 @@ private:
 
 void Main::SubConnectEditor()
 {
-    connect(ButtonAdd, &MenuButton::Action, this, &Main::ButtonAdd_Action);
-    connect(ButtonEdit, &MenuButton::Action, this, &Main::ButtonEdit_Action);
-    connect(ButtonSave, &QPushButton::clicked, this, &Main::ButtonSave_Action);
-    connect(ButtonCancel, &QPushButton::clicked, this, &Main::ButtonCancel_Action);
-    ButtonCancel->installEventFilter(new CancelPressWatch(this));
-    connect(ButtonAddClose, &Button::Action, this, &Main::ButtonAddClose_Action);
+    // Connecting twice changes nothing.
+    connect(ButtonAdd, &MenuButton::Action, this, &Main::ButtonAdd_Action, Qt::UniqueConnection);
+    connect(ButtonEdit, &MenuButton::Action, this, &Main::ButtonEdit_Action, Qt::UniqueConnection);
+    connect(ButtonSave, &QPushButton::clicked, this, &Main::ButtonSave_Action, Qt::UniqueConnection);
+    connect(ButtonCancel, &QPushButton::clicked, this, &Main::ButtonCancel_Action, Qt::UniqueConnection);
+    connect(ButtonAddClose, &Button::Action, this, &Main::ButtonAddClose_Action, Qt::UniqueConnection);
+    if (!findChild<QObject *>(CancelPressWatch::name(), Qt::FindDirectChildrenOnly))
+        ButtonCancel->installEventFilter(new CancelPressWatch(this));
 }
 
 void Main::ButtonAdd_Action()

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/app.h"
+#include "app/forms.h"
+#include "archive/schema.h"
+#include "editor/recordstore.h"
+#include "kit/bvmsg.h"
+#include "kit/pictures.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/placeholders.h"
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// A main window on a temporary archive, with a scan folder and a caches
+// folder, and the pop-ups the form's other Parts fill.
+class EditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("scan")));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("caches")));
+        savedCaches = App::CachesPath;
+        App::CachesPath = dir.filePath(QStringLiteral("caches"));
+        m.db->setDatabaseFile(dir.filePath(QStringLiteral("test.kartovexdb")));
+        ASSERT_TRUE(m.db->CreateDatabaseFile());
+        ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
+        ASSERT_TRUE(m.db->Commit());
+        m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
+                      {QStringLiteral("DO"), QStringLiteral("Documents")}};
+        m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
+        m.PopupContract->addItems({QStringLiteral("Non"), QStringLiteral("En cours"), QStringLiteral("En cours jusqu'au"),
+                                   QStringLiteral("À résilier avant le"), QStringLiteral("Expiré le")});
+        m.ScanPath = scan();
+        m.SubConnectEditor();
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages.append(shown);
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        BVMsg::setScript({});
+        App::CachesPath = savedCaches;
+    }
+
+    QString scan() const { return dir.filePath(QStringLiteral("scan")); }
+
+    QString picture(const QString &name)
+    {
+        const QString path = QDir(scan()).filePath(name);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // An intake row as the intake list keeps it.
+    void addIntakeRow(const QString &path, const QString &source, bool checked)
+    {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, QFileInfo(path).fileName());
+        item->setText(1, path);
+        item->setText(2, source);
+        item->setText(4, QStringLiteral("image/png"));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        m.ListScan->addTopLevelItem(item);
+    }
+
+    void fillRequiredFields()
+    {
+        m.FieldCompany->setText(QStringLiteral("Garage"));
+        m.FieldReference->setText(QStringLiteral("F-1"));
+        m.FieldDate->setEditText(QStringLiteral("15/03/2024"));
+        m.InvoiceDate = QDate(2024, 3, 15);
+    }
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        auto set = m.db->SQLSelect(sql, params);
+        return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
+    }
+
+    QTemporaryDir dir;
+    QString savedCaches;
+    Main m;
+    QVector<BVMsg::Shown> messages;
+    QString answer = QStringLiteral("yes");
+};
+
+TEST_F(EditorWindow, SaveCheckDrivesTheButtonAndTheFloppyPicture)
+{
+    m.show();
+    m.MainPage->setValue(2);
+    fillRequiredFields();
+    m.SubSaveCheckEnable();
+    EXPECT_FALSE(m.ButtonSave->isEnabled());
+    EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSaveWarning());
+    m.RoundRectangleSave->grab().save(QStringLiteral("/tmp/editor_save_disabled.png"));
+
+    addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
+    m.SubSaveCheckEnable();
+    EXPECT_TRUE(m.ButtonSave->isEnabled());
+    EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSave());
+    m.RoundRectangleSave->grab().save(QStringLiteral("/tmp/editor_save_enabled.png"));
+}
+
+TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
+{
+    struct Case
+    {
+        const char *name;
+        bool changed;
+        const char *answer;
+        bool asked;
+        bool left;
+    };
+    const Case cases[] = {
+        {"unchanged form leaves at once", false, "yes", false, true},
+        {"yes keeps the form", true, "yes", true, false},
+        {"cancel keeps the form", true, "cancel", true, false},
+        {"no leaves", true, "no", true, true},
+    };
+    for (const Case &c : cases) {
+        m.MainPage->setValue(2);
+        messages.clear();
+        answer = QString::fromLatin1(c.answer);
+        m.DataNotSaved = c.changed;
+        m.RecordGroup = true;
+        m.RecordGroupPlan = [](Database &) { return true; };
+        m.ButtonAddClose_Action();
+        EXPECT_EQ(!messages.isEmpty(), c.asked) << c.name;
+        EXPECT_EQ(m.MainPage->Value() == 0, c.left) << c.name;
+        // Leaving drops a pending merge.
+        EXPECT_EQ(m.RecordGroup, !c.left) << c.name;
+        EXPECT_EQ(bool(m.RecordGroupPlan), !c.left) << c.name;
+    }
+}
+
+TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
+{
+    m.show();
+    answer = QStringLiteral("cancel");
+    m.MainPage->setValue(2);
+    m.DataNotSaved = true;
+    m.ButtonCancel->click();  // Escape presses the button from the keyboard
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(m.MainPage->Value(), 2);
+
+    messages.clear();
+    QTest::mouseClick(m.ButtonCancel, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(m.MainPage->Value(), 0);
+}
+
+TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
+{
+    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
+                                                "SELECT RAISE(ABORT, 'item refused'); END")));
+    ASSERT_TRUE(m.db->Commit());
+    const QString file = picture(QStringLiteral("a.png"));
+    addIntakeRow(file, QStringLiteral("SCAN"), true);
+    fillRequiredFields();
+    EXPECT_FALSE(m.SubAddToDB());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("item refused")));
+    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage"));
+    EXPECT_EQ(m.ListScan->topLevelItemCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
+{
+    m.DelFilesInScanFolder = true;
+    const QString scanned = picture(QStringLiteral("scanned.png"));
+    const QString dropped = picture(QStringLiteral("dropped.png"));
+    const QString waiting = picture(QStringLiteral("waiting.png"));
+    addIntakeRow(scanned, QStringLiteral("SCAN"), true);
+    addIntakeRow(waiting, QStringLiteral("SCAN"), false);
+    addIntakeRow(dropped, QStringLiteral("DRAG"), true);
+    fillRequiredFields();
+    m.BVTags1->setProperty("Value", QStringLiteral("Auto</tags>Été"));
+    m.DataNotSaved = true;
+
+    ASSERT_TRUE(m.SubAddToDB());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(m.DataNotSaved);
+    ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
+    EXPECT_EQ(m.ListScan->topLevelItem(0)->text(1), waiting);
+    EXPECT_FALSE(QFileInfo::exists(scanned));
+    EXPECT_TRUE(QFileInfo::exists(dropped));
+    EXPECT_TRUE(QFileInfo::exists(waiting));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan")), QStringLiteral("2"));
+    EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("été")));
+    EXPECT_FALSE(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")).isEmpty());
+}
+
+TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
+{
+    RecordForm form;
+    form.docType = QStringLiteral("DO");
+    form.tags = QStringLiteral("a</tags>B");
+    form.company = QStringLiteral("Garage");
+    form.reference = QStringLiteral("F-1");
+    form.invoiceDate = QDate(2021, 3, 4);
+    form.amountText = QStringLiteral("-12.5");
+    form.currency = QStringLiteral("EUR");
+    form.warranty = true;
+    form.warrantyText = QStringLiteral("24");
+    form.contractState = 4;
+    form.contractDate = QDate(2022, 1, 31);
+    form.detail = QStringLiteral("line\nbreak");
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        *m.db, RecordRules::itemRow(form, QDateTime::currentDateTime()),
+        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")},
+         {true, QStringLiteral("two.png"), picture(QStringLiteral("two.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")}},
+        RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    QFile::remove(QDir(scan()).filePath(QStringLiteral("one.png")));
+    QFile::remove(QDir(scan()).filePath(QStringLiteral("two.png")));
+    const QString id = QString::number(stored.id);
+
+    m.SubRecordEdit(id);
+    EXPECT_TRUE(m.RecordEdit);
+    EXPECT_FALSE(m.DataNotSaved);
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_EQ(m.PopupType->currentData().toString(), QStringLiteral("SelFolder|DO"));
+    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage"));
+    EXPECT_EQ(m.FieldDate->currentText(), Forms::displayDate(QDate(2021, 3, 4)));
+    EXPECT_EQ(m.InvoiceDate, QDate(2021, 3, 4));
+    EXPECT_EQ(m.FieldAmount->text(), Forms::amountDisplay(-12.5));
+    EXPECT_EQ(m.LabelMonth->text(), QStringLiteral("2 ans"));
+    EXPECT_EQ(m.PopupCurrency->currentText(), QStringLiteral("EUR"));
+    EXPECT_EQ(m.PopupContract->currentIndex(), 4);
+    EXPECT_EQ(m.ContractDate, QDate(2022, 1, 31));
+    EXPECT_EQ(m.TextAreaDetail->toPlainText(), QStringLiteral("line\nbreak"));
+    ASSERT_EQ(m.ListScan->topLevelItemCount(), 2);
+    EXPECT_EQ(m.ListScan->topLevelItem(0)->text(2), QStringLiteral("CACHE"));
+    EXPECT_EQ(m.ListScan->topLevelItem(1)->text(0), QStringLiteral("two.png"));
+    EXPECT_TRUE(m.ButtonSave->isEnabled());
+
+    // The folder pop-up's change rule sets the folder code from the row.
+    m.DocType = QStringLiteral("DO");
+    m.FieldCompany->setText(QStringLiteral("Garage Neuf"));
+    m.ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    m.ChangeRecordScan = true;
+    m.RecordGroup = true;
+    m.ButtonSave->click();
+
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(m.MainPage->Value(), 0);
+    EXPECT_FALSE(m.RecordGroup);
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}), QStringLiteral("a</tags>B"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Item WHERE ID=?"), {id}), QStringLiteral("DO"));
+    EXPECT_EQ(text(QStringLiteral("SELECT WRDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2023-03-04"));
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName) FROM Scan WHERE ItemID=?"), {id}),
+              QStringLiteral("two.png"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(scan()).filePath(QStringLiteral("one.png"))));
+    ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
+    EXPECT_EQ(m.ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
+}
+
+TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
+{
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        *m.db, RecordRules::itemRow(RecordForm(), QDateTime::currentDateTime()),
+        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")}},
+        RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    const QString blocker = dir.filePath(QStringLiteral("plain"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    App::CachesPath = QDir(blocker).filePath(QStringLiteral("caches"));
+
+    m.SubRecordEdit(QString::number(stored.id));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).text.startsWith(QStringLiteral("IOException in class RecordEdit: ")));
+    EXPECT_EQ(m.MainPage->Value(), 0);
+    EXPECT_EQ(m.ListScan->topLevelItemCount(), 0);
+}
+
+} // namespace
