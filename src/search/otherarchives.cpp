@@ -1,0 +1,72 @@
+#include "search/otherarchives.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/bvmodule.h"
+#include "archive/archivenames.h"
+#include "archive/backup.h"
+#include "archive/database.h"
+
+namespace OtherArchives {
+
+bool isSearched(const QString &entryName, const QString &openName)
+{
+    return entryName.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive) && !entryName.startsWith(u'.')
+           && entryName.compare(openName, Qt::CaseInsensitive) != 0;
+}
+
+QString caption(const QString &fileName) { return ArchiveNames::baseName(fileName); }
+
+Query matchQuery(const QString &foldedText, bool fullText)
+{
+    if (!fullText)
+        return {QStringLiteral("SELECT ID FROM Item where Search like '%'||?||'%'"), {foldedText}};
+    return {QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID "
+                           "where (Item.Search like '%'||?||'%' or DocIndex.OCR like '%'||?||'%')"),
+            {foldedText, foldedText}};
+}
+
+bool holdsMatch(const QString &path, const QString &foldedText, bool fullText)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    Database other(path);
+    other.setReadOnly(true);
+    if (!other.Connect())
+        return false;
+    const Query query = matchQuery(foldedText, fullText);
+    // Only the first row tells: the query stops there.
+    bool match = false;
+    const bool ran = other.SQLSelectEach(query.sql, query.values, [&match](const RecordSet &row) {
+        match = !row.text(0).isEmpty();
+        return false;
+    });
+    other.Close();
+    return ran && match;
+}
+
+QVector<Match> matchingArchives(const QString &dbPath, const QString &openName, const QString &openPath,
+                                const QString &typedText, bool fullText)
+{
+    QVector<Match> matches;
+    if (typedText.trimmed().isEmpty() || dbPath.isEmpty() || !QFileInfo(dbPath).isDir())
+        return matches;
+    // The text as typed, blanks kept: they stay part of the pattern.
+    const QString folded = BVModule::SubStringReplace(typedText);
+    const QDir folder(dbPath);
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QString &entry : entries) {
+        if (!isSearched(entry, openName))
+            continue;
+        const QString path = folder.filePath(entry);
+        if (Backup::sameFile(path, openPath))
+            continue;
+        if (holdsMatch(path, folded, fullText))
+            matches.append({entry, caption(entry)});
+    }
+    return matches;
+}
+
+} // namespace OtherArchives

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+// The other archive files of the archive folder that also hold matches for
+// a search text. Each file is opened read-only on a connection of its own
+// for one query and closed again: nothing is ever created or written, and a
+// file that cannot be read as an archive simply holds no match.
+namespace OtherArchives {
+
+// Whether a folder entry is searched: its name ends in ".kartovexdb" (any
+// letter case), it is not hidden, and it is not the open archive (names
+// compared ignoring case). The temporary files of a backup or restore end
+// in other suffixes (".kvtmp-XXXXXX", ".restore"), so no file being
+// replaced is ever searched:
+//   ("Beta.kartovexdb", "Alpha.kartovexdb") -> true
+//   ("Beta.KARTOVEXDB", "Alpha.kartovexdb") -> true
+//   ("alpha.KartovexDB", "Alpha.kartovexdb") -> false
+//   ("Beta.kartovexdb.kvtmp-a1B2c3", ...) -> false   (".Beta.kartovexdb.restore", ...) -> false
+bool isSearched(const QString &entryName, const QString &openName);
+
+// The menu text of a file: its name up to the first ".kartovexdb" (any case):
+//   "Beta.kartovexdb" -> "Beta"   "Beta.KARTOVEXDB" -> "Beta"
+QString caption(const QString &fileName);
+
+// The query of one mode; the folded text reaches SQL as a bound value,
+// with "%" and "_" keeping their LIKE meaning:
+//   metadata:  SELECT ID FROM Item where Search like '%'||?||'%'
+//   full text: ... LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID
+//              where (Item.Search like '%'||?||'%' or DocIndex.OCR like '%'||?||'%')
+// No other condition: records in the trash count.
+struct Query
+{
+    QString sql;
+    QVariantList values;
+};
+Query matchQuery(const QString &foldedText, bool fullText);
+
+// True when the archive file at `path` holds at least one record matching
+// the folded text in the mode; false on every failure (missing, foreign or
+// damaged file, an old file without the Search column or DocIndex).
+bool holdsMatch(const QString &path, const QString &foldedText, bool fullText);
+
+// One file of the menu: the exact file name to open and its caption.
+struct Match
+{
+    QString fileName;
+    QString caption;
+};
+
+// The searched entries of `dbPath` (sorted by name, ignoring case) that hold
+// matches for the text as typed, folded once here; none when the trimmed
+// text is empty or the folder is missing. `openPath` is the open archive's
+// file: a link to it under another name is skipped too.
+QVector<Match> matchingArchives(const QString &dbPath, const QString &openName, const QString &openPath,
+                                const QString &typedText, bool fullText);
+
+} // namespace OtherArchives

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "app/bvmodule.h"
+#include "archive/database.h"
+#include "archive/schema.h"
+
+// Archive files for the search tests, made by the archive's own creation in
+// a test folder. A record carries a company name, the folded search text
+// built from it, a trash flag and optionally one page of extracted text.
+namespace SearchFixtures {
+
+struct Record
+{
+    QString company;
+    bool inTrash = false;
+    QString pageText;  // folded text of its one page; empty: no page text
+};
+
+// Makes `name` in `folder` holding the records; the connection is closed.
+inline void makeArchive(const QString &folder, const QString &name, const QVector<Record> &records)
+{
+    Database db;
+    ASSERT_EQ(ArchiveSchema::createArchive(db, folder, name, QDateTime(QDate(2024, 5, 1), QTime(9, 0)),
+                                           ArchiveSchema::builtInFolders()),
+              ArchiveSchema::Created::Done)
+        << qPrintable(name);
+    for (const Record &r : records) {
+        // The ten fields of the search text; only the company is filled here.
+        const QString search = BVModule::SubStringReplace(QStringLiteral("||%1|||||||").arg(r.company));
+        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
+                                                             {QStringLiteral("Name"), r.company},
+                                                             {QStringLiteral("ToDel"), r.inTrash},
+                                                             {QStringLiteral("Search"), search}}));
+        if (!r.pageText.isEmpty()) {
+            ASSERT_TRUE(db.InsertRecord(QStringLiteral("DocIndex"),
+                                        {{QStringLiteral("ItemID"), db.LastRowID()}, {QStringLiteral("OCR"), r.pageText}}));
+        }
+    }
+    ASSERT_TRUE(db.Commit());
+    db.Close();
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every entry of the folder with a hash of its bytes: a search must leave
+// it exactly as it was (no file made, none changed, no journal left).
+inline QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> result;
+    const QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(dir.filePath(entry));
+        if (f.open(QIODevice::ReadOnly))
+            result.insert(entry, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+        else
+            result.insert(entry, QByteArray());
+    }
+    return result;
+}
+
+// The folder the other-archive tests search: the open archive, two archives
+// with matches for "garage" (one only in its trash, one with its extension
+// in capitals), one without, one matching only in a page's text, a foreign
+// file, a damaged one, one of an old layout without the search column, and
+// the temporary files of a backup and a restore beside them.
+inline void makeSearchFolder(const QString &folder)
+{
+    makeArchive(folder, QStringLiteral("Open.kartovexdb"), {{QStringLiteral("Garage Open")}});
+    makeArchive(folder, QStringLiteral("Alpha.kartovexdb"),
+                {{QStringLiteral("Garage Dupont")}, {QStringLiteral("Boulangerie Martin")}});
+    makeArchive(folder, QStringLiteral("Beta.KARTOVEXDB"), {{QStringLiteral("Garage Durand"), true}});
+    makeArchive(folder, QStringLiteral("Gamma.kartovexdb"), {{QStringLiteral("Pharmacie Simon")}});
+    makeArchive(folder, QStringLiteral("Delta.kartovexdb"),
+                {{QStringLiteral("Banque Roche"), false, QStringLiteral("releve du garage central")}});
+    writeFile(QDir(folder).filePath(QStringLiteral("Foreign.kartovexdb")), "garage garage garage, not an archive");
+    // A real archive with a match whose pages after the file header were overwritten.
+    makeArchive(folder, QStringLiteral("Damaged.kartovexdb"), {{QStringLiteral("Garage Faure")}});
+    {
+        QFile damaged(QDir(folder).filePath(QStringLiteral("Damaged.kartovexdb")));
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        const qint64 size = damaged.size();
+        damaged.seek(100);
+        damaged.write(QByteArray(size - 100, '\xA5'));
+    }
+    {
+        Database old(QDir(folder).filePath(QStringLiteral("Old.kartovexdb")));
+        ASSERT_TRUE(old.CreateDatabaseFile());
+        ASSERT_TRUE(old.SQLExecute(QStringLiteral("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name TEXT)")));
+        ASSERT_TRUE(old.SQLExecute(QStringLiteral("INSERT INTO Item (Name) VALUES ('garage')")));
+        ASSERT_TRUE(old.Commit());
+    }
+    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("Alpha.kartovexdb")),
+                            QDir(folder).filePath(QStringLiteral("Alpha.kartovexdb.kvtmp-a1B2c3"))));
+    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("Alpha.kartovexdb")),
+                            QDir(folder).filePath(QStringLiteral(".Open.kartovexdb.restore"))));
+    writeFile(QDir(folder).filePath(QStringLiteral("notes.txt")), "garage");
+}
+
+} // namespace SearchFixtures
