@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/bvmodule.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
 #include "archive/database.h"
@@ -46,27 +45,19 @@ bool holdsMatch(const QString &path, const QString &foldedText, bool fullText)
     return ran && match;
 }
 
-QVector<Match> matchingArchives(const QString &dbPath, const QString &openName, const QString &openPath,
-                                const QString &typedText, bool fullText)
+QStringList searchedEntries(const QString &dbPath, const QString &openName, const QString &openPath)
 {
-    QVector<Match> matches;
-    if (typedText.trimmed().isEmpty() || dbPath.isEmpty() || !QFileInfo(dbPath).isDir())
-        return matches;
-    // The text as typed, blanks kept: they stay part of the pattern.
-    const QString folded = BVModule::SubStringReplace(typedText);
+    QStringList searched;
+    if (dbPath.isEmpty() || !QFileInfo(dbPath).isDir())
+        return searched;
     const QDir folder(dbPath);
     const QStringList entries =
         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QString &entry : entries) {
-        if (!isSearched(entry, openName))
-            continue;
-        const QString path = folder.filePath(entry);
-        if (Backup::sameFile(path, openPath))
-            continue;
-        if (holdsMatch(path, folded, fullText))
-            matches.append({entry, caption(entry)});
+        if (isSearched(entry, openName) && !Backup::sameFile(folder.filePath(entry), openPath))
+            searched << entry;
     }
-    return matches;
+    return searched;
 }
 
 } // namespace OtherArchives

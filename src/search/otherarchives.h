@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QVariantList>
-#include <QVector>
+#include <QStringList>
 
 // The other archive files of the archive folder that also hold matches for
 // a search text. Each file is opened read-only on a connection of its own
@@ -43,18 +43,9 @@ Query matchQuery(const QString &foldedText, bool fullText);
 // damaged file, an old file without the Search column or DocIndex).
 bool holdsMatch(const QString &path, const QString &foldedText, bool fullText);
 
-// One file of the menu: the exact file name to open and its caption.
-struct Match
-{
-    QString fileName;
-    QString caption;
-};
-
-// The searched entries of `dbPath` (sorted by name, ignoring case) that hold
-// matches for the text as typed, folded once here; none when the trimmed
-// text is empty or the folder is missing. `openPath` is the open archive's
-// file: a link to it under another name is skipped too.
-QVector<Match> matchingArchives(const QString &dbPath, const QString &openName, const QString &openPath,
-                                const QString &typedText, bool fullText);
+// The entries of `dbPath` that isSearched() lets through, sorted by name
+// ignoring case; `openPath` is the open archive's file, so a link to it
+// under another name is left out too. None when the folder is missing.
+QStringList searchedEntries(const QString &dbPath, const QString &openName, const QString &openPath);
 
 } // namespace OtherArchives

@@ -12,14 +12,6 @@
 
 namespace {
 
-QStringList captions(const QVector<OtherArchives::Match> &matches)
-{
-    QStringList list;
-    for (const auto &m : matches)
-        list << m.caption;
-    return list;
-}
-
 class OtherArchivesFolder : public ::testing::Test
 {
 protected:
@@ -27,7 +19,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SearchFixtures::makeSearchFolder(dir.path());
-        open = QDir(dir.path()).filePath(QStringLiteral("Open.kartovexdb"));
+        open = dir.filePath("Open.kartovexdb");
         // Any message shown by a search is a fault: none is expected.
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
             messages << shown.text;
@@ -36,9 +28,14 @@ protected:
     }
     void TearDown() override { BVMsg::setScript({}); }
 
-    QVector<OtherArchives::Match> search(const QString &text, bool fullText, const QString &openName = "Open.kartovexdb")
+    // The searched files holding the folded text, in folder order.
+    QStringList holding(const QString &folded, bool fullText)
     {
-        return OtherArchives::matchingArchives(dir.path(), openName, open, text, fullText);
+        QStringList found;
+        for (const QString &entry : OtherArchives::searchedEntries(dir.path(), "Open.kartovexdb", open))
+            if (OtherArchives::holdsMatch(dir.filePath(entry), folded, fullText))
+                found << entry;
+        return found;
     }
 
     QTemporaryDir dir;
@@ -74,69 +71,49 @@ TEST(OtherArchives, CaptionIsTheNameBeforeTheExtension)
     EXPECT_EQ(OtherArchives::caption("Mes papiers 2024.kartovexdb"), "Mes papiers 2024");
 }
 
-TEST_F(OtherArchivesFolder, MetadataSearchListsTheMatchingArchivesOnly)
+TEST_F(OtherArchivesFolder, SearchedEntriesLeaveOutTheOpenArchiveAndFilesBeingReplaced)
 {
-    const auto before = SearchFixtures::snapshot(dir.path());
-    const auto matches = search("Garage", false);
-    // Beta matches only through a record in its trash; Delta only in page text.
-    EXPECT_EQ(captions(matches), QStringList({"Alpha", "Beta"}));
-    ASSERT_EQ(matches.size(), 2);
-    // The exact name is kept for opening: Linux names are case-sensitive.
-    EXPECT_EQ(matches[1].fileName, "Beta.KARTOVEXDB");
-    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
-    // Read-only: no file created, changed or left behind (journals included).
-    EXPECT_EQ(SearchFixtures::snapshot(dir.path()), before);
+    const QStringList others{"Alpha.kartovexdb", "Beta.KARTOVEXDB", "Damaged.kartovexdb", "Delta.kartovexdb",
+                             "Foreign.kartovexdb", "Gamma.kartovexdb", "Old.kartovexdb"};
+    EXPECT_EQ(OtherArchives::searchedEntries(dir.path(), "Open.kartovexdb", open), others);
+    EXPECT_EQ(OtherArchives::searchedEntries(dir.path(), "OPEN.KartovexDB", open), others);
+    // A link to the open archive under another name is the open archive too.
+    ASSERT_TRUE(QFile::link(open, dir.filePath("Link.kartovexdb")));
+    EXPECT_EQ(OtherArchives::searchedEntries(dir.path(), "Open.kartovexdb", open), others);
+    EXPECT_TRUE(OtherArchives::searchedEntries(dir.filePath("gone"), "Open.kartovexdb", open).isEmpty());
+    EXPECT_TRUE(OtherArchives::searchedEntries(QString(), "Open.kartovexdb", open).isEmpty());
 }
 
-TEST_F(OtherArchivesFolder, FullTextSearchAlsoFindsPageText)
+TEST_F(OtherArchivesFolder, MatchesByModeAndPatternTable)
 {
-    const auto before = SearchFixtures::snapshot(dir.path());
-    EXPECT_EQ(captions(search("garage", true)), QStringList({"Alpha", "Beta", "Delta"}));
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(SearchFixtures::snapshot(dir.path()), before);
-}
-
-TEST_F(OtherArchivesFolder, TextsAndPatternsTable)
-{
-    struct Case { const char *text; bool fullText; QStringList expected; };
+    struct Case { const char *folded; bool fullText; QStringList expected; };
     const Case cases[] = {
-        {"", false, {}},
-        {"   ", true, {}},
-        {"gar_ge", false, {"Alpha", "Beta"}},          // "_" stays one-character wildcard
-        {"GARAGE DÜPONT", false, {"Alpha"}},           // folded like the stored text
-        {" dupont", false, {"Alpha"}},                  // blanks stay part of the pattern
-        {" garage", false, {}},                         // the company follows a "|"
-        {"%", false, {"Alpha", "Beta", "Delta", "Gamma"}},
-        {"pharmacie", false, {"Gamma"}},
+        // Beta matches only through a record in its trash; Delta only in page text.
+        {"garage", false, {"Alpha.kartovexdb", "Beta.KARTOVEXDB"}},
+        {"garage", true, {"Alpha.kartovexdb", "Beta.KARTOVEXDB", "Delta.kartovexdb"}},
+        {"gar_ge", false, {"Alpha.kartovexdb", "Beta.KARTOVEXDB"}},   // "_" is one-character wildcard
+        {" dupont", false, {"Alpha.kartovexdb"}},                     // a blank is part of the pattern
+        {" garage", false, {}},                                        // the company follows a "|"
+        {"%", false, {"Alpha.kartovexdb", "Beta.KARTOVEXDB", "Delta.kartovexdb", "Gamma.kartovexdb"}},
         {"central", false, {}},
-        {"central", true, {"Delta"}},
+        {"central", true, {"Delta.kartovexdb"}},
         {"nothing here", true, {}},
         // Quotes and SQL around the text reach the query as one bound value.
         {"x\") or 1=1 --", false, {}},
-        {"x' or 1=1 --", true, {}},
+        {"x' or '1'='1", true, {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(captions(search(c.text, c.fullText)), c.expected) << c.text << " full text " << c.fullText;
-    EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(holding(c.folded, c.fullText), c.expected) << c.folded << " full text " << c.fullText;
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
 }
 
-TEST_F(OtherArchivesFolder, TheOpenArchiveIsNeverOfferedWhateverItsLetters)
+TEST_F(OtherArchivesFolder, SearchingWritesNothingAnywhere)
 {
-    EXPECT_EQ(captions(search("garage open", false, "OPEN.kartovexdb")), QStringList());
-    // A link to the open archive under another name is the open archive too.
-    ASSERT_TRUE(QFile::link(open, QDir(dir.path()).filePath("Link.kartovexdb")));
-    EXPECT_EQ(captions(search("garage open", false)), QStringList());
-    // Seen from another open archive, the file itself does match.
-    EXPECT_EQ(captions(OtherArchives::matchingArchives(dir.path(), "Alpha.kartovexdb",
-                                                       QDir(dir.path()).filePath("Alpha.kartovexdb"), "garage open",
-                                                       false)),
-              QStringList({"Link", "Open"}));
-}
-
-TEST_F(OtherArchivesFolder, MissingFolderOrFileHoldsNoMatchAndNothingIsCreated)
-{
-    EXPECT_TRUE(OtherArchives::matchingArchives(dir.filePath("gone"), "Open.kartovexdb", open, "garage", false).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
+    const auto before = SearchFixtures::snapshot(dir.path());
+    for (const bool fullText : {false, true})
+        holding("garage", fullText);
+    // No file created, changed or left behind (journals included).
+    EXPECT_EQ(SearchFixtures::snapshot(dir.path()), before);
     const QString missing = dir.filePath("Missing.kartovexdb");
     EXPECT_FALSE(OtherArchives::holdsMatch(missing, "garage", false));
     EXPECT_FALSE(QFileInfo::exists(missing));
