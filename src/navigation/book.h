@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+#include "archive/schema.h"
+#include "navigation/writerun.h"
+
+class Database;
+
+// The folders of an archive (table Book) as the main window keeps them: by
+// folder code, "IN", "RE", "WA", "DO", "US" for the five built-in folders,
+// "01" to "64" for the user's. Lookups work on the window's dictionaries;
+// the writes work on the archive and leave the commit to the caller.
+namespace Book {
+
+// The numeric value a code starts with: "07" -> 7, "7" -> 7, "IN" -> 0.
+int codeValue(const QString &code);
+// At least two digits: 7 -> "07", 64 -> "64".
+QString twoDigits(int value);
+// A user folder: its code is its own numeric value in two digits ("01" ..
+// "64"); the built-in codes read as 0 and never are.
+bool isUserFolder(const QString &code);
+// Book.ID of a user folder: its numeric value plus 5 ("01" -> 6, "64" -> 69).
+qint64 folderId(const QString &code);
+
+// The name a folder shows when it has none: the built-in names, else
+// "Nouveau dossier" and the code's value in two digits ("7" -> "Nouveau dossier 07").
+QString defaultName(const QString &code, const QString &lang = {});
+
+// The code a new folder takes: the first of "01" to "63" that `book` does
+// not use, else "64" when that is free too; "" when every code is in use.
+QString firstFreeCode(const QMap<QString, QString> &book);
+
+// The display name of `code`: its stored name when that is not blank, else
+// its default name. A blank entry already held is replaced by the default;
+// a code the dictionary lacks (the empty code of a deleted folder) is not
+// added, so no phantom folder appears.
+QString folderText(QMap<QString, QString> &book, const QString &code, const QString &lang = {});
+// Whether the folder shows sub-folders (its option is above 0).
+bool folderOption(const QMap<QString, int> &options, const QString &code);
+// Its option 0..3; 0 for a code the dictionary lacks.
+qint64 folderValue(const QMap<QString, int> &options, const QString &code);
+
+// Whether a folder (any, the one being renamed included) has this name,
+// ignoring letter case.
+bool nameInUse(const QMap<QString, QString> &book, const QString &name);
+
+// The colour choices of the folder menus: 25 hues, a separator, 5 greys.
+// Captions "Couleur  n" / "Niveaux de gris  n"; a separator has code -1.
+struct PaletteEntry
+{
+    QString caption;
+    int code = -1;
+};
+QVector<PaletteEntry> palette(const QString &lang = {});
+// The entry of a colour code; the codes 0, 4 .. 96 and 127, 147 .. 207 are
+// offered: 56 -> index 14 (the 15th hue), 147 -> index 26 (the 2nd grey),
+// 50 -> none.
+std::optional<int> paletteIndexOfCode(int code);
+
+// The rows of Book, ordered by name; nullopt when the read failed.
+std::optional<QVector<ArchiveSchema::Folder>> readFolders(Database &db);
+
+// Writes the name, option and totals flag of every row whose code the
+// dictionaries hold; rows they lack are left as they are.
+WriteResult saveFolders(Database &db, const QMap<QString, QString> &book, const QMap<QString, int> &options,
+                        const QMap<QString, bool> &totals);
+// Removes the folder's row and gives its records, in the trash or not, the empty code.
+WriteResult deleteFolder(Database &db, const QString &code);
+// Stores a folder's colour code; a code without a row changes nothing.
+WriteResult updateColor(Database &db, const QString &code, int colorCode);
+// Inserts a new folder's row.
+WriteResult addFolder(Database &db, const ArchiveSchema::Folder &folder);
+
+// Whether a row of Book has exactly this name (the database's comparison).
+bool nameTaken(Database &db, const QString &name);
+// The records of a folder outside the trash, counted now; nullopt on failure.
+std::optional<qint64> recordCount(Database &db, const QString &code);
+
+} // namespace Book

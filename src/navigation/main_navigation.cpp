@@ -1,0 +1,546 @@
+// The main window's share of the navigation list, the trash and the folders:
+// the list's events, its counts, renaming in place, the four trash commands
+// and the folder lookups, changes and reading.
+
+#include "mainwindow/main.h"
+
+#include "app/bvmodule.h"
+#include "archive/sqlcondition.h"
+#include "doclist/bvlistbox.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/placeholders.h"
+#include "navigation/book.h"
+#include "navigation/navcounts.h"
+#include "navigation/navlinks.h"
+#include "navigation/navlist.h"
+#include "navigation/navmenus.h"
+#include "navigation/navrows.h"
+#include "navigation/trash.h"
+#include "navigation/winaddfolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace NavRows;
+
+namespace {
+
+const QString kRecordMarker = QStringLiteral("1");
+const QString kDateMarker = QStringLiteral("2");
+
+// A tinted folder or document picture; a plain square of the colour when
+// the artwork is missing, so a folder always has a picture.
+QImage folderPicture(const QImage &shape, const QImage &overlay, const QColor &colour)
+{
+    QImage picture = Pictures::tinted(shape, colour, overlay, false);
+    if (picture.isNull()) {
+        picture = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(colour);
+    }
+    return picture;
+}
+
+// The IDs of the selected rows of the document list, top to bottom.
+QVector<qint64> selectedIds(Main &m)
+{
+    QStringList texts;
+    for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
+        if (m.BVListItems->Selected(row))
+            texts.append(m.BVListItems->Cell(row, 20));
+    return Trash::ids(texts);
+}
+
+void showError(const QString &text) { BVMsg::Error(Languages::Cons_Error(), text); }
+
+// Commits a run that went through; false (with the error shown) otherwise.
+bool commitRun(Database &db, const WriteResult &run)
+{
+    if (!run.ok) {
+        showError(run.error);
+        return false;
+    }
+    if (!db.Commit()) {
+        const QString error = db.ErrorMessage();
+        db.Rollback();
+        showError(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+NavList *Main::navigationList()
+{
+    NavList *nav = NavList::attach(ListDB);
+    if (nav && !nav->hasHandlers()) {
+        NavList::Handlers h;
+        h.cellClick = [this](int row, bool contextual) { ListDB_CellClick(row, contextual); };
+        h.doubleClick = [this] { ListDB_DoubleClick(); };
+        h.expandRow = [this](int row) { ListDB_ExpandRow(row); };
+        h.collapseRow = [this](int row) { ListDB_CollapseRow(row); };
+        h.change = [this] { ListDB_Change(); };
+        h.keyDown = [this](const QString &key) { ListDB_KeyDown(key); };
+        h.cellAction = [this](int row, int column) { ListDB_CellAction(row, column); };
+        h.folderIcon = [this](const QString &code) { return Var_Icon.value(code); };
+        nav->setHandlers(std::move(h));
+        if (TimerOpenWinAddFolder)
+            connect(TimerOpenWinAddFolder, &QTimer::timeout, this, &Main::TimerOpenWinAddFolder_Action);
+    }
+    return nav;
+}
+
+SqlCondition Main::activeRecordCondition()
+{
+    NavList *nav = navigationList();
+    const int row = nav->findRow(CellMarker, kRecordMarker);
+    // With no record filter marked the list shows all data, never an empty WHERE.
+    const SqlCondition condition = row >= 0 ? nav->condition(row) : SqlCondition();
+    return condition.isEmpty() ? NavRows::allData() : condition;
+}
+
+SqlCondition Main::activeDateCondition()
+{
+    NavList *nav = navigationList();
+    const int record = nav->findRow(CellMarker, kRecordMarker);
+    if (record >= 0 && sameCode(nav->cell(record, CellCode), QStringLiteral("TR")))
+        return {};
+    const int row = nav->findRow(CellMarker, kDateMarker);
+    return row >= 0 ? nav->condition(row) : SqlCondition();
+}
+
+QString Main::activeRecordCode()
+{
+    NavList *nav = navigationList();
+    return nav->cell(nav->findRow(CellMarker, kRecordMarker), CellCode);
+}
+
+bool Main::ListDB_CellClick(int row, bool contextual)
+{
+    NavList *nav = navigationList();
+    if (row < 0 || row >= nav->rowCount())
+        return false;
+    const bool reload = row != nav->selectedRow() || nav->cell(row, CellMarker).isEmpty();
+    nav->setSelectedRow(row);
+    const QString code = nav->cell(row, CellCode);
+    if (!isTitle(code)) {
+        const QString marker = isDateRow(code) ? kDateMarker : kRecordMarker;
+        for (int r = 0; r < nav->rowCount(); ++r)
+            if (!isTitle(nav->cell(r, CellCode)) && nav->cell(r, CellMarker) == marker)
+                nav->setCell(r, CellMarker, QString());
+        nav->setCell(row, CellMarker, marker);
+        if (reload)
+            NavLinks::reloadDocumentList(*this);
+    }
+    nav->refresh();
+    if (!contextual)
+        return false;
+
+    const QString kind = nav->cell(row, CellKind);
+    QVector<NavMenus::Entry> menu;
+    if (kind == QLatin1String("FL")) {
+        NavMenus::FolderState state;
+        if (Var_Color.contains(code))
+            state.color = Var_Color.value(code);
+        if (Var_Option.contains(code))
+            state.option = Var_Option.value(code);
+        if (Var_Total.contains(code))
+            state.total = Var_Total.value(code);
+        state.company = NavLinks::companyCaption(*this);
+        state.reference = NavLinks::referenceCaption(*this);
+        state.category = NavLinks::categoryCaption(*this);
+        state.userFolder = Book::isUserFolder(code);
+        if (state.userFolder && db->Connect())
+            state.liveCount = Book::recordCount(*db, code);
+        menu = NavMenus::folderMenu(state);
+    } else if (kind == QLatin1String("FTAG")) {
+        menu = NavMenus::tagMenu(NavList::hasCount(nav->cell(row, CellCount)));
+    } else if (sameCode(code, QStringLiteral("TR"))) {
+        menu = NavMenus::trashMenu(NavList::hasCount(nav->cell(row, CellCount)));
+    } else if (kind == QLatin1String("NEW")) {
+        menu = NavMenus::newFolderMenu();
+    } else {
+        return true;
+    }
+    const QString tag = NavMenus::popUp(menu, QCursor::pos());
+    if (tag.isEmpty())
+        return false;
+    SubNavigationAction(row, tag);
+    return true;
+}
+
+void Main::SubNavigationAction(int row, const QString &tag)
+{
+    NavList *nav = navigationList();
+    const QString code = nav->cell(row, CellCode);
+    const QString key = NavMenus::tagKey(tag);
+    if (key == QLatin1String("EmptyTrash")) {
+        SubConfirmEmptyTrash();
+    } else if (key == QLatin1String("Rename")) {
+        nav->editCaption(row);
+    } else if (key == QLatin1String("NoTotal") || key == QLatin1String("WithTotal")) {
+        Var_Total[code] = key == QLatin1String("WithTotal");
+        SubDBSaveBook();
+        SubDBChanged();
+        NavLinks::reloadDocumentList(*this);
+    } else if (key == QLatin1String("AddFolder")) {
+        WinAddFolder::AddFolder();
+    } else if (key == QLatin1String("DelFolder")) {
+        SubDeleteBook(code);
+    } else if (key == QLatin1String("DelTag")) {
+        // The stored name: the caption may show an edit in progress.
+        NavLinks::deleteTag(*this, nav->cell(row, CellTag));
+    } else if (key == QLatin1String("NoDelFolder")) {
+        BVMsg::Info(Languages::Cons_NoDelFolder(), Languages::Cons_NoDelFolderMsg());
+    } else if (key == QLatin1String("HSV")) {
+        SubUpdateBookColor(code, NavMenus::tagValue(tag));
+        SubDBReadBook();
+    } else if (key == QLatin1String("VAL")) {
+        const bool wasOpen = nav->expanded(row);
+        Var_Option[code] = int(NavMenus::tagValue(tag));
+        SubDBSaveBook();
+        SubDBReadBook();
+        for (int r = 0; r < nav->rowCount(); ++r)
+            if (nav->cell(r, CellMarker) == kRecordMarker)
+                nav->setCell(r, CellMarker, QString());
+        const int folderRow = nav->findRow(CellCode, code);
+        if (folderRow >= 0) {
+            nav->setSelectedRow(folderRow);
+            nav->setCell(folderRow, CellMarker, kRecordMarker);
+            nav->setExpanded(folderRow, wasOpen);
+            NavLinks::reloadDocumentList(*this);
+            SubDBChanged();
+        }
+    }
+}
+
+void Main::ListDB_DoubleClick()
+{
+    NavList *nav = navigationList();
+    const int row = nav->selectedRow();
+    if (row < 0)
+        return;
+    if (MainPage->Value() != 2) {
+        nav->setExpanded(row, !nav->expanded(row));
+        return;
+    }
+    // The form is filled from the double-clicked row, also when opening it
+    // selects another (the current-year row).
+    const QString caption = nav->cell(row, CellCaption);
+    const QString code = nav->cell(row, CellCode);
+    const QString kind = nav->cell(row, CellKind);
+    nav->setExpanded(row, true);
+
+    for (int i = 0; i < PopupType->count(); ++i) {
+        if (PopupType->itemData(i).toString().section(QLatin1Char('|'), 1, 1).compare(code, Qt::CaseInsensitive) == 0) {
+            PopupType->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (kind != QLatin1String("FL")) {
+        const qint64 option = SubFolderValue(code);
+        if (option == 1) {
+            FieldCompany->setText(caption);
+            FieldCategory->setEditText(QString());
+            FieldCompany->setFocus();
+            FieldReference->setFocus();
+        }
+        if (option == 2)
+            FieldReference->setText(caption);
+        if (option == 3 || sameCode(code, QStringLiteral("SCAT")))
+            FieldCategory->setEditText(caption);
+        if (sameCode(code, QStringLiteral("STAG")))
+            NavLinks::addTagToForm(*this, caption);
+        if (sameCode(code, QStringLiteral("FLIW")))
+            CheckWarranty->setChecked(true);
+        if (sameCode(code, QStringLiteral("FLNW")))
+            CheckWarranty->setChecked(false);
+        if (code.left(3).compare(QStringLiteral("CNT"), Qt::CaseInsensitive) == 0)
+            PopupContract->setCurrentIndex(code.right(1).toInt());
+    }
+    BVSearchResult1->Hide();
+}
+
+void Main::ListDB_ExpandRow(int row)
+{
+    NavList *nav = navigationList();
+    if (db->Connect()) {
+        const QString code = nav->cell(row, CellCode);
+        const QDate today = NavigationToday.isValid() ? NavigationToday : QDate::currentDate();
+        const QVector<Row> rows = NavRows::subRows(*db, code, int(SubFolderValue(code)), Var_Tags.keys(), today);
+        for (const Row &sub : rows)
+            nav->addChildRow(row, sub);
+    }
+    SubListTotalItems();
+    nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
+}
+
+void Main::ListDB_CollapseRow(int row)
+{
+    NavList *nav = navigationList();
+    for (int r = 0; r < nav->rowCount(); ++r) {
+        const QString marker = nav->cell(r, CellMarker);
+        if (marker.isEmpty() || isTitle(nav->cell(r, CellCode)))
+            continue;
+        if (nav->parentRow(r) == row) {
+            // The filter of a sub-row (a folder's company, a category, a tag,
+            // a warranty or contract state, an earlier year) goes to the row
+            // that stood above it, so a filter stays marked.
+            nav->setCell(r, CellMarker, QString());
+            nav->setCell(row, CellMarker, marker);
+            NavLinks::reloadDocumentList(*this);
+        } else if (r == row && marker == kRecordMarker) {
+            NavLinks::reloadDocumentList(*this);
+        }
+    }
+    nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
+}
+
+void Main::ListDB_Change()
+{
+    if (MainPage->Value() == 1)
+        MainPage->setValue(0);
+    NavLinks::readPreview(*this);
+}
+
+bool Main::ListDB_KeyDown(const QString &)
+{
+    BVListItems->SetFocus();
+    return false;
+}
+
+void Main::ListDB_CellAction(int row, int column)
+{
+    if (column != 0)
+        return;
+    NavList *nav = navigationList();
+    const QString kind = nav->cell(row, CellKind);
+    if (kind == QLatin1String("FL")) {
+        const QString name = nav->cell(row, CellCaption).trimmed();
+        const QString code = nav->cell(row, CellCode);
+        // The folder's own name counts: an unchanged name, or one changed
+        // only in letter case, is refused like another folder's.
+        if (Book::nameInUse(Var_Book, name)) {
+            NavLinks::beep();
+            nav->setCell(row, CellCaption, SubFolderText(code));
+            return;
+        }
+        Var_Book[code] = name;
+        nav->setCell(row, CellCaption, SubFolderText(code));
+        SubPopupType();
+        SubDBSaveBook();
+        SubDBChanged();
+    } else if (kind == QLatin1String("FTAG")) {
+        const QString name = nav->cell(row, CellCaption).trimmed();
+        if (name.isEmpty() || Var_Tags.contains(name)) {
+            NavLinks::beep();
+            nav->setCell(row, CellCaption, nav->cell(row, CellTag));
+            return;
+        }
+        NavLinks::renameTag(*this, nav->cell(row, CellCaption), nav->cell(row, CellTag));
+    }
+}
+
+void Main::SubListTotalItems()
+{
+    NavList *nav = navigationList();
+    if (db->Connect()) {
+        QVector<int> rows;
+        QVector<NavCounts::Target> targets;
+        for (int row = 0; row < nav->rowCount(); ++row) {
+            const SqlCondition condition = nav->condition(row);
+            if (condition.isEmpty())
+                continue;
+            rows.append(row);
+            targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
+        }
+        NavCounts::Search search;
+        search.narrow = RadioTotalItems != 0;
+        search.fullText = SearchAll;
+        if (search.narrow)
+            search.folded = BVModule::SubStringReplace(NavLinks::searchText(*this).trimmed());
+        const auto counts = NavCounts::count(*db, targets, search);
+        for (int i = 0; i < rows.size(); ++i)
+            nav->setCell(rows[i], CellCount, counts[i] ? QString::number(*counts[i]) : QString());
+    }
+    nav->refresh();
+}
+
+void Main::SubRefresh()
+{
+    navigationList()->refresh();
+    update();
+}
+
+void Main::SubRefreshTAG()
+{
+    NavList *nav = navigationList();
+    const int row = nav->findRow(CellCode, QStringLiteral("TAG"));
+    if (row < 0 || !nav->expanded(row))
+        return;
+    nav->setExpanded(row, false);
+    nav->setExpanded(row, true);
+}
+
+void Main::ButtonDelete_Action()
+{
+    const qint64 first = BVListItems->ListIndex();
+    if (first < 0)
+        return;
+    RecordID = BVListItems->Cell(first, 20);
+    if (BVListItems->Cell(first, 13) == QLatin1String("X"))
+        SubConfirmDelFromTrash();
+    else
+        SubConfirmDel();
+}
+
+void Main::SubConfirmDel()
+{
+    const qint64 selected = BVListItems->SelCount();
+    const bool several = selected > 1;
+    const QString title = several ? Languages::fillFirst(Languages::Cons_ConfirmDelAll(), u"$$", QString::number(selected))
+                                  : Languages::Cons_ConfirmDel();
+    const QString text = several ? Languages::Cons_ConfirmDelTextAll() : Languages::Cons_ConfirmDelText();
+    if (BVMsg::Delete(title, text) != QLatin1String("yes"))
+        return;
+    if (db->Connect()) {
+        const QVector<qint64> ids = several ? selectedIds(*this) : Trash::ids({RecordID});
+        if (commitRun(*db, Trash::setInTrash(*db, ids, true)))
+            SubDBChanged();
+    }
+    NavLinks::reloadDocumentList(*this);
+    if (MainPage->Value() != 0)
+        MainPage->setValue(0);
+}
+
+void Main::SubRecoverTrash()
+{
+    if (db->Connect() && BVListItems->SelCount() > 0) {
+        if (commitRun(*db, Trash::setInTrash(*db, selectedIds(*this), false)))
+            SubDBChanged();
+    }
+    NavLinks::reloadDocumentList(*this);
+}
+
+void Main::SubConfirmDelFromTrash()
+{
+    const QString title = BVListItems->SelCount() > 1 ? Languages::Cons_ConfirmDelAllFromTrash()
+                                                       : Languages::Cons_ConfirmDelFromTrash();
+    if (BVMsg::Delete(title, Languages::Cons_Caution()) != QLatin1String("yes"))
+        return;
+    if (db->Connect()) {
+        const WriteResult run = Trash::deleteForGood(*db, selectedIds(*this));
+        if (run.ok)
+            SubDBReadTags();
+        if (commitRun(*db, run))
+            SubDBChanged();
+    }
+    NavLinks::reloadDocumentList(*this);
+}
+
+void Main::SubConfirmEmptyTrash()
+{
+    if (BVMsg::Delete(Languages::Cons_ConfirmDelTrash(), Languages::Cons_Caution()) != QLatin1String("yes"))
+        return;
+    if (db->Connect()) {
+        const WriteResult run = Trash::emptyTrash(*db);
+        if (run.ok)
+            SubDBReadTags();
+        if (commitRun(*db, run))
+            SubDBChanged();
+    }
+    if (MainPage->Value() == 1)
+        MainPage->setValue(0);
+    NavLinks::reloadDocumentList(*this);
+}
+
+QString Main::SubFolderText(const QString &code) { return Book::folderText(Var_Book, code); }
+
+bool Main::SubFolderOption(const QString &code) { return Book::folderOption(Var_Option, code); }
+
+qint64 Main::SubFolderValue(const QString &code) { return Book::folderValue(Var_Option, code); }
+
+void Main::SubDBReadBook()
+{
+    Var_Book.clear();
+    Var_Option.clear();
+    Var_Total.clear();
+    Var_Color.clear();
+    Var_Icon.clear();
+    BookOrder.clear();
+    if (db->Connect()) {
+        if (const auto folders = Book::readFolders(*db)) {
+            for (const ArchiveSchema::Folder &f : *folders) {
+                // A code held by several rows keeps the last row's values and place.
+                BookOrder.removeAll(f.typ);
+                BookOrder.append(f.typ);
+                Var_Book[f.typ] = f.name;
+                Var_Option[f.typ] = f.option;
+                Var_Total[f.typ] = f.total;
+                const QColor colour = Pictures::folderColor(f.color);
+                Var_Color[f.typ] = colour;
+                Var_Icon[f.typ] = folderPicture(Pictures::IcFolder(), Pictures::IcFolderM(), colour);
+                BVListItems->dicIcon()[f.typ] = folderPicture(Pictures::IcFile(), Pictures::IcFileM(), colour);
+            }
+        }
+    }
+
+    NavList *nav = navigationList();
+    const QString remembered = activeRecordCode();
+    QVector<FolderEntry> folders;
+    for (const QString &code : std::as_const(BookOrder))
+        folders.append({code, SubFolderText(code), int(SubFolderValue(code))});
+    const QDate today = NavigationToday.isValid() ? NavigationToday : QDate::currentDate();
+    {
+        // Only the final selection is a change of the list's selection.
+        const QSignalBlocker blocker(ListDB);
+        nav->removeAllRows();
+        for (const Row &row : NavRows::firstLevel(folders, today))
+            nav->addRow(row);
+    }
+    int marked = remembered.isEmpty() ? -1 : nav->findRow(CellCode, remembered);
+    if (marked < 0)
+        marked = 1;
+    nav->setCell(marked, CellMarker, kRecordMarker);
+    nav->setSelectedRow(marked);
+    NavLinks::reloadDocumentList(*this);
+}
+
+void Main::SubDBSaveBook()
+{
+    if (!db->Connect())
+        return;
+    commitRun(*db, Book::saveFolders(*db, Var_Book, Var_Option, Var_Total));
+}
+
+void Main::SubDeleteBook(const QString &code)
+{
+    if (BVMsg::Delete(Languages::Cons_ConfirmDelFolder(), Languages::Cons_ConfirmDelFolderMsg()) != QLatin1String("yes"))
+        return;
+    if (db->Connect())
+        commitRun(*db, Book::deleteFolder(*db, code));
+    SubDBReadBook();
+    if (MainPage->Value() == 2)
+        SubPopupType();
+}
+
+void Main::SubUpdateBookColor(const QString &code, qint64 colorCode)
+{
+    if (!db->Connect())
+        return;
+    commitRun(*db, Book::updateColor(*db, code, int(colorCode)));
+}
+
+void Main::TimerOpenWinAddFolder_Action()
+{
+    WinAddFolder::AddFolder();
+    TimerOpenWinAddFolder->stop();
+}

@@ -1,0 +1,138 @@
+#include "navigation/navmenus.h"
+
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "navigation/book.h"
+
+#include <QMenu>
+#include <QPixmap>
+
+namespace NavMenus {
+
+namespace {
+
+Entry action(const QString &text, const QString &tag, bool checked = false, bool enabled = true)
+{
+    Entry e;
+    e.text = text;
+    e.tag = tag;
+    e.checked = checked;
+    e.enabled = enabled;
+    return e;
+}
+
+Entry separator() { return action(QStringLiteral("-"), {}); }
+
+Entry submenu(const QString &text, QVector<Entry> entries)
+{
+    Entry e;
+    e.text = text;
+    e.submenu = std::move(entries);
+    return e;
+}
+
+// Builds the entries; a chosen entry, in a submenu or not, reports its tag.
+void fill(QMenu &menu, const QVector<Entry> &entries, const std::function<void(const QString &)> &chosen)
+{
+    for (const Entry &e : entries) {
+        if (!e.submenu.isEmpty()) {
+            QMenu *sub = menu.addMenu(e.text);
+            fill(*sub, e.submenu, chosen);
+            continue;
+        }
+        if (e.text == QLatin1String("-")) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *a = menu.addAction(e.text);
+        a->setData(e.tag);
+        a->setEnabled(e.enabled);
+        if (e.checked) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        if (!e.icon.isNull())
+            a->setIcon(QIcon(QPixmap::fromImage(e.icon)));
+        const QString tag = e.tag;
+        QObject::connect(a, &QAction::triggered, &menu, [chosen, tag] { chosen(tag); });
+    }
+}
+
+} // namespace
+
+QString tagKey(const QString &tag) { return tag.section(QLatin1Char('|'), 0, 0); }
+
+qint64 tagValue(const QString &tag) { return tag.section(QLatin1Char('|'), 1, 1).toLongLong(); }
+
+QVector<Entry> colorEntries(const std::function<bool(int code)> &isChecked)
+{
+    QVector<Entry> entries;
+    for (const Book::PaletteEntry &p : Book::palette()) {
+        if (p.code < 0) {
+            entries.append(separator());
+            continue;
+        }
+        Entry e = action(p.caption, QStringLiteral("HSV|%1").arg(p.code), isChecked(p.code));
+        e.icon = Pictures::colorSwatch(Pictures::folderColor(p.code));
+        entries.append(e);
+    }
+    return entries;
+}
+
+QVector<Entry> folderMenu(const FolderState &folder)
+{
+    QVector<Entry> menu;
+    menu.append(action(Languages::Cons_Rename(), QStringLiteral("Rename")));
+    // A stored colour outside the palette checks no entry.
+    menu.append(submenu(Languages::Cons_ColorChoice(), colorEntries([&](int code) {
+        return folder.color && folder.color->rgb() == Pictures::folderColor(code).rgb();
+    })));
+    const auto option = [&](int n) { return folder.option && *folder.option == n; };
+    menu.append(submenu(Languages::Cons_CreateSubfolders(),
+                        {action(folder.company, QStringLiteral("VAL|1"), option(1)),
+                         action(folder.reference, QStringLiteral("VAL|2"), option(2)),
+                         action(folder.category, QStringLiteral("VAL|3"), option(3)), separator(),
+                         action(Languages::Cons_None(), QStringLiteral("VAL|0"), option(0))}));
+    menu.append(submenu(Languages::Cons_UseForTotal(),
+                        {action(Languages::Cons_NO(), QStringLiteral("NoTotal"), folder.total && !*folder.total),
+                         action(Languages::Cons_Yes(), QStringLiteral("WithTotal"), folder.total && *folder.total)}));
+    menu.append(separator());
+    menu.append(action(Languages::Cons_AddFolder(), QStringLiteral("AddFolder")));
+    if (folder.userFolder) {
+        menu.append(separator());
+        // Offered for deletion only when a count made now finds no record
+        // outside the trash, whatever the search narrows the shown count to.
+        if (folder.liveCount && *folder.liveCount == 0)
+            menu.append(action(Languages::Cons_DelFolder(), QStringLiteral("DelFolder")));
+        else
+            menu.append(action(Languages::Cons_NoDelFolder(), QStringLiteral("NoDelFolder")));
+    }
+    return menu;
+}
+
+QVector<Entry> tagMenu(bool rowHasCount)
+{
+    return {action(Languages::Cons_Rename(), QStringLiteral("Rename"), false, rowHasCount),
+            action(Languages::Cons_DelTag(), QStringLiteral("DelTag"))};
+}
+
+QVector<Entry> trashMenu(bool rowHasCount)
+{
+    return {action(Languages::Cons_EmptyTrash(), QStringLiteral("EmptyTrash"), false, rowHasCount)};
+}
+
+QVector<Entry> newFolderMenu() { return {action(Languages::Cons_AddFolder(), QStringLiteral("AddFolder"))}; }
+
+QString popUp(const QVector<Entry> &entries, const QPoint &globalPos)
+{
+    QMenu menu;
+    QString chosen;
+    fill(menu, entries, [&](const QString &tag) {
+        chosen = tag;
+        menu.close();
+    });
+    menu.exec(globalPos);
+    return chosen;
+}
+
+} // namespace NavMenus

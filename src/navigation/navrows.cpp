@@ -1,0 +1,198 @@
+#include "navigation/navrows.h"
+
+#include "app/forms.h"
+#include "archive/database.h"
+#include "kit/languages.h"
+
+namespace NavRows {
+
+namespace {
+
+const QString kNotInTrash = QStringLiteral("Not ToDel");
+
+SqlCondition notInTrashAnd(const QString &sql, const QVariantList &values = {})
+{
+    return SqlCondition(kNotInTrash + QStringLiteral(" AND ") + sql, values);
+}
+
+Row plain(const QString &caption, const QString &code, const SqlCondition &condition = {},
+          const QString &kind = {}, bool expandable = false)
+{
+    Row row;
+    row.caption = caption;
+    row.code = code;
+    row.condition = condition;
+    row.kind = kind;
+    row.expandable = expandable;
+    return row;
+}
+
+// One text column of a query, empty values left out, in the query's order.
+QStringList values(Database &db, const QString &sql, const QVariantList &params = {})
+{
+    QStringList list;
+    auto set = db.SQLSelect(sql, params);
+    for (; set && !set->atEnd(); set->MoveNext()) {
+        const QString value = set->text(0);
+        if (!value.isEmpty())
+            list.append(value);
+    }
+    return list;
+}
+
+QString folderColumn(int option)
+{
+    switch (option) {
+    case 1:
+        return QStringLiteral("Name");
+    case 2:
+        return QStringLiteral("Info");
+    case 3:
+        return QStringLiteral("Category");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isTitle(const QString &code) { return sameCode(code, QStringLiteral("GT")); }
+
+bool isDateRow(const QString &code) { return sameCode(code, QStringLiteral("OT")) || isPeriodRow(code); }
+
+bool isPeriodRow(const QString &code)
+{
+    return sameCode(code, QStringLiteral("OP")) || sameCode(code, QStringLiteral("OF"));
+}
+
+SqlCondition allData() { return notInTrashAnd(QStringLiteral("Typ<>'XX'")); }
+
+SqlCondition folder(const QString &code) { return notInTrashAnd(QStringLiteral("Typ=?"), {code}); }
+
+SqlCondition folderValue(const QString &code, int option, const QString &value)
+{
+    const QString column = folderColumn(option);
+    if (column.isEmpty())
+        return folder(code);
+    return notInTrashAnd(QStringLiteral("Typ=? AND %1=?").arg(column), {code, value});
+}
+
+SqlCondition categories() { return notInTrashAnd(QStringLiteral("Category<>''")); }
+
+SqlCondition category(const QString &value) { return notInTrashAnd(QStringLiteral("Category=?"), {value}); }
+
+SqlCondition tags() { return notInTrashAnd(QStringLiteral("Tags<>''")); }
+
+SqlCondition tag(const QString &name)
+{
+    return notInTrashAnd(QStringLiteral("'</tags>'||Tags||'</tags>' LIKE '%</tags>'||?||'</tags>%' ESCAPE '\\'"),
+                         {SqlCondition::likeLiteral(name)});
+}
+
+SqlCondition warranties() { return notInTrashAnd(QStringLiteral("Warranty")); }
+
+SqlCondition warrantyRunning(const QDate &today)
+{
+    return notInTrashAnd(QStringLiteral("Warranty AND (WRDate>=? OR WarrantyTime=0)"), {Forms::sqlDate(today)});
+}
+
+SqlCondition warrantyEnded(const QDate &today)
+{
+    return notInTrashAnd(QStringLiteral("Warranty AND (WRDate<? AND WarrantyTime<>0)"), {Forms::sqlDate(today)});
+}
+
+SqlCondition contracts() { return notInTrashAnd(QStringLiteral("ContractTyp>0")); }
+
+SqlCondition contract(int state) { return notInTrashAnd(QStringLiteral("ContractTyp=?"), {qint64(state)}); }
+
+SqlCondition trash() { return SqlCondition(QStringLiteral("ToDel")); }
+
+SqlCondition year(const QString &year) { return SqlCondition(QStringLiteral("strftime('%Y',ItemDate)=?"), {year}); }
+
+SqlCondition since(const QDate &date) { return SqlCondition(QStringLiteral("ItemDate>=?"), {Forms::sqlDate(date)}); }
+
+Periods periods(const QDate &today)
+{
+    Periods p;
+    p.year = QString::number(today.year());
+    // 29 February less a year is the 28th (Qt keeps the day inside the month).
+    p.twelveMonths = today.addYears(-1);
+    p.currentMonth = QDate(today.year(), today.month(), 1);
+    p.lastMonth = p.currentMonth.addMonths(-1);
+    return p;
+}
+
+QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today)
+{
+    const QString newFolder = QStringLiteral("NEW");
+    QVector<Row> rows;
+    rows.append(plain(Languages::Cons_Database(), QStringLiteral("GT")));
+    rows.append(plain(Languages::Cons_AllData(), QStringLiteral("DB"), allData(), newFolder));
+    for (const FolderEntry &f : folders)
+        rows.append(plain(f.caption, f.code, folder(f.code), QStringLiteral("FL"), f.option > 0));
+    rows.append(plain(Languages::Cons_Categories(), QStringLiteral("CAT"), categories(), newFolder, true));
+    rows.append(plain(Languages::Cons_Tags(), QStringLiteral("TAG"), tags(), newFolder, true));
+    rows.append(plain(Languages::Cons_IsWarranties(), QStringLiteral("IsW"), warranties(), newFolder, true));
+    rows.append(plain(Languages::Cons_Contracts(), QStringLiteral("IsC"), contracts(), newFolder, true));
+    rows.append(plain(Languages::Cons_Trash(), QStringLiteral("TR"), trash()));
+    rows.append(plain(QString(), QStringLiteral("GT")));
+    rows.append(plain(Languages::Cons_TimeLimit(), QStringLiteral("GT")));
+    Row allTime = plain(Languages::Cons_AllTime(), QStringLiteral("OT"));
+    allTime.marker = QStringLiteral("2");
+    rows.append(allTime);
+
+    const Periods p = periods(today);
+    const QString period = QStringLiteral("OP");
+    rows.append(plain(Languages::Cons_ActualYear() + QLatin1Char(' ') + p.year, period, year(p.year), {}, true));
+    rows.append(plain(Languages::Cons_TwelveMonth(), period, since(p.twelveMonths)));
+    rows.append(plain(Languages::Cons_LastMonth(), period, since(p.lastMonth)));
+    rows.append(plain(Languages::Cons_ActualMonth(), period, since(p.currentMonth)));
+    return rows;
+}
+
+QVector<Row> subRows(Database &db, const QString &code, int folderOption, const QStringList &tagNames,
+                     const QDate &today)
+{
+    QVector<Row> rows;
+    const QString column = folderColumn(folderOption);
+    if (!column.isEmpty()) {
+        const QString categoryOnly = folderOption == 3 ? QStringLiteral(" AND Category<>''") : QString();
+        const QString sql = QStringLiteral("SELECT %1 FROM Item WHERE Not ToDel AND Typ=?%2 GROUP BY %1 ORDER BY %1")
+                                .arg(column, categoryOnly);
+        for (const QString &value : values(db, sql, {code}))
+            rows.append(plain(value, code, folderValue(code, folderOption, value)));
+    } else if (sameCode(code, QStringLiteral("CAT"))) {
+        const QString sql = QStringLiteral(
+            "SELECT Category FROM Item WHERE Not ToDel AND Category<>'' GROUP BY Category ORDER BY Category");
+        for (const QString &value : values(db, sql))
+            rows.append(plain(value, QStringLiteral("SCAT"), category(value)));
+    } else if (sameCode(code, QStringLiteral("TAG"))) {
+        for (const QString &name : tagNames) {
+            Row row = plain(name, QStringLiteral("STAG"), tag(name), QStringLiteral("FTAG"));
+            row.tag = name;
+            rows.append(row);
+        }
+    } else if (sameCode(code, QStringLiteral("IsW"))) {
+        rows.append(plain(Languages::Cons_IsInWarranty(), QStringLiteral("FLIW"), warrantyRunning(today)));
+        rows.append(plain(Languages::Cons_IsNoWarranty(), QStringLiteral("FLNW"), warrantyEnded(today)));
+    } else if (sameCode(code, QStringLiteral("IsC"))) {
+        const QStringList captions = {Languages::Cons_Ongoing(), Languages::Cons_OngoingUntil(),
+                                      Languages::Cons_ToCancel(), Languages::Cons_Expired()};
+        for (int state = 1; state <= 4; ++state)
+            rows.append(plain(captions[state - 1], QStringLiteral("CNT%1").arg(state), contract(state)));
+    } else if (sameCode(code, QStringLiteral("OP"))) {
+        // Years of every record, the trash included: the date filter also
+        // applies to the trash row.
+        const QString sql = QStringLiteral(
+            "SELECT strftime('%Y',ItemDate) FROM Item GROUP BY strftime('%Y',ItemDate) ORDER BY 1 DESC");
+        for (const QString &y : values(db, sql)) {
+            if (y.toInt() != today.year())
+                rows.append(plain(Languages::Cons_OnlyYear() + QLatin1Char(' ') + y, QStringLiteral("OF"), year(y)));
+        }
+    }
+    return rows;
+}
+
+} // namespace NavRows

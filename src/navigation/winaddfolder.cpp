@@ -1,0 +1,331 @@
+#include "navigation/winaddfolder.h"
+
+#include "app/bvmodule.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "navigation/book.h"
+#include "navigation/navlinks.h"
+#include "navigation/navlist.h"
+#include "navigation/navmenus.h"
+#include "navigation/navrows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPointer<WinAddFolder> g_current;
+
+QFont pixelFont(int pixels, bool bold = false)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// A drawn control of the sheet: its painting and its press go to the sheet.
+class SheetCanvas : public QWidget
+{
+public:
+    SheetCanvas(QWidget *parent, std::function<void(QPainter &)> paint, std::function<void()> press = {})
+        : QWidget(parent), m_paint(std::move(paint)), m_press(std::move(press))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        m_paint(p);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (m_press)
+            m_press();
+        event->accept();
+    }
+
+private:
+    std::function<void(QPainter &)> m_paint;
+    std::function<void()> m_press;
+};
+
+// The warning banner: an orange rounded box.
+class Banner : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(255, 128, 0));
+        p.setBrush(QColor(255, 204, 102));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+QLabel *label(QWidget *parent, const QString &text, const QFont &font, Qt::Alignment align, QRect geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setAlignment(align);
+    l->setGeometry(geometry);
+    return l;
+}
+
+} // namespace
+
+WinAddFolder::WinAddFolder(Main &main) : QDialog(&main), m_main(main)
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint);
+    setFixedSize(580, 272);
+    createControls();
+}
+
+void WinAddFolder::createControls()
+{
+    const QFont small = pixelFont(11);
+    const QFont system = pixelFont(13);
+
+    RecError = new Banner(this);
+    RecError->setGeometry(10, 232, 280, 20);
+    RecError->hide();
+    LabelError = label(RecError, Languages::Cons_NameError(), small, Qt::AlignLeft | Qt::AlignVCenter,
+                       QRect(10, 2, 270, 18));
+
+    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), this);
+    ButtonCancel->setGeometry(368, 232, 100, 20);
+    connect(ButtonCancel, &QPushButton::clicked, this, &WinAddFolder::ButtonCancel_Action);
+
+    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOK->setGeometry(480, 232, 80, 20);
+    ButtonOK->setDefault(true);
+    ButtonOK->setEnabled(false);
+    connect(ButtonOK, &QPushButton::clicked, this, &WinAddFolder::ButtonOK_Action);
+
+    CanvasColor = new SheetCanvas(
+        this, [this](QPainter &g) { CanvasColor_Paint(g); }, [this] { CanvasColor_MouseDown(); });
+    CanvasColor->setGeometry(260, 140, 120, 18);
+
+    Label5 = label(this, Languages::Cons_ColorChoice(), small, Qt::AlignCenter, QRect(20, 140, 220, 20));
+    Label4 = label(this, Languages::Cons_Name(), small, Qt::AlignCenter, QRect(20, 110, 220, 20));
+    Label3 = label(this, Languages::lineBreaks(Languages::Cons_AddFolderText()), small, Qt::AlignLeft | Qt::AlignTop,
+                   QRect(150, 50, 410, 57));
+    Label3->setWordWrap(true);
+
+    FieldName = new QLineEdit(this);
+    FieldName->setFont(system);
+    FieldName->setGeometry(260, 110, 300, 22);
+    connect(FieldName, &QLineEdit::textChanged, this, &WinAddFolder::FieldName_TextChange);
+
+    Labelproject = label(this, Languages::Cons_AddFolder(), pixelFont(18, true), Qt::AlignLeft | Qt::AlignVCenter,
+                         QRect(150, 14, 410, 30));
+    Label6 = label(this, Languages::Cons_CreateSubfolders(), small, Qt::AlignCenter, QRect(20, 170, 220, 20));
+    Label7 = label(this, Languages::Cons_UseForTotal(), small, Qt::AlignCenter, QRect(20, 200, 220, 20));
+
+    CheckTotal = new QCheckBox(Languages::Cons_Yes(), this);
+    CheckTotal->setFont(system);
+    CheckTotal->setGeometry(260, 199, 300, 20);
+    CheckTotal->setChecked(true);
+
+    PopupOption = new QComboBox(this);
+    PopupOption->setFont(system);
+    PopupOption->setGeometry(260, 170, 208, 20);
+    PopupOption_Open();
+
+    CanvasFolder = new SheetCanvas(this, [this](QPainter &g) { CanvasFolder_Paint(g); });
+    CanvasFolder->setGeometry(20, 20, 64, 64);
+
+    setTabOrder(FieldName, CheckTotal);
+    setTabOrder(CheckTotal, PopupOption);
+    setTabOrder(PopupOption, ButtonCancel);
+    setTabOrder(ButtonCancel, ButtonOK);
+}
+
+WinAddFolder *WinAddFolder::current() { return g_current; }
+
+void WinAddFolder::AddFolder()
+{
+    Main *main = Main::instance();
+    if (!main)
+        return;
+    WinAddFolder sheet(*main);
+    g_current = &sheet;
+    sheet.prepare();
+    sheet.exec();
+}
+
+void WinAddFolder::prepare()
+{
+    Labelproject->setText(Languages::Cons_AddFolder());
+    RecError->hide();
+    // Never a code in use: "64" is looked up too, and with none free the
+    // sheet offers no code and OK stays disabled.
+    FolderTyp = Book::firstFreeCode(m_main.Var_Book);
+    const QString proposed = Languages::Cons_NewFolder() + (FolderTyp.isEmpty() ? QString() : QLatin1Char(' ') + FolderTyp);
+    if (FieldName->text() == proposed)
+        SubCheckOK();
+    else
+        FieldName->setText(proposed);
+}
+
+void WinAddFolder::FieldName_TextChange() { SubCheckOK(); }
+
+void WinAddFolder::SubCheckOK()
+{
+    const bool connected = m_main.db->Connect();
+    const QString name = FieldName->text().trimmed();
+    if (!connected || name.isEmpty() || FolderTyp.isEmpty()) {
+        RecError->hide();
+        ButtonOK->setEnabled(false);
+        return;
+    }
+    const bool taken = Book::nameTaken(*m_main.db, name);
+    RecError->setVisible(taken);
+    ButtonOK->setEnabled(!taken);
+}
+
+void WinAddFolder::PopupOption_Open()
+{
+    PopupOption->clear();
+    PopupOption->addItem(NavLinks::companyCaption(m_main), 1);
+    PopupOption->addItem(NavLinks::referenceCaption(m_main), 2);
+    PopupOption->addItem(NavLinks::categoryCaption(m_main), 3);
+    PopupOption->insertSeparator(3);
+    PopupOption->addItem(Languages::Cons_None(), 0);
+    PopupOption->setCurrentIndex(4);
+}
+
+void WinAddFolder::ButtonOK_Action()
+{
+    SubAddFolder();
+    accept();
+}
+
+void WinAddFolder::SubAddFolder()
+{
+    Main &m = m_main;
+    Database &db = *m.db;
+    if (!db.Connect() || FolderTyp.isEmpty())
+        return;
+    ArchiveSchema::Folder folder;
+    folder.id = int(Book::folderId(FolderTyp));
+    folder.name = FieldName->text().trimmed();
+    folder.typ = FolderTyp;
+    folder.option = PopupOption->currentData().toInt();
+    folder.total = CheckTotal->isChecked();
+    folder.color = int(FolderColor);
+
+    const WriteResult run = Book::addFolder(db, folder);
+    const bool committed = run.ok && db.Commit();
+    if (!committed) {
+        const QString error = run.ok ? db.ErrorMessage() : run.error;
+        db.Rollback();
+        BVMsg::Error(Languages::Cons_Error(), error);
+        NavLinks::reloadDocumentList(m);
+        return;
+    }
+    m.SubDBReadBook();
+    m.SubPopupType();
+
+    NavList *nav = m.navigationList();
+    for (int row = 0; row < nav->rowCount(); ++row) {
+        const bool isNew = NavRows::sameCode(nav->cell(row, NavRows::CellCode), FolderTyp);
+        if (isNew) {
+            nav->setCell(row, NavRows::CellMarker, QStringLiteral("1"));
+            nav->setSelectedRow(row);
+        } else if (nav->cell(row, NavRows::CellMarker) == QLatin1String("1")) {
+            nav->setCell(row, NavRows::CellMarker, QString());
+        }
+    }
+    if (m.MainPage->Value() == 2) {
+        for (int i = 0; i < m.PopupType->count(); ++i)
+            if (m.PopupType->itemText(i).compare(folder.name, Qt::CaseInsensitive) == 0)
+                m.PopupType->setCurrentIndex(i);
+    }
+    NavLinks::reloadDocumentList(m);
+}
+
+void WinAddFolder::ButtonCancel_Action()
+{
+    Main &m = m_main;
+    if (m.MainPage->Value() == 2) {
+        NavList *nav = m.navigationList();
+        const int marked = nav->findRow(NavRows::CellMarker, QStringLiteral("1"));
+        if (marked >= 0) {
+            const QString caption = nav->cell(marked, NavRows::CellCaption);
+            for (int i = 0; i < m.PopupType->count(); ++i) {
+                if (m.PopupType->itemText(i).compare(caption, Qt::CaseInsensitive) == 0) {
+                    m.PopupType->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
+        const int index = m.PopupType->currentIndex();
+        if (index < 0 || index == m.PopupType->count() - 1)
+            m.PopupType->setCurrentIndex(0);
+    }
+    reject();
+}
+
+void WinAddFolder::CanvasColor_Paint(QPainter &g)
+{
+    const int w = CanvasColor->width();
+    const int h = CanvasColor->height();
+    const int code = int(FolderColor);
+    const QImage mask = Pictures::PicColorMask();
+    const QRectF maskArea(0, 0, std::min(32, mask.width()), std::min(32, mask.height()));
+    g.fillRect(QRect(0, 0, w, h), Pictures::paleFolderColor(code));
+    g.drawImage(QRectF(0, 0, w, h), mask, maskArea);
+    g.fillRect(QRect(0, 0, w - 20, h), Pictures::folderColor(code));
+    g.drawImage(QRectF(0, 0, w - 20, h), mask, maskArea);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QColor(152, 152, 152));
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 1, 1);
+    BVModule::DrawRetina(g, MenuOpen ? Pictures::IcMenuRight() : Pictures::IcMenu(), w - 18, 2);
+}
+
+QPoint WinAddFolder::colorMenuPoint() const
+{
+    return mapToGlobal(QPoint(CanvasColor->x() + CanvasColor->width() + 2, CanvasColor->y() - 134));
+}
+
+bool WinAddFolder::CanvasColor_MouseDown()
+{
+    MenuOpen = true;
+    CanvasColor->update();
+    const auto entries = NavMenus::colorEntries([this](int code) { return code == FolderColor; });
+    const QString tag = NavMenus::popUp(entries, colorMenuPoint());
+    if (!tag.isEmpty()) {
+        FolderColor = NavMenus::tagValue(tag);
+        CanvasFolder->update();
+    }
+    MenuOpen = false;
+    CanvasColor->update();
+    return false;
+}
+
+void WinAddFolder::CanvasFolder_Paint(QPainter &g)
+{
+    const QImage folder = Pictures::tinted(Pictures::PicFolder(), Pictures::folderColor(int(FolderColor)),
+                                           Pictures::PicColorMask(), true);
+    BVModule::DrawRetina(g, folder, 0, 0);
+}

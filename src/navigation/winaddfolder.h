@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class Main;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+
+// The sheet that adds a folder: its name, colour, sub-folder grouping and
+// totals flag. It proposes the first free folder code; with every code in
+// use OK stays disabled. A name some folder already has shows the warning
+// banner and disables OK. Shown modally over the main window, one at a time,
+// made afresh at every opening.
+class WinAddFolder : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WinAddFolder(Main &main);
+
+    // Opens the sheet for a new folder over the main window and returns when it closed.
+    static void AddFolder();
+    // The sheet being shown, or null.
+    static WinAddFolder *current();
+
+    // Fills the sheet for a new folder (code, proposed name, check).
+    void prepare();
+    void SubCheckOK();
+    void SubAddFolder();
+
+    void FieldName_TextChange();
+    void PopupOption_Open();
+    void ButtonOK_Action();
+    void ButtonCancel_Action();
+    void CanvasColor_Paint(QPainter &g);
+    bool CanvasColor_MouseDown();
+    void CanvasFolder_Paint(QPainter &g);
+
+    QString FolderTyp;        // the code the new folder takes; "" when none is free
+    qint64 FolderColor = 0;   // its colour code
+    bool MenuOpen = false;    // the colour menu is showing
+
+    QWidget *RecError = nullptr;
+    QLabel *LabelError = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    QPushButton *ButtonOK = nullptr;
+    QWidget *CanvasColor = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *FieldName = nullptr;
+    QLabel *Labelproject = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QCheckBox *CheckTotal = nullptr;
+    QComboBox *PopupOption = nullptr;
+    QWidget *CanvasFolder = nullptr;
+
+    // Where the colour menu opens, in screen coordinates.
+    QPoint colorMenuPoint() const;
+
+private:
+    void createControls();
+    Main &m_main;
+};

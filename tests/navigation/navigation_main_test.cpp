@@ -1,0 +1,585 @@
+#include "doclist/bvlistbox.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "navigation/navlinks.h"
+#include "navigation/navlist.h"
+#include "navigation/navrows.h"
+
+#include "navfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace NavRows;
+using NavFixture::count;
+
+namespace {
+
+// A main window on the fixture archive, its folders read on the fixture's day.
+struct NavMain
+{
+    NavFixture::Archive a;
+    Main m;
+    int beeps = 0;
+
+    NavMain()
+    {
+        m.db->setDatabaseFile(a.path);
+        m.db->Connect();
+        m.NavigationToday = NavFixture::today();
+        m.SubDBReadTags();
+        m.SubDBReadBook();
+        NavLinks::setBeep([this] { ++beeps; });
+    }
+    ~NavMain() { NavLinks::setBeep({}); }
+
+    NavList *nav() { return m.navigationList(); }
+    int row(const QString &code) { return nav()->findRow(CellCode, code); }
+    int rowCaptioned(const QString &caption) { return nav()->findRow(CellCaption, caption); }
+    QString cell(int row, int c) { return nav()->cell(row, c); }
+    QStringList column(int c)
+    {
+        QStringList list;
+        for (int r = 0; r < nav()->rowCount(); ++r)
+            list << nav()->cell(r, c);
+        return list;
+    }
+    int marked(const QString &marker) { return nav()->findRow(CellMarker, marker); }
+    QString lastChange() { return textOf("SELECT Value FROM Config WHERE Name='DBLastChange'"); }
+    QString textOf(const QString &sql)
+    {
+        auto set = m.db->SQLSelect(sql);
+        return set && !set->atEnd() ? set->text(0) : QString();
+    }
+    // Puts rows with these record IDs into the document list, all selected.
+    void selectRecords(const QVector<qint64> &ids, bool inTrash = false)
+    {
+        m.BVListItems->DeleteAllRows();
+        for (const qint64 id : ids) {
+            m.BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 r = m.BVListItems->LastIndex();
+            m.BVListItems->setCell(r, 20, QString::number(id));
+            m.BVListItems->setCell(r, 13, inTrash ? QStringLiteral("X") : QString());
+            m.BVListItems->setSelected(r, true);
+        }
+    }
+};
+
+// The tags of the entries of the next pop-up menu (submenus included),
+// closing it without a choice.
+QStringList *captureNextMenu()
+{
+    auto *tags = new QStringList;
+    QTimer::singleShot(0, [tags] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        std::function<void(QMenu *)> walk = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                if (a->menu())
+                    walk(a->menu());
+                else if (!a->isSeparator())
+                    *tags << a->data().toString() + (a->isEnabled() ? "" : "(off)") + (a->isChecked() ? "(x)" : "");
+            }
+        };
+        walk(menu);
+        menu->close();
+    });
+    return tags;
+}
+
+// Chooses the entry tagged `tag` in the next pop-up menu.
+void chooseFromNextMenu(const QString &tag)
+{
+    QTimer::singleShot(0, [tag] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        std::function<QAction *(QMenu *)> find = [&](QMenu *m) -> QAction * {
+            for (QAction *a : m->actions()) {
+                if (a->menu()) {
+                    if (QAction *found = find(a->menu()))
+                        return found;
+                } else if (a->data().toString() == tag) {
+                    return a;
+                }
+            }
+            return nullptr;
+        };
+        if (QAction *a = find(menu))
+            a->trigger();
+        menu->close();
+    });
+}
+
+TEST(NavigationList, RebuildShowsTheFoldersByNameWithMarkersAndCounts)
+{
+    NavMain t;
+    EXPECT_EQ(t.column(CellCode), QStringList({"GT", "DB", "WA", "DO", "IN", "US", "RE", "CAT", "TAG", "IsW", "IsC",
+                                               "TR", "GT", "GT", "OT", "OP", "OP", "OP", "OP"}));
+    EXPECT_EQ(t.marked("1"), 1);
+    EXPECT_EQ(t.nav()->selectedRow(), 1);
+    EXPECT_EQ(t.cell(t.marked("2"), CellCode), "OT");
+    EXPECT_EQ(t.cell(t.row("DB"), CellCount), "7");
+    EXPECT_EQ(t.cell(t.row("IN"), CellCount), "2");
+    EXPECT_EQ(t.cell(t.row("WA"), CellCount), "0");
+    EXPECT_EQ(t.cell(t.row("TR"), CellCount), "2");
+    EXPECT_EQ(t.cell(t.row("OT"), CellCount), "");
+    EXPECT_EQ(t.cell(0, CellCount), "");
+    EXPECT_EQ(t.cell(t.row("OP"), CellCount), "3");
+    EXPECT_EQ(t.m.Var_Icon.size(), 5);
+    EXPECT_EQ(t.m.BVListItems->dicIcon().size(), 5);
+    EXPECT_EQ(t.m.Var_Color.value("US").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
+    EXPECT_TRUE(t.nav()->expandable(t.row("IN")));
+    EXPECT_FALSE(t.nav()->expandable(t.row("WA")));
+    // The filters the document list reads.
+    EXPECT_EQ(NavFixture::ids(*t.m.db, t.m.activeRecordCondition().And(t.m.activeDateCondition())),
+              QVector<qint64>({1, 2, 3, 4, 8, 10, 11}));
+}
+
+TEST(NavigationList, MarkersComeBackAfterARebuild)
+{
+    NavMain t;
+    // A folder row keeps its marker.
+    t.m.ListDB_CellClick(t.row("US"), false);
+    t.m.ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
+    t.m.SubDBReadBook();
+    EXPECT_EQ(t.cell(t.marked("1"), CellCode), "US");
+    EXPECT_EQ(t.nav()->selectedRow(), t.row("US"));
+    // The date marker always returns to all dates.
+    EXPECT_EQ(t.cell(t.marked("2"), CellCode), "OT");
+
+    // A company under IN gives the marker to IN.
+    t.nav()->setExpanded(t.row("IN"), true);
+    t.m.ListDB_CellClick(t.rowCaptioned("Acme"), false);
+    t.m.SubDBReadBook();
+    EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
+    EXPECT_EQ(t.cell(t.marked("1"), CellKind), "FL");
+
+    // A category has no row after the rebuild: all data.
+    t.nav()->setExpanded(t.row("CAT"), true);
+    t.m.ListDB_CellClick(t.rowCaptioned("Home"), false);
+    EXPECT_EQ(t.cell(t.marked("1"), CellCode), "SCAT");
+    t.m.SubDBReadBook();
+    EXPECT_EQ(t.cell(t.marked("1"), CellCode), "DB");
+}
+
+TEST(NavigationList, ClicksMoveOneMarkerOfTheirClass)
+{
+    NavMain t;
+    const int in = t.row("IN");
+    EXPECT_FALSE(t.m.ListDB_CellClick(in, false));
+    EXPECT_EQ(t.marked("1"), in);
+    EXPECT_EQ(t.column(CellMarker).count("1"), 1);
+
+    // A period moves only the date marker; both filters apply.
+    const int month = t.rowCaptioned("Mois en cours");
+    t.m.ListDB_CellClick(month, false);
+    EXPECT_EQ(t.marked("1"), in);
+    EXPECT_EQ(t.marked("2"), month);
+    EXPECT_EQ(NavFixture::ids(*t.m.db, t.m.activeRecordCondition().And(t.m.activeDateCondition())),
+              QVector<qint64>({1}));
+
+    // A title is selected and moves nothing.
+    t.m.ListDB_CellClick(0, false);
+    EXPECT_EQ(t.nav()->selectedRow(), 0);
+    EXPECT_EQ(t.marked("1"), in);
+    EXPECT_EQ(t.marked("2"), month);
+
+    // The trash ignores the date filter.
+    t.m.ListDB_CellClick(t.row("TR"), false);
+    EXPECT_TRUE(t.m.activeDateCondition().isEmpty());
+    EXPECT_EQ(NavFixture::ids(*t.m.db, t.m.activeRecordCondition()), QVector<qint64>({5, 9}));
+
+    // Rows outside the list change nothing.
+    const int selected = t.nav()->selectedRow();
+    EXPECT_FALSE(t.m.ListDB_CellClick(t.nav()->rowCount(), false));
+    EXPECT_FALSE(t.m.ListDB_CellClick(-1, false));
+    EXPECT_EQ(t.nav()->selectedRow(), selected);
+
+    // A contextual click on a date row shows no menu and is handled.
+    EXPECT_TRUE(t.m.ListDB_CellClick(t.rowCaptioned("12 derniers mois"), true));
+    EXPECT_EQ(t.cell(t.marked("2"), CellCaption), "12 derniers mois");
+}
+
+TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
+{
+    NavMain t;
+    t.m.ListDB_CellClick(t.row("TR"), false);
+    const int in = t.row("IN");
+    t.nav()->setExpanded(in, true);
+    EXPECT_TRUE(t.nav()->expanded(in));
+    EXPECT_EQ(t.cell(in + 1, CellCaption), "Acme");
+    EXPECT_EQ(t.cell(in + 2, CellCaption), "O'Brien");
+    EXPECT_EQ(t.cell(in + 2, CellCode), "IN");
+    EXPECT_EQ(t.cell(in + 2, CellCount), "1");
+    EXPECT_EQ(t.nav()->parentRow(in + 2), in);
+    EXPECT_EQ(t.nav()->selectedRow(), t.row("TR"));
+
+    // Read anew at every opening.
+    t.nav()->setExpanded(in, false);
+    EXPECT_EQ(t.cell(in + 1, CellCode), "US");
+    t.m.db->SQLExecute("UPDATE Item SET Name='Zeta' WHERE ID=1");
+    t.m.db->Commit();
+    t.nav()->setExpanded(in, true);
+    EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
+}
+
+TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
+{
+    NavMain t;
+    struct Case
+    {
+        const char *branch;
+        const char *subRow;
+        const char *marker;
+    };
+    // Folders and the current year as specified; categories, tags, warranties
+    // and contracts too, so a filter always stays marked.
+    const QVector<Case> cases = {{"IN", "O'Brien", "1"},  {"OP", "Toute l'année 2023", "2"},
+                                 {"CAT", "Cat's", "1"},   {"TAG", "car", "1"},
+                                 {"IsW", "Fin de la garantie", "1"}, {"IsC", "Expiré", "1"}};
+    for (const Case &c : cases) {
+        const int branch = t.row(c.branch);
+        t.nav()->setExpanded(branch, true);
+        const int sub = t.rowCaptioned(c.subRow);
+        ASSERT_GT(sub, branch) << c.branch;
+        t.m.ListDB_CellClick(sub, false);
+        t.nav()->setExpanded(branch, false);
+        EXPECT_EQ(t.marked(c.marker), branch) << c.branch;
+        EXPECT_EQ(t.column(CellMarker).count(c.marker), 1) << c.branch;
+        EXPECT_EQ(t.rowCaptioned(c.subRow), -1) << c.branch;
+    }
+    EXPECT_EQ(t.nav()->selectedRow(), t.row("IsC"));
+}
+
+TEST(NavigationList, TagBranchListsTheTagDictionary)
+{
+    NavMain t;
+    const int tags = t.row("TAG");
+    t.nav()->setExpanded(tags, true);
+    QStringList captions;
+    for (int r = tags + 1; t.nav()->parentRow(r) == tags; ++r) {
+        captions << t.cell(r, CellCaption);
+        EXPECT_EQ(t.cell(r, CellKind), "FTAG");
+        EXPECT_EQ(t.cell(r, CellTag), t.cell(r, CellCaption));
+    }
+    EXPECT_EQ(captions, t.m.Var_Tags.keys());
+    EXPECT_TRUE(captions.contains("5_%")) << "a tag of a record in the trash stays listed";
+    t.m.SubRefreshTAG();
+    EXPECT_TRUE(t.nav()->expanded(t.row("TAG")));
+}
+
+TEST(NavigationList, RenamingAFolderInPlace)
+{
+    NavMain t;
+    const QString stampBefore = t.lastChange();
+    struct Case
+    {
+        const char *typed;
+        bool refused;
+        const char *shown;
+    };
+    const QVector<Case> cases = {
+        {"factures", true, "Factures"},        // only the letter case
+        {"QUITTANCES", true, "Factures"},      // another folder's name
+        {"  Rechnungen ", false, "Rechnungen"}, // blanks dropped
+        {"Rechnungen", true, "Rechnungen"},    // unchanged
+    };
+    for (const Case &c : cases) {
+        const int in = t.row("IN");
+        const int beeps = t.beeps;
+        t.nav()->setCell(in, CellCaption, c.typed);
+        t.m.ListDB_CellAction(in, 0);
+        EXPECT_EQ(t.beeps - beeps, c.refused ? 1 : 0) << c.typed;
+        EXPECT_EQ(t.cell(in, CellCaption), c.shown) << c.typed;
+    }
+    EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), "Rechnungen");
+    EXPECT_EQ(t.m.Var_Book.value("IN"), "Rechnungen");
+    EXPECT_NE(t.lastChange(), stampBefore);
+
+    // A blank name gives the folder its default name, stored as such.
+    const int re = t.row("RE");
+    t.nav()->setCell(re, CellCaption, "   ");
+    t.m.ListDB_CellAction(re, 0);
+    EXPECT_EQ(t.cell(re, CellCaption), "Quittances");
+    EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='RE'"), "Quittances");
+}
+
+TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)
+{
+    NavMain t;
+    t.nav()->setExpanded(t.row("TAG"), true);
+    const int car = t.rowCaptioned("car");
+    for (const QString typed : {QString("  "), QString("HOME"), QString("car")}) {
+        const int beeps = t.beeps;
+        t.nav()->setCell(car, CellCaption, typed);
+        t.m.ListDB_CellAction(car, 0);
+        EXPECT_EQ(t.beeps - beeps, 1) << typed;
+        EXPECT_EQ(t.cell(car, CellCaption), "car") << typed;
+    }
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Tags LIKE '%car%'"), 5);
+}
+
+TEST(NavigationMenus, EachRowKindGetsItsMenu)
+{
+    NavMain t;
+    struct Case
+    {
+        const char *code;
+        QStringList tags;
+    };
+    QStringList folder = {"Rename"};
+    for (int n = 0; n <= 96; n += 4)
+        folder << QString("HSV|%1").arg(n) + (n == 16 ? "(x)" : "");
+    for (int n = 127; n <= 207; n += 20)
+        folder << QString("HSV|%1").arg(n);
+    folder << "VAL|1" << "VAL|2(x)" << "VAL|3" << "VAL|0" << "NoTotal" << "WithTotal(x)" << "AddFolder";
+    const QVector<Case> cases = {
+        {"RE", folder},                // a built-in folder is never offered for deletion
+        {"TR", {"EmptyTrash"}},
+        {"DB", {"AddFolder"}},
+        {"CAT", {"AddFolder"}},
+    };
+    for (const Case &c : cases) {
+        QStringList *shown = captureNextMenu();
+        EXPECT_FALSE(t.m.ListDB_CellClick(t.row(c.code), true)) << c.code;
+        EXPECT_EQ(*shown, c.tags) << c.code;
+        delete shown;
+    }
+    // Nothing in the trash: emptying it is disabled.
+    t.m.db->SQLExecute("UPDATE Item SET ToDel=0");
+    t.m.db->Commit();
+    t.m.SubListTotalItems();
+    QStringList *shown = captureNextMenu();
+    t.m.ListDB_CellClick(t.row("TR"), true);
+    EXPECT_EQ(*shown, QStringList({"EmptyTrash(off)"}));
+    delete shown;
+}
+
+TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
+{
+    NavMain t;
+    t.m.db->InsertRecord("Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
+                                  {"Total", true}, {"Color", qint64(0)}});
+    t.m.db->InsertRecord("Item", {{"Typ", "01"}, {"Name", "Bank"}, {"ToDel", false}, {"Search", "bank"}});
+    t.m.db->InsertRecord("Item", {{"Typ", "01"}, {"Name", "Old"}, {"ToDel", true}, {"Search", "old"}});
+    t.m.db->Commit();
+    t.m.SubDBReadBook();
+    const int folder = t.row("01");
+    // The shown count narrowed by a search reads 0; the folder still holds a record.
+    t.nav()->setCell(folder, CellCount, "0");
+    QStringList *shown = captureNextMenu();
+    t.m.ListDB_CellClick(folder, true);
+    EXPECT_EQ(shown->last(), "NoDelFolder");
+    delete shown;
+
+    // Its records all in the trash: it may go.
+    t.m.db->SQLExecute("UPDATE Item SET ToDel=1 WHERE Typ='01'");
+    t.m.db->Commit();
+    shown = captureNextMenu();
+    t.m.ListDB_CellClick(folder, true);
+    EXPECT_EQ(shown->last(), "DelFolder");
+    delete shown;
+
+    // Deleting it empties the code of its records, in the trash or not.
+    NavFixture::Messages yes;
+    chooseFromNextMenu("DelFolder");
+    EXPECT_TRUE(t.m.ListDB_CellClick(t.row("01"), true));
+    EXPECT_EQ(t.row("01"), -1);
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Typ='01'"), 0);
+    ASSERT_EQ(yes.shown.size(), 1);
+    EXPECT_EQ(yes.shown[0].operation, "Delete");
+}
+
+TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
+{
+    NavMain t;
+    chooseFromNextMenu("NoTotal");
+    EXPECT_TRUE(t.m.ListDB_CellClick(t.row("IN"), true));
+    EXPECT_FALSE(t.m.Var_Total.value("IN"));
+    EXPECT_EQ(count(*t.m.db, "SELECT Total FROM Book WHERE Typ='IN'"), 0);
+
+    chooseFromNextMenu("HSV|147");
+    t.m.ListDB_CellClick(t.row("IN"), true);
+    EXPECT_EQ(count(*t.m.db, "SELECT Color FROM Book WHERE Typ='IN'"), 147);
+    EXPECT_EQ(t.m.Var_Color.value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
+    // The rebuild keeps the folder as the filter.
+    EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
+
+    // An open folder is open again under its new grouping.
+    t.nav()->setExpanded(t.row("IN"), true);
+    chooseFromNextMenu("VAL|3");
+    t.m.ListDB_CellClick(t.row("IN"), true);
+    const int in = t.row("IN");
+    EXPECT_EQ(count(*t.m.db, "SELECT Option FROM Book WHERE Typ='IN'"), 3);
+    EXPECT_TRUE(t.nav()->expanded(in));
+    EXPECT_EQ(t.cell(in + 1, CellCaption), "Cat's");
+    EXPECT_EQ(t.marked("1"), in);
+
+    // Option 0: a plain row.
+    chooseFromNextMenu("VAL|0");
+    t.m.ListDB_CellClick(t.row("IN"), true);
+    EXPECT_FALSE(t.nav()->expandable(t.row("IN")));
+}
+
+TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
+{
+    NavMain t;
+    t.selectRecords({1, 2});
+    const QString before = t.lastChange();
+    {
+        NavFixture::Messages no(QStringLiteral("no"));
+        t.m.SubConfirmDel();
+        ASSERT_EQ(no.shown.size(), 1);
+        EXPECT_EQ(no.shown[0].title, "Voulez-vous réellement supprimer les 2 enregistrements sélectionnés ?");
+        EXPECT_EQ(no.shown[0].text, "Les fichiers seront déplacés dans la corbeille.");
+    }
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 2);
+    EXPECT_EQ(t.lastChange(), before);
+
+    t.m.MainPage->setValue(1);
+    NavFixture::Messages yes;
+    t.m.SubConfirmDel();
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
+    EXPECT_NE(t.lastChange(), before);
+    EXPECT_EQ(t.m.MainPage->Value(), 0);
+    EXPECT_EQ(t.cell(t.row("TR"), CellCount), "4");
+
+    // One selected row: the record named by RecordID.
+    t.selectRecords({3});
+    t.m.RecordID = "4";
+    t.m.SubConfirmDel();
+    EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer cet enregistrement?");
+    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=4"), 1);
+    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=3"), 0);
+}
+
+TEST(NavigationTrash, RestoreAndDeleteForGood)
+{
+    NavMain t;
+    NavFixture::Messages yes;
+    t.selectRecords({5}, true);
+    t.m.SubRecoverTrash();
+    EXPECT_TRUE(yes.shown.isEmpty());
+    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=5"), 0);
+
+    // The toolbar chooses by the first selected row.
+    t.selectRecords({9}, true);
+    t.m.ButtonDelete_Action();
+    EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer ce fichier de la corbeille?");
+    EXPECT_EQ(yes.shown.last().text, "ATTENTION: Cette action est irréversible !");
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ID=9"), 0);
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
+    // The tag only record 9 carried is gone from the dictionary.
+    EXPECT_FALSE(t.m.Var_Tags.contains("5_%"));
+    EXPECT_EQ(t.m.RecordID, "9");
+}
+
+TEST(NavigationTrash, EmptyingTheTrash)
+{
+    NavMain t;
+    {
+        NavFixture::Messages no(QStringLiteral("no"));
+        t.m.SubConfirmEmptyTrash();
+    }
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 2);
+
+    NavFixture::Messages yes;
+    t.m.MainPage->setValue(1);
+    t.m.SubConfirmEmptyTrash();
+    EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement vider la corbeille?");
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 0);
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);
+    EXPECT_EQ(t.m.MainPage->Value(), 0);
+    EXPECT_EQ(t.cell(t.row("TR"), CellCount), "0");
+}
+
+TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
+{
+    NavMain t;
+    t.m.db->SQLExecute("CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    t.m.db->Commit();
+    const QString before = t.lastChange();
+    t.selectRecords({1, 2});
+    NavFixture::Messages yes;
+    t.m.SubConfirmDel();
+    EXPECT_EQ(t.lastChange(), before);
+    ASSERT_EQ(yes.shown.size(), 2);
+    EXPECT_EQ(yes.shown[1].operation, "Error");
+    EXPECT_EQ(yes.shown[1].title, "L'erreur suivante s'est produite lors de la dernière opération:");
+    EXPECT_TRUE(yes.shown[1].text.contains("kept"));
+    // Record 1 was flagged before the failure and is back; a later commit keeps it so.
+    t.m.SubDBChanged();
+    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=1"), 0);
+    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=2"), 0);
+    EXPECT_EQ(before, QString()) << "no stamp for a run that failed";
+}
+
+TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
+{
+    NavMain t;
+    t.m.SubPopupType();
+    if (t.m.PopupContract->count() == 0)
+        t.m.PopupContract->addItems({"0", "1", "2", "3", "4"});
+    t.m.MainPage->setValue(2);
+    t.m.FieldCategory->setEditText("before");
+
+    // A company under its folder: folder, company, empty category.
+    t.nav()->setExpanded(t.row("IN"), true);
+    t.m.ListDB_CellClick(t.rowCaptioned("O'Brien"), false);
+    t.m.ListDB_DoubleClick();
+    EXPECT_EQ(t.m.PopupType->currentData().toString(), "SelFolder|IN");
+    EXPECT_EQ(t.m.FieldCompany->text(), "O'Brien");
+    EXPECT_EQ(t.m.FieldCategory->currentText(), "");
+
+    t.nav()->setExpanded(t.row("IsC"), true);
+    t.m.ListDB_CellClick(t.rowCaptioned("À résilier avant le"), false);
+    t.m.ListDB_DoubleClick();
+    EXPECT_EQ(t.m.PopupContract->currentIndex(), 3);
+
+    t.nav()->setExpanded(t.row("IsW"), true);
+    t.m.CheckWarranty->setChecked(false);
+    t.m.ListDB_CellClick(t.rowCaptioned("Encore sous garantie"), false);
+    t.m.ListDB_DoubleClick();
+    EXPECT_TRUE(t.m.CheckWarranty->isChecked());
+
+    t.nav()->setExpanded(t.row("CAT"), true);
+    t.m.ListDB_CellClick(t.rowCaptioned("Cat's"), false);
+    t.m.ListDB_DoubleClick();
+    EXPECT_EQ(t.m.FieldCategory->currentText(), "Cat's");
+    EXPECT_EQ(t.m.PopupType->currentData().toString(), "SelFolder|IN") << "a category leaves the folder";
+
+    // On the list page a double-click opens and closes a row.
+    t.m.MainPage->setValue(0);
+    const int re = t.row("RE");
+    t.m.ListDB_CellClick(re, false);
+    t.m.ListDB_DoubleClick();
+    EXPECT_TRUE(t.nav()->expanded(re));
+    t.m.ListDB_DoubleClick();
+    EXPECT_FALSE(t.nav()->expanded(re));
+}
+
+TEST(NavigationList, KeysGoToTheDocumentList)
+{
+    NavMain t;
+    t.m.show();
+    QApplication::setActiveWindow(&t.m);
+    t.m.ListDB->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(t.m.ListDB, &key);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == t.m.BVListItems || t.m.BVListItems->isAncestorOf(focus));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "app/bvmodule.h"
+#include "mainwindow/main.h"
+#include "navigation/navlist.h"
+#include "navigation/navrows.h"
+
+#include "navfixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace NavRows;
+
+namespace {
+
+TEST(NavListDrawing, BadgeWidths)
+{
+    struct Case
+    {
+        double textWidth;
+        int width;
+        int offset;
+    };
+    const QVector<Case> table = {
+        {0, 26, 14}, {7, 26, 10}, {16, 26, 6}, {17, 27, 6}, {20, 32, 7}, {33.4, 52, 10},
+    };
+    for (const Case &c : table) {
+        EXPECT_EQ(NavList::badge(c.textWidth).width, c.width) << c.textWidth;
+        EXPECT_EQ(NavList::badge(c.textWidth).textOffset, c.offset) << c.textWidth;
+    }
+    EXPECT_FALSE(NavList::hasCount(""));
+    EXPECT_FALSE(NavList::hasCount("0"));
+    EXPECT_TRUE(NavList::hasCount("12"));
+}
+
+struct Shown
+{
+    NavFixture::Archive a;
+    Main m;
+    Shown()
+    {
+        BVModule::AppActive = true;
+        m.db->setDatabaseFile(a.path);
+        m.db->Connect();
+        m.NavigationToday = NavFixture::today();
+        m.SubDBReadTags();
+        m.SubDBReadBook();
+        m.show();
+        QApplication::processEvents();
+    }
+    ~Shown() { BVModule::AppActive = false; }
+    NavList *nav() { return m.navigationList(); }
+    QImage rowPicture(int row)
+    {
+        QImage image(m.ListDB->viewport()->width(), 20, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        nav()->paintRow(p, row, image.width(), 20);
+        return image;
+    }
+};
+
+TEST(NavListDrawing, MarkedRowsAndBadges)
+{
+    Shown s;
+    NavList *nav = s.nav();
+    const int in = nav->findRow(CellCode, "IN");
+    s.m.ListDB_CellClick(in, false);
+    const int month = nav->findRow(CellCaption, "Dernier mois");
+    s.m.ListDB_CellClick(month, false);
+    const int width = s.m.ListDB->viewport()->width();
+
+    // Blue for the record filter, orange for the date filter, at the left edge.
+    EXPECT_EQ(s.rowPicture(in).pixelColor(1, 10), QColor(140, 168, 200));
+    EXPECT_EQ(s.rowPicture(month).pixelColor(1, 10), QColor(216, 138, 82));
+    // A title keeps the base colour although it is selected.
+    s.m.ListDB_CellClick(0, false);
+    EXPECT_EQ(s.rowPicture(0).pixelColor(1, 10), QColor(209, 215, 226));
+    // A marked row's badge is filled blue; an unmarked one only outlined.
+    EXPECT_EQ(s.rowPicture(in).pixelColor(width - 7 - 1, 10), QColor(72, 142, 202));
+    const int db = nav->findRow(CellCode, "DB");
+    EXPECT_EQ(s.rowPicture(db).pixelColor(width - 7 - 1, 10), QColor(209, 215, 226));
+    // Inactive: grey marker, single grey pill.
+    BVModule::AppActive = false;
+    EXPECT_EQ(s.rowPicture(in).pixelColor(1, 10), QColor(182, 182, 182));
+    EXPECT_EQ(s.rowPicture(in).pixelColor(width - 7 - 1, 10), QColor(168, 168, 168));
+    BVModule::AppActive = true;
+}
+
+TEST(NavListDrawing, Screenshot)
+{
+    Shown s;
+    NavList *nav = s.nav();
+    nav->setExpanded(nav->findRow(CellCode, "IN"), true);
+    s.m.ListDB_CellClick(nav->findRow(CellCaption, "O'Brien"), false);
+    s.m.ListDB_CellClick(nav->findRow(CellCaption, "12 derniers mois"), false);
+    nav->setExpanded(nav->findRow(CellCode, "IsW"), true);
+    s.m.ListDB->resize(279, 560);
+    QApplication::processEvents();
+    const QImage shot = s.m.ListDB->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/kartovex_navigation_list.png")));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "navigation/book.h"
+#include "navigation/navlist.h"
+#include "navigation/navrows.h"
+#include "navigation/winaddfolder.h"
+
+#include "navfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace NavRows;
+using NavFixture::count;
+
+namespace {
+
+struct Sheet
+{
+    NavFixture::Archive a;
+    Main m;
+    std::unique_ptr<WinAddFolder> sheet;
+
+    Sheet()
+    {
+        m.db->setDatabaseFile(a.path);
+        m.db->Connect();
+        m.NavigationToday = NavFixture::today();
+        m.SubDBReadBook();
+        open();
+    }
+    void open()
+    {
+        sheet = std::make_unique<WinAddFolder>(m);
+        sheet->prepare();
+    }
+    bool banner() const { return !sheet->RecError->isHidden(); }
+    bool ok() const { return sheet->ButtonOK->isEnabled(); }
+};
+
+TEST(WinAddFolder, ProposesTheFirstFreeCodeAndAFreeName)
+{
+    Sheet s;
+    EXPECT_EQ(s.sheet->FolderTyp, "01");
+    EXPECT_EQ(s.sheet->FieldName->text(), "Nouveau dossier 01");
+    EXPECT_TRUE(s.ok());
+    EXPECT_FALSE(s.banner());
+    EXPECT_TRUE(s.sheet->CheckTotal->isChecked());
+    EXPECT_EQ(s.sheet->PopupOption->currentText(), "Aucun");
+    EXPECT_EQ(s.sheet->PopupOption->currentData().toInt(), 0);
+    EXPECT_EQ(s.sheet->FolderColor, 0);
+    EXPECT_EQ(s.sheet->size(), QSize(580, 272));
+}
+
+TEST(WinAddFolder, NameCheck)
+{
+    Sheet s;
+    struct Case
+    {
+        const char *typed;
+        bool banner;
+        bool ok;
+    };
+    const QVector<Case> cases = {
+        {"Factures", true, false},     // a stored name
+        {"  Factures  ", true, false}, // checked without its blanks
+        {"factures", false, true},     // the database compares exactly
+        {"   ", false, false},         // blank
+        {"L'été", false, true},        // a quote is data
+        {"", false, false},
+    };
+    for (const Case &c : cases) {
+        s.sheet->FieldName->setText(c.typed);
+        EXPECT_EQ(s.banner(), c.banner) << c.typed;
+        EXPECT_EQ(s.ok(), c.ok) << c.typed;
+    }
+}
+
+TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
+{
+    Sheet s;
+    s.m.ListDB_CellClick(s.m.navigationList()->findRow(CellCaption, "Mois en cours"), false);
+    s.sheet->FieldName->setText("  Banque ");
+    s.sheet->PopupOption->setCurrentIndex(0);
+    s.sheet->CheckTotal->setChecked(false);
+    s.sheet->FolderColor = 56;
+    s.sheet->ButtonOK->click();
+
+    EXPECT_EQ(count(*s.m.db, "SELECT count(*) FROM Book WHERE ID=6 AND Name='Banque' AND Typ='01' AND Option=1 "
+                             "AND Total=0 AND Color=56"),
+              1);
+    NavList *nav = s.m.navigationList();
+    const int row = nav->findRow(CellCode, "01");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(nav->cell(row, CellMarker), "1");
+    EXPECT_EQ(nav->selectedRow(), row);
+    EXPECT_EQ(nav->cell(nav->findRow(CellMarker, "2"), CellCode), "OT");
+    EXPECT_TRUE(nav->expandable(row));
+    EXPECT_EQ(s.m.Var_Book.value("01"), "Banque");
+
+    // The next sheet proposes the next code.
+    s.open();
+    EXPECT_EQ(s.sheet->FolderTyp, "02");
+}
+
+TEST(WinAddFolder, NoFreeCodeKeepsOkDisabled)
+{
+    Sheet s;
+    for (int i = 1; i <= 64; ++i)
+        s.m.Var_Book[Book::twoDigits(i)] = QStringLiteral("F%1").arg(i);
+    s.open();
+    EXPECT_TRUE(s.sheet->FolderTyp.isEmpty());
+    EXPECT_FALSE(s.ok());
+    s.sheet->FieldName->setText("Something new");
+    EXPECT_FALSE(s.ok());
+    s.sheet->SubAddFolder();
+    EXPECT_EQ(count(*s.m.db, "SELECT count(*) FROM Book"), 5);
+}
+
+TEST(WinAddFolder, CancelOnTheFormPutsTheFolderPopUpBack)
+{
+    Sheet s;
+    s.m.SubPopupType();
+    s.m.MainPage->setValue(2);
+    s.m.ListDB_CellClick(s.m.navigationList()->findRow(CellCode, "RE"), false);
+    {
+        // The add-folder row, as when the sheet was opened from the form.
+        const QSignalBlocker quiet(s.m.PopupType);
+        s.m.PopupType->setCurrentIndex(s.m.PopupType->count() - 1);
+    }
+    s.sheet->ButtonCancel->click();
+    EXPECT_EQ(s.m.PopupType->currentData().toString(), "SelFolder|RE");
+    EXPECT_EQ(count(*s.m.db, "SELECT count(*) FROM Book"), 5);
+}
+
+TEST(WinAddFolder, ColourChooserMenu)
+{
+    Sheet s;
+    s.sheet->FolderColor = 56;
+    QStringList checked;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(s.sheet->MenuOpen);
+        for (QAction *a : menu->actions())
+            if (a->isChecked())
+                checked << a->text();
+        for (QAction *a : menu->actions())
+            if (a->data().toString() == "HSV|147")
+                a->trigger();
+        menu->close();
+    });
+    EXPECT_FALSE(s.sheet->CanvasColor_MouseDown());
+    EXPECT_EQ(checked, QStringList({"Couleur  15"}));
+    EXPECT_EQ(s.sheet->FolderColor, 147);
+    EXPECT_FALSE(s.sheet->MenuOpen);
+
+    // Dismissed: the colour stays.
+    QTimer::singleShot(0, [] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+    });
+    s.sheet->CanvasColor_MouseDown();
+    EXPECT_EQ(s.sheet->FolderColor, 147);
+}
+
+} // namespace
