@@ -364,6 +364,51 @@ public:
     // --- doclist: the document list, its query, totals, captions
 
     // --- navigation: navigation list, trash, folders
+    // The navigation rows and behaviour on ListDB, attached at first use.
+    class NavList *navigationList();
+    // The filters of the document list: the condition of the row marked "1"
+    // (all data when none is), and the date condition of the row marked "2",
+    // joined to it with AND; the date condition is empty while the trash is
+    // the record filter.
+    struct SqlCondition activeRecordCondition();
+    struct SqlCondition activeDateCondition();
+    // Code of the row marked "1"; "" when none is.
+    QString activeRecordCode();
+    // The folder dictionaries beside Var_Book, Var_Option and Var_Total.
+    QMap<QString, QColor> Var_Color;
+    QMap<QString, QImage> Var_Icon;
+    QStringList BookOrder;          // folder codes by name, the order of the folder rows
+    // The day the period and warranty rows are built for; invalid: today.
+    QDate NavigationToday;
+    // Events of ListDB.
+    bool ListDB_CellClick(int row, bool contextual);
+    void ListDB_DoubleClick();
+    void ListDB_ExpandRow(int row);
+    void ListDB_CollapseRow(int row);
+    void ListDB_Change();
+    bool ListDB_KeyDown(const QString &key);
+    void ListDB_CellAction(int row, int column);
+    // Carries out the contextual menu's entry `tag` on the row.
+    void SubNavigationAction(int row, const QString &tag);
+    void SubListTotalItems();
+    void SubRefresh();
+    // Rebuilds the tags branch when it is open.
+    void SubRefreshTAG();
+    // Trash.
+    void ButtonDelete_Action();
+    void SubConfirmDel();
+    void SubRecoverTrash();
+    void SubConfirmDelFromTrash();
+    void SubConfirmEmptyTrash();
+    // Folders.
+    QString SubFolderText(const QString &code);
+    bool SubFolderOption(const QString &code);
+    qint64 SubFolderValue(const QString &code);
+    void SubDBReadBook();
+    void SubDBSaveBook();
+    void SubDeleteBook(const QString &code);
+    void SubUpdateBookColor(const QString &code, qint64 colorCode);
+    void TimerOpenWinAddFolder_Action();
 
     // --- editor: date picker, record editor, suggestions, tags
     // Record editor state (the add/edit form on page 2).
