@@ -1,0 +1,225 @@
+// The document list on a large archive (100,000 records, 200,000 pages with
+// their extracted text): the first page of a reload sorted by date and by
+// company, the full load through every batch, and one keystroke of a
+// metadata and of a full-text search. Each case runs the list's own path
+// (query builder, connection wrapper, row making, the list control's store)
+// and the same statements straight through the sqlite3 C API on the same
+// file, and reports both times and their ratio.
+//
+//   build-release/bench/bench_list [--benchmark_filter=FullLoad]
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include "archive/database.h"
+#include "benchdata.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/listfill.h"
+#include "doclist/listquery.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+QString g_file;
+
+struct Case
+{
+    QString sort;
+    QString search;
+    bool fullText = false;
+    bool allBatches = false;
+};
+
+ListQuery::Input input(const Case &c)
+{
+    ListQuery::Input in;
+    in.sort = c.sort;
+    in.searchText = c.search;
+    in.fullText = c.fullText;
+    return in;
+}
+
+// One reload: the ordered ID list, the first page of rows, then one batch
+// after the other until a batch brings nothing (only the first page when
+// !allBatches). `runIDs` reads the ID list, `runRows` one slice of it.
+template <typename RunIDs, typename RunRows>
+qint64 runReload(const Case &c, RunIDs runIDs, RunRows runRows)
+{
+    const QVector<qint64> ids = runIDs(ListQuery::idList(input(c)));
+    qint64 total = runRows(ids.mid(0, ListQuery::FirstPage));
+    if (!c.allBatches)
+        return total;
+    for (qint64 offset = ListQuery::FirstPage;; offset += ListQuery::BatchSize) {
+        const qint64 n = runRows(ids.mid(offset, ListQuery::BatchSize));
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+// The same statement through the C API: prepare, bind, step, read each column.
+qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64> *ids = nullptr)
+{
+    const QByteArray sql = st.sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        return -1;
+    for (int i = 0; i < st.values.size(); ++i) {
+        const QVariant &value = st.values.at(i);
+        if (value.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+        } else {
+            const QByteArray v = value.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+    }
+    qint64 rows = 0;
+    std::size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (ids)
+            ids->append(sqlite3_column_int64(stmt, 0));
+        for (int col = 0; col < sqlite3_column_count(stmt); ++col) {
+            sqlite3_column_text(stmt, col);
+            bytes += std::size_t(sqlite3_column_bytes(stmt, col));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
+void runCase(benchmark::State &state, const Case &c)
+{
+    if (g_file.isEmpty()) {
+        state.SkipWithError("no benchmark archive");
+        return;
+    }
+    Database db(g_file);
+    db.Connect();
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+
+    BVListBox list;
+    list.setColumnCount(9);
+    QMap<QString, double> totals;
+    const QMap<QString, bool> foldersWithTotals{{"IN", true}, {"RE", true}, {"01", true}};
+    QHash<qint64, double> amounts;
+
+    double bareSeconds = 0;
+    double oursSeconds = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        list.DeleteAllRows();
+        totals.clear();
+        amounts.clear();
+        ListQuery::RowReader reader(QDateTime::currentDateTime());
+        ListFill fill(list, totals, foldersWithTotals, amounts);
+        rows = runReload(
+            c,
+            [&](const ListQuery::Statement &st) {
+                QVector<qint64> ids;
+                ListQuery::readIDs(db, st, ids);
+                return ids;
+            },
+            [&](const QVector<qint64> &ids) {
+                qint64 n = 0;
+                fill.addRows(db, ids, reader, &n);
+                return n;
+            });
+        oursSeconds += double(timer.nsecsElapsed()) / 1e9;
+
+        state.PauseTiming();
+        QElapsedTimer bareTimer;
+        bareTimer.start();
+        const qint64 bareRows = runReload(
+            c,
+            [&](const ListQuery::Statement &st) {
+                QVector<qint64> ids;
+                bareStatement(bare, st, &ids);
+                return ids;
+            },
+            [&](const QVector<qint64> &ids) { return ids.isEmpty() ? 0 : bareStatement(bare, ListQuery::rowsOf(ids)); });
+        bareSeconds += double(bareTimer.nsecsElapsed()) / 1e9;
+        if (bareRows != rows)
+            state.SkipWithError("the bare query listed another number of rows");
+        state.ResumeTiming();
+    }
+    sqlite3_close(bare);
+    const double n = double(state.iterations());
+    state.counters["rows"] = double(rows);
+    state.counters["ours_ms"] = oursSeconds / n * 1e3;
+    state.counters["bare_ms"] = bareSeconds / n * 1e3;
+    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    state.counters["us_per_row"] = rows > 0 ? oursSeconds / n / double(rows) * 1e6 : 0;
+}
+
+} // namespace
+
+static void BM_FirstPage_ByDate(benchmark::State &state) { runCase(state, {" order by ItemDate DESC", {}, false, false}); }
+BENCHMARK(BM_FirstPage_ByDate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+static void BM_FirstPage_ByCompany(benchmark::State &state) { runCase(state, {" order by upper(Name)", {}, false, false}); }
+BENCHMARK(BM_FirstPage_ByCompany)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+static void BM_FullLoad_ByDate(benchmark::State &state) { runCase(state, {" order by ItemDate DESC", {}, false, true}); }
+BENCHMARK(BM_FullLoad_ByDate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_SearchKeystroke_Metadata(benchmark::State &state)
+{
+    runCase(state, {" order by ItemDate DESC", QStringLiteral("Dupont"), false, false});
+}
+BENCHMARK(BM_SearchKeystroke_Metadata)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+static void BM_SearchKeystroke_FullText(benchmark::State &state)
+{
+    runCase(state, {" order by ItemDate DESC", QStringLiteral("vidange"), true, false});
+}
+BENCHMARK(BM_SearchKeystroke_FullText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// For reference: the whole list read by re-running the sorted query with a
+// growing offset for every batch (each batch sorts the whole result again),
+// bare C API only. This is why batches are slices of one ID list.
+static void BM_FullLoad_OffsetBatches_BareReference(benchmark::State &state)
+{
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    const QString select = QStringLiteral(
+        "SELECT * FROM Item where Not ToDel and Typ<>'XX' group by ID order by ItemDate DESC, ID LIMIT ");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = bareStatement(bare, {select + QString::number(ListQuery::FirstPage), {}});
+        for (qint64 offset = ListQuery::FirstPage;; offset += ListQuery::BatchSize) {
+            const qint64 n = bareStatement(bare, {select + QStringLiteral("%1,%2").arg(offset).arg(ListQuery::BatchSize), {}});
+            if (n <= 0)
+                break;
+            rows += n;
+        }
+    }
+    sqlite3_close(bare);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FullLoad_OffsetBatches_BareReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QElapsedTimer made;
+    made.start();
+    g_file = BenchData::ensureArchive(kRecords);
+    std::fprintf(stderr, "archive %s ready after %.1f s\n", qPrintable(g_file), double(made.elapsed()) / 1000.0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

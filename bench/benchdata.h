@@ -1,0 +1,383 @@
+#pragma once
+
+// A realistic archive for the benchmarks: N records (2N pages, each with
+// 1-2 KB of folded French-like words as its extracted text), made once by
+// the archive's own schema creation and kept in /tmp/kartovex-bench/ so
+// later runs and other benchmark programs reuse it. Header-only so every
+// program of bench/ can include it.
+//
+//   const QString file = BenchData::ensureArchive(100000);
+//   // /tmp/kartovex-bench/bench-100k.kartovexdb
+//
+// The content is fixed by a seeded generator: the same N always gives the
+// same records. Terms known to be there: BenchData::companyName(i), the
+// folded words of BenchData::words(), the categories and tags below.
+
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/bvmodule.h"
+#include "app/itemsearch.h"
+#include "archive/database.h"
+#include "archive/schema.h"
+
+namespace BenchData {
+
+// Bumped whenever the generated content changes, so stale caches are made again.
+inline constexpr int kVersion = 1;
+
+inline QString folder() { return QStringLiteral("/tmp/kartovex-bench"); }
+
+inline QString archivePath(int records)
+{
+    const QString size = records % 1000 == 0 ? QStringLiteral("%1k").arg(records / 1000) : QString::number(records);
+    return QDir(folder()).filePath(QStringLiteral("bench-%1.kartovexdb").arg(size));
+}
+
+// splitmix64: small, fast, the same sequence on every machine.
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return int(next() % std::uint64_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+private:
+    std::uint64_t m_state;
+};
+
+inline const QStringList &trades()
+{
+    static const QStringList list = {
+        "Garage", "Boulangerie", "Pharmacie", "Assurances", "Banque", "Électricité", "Plomberie", "Librairie",
+        "Opticien", "Cabinet", "Clinique", "Immobilière", "Transports", "Informatique", "Mutuelle", "Télécom",
+        "Énergie", "Menuiserie", "Fromagerie", "Hôtel"};
+    return list;
+}
+
+inline const QStringList &surnames()
+{
+    static const QStringList list = {
+        "Dupont", "Martin", "Bernard", "Durand", "Lefèvre", "Moreau", "Laurent", "Simon", "Michel", "Garnier",
+        "Faure", "Rousseau", "Blanc", "Guérin", "Muller", "Henry", "Roussel", "Nicolas", "Perrin", "Morin",
+        "Mathieu", "Clément", "Gauthier", "Dumont", "Lopez", "Fontaine", "Chevalier", "Robin", "Masson", "Sanchez",
+        "Gérard", "Nguyen", "Boyer", "Denis", "Lemaire", "Duval", "Joly", "Gautier", "Roger", "Roche"};
+    return list;
+}
+
+// 800 companies: "Garage Dupont", "Boulangerie Dupont", ...
+inline int companyCount() { return int(trades().size() * surnames().size()); }
+inline QString companyName(int i)
+{
+    i %= companyCount();
+    return trades().at(i % trades().size()) + QLatin1Char(' ') + surnames().at(i / trades().size());
+}
+
+inline const QStringList &categories()
+{
+    static const QStringList list = {
+        "Voiture", "Maison", "Santé", "Impôts", "Électricité", "Téléphone", "Internet", "Assurance auto",
+        "Assurance maison", "Loyer", "Chauffage", "Eau", "Vacances", "École", "Banque", "Retraite", "Jardin",
+        "Électroménager", "Informatique", "Vêtements", "Alimentation", "Loisirs", "Sport", "Cadeaux", "Travaux",
+        "Notaire", "Médecin", "Dentiste", "Pharmacie", "Animaux", "Abonnements", "Transport", "Crédit", "Épargne",
+        "Dons", "Meubles", "Garantie", "Salaire", "Divers", ""};
+    return list;
+}
+
+inline const QStringList &tagNames()
+{
+    static const QStringList list = {
+        "urgent", "à payer", "payé", "2e rappel", "archive", "important", "fiscal", "famille", "travail", "voiture",
+        "maison", "santé", "garantie", "contrat", "déclaration", "remboursé", "à classer", "vacances", "projet",
+        "devis", "facture pro", "note de frais", "scolarité", "impôts", "énergie", "assurance", "banque", "crédit",
+        "location", "divers"};
+    return list;
+}
+
+// Folded French-like words, as the extracted text of a page holds them.
+inline const QStringList &words()
+{
+    static const QStringList list = [] {
+        const QStringList base = {
+            "facture", "montant", "total", "date", "echeance", "client", "numero", "reference", "paiement",
+            "virement", "banque", "compte", "adresse", "rue", "avenue", "ville", "code", "postal", "telephone",
+            "courriel", "tva", "taux", "hors", "taxes", "ttc", "prix", "unitaire", "quantite", "article",
+            "designation", "livraison", "commande", "contrat", "garantie", "duree", "mois", "annee", "conditions",
+            "generales", "vente", "service", "assurance", "police", "sinistre", "prime", "franchise", "echeancier",
+            "mensualite", "remboursement", "credit", "debit", "solde", "releve", "periode", "consommation",
+            "electricite", "gaz", "eau", "abonnement", "internet", "mobile", "forfait", "option", "resiliation",
+            "madame", "monsieur", "veuillez", "agreer", "salutations", "distinguees", "merci", "votre", "notre",
+            "nous", "vous", "pour", "avec", "dans", "sur", "par", "les", "des", "une", "est", "sont", "cette",
+            "selon", "article", "loi", "paragraphe", "annexe", "signature", "cachet", "original", "copie",
+            "document", "piece", "jointe", "dossier", "medecin", "ordonnance", "pharmacie", "mutuelle", "feuille",
+            "soins", "consultation", "vehicule", "immatriculation", "entretien", "vidange", "pneus", "revision",
+            "loyer", "charges", "quittance", "bail", "proprietaire", "locataire", "impots", "revenu", "fiscal",
+            "avis", "imposition", "declaration", "salaire", "bulletin", "employeur", "conge", "retraite"};
+        QStringList all = base;
+        // Syllable words widen the vocabulary the way names and rare terms do.
+        const QStringList syllables = {"ba", "ce", "di", "fo", "gu", "la", "me", "ni", "po", "ru",
+                                       "sa", "te", "vi", "zo", "mar", "len", "tor", "bel", "cor", "val"};
+        Random r(7);
+        for (int i = 0; i < 1500; ++i) {
+            QString w;
+            const int n = 2 + r.below(3);
+            for (int s = 0; s < n; ++s)
+                w += syllables.at(r.below(syllables.size()));
+            all << w;
+        }
+        return all;
+    }();
+    return list;
+}
+
+// A folded text of about `bytes` characters of words.
+inline QString pageText(Random &r, int bytes, const QString &lead)
+{
+    QString text = lead;
+    text.reserve(bytes + 32);
+    const QStringList &w = words();
+    while (text.size() < bytes) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += w.at(r.below(w.size()));
+    }
+    return text;
+}
+
+// A small JPEG that stands for a page preview (every page shares it).
+inline QByteArray previewJpeg()
+{
+    QImage image(95, 130, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::gray);
+    for (int y = 10; y < 120; y += 6)
+        p.drawLine(8, y, 86, y);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 60);
+    return bytes;
+}
+
+namespace detail {
+
+inline bool exec(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok)
+        std::fprintf(stderr, "benchdata: %s: %s\n", sql, err ? err : "?");
+    sqlite3_free(err);
+    return ok;
+}
+
+inline void bindText(sqlite3_stmt *s, int i, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+inline void bindDate(sqlite3_stmt *s, int i, const QDate &date)
+{
+    if (date.isValid())
+        bindText(s, i, date.toString(QStringLiteral("yyyy-MM-dd")));
+    else
+        sqlite3_bind_null(s, i);
+}
+
+inline bool step(sqlite3 *db, sqlite3_stmt *s)
+{
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    if (!ok)
+        std::fprintf(stderr, "benchdata: %s\n", sqlite3_errmsg(db));
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return ok;
+}
+
+inline bool hasCurrentMarker(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return false;
+    Database db(file);
+    if (!db.Connect())
+        return false;
+    auto rs = db.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name='#BenchData'"));
+    return rs && !rs->atEnd() && rs->text(0) == QString::number(kVersion);
+}
+
+// Fills the records, pages and texts of a freshly created archive.
+inline bool fill(const QString &file, int records)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    bool ok = exec(db, "PRAGMA synchronous=OFF") && exec(db, "BEGIN");
+    sqlite3_stmt *item = nullptr, *scan = nullptr, *text = nullptr, *marker = nullptr;
+    ok = ok
+         && sqlite3_prepare_v2(db,
+                               "INSERT INTO Item (ID,Typ,SaveDate,Name,Info,Category,Tags,ItemDate,ItemDate2,Amount,"
+                               "Currency,Warranty,WarrantyTime,WRDate,ContractTyp,ContractDate,ToDel,Detail,Search) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                               -1, &item, nullptr) == SQLITE_OK
+         && sqlite3_prepare_v2(db, "INSERT INTO Scan (ItemID,Page,Preview,Image,Typ,FileName) VALUES (?,?,?,?,?,?)",
+                               -1, &scan, nullptr) == SQLITE_OK
+         && sqlite3_prepare_v2(db, "INSERT INTO DocIndex (ItemID,OCR) VALUES (?,?)", -1, &text, nullptr) == SQLITE_OK
+         && sqlite3_prepare_v2(db, "INSERT INTO Config (Name,Value) VALUES ('#BenchData',?)", -1, &marker, nullptr)
+                == SQLITE_OK;
+
+    const QByteArray preview = previewJpeg();
+    const QByteArray pdfHead("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Catalog >> endobj\n");
+    static const char *const folders[] = {"IN", "IN", "IN", "RE", "RE", "WA", "DO", "DO", "US", "01"};
+    static const char *const currencies[] = {"EUR", "EUR", "EUR", "EUR", "EUR", "EUR", "EUR", "CHF", "USD", "GBP"};
+    Random r(20240601);
+    const QDate first(2005, 1, 1);
+    for (int i = 1; ok && i <= records; ++i) {
+        const QString typ = QString::fromLatin1(folders[r.below(10)]);
+        const int company = r.below(companyCount());
+        const QString name = companyName(company);
+        const QString info = QStringLiteral("%1 %2").arg(words().at(r.below(120)), QString::number(r.below(100000)));
+        const QString category = categories().at(r.below(categories().size()));
+        QStringList tags;
+        for (int t = r.below(4); t > 0; --t) {
+            const QString tag = tagNames().at(r.below(tagNames().size()));
+            if (!tags.contains(tag))
+                tags << tag;
+        }
+        const QDate date = first.addDays(r.below(7300));
+        const QDate date2 = r.chance(15) ? date.addDays(r.below(60)) : QDate();
+        const double amount = double(r.below(500000)) / 100.0 - (r.chance(3) ? 2000.0 : 0.0);
+        const QString currency = QString::fromLatin1(currencies[r.below(10)]);
+        const bool warranty = typ == QLatin1String("WA") || r.chance(10);
+        static const int durations[] = {0, 12, 24, 24, 36, 60};
+        const int months = warranty ? durations[r.below(6)] : 0;
+        const QDate wrDate = warranty && months > 0 ? date.addMonths(months) : QDate();
+        const int contract = r.chance(85) ? 0 : 1 + r.below(4);
+        const QDate contractDate = contract >= 2 ? date.addMonths(12 + r.below(36)) : QDate();
+        const bool toDel = r.chance(2);
+        const QString detail = r.chance(20) ? pageText(r, 40 + r.below(160), QString()) : QString();
+
+        ItemSearchValues v;
+        v.category = category;
+        v.tags = tags.join(QStringLiteral("</tags>"));
+        v.company = name;
+        v.reference = info;
+        v.date = date;
+        v.date2 = date2;
+        v.amount = amount;
+        v.currency = currency;
+        v.contractDate = contractDate;
+        v.detail = detail;
+
+        sqlite3_bind_int64(item, 1, i);
+        bindText(item, 2, typ);
+        bindText(item, 3, date.addDays(r.below(30)).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:15:00"));
+        bindText(item, 4, name);
+        bindText(item, 5, info);
+        bindText(item, 6, category);
+        bindText(item, 7, v.tags);
+        bindDate(item, 8, date);
+        bindDate(item, 9, date2);
+        sqlite3_bind_double(item, 10, amount);
+        bindText(item, 11, currency);
+        sqlite3_bind_int(item, 12, warranty ? 1 : 0);
+        sqlite3_bind_int(item, 13, months);
+        bindDate(item, 14, wrDate);
+        sqlite3_bind_int(item, 15, contract);
+        bindDate(item, 16, contractDate);
+        sqlite3_bind_int(item, 17, toDel ? 1 : 0);
+        bindText(item, 18, detail);
+        bindText(item, 19, ItemSearch::build(v));
+        ok = step(db, item);
+
+        // 1, 2, 3, 2 pages in turn: two pages per record on average.
+        static const int pageCounts[] = {1, 2, 3, 2};
+        const int pages = pageCounts[i % 4];
+        for (int p = 1; ok && p <= pages; ++p) {
+            sqlite3_bind_int64(scan, 1, i);
+            sqlite3_bind_int(scan, 2, p);
+            sqlite3_bind_blob(scan, 3, preview.constData(), int(preview.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(scan, 4, pdfHead.constData(), int(pdfHead.size()), SQLITE_STATIC);
+            sqlite3_bind_text(scan, 5, "application/pdf", -1, SQLITE_STATIC);
+            bindText(scan, 6, QStringLiteral("scan_%1_%2.pdf").arg(i).arg(p));
+            ok = step(db, scan);
+            // The first page names the sender, as a letter head does.
+            const QString lead = p == 1 ? BVModule::SubStringReplace(name + QLatin1Char(' ') + info) : QString();
+            sqlite3_bind_int64(text, 1, i);
+            bindText(text, 2, pageText(r, 1024 + r.below(1024), lead));
+            ok = ok && step(db, text);
+        }
+    }
+    if (ok) {
+        bindText(marker, 1, QString::number(kVersion));
+        ok = step(db, marker) && exec(db, "COMMIT");
+    }
+    sqlite3_finalize(item);
+    sqlite3_finalize(scan);
+    sqlite3_finalize(text);
+    sqlite3_finalize(marker);
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace detail
+
+// The archive of `records` records, made when missing or stale; "" when it
+// cannot be made. Concurrent makers each build their own partial file and
+// the first rename wins.
+inline QString ensureArchive(int records)
+{
+    const QString file = archivePath(records);
+    if (detail::hasCurrentMarker(file))
+        return file;
+    QDir().mkpath(folder());
+    const QString partialName = QStringLiteral("partial-%1-%2").arg(records).arg(::getpid());
+    // The five built-in folders and one of the user's, counted in totals.
+    QVector<ArchiveSchema::Folder> folders = ArchiveSchema::builtInFolders();
+    folders.append({6, QStringLiteral("Banque"), QStringLiteral("01"), 0, true, 80});
+    Database db;
+    const auto created = ArchiveSchema::createArchive(db, folder(), partialName, QDateTime::currentDateTime(),
+                                                      folders);
+    const QString partial = db.DatabaseFile();
+    db.Close();
+    if (created != ArchiveSchema::Created::Done)
+        return {};
+    std::fprintf(stderr, "benchdata: making %s ...\n", qPrintable(file));
+    if (!detail::fill(partial, records)) {
+        QFile::remove(partial);
+        return {};
+    }
+    if (!detail::hasCurrentMarker(file)) {
+        QFile::remove(file);
+        QFile::rename(partial, file);
+    }
+    QFile::remove(partial);
+    return detail::hasCurrentMarker(file) ? file : QString();
+}
+
+} // namespace BenchData

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QMap>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+#include <array>
+#include <functional>
+
+#include "archive/sqlcondition.h"
+
+class Database;
+class RecordSet;
+
+// The query behind the document list: which records, in which order, one
+// page at a time, and the row of list cells made from each record. Plain
+// values in, plain values out; the window only applies them.
+namespace ListQuery {
+
+// The first page comes at once; later batches arrive one per timer tick.
+constexpr qint64 FirstPage = 1250;
+constexpr qint64 BatchSize = 1500;
+
+// The active rows of the navigation list. `record` is the condition of the
+// row marked as the record filter (empty: none is marked), `trash` tells
+// that this row is the trash, `date` the condition of the row marked as the
+// date filter (a plain boolean expression such as "strftime('%Y',ItemDate)=?";
+// empty: all dates). The trash ignores the date filter.
+struct Filters
+{
+    SqlCondition record;
+    bool trash = false;
+    SqlCondition date;
+};
+
+struct Input
+{
+    Filters filters;
+    QString searchText;   // as typed; folded here
+    bool fullText = false;
+    QString sort;         // " order by ..." with an optional " DESC", or empty
+};
+
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The WHERE condition: the record filter (the all-data condition when no row
+// carries one, so the statement stays valid), the date filter unless
+// in the trash, and the folded search text as a bound LIKE pattern. A text
+// that folds to nothing adds no condition; "%" and "_" stay wildcards.
+//   metadata:  (Search like ?)                               '%'+t+'%'
+//   full text: (Item.Search like ? or DocIndex.OCR like ?)   twice
+SqlCondition condition(const Input &input);
+
+// The ordered IDs of every record the list shows: the condition, grouped by
+// record in full-text mode (a record with several matching pages counts
+// once), ordered by the sort and then by ID, so the order is total and the
+// same on every run.
+Statement idList(const Input &input);
+
+// The list's columns of the given records, looked up by ID (at most a few
+// thousand at a time; the first page and every batch take a slice of the
+// ID list). Rows come in ID order; readRows puts them back in list order.
+Statement rowsOf(const QVector<qint64> &ids);
+
+// The sort text with the ID appended as the last key:
+//   " order by ItemDate DESC" -> " order by ItemDate DESC, ID"; "" -> " order by ID"
+QString uniqueOrder(const QString &sort);
+
+// The default sort by the settings: key 0 SaveDate, 1 ItemDate, 2 upper(Name),
+// 3 upper(Info), 4 upper(Category), 5 Amount, with " DESC" when inverse;
+// any other key gives "" (not even the direction).
+QString defaultSort(int key, bool inverse);
+
+// The sort of a heading click on column 0..8 (folder, company, reference,
+// category, date, second date, amount, warranty end, contract date), " DESC"
+// appended when descending; "" for any other column.
+QString headerSort(qint64 column, bool descending);
+
+// The cells of one list row: 0 folder code, 1 company, 2 reference,
+// 3 category, 4 date, 5 second date (short dates), 6 amount "-###,###.00",
+// 7 warranty end, 8 contract date, 10 "X" warranty still runs, 11 "X" has a
+// warranty, 12 currency, 13 "X" in the trash, 14 contract state, 16 folder
+// code, 20 record ID. `amount` keeps the stored number for the sums.
+struct DocumentRow
+{
+    std::array<QString, 21> cells;
+    double amount = 0;
+
+    const QString &id() const { return cells[20]; }
+    const QString &typ() const { return cells[0]; }
+    const QString &currency() const { return cells[12]; }
+};
+
+// Makes DocumentRows from the rows of rowsOf(), whose columns it reads by
+// position. `now` is the moment the reload started: a warranty runs while
+// its end day lies after it, so one that ends today no longer runs. Short
+// dates of repeated stored texts are formatted once.
+class RowReader
+{
+public:
+    explicit RowReader(const QDateTime &now, const QLocale &locale = QLocale());
+
+    DocumentRow read(const RecordSet &row);
+
+private:
+    QString shortDate(const QString &stored);
+
+    QDate m_today;
+    QLocale m_locale;
+    QHash<QString, QString> m_dates;
+};
+
+// Reads the ID list; false when the statement fails (nothing is reported).
+bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids);
+
+// Reads the rows of `ids` and hands each over in the order of `ids`; a
+// record that is gone is left out. False when the statement fails.
+bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
+              const std::function<void(DocumentRow &&row)> &take);
+
+// The row's amount added to the totals of its currency when its folder is
+// flagged for totals; a folder code that is not a key adds nothing.
+void addToTotals(QMap<QString, double> &totals, const QMap<QString, bool> &foldersWithTotals,
+                 const DocumentRow &row);
+
+} // namespace ListQuery

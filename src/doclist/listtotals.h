@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLocale>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+// The sums of the document list per currency: the count-and-total line of
+// the status bar, the lines of the currency pop-over, and the currency codes
+// of the editor's pop-up that name the default currency.
+namespace ListTotals {
+
+struct Line
+{
+    QString text;
+    bool showIcon = false; // two or more currencies are involved
+};
+
+// The line for `selCount` selected rows of `listCount` listed ones. With a
+// selection the selection's sums count, else the listed records' sums. The
+// currency shown: the default one when the sums hold it, else the only one,
+// else (one row selected) that row's own amount and currency, else the
+// default currency with 0.
+//   no selection, 3 rows, {USD: 12}, default EUR -> "Trouvé Trouvé 3 entrées pour un total de 12,00 USD"
+Line line(qint64 selCount, qint64 listCount, const QMap<QString, double> &listed,
+          const QMap<QString, double> &selected, const QString &defaultCurrency,
+          const std::optional<std::pair<double, QString>> &firstSelected, const QLocale &locale = QLocale());
+
+// The pop-over's lines "CODE|amount", one per currency, joined by "\n".
+//   {EUR: 1234.5, USD: 7} -> "EUR|1 234,50\nUSD|7,00" (fr_FR)
+QString infoLines(const QMap<QString, double> &sums, const QLocale &locale = QLocale());
+
+// The candidates that become new rows of the currency pop-up, in order:
+// exactly three characters, all upper case, not already a row and not
+// given twice.   rows {EUR}, {"USD", "eur", "EURO", "EU", "", "EUR", "USD", "CHF"} -> {USD, CHF}
+QStringList codesToAdd(const QStringList &rows, const QStringList &candidates);
+
+// The codes an empty pop-up starts with: "EN" -> USD, EUR, GBP, CHF; any
+// other language code -> EUR, CHF, USD, GBP.
+QStringList defaultCodes(const QString &languageCode);
+
+// A text file read once: later calls give the first call's text, also when
+// that read failed (so a missing file is never tried again).
+class TextOnce
+{
+public:
+    explicit TextOnce(QString path) : m_path(std::move(path)) {}
+    QString text();
+
+private:
+    QString m_path;
+    bool m_loaded = false;
+    QString m_text;
+};
+
+} // namespace ListTotals
+
+// The currency catalogue of the resources, "CODE<TAB>description" per line.
+QString CurrencyList();

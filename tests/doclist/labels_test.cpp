@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "doclist/bvlistbox_test_support.h"
+#include "doclist/doclistfixture.h"
+#include "doclist/labels.h"
+
+namespace {
+
+qint64 rowsNamed(Database &db, const QString &pattern)
+{
+    auto rs = db.SQLSelect("SELECT count(*) FROM Config where Name like ?", {pattern});
+    return rs ? rs->integer(0) : -1;
+}
+
+TEST(Labels, RoundTripStoresOnlyChangedCaptions)
+{
+    DocListArchive a;
+    const Labels::Captions builtIn = Labels::builtIn();
+    EXPECT_EQ(builtIn, (Labels::Captions{"Fournisseur", "Libellé", "Catégorie", "Date", "Date 2"}));
+    EXPECT_EQ(Labels::read(a.db), builtIn);
+
+    ASSERT_TRUE(Labels::save(a.db, {" Lieferant ", "LIBELLÉ", "   ", "Date", "Échéance"}));
+    EXPECT_EQ(rowsNamed(a.db, "#Label%"), 2);
+    EXPECT_EQ(Labels::read(a.db), (Labels::Captions{"Lieferant", "Libellé", "Catégorie", "Date", "Échéance"}));
+
+    // Saving again replaces, never adds; the built-in names remove the rows.
+    ASSERT_TRUE(Labels::save(a.db, {"Lieferant", "Libellé", "Catégorie", "Date", "Échéance"}));
+    EXPECT_EQ(rowsNamed(a.db, "#Label%"), 2);
+    ASSERT_TRUE(Labels::save(a.db, builtIn));
+    EXPECT_EQ(rowsNamed(a.db, "#Label%"), 0);
+    EXPECT_FALSE(a.db.inTransaction());
+}
+
+TEST(Labels, EmptyStoredCaptionCountsAsAbsent)
+{
+    DocListArchive a;
+    a.db.InsertRecord("Config", {{"Name", QStringLiteral("#LabelCategory")}, {"Value", QStringLiteral("")}});
+    a.db.InsertRecord("Config", {{"Name", QStringLiteral("#LabelDate")}, {"Value", QStringLiteral(" Échéance")}});
+    a.db.Commit();
+    const Labels::Captions captions = Labels::read(a.db);
+    EXPECT_EQ(captions[Labels::Category], "Catégorie");
+    EXPECT_EQ(captions[Labels::Date], " Échéance"); // taken as stored
+}
+
+TEST(Labels, FailedSaveKeepsTheStoredCaptions)
+{
+    DocListArchive a;
+    ASSERT_TRUE(Labels::save(a.db, {"Vendeur", "Libellé", "Catégorie", "Date", "Date 2"}));
+    a.db.SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON Config WHEN NEW.Value='Boom' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    a.db.Commit();
+    // The company row is deleted and re-inserted before the refused one.
+    EXPECT_FALSE(Labels::save(a.db, {"Autre", "Boom", "Catégorie", "Date", "Date 2"}));
+    EXPECT_FALSE(a.db.inTransaction());
+    EXPECT_EQ(Labels::read(a.db)[Labels::Company], "Vendeur");
+    EXPECT_EQ(rowsNamed(a.db, "#Label%"), 1);
+}
+
+TEST(Labels, UnreachableArchiveGivesBuiltInCaptionsAndAllColumns)
+{
+    QTemporaryDir dir;
+    Database db(dir.filePath("missing.kartovexdb"));
+    EXPECT_EQ(Labels::read(db), Labels::builtIn());
+    EXPECT_FALSE(Labels::save(db, {"X", "Y", "Z", "W", "V"}));
+    EXPECT_EQ(HiddenColumns::read(db), (HiddenColumns::Flags{}));
+    EXPECT_FALSE(HiddenColumns::save(db, {true, true, true, true}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.kartovexdb")));
+}
+
+TEST(HiddenColumns, ValueWordsBothWays)
+{
+    EXPECT_EQ(HiddenColumns::compose({false, false, true, false}), "false,false,true,false");
+    EXPECT_EQ(HiddenColumns::compose({true, true, true, true}), "true,true,true,true");
+    struct Case
+    {
+        QString value;
+        HiddenColumns::Flags hidden;
+    };
+    const Case cases[] = {
+        {"false,false,true,false", {false, false, true, false}},
+        {"TRUE,1,yes", {true, true, false, false}},
+        {" true,true ,True,tRuE", {false, false, true, true}},
+        {"", {}},
+        {"1,1,1,1,1,0", {true, true, true, true}},
+        {"0,,true", {false, false, true, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HiddenColumns::parse(c.value), c.hidden) << c.value;
+}
+
+TEST(HiddenColumns, RowIsUpdatedWhereOneExistsAndInsertedOnlyWhenNone)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList existing; // values of the rows present before the first save
+    };
+    const Case cases[] = {
+        {"no row", {}},
+        {"an empty row", {""}},
+        {"two rows, the first empty", {"", "true,true,true,true"}},
+    };
+    for (const Case &c : cases) {
+        DocListArchive a;
+        for (const QString &value : c.existing)
+            a.db.InsertRecord("Config", {{"Name", QStringLiteral("#HideColumn")}, {"Value", value}});
+        a.db.Commit();
+        const qint64 rows = std::max<qint64>(1, c.existing.size());
+
+        ASSERT_TRUE(HiddenColumns::save(a.db, {false, false, true, false})) << c.what;
+        EXPECT_EQ(rowsNamed(a.db, "#HideColumn"), rows) << c.what;
+        EXPECT_EQ(HiddenColumns::read(a.db), (HiddenColumns::Flags{false, false, true, false})) << c.what;
+
+        ASSERT_TRUE(HiddenColumns::save(a.db, {true, false, false, true})) << c.what;
+        EXPECT_EQ(rowsNamed(a.db, "#HideColumn"), rows) << c.what;
+        EXPECT_EQ(HiddenColumns::read(a.db), (HiddenColumns::Flags{true, false, false, true})) << c.what;
+        EXPECT_FALSE(a.db.inTransaction()) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "app/forms.h"
+#include "doclist/bvlistbox_test_support.h"
+#include "doclist/doclistfixture.h"
+#include "doclist/listquery.h"
+#include "navigation/navrows.h"
+
+namespace {
+
+// Companies of the listed records, in list order.
+QStringList listed(Database &db, const ListQuery::Input &input)
+{
+    QVector<qint64> ids;
+    EXPECT_TRUE(ListQuery::readIDs(db, ListQuery::idList(input), ids)) << db.ErrorMessage();
+    QStringList names;
+    ListQuery::RowReader reader(QDateTime::currentDateTime());
+    EXPECT_TRUE(ListQuery::readRows(db, ids, reader, [&](ListQuery::DocumentRow &&row) { names << row.cells[1]; }));
+    return names;
+}
+
+class ListQueryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DocRecord r;
+        r.name = "Garage Müller"; r.typ = "IN"; r.itemDate = "2023-05-02"; r.amount = 120;
+        r.category = "Voiture";
+        r.pages = {"Facture entretien", "Vidange et pneus", "Conditions"};
+        a.add(r);
+        r = {}; r.name = "Pharmacie Blanc"; r.typ = "RE"; r.itemDate = "2024-01-10"; r.amount = 35.5;
+        r.pages = {"Ordonnance"};
+        a.add(r);
+        r = {}; r.name = "L'Étoile Assurances"; r.typ = "DO"; r.itemDate = "2023-11-30"; r.amount = 800;
+        a.add(r);
+        r = {}; r.name = "Old Bin"; r.typ = "IN"; r.itemDate = "2019-07-01"; r.toDel = true;
+        a.add(r);
+        r = {}; r.name = "Trash 2023"; r.typ = "RE"; r.itemDate = "2023-02-02"; r.toDel = true;
+        a.add(r);
+    }
+
+    DocListArchive a;
+};
+
+TEST_F(ListQueryTest, FiltersSelectTheRecordsOfTheMarkedRows)
+{
+    struct Case
+    {
+        const char *what;
+        ListQuery::Filters filters;
+        QStringList expected; // sorted by name
+    };
+    const Case cases[] = {
+        {"no marked row falls back to all data", {}, {"Garage Müller", "L'Étoile Assurances", "Pharmacie Blanc"}},
+        {"a folder", {NavRows::folder("RE"), false, {}}, {"Pharmacie Blanc"}},
+        {"all data in a year", {NavRows::allData(), false, NavRows::year("2023")},
+         {"Garage Müller", "L'Étoile Assurances"}},
+        {"a folder in a year", {NavRows::folder("IN"), false, NavRows::year("2024")}, {}},
+        {"the trash ignores the date filter", {NavRows::trash(), true, NavRows::year("2024")}, {"Old Bin", "Trash 2023"}},
+    };
+    for (const Case &c : cases) {
+        ListQuery::Input in;
+        in.filters = c.filters;
+        in.sort = " order by upper(Name)";
+        EXPECT_EQ(listed(a.db, in), c.expected) << c.what;
+    }
+}
+
+TEST_F(ListQueryTest, SearchTextIsFoldedAndBound)
+{
+    struct Case
+    {
+        QString text;
+        bool fullText;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"MÜLLER", false, {"Garage Müller"}},
+        {"l'étoile", false, {"L'Étoile Assurances"}},
+        {"''", false, {"Garage Müller", "L'Étoile Assurances", "Pharmacie Blanc"}}, // folds to nothing
+        {"g%ller", false, {"Garage Müller"}},                                      // "%" stays a wildcard
+        {"pharmaci_", false, {"Pharmacie Blanc"}},
+        {" garage", false, {}},   // a leading blank stays in the pattern
+        {"ordonnance", false, {}}, // page text is not searched in metadata mode
+        {"ordonnance", true, {"Pharmacie Blanc"}},
+        {"'; DROP TABLE Item; --", false, {}},
+        {"'; DROP TABLE Item; --", true, {}},
+    };
+    for (const Case &c : cases) {
+        ListQuery::Input in;
+        in.searchText = c.text;
+        in.fullText = c.fullText;
+        in.sort = " order by upper(Name)";
+        EXPECT_EQ(listed(a.db, in), c.expected) << c.text << (c.fullText ? " (full text)" : "");
+    }
+    // The hostile text harmed nothing.
+    auto rs = a.db.SQLSelect("SELECT count(*) FROM Item");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->integer(0), 5);
+}
+
+TEST_F(ListQueryTest, FullTextHitOnOnePageOfThreeListsTheRecordOnce)
+{
+    ListQuery::Input in;
+    in.searchText = "VIDANGE";
+    in.fullText = true;
+    EXPECT_EQ(listed(a.db, in), QStringList{"Garage Müller"});
+    // Words on every page, and in the record's own search text too.
+    in.searchText = "e";
+    const QStringList all = listed(a.db, in);
+    EXPECT_EQ(all.size(), 3);
+    EXPECT_EQ(all.count("Garage Müller"), 1);
+}
+
+TEST(ListQuerySort, ClausesOfTheSettingsAndOfTheHeadings)
+{
+    EXPECT_EQ(ListQuery::defaultSort(0, false), " order by SaveDate");
+    EXPECT_EQ(ListQuery::defaultSort(1, true), " order by ItemDate DESC");
+    EXPECT_EQ(ListQuery::defaultSort(2, false), " order by upper(Name)");
+    EXPECT_EQ(ListQuery::defaultSort(3, false), " order by upper(Info)");
+    EXPECT_EQ(ListQuery::defaultSort(4, true), " order by upper(Category) DESC");
+    EXPECT_EQ(ListQuery::defaultSort(5, false), " order by Amount");
+    EXPECT_EQ(ListQuery::defaultSort(7, true), "");
+    EXPECT_EQ(ListQuery::defaultSort(-1, false), "");
+
+    const char *const columns[] = {" order by Typ",      " order by upper(Name)", " order by upper(Info)",
+                                   " order by upper(Category)", " order by ItemDate",    " order by ItemDate2",
+                                   " order by Amount",   " order by WRDate",      " order by ContractDate"};
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_EQ(ListQuery::headerSort(c, false), columns[c]);
+        EXPECT_EQ(ListQuery::headerSort(c, true), QString(columns[c]) + " DESC");
+    }
+    EXPECT_EQ(ListQuery::headerSort(9, true), "");
+    EXPECT_EQ(ListQuery::headerSort(-1, false), "");
+
+    EXPECT_EQ(ListQuery::uniqueOrder(" order by Amount DESC"), " order by Amount DESC, ID");
+    EXPECT_EQ(ListQuery::uniqueOrder(""), " order by ID");
+}
+
+TEST(ListQuerySort, DescendingOrderWithTiesInIdOrder)
+{
+    DocListArchive a;
+    for (const auto &[name, amount] : {std::pair{"b", 10.0}, {"a", 30.0}, {"c", 10.0}, {"d", 20.0}, {"e", 10.0}}) {
+        DocRecord r;
+        r.name = name;
+        r.amount = amount;
+        a.add(r);
+    }
+    ListQuery::Input in;
+    in.sort = ListQuery::headerSort(6, true);
+    EXPECT_EQ(listed(a.db, in), (QStringList{"a", "d", "b", "c", "e"}));
+    in.sort = ListQuery::headerSort(1, true);
+    EXPECT_EQ(listed(a.db, in), (QStringList{"e", "d", "c", "b", "a"}));
+    in.sort = ListQuery::defaultSort(9, true); // no sort key: record order
+    EXPECT_EQ(listed(a.db, in), (QStringList{"b", "a", "c", "d", "e"}));
+}
+
+TEST(ListQueryRows, CellsOfADocumentRow)
+{
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    const QString todayText = Forms::sqlDate(today);
+    const QString tomorrowText = Forms::sqlDate(today.addDays(1));
+    auto shortOf = [&](const QString &stored) { return Forms::shortDate(Forms::fromSqlDate(stored), fr); };
+
+    struct Case
+    {
+        const char *what;
+        DocRecord record;
+        QList<std::pair<int, QString>> cells;
+    };
+    DocRecord unlimited;
+    unlimited.warranty = true; unlimited.warrantyTime = 0; unlimited.wrDate = "2001-01-01";
+    DocRecord endsToday;
+    endsToday.warranty = true; endsToday.warrantyTime = 24; endsToday.wrDate = todayText;
+    DocRecord endsTomorrow;
+    endsTomorrow.warranty = true; endsTomorrow.warrantyTime = 12; endsTomorrow.wrDate = tomorrowText;
+    DocRecord noEnd;
+    noEnd.warranty = true; noEnd.warrantyTime = 12;
+    DocRecord contract2;
+    contract2.contractTyp = 2;
+    DocRecord contract0;
+    contract0.contractTyp = 0; contract0.contractDate = "2025-06-30";
+    DocRecord contract3;
+    contract3.contractTyp = 3; contract3.contractDate = "2025-06-30";
+    DocRecord malformed;
+    malformed.itemDate = "2024-3-15"; malformed.itemDate2 = "2024-03-15 "; malformed.contractTyp = 1;
+    malformed.contractDate = "2024-13-45";
+    DocRecord plain;
+    plain.typ = "RE"; plain.name = "Café"; plain.info = " ref "; plain.category = "Cat"; plain.amount = -1234.5;
+    plain.currency = "CHF"; plain.toDel = true; plain.itemDate2 = "2024-04-01";
+
+    const Case cases[] = {
+        {"unlimited warranty", unlimited, {{7, ""}, {10, "X"}, {11, "X"}}},
+        {"warranty ending today", endsToday, {{7, shortOf(todayText)}, {10, ""}, {11, "X"}}},
+        {"warranty ending tomorrow", endsTomorrow, {{7, shortOf(tomorrowText)}, {10, "X"}, {11, "X"}}},
+        {"limited warranty without end", noEnd, {{7, ""}, {10, ""}, {11, "X"}}},
+        {"contract 2 without a date", contract2, {{8, " "}, {14, "2"}}},
+        {"no contract with a date", contract0, {{8, ""}, {14, "0"}}},
+        {"contract 3 with a date", contract3, {{8, shortOf("2025-06-30")}, {14, "3"}}},
+        {"malformed dates", malformed, {{4, ""}, {5, ""}, {8, " "}}},
+        {"plain cells as stored", plain,
+         {{0, "RE"}, {1, "Café"}, {2, " ref "}, {3, "Cat"}, {4, shortOf("2024-03-15")}, {5, shortOf("2024-04-01")},
+          {6, Forms::amountDisplay(-1234.5, fr)}, {7, ""}, {10, ""}, {11, ""}, {12, "CHF"}, {13, "X"}, {16, "RE"}}},
+    };
+    for (const Case &c : cases) {
+        DocListArchive a;
+        const qint64 id = a.add(c.record);
+        ListQuery::RowReader reader(now, fr);
+        QList<ListQuery::DocumentRow> rows;
+        ASSERT_TRUE(ListQuery::readRows(a.db, {id}, reader, [&](ListQuery::DocumentRow &&r) { rows << r; }));
+        ASSERT_EQ(rows.size(), 1) << c.what;
+        EXPECT_EQ(rows[0].id(), QString::number(id)) << c.what;
+        for (const auto &[cell, text] : c.cells)
+            EXPECT_EQ(rows[0].cells[size_t(cell)], text) << c.what << ", cell " << cell;
+        for (int cell : {9, 15, 17, 18, 19})
+            EXPECT_TRUE(rows[0].cells[size_t(cell)].isEmpty()) << c.what << ", cell " << cell;
+        EXPECT_DOUBLE_EQ(rows[0].amount, c.record.amount) << c.what;
+    }
+}
+
+TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
+{
+    DocListArchive a;
+    QVector<qint64> ids;
+    for (const char *name : {"one", "two", "three"}) {
+        DocRecord r;
+        r.name = name;
+        ids << a.add(r);
+    }
+    ListQuery::RowReader reader(QDateTime::currentDateTime());
+    QStringList names;
+    ASSERT_TRUE(ListQuery::readRows(a.db, {ids[2], 999, ids[0], ids[1]}, reader,
+                                    [&](ListQuery::DocumentRow &&r) { names << r.cells[1]; }));
+    EXPECT_EQ(names, (QStringList{"three", "one", "two"}));
+}
+
+TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
+{
+    const QMap<QString, bool> flags{{"IN", true}, {"RE", true}, {"WA", false}};
+    QMap<QString, double> totals;
+    auto row = [](const char *typ, const char *currency, double amount) {
+        ListQuery::DocumentRow r;
+        r.cells[0] = typ;
+        r.cells[12] = currency;
+        r.amount = amount;
+        return r;
+    };
+    for (const auto &r : {row("IN", "EUR", 10), row("RE", "EUR", 2.5), row("IN", "USD", 7), row("WA", "EUR", 100),
+                          row("", "EUR", 1000), row("IN", "", 3)})
+        ListQuery::addToTotals(totals, flags, r);
+    EXPECT_EQ(totals, (QMap<QString, double>{{"EUR", 12.5}, {"USD", 7}, {"", 3}}));
+}
+
+} // namespace
