@@ -1,6 +1,6 @@
 #include "archive/filetypesdb.h"
 
-QString FileType::filter() const
+QString ArchiveFileType::filter() const
 {
     QStringList patterns;
     for (const QString &extension : extensions)
@@ -8,7 +8,7 @@ QString FileType::filter() const
     return name + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
-bool FileType::matches(const QString &fileName) const
+bool ArchiveFileType::matches(const QString &fileName) const
 {
     for (const QString &extension : extensions)
         if (fileName.endsWith(u'.' + extension, Qt::CaseInsensitive))
@@ -20,10 +20,10 @@ namespace FileTypesDB {
 
 void Initialize() { kartovexdb(); }
 
-const FileType &kartovexdb()
+const ArchiveFileType &kartovexdb()
 {
     // Made at the first call, so it serves before any other object exists.
-    static const FileType type{QStringLiteral("Brovik Kartovex database"), {QStringLiteral("kartovexdb")}};
+    static const ArchiveFileType type{QStringLiteral("Brovik Kartovex database"), {QStringLiteral("kartovexdb")}};
     return type;
 }
 

@@ -5,7 +5,7 @@
 
 // A file type as the program's own file dialogs filter by it. Nothing is
 // registered with the desktop: the type only describes files to the dialogs.
-struct FileType
+struct ArchiveFileType
 {
     QString name;
     QStringList extensions; // without the dot
@@ -25,6 +25,6 @@ namespace FileTypesDB {
 // exists. Calling it again changes nothing.
 void Initialize();
 // The archive file type; the same object at every call.
-const FileType &kartovexdb();
+const ArchiveFileType &kartovexdb();
 
 } // namespace FileTypesDB

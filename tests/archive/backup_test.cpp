@@ -144,7 +144,7 @@ TEST(BackupNames, OldFileKeepsTheBaseName)
 
 TEST(BackupNames, ArchiveFileTypeFiltersByItsExtension)
 {
-    const FileType &type = FileTypesDB::kartovexdb();
+    const ArchiveFileType &type = FileTypesDB::kartovexdb();
     EXPECT_EQ(&type, &FileTypesDB::kartovexdb());
     EXPECT_EQ(type.filter(), "Brovik Kartovex database (*.kartovexdb)");
     EXPECT_TRUE(type.matches("a.kartovexdb"));
