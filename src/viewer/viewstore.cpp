@@ -1,0 +1,157 @@
+#include "viewer/viewstore.h"
+
+#include "archive/database.h"
+#include "intake/scantype.h"
+#include "platform/fileops.h"
+#include "viewer/docnames.h"
+#include "viewer/docview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <chrono>
+
+namespace {
+
+ViewStore::Opener &opener()
+{
+    static ViewStore::Opener fn = [](const QString &path) { return DocView::openInDefaultApplication(path); };
+    return fn;
+}
+
+// A name of the folder, not yet on disk nor written in this call, for a
+// stored name that an earlier page of the call already took: "a.pdf" -> "a_1.pdf".
+QString distinctName(const QDir &dir, const QString &base, const QSet<QString> &taken)
+{
+    const QFileInfo info(base);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (qint64 n = 1;; ++n) {
+        const QString path = dir.filePath(stem + u'_' + QString::number(n) + suffix);
+        if (!taken.contains(path) && !QFileInfo::exists(path))
+            return path;
+    }
+}
+
+} // namespace
+
+namespace ViewStore {
+
+std::optional<qint64> recordId(const QString &cell)
+{
+    if (cell.isEmpty())
+        return std::nullopt;
+    for (const QChar c : cell) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 id = cell.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+qint64 microseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<std::chrono::microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder, qint64 micros)
+{
+    PageFile result;
+    const auto set = db.SQLSelect(QStringLiteral("SELECT Image,Typ,FileName FROM Scan where ItemID=? and Page=?"),
+                                  {id, page});
+    if (!set || set->atEnd())
+        return result;
+    const QByteArray image = set->blob(QStringLiteral("Image"));
+    if (image.isEmpty())
+        return result;
+    result.found = true;
+    result.extension = DocNames::pageExtension(set->text(QStringLiteral("Typ")), image);
+    result.path = DocNames::checkFileName(folder, QStringLiteral("File_") + QString::number(micros) + result.extension);
+    result.errorCode = FileOps::writeFile(result.path, image);
+    return result;
+}
+
+PreviewRecord readPreview(Database &db, qint64 id)
+{
+    PreviewRecord r;
+    if (const auto item = db.SQLSelect(QStringLiteral("SELECT * FROM Item where ID=?"), {id}); item && !item->atEnd()) {
+        r.haveItem = true;
+        r.saveDate = item->text(QStringLiteral("SaveDate"));
+        r.tags = item->text(QStringLiteral("Tags"));
+        r.detail = item->text(QStringLiteral("Detail"));
+    }
+    if (const auto names = db.SQLSelect(QStringLiteral("SELECT FileName FROM Scan where ItemID=?"), {id})) {
+        for (; !names->atEnd(); names->MoveNext())
+            r.fileNames << names->text(QStringLiteral("FileName"));
+    }
+    return r;
+}
+
+std::optional<qint64> countPages(Database &db, qint64 id)
+{
+    const auto pages = db.SQLSelect(QStringLiteral("SELECT Page FROM Scan where ItemID=?"), {id});
+    if (!pages || pages->atEnd() || pages->text(QStringLiteral("Page")).isEmpty())
+        return std::nullopt;
+    return pages->RowCount();
+}
+
+QImage previewPicture(Database &db, qint64 id, qint64 page)
+{
+    const auto set = db.SQLSelect(QStringLiteral("SELECT Preview FROM Scan where ItemID=? and Page=?"), {id, page});
+    if (!set || set->atEnd())
+        return {};
+    const QByteArray bytes = set->blob(QStringLiteral("Preview"));
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+}
+
+void setOpener(Opener fn)
+{
+    opener() = fn ? std::move(fn) : [](const QString &path) { return DocView::openInDefaultApplication(path); };
+}
+
+bool openFile(const QString &path) { return opener()(path); }
+
+Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Opener &open)
+{
+    Opened result;
+    const auto set = db.SQLSelect(QStringLiteral("SELECT Image, Typ, FileName FROM Scan where ItemID=?"), {id});
+    if (!set || set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
+        return result;
+    const QDir dir(folder);
+    QSet<QString> taken;       // paths written by this call
+    QSet<QString> usedNames;   // stored names taken by an earlier page
+    qint64 n = 0;
+    for (; !set->atEnd(); set->MoveNext()) {
+        const QString base = FileOps::safeBaseName(set->text(QStringLiteral("FileName")));
+        QString path;
+        if (!base.isEmpty() && ScanType::accepts(base)) {
+            path = usedNames.contains(base) ? distinctName(dir, base, taken) : DocNames::checkFileName(folder, base);
+            usedNames.insert(base);
+        } else {
+            const QString extension = DocNames::extension(set->text(QStringLiteral("Typ")));
+            // A number is taken by a file of any extension, so a second
+            // opening numbers on past the first one's files.
+            QString stem;
+            do {
+                ++n;
+                stem = QStringLiteral("Preview_") + QString::number(n);
+            } while (!dir.entryList({stem, stem + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+            path = dir.filePath(stem + extension);
+        }
+        const int code = FileOps::writeFile(path, set->blob(QStringLiteral("Image")));
+        if (code != FileOps::NoError) {
+            result.errorCode = code;
+            result.failedFile = path;
+            return result;
+        }
+        taken.insert(path);
+        result.files << path;
+        open(path);
+    }
+    return result;
+}
+
+} // namespace ViewStore

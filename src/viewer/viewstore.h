@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Database;
+
+// What the viewer reads from an archive and the page files it writes into
+// the caches folder. Record IDs and page numbers reach SQL as bound values.
+namespace ViewStore {
+
+// The record ID of a list row's cell 20: digits only, else nullopt.
+std::optional<qint64> recordId(const QString &cell);
+
+// The system's microsecond counter (since the computer started), which
+// makes the names of the document page's files.
+qint64 microseconds();
+
+// Page `page` of a record written again as a file for the document page:
+// "File_" + micros + the page's extension (by type name, else guessed from
+// its bytes), the name cleared first. `found` is false when there is no such
+// page or its bytes are empty (nothing is written); errorCode is the
+// platform's file error code of a failed write.
+struct PageFile
+{
+    bool found = false;
+    QString path;
+    QString extension;
+    int errorCode = 0;
+};
+PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder, qint64 micros);
+
+// What the preview panel shows of a record besides its list cells.
+struct PreviewRecord
+{
+    bool haveItem = false;          // the Item query gave a row
+    QString saveDate, tags, detail; // of that row
+    QStringList fileNames;          // Scan.FileName of every page, query order
+};
+PreviewRecord readPreview(Database &db, qint64 id);
+// The number of pages of a record; nullopt when it has none (or the first
+// row's page number is empty).
+std::optional<qint64> countPages(Database &db, qint64 id);
+// The stored preview of a page (JPEG or PNG); a null picture when there is
+// none or it cannot be read.
+QImage previewPicture(Database &db, qint64 id, qint64 page);
+
+// Opens a file in the desktop's default application; tests replace it (an
+// empty function puts the desktop's back).
+using Opener = std::function<bool(const QString &path)>;
+void setOpener(Opener opener);
+bool openFile(const QString &path);
+
+// Every page of a record written into folder and handed to open, in the
+// order the query returns them. A page keeps its stored file name when that
+// name, reduced to its base name, has an accepted document extension (an
+// older file of that name is cleared first; a name already written by this
+// call gets "_1", "_2", ... before its extension instead, so no page replaces
+// another); any other page becomes "Preview_" + n + the extension of its type
+// name, n the first number no file "Preview_" + n (with any extension) holds,
+// counting on over the whole call. Nothing happens when the record has no page or its first page
+// no bytes. Stops at the first failed write.
+struct Opened
+{
+    QStringList files;      // written and handed to open, in order
+    int errorCode = 0;      // of the failed write, 0 when none
+    QString failedFile;
+};
+Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Opener &open);
+
+} // namespace ViewStore

@@ -1,0 +1,481 @@
+#include "app/app.h"
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "doclist/bvlistbox.h"
+#include "intake/intakelist.h"
+#include "kit/bvmsg.h"
+#include "kit/menubutton.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "viewer/bvpreview.h"
+#include "viewer/docview.h"
+#include "viewer/viewlogic.h"
+#include "viewer/viewstore.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pdfBytes()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter p(&writer);
+        p.drawText(100, 100, QStringLiteral("Page"));
+    }
+    return buffer.data();
+}
+
+QByteArray imageBytes(const QColor &colour, const char *format = "JPG")
+{
+    QImage img(38, 52, QImage::Format_RGB32);
+    img.fill(colour);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return buffer.data();
+}
+
+struct Page
+{
+    QByteArray image;
+    QString typ;
+    QString fileName;
+    QByteArray preview;
+};
+
+// A main window over an archive in a temporary folder, its caches folder
+// there too, and the document list holding one row per record added.
+struct ViewerFixture
+{
+    QTemporaryDir dir;
+    QString caches;
+    Main m;
+
+    ViewerFixture()
+    {
+        caches = dir.filePath(QStringLiteral("Caches"));
+        QDir().mkpath(caches);
+        App::CachesPath = caches;
+        const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
+        m.db->setDatabaseFile(file);
+        EXPECT_TRUE(m.db->CreateDatabaseFile());
+        EXPECT_TRUE(ArchiveSchema::createTables(*m.db));
+        EXPECT_TRUE(m.db->Commit());
+        BVMsg::setScript([this](const BVMsg::Shown &s) {
+            messages << s.text;
+            return QStringLiteral("yes");
+        });
+        ViewStore::setOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    ~ViewerFixture()
+    {
+        BVMsg::setScript({});
+        ViewStore::setOpener({});
+        App::CachesPath.clear();
+    }
+
+    // A record with its pages (numbered from 1), listed as the last row.
+    qint64 addRecord(const QString &company, const QVector<Page> &pages, const QString &tags = {})
+    {
+        EXPECT_TRUE(m.db->InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
+                                                                {QStringLiteral("Name"), company},
+                                                                {QStringLiteral("Tags"), tags},
+                                                                {QStringLiteral("SaveDate"), QStringLiteral("2024-05-01 10:00:00")}}));
+        const qint64 id = m.db->LastRowID();
+        qint64 n = 0;
+        for (const Page &p : pages) {
+            EXPECT_TRUE(m.db->InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id},
+                                                                    {QStringLiteral("Page"), ++n},
+                                                                    {QStringLiteral("Image"), p.image},
+                                                                    {QStringLiteral("Typ"), p.typ},
+                                                                    {QStringLiteral("FileName"), p.fileName},
+                                                                    {QStringLiteral("Preview"), p.preview}}));
+        }
+        EXPECT_TRUE(m.db->Commit());
+        m.BVListItems->AddRow(QStringLiteral("IN"));
+        const qint64 row = m.BVListItems->LastIndex();
+        m.BVListItems->setCell(row, 1, company);
+        m.BVListItems->setCell(row, 12, QStringLiteral("EUR"));
+        m.BVListItems->setCell(row, 6, QStringLiteral("12.50"));
+        m.BVListItems->setCell(row, 20, QString::number(id));
+        return id;
+    }
+
+    void select(qint64 row)
+    {
+        m.BVListItems->setListIndex(row);
+        m.ActualPage = 0;
+        m.TotalPage = 0;
+    }
+
+    // The names of the opened files, each relative to the caches folder.
+    std::string openedNames() const
+    {
+        QStringList names;
+        for (const QString &path : opened)
+            names << QDir(caches).relativeFilePath(path);
+        return names.join(u'|').toStdString();
+    }
+
+    QStringList cachesFiles() const { return QDir(caches).entryList(QDir::Files, QDir::Name); }
+
+    QStringList messages;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
+{
+    ViewerFixture f;
+    const QByteArray pdf = pdfBytes();
+    const QByteArray jpeg = imageBytes(Qt::red);
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pdf, QStringLiteral("application/pdf")},
+                                                           {pdf, QString()},
+                                                           {jpeg, QStringLiteral("image/whatever")}});
+    f.m.TotalPage = 3;
+    const struct { qint64 page; const char *ext; DocView::Kind kind; QByteArray bytes; } cases[] = {
+        {1, ".pdf", DocView::Kind::Pdf, pdf},
+        {2, ".pdf", DocView::Kind::Pdf, pdf},
+        {3, ".jpg", DocView::Kind::Picture, jpeg},
+    };
+    for (const auto &c : cases) {
+        f.m.ActualPage = c.page;
+        f.m.SubReadView(QString::number(id));
+        const QFileInfo shown(f.m.ViewName);
+        EXPECT_TRUE(shown.fileName().startsWith(QLatin1String("File_"))) << c.page;
+        EXPECT_TRUE(shown.fileName().endsWith(QLatin1String(c.ext))) << c.page;
+        EXPECT_EQ(shown.absolutePath(), QFileInfo(f.caches).absoluteFilePath());
+        QFile written(f.m.ViewName);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), c.bytes) << "the stored bytes unchanged";
+        EXPECT_EQ(f.m.HTMLScan->kind(), c.kind) << c.page;
+        EXPECT_EQ(f.m.HTMLScan->file(), f.m.ViewName);
+        EXPECT_EQ(f.m.MainPage->Value(), 1);
+        EXPECT_TRUE(f.m.HTMLScan->isVisibleTo(&f.m));
+    }
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
+{
+    ViewerFixture f;
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{imageBytes(Qt::red), QStringLiteral("image/jpeg")},
+                                                           {QByteArray(), QStringLiteral("image/jpeg")}});
+    const struct { const char *why; QString id; qint64 page; } cases[] = {
+        {"page 0", QString::number(id), 0},
+        {"beyond the last page", QString::number(id), 3},
+        {"empty bytes", QString::number(id), 2},
+        {"unknown record", QStringLiteral("999"), 1},
+        {"not a record ID", QStringLiteral("1 OR 1=1"), 1},
+    };
+    for (const auto &c : cases) {
+        f.m.ActualPage = 1;
+        f.m.SubReadView(QString::number(id));
+        ASSERT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Picture) << c.why;
+        f.m.ActualPage = c.page;
+        f.m.SubReadView(c.id);
+        EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Blank) << c.why;
+        EXPECT_TRUE(f.m.ViewName.isEmpty()) << c.why;
+        EXPECT_EQ(f.m.MainPage->Value(), 1) << "the document page is shown all the same";
+    }
+}
+
+TEST(ReadView, BottomBarAndPageButtons)
+{
+    ViewerFixture f;
+    const Page p{imageBytes(Qt::red), QStringLiteral("image/jpeg")};
+    const qint64 three = f.addRecord(QStringLiteral("Three"), {p, p, p});
+    const qint64 one = f.addRecord(QStringLiteral("One"), {p});
+    f.m.show();
+    QApplication::processEvents();
+
+    f.m.TotalPage = 3;
+    const struct { qint64 page; bool left, right; } cases[] = {{1, false, true}, {2, true, true}, {3, true, false}};
+    for (const auto &c : cases) {
+        f.m.ActualPage = c.page;
+        f.m.SubReadView(QString::number(three));
+        EXPECT_EQ(f.m.ButtonPLeft->isEnabled(), c.left) << c.page;
+        EXPECT_EQ(f.m.ButtonPRight->isEnabled(), c.right) << c.page;
+        EXPECT_TRUE(f.m.CanvasBottomView->isVisible());
+        EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).bottom() + 1, f.m.windowRect(f.m.CanvasBottomView).top());
+    }
+
+    // One page: the bar hides, the view reaches the page's foot, the buttons stay.
+    f.m.TotalPage = 1;
+    f.m.ActualPage = 1;
+    f.m.SubReadView(QString::number(one));
+    EXPECT_FALSE(f.m.CanvasBottomView->isVisible());
+    EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).bottom(), f.m.windowRect(f.m.MainPage).bottom());
+    EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).top(), f.m.windowRect(f.m.CanvasFondView).bottom() + 1);
+    EXPECT_TRUE(f.m.ButtonPLeft->isEnabled());
+    EXPECT_FALSE(f.m.ButtonPRight->isEnabled());
+}
+
+TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
+{
+    ViewerFixture f;
+    f.m.Var_Book.insert(QStringLiteral("IN"), QStringLiteral("Factures"));
+    const QVector<Page> pages = {
+        {pdfBytes(), QStringLiteral("application/pdf"), QStringLiteral("a.pdf"), imageBytes(Qt::red)},
+        {imageBytes(Qt::green), QStringLiteral("image/jpeg"), QStringLiteral("b.jpg"), imageBytes(Qt::green, "PNG")},
+        {imageBytes(Qt::blue), QStringLiteral("image/jpeg"), QStringLiteral("c.jpg"), imageBytes(Qt::blue)},
+    };
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), pages, QStringLiteral("a</tags>b</tags>c"));
+    f.select(0);
+    f.m.SubReadPreview();
+
+    BVPreview *panel = f.m.BVPreview1;
+    EXPECT_EQ(f.m.TotalPage, 3);
+    EXPECT_EQ(f.m.ActualPage, 1);
+    EXPECT_EQ(f.m.TextPage->text(), QStringLiteral("Document 1/3"));
+    EXPECT_EQ(f.m.TextPageView->text(), QStringLiteral("Document 1/3"));
+    EXPECT_FALSE(f.m.BouttonPrevious->isEnabled());
+    EXPECT_TRUE(f.m.BouttonNext->isEnabled());
+    EXPECT_EQ(panel->myTitle, QStringLiteral("ACME"));
+    ASSERT_FALSE(panel->PicPreview().isNull());
+    EXPECT_GT(panel->PicPreview().pixelColor(10, 10).red(), 200);
+
+    const QVector<ViewLogic::DetailEntry> details = ViewLogic::parseDetail(panel->detail);
+    QStringList values;
+    for (const auto &e : details)
+        values << e.label + u'=' + e.value;
+    EXPECT_TRUE(values.contains(QStringLiteral("Dossier=Factures"))) << values.join(u'|').toStdString();
+    EXPECT_TRUE(values.contains(QStringLiteral("Tags=a, b, c")));
+    EXPECT_TRUE(values.contains(QStringLiteral("Montant=EUR  12.50")));
+    EXPECT_TRUE(values.contains(QStringLiteral("Fichier=a.pdf\nb.jpg\nc.jpg")));
+
+    // A page added meanwhile is not counted again: only the buttons move.
+    f.m.db->InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});
+    f.m.db->Commit();
+    f.m.BouttonNext_Action();
+    EXPECT_EQ(f.m.ActualPage, 2);
+    EXPECT_EQ(f.m.TotalPage, 3);
+    EXPECT_TRUE(f.m.BouttonPrevious->isEnabled());
+    EXPECT_TRUE(f.m.BouttonNext->isEnabled());
+    EXPECT_GT(panel->PicPreview().pixelColor(10, 10).green(), 200) << "page 2's PNG preview";
+    EXPECT_EQ(f.m.TextPage->text(), QStringLiteral("Document 2/3"));
+    f.m.BouttonNext_Action();
+    f.m.BouttonNext_Action();   // the last page: no further
+    EXPECT_EQ(f.m.ActualPage, 3);
+    EXPECT_FALSE(f.m.BouttonNext->isEnabled());
+    EXPECT_EQ(f.m.MainPage->Value(), 0) << "the list page stays: no document page opened";
+}
+
+TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
+{
+    ViewerFixture f;
+    f.addRecord(QStringLiteral("Empty"), {});
+    f.select(0);
+    f.m.SubReadPreview();
+    EXPECT_EQ(f.m.TotalPage, 0);
+    EXPECT_EQ(f.m.ActualPage, 0);
+    EXPECT_EQ(f.m.TextPage->text(), QStringLiteral("Document 0/0"));
+    EXPECT_FALSE(f.m.BouttonPrevious->isEnabled());
+    EXPECT_FALSE(f.m.BouttonNext->isEnabled());
+    EXPECT_TRUE(f.m.BVPreview1->PicPreview().isNull());
+    for (const auto &e : ViewLogic::parseDetail(f.m.BVPreview1->detail))
+        EXPECT_NE(e.label, QStringLiteral("Fichier"));
+
+    // No row selected: the panel is reset and nothing reads a row.
+    f.m.BVListItems->setListIndex(-1);
+    f.m.SubReadPreview();
+    EXPECT_TRUE(f.m.BVPreview1->detail.isEmpty());
+    EXPECT_TRUE(f.m.BVPreview1->myTitle.isEmpty());
+    f.m.ButtonViewDoc_Action();
+    f.m.BVPreview1_Action();
+    EXPECT_EQ(f.m.MainPage->Value(), 0);
+}
+
+TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
+{
+    ViewerFixture f;
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{imageBytes(Qt::red), QStringLiteral("image/jpeg")},
+                                                           {imageBytes(Qt::blue), QStringLiteral("image/png")}});
+    f.select(0);
+    f.m.SubReadPreview();
+    f.m.ButtonViewDoc_Action();   // the page the panel shows
+    ASSERT_EQ(f.m.MainPage->Value(), 1);
+    EXPECT_TRUE(f.m.ViewName.endsWith(QLatin1String(".jpg")));
+    f.m.ButtonPRight_Action();
+    EXPECT_EQ(f.m.ActualPage, 2);
+    EXPECT_TRUE(f.m.ViewName.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(f.m.ButtonPLeft->isEnabled());
+    EXPECT_FALSE(f.m.ButtonPRight->isEnabled());
+    f.m.ButtonPLeft_Action();
+    EXPECT_FALSE(f.m.ButtonPLeft->isEnabled()) << "back on page 1";
+    EXPECT_TRUE(f.m.ButtonPRight->isEnabled());
+    Q_UNUSED(id);
+
+    f.m.BouttonViewClose_Action();
+    EXPECT_EQ(f.m.MainPage->Value(), 0);
+    const QString before = f.m.ViewName;
+    f.m.BouttonNext_Action();
+    EXPECT_EQ(f.m.ActualPage, 2);
+    EXPECT_EQ(f.m.ViewName, before) << "on the list page only the panel moves";
+}
+
+TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
+{
+    ViewerFixture f;
+    f.addRecord(QStringLiteral("ACME"), {{imageBytes(Qt::red), QStringLiteral("image/jpeg")},
+                                         {imageBytes(Qt::red), QStringLiteral("image/jpeg")},
+                                         {imageBytes(Qt::red), QStringLiteral("image/jpeg")}});
+    f.select(0);
+    f.m.SubReadPreview();
+    f.m.SubConnectViewer();
+    f.m.SubConnectViewer();
+    emit f.m.BouttonNext->Action();
+    EXPECT_EQ(f.m.ActualPage, 2) << "one step per click";
+
+    emit f.m.BVPreview1->DisplayAction(false);
+    EXPECT_TRUE(f.m.BouttonPrevious->isHidden());
+    EXPECT_TRUE(f.m.BouttonNext->isHidden());
+    EXPECT_TRUE(f.m.TextPage->isHidden());
+    emit f.m.BVPreview1->DisplayAction(true);
+    EXPECT_FALSE(f.m.TextPage->isHidden());
+
+    f.m.BVListItems->setViewMode(2);
+    emit f.m.BVPreview1->NewPreviewMode(true);
+    emit f.m.BVPreview1->NewPreviewMode(false);
+    EXPECT_FALSE(f.m.PreviewMode[2]);
+    f.m.MainPage->setValue(2);
+    emit f.m.BVPreview1->NewPreviewMode(true);
+    EXPECT_TRUE(f.m.PreviewMode[4]);
+    f.m.MainPage->setValue(0);
+
+    emit f.m.BVPreview1->Action();
+    EXPECT_EQ(f.m.MainPage->Value(), 1) << "a click on the panel opens the document page";
+}
+
+TEST(ReadView, TitleBarCentresTheCompanyOrStaysEmpty)
+{
+    ViewerFixture f;
+    f.addRecord(QStringLiteral("ACME"), {});
+    f.m.CanvasFondView->resize(600, 24);
+    const auto paint = [&] {
+        QImage img(600, 24, QImage::Format_RGB32);
+        QPainter g(&img);
+        f.m.CanvasFondView_Paint(g);
+        return img;
+    };
+    const auto whiteColumns = [](const QImage &img) {
+        QVector<int> xs;
+        for (int x = 0; x < img.width(); ++x) {
+            for (int y = 0; y < img.height(); ++y) {
+                if (img.pixelColor(x, y) == QColor(255, 255, 255)) {
+                    xs << x;
+                    break;
+                }
+            }
+        }
+        return xs;
+    };
+    f.m.BVListItems->setListIndex(-1);
+    const QImage none = paint();
+    EXPECT_EQ(none.pixelColor(3, 10), QColor(62, 62, 62));
+    EXPECT_EQ(none.pixelColor(3, 1), QColor(92, 92, 92));
+    EXPECT_EQ(none.pixelColor(3, 23), QColor(32, 32, 32));
+    EXPECT_TRUE(whiteColumns(none).isEmpty()) << "no row: no title";
+
+    f.m.BVListItems->setListIndex(0);
+    const QVector<int> xs = whiteColumns(paint());
+    ASSERT_FALSE(xs.isEmpty());
+    EXPECT_NEAR((xs.first() + xs.last()) / 2.0, 300, 4) << "centred";
+}
+
+TEST(ReadView, IntakeFileViewAndNewWindow)
+{
+    ViewerFixture f;
+    IntakeList *list = f.m.scanList();
+    ASSERT_NE(list, nullptr);
+    const QString picture = f.dir.filePath(QStringLiteral("scan.png"));
+    QFile out(picture);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(imageBytes(Qt::red, "PNG"));
+    out.close();
+    IntakeRow row;
+    row.name = QStringLiteral("scan.png");
+    row.path = picture;
+    row.source = QStringLiteral("DRAG");
+    list->AddRow(row);
+    f.m.MainPage->setValue(2);
+
+    list->setListIndex(-1);
+    f.m.SubReadScanView();
+    EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Blank);
+    list->setListIndex(0);
+    f.m.SubReadScanView();
+    EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Picture);
+    EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).top(), f.m.windowRect(f.m.CanvasFondAdd).bottom() + 1);
+
+    // The new-window request opens the intake file itself.
+    f.m.HTMLScan_NewWindow();
+    EXPECT_EQ(f.opened, QStringList({picture}));
+
+    // The file has gone: blank, not the picture shown before.
+    QFile::remove(picture);
+    f.m.SubReadScanView();
+    EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Blank);
+    f.m.HTMLScan_NewWindow();
+    EXPECT_EQ(f.opened.size(), 1) << "nothing to open";
+}
+
+TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
+{
+    ViewerFixture f;
+    const qint64 unnamed = f.addRecord(QStringLiteral("A"), {{pdfBytes(), QStringLiteral("application/pdf")},
+                                                             {imageBytes(Qt::red), QStringLiteral("image/jpeg")},
+                                                             {imageBytes(Qt::red, "PNG"), QStringLiteral("image/png")}});
+    f.m.SubOpenInPreview(QString::number(unnamed));
+    const QString c = QDir(f.caches).absolutePath() + u'/';
+    EXPECT_EQ(f.openedNames(), "Preview_1.pdf|Preview_2.jpg|Preview_3.png");
+    f.opened.clear();
+    f.m.SubOpenInPreview(QString::number(unnamed));
+    EXPECT_EQ(f.openedNames(), "Preview_4.pdf|Preview_5.jpg|Preview_6.png");
+
+    // Stored names: reduced to a base name with an accepted extension; the
+    // same name twice gives two files; anything else is numbered.
+    const QByteArray first = imageBytes(Qt::red);
+    const QByteArray second = imageBytes(Qt::blue);
+    const qint64 named = f.addRecord(QStringLiteral("B"), {{pdfBytes(), QStringLiteral("application/pdf"), QStringLiteral("../x.pdf")},
+                                                           {first, QStringLiteral("image/jpeg"), QStringLiteral("a.jpg")},
+                                                           {second, QStringLiteral("image/jpeg"), QStringLiteral("a.jpg")},
+                                                           {first, QStringLiteral("image/jpeg"), QStringLiteral("run.desktop")},
+                                                           {first, QStringLiteral("image/jpg"), QString()}});
+    f.opened.clear();
+    f.m.SubOpenInPreview(QString::number(named));
+    EXPECT_EQ(f.openedNames(), "x.pdf|a.jpg|a_1.jpg|Preview_7.jpg|Preview_8");
+    EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("x.pdf")))) << "nothing outside the caches folder";
+    QFile a(c + "a.jpg");
+    QFile a1(c + "a_1.jpg");
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && a1.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), first);
+    EXPECT_EQ(a1.readAll(), second);
+
+    // A first page without bytes: nothing is written or opened.
+    const qint64 empty = f.addRecord(QStringLiteral("C"), {{QByteArray(), QStringLiteral("application/pdf")},
+                                                           {pdfBytes(), QStringLiteral("application/pdf")}});
+    f.opened.clear();
+    const QStringList before = f.cachesFiles();
+    f.m.SubOpenInPreview(QString::number(empty));
+    EXPECT_TRUE(f.opened.isEmpty());
+    EXPECT_EQ(f.cachesFiles(), before);
+    EXPECT_TRUE(f.messages.isEmpty());
+}
