@@ -41,11 +41,8 @@ void resetDocumentList(Main &main)
     if (main.BVListItems)
         main.BVListItems->Reset();
 }
-// Main::SubDBReadBook (folder dictionaries, navigation list, document list):
-// wired when SubDBReadBook lands.
-void readFolders(Main &) {}
-// Main::SubDBReadTags (Var_Tags): wired when SubDBReadTags lands.
-void readTags(Main &) {}
+void readFolders(Main &main) { main.SubDBReadBook(); }
+void readTags(Main &main) { main.SubDBReadTags(); }
 // Main::SubInit (currency pop-up, headings, captions, hidden columns): wired
 // when SubInit lands.
 void prepareListAndEditor(Main &) {}
