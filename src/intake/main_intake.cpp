@@ -1,0 +1,514 @@
+// The main window's share of the intake: the intake list of the add page,
+// the scan folder and its poll, picked and dropped files, the scanner
+// button, removing intake files, and the text-index worker's start and end.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/app.h"
+#include "intake/docfiles.h"
+#include "intake/indexworker.h"
+#include "intake/intakelist.h"
+#include "intake/scanfolder.h"
+#include "intake/scantype.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/placeholders.h"
+#include "platform/dialogs.h"
+#include "viewer/docview.h"
+
+namespace {
+
+// Steps that call into folders whose part of the window is not built yet.
+// Each is named after the operation it stands for and stays empty until
+// that operation lands.
+
+// Main::SubReadScanView (the selected intake file shown in the web view, or
+// the blank page): wired when it lands.
+void readScanView(Main &) {}
+// Main::SubClearScanView (the web view blanked): wired when it lands.
+void clearScanView(Main &) {}
+// Main::SubSearchForSupplier (company detection on the selected file):
+// wired when it lands.
+void searchForSupplier(Main &) {}
+// BVPreview.SetPicture and BVPreview.Reset on BVPreview1: wired when the
+// preview panel lands; until then the panel is only redrawn.
+void setPreviewPicture(Main &, const QImage &) {}
+void resetPreviewPanel(Main &) {}
+// WinPrefs.SubConfig (the preferences window on its scanning settings):
+// wired when WinPrefs lands.
+void openScanSettings(Main &) {}
+// Main::SubReadItem (reload of the document list): wired when it lands.
+void reloadDocumentList(Main &) {}
+
+// BVTags.DeleteAllTag on BVTags1. Until the tag field lands the form keeps
+// its tags as the field's "Value" property, which the record editor reads.
+void deleteAllTags(Main &m) { m.BVTags1->setProperty("Value", QString()); }
+
+const char *const kConnectedName = "IntakeDropWatch";
+
+QString nativePath(const QString &path)
+{
+    return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// Files dropped anywhere on the window (the controls that take drops of
+// their own, as the document view, keep theirs).
+class DropWatch : public QObject
+{
+public:
+    explicit DropWatch(Main *main) : QObject(main), m_main(main) { setObjectName(QLatin1String(kConnectedName)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (takes(drag->mimeData()))
+                drag->acceptProposedAction();
+            return false;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QStringList items;
+            for (const QUrl &url : drop->mimeData()->urls())
+                items.append(url.isLocalFile() ? url.toLocalFile() : QString());
+            m_main->Event_DropObject(items);
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    // Files of the accepted types, and text (which the form takes).
+    static bool takes(const QMimeData *data)
+    {
+        if (!data)
+            return false;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile() && ScanType::accepts(url.toLocalFile()))
+                return true;
+        }
+        // A drag of files also offers their names as text: not taken.
+        return !data->hasUrls() && data->hasText();
+    }
+
+    Main *m_main;
+};
+
+// The keyboard's cancel request for the rebuild: Ctrl+. while it runs.
+class CancelKeyWatch : public QObject
+{
+public:
+    explicit CancelKeyWatch(Main *main) : QObject(main), m_main(main) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_main->ThreadDocIndex && m_main->ThreadDocIndex->isRunning()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Period && (key->modifiers() & Qt::ControlModifier)) {
+                m_main->ThreadDocIndex_Cancel();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Main *m_main;
+};
+
+void appendScanRows(Main &m, const QVector<IntakeRow> &rows)
+{
+    for (const IntakeRow &row : rows) {
+        m.scanList()->AddRow(row);
+        m.DicScanPath.insert(row.path, QString());
+    }
+}
+
+} // namespace
+
+IntakeList *Main::scanList() const { return qobject_cast<IntakeList *>(ListScan); }
+
+void Main::SubConnectIntake()
+{
+    if (findChild<QObject *>(QLatin1String(kConnectedName), Qt::FindDirectChildrenOnly))
+        return;
+    installEventFilter(new DropWatch(this));
+    qApp->installEventFilter(new CancelKeyWatch(this));
+
+    connect(TimerScan, &QTimer::timeout, this, &Main::TimerScan_Action);
+    TimerThreadEnd->setSingleShot(true);
+    connect(TimerThreadEnd, &QTimer::timeout, this, &Main::TimerThreadEnd_Action);
+    connect(ButtonAddScan, &QPushButton::clicked, this, &Main::ButtonAddScan_Action);
+    connect(ButtonOpenScan, &QPushButton::clicked, this, &Main::ButtonOpenScan_Action);
+    connect(ButtonOCRHelp, &QToolButton::clicked, this, &Main::ButtonOCRHelp_Action);
+    connect(CanvasPicImport, &Canvas::Paint, this, &Main::CanvasPicImport_Paint);
+    connect(HTMLScan, &DocView::filesDropped, this, &Main::HTMLScan_FilesDropped);
+
+    IntakeList *list = scanList();
+    connect(list, &IntakeList::Change, this, &Main::ListScan_Change);
+    connect(list, &IntakeList::CellAction, this, &Main::ListScan_CellAction);
+    connect(list, &IntakeList::DoubleClick, this, &Main::ListScan_DoubleClick);
+    connect(list, &IntakeList::GotFocus, this, &Main::ListScan_GotFocus);
+    connect(list, &IntakeList::ContextualMenuAction, this, &Main::ListScan_ContextualMenuAction);
+    connect(list, &IntakeList::DragReorderRows, this, &Main::ListScan_DragReorderRows);
+    connect(list, &IntakeList::MouseMove, this, &Main::ListScan_MouseMove);
+    connect(list, &IntakeList::MouseExit, this, &Main::ListScan_MouseExit);
+}
+
+void Main::SubReadScanList(bool selectFirst)
+{
+    IntakeList *list = scanList();
+    RecordEdit = false;
+    CanvasAddTitle->update();
+    SubPopupType();
+    deleteAllTags(*this);
+    FieldCategory->setEditText(QString());
+    FieldCompany->setText(QString());
+    FieldReference->setText(QString());
+    InvoiceDate = QDate();
+    FieldDate->setEditText(QString());
+    // The second date is held beside its field as the first one is.
+    InvoiceDate2 = QDate();
+    FieldDate2->setEditText(QString());
+    FieldAmount->setText(QString());
+    CheckWarranty->setChecked(false);
+    ContractDate = QDate();
+    PopupContract->setCurrentIndex(0);
+    FieldDateContract->setEditText(QString());
+    TextAreaDetail->setPlainText(QString());
+    PopupCurrency->setCurrentIndex(0);
+    ListScanManualSort = false;
+    list->DeleteAllRows();
+    DicScanPath.clear();
+    TypeChanged = false;
+    if (MainPage->Value() != 2) {
+        MainPage->setValue(2);
+        SubResize();
+        readScanView(*this);
+    }
+    list->DeleteAllRows();
+    appendScanRows(*this, ScanFolder::list(ScanPath));
+    SubSortListScan();
+    const int first = ScanFolder::resetSelection(selectFirst, SelectFirstFile, list->ListCount());
+    if (first >= 0) {
+        list->setListIndex(first);
+        list->setCellCheck(first, true);
+        SubSetPreview();
+    }
+    DataNotSaved = false;
+    SubCountSelectedScan();
+    BVPreview1->update();
+    if (FieldCompany->text().isEmpty())
+        FieldCompany->setFocus();
+    list->setListEnabled(true);
+}
+
+void Main::SubUpdateScanList()
+{
+    IntakeList *list = scanList();
+    appendScanRows(*this, ScanFolder::newEntries(ScanPath, DicScanPath));
+    SubSortListScan();
+    QVector<bool> ticks;
+    ticks.reserve(list->ListCount());
+    for (int i = 0; i < list->ListCount(); ++i)
+        ticks.append(list->CellCheck(i));
+    const int pick = ScanFolder::pollSelection(SelectFirstFile, list->ListIndex(), ticks);
+    if (pick >= 0) {
+        list->setListIndex(pick);
+        list->setCellCheck(pick, true);
+        SubSetPreview();
+        SubSaveCheckEnable();
+    }
+    SubCountSelectedScan();
+}
+
+void Main::TimerScan_Action() { SubUpdateScanList(); }
+
+void Main::SubSortListScan()
+{
+    if (ListScanManualSort)
+        return;
+    IntakeList *list = scanList();
+    list->setListEnabled(false);
+    list->SortRows(ScanFolder::sortColumn(DefaultSortScan), InverseSortDirectionScan);
+    list->setListEnabled(true);
+}
+
+void Main::SubAddScanFile(const QString &path, bool check)
+{
+    IntakeList *list = scanList();
+    const QString native = nativePath(path);
+    if (!native.isEmpty() && !DicScanPath.contains(native) && ScanType::accepts(native)) {
+        IntakeRow row = ScanFolder::rowFor(QFileInfo(native), IntakeSource::Drag, ScanFolder::DateOf::Creation);
+        row.checked = check;
+        list->AddRow(row);
+        list->setListIndex(list->ListCount() - 1);
+        DicScanPath.insert(row.path, QString());
+        ChangeRecordScan = true;
+        DataNotSaved = true;
+        SubSaveCheckEnable();
+    }
+    SubSetPreview();
+    SubSortListScan();
+    SubCountSelectedScan();
+}
+
+void Main::ButtonAddScan_Action()
+{
+    const QStringList picked = Dialogs::getOpenFileNames(this, Languages::Cons_Select(), QString(),
+                                                         ScanType::dialogFilter());
+    if (picked.isEmpty())
+        return;
+    const bool check = ScanFolder::pickedChecked(int(picked.size()));
+    for (const QString &path : picked) {
+        if (!path.isEmpty())
+            SubAddScanFile(path, check);
+    }
+}
+
+void Main::ButtonOpenScan_Action()
+{
+    // The program is started by its path with no arguments; no shell.
+    const QFileInfo scanner(ScannerAppPath);
+    if (!ScannerAppPath.isEmpty() && scanner.isFile()
+        && QProcess::startDetached(scanner.absoluteFilePath(), QStringList()))
+        return;
+    openScanSettings(*this);
+}
+
+void Main::Event_DropObject(const QStringList &items)
+{
+    if (items.isEmpty() || items.first().isEmpty() || SelfDraged)
+        return;
+    for (const QString &item : items) {
+        if (MainPage->Value() != 2) {
+            MainPage->setValue(2);
+            SubReadScanList(true);
+        }
+        SubAddScanFile(item, true);
+        DataNotSaved = true;
+    }
+}
+
+void Main::HTMLScan_FilesDropped(const QStringList &paths)
+{
+    // The document page shows stored pages: a file dropped there is refused.
+    if (SelfDraged || MainPage->Value() != 2)
+        return;
+    for (const QString &path : paths)
+        SubAddScanFile(path, true);
+}
+
+void Main::SubSetPreview()
+{
+    IntakeList *list = scanList();
+    const int row = list->ListIndex();
+    if (row < 0) {
+        resetPreviewPanel(*this);
+        BVPreview1->update();
+        list->setMouseOverListScan(-1);
+        return;
+    }
+    QByteArray cache = list->Preview(row);
+    const QImage picture = DocFiles::rowPreview(cache, list->Cell(row, 1));
+    list->setPreview(row, cache);
+    setPreviewPicture(*this, picture);
+    BVPreview1->update();
+    list->setMouseOverListScan(row);
+}
+
+void Main::SubCountSelectedScan()
+{
+    TotalSelectedScan = scanList()->CheckedCount();
+    CanvasPicImport->update();
+}
+
+void Main::SubScanListChanged(qint64 rowsBefore)
+{
+    SubSaveCheckEnable();
+    if (rowsBefore > 1)
+        ChangeRecordScan = true;
+    SubCountSelectedScan();
+}
+
+void Main::SubDelScan(qint64 row, bool toTrash)
+{
+    if (!toTrash && !DelFilesInScanFolder)
+        return;
+    IntakeList *list = scanList();
+    if (row < 0 || row >= list->ListCount())
+        return;
+    const IntakeRow r = list->Row(int(row));
+    const QFileInfo file(r.path);
+    const bool exists = !r.path.isEmpty() && (file.exists() || file.isSymLink());
+    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, DelFilesInScanFolder, exists);
+    if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
+        const int code = ScanFolder::removeFile(r.path, toTrash);
+        if (code != 0)
+            BVMsg::Warning(Languages::Cons_RemoveError(), r.path + QStringLiteral(": ") + QString::number(code));
+    }
+    DicScanPath.remove(r.path);
+    list->RemoveRow(int(row));
+}
+
+void Main::ListScan_Change()
+{
+    IntakeList *list = scanList();
+    if (!list->listEnabled())
+        return;
+    if (list->ListIndex() >= 0) {
+        readScanView(*this);
+        searchForSupplier(*this);
+    } else {
+        clearScanView(*this);
+    }
+}
+
+void Main::ListScan_CellAction(qint64, qint64) { SubScanListChanged(scanList()->ListCount()); }
+
+void Main::ListScan_DoubleClick()
+{
+    IntakeList *list = scanList();
+    const int row = list->ListIndex();
+    if (row < 0)
+        return;
+    list->setCellCheck(row, !list->CellCheck(row));
+    if (list->CellCheck(row)) {
+        for (int i = 0; i < list->ListCount(); ++i) {
+            if (i != row)
+                list->setCellCheck(i, false);
+        }
+    }
+    SubScanListChanged(list->ListCount());
+}
+
+void Main::ListScan_GotFocus() { BVSearchResult1->Hide(); }
+
+void Main::ListScan_ContextualMenuAction(const QString &tag)
+{
+    IntakeList *list = scanList();
+    const int rowsBefore = list->ListCount();
+    if (tag == QLatin1String("Delete")) {
+        clearScanView(*this);
+        SubDelScan(list->ListIndex(), true);
+        readScanView(*this);
+        SubScanListChanged(rowsBefore);
+    } else if (tag == QLatin1String("Remove")) {
+        // The path stays a key: the same file is refused until the next reset.
+        if (list->ListIndex() >= 0)
+            list->RemoveRow(list->ListIndex());
+        SubScanListChanged(rowsBefore);
+    } else if (tag == QLatin1String("SelectAll") || tag == QLatin1String("SelectNone")) {
+        const bool tick = tag == QLatin1String("SelectAll");
+        for (int i = 0; i < list->ListCount(); ++i)
+            list->setCellCheck(i, tick);
+        SubScanListChanged(rowsBefore);
+    } else if (tag == QLatin1String("ShowOCR")) {
+        BVMsg::InfoOCR(Languages::Cons_ShowOCRdata(), list->Cell(list->ListIndex(), 6), this);
+    }
+}
+
+void Main::ListScan_DragReorderRows(qint64)
+{
+    ListScanManualSort = true;
+    ChangeRecordScan = true;
+    SubScanListChanged(scanList()->ListCount());
+}
+
+void Main::ListScan_MouseMove(qint64, qint64 y)
+{
+    IntakeList *list = scanList();
+    const int row = list->RowAt(int(y));
+    if (row < 0) {
+        SubSetPreview();
+        return;
+    }
+    if (row == list->MouseOverListScan())
+        return;
+    QByteArray cache = list->Preview(row);
+    const QImage picture = DocFiles::rowPreview(cache, list->Cell(row, 1));
+    list->setPreview(row, cache);
+    setPreviewPicture(*this, picture);
+    BVPreview1->update();
+    list->setMouseOverListScan(row);
+}
+
+void Main::ListScan_MouseExit() { SubSetPreview(); }
+
+void Main::CanvasPicImport_Paint(QPainter &g) { IntakeList::paintImportBadge(g, DocColor, TotalSelectedScan); }
+
+void Main::ButtonOCRHelp_Action()
+{
+    // The field captions the user gave the company and the category.
+    QString text = Languages::Cons_DataAnalysisMsg();
+    text.replace(QStringLiteral("$$"), LabelCompany->Value());
+    text.replace(QStringLiteral("##"), LabelCategory->Value());
+    BVMsg::Info(Languages::Cons_DataAnalysis(), text, this);
+}
+
+bool Main::ThreadDocIndex_Start()
+{
+    if (!IndexRun) {
+        IndexRun = std::make_shared<IndexThread>();
+        ThreadDocIndex = IndexRun.get();
+        // The end step runs on the main thread, also after a failed run.
+        connect(IndexRun.get(), &QThread::finished, this, [this] { TimerThreadEnd->start(); });
+    }
+    if (IndexRun->isRunning() || IndexRun->endPending())
+        return false;
+    // A poll before the worker counts its pages must not read the run as ended.
+    ThreadIndexMax = 1;
+    ThreadIndexValue = 0;
+    return IndexRun->startRun(db->DatabaseFile(), App::CachesPath, &Main::SubExtractText, &ThreadIndexMax,
+                              &ThreadIndexValue);
+}
+
+void Main::ThreadDocIndex_Cancel()
+{
+    if (IndexRun)
+        IndexRun->cancel();
+}
+
+void Main::TimerThreadEnd_Action()
+{
+    TimerThreadEnd->stop();
+    if (!IndexRun || !IndexRun->endPending())
+        return;
+    // Taking the result removes the run's own folder and nothing else.
+    const IndexRebuild::Result result = IndexRun->takeResult();
+    if (result.outcome == IndexRebuild::Result::Failed) {
+        BVMsg::Error(Languages::Cons_Error(), result.error, this);
+    } else if (NoMsg || result.outcome == IndexRebuild::Result::Cancelled) {
+        // A cancelled run changed nothing: it is not reported as done.
+        NoMsg = false;
+    } else {
+        BVMsg::Ok(Languages::Cons_DBIndexTitle(), Languages::Cons_DBIndexOK(), this);
+    }
+    ThreadIndexMax = 0;
+    ThreadIndexValue = 0;
+    reloadDocumentList(*this);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include "intake/intakerow.h"
+
+class QFileInfo;
+
+// The watched scan folder and the rules of the intake list that need no
+// widget: which entries are listed, their rows, the sort order, which row
+// selects itself, and how a row's file leaves the disk.
+namespace ScanFolder {
+
+// Which date of a file a row carries in cell 3.
+enum class DateOf { Modification, Creation };
+
+// Local seconds since 1904-01-01 00:00 of the file's date; 0 when the file
+// has none. A file system that keeps no creation date gives the
+// modification date instead.
+qint64 fileDate(const QFileInfo &info, DateOf which);
+
+// An entry the listing takes: not a folder (even one named "x.pdf"), a name
+// not beginning with ".", one of the accepted file types. Existence is not
+// tested here (the poll does that itself).
+bool acceptedEntry(const QFileInfo &info);
+
+// A row for a file: name, native path, source, date, type; unticked.
+IntakeRow rowFor(const QFileInfo &info, const QString &source, DateOf which);
+
+// The reset's listing: every accepted entry of the folder itself (no
+// sub-folders), in the order the file system gives them, dated by their
+// modification; empty when the folder is unset or missing.
+QVector<IntakeRow> list(const QString &folder);
+
+// The poll's listing: the accepted entries that exist and whose native path
+// is not a key of `known`, dated by their creation.
+QVector<IntakeRow> newEntries(const QString &folder, const QMap<QString, QString> &known);
+
+// The cell sorted on: 0 (file name) for DefaultSortScan 0, else 3 (date).
+int sortColumn(int defaultSortScan);
+
+// The order of rows sorted by their cell texts, ignoring letter case; rows
+// with equal texts keep their order. Element i is the old index of the row
+// that goes to place i:
+//   {"b", "A", "c"} ascending -> {1, 0, 2}; descending -> {2, 0, 1}
+//   {"", "3", "2"} ascending -> {0, 2, 1} (empty dates first)
+QVector<int> sortOrder(const QVector<QString> &keys, bool descending);
+
+// The row the reset selects and ticks by itself: row 0 when asked to and
+// either SelectFirstFile is on or the list holds exactly one row; else -1.
+int resetSelection(bool selectFirst, bool selectFirstFile, int rowCount);
+
+// The row the poll selects and ticks by itself, only when none is selected:
+// the first ticked row, or row 0 when none is ticked, provided
+// SelectFirstFile is on or the list holds exactly one row; else -1.
+int pollSelection(bool selectFirstFile, int selectedRow, const QVector<bool> &ticks);
+
+// Files picked in the open dialog are added ticked when one or two were
+// picked, unticked from three on.
+bool pickedChecked(int pickedCount);
+
+// What taking a row out of the list does to its file.
+enum class Removal {
+    Nothing,    // neither asked for the Trash nor allowed to delete: the row stays
+    RowOnly,    // the row and its key go, the file stays
+    DeleteFile, // and the file is deleted
+    TrashFile,  // and the file is moved to the Trash
+};
+// Only a "SCAN" row that still has its file loses it.
+Removal removal(const QString &source, bool toTrash, bool delFilesInScanFolder, bool fileExists);
+
+// Deletes the file, or moves it to the Trash; the path is used as it is,
+// never through a shell. Returns the platform error code (0 on success).
+int removeFile(const QString &path, bool toTrash);
+
+} // namespace ScanFolder

@@ -1,0 +1,350 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/app.h"
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "intake/indexworker.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+
+namespace {
+
+// A one-page PDF whose page reads `text`.
+QByteArray pdfWith(const QString &text)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    painter.drawText(QPoint(20, 40), text);
+    painter.end();
+    return bytes;
+}
+
+QByteArray jpeg()
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+// An archive file with records and their pages, built in code.
+class Archive
+{
+public:
+    explicit Archive(const QString &path) : db(path)
+    {
+        EXPECT_TRUE(db.CreateDatabaseFile());
+        EXPECT_TRUE(ArchiveSchema::createTables(db));
+        EXPECT_TRUE(db.Commit());
+    }
+
+    qint64 addRecord(const QString &saveDate = QStringLiteral("2024-01-01 10:00:00"))
+    {
+        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
+                                                             {QStringLiteral("SaveDate"), saveDate}}));
+        const qint64 id = db.LastRowID();
+        EXPECT_TRUE(db.Commit());
+        return id;
+    }
+
+    void addPage(qint64 item, const QByteArray &bytes, const QString &type)
+    {
+        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), item},
+                                                             {QStringLiteral("Image"), bytes},
+                                                             {QStringLiteral("Typ"), type}}));
+        EXPECT_TRUE(db.Commit());
+    }
+
+    void addText(qint64 item, const QString &text)
+    {
+        EXPECT_TRUE(db.InsertRecord(QStringLiteral("DocIndex"),
+                                    {{QStringLiteral("ItemID"), item}, {QStringLiteral("OCR"), text}}));
+        EXPECT_TRUE(db.Commit());
+    }
+
+    // "ItemID:OCR" of every DocIndex row, in table order.
+    QStringList index()
+    {
+        QStringList rows;
+        db.SQLSelectEach(QStringLiteral("SELECT ItemID,OCR FROM DocIndex ORDER BY rowid"), {},
+                         [&](const RecordSet &r) {
+                             rows << QString::number(r.integer(0)) + u':' + r.text(1).trimmed();
+                             return true;
+                         });
+        return rows;
+    }
+
+    Database db;
+};
+
+class IndexRebuildTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString archivePath = dir.filePath(QStringLiteral("a.kartovexdb"));
+    Archive archive{archivePath};
+    QTemporaryDir work;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> maximum{0};
+    std::atomic<int> value{0};
+
+    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &Main::SubExtractText)
+    {
+        IndexRebuild::Options options;
+        options.archivePath = archivePath;
+        options.workFolder = work.path();
+        options.extract = std::move(extract);
+        options.cancel = &cancel;
+        options.maximum = &maximum;
+        options.value = &value;
+        return IndexRebuild::run(options);
+    }
+};
+
+} // namespace
+
+TEST_F(IndexRebuildTest, GivesOneRowPerPdfPageAndReplacesTheRecordsRows)
+{
+    const qint64 one = archive.addRecord();
+    const qint64 two = archive.addRecord();
+    archive.addPage(one, pdfWith(QStringLiteral("Café Müller")), QStringLiteral("application/pdf"));
+    archive.addPage(one, jpeg(), QStringLiteral("image/jpeg"));
+    archive.addPage(one, pdfWith(QStringLiteral("Seconde page")), QStringLiteral("application/PDF"));
+    archive.addPage(two, pdfWith(QStringLiteral("Garage")), QStringLiteral("application/pdf"));
+    archive.addText(one, QStringLiteral("stale"));
+    archive.addText(one, QString());   // the picture page's row
+    archive.addText(two, QStringLiteral("stale"));
+
+    const IndexRebuild::Result result = rebuild();
+    EXPECT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_EQ(maximum, 3);
+    EXPECT_EQ(value, 3);
+    const QString a = QString::number(one);
+    const QString b = QString::number(two);
+    EXPECT_EQ(archive.index(), (QStringList{a + QStringLiteral(":cafe muller"), a + QStringLiteral(":seconde page"),
+                                            b + QStringLiteral(":garage")}));
+    // The page files went one by one; only the run's text store is left.
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("index.db")});
+}
+
+TEST_F(IndexRebuildTest, WithoutPdfPagesTheIndexStaysUntouched)
+{
+    const qint64 one = archive.addRecord();
+    archive.addPage(one, jpeg(), QStringLiteral("image/jpeg"));
+    archive.addText(one, QStringLiteral("kept"));
+
+    const IndexRebuild::Result result = rebuild();
+    EXPECT_EQ(result.outcome, IndexRebuild::Result::NoPages);
+    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":kept")});
+    EXPECT_EQ(maximum, 0);
+}
+
+TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
+{
+    const qint64 one = archive.addRecord();
+    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
+    archive.addPage(one, pdfWith(QStringLiteral("Deux")), QStringLiteral("application/pdf"));
+    archive.addText(one, QStringLiteral("old"));
+
+    const IndexRebuild::Result result = rebuild([this](const QString &path) {
+        cancel = true;   // asked for while the first page is being read
+        return Main::SubExtractText(path);
+    });
+    EXPECT_EQ(result.outcome, IndexRebuild::Result::Cancelled);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+}
+
+TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
+{
+    const qint64 one = archive.addRecord();
+    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
+    archive.addText(one, QStringLiteral("old"));
+
+    // A failing extraction stops the run.
+    IndexRebuild::Result result = rebuild([](const QString &) -> QString { throw std::runtime_error("broken page"); });
+    EXPECT_EQ(result.outcome, IndexRebuild::Result::Failed);
+    EXPECT_EQ(result.error, QStringLiteral("broken page"));
+    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+
+    // A failing write into the archive is rolled back whole.
+    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON DocIndex BEGIN SELECT RAISE(ABORT, 'no new rows'); END")));
+    ASSERT_TRUE(archive.db.Commit());
+    QTemporaryDir again;
+    work.swap(again);
+    result = rebuild();
+    EXPECT_EQ(result.outcome, IndexRebuild::Result::Failed);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("no new rows"))) << result.error.toStdString();
+    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+
+    // A file that is no archive.
+    archivePath = dir.filePath(QStringLiteral("missing.kartovexdb"));
+    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Failed);
+}
+
+TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
+{
+    const qint64 kept = archive.addRecord();
+    const qint64 edited = archive.addRecord();
+    const qint64 deleted = archive.addRecord();
+    archive.addPage(kept, pdfWith(QStringLiteral("Alpha")), QStringLiteral("application/pdf"));
+    archive.addPage(edited, pdfWith(QStringLiteral("Beta")), QStringLiteral("application/pdf"));
+    archive.addPage(deleted, pdfWith(QStringLiteral("Gamma")), QStringLiteral("application/pdf"));
+    archive.addText(kept, QStringLiteral("old alpha"));
+    archive.addText(edited, QStringLiteral("old beta"));
+    archive.addText(deleted, QStringLiteral("old gamma"));
+
+    qint64 added = 0;
+    bool saved = false;
+    const IndexRebuild::Result result = rebuild([&](const QString &path) {
+        if (!saved) {
+            // The interface saves through its own connection meanwhile: an
+            // edited record gets new pages and text, a new record is added,
+            // another record is deleted for good.
+            saved = true;
+            Database ui(archivePath);
+            EXPECT_TRUE(ui.Connect());
+            EXPECT_TRUE(ui.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {edited}));
+            EXPECT_TRUE(ui.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {edited}));
+            EXPECT_TRUE(ui.SQLExecute(QStringLiteral("UPDATE Item SET SaveDate='2024-05-05 05:05:05' WHERE ID=?"),
+                                      {edited}));
+            EXPECT_TRUE(ui.InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), edited},
+                                                                 {QStringLiteral("Image"), pdfWith("Delta")},
+                                                                 {QStringLiteral("Typ"), QStringLiteral("application/pdf")}}));
+            EXPECT_TRUE(ui.InsertRecord(QStringLiteral("DocIndex"),
+                                        {{QStringLiteral("ItemID"), edited}, {QStringLiteral("OCR"), QStringLiteral("delta")}}));
+            EXPECT_TRUE(ui.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
+            added = ui.LastRowID();
+            EXPECT_TRUE(ui.InsertRecord(QStringLiteral("DocIndex"),
+                                        {{QStringLiteral("ItemID"), added}, {QStringLiteral("OCR"), QStringLiteral("new")}}));
+            for (const char *table : {"Item", "Scan", "DocIndex"}) {
+                const QString key = QLatin1String(table) == QLatin1String("Item") ? QStringLiteral("ID")
+                                                                                   : QStringLiteral("ItemID");
+                EXPECT_TRUE(ui.SQLExecute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(QLatin1String(table), key),
+                                          {deleted}));
+            }
+            EXPECT_TRUE(ui.Commit());
+        }
+        return Main::SubExtractText(path);
+    });
+    ASSERT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(result.keptRecords, 2);
+    QStringList rows = archive.index();
+    rows.sort();
+    QStringList expected{QString::number(kept) + QStringLiteral(":alpha"), QString::number(edited) + QStringLiteral(":delta"),
+                         QString::number(added) + QStringLiteral(":new")};
+    expected.sort();
+    EXPECT_EQ(rows, expected);
+}
+
+namespace {
+
+// A main window over an archive file, whose messages are recorded.
+class MainRebuildTest : public IndexRebuildTest
+{
+protected:
+    Main m;
+    QStringList shown;
+    QString caches = dir.filePath(QStringLiteral("Caches"));
+    QString previousCaches = App::CachesPath;
+
+    void SetUp() override
+    {
+        m.SubConnectIntake();
+        m.db = std::make_unique<Database>(archivePath);
+        ASSERT_TRUE(QDir().mkpath(caches + QStringLiteral("/Print")));
+        App::CachesPath = caches;
+        BVMsg::setScript([this](const BVMsg::Shown &s) {
+            shown << s.operation + u'|' + s.title + u'|' + s.text;
+            return QStringLiteral("yes");
+        });
+    }
+    void TearDown() override
+    {
+        BVMsg::setScript({});
+        App::CachesPath = previousCaches;
+    }
+    bool waitForEnd() { return QTest::qWaitFor([this] { return !m.IndexRun->endPending(); }, 20000); }
+};
+
+} // namespace
+
+TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
+{
+    const qint64 one = archive.addRecord();
+    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
+    // The editor's page files and the print folder live beside the run's folder.
+    QFile page(caches + QStringLiteral("/File_1-1.pdf"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("page");
+    page.close();
+
+    ASSERT_TRUE(m.ThreadDocIndex_Start());
+    const QString runFolder = m.IndexRun->workFolder();
+    EXPECT_TRUE(runFolder.startsWith(caches));
+    EXPECT_FALSE(m.ThreadDocIndex_Start());
+    EXPECT_TRUE(m.Event_CancelClose(false) || m.IndexRun->endPending());
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::Cons_DBIndexTitle() + u'|'
+                                 + Languages::Cons_DBIndexOK()});
+    EXPECT_EQ(m.ThreadIndexMax, 0);
+    EXPECT_EQ(m.ThreadIndexValue, 0);
+    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":un")});
+    EXPECT_FALSE(QFileInfo::exists(runFolder));
+    EXPECT_TRUE(QFile::exists(caches + QStringLiteral("/File_1-1.pdf")));
+    EXPECT_TRUE(QFileInfo(caches + QStringLiteral("/Print")).isDir());
+    EXPECT_FALSE(m.Event_CancelClose(false));
+    // It can run again once ended.
+    EXPECT_TRUE(m.ThreadDocIndex_Start());
+    ASSERT_TRUE(waitForEnd());
+}
+
+TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
+{
+    m.db = std::make_unique<Database>(dir.filePath(QStringLiteral("missing.kartovexdb")));
+    m.NoMsg = true;
+    ASSERT_TRUE(m.ThreadDocIndex_Start());
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Error|") + Languages::Cons_Error() + u'|'));
+    EXPECT_TRUE(m.NoMsg);
+    EXPECT_EQ(m.ThreadIndexMax, 0);
+    EXPECT_EQ(m.ThreadIndexValue, 0);
+}
+
+TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
+{
+    const qint64 one = archive.addRecord();
+    archive.addPage(one, jpeg(), QStringLiteral("image/jpeg"));
+    m.NoMsg = true;
+    ASSERT_TRUE(m.ThreadDocIndex_Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(m.NoMsg);
+    EXPECT_EQ(m.ThreadIndexMax, 0);
+}

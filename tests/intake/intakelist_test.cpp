@@ -1,0 +1,796 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "intake/intakelist.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/placeholders.h"
+#include "platform/dialogs.h"
+#include "viewer/docview.h"
+
+namespace {
+
+IntakeRow row(const QString &name, const QString &source = QStringLiteral("DRAG"), bool checked = false)
+{
+    IntakeRow r;
+    r.name = name;
+    r.path = QStringLiteral("/nowhere/") + name;
+    r.source = source;
+    r.type = QStringLiteral("application/pdf");
+    r.checked = checked;
+    return r;
+}
+
+QStringList names(const IntakeList &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.ListCount(); ++i)
+        out << list.Cell(i, 0);
+    return out;
+}
+
+QStringList ticks(const IntakeList &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.ListCount(); ++i)
+        out << (list.CellCheck(i) ? QStringLiteral("x") : QStringLiteral("-"));
+    return out;
+}
+
+// A shown list at its designed size with rows a, b, c (row height 18).
+class ListTest : public ::testing::Test
+{
+protected:
+    IntakeList list;
+    void SetUp() override
+    {
+        list.resize(314, 183);
+        for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
+            list.AddRow(row(QString::fromLatin1(name)));
+        list.show();
+        QApplication::processEvents();
+    }
+    QWidget *view() { return list.viewport(); }
+    static QPoint nameOf(int r) { return QPoint(120, r * IntakeList::RowHeight + 9); }
+    static QPoint boxOf(int r) { return QPoint(9, r * IntakeList::RowHeight + 9); }
+};
+
+} // namespace
+
+TEST(IntakeListRows, KeepEveryCellOfARow)
+{
+    IntakeList list;
+    IntakeRow r = row(QStringLiteral("Scan 1.pdf"), QStringLiteral("CACHE"), true);
+    r.fileDate = 3700000000;
+    r.storedName = QStringLiteral("Stored.pdf");
+    r.text = QStringLiteral("texte");
+    r.preview = QByteArray("\xff\xd8jpeg", 6);
+    list.AddRow(r);
+    list.AddRow(row(QStringLiteral("dateless.pdf")));
+    const IntakeRow back = list.Row(0);
+    EXPECT_EQ(back.name, r.name);
+    EXPECT_EQ(back.path, r.path);
+    EXPECT_EQ(back.source, r.source);
+    EXPECT_EQ(back.fileDate, r.fileDate);
+    EXPECT_EQ(back.type, r.type);
+    EXPECT_EQ(back.storedName, r.storedName);
+    EXPECT_EQ(back.text, r.text);
+    EXPECT_EQ(back.preview, r.preview);
+    EXPECT_TRUE(back.checked);
+    EXPECT_EQ(list.Cell(0, 3), QStringLiteral("3700000000"));
+    EXPECT_EQ(list.Cell(1, 3), QString());
+    EXPECT_EQ(list.CheckedCount(), 1);
+}
+
+TEST_F(ListTest, SortMovesSelectionAndTicksWithTheirRowsSilently)
+{
+    list.DeleteAllRows();
+    for (const char *name : {"c.pdf", "A.pdf", "b.pdf"})
+        list.AddRow(row(QString::fromLatin1(name)));
+    list.setCellCheck(1, true);
+    list.setListIndex(0);
+    QSignalSpy change(&list, &IntakeList::Change);
+    list.SortRows(0, false);
+    EXPECT_EQ(names(list), (QStringList{"A.pdf", "b.pdf", "c.pdf"}));
+    EXPECT_EQ(ticks(list), (QStringList{"x", "-", "-"}));
+    EXPECT_EQ(list.ListIndex(), 2);
+    list.SortRows(0, true);
+    EXPECT_EQ(names(list), (QStringList{"c.pdf", "b.pdf", "A.pdf"}));
+    EXPECT_EQ(list.ListIndex(), 0);
+    EXPECT_EQ(change.count(), 0);
+}
+
+TEST_F(ListTest, AClickOnTheBoxTicksWithoutSelecting)
+{
+    QSignalSpy action(&list, &IntakeList::CellAction);
+    QSignalSpy change(&list, &IntakeList::Change);
+    QTest::mouseClick(view(), Qt::LeftButton, {}, boxOf(1));
+    EXPECT_EQ(ticks(list), (QStringList{"-", "x", "-"}));
+    ASSERT_EQ(action.count(), 1);
+    EXPECT_EQ(action.at(0).at(0).toLongLong(), 1);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(change.count(), 0);
+
+    // A click on the name selects and ticks nothing.
+    QTest::mouseClick(view(), Qt::LeftButton, {}, nameOf(2));
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_GE(change.count(), 1);
+    EXPECT_EQ(action.count(), 1);
+    EXPECT_EQ(ticks(list), (QStringList{"-", "x", "-"}));
+}
+
+TEST_F(ListTest, SpaceTicksTheSelectedRowAndIsSwallowedWithoutOne)
+{
+    QSignalSpy action(&list, &IntakeList::CellAction);
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(ticks(list), (QStringList{"-", "-", "-"}));
+    EXPECT_EQ(action.count(), 0);
+    EXPECT_EQ(list.ListIndex(), -1);
+
+    list.setListIndex(1);
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(ticks(list), (QStringList{"-", "x", "-"}));
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(ticks(list), (QStringList{"-", "-", "-"}));
+    EXPECT_EQ(action.count(), 2);
+    EXPECT_EQ(list.ListIndex(), 1);
+}
+
+TEST_F(ListTest, DraggingARowMovesItAndKeepsItSelected)
+{
+    list.setCellCheck(0, true);
+    QSignalSpy reorder(&list, &IntakeList::DragReorderRows);
+    QTest::mousePress(view(), Qt::LeftButton, {}, nameOf(0));
+    QMouseEvent move(QEvent::MouseMove, nameOf(2), view()->mapToGlobal(nameOf(2)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view(), &move);
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, nameOf(2));
+    EXPECT_EQ(names(list), (QStringList{"b.pdf", "c.pdf", "a.pdf"}));
+    EXPECT_EQ(ticks(list), (QStringList{"-", "-", "x"}));
+    EXPECT_EQ(list.ListIndex(), 2);
+    ASSERT_EQ(reorder.count(), 1);
+    EXPECT_EQ(reorder.at(0).at(0).toLongLong(), 2);
+
+    // A plain click moves nothing.
+    QTest::mouseClick(view(), Qt::LeftButton, {}, nameOf(0));
+    EXPECT_EQ(reorder.count(), 1);
+    EXPECT_EQ(names(list), (QStringList{"b.pdf", "c.pdf", "a.pdf"}));
+}
+
+TEST_F(ListTest, ThePointerIsReportedAndRowsAreFoundByHeight)
+{
+    QSignalSpy moved(&list, &IntakeList::MouseMove);
+    QTest::mouseMove(view(), nameOf(1));
+    ASSERT_GE(moved.count(), 1);
+    EXPECT_EQ(moved.last().at(1).toLongLong(), nameOf(1).y());
+    EXPECT_EQ(list.RowAt(0), 0);
+    EXPECT_EQ(list.RowAt(17), 0);
+    EXPECT_EQ(list.RowAt(18), 1);
+    EXPECT_EQ(list.RowAt(3 * 18 + 1), -1);
+    EXPECT_EQ(list.RowAt(-1), -1);
+}
+
+TEST(IntakeListMenu, EntriesFollowTheRow)
+{
+    const struct {
+        const char *source;
+        const char *text;
+        QStringList tags;
+    } cases[] = {
+        {"SCAN", "", {"Delete", "", "SelectAll", "SelectNone"}},
+        {"DRAG", "", {"Remove", "", "SelectAll", "SelectNone"}},
+        {"CACHE", "", {"Remove", "", "SelectAll", "SelectNone"}},
+        {"SCAN", "texte", {"Delete", "", "SelectAll", "SelectNone", "", "ShowOCR"}},
+    };
+    for (const auto &c : cases) {
+        QStringList tags;
+        for (const IntakeList::MenuEntry &e :
+             IntakeList::menuEntries(QString::fromLatin1(c.source), QString::fromLatin1(c.text)))
+            tags << e.tag;
+        EXPECT_EQ(tags, c.tags) << c.source << c.text;
+    }
+    const auto entries = IntakeList::menuEntries(QStringLiteral("SCAN"), QString());
+    EXPECT_EQ(entries.at(0).text, Languages::Cons_DeleteFile());
+    EXPECT_EQ(entries.at(1).text, QStringLiteral("-"));
+}
+
+TEST_F(ListTest, NoMenuWithoutASelectedRow)
+{
+    EXPECT_EQ(list.buildContextMenu(), nullptr);
+    list.setCell(1, 6, QStringLiteral("texte"));
+    list.setListIndex(1);
+    std::unique_ptr<QMenu> menu(list.buildContextMenu());
+    ASSERT_TRUE(menu);
+    QStringList tags;
+    for (QAction *a : menu->actions())
+        tags << (a->isSeparator() ? QStringLiteral("-") : a->data().toString());
+    EXPECT_EQ(tags, (QStringList{"Remove", "-", "SelectAll", "SelectNone", "-", "ShowOCR"}));
+}
+
+TEST(IntakeListPaint, RowsShowTheirMarks)
+{
+    const struct {
+        bool selected, hovered, active;
+        QColor mark;
+    } cases[] = {
+        {true, false, true, QColor(56, 116, 216)},
+        {true, false, false, QColor(216, 216, 216)},
+        {false, false, true, QColor(242, 242, 242)},
+        // The pale hover mark over the grey, only while the window is active.
+        {false, true, true, QColor(212, 222, 235)},
+        {false, true, false, QColor(242, 242, 242)},
+    };
+    for (const auto &c : cases) {
+        QImage image(300, 18, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter p(&image);
+        IntakeList::RowLook look;
+        look.selected = c.selected;
+        look.hovered = c.hovered;
+        look.windowActive = c.active;
+        IntakeList::paintRow(p, image.rect(), look, nullptr);
+        p.end();
+        const QColor mark = image.pixelColor(200, 9);
+        EXPECT_NEAR(mark.red(), c.mark.red(), 2) << c.selected << c.hovered << c.active;
+        EXPECT_NEAR(mark.green(), c.mark.green(), 2) << c.selected << c.hovered << c.active;
+        EXPECT_NEAR(mark.blue(), c.mark.blue(), 2) << c.selected << c.hovered << c.active;
+        // The check box's strip and the right edge stay grey.
+        EXPECT_EQ(image.pixelColor(299, 9), QColor(242, 242, 242));
+        EXPECT_EQ(image.pixelColor(19, 0), QColor(242, 242, 242));
+    }
+}
+
+TEST(IntakeListPaint, TheBadgeCountsFromTwoTickedFiles)
+{
+    EXPECT_EQ(IntakeList::badgeWidth(6), 22);
+    EXPECT_EQ(IntakeList::badgeWidth(13), 22);
+    EXPECT_EQ(IntakeList::badgeWidth(14), 23);
+    EXPECT_EQ(IntakeList::badgeWidth(20), 32);
+    for (int ticked : {0, 1, 2, 10}) {
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        IntakeList::paintImportBadge(p, QColor(0, 128, 0), ticked);
+        p.end();
+        // Inside the pill, left of the number.
+        const QColor pill = image.pixelColor(27, 39);
+        EXPECT_EQ(pill == QColor(200, 50, 50), ticked >= 2) << ticked;
+    }
+}
+
+TEST_F(ListTest, TheHoverRowIsMarkedUnlessSelected)
+{
+    list.activateWindow();
+    QApplication::processEvents();
+    if (!list.isActiveWindow())
+        GTEST_SKIP() << "the platform gives this window no focus";
+    list.setMouseOverListScan(1);
+    QImage shot = list.grab().toImage();
+    EXPECT_NE(shot.pixelColor(200, 18 + 9), QColor(242, 242, 242));
+    EXPECT_EQ(shot.pixelColor(200, 2 * 18 + 9), QColor(242, 242, 242));
+    list.setListIndex(1);
+    shot = list.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(200, 18 + 9), QColor(56, 116, 216));
+}
+
+namespace {
+
+// A main window with its intake wired, over a scan folder of its own.
+class IntakeMainTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString scan = dir.filePath(QStringLiteral("scan"));
+    QString picked = dir.filePath(QStringLiteral("picked"));
+    Main m;
+    IntakeList *list = nullptr;
+    QStringList shown;
+    QList<Dialogs::Request> asked;
+    QStringList answer;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(scan));
+        ASSERT_TRUE(QDir().mkpath(picked));
+        m.SubConnectIntake();
+        list = m.scanList();
+        ASSERT_TRUE(list);
+        m.ScanPath = scan;
+        m.SelectFirstFile = false;
+        m.DelFilesInScanFolder = true;
+        BVMsg::setScript([this](const BVMsg::Shown &s) {
+            shown << s.operation + u'|' + s.title + u'|' + s.text;
+            return QStringLiteral("yes");
+        });
+        Dialogs::setScript([this](const Dialogs::Request &r) {
+            asked << r;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        BVMsg::setScript({});
+        Dialogs::setScript({});
+    }
+
+    QString write(const QString &folder, const QString &name)
+    {
+        const QString path = QDir(folder).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+        return QDir::toNativeSeparators(path);
+    }
+
+    // A form that may be saved once a page is ticked.
+    void fillForm()
+    {
+        m.FieldCompany->setText(QStringLiteral("Garage"));
+        m.FieldReference->setText(QStringLiteral("F-1"));
+        m.FieldDate->setEditText(QStringLiteral("01.02.2024"));
+        m.InvoiceDate = QDate(2024, 2, 1);
+    }
+};
+
+} // namespace
+
+TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
+{
+    const struct {
+        bool selectFirstFile;
+        QStringList files;
+        int selected;
+    } cases[] = {
+        {false, {"one.pdf"}, 0},
+        {false, {"b.pdf", "a.jpg"}, -1},
+        {true, {"b.pdf", "a.jpg"}, 0},
+        {true, {}, -1},
+    };
+    for (const auto &c : cases) {
+        QDir(scan).removeRecursively();
+        QDir().mkpath(scan);
+        for (const QString &f : c.files)
+            write(scan, f);
+        m.SelectFirstFile = c.selectFirstFile;
+        m.MainPage->setValue(0);
+        m.SubReadScanList(true);
+        EXPECT_EQ(m.MainPage->Value(), 2);
+        QStringList sorted = c.files;
+        sorted.sort();
+        EXPECT_EQ(names(*list), sorted);
+        EXPECT_EQ(m.DicScanPath.size(), c.files.size());
+        EXPECT_EQ(list->ListIndex(), c.selected) << c.selectFirstFile << c.files.size();
+        EXPECT_EQ(list->CheckedCount(), c.selected >= 0 ? 1 : 0);
+        EXPECT_EQ(m.TotalSelectedScan, list->CheckedCount());
+        EXPECT_TRUE(m.TimerScan->isActive());
+    }
+}
+
+TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
+{
+    fillForm();
+    m.RecordEdit = true;
+    m.DataNotSaved = true;
+    m.TypeChanged = true;
+    m.ListScanManualSort = true;
+    list->AddRow(row(QStringLiteral("old.pdf")));
+    m.DicScanPath.insert(QStringLiteral("/nowhere/old.pdf"), QString());
+    m.SubReadScanList(true);
+    EXPECT_TRUE(m.FieldCompany->text().isEmpty());
+    EXPECT_TRUE(m.FieldReference->text().isEmpty());
+    EXPECT_TRUE(m.FieldDate->currentText().isEmpty());
+    EXPECT_FALSE(m.InvoiceDate.isValid());
+    EXPECT_FALSE(m.RecordEdit);
+    EXPECT_FALSE(m.DataNotSaved);
+    EXPECT_FALSE(m.TypeChanged);
+    EXPECT_FALSE(m.ListScanManualSort);
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_TRUE(m.DicScanPath.isEmpty());
+}
+
+TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
+{
+    write(scan, QStringLiteral("b.pdf"));
+    m.SubReadScanList(true);
+    ASSERT_EQ(list->ListIndex(), 0);
+    write(scan, QStringLiteral("a.pdf"));
+    m.SubUpdateScanList();
+    EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf"}));
+    EXPECT_EQ(list->ListIndex(), 1);
+    EXPECT_EQ(ticks(*list), (QStringList{"-", "x"}));
+
+    // A file gone from the folder keeps its row; after a reorder by hand new
+    // files come at the end.
+    QFile::remove(QDir(scan).filePath(QStringLiteral("b.pdf")));
+    m.ListScanManualSort = true;
+    write(scan, QStringLiteral("0.pdf"));
+    m.SubUpdateScanList();
+    EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
+
+    // With nothing selected and the option on, the first ticked row is taken.
+    list->setListIndex(-1);
+    m.SelectFirstFile = true;
+    m.SubUpdateScanList();
+    EXPECT_EQ(list->ListIndex(), 1);
+}
+
+TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
+{
+    const struct {
+        int count;
+        bool ticked;
+    } cases[] = {{1, true}, {2, true}, {3, false}};
+    for (const auto &c : cases) {
+        m.SubReadScanList(true);
+        answer.clear();
+        for (int i = 0; i < c.count; ++i)
+            answer << write(picked, QStringLiteral("p%1-%2.pdf").arg(c.count).arg(i));
+        m.ChangeRecordScan = false;
+        m.ButtonAddScan_Action();
+        ASSERT_EQ(list->ListCount(), c.count);
+        EXPECT_EQ(list->CheckedCount(), c.ticked ? c.count : 0) << c.count;
+        EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
+        EXPECT_EQ(list->Cell(0, 2), QStringLiteral("DRAG"));
+        EXPECT_TRUE(m.ChangeRecordScan);
+        EXPECT_EQ(m.TotalSelectedScan, list->CheckedCount());
+    }
+    EXPECT_EQ(asked.last().kind, Dialogs::Kind::OpenFiles);
+    EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
+}
+
+TEST_F(IntakeMainTest, AFileAlreadyListedIsNotAddedAgain)
+{
+    const QString inScan = write(scan, QStringLiteral("s.pdf"));
+    m.SubReadScanList(true);
+    const QString other = write(picked, QStringLiteral("d.pdf"));
+    answer = QStringList{inScan, other, other};
+    m.ButtonAddScan_Action();
+    EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf"}));
+    EXPECT_EQ(list->Cell(1, 2), QStringLiteral("SCAN"));
+    EXPECT_EQ(m.DicScanPath.size(), 2);
+    // A file of another type is refused too.
+    m.SubAddScanFile(write(picked, QStringLiteral("notes.txt")), true);
+    EXPECT_EQ(list->ListCount(), 2);
+}
+
+TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
+{
+    write(scan, QStringLiteral("s.pdf"));
+    const QString one = write(picked, QStringLiteral("one.pdf"));
+    const QString two = write(picked, QStringLiteral("two.pdf"));
+    m.FieldCompany->setText(QStringLiteral("left over"));
+    m.MainPage->setValue(0);
+    m.setAcceptDrops(true);   // as the window opens
+
+    // The window takes a drag of documents or of text, not of other files.
+    const struct {
+        QList<QUrl> urls;
+        QString text;
+        bool taken;
+    } drags[] = {
+        {{QUrl::fromLocalFile(one)}, {}, true},
+        {{QUrl::fromLocalFile(write(picked, QStringLiteral("n.txt")))}, {}, false},
+        {{}, QStringLiteral("Garage"), true},
+    };
+    for (const auto &d : drags) {
+        QMimeData data;
+        if (!d.urls.isEmpty())
+            data.setUrls(d.urls);
+        if (!d.text.isEmpty())
+            data.setText(d.text);
+        QDragEnterEvent enter(QPoint(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(&m, &enter);
+        EXPECT_EQ(enter.isAccepted(), d.taken) << d.text.toStdString();
+    }
+
+    // The drop itself, as the window's drop watch receives it.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
+    QDropEvent drop(QPointF(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QObject *watch = m.findChild<QObject *>(QStringLiteral("IntakeDropWatch"));
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(watch->eventFilter(&m, &drop));
+
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_TRUE(m.FieldCompany->text().isEmpty());
+    EXPECT_EQ(names(*list), (QStringList{"one.pdf", "s.pdf", "two.pdf"}));
+    // The lone scan-folder file was taken by the reset itself.
+    EXPECT_EQ(ticks(*list), (QStringList{"x", "x", "x"}));
+    EXPECT_EQ(list->Cell(list->ListIndex(), 1), two);
+    EXPECT_TRUE(m.DataNotSaved);
+
+    // A drop of a listed file adds nothing but marks the form.
+    m.DataNotSaved = false;
+    m.Event_DropObject({one});
+    EXPECT_EQ(list->ListCount(), 3);
+    EXPECT_TRUE(m.DataNotSaved);
+}
+
+TEST_F(IntakeMainTest, DropsAreIgnoredWhileTheListIsDraggedOutOrWithoutAFile)
+{
+    m.SubReadScanList(true);
+    const QString one = write(picked, QStringLiteral("one.pdf"));
+    m.SelfDraged = true;
+    m.Event_DropObject({one});
+    emit m.HTMLScan->filesDropped({one});
+    EXPECT_EQ(list->ListCount(), 0);
+    m.SelfDraged = false;
+    m.Event_DropObject({QString(), one});
+    EXPECT_EQ(list->ListCount(), 0);
+
+    // The document view takes files on the add page only.
+    m.MainPage->setValue(1);
+    emit m.HTMLScan->filesDropped({one});
+    EXPECT_EQ(list->ListCount(), 0);
+    m.MainPage->setValue(2);
+    emit m.HTMLScan->filesDropped({one});
+    EXPECT_EQ(names(*list), QStringList{"one.pdf"});
+    EXPECT_TRUE(list->CellCheck(0));
+}
+
+TEST_F(IntakeMainTest, ADoubleClickMakesTheRowTheOnlyTickedOne)
+{
+    for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
+        list->AddRow(row(QString::fromLatin1(name)));
+    list->setListIndex(1);
+    m.ListScan_DoubleClick();
+    EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
+    m.ListScan_DoubleClick();
+    EXPECT_EQ(ticks(*list), (QStringList{"-", "-", "-"}));
+    list->setCellCheck(0, true);
+    list->setCellCheck(2, true);
+    m.ListScan_DoubleClick();
+    EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
+    EXPECT_EQ(m.TotalSelectedScan, 1);
+    // With no row selected nothing changes.
+    list->setListIndex(-1);
+    m.ListScan_DoubleClick();
+    EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
+}
+
+TEST_F(IntakeMainTest, EveryChangeOfTicksOrRowsUpdatesSaveFlagAndCount)
+{
+    fillForm();
+    const std::function<void()> actions[] = {
+        [&] { QTest::keyClick(list, Qt::Key_Space); },
+        [&] { m.ListScan_DoubleClick(); },
+        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("SelectAll")); },
+        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("SelectNone")); },
+        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("Remove")); },
+        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("Delete")); },
+        [&] { emit list->DragReorderRows(0); },
+        [&] { emit list->CellAction(0, 0); },
+    };
+    int index = 0;
+    for (const auto &act : actions) {
+        list->DeleteAllRows();
+        list->AddRow(row(QStringLiteral("a.pdf"), QStringLiteral("SCAN"), true));
+        list->AddRow(row(QStringLiteral("b.pdf")));
+        list->AddRow(row(QStringLiteral("c.pdf")));
+        list->setListIndex(1);
+        m.ChangeRecordScan = false;
+        m.TotalSelectedScan = -1;
+        m.ButtonSave->setEnabled(false);
+        act();
+        EXPECT_TRUE(m.ChangeRecordScan) << index;
+        EXPECT_EQ(m.TotalSelectedScan, list->CheckedCount()) << index;
+        EXPECT_EQ(m.ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
+        ++index;
+    }
+}
+
+TEST_F(IntakeMainTest, ATickOfALoneRowIsNoChangeOfPages)
+{
+    list->AddRow(row(QStringLiteral("a.pdf")));
+    list->setCellCheck(0, true);
+    m.ListScan_CellAction(0, 0);
+    EXPECT_FALSE(m.ChangeRecordScan);
+    EXPECT_EQ(m.TotalSelectedScan, 1);
+}
+
+TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
+{
+    const QString scanned = write(scan, QStringLiteral("s.pdf"));
+    const QString dropped = write(picked, QStringLiteral("d.pdf"));
+    const QString waiting = write(scan, QStringLiteral("w.pdf"));
+    auto fill = [&] {
+        m.SubReadScanList(true);
+        m.SubAddScanFile(dropped, true);
+        list->setCellCheck(list->ListIndex() == 0 ? 0 : 0, true);
+        for (int i = 0; i < list->ListCount(); ++i)
+            list->setCellCheck(i, list->Cell(i, 0) != QLatin1String("w.pdf"));
+        list->setListIndex(-1);
+    };
+    // The save's loop: the ticked rows, from the last to the first.
+    auto save = [&] {
+        for (int i = list->ListCount() - 1; i >= 0; --i) {
+            if (list->CellCheck(i))
+                m.SubDelScan(i, false);
+        }
+    };
+
+    m.DelFilesInScanFolder = false;
+    fill();
+    save();
+    EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf", "w.pdf"}));
+    EXPECT_EQ(m.DicScanPath.size(), 3);
+    EXPECT_TRUE(QFile::exists(scanned));
+
+    m.DelFilesInScanFolder = true;
+    fill();
+    save();
+    EXPECT_EQ(names(*list), QStringList{"w.pdf"});
+    EXPECT_FALSE(QFile::exists(scanned));
+    EXPECT_TRUE(QFile::exists(dropped));
+    EXPECT_TRUE(QFile::exists(waiting));
+    EXPECT_EQ(m.DicScanPath.keys(), QStringList{waiting});
+    EXPECT_TRUE(shown.isEmpty());
+
+    // An index past the last row changes nothing.
+    m.SubDelScan(list->ListCount(), false);
+    EXPECT_EQ(list->ListCount(), 1);
+    // A dropped file that left is taken again.
+    m.SubAddScanFile(dropped, true);
+    EXPECT_EQ(list->ListCount(), 2);
+}
+
+TEST_F(IntakeMainTest, AHostilePathDeletesExactlyThatFile)
+{
+    const QString hostile = write(scan, QStringLiteral("-f \"$HOME\" `touch x` 'q'.pdf"));
+    const QString neighbour = write(scan, QStringLiteral("-f"));
+    m.SubReadScanList(true);
+    ASSERT_EQ(list->ListCount(), 1);
+    m.SubDelScan(0, false);
+    EXPECT_FALSE(QFile::exists(hostile));
+    EXPECT_TRUE(QFile::exists(neighbour));
+    EXPECT_FALSE(QFile::exists(QDir(scan).filePath(QStringLiteral("x"))));
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    const QString file = write(scan, QStringLiteral("s.pdf"));
+    m.DelFilesInScanFolder = false;
+    m.SubReadScanList(true);
+    list->setListIndex(0);
+    m.ListScan_ContextualMenuAction(QStringLiteral("Delete"));
+    qputenv("HOME", home);
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    QDirIterator it(dir.path(), {QStringLiteral("s.pdf")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    EXPECT_TRUE(it.next().contains(QStringLiteral("/Trash/files/")));
+}
+
+TEST_F(IntakeMainTest, AFailedDeletionWarnsAndThePollListsTheFileAgain)
+{
+    m.SubReadScanList(true);
+    // A folder in place of the file cannot be deleted as one.
+    ASSERT_TRUE(QDir(scan).mkpath(QStringLiteral("stuck.pdf/inner")));
+    IntakeRow stuck = row(QStringLiteral("stuck.pdf"), QStringLiteral("SCAN"), true);
+    stuck.path = QDir(scan).filePath(QStringLiteral("stuck.pdf"));
+    list->AddRow(stuck);
+    m.DicScanPath.insert(stuck.path, QString());
+    m.SubDelScan(0, false);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Warning|") + Languages::Cons_RemoveError() + u'|'));
+    EXPECT_TRUE(shown.first().contains(stuck.path));
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_FALSE(m.DicScanPath.contains(stuck.path));
+}
+
+TEST_F(IntakeMainTest, ARemovedDropStaysKnownUntilTheReset)
+{
+    m.SubReadScanList(true);
+    const QString dropped = write(picked, QStringLiteral("d.pdf"));
+    m.SubAddScanFile(dropped, true);
+    m.ListScan_ContextualMenuAction(QStringLiteral("Remove"));
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_TRUE(QFile::exists(dropped));
+    m.SubAddScanFile(dropped, true);
+    EXPECT_EQ(list->ListCount(), 0);
+    m.SubReadScanList(true);
+    m.SubAddScanFile(dropped, true);
+    EXPECT_EQ(list->ListCount(), 1);
+}
+
+TEST_F(IntakeMainTest, TheHoverShowsARowsPreviewMadeOnce)
+{
+    m.SubReadScanList(true);
+    for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        IntakeRow r = row(QString::fromLatin1(name));
+        r.path = write(picked, r.name);
+        list->AddRow(r);
+    }
+    list->setListIndex(0);
+    m.SubSetPreview();
+    EXPECT_EQ(list->MouseOverListScan(), 0);
+    m.ListScan_MouseMove(100, 2 * IntakeList::RowHeight + 4);
+    EXPECT_EQ(list->MouseOverListScan(), 2);
+    EXPECT_FALSE(list->Preview(2).isEmpty());
+    EXPECT_TRUE(list->Preview(1).isEmpty());
+    // Below the last row the selected row comes back.
+    m.ListScan_MouseMove(100, 10 * IntakeList::RowHeight);
+    EXPECT_EQ(list->MouseOverListScan(), 0);
+    list->setListIndex(-1);
+    m.ListScan_MouseExit();
+    EXPECT_EQ(list->MouseOverListScan(), -1);
+}
+
+TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)
+{
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    const QString program = dir.filePath(QStringLiteral("scan 'app' $x.sh"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m.ScannerAppPath = program;
+    m.ButtonOpenScan_Action();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+}
+
+TEST_F(IntakeMainTest, TheHelpNamesTheUsersCaptions)
+{
+    m.LabelCompany->setValue(QStringLiteral("Fournisseur"));
+    m.LabelCategory->setValue(QStringLiteral("Catégorie"));
+    m.ButtonOCRHelp_Action();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().count(QStringLiteral("Fournisseur")), 4);
+    EXPECT_EQ(shown.first().count(QStringLiteral("Catégorie")), 1);
+    EXPECT_FALSE(shown.first().contains(QStringLiteral("$$")));
+}
+
+TEST_F(IntakeMainTest, ShowOcrShowsTheRowsText)
+{
+    list->AddRow(row(QStringLiteral("a.pdf")));
+    list->setCell(0, 6, QStringLiteral("texte extrait"));
+    list->setListIndex(0);
+    m.ListScan_ContextualMenuAction(QStringLiteral("ShowOCR"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("InfoOCR|") + Languages::Cons_ShowOCRdata() + QStringLiteral("|texte extrait")});
+}
+
+TEST_F(IntakeMainTest, Screenshot)
+{
+    m.SubReadScanList(true);
+    const char *files[] = {"Facture garage 2024-03.pdf", "Quittance loyer.jpg", "Bon de garantie four.pdf",
+                           "Contrat assurance auto.pdf", "Relevé banque mars.png"};
+    for (const char *name : files)
+        m.SubAddScanFile(write(picked, QString::fromUtf8(name)), false);
+    list->setCellCheck(0, true);
+    list->setCellCheck(2, true);
+    list->setCellCheck(3, true);
+    list->setListIndex(2);
+    list->setMouseOverListScan(4);
+    m.DocColor = QColor(56, 116, 216);
+    m.SubCountSelectedScan();
+    m.resize(1096, 980);
+    m.show();
+    m.activateWindow();
+    QApplication::processEvents();
+    const QImage shot = m.RoundRectangleScanFiles->grab().toImage();
+    ASSERT_TRUE(shot.save(QStringLiteral("/tmp/intake_list.png")));
+    EXPECT_EQ(m.TotalSelectedScan, 3);
+}

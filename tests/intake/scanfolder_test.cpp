@@ -1,0 +1,191 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/forms.h"
+#include "intake/scanfolder.h"
+
+namespace {
+
+class ScanFolderTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void write(const QString &name, const QByteArray &bytes = "x")
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    static QStringList names(const QVector<IntakeRow> &rows)
+    {
+        QStringList out;
+        for (const IntakeRow &row : rows)
+            out << row.name;
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ScanFolderTest, ListsOnlyTheAcceptedFilesOfTheFolderItself)
+{
+    write(QStringLiteral("letter.pdf"));
+    write(QStringLiteral("photo.jpg"));
+    write(QStringLiteral("notes.txt"));
+    write(QStringLiteral(".hidden.pdf"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    write(QStringLiteral("sub/inner.pdf"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("x.pdf")));
+
+    const QVector<IntakeRow> rows = ScanFolder::list(dir.path());
+    EXPECT_EQ(names(rows), (QStringList{QStringLiteral("letter.pdf"), QStringLiteral("photo.jpg")}));
+    for (const IntakeRow &row : rows) {
+        EXPECT_EQ(row.source, QStringLiteral("SCAN"));
+        EXPECT_EQ(row.path, QDir::toNativeSeparators(path(row.name)));
+        EXPECT_FALSE(row.checked);
+        EXPECT_EQ(row.type, row.name.endsWith(QLatin1String(".pdf")) ? QStringLiteral("application/pdf")
+                                                                     : QStringLiteral("image/jpeg"));
+    }
+}
+
+TEST_F(ScanFolderTest, ResetDatesByModificationInSecondsSince1904)
+{
+    write(QStringLiteral("a.pdf"));
+    const QDateTime modified(QDate(2021, 3, 4), QTime(5, 6, 7));
+    QFile file(path(QStringLiteral("a.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    const QVector<IntakeRow> rows = ScanFolder::list(dir.path());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().fileDate, Forms::secondsSince1904(modified));
+}
+
+TEST_F(ScanFolderTest, PollAddsOnlyNewExistingFiles)
+{
+    write(QStringLiteral("old.pdf"));
+    write(QStringLiteral("new.png"));
+    // A link whose file is gone: the reset lists it, the poll does not.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere.pdf")), path(QStringLiteral("gone.pdf"))));
+    const QMap<QString, QString> known{{QDir::toNativeSeparators(path(QStringLiteral("old.pdf"))), QString()}};
+
+    EXPECT_EQ(names(ScanFolder::newEntries(dir.path(), known)), QStringList{QStringLiteral("new.png")});
+    EXPECT_EQ(names(ScanFolder::list(dir.path())),
+              (QStringList{QStringLiteral("gone.pdf"), QStringLiteral("new.png"), QStringLiteral("old.pdf")}));
+}
+
+TEST_F(ScanFolderTest, AnUnsetOrMissingFolderListsNothing)
+{
+    EXPECT_TRUE(ScanFolder::list(QString()).isEmpty());
+    EXPECT_TRUE(ScanFolder::list(path(QStringLiteral("missing"))).isEmpty());
+    EXPECT_TRUE(ScanFolder::newEntries(path(QStringLiteral("missing")), {}).isEmpty());
+}
+
+TEST(ScanFolderSort, OrdersByCellTextKeepingTies)
+{
+    const struct {
+        QVector<QString> keys;
+        bool descending;
+        QVector<int> order;
+    } cases[] = {
+        {{"b", "A", "c"}, false, {1, 0, 2}},
+        {{"b", "A", "c"}, true, {2, 0, 1}},
+        // Empty dates (pages of an edited record) first going up, last going down.
+        {{"", "3600000000", "3500000000", ""}, false, {0, 3, 2, 1}},
+        {{"", "3600000000", "3500000000", ""}, true, {1, 2, 0, 3}},
+        {{"Scan.pdf", "scan.pdf", "a.pdf"}, false, {2, 0, 1}},
+        {{}, false, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScanFolder::sortOrder(c.keys, c.descending), c.order) << c.keys.size() << c.descending;
+    EXPECT_EQ(ScanFolder::sortColumn(0), 0);
+    EXPECT_EQ(ScanFolder::sortColumn(1), 3);
+}
+
+TEST(ScanFolderSelection, ResetSelectsTheFirstRowOnlyWhenAllowed)
+{
+    const struct {
+        bool selectFirst, selectFirstFile;
+        int rows, expected;
+    } cases[] = {
+        {true, false, 1, 0}, {true, false, 2, -1}, {true, true, 2, 0},
+        {true, true, 0, -1}, {false, true, 3, -1}, {false, false, 1, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScanFolder::resetSelection(c.selectFirst, c.selectFirstFile, c.rows), c.expected)
+            << c.selectFirst << c.selectFirstFile << c.rows;
+}
+
+TEST(ScanFolderSelection, PollSelectsOnlyWhenNothingIsSelected)
+{
+    const struct {
+        bool selectFirstFile;
+        int selected;
+        QVector<bool> ticks;
+        int expected;
+    } cases[] = {
+        {true, -1, {false, true, true}, 1},   // the first ticked row
+        {true, -1, {false, false}, 0},        // else row 0
+        {true, 0, {false, false}, -1},        // a selection is never moved
+        {false, -1, {false, false}, -1},      // two rows and the option off
+        {false, -1, {false}, 0},              // one row
+        {true, -1, {}, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScanFolder::pollSelection(c.selectFirstFile, c.selected, c.ticks), c.expected)
+            << c.selectFirstFile << c.selected << c.ticks.size();
+}
+
+TEST(ScanFolderPick, OneOrTwoPickedFilesAreTicked)
+{
+    EXPECT_TRUE(ScanFolder::pickedChecked(1));
+    EXPECT_TRUE(ScanFolder::pickedChecked(2));
+    EXPECT_FALSE(ScanFolder::pickedChecked(3));
+    EXPECT_FALSE(ScanFolder::pickedChecked(10));
+}
+
+TEST(ScanFolderRemoval, OnlyScanFilesLeaveTheDisk)
+{
+    using R = ScanFolder::Removal;
+    const struct {
+        const char *source;
+        bool toTrash, setting, exists;
+        R expected;
+    } cases[] = {
+        {"SCAN", false, false, true, R::Nothing},    // setting off: the save changes nothing
+        {"DRAG", false, false, true, R::Nothing},
+        {"SCAN", false, true, true, R::DeleteFile},
+        {"DRAG", false, true, true, R::RowOnly},     // picked and dropped files are kept
+        {"CACHE", false, true, true, R::RowOnly},
+        {"SCAN", false, true, false, R::RowOnly},    // already gone: no message
+        {"SCAN", true, false, true, R::TrashFile},   // the menu acts whatever the setting says
+        {"DRAG", true, false, true, R::RowOnly},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScanFolder::removal(QString::fromLatin1(c.source), c.toTrash, c.setting, c.exists), c.expected)
+            << c.source << c.toTrash << c.setting << c.exists;
+}
+
+TEST_F(ScanFolderTest, RemovingAHostileNameDeletesExactlyThatFile)
+{
+    // Quotes, a dollar, a backquote, blanks and a leading dash are only characters of the name.
+    const QString hostile = QStringLiteral("-rf \"$HOME\" `touch pwned` 'x'.pdf");
+    write(hostile);
+    write(QStringLiteral("-rf"));
+    write(QStringLiteral("x'.pdf"));
+    ASSERT_EQ(ScanFolder::removeFile(path(hostile), false), 0);
+    EXPECT_FALSE(QFile::exists(path(hostile)));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("-rf"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("x'.pdf"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
