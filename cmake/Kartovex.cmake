@@ -38,9 +38,6 @@ function(kartovex_link_all target)
   endforeach()
   list(JOIN libs "," joined)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>")
-  foreach(folder IN LISTS KARTOVEX_FOLDERS)
-    target_link_libraries(${target} PRIVATE $<TARGET_PROPERTY:kartovex_${folder},INTERFACE_LINK_LIBRARIES>)
-  endforeach()
 endfunction()
 
 # One test executable per folder of tests/: every .cpp of the folder.
