@@ -362,6 +362,60 @@ public:
     BVCalender *BVCalender1 = nullptr;
 
     // --- doclist: the document list, its query, totals, captions
+    // Connects the list's events, its two timers, the view buttons, the
+    // currency pop-up and icon to their handlers; called once after the
+    // controls are made (later calls do nothing).
+    void SubConnectDocList();
+    // Reloads the list: the ordered IDs of the records to show, the first
+    // page at once, the rest by TimerUpdateSearch in batches.
+    void SubReadItem();
+    void TimerUpdateSearch_Action();
+    QString SubDefaultSort() const;
+    QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
+    qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
+    QVector<qint64> SearchIDs;        // the reload's record IDs in list order
+    QString myItemIndex;              // record ID current before the reload; "" none
+    QMap<QString, QString> myItemSelected; // record IDs selected before it (when several were)
+    QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID
+    QString Var_Company;              // the five field captions of the open archive
+    QString Var_Reference;
+    QString Var_Category;
+    QString Var_Date;
+    QString Var_Date2;
+    // Events of BVListItems.
+    void BVListItems_HeaderPressed(qint64 column, bool descending);
+    void BVListItems_Change();
+    void BVListItems_DoubleClick(qint64 row);
+    void BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y);
+    void BVListItems_ModeChanged();
+    bool BVListItems_KeyDown(const QString &key);
+    void BVListItems_EnableMenuItems();
+    qint64 BVListItems_GetRowDoc(const QString &id);
+    QImage BVListItems_GetRowPicture(const QString &id);
+    QString BVListItems_GetRowDetail(const QString &id);
+    // The header menu's entry `tag` for the heading `column` clicked at x, y
+    // (list coordinates); a rename stores `caption` unless it equals the
+    // heading but for letter case.
+    void SubHeaderMenuAction(qint64 column, qint64 x, qint64 y, const QString &tag);
+    void SubHeaderRename(qint64 column, const QString &caption);
+    void TimerViewKeyDown_Action();
+    // Totals line, currency pop-over and the currency pop-up's codes.
+    void SubCurrencyTotal();
+    void PopupCurrencyInfo_MouseEnter();
+    void PopupCurrencyInfo_MouseExit();
+    void SubAddcurrency(const QStringList &codes);
+    void PopupCurrency_Change();
+    // After an archive opened: currencies, headings, captions, hidden columns.
+    void SubInit();
+    void SubDBReadLabel();
+    void SubDBSaveLabel();
+    void SubDBReadHideColumn();
+    void SubDBSaveHideColumn();
+    // Display modes: place 0..2 the modes, 3 the document page, -1 none.
+    void SubSelectView(int place);
+    void ButtonViewlist_Action();
+    void ButtonViewTable_Action();
+    void ButtonViewGrid_Action();
 
     // --- navigation: navigation list, trash, folders
     // The navigation rows and behaviour on ListDB, attached at first use.

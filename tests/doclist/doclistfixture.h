@@ -52,7 +52,8 @@ public:
                                      ArchiveSchema::builtInFolders());
     }
 
-    qint64 add(const DocRecord &r)
+    // Adds the record; `commit` false leaves it for a later commit (bulk fills).
+    qint64 add(const DocRecord &r, bool commit = true)
     {
         const ItemSearchValues search = ItemSearch::fromStored(r.category, r.tags, r.name, r.info, r.itemDate,
                                                                r.itemDate2, r.amount, r.currency, r.contractDate,
@@ -87,7 +88,8 @@ public:
             db.InsertRecord(QStringLiteral("DocIndex"),
                             {{"ItemID", id}, {"OCR", BVModule::SubStringReplace(r.pages.at(p))}});
         }
-        db.Commit();
+        if (commit)
+            db.Commit();
         return id;
     }
 

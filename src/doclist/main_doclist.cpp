@@ -1,0 +1,655 @@
+// The main window's share of the document list: the reload and its batch
+// loader, the sort, the selection handler, the totals line and its pop-over,
+// the currency pop-up's codes, the set-up after an archive opens, captions
+// and hidden columns, the header menu, display modes, row data for the list
+// control, keys and menu enabling.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+
+#include "app/bvmodule.h"
+#include "doclist/bvinfolist.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/keywatch.h"
+#include "doclist/labels.h"
+#include "doclist/listfill.h"
+#include "doclist/listkeys.h"
+#include "doclist/listquery.h"
+#include "doclist/listtotals.h"
+#include "editor/bvrename.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/placeholders.h"
+#include "navigation/navlist.h"
+#include "search/bvsearchfield.h"
+
+namespace {
+
+// Steps that call into folders whose part of the window is not built yet.
+// Each is named after the operation it stands for and stays empty until
+// that operation lands.
+
+// WinTags.SubRefresh (the tag window marks the selection's tags): wired when
+// the tag window lands.
+void refreshTagWindow(Main &) {}
+// WinPrefs.SubCurrency (the preferences on their currency page): wired when
+// the preferences window lands.
+void openCurrencyPreferences(Main &) {}
+// FichierDisplay, FichierEdit, FichierPrint, FichierRemove and FichierTypeDoc
+// enabled by the list's selection: wired when the menu bar lands.
+void enableFileMenu(Main &, const ListKeys::MenuStates &) {}
+// The text of the menu item FichierCategory: wired when the menu bar lands.
+void setCategoryMenuText(Main &, const QString &) {}
+// BVPreview1.Reset (the panel shows no record): wired when the preview
+// panel takes its place on the window.
+void resetPreviewPanel(Main &) {}
+
+// The controls whose classes replace the window's stand-ins; null while a
+// stand-in is in place, and the step that needs them then does nothing.
+BVRename *renamePopover(Main &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.BVRename1)); }
+BVInfoList *currencyPopover(Main &m) { return qobject_cast<BVInfoList *>(static_cast<QWidget *>(m.BVInfoList1)); }
+BVSearchField *searchField(Main &m)
+{
+    return qobject_cast<BVSearchField *>(static_cast<QWidget *>(m.BVSearchField1));
+}
+
+QString searchText(Main &m)
+{
+    BVSearchField *field = searchField(m);
+    return field ? field->Text() : QString();
+}
+
+// Answers the list control's questions with the window's handlers.
+class DocListHost : public QObject, public BVListBoxHost
+{
+public:
+    explicit DocListHost(Main &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("DocListHost")); }
+
+    qint64 GetRowDoc(const QString &id) override { return m_main.BVListItems_GetRowDoc(id); }
+    QImage GetRowPicture(const QString &id) override { return m_main.BVListItems_GetRowPicture(id); }
+    QString GetRowDetail(const QString &id) override { return m_main.BVListItems_GetRowDetail(id); }
+    bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
+    QString FolderText(const QString &code) override { return m_main.SubFolderText(code); }
+
+private:
+    Main &m_main;
+};
+
+// The pointer entering and leaving the status bar's currency icon.
+class CurrencyIconWatch : public QObject
+{
+public:
+    explicit CurrencyIconWatch(Main &m) : QObject(&m), m_main(m) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter)
+            m_main.PopupCurrencyInfo_MouseEnter();
+        else if (event->type() == QEvent::Leave)
+            m_main.PopupCurrencyInfo_MouseExit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Main &m_main;
+};
+
+// The record ID of a row as an integer; 0 for none.
+qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, 20).toLongLong(); }
+
+// A record ID from the list control: decimal digits only, else none.
+std::optional<qint64> recordID(const QString &id)
+{
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+void Main::SubConnectDocList()
+{
+    if (findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
+        return;
+    BVListItems->setHost(new DocListHost(*this));
+    connect(BVListItems, &BVListBox::HeaderPressed, this, &Main::BVListItems_HeaderPressed);
+    connect(BVListItems, &BVListBox::Change, this, &Main::BVListItems_Change);
+    connect(BVListItems, &BVListBox::DoubleClick, this, &Main::BVListItems_DoubleClick);
+    connect(BVListItems, &BVListBox::HeaderMenu, this, &Main::BVListItems_HeaderMenu);
+    connect(BVListItems, &BVListBox::ModeChanged, this, &Main::BVListItems_ModeChanged);
+    connect(TimerUpdateSearch, &QTimer::timeout, this, &Main::TimerUpdateSearch_Action);
+    connect(TimerViewKeyDown, &QTimer::timeout, this, &Main::TimerViewKeyDown_Action);
+    connect(ButtonViewlist, &MenuButton::Action, this, &Main::ButtonViewlist_Action);
+    connect(ButtonViewTable, &MenuButton::Action, this, &Main::ButtonViewTable_Action);
+    connect(ButtonViewGrid, &MenuButton::Action, this, &Main::ButtonViewGrid_Action);
+    connect(PopupCurrency, &QComboBox::currentIndexChanged, this, &Main::PopupCurrency_Change);
+    PopupCurrencyInfo->installEventFilter(new CurrencyIconWatch(*this));
+    KeyWatch::instance();
+}
+
+// ---------------------------------------------------------------------------
+// The reload and its batches
+
+QString Main::SubDefaultSort() const { return ListQuery::defaultSort(DefaultSort, InverseSortDirection); }
+
+namespace {
+
+ListQuery::Input listInput(Main &m)
+{
+    ListQuery::Input in;
+    in.filters.record = m.activeRecordCondition();
+    in.filters.trash = m.activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
+    in.filters.date = m.activeDateCondition();
+    in.searchText = searchText(m);
+    in.fullText = m.SearchAll;
+    in.sort = m.UserItemsSort.isEmpty() ? m.SubDefaultSort() : m.UserItemsSort;
+    return in;
+}
+
+// Rows `ids` appended with the selection of before the reload put back.
+bool appendRows(Main &m, const QVector<qint64> &ids, const QDateTime &now, qint64 *rows)
+{
+    ListQuery::RowReader reader(now);
+    ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.RowAmount);
+    QSet<QString> selected;
+    for (auto it = m.myItemSelected.constBegin(); it != m.myItemSelected.constEnd(); ++it)
+        selected.insert(it.key());
+    fill.restore(m.myItemIndex, selected, [&m](qint64 row) {
+        // Rows selected before it stay selected: making this row current
+        // would clear them, so it joins them and the change is told directly.
+        if (m.BVListItems->SelCount() == 0) {
+            m.BVListItems->setListIndex(row);
+        } else {
+            m.BVListItems->setSelected(row, true);
+            m.BVListItems_Change();
+        }
+    });
+    return fill.addRows(*m.db, ids, reader, rows);
+}
+
+} // namespace
+
+void Main::SubReadItem()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    TimerUpdateSearch->stop();
+
+    myItemSelected.clear();
+    const qint64 current = BVListItems->ListIndex();
+    myItemIndex = current != -1 ? BVListItems->Cell(current, 20) : QString();
+    if (BVListItems->SelCount() > 1) {
+        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
+            if (BVListItems->Selected(row))
+                myItemSelected.insert(BVListItems->Cell(row, 20), QString());
+        }
+    }
+    CurrencyTotal.clear();
+    RowAmount.clear();
+    BVListItems->DeleteAllRows();
+    SearchIDs.clear();
+    SearchOffset = ListQuery::FirstPage;
+
+    if (db->Connect()) {
+        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), SearchIDs))
+            appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), now, nullptr);
+        else
+            SearchIDs.clear();
+        TimerUpdateSearch->start();
+    }
+    if (BVListItems->ListCount() == 0) {
+        for (MenuButton *button : {ButtonViewDoc, ButtonEdit, ButtonDelete, ButtonPrint, ButtonShare})
+            button->setEnabled(false);
+    }
+    BVListItems->setNewWidth(true);
+    BVListItems->Invalidate();
+    SubCurrencyTotal();
+    SubListTotalItems();
+    if (BVModule::WinTagsOpen)
+        refreshTagWindow(*this);
+}
+
+void Main::TimerUpdateSearch_Action()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    qint64 added = 0;
+    bool ok = false;
+    if (db->Connect()) {
+        const QVector<qint64> batch = SearchIDs.mid(SearchOffset, ListQuery::BatchSize);
+        ok = !batch.isEmpty() && appendRows(*this, batch, now, &added);
+    }
+    const bool brought = ok && added > 0;
+    if (brought)
+        SearchOffset += ListQuery::BatchSize;
+    SubCurrencyTotal();
+    if (BVListItems->ListCount() < SearchOffset) {
+        BVListItems->setNewWidth(true);
+        BVListItems->Invalidate();
+    }
+    if (!brought) {
+        if (BVListItems->ListIndex() == -1 && BVListItems->ListCount() == 1)
+            BVListItems->setListIndex(0);
+        SubReadPreview();
+        SearchOffset = 0;
+        TimerUpdateSearch->stop();
+    }
+}
+
+void Main::BVListItems_HeaderPressed(qint64 column, bool descending)
+{
+    UserItemsSort = ListQuery::headerSort(column, descending);
+    SubReadItem();
+}
+
+// ---------------------------------------------------------------------------
+// Selection, double click, currency pop-up
+
+void Main::BVListItems_Change()
+{
+    ActualPage = 0;
+    TotalPage = 0;
+    BouttonPrevious->setEnabled(false);
+    BouttonNext->setEnabled(false);
+    CurrencySel.clear();
+
+    const qint64 current = BVListItems->ListIndex();
+    const qint64 selected = current != -1 ? BVListItems->SelCount() : 0;
+    const bool inTrash = current != -1 && BVListItems->Cell(current, 13) == QLatin1String("X");
+    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, BVListItems->SelCount(), inTrash);
+    ButtonViewDoc->setEnabled(buttons.viewDoc);
+    ButtonEdit->setEnabled(buttons.edit);
+    ButtonDelete->setEnabled(buttons.del);
+    ButtonPrint->setEnabled(buttons.print);
+    ButtonShare->setEnabled(buttons.share);
+    if (selected != 1) {
+        const QString none = Languages::Cons_Page() + QStringLiteral(" 0/0");
+        TextPage->setText(none);
+        TextPageView->setText(none);
+        TextPage->setEnabled(false);
+    }
+
+    // The stored amounts, not the rounded text of cell 6.
+    auto add = [this](qint64 row) {
+        CurrencySel[BVListItems->Cell(row, 12)] += RowAmount.value(rowID(BVListItems, row));
+    };
+    if (BVListItems->SelCount() == 1 && current != -1) {
+        add(current);
+    } else if (BVListItems->SelCount() > 1) {
+        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
+            if (BVListItems->Selected(row))
+                add(row);
+        }
+    }
+    if (BVModule::WinTagsOpen)
+        refreshTagWindow(*this);
+    SubCurrencyTotal();
+    if (MainPage->Value() == 0)
+        SubReadPreview();
+}
+
+void Main::BVListItems_DoubleClick(qint64 row)
+{
+    Q_UNUSED(row);
+    if (BVListItems->SelCount() != 1 || BVListItems->ListIndex() == -1)
+        return;
+    const QString id = BVListItems->Cell(BVListItems->ListIndex(), 20);
+    switch (DoubleClickOption) {
+    case 0: SubReadView(id); break;
+    case 1: SubRecordEdit(id); break;
+    case 2: SubOpenInPreview(id); break;
+    default: break;
+    }
+}
+
+void Main::PopupCurrency_Change()
+{
+    if (PopupCurrency->currentText().size() == 3) {
+        DataNotSaved = true;
+        return;
+    }
+    if (PopupCurrency->currentData().toString() == QLatin1String("WinPrefs"))
+        openCurrencyPreferences(*this);
+    PopupCurrency->setCurrentIndex(0);
+    DataNotSaved = true;
+}
+
+// ---------------------------------------------------------------------------
+// Totals
+
+void Main::SubCurrencyTotal()
+{
+    if (TimerOpenMode != 0)
+        return;
+    if (MainPage->Value() != 0) {
+        LabelInfo->setVisible(false);
+        PopupCurrencyInfo->setVisible(false);
+        return;
+    }
+    const qint64 selected = BVListItems->SelCount();
+    std::optional<std::pair<double, QString>> firstSelected;
+    if (selected == 1) {
+        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
+            if (BVListItems->Selected(row)) {
+                firstSelected = {RowAmount.value(rowID(BVListItems, row)), BVListItems->Cell(row, 12)};
+                break;
+            }
+        }
+    }
+    const ListTotals::Line line = ListTotals::line(selected, BVListItems->ListCount(), CurrencyTotal, CurrencySel,
+                                                   DefaultCurrency, firstSelected);
+    LabelInfo->setText(line.text);
+    const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(line.text)) + 20;
+    const QRect page = windowRect(MainPage);
+    const int left = int(std::trunc((page.width() - width) / 2.0 + page.x()));
+    LabelInfo->setGeometry(left, LabelInfo->y(), width, LabelInfo->height());
+    PopupCurrencyInfo->move(left + width, PopupCurrencyInfo->y());
+    LabelInfo->setVisible(true);
+    PopupCurrencyInfo->setVisible(line.showIcon);
+}
+
+void Main::PopupCurrencyInfo_MouseEnter()
+{
+    BVInfoList *popover = currencyPopover(*this);
+    if (!popover)
+        return;
+    const QMap<QString, double> &sums = BVListItems->SelCount() > 0 ? CurrencySel : CurrencyTotal;
+    const QRect icon = windowRect(PopupCurrencyInfo);
+    popover->PopUp(Languages::Cons_CurrenciesValue(), ListTotals::infoLines(sums),
+                   qint64(std::trunc(icon.x() + icon.width() / 2.0)), icon.y(), 0);
+}
+
+void Main::PopupCurrencyInfo_MouseExit()
+{
+    if (BVInfoList *popover = currencyPopover(*this))
+        popover->Hide();
+}
+
+void Main::SubAddcurrency(const QStringList &codes)
+{
+    QStringList rows;
+    for (int i = 0; i < PopupCurrency->count(); ++i)
+        rows << PopupCurrency->itemText(i);
+    for (const QString &code : ListTotals::codesToAdd(rows, codes))
+        PopupCurrency->addItem(code);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up after an archive opened, captions, hidden columns
+
+void Main::SubInit()
+{
+    resetPreviewPanel(*this);
+    if (PopupCurrency->count() == 0) {
+        SubAddcurrency(ListTotals::defaultCodes(Languages::Cons_Lang()));
+        PopupCurrency->insertSeparator(PopupCurrency->count());
+        PopupCurrency->addItem(Languages::Cons_Other(), QStringLiteral("WinPrefs"));
+        PopupCurrency->setCurrentIndex(0);
+        DefaultCurrency = PopupCurrency->currentText();
+    }
+    SubPopupType();
+    BVListItems->setColumnCount(9);
+    const QString headings[9] = {QStringLiteral(" "), Var_Company,   Var_Reference,
+                                 Var_Category,        Var_Date,      Var_Date2,
+                                 Languages::Cons_Amount(), Languages::Cons_WarrantyEnd(), Languages::Cons_Contracts()};
+    for (int column = 0; column < 9; ++column)
+        BVListItems->setHeading(column, headings[column]);
+    BVListItems->setColumnAlignment(6, 3);
+    SubDBReadLabel();
+    SubDBReadHideColumn();
+}
+
+void Main::SubDBReadLabel()
+{
+    const Labels::Captions captions = Labels::read(*db);
+    Var_Company = captions[Labels::Company];
+    Var_Reference = captions[Labels::Reference];
+    Var_Category = captions[Labels::Category];
+    Var_Date = captions[Labels::Date];
+    Var_Date2 = captions[Labels::Date2];
+
+    for (int f = 0; f < Labels::FieldCount; ++f)
+        BVListItems->setHeading(f + 1, captions[size_t(f)]);
+    LabelCompany->setValue(Var_Company);
+    LabelReference->setValue(Var_Reference);
+    LabelCategory->setValue(Var_Category);
+    LabelDate->setValue(Var_Date);
+    LabelDate2->setValue(Var_Date2);
+    LabelCheckCompagny->setText(Var_Company);
+    LabelCheckReference->setText(Var_Reference);
+    LabelCheckDate->setText(Var_Date);
+    setCategoryMenuText(*this, Var_Category);
+    NavList *navigation = navigationList();
+    const int categories = navigation->findRow(NavRows::CellCode, QStringLiteral("CAT"));
+    if (categories != -1)
+        navigation->setCell(categories, NavRows::CellCaption, Var_Category);
+}
+
+void Main::SubDBSaveLabel()
+{
+    Labels::save(*db, {Var_Company, Var_Reference, Var_Category, Var_Date, Var_Date2});
+    SubDBReadLabel();
+    BVListItems->setNewWidth(true);
+    BVListItems->Invalidate();
+}
+
+void Main::SubDBReadHideColumn()
+{
+    const HiddenColumns::Flags hidden = HiddenColumns::read(*db);
+    for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
+        BVListItems->setHideColumn(HiddenColumns::Columns[k], hidden[k]);
+    BVListItems->setNewWidth(true);
+    BVListItems->Invalidate();
+}
+
+void Main::SubDBSaveHideColumn()
+{
+    HiddenColumns::Flags hidden{};
+    for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
+        hidden[k] = BVListItems->HideColumn(HiddenColumns::Columns[k]);
+    HiddenColumns::save(*db, hidden);
+    SubDBReadHideColumn();
+}
+
+// ---------------------------------------------------------------------------
+// Header menu
+
+void Main::BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y)
+{
+    if (column < 1 || column > 5)
+        return;
+    std::array<bool, 4> hidden{};
+    for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
+        hidden[k] = BVListItems->HideColumn(HiddenColumns::Columns[k]);
+    QMenu menu(this);
+    for (const HeaderMenu::Entry &entry : HeaderMenu::entries(hidden, Var_Category, Var_Date2)) {
+        if (entry.tag.isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *action = menu.addAction(entry.text);
+        action->setData(entry.tag);
+        action->setCheckable(entry.tag != QLatin1String("Rename"));
+        action->setChecked(entry.checked);
+    }
+    const QAction *chosen = menu.exec(QCursor::pos());
+    if (chosen)
+        SubHeaderMenuAction(column, x, y, chosen->data().toString());
+}
+
+void Main::SubHeaderMenuAction(qint64 column, qint64 x, qint64 y, const QString &tag)
+{
+    if (tag.compare(QLatin1String("Rename"), Qt::CaseInsensitive) == 0) {
+        BVRename *popover = renamePopover(*this);
+        if (!popover)
+            return;
+        const QPoint at = windowRect(BVListItems).topLeft() + QPoint(int(x), int(y));
+        SubHeaderRename(column, popover->PopUp(BVListItems->Heading(column), at.x(), at.y(), 0));
+        return;
+    }
+    const int hide = HeaderMenu::hiddenColumn(tag);
+    if (hide == -1)
+        return;
+    BVListItems->setHideColumn(hide, !BVListItems->HideColumn(hide));
+    SubDBSaveHideColumn();
+}
+
+void Main::SubHeaderRename(qint64 column, const QString &caption)
+{
+    if (caption.compare(BVListItems->Heading(column), Qt::CaseInsensitive) == 0)
+        return;
+    if (column < 1 || column > 5)
+        return;
+    QString *const properties[] = {&Var_Company, &Var_Reference, &Var_Category, &Var_Date, &Var_Date2};
+    *properties[column - 1] = caption;
+    SubDBSaveLabel();
+}
+
+// ---------------------------------------------------------------------------
+// Display modes
+
+void Main::SubSelectView(int place)
+{
+    const auto selected = ListKeys::viewButtons(place);
+    if (!selected)
+        return;
+    MenuButton *const buttons[] = {ButtonViewlist, ButtonViewTable, ButtonViewGrid, ButtonViewDoc};
+    for (size_t i = 0; i < 4; ++i) {
+        if ((*selected)[i])
+            buttons[i]->Set();
+        else
+            buttons[i]->Reset();
+    }
+}
+
+namespace {
+
+void showMode(Main &m, int mode)
+{
+    m.SubSelectView(mode);
+    if (mode == 1)
+        m.BVListItems->setDefaultRowHeight(m.SliderSizeM1->value());
+    else if (mode == 2)
+        m.BVListItems->setDefaultRowHeight(m.SliderSizeM2->value());
+    m.BVListItems->setViewMode(mode);
+    if (m.MainPage->Value() != 0)
+        m.SubAddCancel();
+    m.SliderSizeM1->setVisible(mode == 1);
+    m.SliderSizeM2->setVisible(mode == 2);
+}
+
+} // namespace
+
+void Main::ButtonViewlist_Action() { showMode(*this, 0); }
+void Main::ButtonViewTable_Action() { showMode(*this, 1); }
+void Main::ButtonViewGrid_Action() { showMode(*this, 2); }
+
+void Main::BVListItems_ModeChanged()
+{
+    const qint64 mode = BVListItems->DisplayMode();
+    if (mode >= 0 && mode <= 2)
+        BVPreview1->setPreviewMode(PreviewMode[size_t(mode)]);
+}
+
+// ---------------------------------------------------------------------------
+// Row data for the list control
+
+qint64 Main::BVListItems_GetRowDoc(const QString &id)
+{
+    const auto key = recordID(id);
+    if (!key || !db->Connect())
+        return 0;
+    // The page count, unless the first page row (the one written first) has no preview.
+    auto rs = db->SQLSelect(QStringLiteral("SELECT (SELECT length(Preview) FROM Scan where ItemID=? order by rowid "
+                                           "LIMIT 1), count(*) FROM Scan where ItemID=?"),
+                            {*key, *key});
+    if (!rs || rs->atEnd() || rs->integer(0) <= 0)
+        return 0;
+    return rs->integer(1);
+}
+
+QImage Main::BVListItems_GetRowPicture(const QString &id)
+{
+    const auto key = recordID(id);
+    if (!key || !db->Connect())
+        return {};
+    auto rs = db->SQLSelect(QStringLiteral("SELECT Preview FROM Scan where ItemID=? order by rowid LIMIT 1"), {*key});
+    if (!rs || rs->atEnd())
+        return {};
+    return BVListBox::decodeRowPicture(rs->blob(QStringLiteral("Preview")));
+}
+
+QString Main::BVListItems_GetRowDetail(const QString &id)
+{
+    const auto key = recordID(id);
+    if (!key || !db->Connect())
+        return {};
+    auto rs = db->SQLSelect(QStringLiteral("SELECT Detail FROM Item where ID=?"), {*key});
+    return rs && !rs->atEnd() ? rs->text(0) : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Keys and menus
+
+bool Main::BVListItems_KeyDown(const QString &key)
+{
+    const ListKeys::Key decision = ListKeys::decide(key, BVListItems->SelCount());
+    const qint64 current = BVListItems->ListIndex();
+    switch (decision.action) {
+    case ListKeys::KeyAction::Nothing:
+        break;
+    case ListKeys::KeyAction::FocusNavigation:
+        ListDB->setFocus();
+        break;
+    case ListKeys::KeyAction::Delete:
+        // Without a current row there is nothing to delete.
+        if (current == -1)
+            break;
+        RecordID = BVListItems->Cell(current, 20);
+        if (BVListItems->Cell(current, 13) == QLatin1String("X"))
+            SubConfirmDelFromTrash();
+        else
+            SubConfirmDel();
+        break;
+    case ListKeys::KeyAction::ShowDocument:
+        if (current != -1)
+            SubReadView(BVListItems->Cell(current, 20));
+        break;
+    case ListKeys::KeyAction::TypeToSearch:
+        if (BVSearchField *field = searchField(*this))
+            field->AddText(key);
+        break;
+    }
+    return decision.handled;
+}
+
+void Main::BVListItems_EnableMenuItems()
+{
+    enableFileMenu(*this, ListKeys::menuStates(BVListItems->ListIndex(), BVListItems->SelCount()));
+}
+
+void Main::TimerViewKeyDown_Action()
+{
+    if (MainPage->Value() != 1) {
+        TimerViewKeyDown->stop();
+        return;
+    }
+    if (SpaceKeyUsed() || !BVModule::AppActive)
+        return;
+    const KeyWatch &keys = KeyWatch::instance();
+    if (keys.isDown(Qt::Key_Escape) || keys.isDown(Qt::Key_Space)) {
+        MainPage->setValue(0);
+        BVListItems->SetFocus();
+    }
+}

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/bvlistbox_test_support.h"
+#include "doclist/doclistfixture.h"
+#include "doclist/labels.h"
+#include "doclist/listkeys.h"
+#include "kit/menubutton.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/placeholders.h"
+
+namespace {
+
+// A main window on a fixture archive, its list wired, no navigation row
+// marked (all data), IN and RE counting in totals.
+struct DocMain
+{
+    DocListArchive a;
+    Main m;
+
+    DocMain()
+    {
+        m.db->setDatabaseFile(a.file());
+        m.db->Connect();
+        m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
+        m.DefaultCurrency = "EUR";
+        m.SubConnectDocList();
+    }
+
+    int rowOf(qint64 id) const
+    {
+        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
+            if (m.BVListItems->Cell(r, 20) == QString::number(id))
+                return int(r);
+        return -1;
+    }
+    QStringList selectedIDs() const
+    {
+        QStringList ids;
+        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
+            if (m.BVListItems->Selected(r))
+                ids << m.BVListItems->Cell(r, 20);
+        ids.sort();
+        return ids;
+    }
+    // Ticks of the batch loader until it switches itself off.
+    int loadAll()
+    {
+        int ticks = 0;
+        while (m.TimerUpdateSearch->isActive() && ticks < 1000) {
+            m.TimerUpdateSearch_Action();
+            ++ticks;
+        }
+        return ticks;
+    }
+};
+
+QByteArray jpeg()
+{
+    QImage image(38, 52, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
+{
+    struct Case
+    {
+        int records;
+        qint64 afterFirstTick;  // rows after the first tick
+        bool widthsAfterFirst;  // the first tick asks for new column widths
+        int ticks;
+    };
+    const Case cases[] = {{1250, 1250, false, 1}, {1251, 1251, true, 2}, {2750, 2750, false, 2}, {3000, 2750, false, 3}};
+    for (const Case &c : cases) {
+        DocMain d;
+        double expected = 0;
+        for (int i = 0; i < c.records; ++i) {
+            DocRecord r;
+            r.name = QString::number(i % 7); // many equal sort keys
+            r.typ = i % 3 == 0 ? "WA" : "IN";
+            r.amount = i % 3 == 0 ? 100.0 : 1.5;
+            if (r.typ == "IN")
+                expected += r.amount;
+            d.a.add(r, false);
+        }
+        d.a.db.Commit();
+        d.m.UserItemsSort = " order by upper(Name)";
+
+        d.m.SubReadItem();
+        EXPECT_EQ(d.m.BVListItems->ListCount(), std::min(c.records, 1250)) << c.records;
+        EXPECT_EQ(d.m.SearchOffset, 1250);
+        EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
+
+        d.m.BVListItems->setNewWidth(false);
+        d.m.TimerUpdateSearch_Action();
+        EXPECT_EQ(d.m.BVListItems->ListCount(), c.afterFirstTick) << c.records;
+        EXPECT_EQ(d.m.BVListItems->NewWidth(), c.widthsAfterFirst) << c.records;
+        EXPECT_EQ(1 + d.loadAll(), c.ticks) << c.records;
+        EXPECT_FALSE(d.m.TimerUpdateSearch->isActive());
+        EXPECT_EQ(d.m.SearchOffset, 0);
+
+        QSet<QString> ids;
+        QString previous;
+        for (qint64 r = 0; r < d.m.BVListItems->ListCount(); ++r) {
+            ids.insert(d.m.BVListItems->Cell(r, 20));
+            EXPECT_LE(previous, d.m.BVListItems->Cell(r, 1)) << "row " << r;
+            previous = d.m.BVListItems->Cell(r, 1);
+        }
+        EXPECT_EQ(ids.size(), c.records) << "every record exactly once";
+        EXPECT_EQ(d.m.BVListItems->ListCount(), c.records);
+        EXPECT_DOUBLE_EQ(d.m.CurrencyTotal.value("EUR"), expected) << c.records;
+    }
+}
+
+TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
+{
+    DocMain d;
+    DocRecord r;
+    r.name = "Seul";
+    d.a.add(r);
+    d.m.SubReadItem();
+    EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
+    d.loadAll();
+    EXPECT_EQ(d.m.BVListItems->ListIndex(), 0);
+}
+
+TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
+{
+    DocMain d;
+    QVector<qint64> ids;
+    for (int i = 0; i < 10; ++i) {
+        DocRecord r;
+        r.name = QString(QChar('a' + i));
+        r.amount = i;
+        ids << d.a.add(r);
+    }
+    d.m.UserItemsSort = " order by upper(Name)";
+    d.m.SubReadItem();
+    d.loadAll();
+
+    // One current row: only it comes back.
+    d.m.BVListItems->setListIndex(d.rowOf(ids[3]));
+    d.m.SubReadItem();
+    EXPECT_EQ(d.m.BVListItems->ListIndex(), d.rowOf(ids[3]));
+    EXPECT_EQ(d.m.BVListItems->SelCount(), 1);
+
+    // Several: all come back, also when the order is reversed and the
+    // previous current row now comes after the others.
+    d.m.BVListItems->setListIndex(d.rowOf(ids[2]));
+    d.m.BVListItems->setSelected(d.rowOf(ids[5]), true);
+    d.m.BVListItems->setSelected(d.rowOf(ids[7]), true);
+    const QStringList before = d.selectedIDs();
+    d.m.BVListItems_HeaderPressed(1, true);
+    EXPECT_EQ(d.m.BVListItems->Cell(0, 1), "j");
+    EXPECT_EQ(d.selectedIDs(), before);
+
+    // A previously current record that no longer matches: no current row.
+    d.a.db.SQLExecute("UPDATE Item SET ToDel=1");
+    d.a.db.Commit();
+    d.m.SubReadItem();
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
+    EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
+    EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+}
+
+TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
+{
+    DocMain d;
+    DocRecord r;
+    r.currency = "CHF";
+    r.amount = 1234.567;
+    const qint64 first = d.a.add(r);
+    r.amount = 0.004;
+    const qint64 second = d.a.add(r);
+    r.currency = "USD";
+    r.amount = 7;
+    r.typ = "WA"; // a folder without totals counts once selected
+    const qint64 third = d.a.add(r);
+    d.m.SubReadItem();
+
+    d.m.BVListItems->setListIndex(d.rowOf(first));
+    EXPECT_EQ(d.m.CurrencySel, (QMap<QString, double>{{"CHF", 1234.567}}));
+    d.m.BVListItems->setSelected(d.rowOf(second), true);
+    d.m.BVListItems->setSelected(d.rowOf(third), true);
+    d.m.BVListItems_Change();
+    ASSERT_EQ(d.m.CurrencySel.size(), 2);
+    EXPECT_DOUBLE_EQ(d.m.CurrencySel.value("CHF"), 1234.571);
+    EXPECT_DOUBLE_EQ(d.m.CurrencySel.value("USD"), 7);
+    EXPECT_TRUE(d.m.ButtonDelete->isEnabled());
+    EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+    EXPECT_EQ(d.m.CurrencyTotal, (QMap<QString, double>{{"CHF", 1234.571}}));
+}
+
+TEST(DocListMain, TotalsLineOnTheListPage)
+{
+    DocMain d;
+    DocRecord r;
+    r.currency = "USD";
+    r.amount = 12;
+    d.a.add(r);
+    r.currency = "GBP";
+    d.a.add(r);
+    d.m.SubReadItem();
+    EXPECT_TRUE(d.m.LabelInfo->text().startsWith("Trouvé Trouvé 2 entrées pour un total de"));
+    EXPECT_TRUE(d.m.LabelInfo->text().endsWith(" EUR"));
+    EXPECT_FALSE(d.m.PopupCurrencyInfo->isHidden());
+
+    // Off the list page both are hidden and the text stays.
+    const QString text = d.m.LabelInfo->text();
+    d.m.MainPage->setValue(2);
+    d.m.SubCurrencyTotal();
+    EXPECT_TRUE(d.m.LabelInfo->isHidden());
+    EXPECT_TRUE(d.m.PopupCurrencyInfo->isHidden());
+    EXPECT_EQ(d.m.LabelInfo->text(), text);
+}
+
+TEST(DocListMain, RowDataAnswersWithoutCrashing)
+{
+    DocMain d;
+    DocRecord r;
+    r.detail = "Note du dossier";
+    r.pages = {"a", "b", "c"};
+    r.previews = {jpeg(), jpeg(), jpeg()};
+    const qint64 three = d.a.add(r);
+    r = {};
+    r.pages = {"a", "b"};
+    r.previews = {QByteArray(), jpeg()};
+    const qint64 emptyFirst = d.a.add(r);
+    r = {};
+    const qint64 none = d.a.add(r);
+
+    struct Case
+    {
+        QString id;
+        qint64 pages;
+        bool picture;
+        QString detail;
+    };
+    const Case cases[] = {
+        {QString::number(three), 3, true, "Note du dossier"},
+        {QString::number(emptyFirst), 0, false, ""},
+        {QString::number(none), 0, false, ""},
+        {"999", 0, false, ""},
+        {"1 OR 1=1", 0, false, ""},
+        {"", 0, false, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(d.m.BVListItems_GetRowDoc(c.id), c.pages) << c.id;
+        EXPECT_EQ(!d.m.BVListItems_GetRowPicture(c.id).isNull(), c.picture) << c.id;
+        EXPECT_EQ(d.m.BVListItems_GetRowDetail(c.id), c.detail) << c.id;
+    }
+    // An archive that cannot be reached answers the empty values.
+    d.m.db->setDatabaseFile(d.a.folder->filePath("gone.kartovexdb"));
+    EXPECT_EQ(d.m.BVListItems_GetRowDoc(QString::number(three)), 0);
+    EXPECT_TRUE(d.m.BVListItems_GetRowPicture(QString::number(three)).isNull());
+    EXPECT_EQ(d.m.BVListItems_GetRowDetail(QString::number(three)), "");
+}
+
+TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
+{
+    DocMain d;
+    d.m.SubInit();
+    EXPECT_EQ(d.m.BVListItems->Heading(0), " ");
+    EXPECT_EQ(d.m.BVListItems->Heading(1), "Fournisseur");
+    EXPECT_EQ(d.m.BVListItems->Heading(5), "Date 2");
+    EXPECT_EQ(d.m.BVListItems->Heading(6), "Montant");
+
+    d.m.SubHeaderMenuAction(2, 100, 15, "Hide7");
+    EXPECT_TRUE(d.m.BVListItems->HideColumn(7));
+    EXPECT_EQ(HiddenColumns::read(*d.m.db), (HiddenColumns::Flags{false, false, true, false}));
+    d.m.SubHeaderMenuAction(2, 100, 15, "Hide3");
+    const auto entries = HeaderMenu::entries({d.m.BVListItems->HideColumn(3), d.m.BVListItems->HideColumn(5),
+                                              d.m.BVListItems->HideColumn(7), d.m.BVListItems->HideColumn(8)},
+                                             d.m.Var_Category, d.m.Var_Date2);
+    EXPECT_TRUE(entries[2].checked);
+    EXPECT_FALSE(entries[3].checked);
+    EXPECT_TRUE(entries[4].checked);
+    d.m.SubHeaderMenuAction(2, 100, 15, "Hide7");
+    EXPECT_FALSE(d.m.BVListItems->HideColumn(7));
+    EXPECT_TRUE(d.m.BVListItems->HideColumn(3));
+
+    // The same caption in other letters stores nothing.
+    d.m.SubHeaderRename(1, "FOURNISSEUR");
+    EXPECT_EQ(d.m.Var_Company, "Fournisseur");
+    d.m.SubHeaderRename(3, "Rubrique");
+    EXPECT_EQ(d.m.BVListItems->Heading(3), "Rubrique");
+    EXPECT_EQ(d.m.LabelCategory->Value(), "Rubrique");
+    EXPECT_EQ(Labels::read(*d.m.db)[Labels::Category], "Rubrique");
+    EXPECT_EQ(HeaderMenu::entries({}, d.m.Var_Category, d.m.Var_Date2)[2].text, "Masquer la colonne Rubrique");
+    // An empty caption brings the built-in one back.
+    d.m.SubHeaderRename(3, "");
+    EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");
+
+    // Another archive shows its own captions and columns.
+    DocListArchive other;
+    d.m.db->setDatabaseFile(other.file());
+    d.m.SubInit();
+    EXPECT_FALSE(d.m.BVListItems->HideColumn(3));
+    EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");
+}
+
+TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)
+{
+    DocMain d;
+    d.m.SubInit();
+    QStringList rows;
+    for (int i = 0; i < d.m.PopupCurrency->count(); ++i)
+        rows << d.m.PopupCurrency->itemText(i);
+    EXPECT_EQ(rows, (QStringList{"EUR", "CHF", "USD", "GBP", "", "Autres"}));
+    EXPECT_EQ(d.m.PopupCurrency->itemData(5).toString(), "WinPrefs");
+    EXPECT_EQ(d.m.DefaultCurrency, "EUR");
+    d.m.SubInit();
+    EXPECT_EQ(d.m.PopupCurrency->count(), 6);
+
+    // Choosing "Autres" comes back to the first code and marks the form.
+    d.m.DataNotSaved = false;
+    d.m.PopupCurrency->setCurrentIndex(5);
+    EXPECT_EQ(d.m.PopupCurrency->currentIndex(), 0);
+    EXPECT_TRUE(d.m.DataNotSaved);
+}
+
+TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)
+{
+    DocMain d;
+    d.m.SliderSizeM1->setValue(200);
+    d.m.ButtonViewTable_Action();
+    EXPECT_EQ(d.m.BVListItems->DisplayMode(), 1);
+    EXPECT_EQ(d.m.BVListItems->RowHeight(), 200);
+    EXPECT_FALSE(d.m.SliderSizeM1->isHidden());
+    EXPECT_TRUE(d.m.SliderSizeM2->isHidden());
+    EXPECT_TRUE(d.m.ButtonViewTable->state().Selected);
+    EXPECT_FALSE(d.m.ButtonViewlist->state().Selected);
+
+    d.m.ButtonViewGrid_Action();
+    EXPECT_EQ(d.m.BVListItems->DisplayMode(), 2);
+    EXPECT_EQ(d.m.BVListItems->RowHeight(), d.m.SliderSizeM2->value());
+    EXPECT_TRUE(d.m.SliderSizeM1->isHidden());
+    EXPECT_FALSE(d.m.SliderSizeM2->isHidden());
+
+    d.m.ButtonViewlist_Action();
+    EXPECT_EQ(d.m.BVListItems->DisplayMode(), 0);
+    EXPECT_EQ(d.m.BVListItems->RowHeight(), 20);
+    EXPECT_TRUE(d.m.SliderSizeM1->isHidden());
+    EXPECT_TRUE(d.m.SliderSizeM2->isHidden());
+
+    // A place that is none of the four changes no button.
+    d.m.SubSelectView(7);
+    EXPECT_TRUE(d.m.ButtonViewlist->state().Selected);
+    d.m.SubSelectView(-1);
+    EXPECT_FALSE(d.m.ButtonViewlist->state().Selected);
+}
+
+TEST(DocListMain, EscapeInTheDocumentViewReturnsToTheList)
+{
+    DocMain d;
+    d.m.MainPage->setValue(1);
+    d.m.SpaceHoldOff.setClock([] { return qint64(1000000); });
+    BVModule::AppActive = true;
+    d.m.TimerViewKeyDown_Action();
+    EXPECT_EQ(d.m.MainPage->Value(), 1) << "no key held";
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.m.BVListItems, &press);
+    BVModule::AppActive = false;
+    d.m.TimerViewKeyDown_Action();
+    EXPECT_EQ(d.m.MainPage->Value(), 1) << "another application is active";
+    BVModule::AppActive = true;
+    d.m.TimerViewKeyDown_Action();
+    EXPECT_EQ(d.m.MainPage->Value(), 0);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.m.BVListItems, &release);
+    BVModule::AppActive = false;
+}
+
+TEST(ListKeys, KeyTable)
+{
+    struct Case
+    {
+        QString key;
+        qint64 selected;
+        ListKeys::KeyAction action;
+        bool handled;
+    };
+    using A = ListKeys::KeyAction;
+    const Case cases[] = {
+        {QString(QChar(27)), 1, A::Nothing, true},      {QString(QChar(28)), 1, A::FocusNavigation, false},
+        {QString(QChar(29)), 0, A::FocusNavigation, false}, {QString(QChar(8)), 2, A::Delete, true},
+        {QString(QChar(127)), 1, A::Delete, true},      {" ", 1, A::ShowDocument, true},
+        {" ", 0, A::Nothing, false},                    {" ", 2, A::Nothing, false},
+        {"a", 0, A::TypeToSearch, true},                {"7", 3, A::TypeToSearch, true},
+        {"é", 0, A::TypeToSearch, true},                {QString(QChar(30)), 1, A::Nothing, false},
+        {QString(QChar(13)), 1, A::Nothing, false},     {"", 1, A::Nothing, false},
+    };
+    for (const Case &c : cases) {
+        const ListKeys::Key k = ListKeys::decide(c.key, c.selected);
+        EXPECT_EQ(k.action, c.action) << int(c.key.isEmpty() ? 0 : c.key.at(0).unicode());
+        EXPECT_EQ(k.handled, c.handled) << int(c.key.isEmpty() ? 0 : c.key.at(0).unicode());
+    }
+}
+
+TEST(ListKeys, MenusButtonsAndViewPlaces)
+{
+    using M = ListKeys::MenuStates;
+    EXPECT_EQ(ListKeys::menuStates(3, 1), (M{true, true, true, true, true}));
+    EXPECT_EQ(ListKeys::menuStates(3, 4), (M{false, false, true, true, true}));
+    EXPECT_EQ(ListKeys::menuStates(-1, 0), M{});
+
+    using B = ListKeys::Buttons;
+    EXPECT_EQ(ListKeys::selectionButtons(2, 1, false), (B{true, true, true, true, true}));
+    EXPECT_EQ(ListKeys::selectionButtons(2, 1, true), (B{true, false, true, true, true}));
+    EXPECT_EQ(ListKeys::selectionButtons(0, 3, false), (B{false, false, true, true, true}));
+    EXPECT_EQ(ListKeys::selectionButtons(-1, 0, false), B{});
+
+    EXPECT_EQ(ListKeys::viewButtons(1), (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_EQ(ListKeys::viewButtons(3), (std::array<bool, 4>{false, false, false, true}));
+    EXPECT_EQ(ListKeys::viewButtons(-1), (std::array<bool, 4>{}));
+    EXPECT_FALSE(ListKeys::viewButtons(7).has_value());
+}
+
+} // namespace
