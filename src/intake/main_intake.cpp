@@ -30,6 +30,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/placeholders.h"
+#include "viewer/bvpreview.h"
 #include "platform/dialogs.h"
 #include "viewer/docview.h"
 
@@ -39,23 +40,12 @@ namespace {
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// Main::SubReadScanView (the selected intake file shown in the web view, or
-// the blank page): wired when it lands.
-void readScanView(Main &) {}
-// Main::SubClearScanView (the web view blanked): wired when it lands.
-void clearScanView(Main &) {}
 // Main::SubSearchForSupplier (company detection on the selected file):
 // wired when it lands.
 void searchForSupplier(Main &) {}
-// BVPreview.SetPicture and BVPreview.Reset on BVPreview1: wired when the
-// preview panel lands; until then the panel is only redrawn.
-void setPreviewPicture(Main &, const QImage &) {}
-void resetPreviewPanel(Main &) {}
 // WinPrefs.SubConfig (the preferences window on its scanning settings):
 // wired when WinPrefs lands.
 void openScanSettings(Main &) {}
-// Main::SubReadItem (reload of the document list): wired when it lands.
-void reloadDocumentList(Main &) {}
 
 // BVTags.DeleteAllTag on BVTags1. Until the tag field lands the form keeps
 // its tags as the field's "Value" property, which the record editor reads.
@@ -208,7 +198,7 @@ void Main::SubReadScanList(bool selectFirst)
     if (MainPage->Value() != 2) {
         MainPage->setValue(2);
         SubResize();
-        readScanView(*this);
+        SubReadScanView();
     }
     list->DeleteAllRows();
     appendScanRows(*this, ScanFolder::list(ScanPath));
@@ -221,7 +211,7 @@ void Main::SubReadScanList(bool selectFirst)
     }
     DataNotSaved = false;
     SubCountSelectedScan();
-    BVPreview1->update();
+    BVPreview1->Invalidate();
     if (FieldCompany->text().isEmpty())
         FieldCompany->setFocus();
     list->setListEnabled(true);
@@ -328,16 +318,16 @@ void Main::SubSetPreview()
     IntakeList *list = scanList();
     const int row = list->ListIndex();
     if (row < 0) {
-        resetPreviewPanel(*this);
-        BVPreview1->update();
+        BVPreview1->Reset();
+        BVPreview1->Invalidate();
         list->setMouseOverListScan(-1);
         return;
     }
     QByteArray cache = list->Preview(row);
     const QImage picture = DocFiles::rowPreview(cache, list->Cell(row, 1));
     list->setPreview(row, cache);
-    setPreviewPicture(*this, picture);
-    BVPreview1->update();
+    BVPreview1->SetPicture(picture);
+    BVPreview1->Invalidate();
     list->setMouseOverListScan(row);
 }
 
@@ -381,10 +371,10 @@ void Main::ListScan_Change()
     if (!list->listEnabled())
         return;
     if (list->ListIndex() >= 0) {
-        readScanView(*this);
+        SubReadScanView();
         searchForSupplier(*this);
     } else {
-        clearScanView(*this);
+        SubClearScanView();
     }
 }
 
@@ -413,9 +403,9 @@ void Main::ListScan_ContextualMenuAction(const QString &tag)
     IntakeList *list = scanList();
     const int rowsBefore = list->ListCount();
     if (tag == QLatin1String("Delete")) {
-        clearScanView(*this);
+        SubClearScanView();
         SubDelScan(list->ListIndex(), true);
-        readScanView(*this);
+        SubReadScanView();
         SubScanListChanged(rowsBefore);
     } else if (tag == QLatin1String("Remove")) {
         // The path stays a key: the same file is refused until the next reset.
@@ -452,8 +442,8 @@ void Main::ListScan_MouseMove(qint64, qint64 y)
     QByteArray cache = list->Preview(row);
     const QImage picture = DocFiles::rowPreview(cache, list->Cell(row, 1));
     list->setPreview(row, cache);
-    setPreviewPicture(*this, picture);
-    BVPreview1->update();
+    BVPreview1->SetPicture(picture);
+    BVPreview1->Invalidate();
     list->setMouseOverListScan(row);
 }
 
@@ -463,10 +453,9 @@ void Main::CanvasPicImport_Paint(QPainter &g) { IntakeList::paintImportBadge(g, 
 
 void Main::ButtonOCRHelp_Action()
 {
-    // The field captions the user gave the company and the category.
     QString text = Languages::Cons_DataAnalysisMsg();
-    text.replace(QStringLiteral("$$"), LabelCompany->Value());
-    text.replace(QStringLiteral("##"), LabelCategory->Value());
+    text.replace(QStringLiteral("$$"), Var_Company);
+    text.replace(QStringLiteral("##"), Var_Category);
     BVMsg::Info(Languages::Cons_DataAnalysis(), text, this);
 }
 
@@ -510,5 +499,5 @@ void Main::TimerThreadEnd_Action()
     }
     ThreadIndexMax = 0;
     ThreadIndexValue = 0;
-    reloadDocumentList(*this);
+    SubReadItem();
 }

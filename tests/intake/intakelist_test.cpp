@@ -754,8 +754,8 @@ TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)
 
 TEST_F(IntakeMainTest, TheHelpNamesTheUsersCaptions)
 {
-    m.LabelCompany->setValue(QStringLiteral("Fournisseur"));
-    m.LabelCategory->setValue(QStringLiteral("Catégorie"));
+    m.Var_Company = QStringLiteral("Fournisseur");
+    m.Var_Category = QStringLiteral("Catégorie");
     m.ButtonOCRHelp_Action();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().count(QStringLiteral("Fournisseur")), 4);
