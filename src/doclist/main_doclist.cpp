@@ -25,6 +25,7 @@
 #include "doclist/listkeys.h"
 #include "doclist/listquery.h"
 #include "doclist/listtotals.h"
+#include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -34,6 +35,7 @@
 #include "mainwindow/placeholders.h"
 #include "navigation/navlist.h"
 #include "search/bvsearchfield.h"
+#include "viewer/bvpreview.h"
 
 namespace {
 
@@ -52,24 +54,10 @@ void openCurrencyPreferences(Main &) {}
 void enableFileMenu(Main &, const ListKeys::MenuStates &) {}
 // The text of the menu item FichierCategory: wired when the menu bar lands.
 void setCategoryMenuText(Main &, const QString &) {}
-// BVPreview1.Reset (the panel shows no record): wired when the preview
-// panel takes its place on the window.
-void resetPreviewPanel(Main &) {}
-
 // The controls whose classes replace the window's stand-ins; null while a
 // stand-in is in place, and the step that needs them then does nothing.
 BVRename *renamePopover(Main &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.BVRename1)); }
 BVInfoList *currencyPopover(Main &m) { return qobject_cast<BVInfoList *>(static_cast<QWidget *>(m.BVInfoList1)); }
-BVSearchField *searchField(Main &m)
-{
-    return qobject_cast<BVSearchField *>(static_cast<QWidget *>(m.BVSearchField1));
-}
-
-QString searchText(Main &m)
-{
-    BVSearchField *field = searchField(m);
-    return field ? field->Text() : QString();
-}
 
 // Answers the list control's questions with the window's handlers.
 class DocListHost : public QObject, public BVListBoxHost
@@ -153,7 +141,7 @@ ListQuery::Input listInput(Main &m)
     in.filters.record = m.activeRecordCondition();
     in.filters.trash = m.activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
     in.filters.date = m.activeDateCondition();
-    in.searchText = searchText(m);
+    in.searchText = m.BVSearchField1->Text();
     in.fullText = m.SearchAll;
     in.sort = m.UserItemsSort.isEmpty() ? m.SubDefaultSort() : m.UserItemsSort;
     return in;
@@ -390,7 +378,7 @@ void Main::SubAddcurrency(const QStringList &codes)
 
 void Main::SubInit()
 {
-    resetPreviewPanel(*this);
+    BVPreview1->Reset();
     if (PopupCurrency->count() == 0) {
         SubAddcurrency(ListTotals::defaultCodes(Languages::Cons_Lang()));
         PopupCurrency->insertSeparator(PopupCurrency->count());
@@ -627,8 +615,7 @@ bool Main::BVListItems_KeyDown(const QString &key)
             SubReadView(BVListItems->Cell(current, 20));
         break;
     case ListKeys::KeyAction::TypeToSearch:
-        if (BVSearchField *field = searchField(*this))
-            field->AddText(key);
+        BVSearchField1->AddText(key);
         break;
     }
     return decision.handled;

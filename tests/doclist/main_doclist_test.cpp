@@ -14,11 +14,13 @@
 #include "doclist/doclistfixture.h"
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
+#include "editor/bveditlabel.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/placeholders.h"
+#include "search/bvsearchfield.h"
 
 namespace {
 
@@ -126,6 +128,36 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.records);
         EXPECT_DOUBLE_EQ(d.m.CurrencyTotal.value("EUR"), expected) << c.records;
     }
+}
+
+TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
+{
+    DocMain d;
+    for (const char *name : {"Garage Müller", "Pharmacie", "O'Neil"}) {
+        DocRecord r;
+        r.name = name;
+        d.a.add(r);
+    }
+    struct Case
+    {
+        QString text;
+        qint64 rows;
+    };
+    const Case cases[] = {{"", 3}, {"MUELLER", 1}, {"o'neil", 1}, {"'; DROP TABLE Item; --", 0}, {"%", 3}};
+    for (const Case &c : cases) {
+        d.m.BVSearchField1->Text(c.text);
+        d.m.SubReadItem();
+        d.loadAll();
+        EXPECT_EQ(d.m.BVListItems->ListCount(), c.rows) << c.text;
+    }
+    auto rs = d.a.db.SQLSelect("SELECT count(*) FROM Item");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->integer(0), 3);
+
+    // A printable key in the list goes to the search field.
+    d.m.BVSearchField1->Text("");
+    EXPECT_TRUE(d.m.BVListItems_KeyDown("g"));
+    EXPECT_EQ(d.m.BVSearchField1->Text(), "g");
 }
 
 TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
