@@ -31,31 +31,12 @@
 
 namespace {
 
-// Steps of the opening that belong to folders whose part of the window is
-// not built yet. Each is named after the operation it stands for and stays
-// empty until that operation lands.
-
-// All rows of the document list, with their cached pictures and details.
-void resetDocumentList(Main &main)
-{
-    if (main.BVListItems)
-        main.BVListItems->Reset();
-}
-void readFolders(Main &main) { main.SubDBReadBook(); }
-void readTags(Main &main) { main.SubDBReadTags(); }
-// Main::SubInit (currency pop-up, headings, captions, hidden columns): wired
-// when SubInit lands.
-void prepareListAndEditor(Main &) {}
-// WinPrefs.SubDBInfo when "WindowPrefs" is in the Window menu: wired when
-// WinPrefs lands.
+// WinPrefs.SubDBInfo when "WindowPrefs" is in the Window menu: the one step
+// of the opening whose window is not built yet; empty until WinPrefs lands.
 void refreshPreferencesArchivePage(Main &) {}
-// Main::SubReadItem (reload of the document list): wired when SubReadItem lands.
-void reloadDocumentList(Main &) {}
-void showUpgradeProgress(Main &) { BVUpdate::instance()->show(); }
-void finishUpgradeProgress(Main &) { BVUpdate::instance()->Finish(); }
-// Main.ThreadDocIndex started with NoMsg set (the rebuild of DocIndex from the
-// PDF pages): wired when the text-index worker lands.
-void startIndexRebuild(Main &) {}
+
+void showUpgradeProgress() { BVUpdate::instance()->show(); }
+void finishUpgradeProgress() { BVUpdate::instance()->Finish(); }
 
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
 
@@ -156,8 +137,8 @@ bool Main::SubDBCheckVersion(const QString &file)
                                               ThreadIndexMax = maximum;
                                               ThreadIndexValue = value;
                                           },
-                                          [this] { showUpgradeProgress(*this); },
-                                          [this] { finishUpgradeProgress(*this); }};
+                                          [] { showUpgradeProgress(); },
+                                          [] { finishUpgradeProgress(); }};
     const auto outcome =
         VersionCheck::check(file, progress, [this](Database &checked) { return SubUpdateDBSearch(checked); });
     // A rebuild during the opening of this very file spares the start-up its
@@ -177,7 +158,7 @@ void Main::SubUpdateDBIndex()
     // Only a pass that ran over a connected archive counts as done.
     if (Maintenance::runPass(*db))
         LastIndexUpdate = today();
-    reloadDocumentList(*this);
+    SubReadItem();
 }
 
 void Main::SubDBOpen(const QString &name)
@@ -192,7 +173,8 @@ void Main::SubDBOpen(const QString &name)
         db = std::make_unique<Database>();
     } else if (db->Connect()) {
         db->Close();
-        resetDocumentList(*this);
+        if (BVListItems)
+            BVListItems->Reset();
     }
 
     bool usable = false;
@@ -219,8 +201,8 @@ void Main::SubDBOpen(const QString &name)
                                           ThreadIndexMax = maximum;
                                           ThreadIndexValue = value;
                                       },
-                                      [this] { showUpgradeProgress(*this); },
-                                      [this] { finishUpgradeProgress(*this); }};
+                                      [] { showUpgradeProgress(); },
+                                      [] { finishUpgradeProgress(); }};
                     hooks.totals = Var_Total;
                     hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
                     hooks.stamp = [this] { SubDBChanged(); };
@@ -253,14 +235,13 @@ void Main::SubDBOpen(const QString &name)
     setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(LastOpenDB));
     if (!db->TableExists(QStringLiteral("Book")))
         SubDBCreateBook();
-    readFolders(*this);
-    readTags(*this);
-    prepareListAndEditor(*this);
+    SubDBReadBook();
+    SubDBReadTags();
+    SubInit();
     refreshPreferencesArchivePage(*this);
-    // Started once the opening is over, so the worker never meets the
-    // schema check's own connection at work on the same file.
-    if (rebuildIndex && !indexRebuildRunning()) {
+    // Started once the opening is over, so the worker never meets the schema
+    // check's own connection at work on the same file. A run that ends
+    // without an error then shows no success message.
+    if (rebuildIndex && !indexRebuildRunning() && ThreadDocIndex_Start())
         NoMsg = true;
-        startIndexRebuild(*this);
-    }
 }

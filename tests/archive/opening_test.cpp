@@ -44,6 +44,13 @@ protected:
         ArchiveFixtures::write(kind, archive(name));
         return archive(name);
     }
+    // An opening that upgraded an early file starts the text-index rebuild;
+    // the next switch waits for its end.
+    void waitForIndexRebuild()
+    {
+        if (main->ThreadDocIndex)
+            main->ThreadDocIndex->wait();
+    }
 };
 
 TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
@@ -64,6 +71,7 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
         main->LastIndexUpdate.clear();
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         main->SubDBOpen(c.name);
+        waitForIndexRebuild();
         EXPECT_EQ(main->LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
         ASSERT_TRUE(main->db->isConnected());
@@ -105,9 +113,9 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
     const QString path = fixture(Kind::V13, "old.kartovexdb");
     main->SubDBOpen("old.kartovexdb");
     ASSERT_EQ(main->LastOpenDB, "old.kartovexdb");
-    EXPECT_EQ(main->ThreadIndexValue, 4);
-    EXPECT_EQ(main->ThreadIndexMax, 100);
+    ASSERT_TRUE(main->ThreadDocIndex) << "the text-index rebuild was started";
     EXPECT_TRUE(main->NoMsg) << "the index rebuild is asked for without its success message";
+    waitForIndexRebuild();
     Database check(path);
     ASSERT_TRUE(check.Connect());
     // The pass set the warranty end (2019-11-15 + 3 months) and the trash flag.
