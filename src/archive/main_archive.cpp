@@ -35,8 +35,15 @@ namespace {
 // of the opening whose window is not built yet; empty until WinPrefs lands.
 void refreshPreferencesArchivePage(Main &) {}
 
-void showUpgradeProgress() { BVUpdate::instance()->show(); }
-void finishUpgradeProgress() { BVUpdate::instance()->Finish(); }
+// The progress panel over the main window's two counters.
+VersionCheck::Progress upgradeProgress(Main &main)
+{
+    return {[&main](int maximum, int value) {
+                main.ThreadIndexMax = maximum;
+                main.ThreadIndexValue = value;
+            },
+            [] { BVUpdate::instance()->show(); }, [] { BVUpdate::instance()->Finish(); }};
+}
 
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
 
@@ -133,14 +140,8 @@ bool Main::SubUpdateDBSearch(Database &checked) { return Maintenance::rebuildSea
 
 bool Main::SubDBCheckVersion(const QString &file)
 {
-    const VersionCheck::Progress progress{[this](int maximum, int value) {
-                                              ThreadIndexMax = maximum;
-                                              ThreadIndexValue = value;
-                                          },
-                                          [] { showUpgradeProgress(); },
-                                          [] { finishUpgradeProgress(); }};
-    const auto outcome =
-        VersionCheck::check(file, progress, [this](Database &checked) { return SubUpdateDBSearch(checked); });
+    const auto outcome = VersionCheck::check(file, upgradeProgress(*this),
+                                             [this](Database &checked) { return SubUpdateDBSearch(checked); });
     // A rebuild during the opening of this very file spares the start-up its
     // maintenance pass; a file checked for a restore, a copy or a
     // synchronisation is not the open archive.
@@ -148,10 +149,6 @@ bool Main::SubDBCheckVersion(const QString &file)
         LastIndexUpdate = today();
     return outcome.accepted;
 }
-
-bool Main::SubUpdateDBTo14() { return LegacyChain::updateTo14(*db, Var_Total); }
-
-bool Main::SubUpdateDBTo30() { return LegacyChain::updateTo30(*db); }
 
 void Main::SubUpdateDBIndex()
 {
@@ -163,8 +160,8 @@ void Main::SubUpdateDBIndex()
 
 void Main::SubDBOpen(const QString &name)
 {
-    // The worker reads db for every row it writes: the archive is not
-    // switched under it.
+    // The text-index worker writes into the open archive's file: the archive
+    // is not switched under it.
     if (indexRebuildRunning()) {
         QApplication::beep();
         return;
@@ -197,12 +194,7 @@ void Main::SubDBOpen(const QString &name)
                 shownName = QFileInfo(file).fileName();
                 if (!db->TableExists(QStringLiteral("Config"))) {
                     LegacyChain::Hooks hooks;
-                    hooks.progress = {[this](int maximum, int value) {
-                                          ThreadIndexMax = maximum;
-                                          ThreadIndexValue = value;
-                                      },
-                                      [] { showUpgradeProgress(); },
-                                      [] { finishUpgradeProgress(); }};
+                    hooks.progress = upgradeProgress(*this);
                     hooks.totals = Var_Total;
                     hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
                     hooks.stamp = [this] { SubDBChanged(); };

@@ -185,9 +185,6 @@ public:
     bool SubDBCheckVersion(const QString &file);
     // The search-text rebuild after an upgrade, on the checked file's connection.
     bool SubUpdateDBSearch(Database &checked);
-    // The steps of the early-file chain, on db, uncommitted.
-    bool SubUpdateDBTo14();
-    bool SubUpdateDBTo30();
     // The maintenance pass over every record of the open archive.
     void SubUpdateDBIndex();
     // The text-index worker is running: the open archive stays as it is.
