@@ -1,0 +1,178 @@
+// Pictures of the document page and the preview panel, written under /tmp
+// for a person to look at; each also checks what must be on it.
+
+#include "app/app.h"
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "doclist/bvlistbox.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "viewer/bvpreview.h"
+#include "viewer/docview.h"
+#include "viewer/viewlogic.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shotPath(const QString &name) { return QDir::temp().filePath(QStringLiteral("kartovex-viewer-") + name + ".png"); }
+
+QImage save(QWidget *w, const QString &name)
+{
+    // The PDF view renders its pages in the background.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage img = w->grab().toImage();
+    img.save(shotPath(name));
+    return img;
+}
+
+QByteArray invoicePdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter p(&writer);
+        QFont f = p.font();
+        f.setPointSize(28);
+        p.setFont(f);
+        p.drawText(600, 1200, QStringLiteral("Facture 2024-117"));
+        p.fillRect(600, 1600, 6000, 60, Qt::black);
+        f.setPointSize(14);
+        p.setFont(f);
+        for (int i = 0; i < 8; ++i)
+            p.drawText(600, 2200 + i * 400, QStringLiteral("Ligne %1 ........................ %2.00").arg(i + 1).arg(20 * (i + 1)));
+    }
+    return buffer.data();
+}
+
+QByteArray photoJpeg()
+{
+    QImage img(600, 800, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 600, 800);
+    g.setColorAt(0, QColor(250, 220, 160));
+    g.setColorAt(1, QColor(120, 160, 220));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(Qt::darkBlue, 8));
+    p.drawRect(40, 40, 520, 720);
+    p.end();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    return buffer.data();
+}
+
+} // namespace
+
+TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
+{
+    QTemporaryDir dir;
+    App::CachesPath = dir.filePath(QStringLiteral("Caches"));
+    QDir().mkpath(App::CachesPath);
+    Main m;
+    m.db->setDatabaseFile(dir.filePath(QStringLiteral("a.kartovexdb")));
+    ASSERT_TRUE(m.db->CreateDatabaseFile());
+    ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
+    ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Name"), QStringLiteral("Garage Dupont SA")}}));
+    const qint64 id = m.db->LastRowID();
+    const QByteArray pages[] = {invoicePdf(), photoJpeg()};
+    const char *types[] = {"application/pdf", "image/jpeg"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id},
+                                                                {QStringLiteral("Page"), qint64(i + 1)},
+                                                                {QStringLiteral("Image"), pages[i]},
+                                                                {QStringLiteral("Typ"), QString::fromLatin1(types[i])}}));
+    }
+    ASSERT_TRUE(m.db->Commit());
+    m.BVListItems->AddRow(QStringLiteral("IN"));
+    m.BVListItems->setCell(0, 1, QStringLiteral("Garage Dupont SA"));
+    m.BVListItems->setCell(0, 20, QString::number(id));
+    m.BVListItems->setListIndex(0);
+    m.SubConnectViewer();
+    m.show();
+    QApplication::processEvents();
+
+    m.SubReadPreview();
+    m.ButtonViewDoc_Action();
+    ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Pdf);
+    const QImage pdf = save(&m, QStringLiteral("document-pdf"));
+    const QRect bar = m.windowRect(m.CanvasFondView);
+    EXPECT_EQ(pdf.pixelColor(bar.left() + 5, bar.top() + 10), QColor(62, 62, 62));
+    const QRect bottom = m.windowRect(m.CanvasBottomView);
+    EXPECT_TRUE(m.CanvasBottomView->isVisible()) << "two pages: the bottom bar";
+    EXPECT_EQ(pdf.pixelColor(bottom.left() + 5, bottom.top() + 10), QColor(62, 62, 62));
+    EXPECT_EQ(m.TextPageView->text(), QStringLiteral("Document 1/2"));
+
+    m.ButtonPRight_Action();
+    ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Picture);
+    const QImage picture = save(&m, QStringLiteral("document-picture"));
+    const QRect view = m.windowRect(m.HTMLScan);
+    EXPECT_NE(picture.pixelColor(view.center()), QColor(255, 255, 255)) << "the picture in the middle";
+    App::CachesPath.clear();
+}
+
+TEST(ViewerScreenshots, PreviewPanelInEachLook)
+{
+    BVPreview p;
+    p.resize(279, 400);
+    p.show();
+
+    const QImage placeholder = save(&p, QStringLiteral("panel-placeholder"));
+    EXPECT_EQ(placeholder.pixelColor(3, 30), QColor(248, 248, 248));
+
+    QImage page(380, 520, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter g(&page);
+        g.setPen(Qt::black);
+        QFont f = g.font();
+        f.setPixelSize(24);
+        g.setFont(f);
+        g.drawText(30, 60, QStringLiteral("Facture 2024-117"));
+        g.fillRect(30, 80, 320, 4, Qt::black);
+        for (int i = 0; i < 12; ++i)
+            g.fillRect(30, 120 + i * 28, 200 + (i * 37) % 110, 8, QColor(150, 150, 150));
+    }
+    p.SetPicture(page);
+    p.setPreviewMode(true);
+    const QImage picture = save(&p, QStringLiteral("panel-picture"));
+    EXPECT_EQ(picture.pixelColor(3, 30), QColor(255, 255, 255));
+
+    p.setPreviewMode(false);
+    p.myTitle = QStringLiteral("Garage Dupont SA");
+    p.reference = QStringLiteral("Facture 2024-117");
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(QColor(230, 150, 40));
+    p.icon = icon;
+    p.SetDetail(ViewLogic::joinDetail({{QStringLiteral("Dernière modification"), QStringLiteral("2024-05-01 10:00")},
+                                       {QStringLiteral("Dossier"), QStringLiteral("Factures")},
+                                       {QStringLiteral("Tags"), QStringLiteral("voiture, entretien")},
+                                       {QStringLiteral("Date"), QStringLiteral("12.03.2024")},
+                                       {QStringLiteral("Montant"), QStringLiteral("CHF  1'234.50")},
+                                       {QStringLiteral("Détail"), QStringLiteral("Service des 60 000 km, pneus d'hiver montés et équilibrés.")},
+                                       {QStringLiteral("Fichier"), QStringLiteral("facture.pdf\nphoto.jpg")}}));
+    p.Invalidate();
+    const QImage details = save(&p, QStringLiteral("panel-details"));
+    EXPECT_EQ(details.pixelColor(3, 30), QColor(248, 248, 248));
+    EXPECT_GT(p.scrollHeight, 200);
+
+    p.resize(279, 18);
+    p.isShow = false;
+    p.Invalidate();
+    const QImage closed = save(&p, QStringLiteral("panel-closed"));
+    EXPECT_EQ(closed.height(), 18);
+}
