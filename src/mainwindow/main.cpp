@@ -38,6 +38,8 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     MainWindowControls::createListAndToolbarControls(*this);
     MainWindowControls::createSwitchesAndPopovers(*this);
     MainWindowControls::applyTabOrder(*this);
+    // The handlers of other subsystems that wire their own controls.
+    SubConnectEditor();
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
 }

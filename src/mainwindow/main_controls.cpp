@@ -13,6 +13,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/placeholders.h"
+#include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 
 #include <QCheckBox>
@@ -454,7 +455,7 @@ void createSwitchesAndPopovers(Main &m)
                          QRect(660, 55, 69, 16), L | T, 107);
     m.SliderSizeM2 = place(m, sizeSlider(w, 212, 536, 256), "SliderSizeM2", o, QRect(1086, 960, 128, 20), R | B, 108);
     m.SliderSizeM2_Open();
-    m.BVSearchField1 = place(m, new PlaceholderSearchField(w), "BVSearchField1", o, QRect(1086, 27, 240, 24),
+    m.BVSearchField1 = place(m, new BVSearchField(w), "BVSearchField1", o, QRect(1086, 27, 240, 24),
                              T | R, 109);
     m.TimerViewKeyDown = timer(&m, "TimerViewKeyDown", 100);
     m.TimerOpenWinAddFolder = timer(&m, "TimerOpenWinAddFolder", 20);
@@ -503,7 +504,8 @@ void applyTabOrder(Main &m)
     walk(m.Surface);
     QWidget *previous = nullptr;
     for (QWidget *current : std::as_const(chain)) {
-        if (current->focusPolicy() == Qt::NoFocus)
+        // Pop-overs that are windows of their own keep their own chain.
+        if (current->focusPolicy() == Qt::NoFocus || current->window() != m.Surface->window())
             continue;
         if (previous)
             QWidget::setTabOrder(previous, current);

@@ -12,6 +12,7 @@
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
 #include "mainwindow/placeholders.h"
+#include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 
 #include <QApplication>
@@ -127,6 +128,7 @@ void Main::MainPage_Change()
     in.selCount = BVListItems->SelCount();
     // A row is read only when there is one at ListIndex.
     in.listIndexInTrash = in.listIndex >= 0 && BVListItems->Cell(in.listIndex, 13) == QLatin1String("X");
+    in.recordEdit = RecordEdit;
     if (in.page == 0 || in.page == 1)
         in.dbConnects = db->Connect();
     for (std::size_t i = 0; i < in.previewModes.size(); ++i)
@@ -155,6 +157,10 @@ void Main::MainPage_Change()
     for (const auto &[button, enabled] : buttons) {
         if (enabled)
             button->setEnabled(*enabled);
+    }
+    if (s.resetEditor) {
+        RecordEdit = false;
+        DataNotSaved = false;
     }
     if (s.switchDataAnalysisEnabled)
         SwitchDataAnalysis->setEnabled(*s.switchDataAnalysisEnabled);

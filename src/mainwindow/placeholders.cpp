@@ -23,8 +23,6 @@ PlaceholderPreview::PlaceholderPreview(QWidget *parent) : QWidget(parent)
 
 void PlaceholderPreview::paintEvent(QPaintEvent *) { outline(this, QColor(236, 236, 236), QColor(200, 200, 200), 0); }
 
-void PlaceholderSearchField::paintEvent(QPaintEvent *) { outline(this, Qt::white, QColor(170, 170, 170), 6); }
-
 void PlaceholderTags::paintEvent(QPaintEvent *) { outline(this, Qt::white, QColor(170, 170, 170), 3); }
 
 void PlaceholderSearchResult::Hide()

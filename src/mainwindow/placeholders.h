@@ -42,23 +42,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// The search field of the toolbar (BVSearchField1).
-class PlaceholderSearchField : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-signals:
-    void Search();
-    void Menu();
-    void Delete();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // The tag field of the form (BVTags1).
 class PlaceholderTags : public QWidget
 {

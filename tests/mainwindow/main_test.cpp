@@ -8,6 +8,7 @@
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
 #include "mainwindow/placeholders.h"
+#include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 
 #include <QApplication>
@@ -342,6 +343,10 @@ TEST(MainWindow, ReturnAndEscapeReachSaveAndCancelOnTheAddPage)
 {
     ShownMain w;
     Main &m = w.m;
+    // Only the routing of the keys counts here, not what saving and
+    // cancelling then do.
+    QObject::disconnect(m.ButtonSave, nullptr, &m, nullptr);
+    QObject::disconnect(m.ButtonCancel, nullptr, &m, nullptr);
     int saved = 0;
     int cancelled = 0;
     QObject::connect(m.ButtonSave, &QPushButton::clicked, [&] { ++saved; });
@@ -422,4 +427,21 @@ TEST(MainWindow, TabFollowsTheDesignedPositionsOfTheForm)
     EXPECT_EQ(chain, designed);
     // The intake box comes after the form box on the add page, Save before Cancel.
     EXPECT_EQ(m.ButtonSave->nextInFocusChain(), m.ButtonCancel);
+}
+
+TEST(MainWindow, EditorFlagsLastUntilTheListPageIsShown)
+{
+    ShownMain w;
+    Main &m = w.m;
+    m.RecordEdit = true;   // a stored record loaded into the form
+    m.DataNotSaved = true;
+    m.MainPage->setValue(2);
+    EXPECT_TRUE(m.ButtonDelete->isEnabled());
+    EXPECT_FALSE(m.ButtonDBOption->isEnabled());
+    m.MainPage->setValue(1);
+    EXPECT_TRUE(m.RecordEdit);
+    EXPECT_TRUE(m.DataNotSaved);
+    m.MainPage->setValue(0);
+    EXPECT_FALSE(m.RecordEdit);
+    EXPECT_FALSE(m.DataNotSaved);
 }
