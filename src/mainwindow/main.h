@@ -185,9 +185,6 @@ public:
     bool SubDBCheckVersion(const QString &file);
     // The search-text rebuild after an upgrade, on the checked file's connection.
     bool SubUpdateDBSearch(Database &checked);
-    // The steps of the early-file chain, on db, uncommitted.
-    bool SubUpdateDBTo14();
-    bool SubUpdateDBTo30();
     // The maintenance pass over every record of the open archive.
     void SubUpdateDBIndex();
     // The text-index worker is running: the open archive stays as it is.
@@ -362,8 +359,107 @@ public:
     BVCalender *BVCalender1 = nullptr;
 
     // --- doclist: the document list, its query, totals, captions
+    // Connects the list's events, its two timers, the view buttons, the
+    // currency pop-up and icon to their handlers; called once after the
+    // controls are made (later calls do nothing).
+    void SubConnectDocList();
+    // Reloads the list: the ordered IDs of the records to show, the first
+    // page at once, the rest by TimerUpdateSearch in batches.
+    void SubReadItem();
+    void TimerUpdateSearch_Action();
+    QString SubDefaultSort() const;
+    QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
+    qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
+    QVector<qint64> SearchIDs;        // the reload's record IDs in list order
+    QString myItemIndex;              // record ID current before the reload; "" none
+    QMap<QString, QString> myItemSelected; // record IDs selected before it (when several were)
+    QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID
+    QString Var_Company;              // the five field captions of the open archive
+    QString Var_Reference;
+    QString Var_Category;
+    QString Var_Date;
+    QString Var_Date2;
+    // Events of BVListItems.
+    void BVListItems_HeaderPressed(qint64 column, bool descending);
+    void BVListItems_Change();
+    void BVListItems_DoubleClick(qint64 row);
+    void BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y);
+    void BVListItems_ModeChanged();
+    bool BVListItems_KeyDown(const QString &key);
+    void BVListItems_EnableMenuItems();
+    qint64 BVListItems_GetRowDoc(const QString &id);
+    QImage BVListItems_GetRowPicture(const QString &id);
+    QString BVListItems_GetRowDetail(const QString &id);
+    // The header menu's entry `tag` for the heading `column` clicked at x, y
+    // (list coordinates); a rename stores `caption` unless it equals the
+    // heading but for letter case.
+    void SubHeaderMenuAction(qint64 column, qint64 x, qint64 y, const QString &tag);
+    void SubHeaderRename(qint64 column, const QString &caption);
+    void TimerViewKeyDown_Action();
+    // Totals line, currency pop-over and the currency pop-up's codes.
+    void SubCurrencyTotal();
+    void PopupCurrencyInfo_MouseEnter();
+    void PopupCurrencyInfo_MouseExit();
+    void SubAddcurrency(const QStringList &codes);
+    void PopupCurrency_Change();
+    // After an archive opened: currencies, headings, captions, hidden columns.
+    void SubInit();
+    void SubDBReadLabel();
+    void SubDBSaveLabel();
+    void SubDBReadHideColumn();
+    void SubDBSaveHideColumn();
+    // Display modes: place 0..2 the modes, 3 the document page, -1 none.
+    void SubSelectView(int place);
+    void ButtonViewlist_Action();
+    void ButtonViewTable_Action();
+    void ButtonViewGrid_Action();
 
     // --- navigation: navigation list, trash, folders
+    // The navigation rows and behaviour on ListDB, attached at first use.
+    class NavList *navigationList();
+    // The filters of the document list: the condition of the row marked "1"
+    // (all data when none is), and the date condition of the row marked "2",
+    // joined to it with AND; the date condition is empty while the trash is
+    // the record filter.
+    struct SqlCondition activeRecordCondition();
+    struct SqlCondition activeDateCondition();
+    // Code of the row marked "1"; "" when none is.
+    QString activeRecordCode();
+    // The folder dictionaries beside Var_Book, Var_Option and Var_Total.
+    QMap<QString, QColor> Var_Color;
+    QMap<QString, QImage> Var_Icon;
+    QStringList BookOrder;          // folder codes by name, the order of the folder rows
+    // The day the period and warranty rows are built for; invalid: today.
+    QDate NavigationToday;
+    // Events of ListDB.
+    bool ListDB_CellClick(int row, bool contextual);
+    void ListDB_DoubleClick();
+    void ListDB_ExpandRow(int row);
+    void ListDB_CollapseRow(int row);
+    void ListDB_Change();
+    bool ListDB_KeyDown(const QString &key);
+    void ListDB_CellAction(int row, int column);
+    // Carries out the contextual menu's entry `tag` on the row.
+    void SubNavigationAction(int row, const QString &tag);
+    void SubListTotalItems();
+    void SubRefresh();
+    // Rebuilds the tags branch when it is open.
+    void SubRefreshTAG();
+    // Trash.
+    void ButtonDelete_Action();
+    void SubConfirmDel();
+    void SubRecoverTrash();
+    void SubConfirmDelFromTrash();
+    void SubConfirmEmptyTrash();
+    // Folders.
+    QString SubFolderText(const QString &code);
+    bool SubFolderOption(const QString &code);
+    qint64 SubFolderValue(const QString &code);
+    void SubDBReadBook();
+    void SubDBSaveBook();
+    void SubDeleteBook(const QString &code);
+    void SubUpdateBookColor(const QString &code, qint64 colorCode);
+    void TimerOpenWinAddFolder_Action();
 
     // --- editor: date picker, record editor, suggestions, tags
     // Record editor state (the add/edit form on page 2).
