@@ -13,7 +13,6 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "viewer/bvpreview.h"
-#include "viewer/docnames.h"
 #include "viewer/docview.h"
 #include "viewer/viewlogic.h"
 #include "viewer/viewstore.h"
