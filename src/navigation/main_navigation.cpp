@@ -20,6 +20,7 @@
 #include "navigation/navrows.h"
 #include "navigation/trash.h"
 #include "navigation/winaddfolder.h"
+#include "search/bvsearchfield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,7 +139,7 @@ bool Main::ListDB_CellClick(int row, bool contextual)
                 nav->setCell(r, CellMarker, QString());
         nav->setCell(row, CellMarker, marker);
         if (reload)
-            NavLinks::reloadDocumentList(*this);
+            SubReadItem();
     }
     nav->refresh();
     if (!contextual)
@@ -154,9 +155,9 @@ bool Main::ListDB_CellClick(int row, bool contextual)
             state.option = Var_Option.value(code);
         if (Var_Total.contains(code))
             state.total = Var_Total.value(code);
-        state.company = NavLinks::companyCaption(*this);
-        state.reference = NavLinks::referenceCaption(*this);
-        state.category = NavLinks::categoryCaption(*this);
+        state.company = Var_Company;
+        state.reference = Var_Reference;
+        state.category = Var_Category;
         state.userFolder = Book::isUserFolder(code);
         if (state.userFolder && db->Connect())
             state.liveCount = Book::recordCount(*db, code);
@@ -190,7 +191,7 @@ void Main::SubNavigationAction(int row, const QString &tag)
         Var_Total[code] = key == QLatin1String("WithTotal");
         SubDBSaveBook();
         SubDBChanged();
-        NavLinks::reloadDocumentList(*this);
+        SubReadItem();
     } else if (key == QLatin1String("AddFolder")) {
         WinAddFolder::AddFolder();
     } else if (key == QLatin1String("DelFolder")) {
@@ -216,7 +217,7 @@ void Main::SubNavigationAction(int row, const QString &tag)
             nav->setSelectedRow(folderRow);
             nav->setCell(folderRow, CellMarker, kRecordMarker);
             nav->setExpanded(folderRow, wasOpen);
-            NavLinks::reloadDocumentList(*this);
+            SubReadItem();
             SubDBChanged();
         }
     }
@@ -296,9 +297,9 @@ void Main::ListDB_CollapseRow(int row)
             // that stood above it, so a filter stays marked.
             nav->setCell(r, CellMarker, QString());
             nav->setCell(row, CellMarker, marker);
-            NavLinks::reloadDocumentList(*this);
+            SubReadItem();
         } else if (r == row && marker == kRecordMarker) {
-            NavLinks::reloadDocumentList(*this);
+            SubReadItem();
         }
     }
     nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
@@ -308,7 +309,7 @@ void Main::ListDB_Change()
 {
     if (MainPage->Value() == 1)
         MainPage->setValue(0);
-    NavLinks::readPreview(*this);
+    SubReadPreview();
 }
 
 bool Main::ListDB_KeyDown(const QString &)
@@ -366,7 +367,7 @@ void Main::SubListTotalItems()
         search.narrow = RadioTotalItems != 0;
         search.fullText = SearchAll;
         if (search.narrow)
-            search.folded = BVModule::SubStringReplace(NavLinks::searchText(*this).trimmed());
+            search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
         const auto counts = NavCounts::count(*db, targets, search);
         for (int i = 0; i < rows.size(); ++i)
             nav->setCell(rows[i], CellCount, counts[i] ? QString::number(*counts[i]) : QString());
@@ -416,7 +417,7 @@ void Main::SubConfirmDel()
         if (commitRun(*db, Trash::setInTrash(*db, ids, true)))
             SubDBChanged();
     }
-    NavLinks::reloadDocumentList(*this);
+    SubReadItem();
     if (MainPage->Value() != 0)
         MainPage->setValue(0);
 }
@@ -427,7 +428,7 @@ void Main::SubRecoverTrash()
         if (commitRun(*db, Trash::setInTrash(*db, selectedIds(*this), false)))
             SubDBChanged();
     }
-    NavLinks::reloadDocumentList(*this);
+    SubReadItem();
 }
 
 void Main::SubConfirmDelFromTrash()
@@ -443,7 +444,7 @@ void Main::SubConfirmDelFromTrash()
         if (commitRun(*db, run))
             SubDBChanged();
     }
-    NavLinks::reloadDocumentList(*this);
+    SubReadItem();
 }
 
 void Main::SubConfirmEmptyTrash()
@@ -459,7 +460,7 @@ void Main::SubConfirmEmptyTrash()
     }
     if (MainPage->Value() == 1)
         MainPage->setValue(0);
-    NavLinks::reloadDocumentList(*this);
+    SubReadItem();
 }
 
 QString Main::SubFolderText(const QString &code) { return Book::folderText(Var_Book, code); }
@@ -511,7 +512,7 @@ void Main::SubDBReadBook()
         marked = 1;
     nav->setCell(marked, CellMarker, kRecordMarker);
     nav->setSelectedRow(marked);
-    NavLinks::reloadDocumentList(*this);
+    SubReadItem();
 }
 
 void Main::SubDBSaveBook()

@@ -48,7 +48,7 @@ QVector<std::optional<qint64>> count(Database &db, const QVector<Target> &target
         QVariantList values;
         for (int i = first; i < last; ++i) {
             const SqlCondition c = rowCondition(targets[i]);
-            columns.append(QStringLiteral("count(CASE WHEN (%1) THEN 1 END)").arg(c.sql));
+            columns.append(QStringLiteral("count(*) FILTER (WHERE %1)").arg(c.sql));
             values += c.values;
         }
         auto set = db.SQLSelect(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +

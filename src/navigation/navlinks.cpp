@@ -1,8 +1,5 @@
 #include "navigation/navlinks.h"
 
-#include "kit/languages.h"
-#include "mainwindow/main.h"
-
 #include <QApplication>
 
 namespace NavLinks {
@@ -15,23 +12,11 @@ std::function<void()> &beepHook()
 }
 } // namespace
 
-void reloadDocumentList(Main &m) { m.SubListTotalItems(); }
-
-void readPreview(Main &) {}
-
 void deleteTag(Main &, const QString &) {}
 
 void renameTag(Main &, const QString &, const QString &) {}
 
-QString searchText(Main &) { return {}; }
-
 void addTagToForm(Main &, const QString &) {}
-
-QString companyCaption(Main &) { return Languages::Cons_Company(); }
-
-QString referenceCaption(Main &) { return Languages::Cons_Reference(); }
-
-QString categoryCaption(Main &) { return Languages::Cons_Category(); }
 
 void beep()
 {

@@ -87,8 +87,12 @@ SqlCondition tags() { return notInTrashAnd(QStringLiteral("Tags<>''")); }
 
 SqlCondition tag(const QString &name)
 {
-    return notInTrashAnd(QStringLiteral("'</tags>'||Tags||'</tags>' LIKE '%</tags>'||?||'</tags>%' ESCAPE '\\'"),
-                         {SqlCondition::likeLiteral(name)});
+    // The plain containment test first: it is cheaper and passes every
+    // record the whole-name test can select.
+    const QString literal = SqlCondition::likeLiteral(name);
+    return notInTrashAnd(QStringLiteral("Tags LIKE '%'||?||'%' ESCAPE '\\' AND "
+                                        "'</tags>'||Tags||'</tags>' LIKE '%</tags>'||?||'</tags>%' ESCAPE '\\'"),
+                         {literal, literal});
 }
 
 SqlCondition warranties() { return notInTrashAnd(QStringLiteral("Warranty")); }
@@ -109,7 +113,16 @@ SqlCondition contract(int state) { return notInTrashAnd(QStringLiteral("Contract
 
 SqlCondition trash() { return SqlCondition(QStringLiteral("ToDel")); }
 
-SqlCondition year(const QString &year) { return SqlCondition(QStringLiteral("strftime('%Y',ItemDate)=?"), {year}); }
+SqlCondition year(const QString &year)
+{
+    // strftime decides; the comparisons before it only spare it the many
+    // dates of other years. A date text it reads begins with the year and a
+    // dash; numbers (Julian days) sort below any text, and "now" at or
+    // above "N", so those still reach strftime.
+    return SqlCondition(QStringLiteral("(ItemDate>=? AND ItemDate<? OR ItemDate<'' OR ItemDate>='N') "
+                                       "AND strftime('%Y',ItemDate)=?"),
+                        {year + QLatin1Char('-'), year + QLatin1Char('/'), year});
+}
 
 SqlCondition since(const QDate &date) { return SqlCondition(QStringLiteral("ItemDate>=?"), {Forms::sqlDate(date)}); }
 

@@ -7,7 +7,6 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/book.h"
-#include "navigation/navlinks.h"
 #include "navigation/navlist.h"
 #include "navigation/navmenus.h"
 #include "navigation/navrows.h"
@@ -205,9 +204,9 @@ void WinAddFolder::SubCheckOK()
 void WinAddFolder::PopupOption_Open()
 {
     PopupOption->clear();
-    PopupOption->addItem(NavLinks::companyCaption(m_main), 1);
-    PopupOption->addItem(NavLinks::referenceCaption(m_main), 2);
-    PopupOption->addItem(NavLinks::categoryCaption(m_main), 3);
+    PopupOption->addItem(m_main.Var_Company, 1);
+    PopupOption->addItem(m_main.Var_Reference, 2);
+    PopupOption->addItem(m_main.Var_Category, 3);
     PopupOption->insertSeparator(3);
     PopupOption->addItem(Languages::Cons_None(), 0);
     PopupOption->setCurrentIndex(4);
@@ -239,7 +238,7 @@ void WinAddFolder::SubAddFolder()
         const QString error = run.ok ? db.ErrorMessage() : run.error;
         db.Rollback();
         BVMsg::Error(Languages::Cons_Error(), error);
-        NavLinks::reloadDocumentList(m);
+        m.SubReadItem();
         return;
     }
     m.SubDBReadBook();
@@ -260,7 +259,7 @@ void WinAddFolder::SubAddFolder()
             if (m.PopupType->itemText(i).compare(folder.name, Qt::CaseInsensitive) == 0)
                 m.PopupType->setCurrentIndex(i);
     }
-    NavLinks::reloadDocumentList(m);
+    m.SubReadItem();
 }
 
 void WinAddFolder::ButtonCancel_Action()

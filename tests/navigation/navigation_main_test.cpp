@@ -1,6 +1,7 @@
 #include "doclist/bvlistbox.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "navigation/fichieritems.h"
 #include "navigation/navlinks.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -580,6 +581,50 @@ TEST(NavigationList, KeysGoToTheDocumentList)
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(focus == t.m.BVListItems || t.m.BVListItems->isAncestorOf(focus));
+}
+
+} // namespace
+
+namespace {
+
+TEST(NavigationList, RenameThroughTheInPlaceEditor)
+{
+    NavMain t;
+    t.m.show();
+    QApplication::processEvents();
+    const int in = t.row("IN");
+    t.nav()->editCaption(in);
+    QApplication::processEvents();
+    auto *editor = t.m.ListDB->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Factures");
+    editor->setText("Rechnungen");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), "Rechnungen");
+    EXPECT_EQ(t.cell(t.row("IN"), CellCaption), "Rechnungen");
+}
+
+TEST(FolderMenuItems, MoveAndCategorise)
+{
+    NavMain t;
+    t.selectRecords({1, 3});
+    FichierTypeItem("Quittances", "RE").Event_Action();
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)"), 2);
+
+    t.selectRecords({1, 3});
+    FichierCategoryItem("Maison d'été", "CAT").Event_Action();
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
+
+    t.selectRecords({1, 3});
+    FichierCategoryItem("-", "").Event_Action();
+    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
+
+    t.selectRecords({1});
+    FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();
+    EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=1"), "");
+    EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=3"), "Maison d'été");
 }
 
 } // namespace

@@ -224,3 +224,23 @@ TEST(NavRowsSubRows, NoConnectionOrFailingQueryAddsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NavRowsConditions, YearMatchesWhatTheDateFunctionsRead)
+{
+    QTemporaryDir dir;
+    Database file(dir.filePath("years.db"));
+    ASSERT_TRUE(file.CreateDatabaseFile());
+    ASSERT_TRUE(file.SQLExecute("CREATE TABLE Item (ID INTEGER PRIMARY KEY, ItemDate Date)"));
+    const QVariantList dates = {"2024-03-05", "2024-03-05 10:00:00", "2024-12-31T23:59", 2460374.5,
+                                " 2024-03-05", "2024-3-5", "2023-12-31", "2025-01-01", "", QVariant(), "9999-01-01"};
+    for (const QVariant &d : dates)
+        ASSERT_TRUE(file.SQLExecute("INSERT INTO Item (ItemDate) VALUES (?)", {d}));
+    EXPECT_EQ(ids(file, year("2024")), QVector<qint64>({1, 2, 3, 4}));
+    EXPECT_EQ(ids(file, year("9999")), QVector<qint64>({11}));
+    for (const QString y : {"2024", "2023", "2025", "9999"})
+        EXPECT_EQ(ids(file, year(y)), ids(file, SqlCondition("strftime('%Y',ItemDate)=?", {y}))) << y;
+}
+
+} // namespace
