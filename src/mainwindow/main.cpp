@@ -39,6 +39,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     MainWindowControls::createSwitchesAndPopovers(*this);
     MainWindowControls::applyTabOrder(*this);
     // The handlers of other subsystems that wire their own controls.
+    SubConnectDocList();
     SubConnectEditor();
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
