@@ -41,6 +41,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     // The handlers of other subsystems that wire their own controls.
     SubConnectDocList();
     SubConnectEditor();
+    SubConnectSearch();
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
 }

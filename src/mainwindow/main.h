@@ -526,6 +526,21 @@ public:
     static QString SubHTMLfile(const QString &url);
 
     // --- search: search field, modes, other archives
+    // Connects the search field's events to the handlers below; once, after
+    // the controls are made (a second call does nothing).
+    void SubConnectSearch();
+    // Every change of the search text reloads the list.
+    void BVSearchField1_Search();
+    // The clear button: no selection, no heading sort, and a reload when the
+    // text is empty.
+    void BVSearchField1_Delete();
+    // The magnifier's menu: metadata or full-text search (SearchAll), and the
+    // other archive files of the archive folder that also hold matches.
+    void BVSearchField1_Menu(BVSearchField *field);
+    // Whether the archive file `name` of App::DBPath holds a record matching
+    // the field's text in the current mode; opened read-only, false on every
+    // failure.
+    bool SubReadOtherDB(const QString &name);
 
     // --- output: export, print, share, copy to another archive
 

@@ -1,0 +1,96 @@
+// The main window's share of the search: the search field's events, the
+// menu of the magnifier (search modes and other archive files).
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "app/app.h"
+#include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+#include "search/bvsearchfield.h"
+#include "search/otherarchives.h"
+
+void Main::SubConnectSearch()
+{
+    if (BVSearchField1->property("searchConnected").toBool())
+        return;
+    BVSearchField1->setProperty("searchConnected", true);
+    connect(BVSearchField1, &BVSearchField::Search, this, &Main::BVSearchField1_Search);
+    connect(BVSearchField1, &BVSearchField::Delete, this, &Main::BVSearchField1_Delete);
+    connect(BVSearchField1, &BVSearchField::Menu, this, [this] { BVSearchField1_Menu(BVSearchField1); });
+}
+
+void Main::BVSearchField1_Search() { SubReadItem(); }
+
+void Main::BVSearchField1_Delete()
+{
+    BVListItems->setListIndex(-1);
+    BVListItems->SortReset();
+    UserItemsSort.clear();
+    if (BVSearchField1->Text().isEmpty())
+        SubReadItem();
+}
+
+bool Main::SubReadOtherDB(const QString &name)
+{
+    if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir())
+        return false;
+    // The text exactly as typed, blanks kept: they are part of the pattern.
+    const QString folded = BVModule::SubStringReplace(BVSearchField1->Text());
+    return OtherArchives::holdsMatch(QDir(App::DBPath).filePath(name), folded, SearchAll);
+}
+
+void Main::BVSearchField1_Menu(BVSearchField *field)
+{
+    if (!field || !field->isEnabled())
+        return;
+    QMenu menu(this);
+    QAction *meta = menu.addAction(Languages::Cons_SearchMetaData());
+    meta->setData(QStringLiteral("Meta"));
+    meta->setCheckable(true);
+    meta->setChecked(!SearchAll);
+    QAction *all = menu.addAction(Languages::Cons_SearchAll());
+    all->setData(QStringLiteral("All"));
+    all->setCheckable(true);
+    all->setChecked(SearchAll);
+    menu.addSeparator();
+    QMenu *others = menu.addMenu(Languages::Cons_SearchAlsoFindIn());
+    if (!field->Text().trimmed().isEmpty()) {
+        const QString openPath = db ? db->DatabaseFile() : QString();
+        for (const QString &entry : OtherArchives::searchedEntries(App::DBPath, LastOpenDB, openPath)) {
+            if (!SubReadOtherDB(entry))
+                continue;
+            QAction *item = others->addAction(OtherArchives::caption(entry));
+            item->setData(QStringLiteral("File"));
+            // Opened by its exact name: the caption is not a file name.
+            item->setProperty("fileName", entry);
+        }
+    }
+    others->menuAction()->setEnabled(!others->isEmpty());
+
+    const QAction *chosen = menu.exec(field->mapToGlobal(QPoint(0, 28)));
+    if (!chosen)
+        return;
+    const QString tag = chosen->data().toString();
+    if (tag == QLatin1String("Meta")) {
+        SearchAll = false;
+        SubReadItem();
+        field->UseSearchIcon();
+    } else if (tag == QLatin1String("All")) {
+        SearchAll = true;
+        SubReadItem();
+        field->UseSearchPlus();
+    } else if (tag == QLatin1String("File")) {
+        const QString name = chosen->property("fileName").toString();
+        // Gone since the menu was built: no archive is made in its place.
+        if (!QFileInfo(QDir(App::DBPath).filePath(name)).isFile()) {
+            QApplication::beep();
+            return;
+        }
+        SubDBOpen(name);
+    }
+}

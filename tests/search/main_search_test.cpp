@@ -1,0 +1,310 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "doclist/bvlistbox.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+#include "search/bvsearchfield.h"
+#include "search/searchfixtures.h"
+
+namespace {
+
+// One item of a shown menu: its text, state and tag, and for the header its
+// submenu's items.
+struct Item
+{
+    QString text;
+    bool enabled = true;
+    bool checked = false;
+    QString tag;
+    QStringList submenu;
+    QStringList submenuTags;
+};
+
+QVector<Item> itemsOf(const QMenu *menu)
+{
+    QVector<Item> items;
+    for (QAction *a : menu->actions()) {
+        Item item{a->isSeparator() ? QStringLiteral("-") : a->text(), a->isEnabled(), a->isChecked(),
+                  a->data().toString(), {}, {}};
+        if (a->menu()) {
+            for (QAction *sub : a->menu()->actions()) {
+                item.submenu << sub->text();
+                item.submenuTags << sub->data().toString();
+            }
+        }
+        items << item;
+    }
+    return items;
+}
+
+// Lets events run until the condition holds or the time is up.
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QTest::qWait(10);
+    return condition();
+}
+
+void pressKey(QWidget *target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+// Notes the next pop-up menu and chooses the entry whose tag (and, for a
+// file, caption) is given, as the keyboard does; an empty tag dismisses it.
+// `meanwhile` runs while the menu is shown, before the choice.
+void chooseFromNextMenu(QVector<Item> *seen, const QString &tag, const QString &caption = {},
+                        const std::function<void()> &meanwhile = {})
+{
+    QTimer::singleShot(0, [=] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        *seen = itemsOf(menu);
+        if (meanwhile)
+            meanwhile();
+        for (QAction *a : menu->actions()) {
+            if (!tag.isEmpty() && a->data().toString() == tag) {
+                menu->setActiveAction(a);
+                pressKey(menu, Qt::Key_Return);
+                return;
+            }
+            if (!a->menu() || !a->isEnabled())
+                continue;
+            for (QAction *sub : a->menu()->actions()) {
+                if (!tag.isEmpty() && sub->data().toString() == tag && sub->text() == caption) {
+                    menu->setActiveAction(a);
+                    pressKey(menu, Qt::Key_Right);   // opens the submenu
+                    a->menu()->setActiveAction(sub);
+                    pressKey(a->menu(), Qt::Key_Return);
+                    return;
+                }
+            }
+        }
+        menu->close();
+    });
+}
+
+class SearchWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SearchFixtures::makeSearchFolder(dir.path());
+        App::DBPath = dir.path();
+        App::CachesPath.clear();
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages << shown.title + ": " + shown.text;
+            return QStringLiteral("yes");
+        });
+        main = std::make_unique<Main>();
+        main->SubConnectDocList();
+        main->SubConnectSearch();
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        main->SubDBOpen("Open.kartovexdb");
+        ASSERT_TRUE(main->db->isConnected());
+        field = main->BVSearchField1;
+    }
+    void TearDown() override
+    {
+        main.reset();
+        BVMsg::setScript({});
+        App::DBPath.clear();
+    }
+
+    QStringList listedCompanies() const
+    {
+        QStringList names;
+        for (qint64 row = 0; row < main->BVListItems->ListCount(); ++row)
+            names << main->BVListItems->Cell(row, 1);
+        return names;
+    }
+
+    QTemporaryDir dir;
+    QStringList messages;
+    std::unique_ptr<Main> main;
+    BVSearchField *field = nullptr;
+};
+
+} // namespace
+
+TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne)
+{
+    field->Text("garage");
+    QVector<Item> seen;
+    chooseFromNextMenu(&seen, "File", "Beta");
+    main->BVSearchField1_Menu(field);
+
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen[0].text, Languages::Cons_SearchMetaData());
+    EXPECT_TRUE(seen[0].checked);
+    EXPECT_EQ(seen[1].text, Languages::Cons_SearchAll());
+    EXPECT_FALSE(seen[1].checked);
+    EXPECT_EQ(seen[2].text, "-");
+    EXPECT_EQ(seen[3].text, Languages::Cons_SearchAlsoFindIn());
+    EXPECT_TRUE(seen[3].enabled);
+    // Metadata mode: Delta matches only in a page's text; the open archive,
+    // the foreign, damaged and old files and the temporary copies are left out.
+    EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
+    EXPECT_EQ(seen[3].submenuTags, QStringList({"File", "File"}));
+
+    // Opened by its exact name; the field keeps its text.
+    EXPECT_EQ(main->LastOpenDB, "Beta.KARTOVEXDB");
+    EXPECT_EQ(QFileInfo(main->db->DatabaseFile()).fileName(), "Beta.KARTOVEXDB");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Beta.kartovexdb")));
+    EXPECT_EQ(field->Text(), "garage");
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+}
+
+TEST_F(SearchWindow, AFileGoneBeforeTheChoiceIsNotMadeAnew)
+{
+    field->Text("garage");
+    QVector<Item> seen;
+    const QString beta = dir.filePath("Beta.KARTOVEXDB");
+    chooseFromNextMenu(&seen, "File", "Beta", [beta] { QFile::remove(beta); });
+    main->BVSearchField1_Menu(field);
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
+    EXPECT_FALSE(QFileInfo::exists(beta));
+    EXPECT_EQ(main->LastOpenDB, "Open.kartovexdb");
+    EXPECT_TRUE(main->db->isConnected());
+}
+
+TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
+{
+    main->SearchAll = true;
+    field->Text("garage");
+    QVector<Item> seen;
+    chooseFromNextMenu(&seen, {});
+    main->BVSearchField1_Menu(field);
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_FALSE(seen[0].checked);
+    EXPECT_TRUE(seen[1].checked);
+    EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta", "Delta"}));
+    EXPECT_EQ(main->LastOpenDB, "Open.kartovexdb");   // dismissed: nothing happens
+}
+
+TEST_F(SearchWindow, BlankTextOrNoMatchDisablesTheHeader)
+{
+    for (const char *text : {"", "   ", "nothing like it"}) {
+        field->Text(text);
+        QVector<Item> seen;
+        chooseFromNextMenu(&seen, {});
+        main->BVSearchField1_Menu(field);
+        ASSERT_EQ(seen.size(), 4) << text;
+        EXPECT_FALSE(seen[3].enabled) << text;
+        EXPECT_TRUE(seen[3].submenu.isEmpty()) << text;
+    }
+}
+
+TEST_F(SearchWindow, DisabledFieldShowsNoMenu)
+{
+    field->setEnabled(false);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *menu = QApplication::activePopupWidget()) {
+            shown = true;
+            menu->close();
+        }
+    });
+    main->BVSearchField1_Menu(field);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(SearchWindow, ModeChoiceSwitchesSearchAllReloadsAndShowsItsMagnifier)
+{
+    // The open archive Delta holds "central" only in a page's text.
+    main->SubDBOpen("Delta.kartovexdb");
+    field->Text("central");
+    EXPECT_TRUE(listedCompanies().isEmpty());
+    const QImage plain = field->IcSearch;
+    QVector<Item> seen;
+
+    chooseFromNextMenu(&seen, "All");
+    main->BVSearchField1_Menu(field);
+    EXPECT_TRUE(main->SearchAll);
+    EXPECT_EQ(listedCompanies(), QStringList({"Banque Roche"}));
+    EXPECT_EQ(field->IcSearch, BVSearchField::fullTextMagnifier());
+
+    chooseFromNextMenu(&seen, "Meta");
+    main->BVSearchField1_Menu(field);
+    EXPECT_FALSE(main->SearchAll);
+    EXPECT_TRUE(listedCompanies().isEmpty());
+    EXPECT_EQ(field->IcSearch, plain);
+}
+
+TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
+{
+    // Enough matches for batches to follow the first page.
+    {
+        Database &db = *main->db;
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(db.InsertRecord("Item", {{"Typ", QString("IN")},
+                                                 {"Name", QString("Garage %1").arg(i)},
+                                                 {"ToDel", false},
+                                                 {"Search", QString("||garage %1|||||||").arg(i)}}));
+        ASSERT_TRUE(db.Commit());
+    }
+    QSignalSpy searches(field, &BVSearchField::Search);
+    field->SetFocus();
+    QTest::keyClick(field->FieldSearch, 'g');
+    EXPECT_EQ(searches.count(), 1);
+    EXPECT_EQ(main->BVListItems->ListCount(), 1250);
+    EXPECT_TRUE(main->TimerUpdateSearch->isActive());
+    // One batch arrives...
+    ASSERT_TRUE(waitFor([this] { return main->BVListItems->ListCount() > 1250; }));
+    // ...and the next keystroke starts again from the first page of its query.
+    QTest::keyClick(field->FieldSearch, 'a');
+    EXPECT_EQ(searches.count(), 2);
+    EXPECT_EQ(main->BVListItems->ListCount(), 1250);
+    EXPECT_EQ(main->SearchOffset, 1250);
+    QTest::keyClicks(field->FieldSearch, "rage 29");
+    EXPECT_EQ(searches.count(), 9);
+    // "garage 29", 290 to 299 and 2900 to 2999: 111 records, all at once.
+    EXPECT_EQ(main->BVListItems->ListCount(), 111);
+    ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
+    EXPECT_EQ(main->BVListItems->ListCount(), 111);
+}
+
+TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
+{
+    ASSERT_TRUE(main->db->InsertRecord("Item", {{"Typ", QString("IN")},
+                                                {"Name", QString("Garage Two")},
+                                                {"ToDel", false},
+                                                {"Search", QString("||garage two|||||||")}}));
+    ASSERT_TRUE(main->db->Commit());
+    main->UserItemsSort = " order by upper(Name) DESC";
+    field->Text("garage");
+    ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
+    ASSERT_EQ(listedCompanies(), QStringList({"Garage Two", "Garage Open"}));
+    main->BVListItems->setListIndex(0);
+
+    QTest::mouseClick(field->CanvasDelete, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(field->Text(), "");
+    EXPECT_TRUE(main->UserItemsSort.isEmpty());
+    ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
+    // Both records listed again by the default sort, and none selected.
+    EXPECT_EQ(main->BVListItems->ListCount(), 2);
+    EXPECT_EQ(main->BVListItems->ListIndex(), -1);
+    EXPECT_EQ(main->BVListItems->SelCount(), 0);
+}
