@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <cerrno>
 #include <exception>
 
 #include "archive/database.h"
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int kSqliteBusy = 5;
 constexpr int kBeginAttempts = 6;   // each waits out the connection's busy timeout
-constexpr int kStoreBatch = 200;
+// Texts written to the run's store per commit (each commit waits for the disk).
+constexpr int kStoreBatch = 2000;
 
 // What the run knows of one record's PDF pages: their rows in order, their
 // byte counts and the record's save date. Any difference at the end means
@@ -70,6 +72,18 @@ bool readSignatures(Database &db, QHash<qint64, Signature> &signatures, QVector<
                 pages->append({row.integer(0), itemId});
             return true;
         });
+}
+
+// A page file lives only while its text is taken: written plainly, with no
+// flush to the disk.
+int writePageFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+        return FileOps::NoError;
+    const int code = FileOps::codeFromErrno(errno);
+    return code != FileOps::NoError ? code : int(FileOps::AccessDenied);
 }
 
 Result failed(const QString &error)
@@ -194,7 +208,7 @@ Result runChecked(const Options &options)
             continue;
         const QString file =
             QDir(options.workFolder).filePath(QStringLiteral("index_") + QString::number(n) + QStringLiteral(".pdf"));
-        const int written = FileOps::writeFile(file, image);
+        const int written = writePageFile(file, image);
         if (written != FileOps::NoError)
             return failed(QStringLiteral("IOException in class ThreadDocIndex: ") + QString::number(written));
         const QString text = options.extract ? options.extract(file) : QString();

@@ -30,8 +30,8 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/placeholders.h"
-#include "viewer/bvpreview.h"
 #include "platform/dialogs.h"
+#include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 
 namespace {

@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "app/app.h"
 #include "archive/database.h"
@@ -259,6 +261,30 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
                          QString::number(added) + QStringLiteral(":new")};
     expected.sort();
     EXPECT_EQ(rows, expected);
+}
+
+TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
+{
+    const qint64 one = archive.addRecord();
+    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
+    Database ui(archivePath);
+    ASSERT_TRUE(ui.Connect());
+    std::thread commitLater;
+    const IndexRebuild::Result result = rebuild([&](const QString &path) {
+        if (!commitLater.joinable()) {
+            // The interface is in the middle of a write when the run ends.
+            EXPECT_TRUE(ui.InsertRecord(QStringLiteral("DocIndex"),
+                                        {{QStringLiteral("ItemID"), qint64(99)}, {QStringLiteral("OCR"), QStringLiteral("ui")}}));
+            commitLater = std::thread([&ui] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                ui.Commit();
+            });
+        }
+        return Main::SubExtractText(path);
+    });
+    commitLater.join();
+    EXPECT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
+    EXPECT_EQ(archive.index(), (QStringList{QStringLiteral("99:ui"), QString::number(one) + QStringLiteral(":un")}));
 }
 
 namespace {

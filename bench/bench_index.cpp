@@ -1,0 +1,129 @@
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "intake/indexworker.h"
+#include "mainwindow/main.h"
+
+// The rebuild of the text index over the PDF pages of an archive: with the
+// real text extraction (pages per second), and with the extraction left out,
+// which leaves the reading of the pages, the text store and the final
+// replacement of DocIndex.
+namespace {
+
+constexpr int kPagesPerRecord = 2;
+
+QByteArray letter(int record, int page)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    for (int line = 0; line < 30; ++line)
+        painter.drawText(QPoint(50, 60 + line * 14),
+                         QStringLiteral("Facture %1-%2 ligne %3 : société Œuvre & Café, 1 234,56 EUR, réf. l'été")
+                             .arg(record)
+                             .arg(page)
+                             .arg(line));
+    painter.end();
+    return bytes;
+}
+
+// An archive of `pages` PDF pages, two per record, each with a stale text row.
+class BenchArchive
+{
+public:
+    explicit BenchArchive(int pages) : path(dir.filePath(QStringLiteral("bench.kartovexdb")))
+    {
+        Database db(path);
+        db.CreateDatabaseFile();
+        ArchiveSchema::createTables(db);
+        const int records = (pages + kPagesPerRecord - 1) / kPagesPerRecord;
+        for (int r = 0; r < records; ++r) {
+            db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
+                                                     {QStringLiteral("SaveDate"), QStringLiteral("2024-01-01 10:00:00")}});
+            const qint64 id = db.LastRowID();
+            for (int p = 0; p < kPagesPerRecord && r * kPagesPerRecord + p < pages; ++p) {
+                db.InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id},
+                                                         {QStringLiteral("Page"), qint64(p + 1)},
+                                                         {QStringLiteral("Image"), letter(r, p)},
+                                                         {QStringLiteral("Typ"), QStringLiteral("application/pdf")}});
+                db.InsertRecord(QStringLiteral("DocIndex"),
+                                {{QStringLiteral("ItemID"), id}, {QStringLiteral("OCR"), QStringLiteral("stale")}});
+            }
+        }
+        db.Commit();
+    }
+
+    IndexRebuild::Result rebuild(const std::function<QString(const QString &)> &extract)
+    {
+        QTemporaryDir work;
+        IndexRebuild::Options options;
+        options.archivePath = path;
+        options.workFolder = work.path();
+        options.extract = extract;
+        options.maximum = &maximum;
+        options.value = &value;
+        return IndexRebuild::run(options);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::atomic<int> maximum{0};
+    std::atomic<int> value{0};
+};
+
+void report(benchmark::State &state, int pages)
+{
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_RebuildWithText(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    BenchArchive archive(pages);
+    for (auto _ : state) {
+        const IndexRebuild::Result result = archive.rebuild(&Main::SubExtractText);
+        if (result.outcome != IndexRebuild::Result::Done)
+            state.SkipWithError(result.error.toUtf8().constData());
+    }
+    report(state, pages);
+}
+BENCHMARK(BM_RebuildWithText)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildWithoutText(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    BenchArchive archive(pages);
+    const QString text = QStringLiteral("facture societe uvre cafe 1 234,56 eur ref lete").repeated(30);
+    for (auto _ : state) {
+        const IndexRebuild::Result result = archive.rebuild([&text](const QString &) { return text; });
+        if (result.outcome != IndexRebuild::Result::Done)
+            state.SkipWithError(result.error.toUtf8().constData());
+    }
+    report(state, pages);
+}
+BENCHMARK(BM_RebuildWithoutText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The PDF library needs a GUI application; no window is shown.
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
