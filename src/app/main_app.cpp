@@ -25,6 +25,7 @@
 #include "kit/languages.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "search/bvsearchfield.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ void checkDetailLinks(Main &) {}
 void probePdfDisplay(Main &) {}
 // Main::SubRefresh (navigation list redraw): wired when SubRefresh lands.
 void redrawNavigation(Main &) {}
-// BVSearchField1.SetFocus: wired when BVSearchField lands.
-void focusSearchField(Main &) {}
+void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
 // FichierTags: Cons_Tags + "...": wired when the File menu lands.
 void setTagsMenuText(Main &, const QString &) {}
 // WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
@@ -60,8 +60,7 @@ void applyPreviewPanel(Main &) {}
 void takePreviewPanel(Main &) {}
 // Main::SubSelectView (the toolbar's view buttons): wired when SubSelectView lands.
 void markViewButton(Main &, int) {}
-// BVSearchField1.UseSearchPlus: wired when BVSearchField lands.
-void useFullTextIcon(Main &) {}
+void useFullTextIcon(Main &m) { m.BVSearchField1->UseSearchPlus(); }
 
 void placeSidebarDivider(Main &m, int left)
 {

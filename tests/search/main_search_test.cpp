@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -307,4 +308,25 @@ TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
     EXPECT_EQ(main->BVListItems->ListCount(), 2);
     EXPECT_EQ(main->BVListItems->ListIndex(), -1);
     EXPECT_EQ(main->BVListItems->SelCount(), 0);
+}
+
+TEST(SearchSettings, FullTextSettingShowsItsMagnifierWhenTheWindowOpens)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    App::AppPath = data.path();
+    for (const bool searchAll : {true, false}) {
+        SettingsValues values;
+        values.SearchAll = searchAll;
+        QFile file(data.filePath("Configurations.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Settings::text(values, "kartovex", "4.6.0 (160)").toUtf8());
+        file.close();
+        Main window;
+        window.SubConfigRead();
+        EXPECT_EQ(window.SearchAll, searchAll);
+        EXPECT_EQ(window.BVSearchField1->IcSearch,
+                  searchAll ? BVSearchField::fullTextMagnifier() : BVSearchField::plainMagnifier());
+    }
+    App::AppPath.clear();
 }
