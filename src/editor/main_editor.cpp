@@ -273,6 +273,7 @@ void Main::SubConnectEditor()
     connect(ButtonAddClose, &Button::Action, this, &Main::ButtonAddClose_Action, Qt::UniqueConnection);
     if (!findChild<QObject *>(CancelPressWatch::name(), Qt::FindDirectChildrenOnly))
         ButtonCancel->installEventFilter(new CancelPressWatch(this));
+    SubConnectEditFields();
 }
 
 void Main::ButtonAdd_Action()

@@ -44,7 +44,7 @@ class Canvas;
 class DocView;
 class PagePanel;
 class RoundRectangle;
-class PlaceholderEditLabel;
+class BVEditLabel;
 class PlaceholderInfoList;
 class PlaceholderPreview;
 class PlaceholderRename;
@@ -262,17 +262,17 @@ public:
     PlaceholderTags *BVTags1 = nullptr;
     RetinaCanvas *DateInvoiceOK2 = nullptr;
     QComboBox *FieldDate2 = nullptr;
-    PlaceholderEditLabel *LabelDate2 = nullptr;
-    PlaceholderEditLabel *LabelDate = nullptr;
-    PlaceholderEditLabel *LabelReference = nullptr;
-    PlaceholderEditLabel *LabelCompany = nullptr;
-    PlaceholderEditLabel *LabelCategory = nullptr;
-    PlaceholderEditLabel *LabelTyp = nullptr;
-    PlaceholderEditLabel *LabelTags = nullptr;
-    PlaceholderEditLabel *LabelAmount2 = nullptr;
-    PlaceholderEditLabel *LabelIsWarranty = nullptr;
-    PlaceholderEditLabel *LabelIsWarranty2 = nullptr;
-    PlaceholderEditLabel *LabelDetail = nullptr;
+    BVEditLabel *LabelDate2 = nullptr;
+    BVEditLabel *LabelDate = nullptr;
+    BVEditLabel *LabelReference = nullptr;
+    BVEditLabel *LabelCompany = nullptr;
+    BVEditLabel *LabelCategory = nullptr;
+    BVEditLabel *LabelTyp = nullptr;
+    BVEditLabel *LabelTags = nullptr;
+    BVEditLabel *LabelAmount2 = nullptr;
+    BVEditLabel *LabelIsWarranty = nullptr;
+    BVEditLabel *LabelIsWarranty2 = nullptr;
+    BVEditLabel *LabelDetail = nullptr;
     PlaceholderSearchResult *BVSearchResult1 = nullptr;
     QScrollBar *ScrollAdd = nullptr;
     Canvas *CanvasLineDetail = nullptr;
@@ -462,6 +462,68 @@ public:
     void TimerOpenWinAddFolder_Action();
 
     // --- editor: date picker, record editor, suggestions, tags
+    // The form's fields (main_editfields.cpp): wired once, from SubConnectEditor.
+    void SubConnectEditFields();
+    // Date fields. Key handlers take the key as a one-character text and,
+    // like the mouse handlers (field pixels), return true when they consume it.
+    void FieldDate_GotFocus();
+    void FieldDate2_GotFocus();
+    void FieldDateContract_GotFocus();
+    void FieldDate_LostFocus(Qt::FocusReason reason);
+    void FieldDateContract_LostFocus(Qt::FocusReason reason);
+    bool FieldDate_KeyDown(const QString &key);
+    bool FieldDate2_KeyDown(const QString &key);
+    bool FieldDateContract_KeyDown(const QString &key);
+    void FieldDate_TextChanged();
+    void FieldDate2_TextChanged();
+    void FieldDateContract_TextChanged();
+    bool FieldDate_MouseDown(int x, int y);
+    bool FieldDate2_MouseDown(int x, int y);
+    bool FieldDateContract_MouseDown(int x, int y);
+    // Amount, contract state, folder pop-up, warranty row.
+    void FieldAmount_GotFocus();
+    bool FieldAmount_KeyDown(const QString &key);
+    void FieldAmount_TextChange();
+    void PopupContract_Open();
+    void PopupContract_Change();
+    void PopupType_Change();
+    void CheckWarranty_Action();
+    void FieldWarranty_GotFocus();
+    bool FieldWarranty_MouseDown(int x, int y);
+    void FieldWarranty_TextChanged();
+    // Detail note and the form's scrolling (8 pixels per step of ScrollAdd).
+    bool TextAreaDetailHasFocus = false;
+    qint64 ScrollPos = 0;           // the form's scroll offset in pixels
+    void TextAreaDetail_TextChange();
+    void TextAreaDetail_GotFocus();
+    void TextAreaDetail_LostFocus();
+    bool TextAreaDetail_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void ScrollAdd_ValueChanged();
+    bool CanvasScroll_MouseWheel(int x, int y, int deltaX, int deltaY);
+    // Drawing of the add page.
+    void CanvasAddTitle_Paint(QPainter &g);
+    void CanvasLineDetail_Paint(QPainter &g);
+    void CanvasFloppy_Paint(QPainter &g);
+    void CanvasFloppy_MouseEnter();
+    void CanvasFloppy_MouseExit();
+    void CanvasSaveInfo_Open();
+    void CanvasSaveInfo_Paint(QPainter &g);
+    void CanvasSaveInfo1_Paint(QPainter &g);
+    void CanvasSaveInfo2_Paint(QPainter &g);
+    void CanvasSaveInfo3_Paint(QPainter &g);
+    void CanvasSaveInfo4_Paint(QPainter &g);
+    void CanvasFondAdd_Paint(QPainter &g);
+    void ButtonAddClose_Paint(QPainter *g);
+    // Text dragged over the window at (x, y) moves the focus on the form.
+    void Event_DragOver(int x, int y, const class QMimeData *item);
+    // The five renamable captions store their new names; any caption that
+    // starts renaming closes the suggestions and the rename pop-over.
+    void LabelCompany_Action();
+    void LabelReference_Action();
+    void LabelCategory_Action();
+    void LabelDate_Action();
+    void LabelDate2_Action();
+    void BVEditLabel_Edit();
     // Record editor state (the add/edit form on page 2).
     bool RecordEdit = false;        // the form holds a stored record; saving updates it
     QString RecordID;               // that record's ID, as text

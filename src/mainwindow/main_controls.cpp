@@ -2,6 +2,7 @@
 
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
+#include "editor/bveditlabel.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
@@ -137,10 +138,10 @@ RetinaCanvas *checkMark(QWidget *parent)
     return c;
 }
 
-PlaceholderEditLabel *caption(Main &m, const char *name, int top, int anchors, bool editable,
+BVEditLabel *caption(Main &m, const char *name, int top, int anchors, bool editable,
                               const QString &text, int tab)
 {
-    auto *c = new PlaceholderEditLabel(m.CanvasScroll);
+    auto *c = new BVEditLabel(m.CanvasScroll);
     place(m, c, name, CanvasScrollOrigin, QRect(320, top, 100, 22), anchors, tab);
     c->isEditable = editable;
     c->setValue(text);

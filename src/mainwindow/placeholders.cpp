@@ -30,15 +30,3 @@ void PlaceholderSearchResult::Hide()
     hide();
     emit LostFocus();
 }
-
-void PlaceholderEditLabel::setValue(const QString &value)
-{
-    m_value = value;
-    update();
-}
-
-void PlaceholderEditLabel::paintEvent(QPaintEvent *)
-{
-    QPainter g(this);
-    g.drawText(rect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, m_value);
-}

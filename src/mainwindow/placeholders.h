@@ -77,31 +77,6 @@ signals:
     void LostFocus();
 };
 
-// A field caption of the form (eleven BVEditLabel instances).
-class PlaceholderEditLabel : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-    QString Value() const { return m_value; }
-    void setValue(const QString &value);
-    bool isEditable = true;
-    bool Over = false;
-    bool OverEdit = false;
-
-signals:
-    void Edit();
-    void Action();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_value;
-};
-
 // The caption-editor pop-over (BVRename1).
 class PlaceholderRename : public QWidget
 {

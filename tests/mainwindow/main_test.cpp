@@ -1,5 +1,6 @@
 #include "app/bvmodule.h"
 #include "doclist/bvlistbox.h"
+#include "editor/bveditlabel.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"

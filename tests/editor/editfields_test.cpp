@@ -1,0 +1,682 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragMoveEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/bvmodule.h"
+#include "app/forms.h"
+#include "archive/schema.h"
+#include "editor/bvcalender.h"
+#include "editor/bveditlabel.h"
+#include "editor/fieldrules.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/placeholders.h"
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// The main window on a temporary archive, showing the add/edit form, with
+// the system beep counted.
+class FormWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        m.db->setDatabaseFile(dir.filePath(QStringLiteral("test.kartovexdb")));
+        ASSERT_TRUE(m.db->CreateDatabaseFile());
+        ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
+        ASSERT_TRUE(m.db->Commit());
+        m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
+                      {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
+                      {QStringLiteral("07"), QStringLiteral("Voiture")}};
+        m.Var_Color = {{QStringLiteral("IN"), QColor(200, 30, 30)}, {QStringLiteral("WA"), QColor(30, 160, 60)}};
+        FieldRules::setBeep([this] { ++beeps; });
+        m.SubConnectEditor();
+        m.BVCalender1->FirstDayOfWeek = 1;
+        m.show();
+        m.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+        m.MainPage->setValue(2);
+        m.SubResize();
+        m.SubPopupType();
+    }
+
+    void TearDown() override
+    {
+        FieldRules::setBeep({});
+        QLocale::setDefault(savedLocale);
+    }
+
+    void useLocale(const char *name)
+    {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        m.dateSep = BVModule::GetDateSep();
+    }
+
+    // A press in a field's calendar button (x beyond width - 20).
+    static QPoint button(QWidget *field) { return QPoint(field->width() - 8, field->height() / 2); }
+
+    QString config(const QString &name)
+    {
+        auto set = m.db->SQLSelect(QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
+        return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
+    }
+
+    QLocale savedLocale;
+    QTemporaryDir dir;
+    Main m;
+    int beeps = 0;
+};
+
+TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
+{
+    m.PopupContract->setCurrentIndex(2);
+    const struct { const char *locale; const char *typed; const char *shown; QDate date; int beeps; } cases[] = {
+        {"de_CH", "311224", "31.12.24", QDate(2024, 12, 31), 0},
+        {"de_CH", "1.2.24", "1.2.24", QDate(2024, 2, 1), 0},
+        {"de_CH", "31a.12 .24", "31.12.24", QDate(2024, 12, 31), 2},
+        {"de_CH", "31.02.24", "31.02.24", QDate(), 0},
+        {"en_US", "311224", "311224", QDate(), 0},
+        {"en_US", "123124", "12/31/24", QDate(2024, 12, 31), 0},
+        {"en_US", "12-31-24", "12/31/24", QDate(2024, 12, 31), 0},
+    };
+    const struct { QComboBox *field; QDate *date; RetinaCanvas *mark; } fields[] = {
+        {m.FieldDate, &m.InvoiceDate, m.DateInvoiceOK},
+        {m.FieldDate2, &m.InvoiceDate2, m.DateInvoiceOK2},
+        {m.FieldDateContract, &m.ContractDate, m.DateContractOK},
+    };
+    for (const auto &c : cases) {
+        useLocale(c.locale);
+        for (const auto &f : fields) {
+            f.field->setEditText(QString());
+            f.field->setFocus();
+            beeps = 0;
+            m.DataNotSaved = false;
+            QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
+            EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
+            EXPECT_EQ(*f.date, c.date) << c.locale << " " << c.typed;
+            EXPECT_EQ(f.mark->isVisible(), c.date.isValid()) << c.locale << " " << c.typed;
+            EXPECT_EQ(beeps, c.beeps) << c.locale << " " << c.typed;
+            EXPECT_TRUE(m.DataNotSaved);
+        }
+    }
+}
+
+TEST_F(FormWindow, DateFieldsRefuseArrowsDeleteLettersAndBlanks)
+{
+    m.PopupContract->setCurrentIndex(3);
+    for (QComboBox *field : {m.FieldDate, m.FieldDate2, m.FieldDateContract}) {
+        field->setEditText(QStringLiteral("12"));
+        field->setFocus();
+        field->lineEdit()->setCursorPosition(1);
+        beeps = 0;
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Delete, Qt::Key_A, Qt::Key_Space})
+            QTest::keyClick(field, key);
+        EXPECT_EQ(beeps, 5) << field->objectName().toStdString();
+        EXPECT_EQ(field->currentText(), QStringLiteral("12"));
+        // Moving and erasing keys go through.
+        QTest::keyClick(field, Qt::Key_Right);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->currentText(), QStringLiteral("1"));
+        EXPECT_EQ(beeps, 5);
+    }
+}
+
+TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
+{
+    m.PopupContract->setCurrentIndex(2);
+    const QString today = Forms::shortDate(QDate::currentDate());
+    const struct { QComboBox *field; QDate *date; bool byTab; bool fills; } cases[] = {
+        {m.FieldDate, &m.InvoiceDate, true, true},
+        {m.FieldDate, &m.InvoiceDate, false, false},
+        {m.FieldDate2, &m.InvoiceDate2, true, false},
+        {m.FieldDateContract, &m.ContractDate, true, true},
+        {m.FieldDateContract, &m.ContractDate, false, false},
+    };
+    for (const auto &c : cases) {
+        c.field->setEditText(QString());
+        c.field->setFocus();
+        ASSERT_TRUE(c.field->hasFocus());
+        if (c.byTab)
+            QTest::keyClick(c.field, Qt::Key_Tab);
+        else
+            QTest::mouseClick(m.FieldCompany, Qt::LeftButton, {}, QPoint(20, 10));
+        ASSERT_FALSE(c.field->hasFocus()) << c.field->objectName().toStdString();
+        EXPECT_EQ(c.field->currentText(), c.fills ? today : QString())
+            << c.field->objectName().toStdString() << (c.byTab ? " tab" : " mouse");
+        EXPECT_EQ(*c.date, c.fills ? QDate::currentDate() : QDate());
+    }
+}
+
+TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
+{
+    m.BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
+    m.FieldDate->setEditText(QStringLiteral("10/03/2024"));
+    ASSERT_EQ(m.InvoiceDate, QDate(2024, 3, 10));
+
+    // x = width - 20 is the field's own.
+    QTest::mouseClick(m.FieldDate, Qt::LeftButton, {}, QPoint(m.FieldDate->width() - 20, 10));
+    EXPECT_FALSE(m.BVCalender1->isVisible());
+
+    QTimer::singleShot(60, &m, [&] {
+        EXPECT_EQ(m.BVCalender1->Tag, 1);
+        EXPECT_EQ(m.BVCalender1->arrowPos, 35);
+        QTest::mouseClick(m.BVCalender1->CanvasJour(2), Qt::LeftButton, {}, QPoint(17, 12));
+    });
+    QTest::mouseClick(m.FieldDate, Qt::LeftButton, {}, QPoint(m.FieldDate->width() - 19, 10));
+    // March 2024 with Monday first: cell 2 is 28 February.
+    EXPECT_EQ(m.InvoiceDate, QDate(2024, 2, 28));
+    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("28/02/2024"));
+    EXPECT_TRUE(m.DateInvoiceOK->isVisible());
+
+    // Dismissed without a pick: the invalid text stays.
+    m.FieldDate2->setEditText(QStringLiteral("99"));
+    QTimer::singleShot(60, &m, [&] {
+        EXPECT_EQ(m.BVCalender1->Tag, 2);
+        QTest::keyClick(m.BVCalender1, Qt::Key_Escape);
+    });
+    QTest::mouseClick(m.FieldDate2, Qt::LeftButton, {}, button(m.FieldDate2));
+    EXPECT_EQ(m.FieldDate2->currentText(), QStringLiteral("99"));
+    EXPECT_FALSE(m.InvoiceDate2.isValid());
+    EXPECT_FALSE(m.DateInvoiceOK2->isVisible());
+}
+
+TEST_F(FormWindow, AmountKeysSignAndEcho)
+{
+    useLocale("en_US");
+    m.FieldAmount->setFocus();
+    QTest::keyClicks(m.FieldAmount, QStringLiteral("12.50"));
+    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral("12.50"));
+    m.FieldAmount->setCursorPosition(2);
+    QTest::keyClick(m.FieldAmount, Qt::Key_Minus);
+    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("-12.50"));
+    EXPECT_EQ(m.FieldAmount->cursorPosition(), 3);
+    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral("-12.50"));
+    QTest::keyClick(m.FieldAmount, Qt::Key_Plus);
+    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(m.FieldAmount->cursorPosition(), 2);
+    beeps = 0;
+    for (const Qt::Key key : {Qt::Key_E, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(m.FieldAmount, key);
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("12.50"));
+    QTest::keyClick(m.FieldAmount, Qt::Key_Delete);
+    QTest::keyClicks(m.FieldAmount, QStringLiteral("' "));
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("12' 50"));
+
+    // What the loader writes comes back unchanged beside the field.
+    for (const char *locale : {"fr_FR", "de_CH", "en_US"}) {
+        useLocale(locale);
+        for (const double amount : {-1234.5, 0.0, 987654.32}) {
+            const QString shown = Forms::amountDisplay(amount);
+            m.FieldAmount->setText(shown);
+            EXPECT_EQ(m.LabelAmount->text(), shown) << locale << " " << amount;
+        }
+    }
+    m.FieldAmount->setText(QString());
+    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral(".00"));
+}
+
+TEST_F(FormWindow, ContractStateShowsItsDateOnlyForDatedStates)
+{
+    ASSERT_EQ(m.PopupContract->count(), 5);
+    EXPECT_EQ(m.PopupContract->itemText(3), QStringLiteral("À résilier avant le"));
+    EXPECT_TRUE(m.FieldDateContract->isHidden());
+
+    m.PopupContract->setCurrentIndex(2);
+    EXPECT_TRUE(m.FieldDateContract->isVisible());
+    EXPECT_FALSE(m.DateContractOK->isVisible());
+    m.FieldDateContract->setEditText(QStringLiteral("01/06/2025"));
+    EXPECT_TRUE(m.DateContractOK->isVisible());
+
+    m.PopupContract->setCurrentIndex(1);
+    EXPECT_TRUE(m.FieldDateContract->isHidden());
+    EXPECT_TRUE(m.DateContractOK->isHidden());
+    EXPECT_EQ(m.ContractDate, QDate(2025, 6, 1)) << "the hidden field keeps its date";
+
+    m.PopupContract->setCurrentIndex(3);
+    EXPECT_TRUE(m.DateContractOK->isVisible());
+    EXPECT_EQ(m.FieldDateContract->currentText(), QStringLiteral("01/06/2025"));
+    m.PopupContract->setCurrentIndex(4);
+    EXPECT_TRUE(m.FieldDateContract->isVisible());
+}
+
+TEST_F(FormWindow, FolderPopupSetsTheFolderColourTitleAndUnticksTheWarranty)
+{
+    auto row = [&](const QString &tag) { return m.PopupType->findData(tag); };
+    m.CheckWarranty->setChecked(true);
+    m.TypeChanged = false;
+    m.DataNotSaved = false;
+    m.PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|WA")));
+    EXPECT_EQ(m.DocType, QStringLiteral("WA"));
+    EXPECT_EQ(m.DocColor, QColor(30, 160, 60));
+    EXPECT_FALSE(m.CheckWarranty->isChecked()) << "the warranty folder unticks it too";
+    EXPECT_FALSE(m.FieldWarranty->isEnabled());
+    EXPECT_TRUE(m.TypeChanged);
+    EXPECT_TRUE(m.DataNotSaved);
+    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Ajouter dans Bons de garantie"));
+
+    // A folder without a colour keeps the one before.
+    m.PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|07")));
+    EXPECT_EQ(m.DocType, QStringLiteral("07"));
+    EXPECT_EQ(m.DocColor, QColor(30, 160, 60));
+
+    // The new-folder row changes nothing but starts the folder window's timer.
+    m.CheckWarranty->setChecked(true);
+    m.TimerOpenWinAddFolder->stop();
+    m.PopupType->setCurrentIndex(row(QStringLiteral("AddNew")));
+    EXPECT_EQ(m.DocType, QStringLiteral("07"));
+    EXPECT_TRUE(m.CheckWarranty->isChecked());
+    EXPECT_TRUE(m.TimerOpenWinAddFolder->isActive());
+    EXPECT_TRUE(m.TimerOpenWinAddFolder->isSingleShot());
+    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Ajouter dans Voiture"));
+    m.TimerOpenWinAddFolder->stop();
+
+    m.RecordEdit = true;
+    m.PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|IN")));
+    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Modifier"));
+}
+
+TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
+{
+    EXPECT_FALSE(m.FieldWarranty->isEnabled());
+    m.CheckWarranty->setChecked(true);
+    EXPECT_TRUE(m.FieldWarranty->isEnabled());
+    EXPECT_TRUE(m.LabelMonth->isEnabled());
+    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+
+    const std::pair<const char *, const char *> typed[] = {
+        {"12", "12 mois"}, {"0", "Indéterminée"}, {"18", "18 mois"},
+        {"24", "2 ans"},       {"30", "30 mois"}, {"36", "3 ans"},
+    };
+    for (const auto &[months, label] : typed) {
+        m.DataNotSaved = false;
+        m.FieldWarranty->setEditText(QString::fromUtf8(months));
+        EXPECT_EQ(m.LabelMonth->text(), QString::fromUtf8(label)) << months;
+        EXPECT_TRUE(m.DataNotSaved);
+    }
+    m.CheckWarranty->setChecked(false);
+    EXPECT_FALSE(m.FieldWarranty->isEnabled());
+    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("36"));
+    m.CheckWarranty->setChecked(true);
+    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("36"));
+
+    // A press at width - 20 or further left is the field's own.
+    EXPECT_FALSE(m.FieldWarranty_MouseDown(m.FieldWarranty->width() - 20, 10));
+
+    // The menu: choosing "2 ans" writes 24 months.
+    QStringList captions;
+    QTimer::singleShot(50, &m, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction *action : menu->actions()) {
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (action->text() == QStringLiteral("2 ans"))
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    m.FieldCompany->setFocus();
+    QTest::mouseClick(m.FieldWarranty, Qt::LeftButton, {}, button(m.FieldWarranty));
+    EXPECT_EQ(captions.size(), 26);
+    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("24"));
+    EXPECT_EQ(m.LabelMonth->text(), QStringLiteral("2 ans"));
+    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+
+    // Dismissed: nothing changes but the focus.
+    QTimer::singleShot(50, &m, [&] {
+        if (QWidget *menu = QApplication::activePopupWidget())
+            QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    m.FieldCompany->setFocus();
+    QTest::mouseClick(m.FieldWarranty, Qt::LeftButton, {}, button(m.FieldWarranty));
+    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("24"));
+    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+}
+
+TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
+{
+    m.setContentSize(1096, 680);
+    m.TextAreaDetail->setPlainText(QStringLiteral("  \n "));
+    EXPECT_EQ(m.TextAreaDetail->height(), 22);
+    const int rangeShut = m.ScrollAdd->maximum();
+    m.TextAreaDetail->setPlainText(QStringLiteral("Garantie prolongée"));
+    EXPECT_EQ(m.TextAreaDetail->height(), 140);
+    EXPECT_GT(m.ScrollAdd->maximum(), rangeShut) << "the form was laid out again";
+    ASSERT_TRUE(m.ScrollAdd->isVisible());
+    ASSERT_GT(m.ScrollAdd->maximum(), 4);
+
+    // A wheel notch towards the user over the form scrolls every field.
+    const int top = m.FieldCompany->y();
+    const QPointF at = m.FieldCompany->geometry().center();
+    QWheelEvent notch(at, m.CanvasScroll->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.CanvasScroll, &notch);
+    EXPECT_EQ(m.ScrollAdd->value(), 1);
+    EXPECT_EQ(m.FieldCompany->y(), top - 8);
+    EXPECT_EQ(m.ScrollPos, 8);
+    // Over a pop-up the wheel scrolls the form too, never the pop-up's rows.
+    const int folder = m.PopupType->currentIndex();
+    QWheelEvent overPopup(QPointF(20, 10), m.PopupType->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.PopupType, &overPopup);
+    EXPECT_EQ(m.PopupType->currentIndex(), folder);
+    EXPECT_EQ(m.ScrollAdd->value(), 2);
+    EXPECT_FALSE(m.CanvasScroll_MouseWheel(0, 0, 0, -3));
+    EXPECT_EQ(m.ScrollAdd->value(), 0) << "never past the top";
+    EXPECT_EQ(m.FieldCompany->y(), top);
+
+    // Over the note: the form only while the note has no focus.
+    m.FieldCompany->setFocus();
+    m.TextAreaDetail_MouseWheel(0, 0, 0, 2);
+    EXPECT_EQ(m.ScrollAdd->value(), 2);
+    m.TextAreaDetail->setFocus();
+    EXPECT_TRUE(m.TextAreaDetailHasFocus);
+    m.TextAreaDetail_MouseWheel(0, 0, 0, 2);
+    EXPECT_EQ(m.ScrollAdd->value(), 2);
+
+    // While the calendar is shown the wheel moves nothing and is taken.
+    m.BVCalender1->show();
+    EXPECT_TRUE(m.CanvasScroll_MouseWheel(0, 0, 0, 3));
+    EXPECT_EQ(m.ScrollAdd->value(), 2);
+    m.BVCalender1->hide();
+}
+
+TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
+{
+    QMimeData digits;
+    digits.setText(QStringLiteral("1250"));
+    QMimeData words;
+    words.setText(QStringLiteral("Garage"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"))});
+    files.setText(QStringLiteral("/tmp/a.pdf"));
+    auto over = [&](QWidget *field) { return m.windowRect(field).center(); };
+
+    const struct { QWidget *field; QMimeData *data; QWidget *focused; } cases[] = {
+        {m.FieldCategory, &words, m.FieldCategory},
+        {m.FieldCompany, &words, m.FieldCompany},
+        {m.FieldReference, &digits, m.FieldReference},
+        {m.FieldDate, &words, m.FieldDate},
+        {m.FieldAmount, &digits, m.FieldAmount},
+        {m.FieldAmount, &words, m.ListScan},
+        {m.FieldDate2, &digits, m.ListScan},
+        {m.TextAreaDetail, &words, m.TextAreaDetail},
+        {m.FieldDateContract, &words, m.ListScan},   // hidden for contract state 0
+    };
+    for (const auto &c : cases) {
+        m.FieldDate2->setFocus();
+        m.Event_DragOver(over(c.field).x(), over(c.field).y(), c.data);
+        EXPECT_TRUE(c.focused->hasFocus()) << c.field->objectName().toStdString();
+    }
+    m.CheckWarranty->setChecked(true);
+    m.FieldCompany->setFocus();
+    m.Event_DragOver(over(m.FieldWarranty).x(), over(m.FieldWarranty).y(), &digits);
+    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+
+    // Files carry their names as text: no focus change, as on another page.
+    m.FieldCompany->setFocus();
+    m.Event_DragOver(over(m.FieldAmount).x(), over(m.FieldAmount).y(), &files);
+    EXPECT_TRUE(m.FieldCompany->hasFocus());
+
+    // A real drag over a control reaches the handler; an empty date left so stays empty.
+    m.FieldDate->setEditText(QString());
+    m.FieldDate->setFocus();
+    QDragEnterEvent enter(QPoint(30, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.FieldReference, &enter);
+    EXPECT_TRUE(m.FieldReference->hasFocus());
+    m.FieldCompany->setFocus();
+    QDragMoveEvent move(QPoint(30, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.FieldReference, &move);
+    EXPECT_TRUE(m.FieldReference->hasFocus());
+    EXPECT_EQ(m.FieldDate->currentText(), QString());
+
+    m.MainPage->setValue(0);
+    m.Event_DragOver(over(m.FieldAmount).x(), over(m.FieldAmount).y(), &digits);
+    EXPECT_FALSE(m.FieldAmount->hasFocus());
+}
+
+TEST_F(FormWindow, RenamedCaptionsAreStoredUnlessBlankOrTheDefault)
+{
+    m.SubDBReadLabel();
+    ASSERT_EQ(m.LabelCompany->Value(), QStringLiteral("Fournisseur"));
+    auto rename = [&](BVEditLabel *caption, const QString &typed) {
+        caption->SubEdit();
+        caption->FieldEdit()->setText(typed);
+        QTest::keyClick(caption->FieldEdit(), Qt::Key_Return);
+    };
+
+    m.BVSearchResult1->show();
+    m.BVRename1->show();
+    rename(m.LabelCompany, QStringLiteral("  Lieferant "));
+    EXPECT_FALSE(m.BVSearchResult1->isVisible()) << "renaming closes the suggestions";
+    EXPECT_FALSE(m.BVRename1->isVisible());
+    EXPECT_EQ(config(QStringLiteral("#LabelCompany")), QStringLiteral("Lieferant"));
+    EXPECT_EQ(m.Var_Company, QStringLiteral("Lieferant"));
+    EXPECT_EQ(m.LabelCheckCompagny->text(), QStringLiteral("Lieferant"));
+
+    rename(m.LabelDate2, QStringLiteral("Échéance"));
+    EXPECT_EQ(config(QStringLiteral("#LabelDate2")), QStringLiteral("Échéance"));
+    EXPECT_EQ(m.LabelDate2->Value(), QStringLiteral("Échéance"));
+
+    const struct { BVEditLabel *caption; const char *typed; const char *key; const char *shown; } cases[] = {
+        {m.LabelCompany, "   ", "#LabelCompany", "Fournisseur"},
+        {m.LabelReference, "Libellé", "#LabelReference", "Libellé"},
+        {m.LabelDate2, "Date 2", "#LabelDate2", "Date 2"},
+        {m.LabelCategory, "", "#LabelCategory", "Catégorie"},
+    };
+    for (const auto &c : cases) {
+        rename(c.caption, QString::fromUtf8(c.typed));
+        EXPECT_EQ(config(QString::fromUtf8(c.key)), QStringLiteral("none")) << c.key;
+        EXPECT_EQ(c.caption->Value(), QString::fromUtf8(c.shown)) << c.key;
+    }
+}
+
+// Share of the pixels of a picture whose hue lies within 20 degrees of a colour's.
+double hueShare(const QImage &image, const QColor &colour)
+{
+    int hits = 0, inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128 || c.hsvSaturation() < 60)
+                continue;
+            ++inked;
+            const int d = std::abs(c.hsvHue() - colour.hsvHue());
+            hits += std::min(d, 360 - d) <= 20;
+        }
+    }
+    return inked ? double(hits) / inked : 0;
+}
+
+TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
+{
+    // Empty: Save disabled, the save icon's panel lists what is missing.
+    m.SubDBReadLabel();
+    m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|IN")));
+    m.SubSaveCheckEnable();
+    ASSERT_FALSE(m.ButtonSave->isEnabled());
+    m.CanvasFloppy_MouseEnter();
+    EXPECT_TRUE(m.CanvasSaveInfo->isVisible());
+    EXPECT_GT(hueShare(m.CanvasAddTitle->grab().toImage(), QColor(200, 30, 30)), 0.9) << "the badge in red";
+    m.grab().save(QStringLiteral("/tmp/editfields_add_empty.png"));
+    m.CanvasFloppy_MouseExit();
+    EXPECT_FALSE(m.CanvasSaveInfo->isVisible());
+
+    // The document bar: its three lines and no name while nothing is selected.
+    const QImage bar = m.CanvasFondAdd->grab().toImage();
+    const int x = bar.width() - 5;
+    EXPECT_EQ(bar.pixelColor(x, 0), QColor(32, 32, 32));
+    EXPECT_EQ(bar.pixelColor(x, 1), QColor(92, 92, 92));
+    EXPECT_EQ(bar.pixelColor(x, 12), QColor(62, 62, 62));
+    EXPECT_EQ(bar.pixelColor(x, bar.height() - 1), QColor(32, 32, 32));
+    auto whiteInBar = [&] {
+        const QImage shot = m.CanvasFondAdd->grab().toImage();
+        int white = 0;
+        for (int y = 2; y < shot.height() - 1; ++y)
+            for (int x = 40; x < shot.width(); ++x)
+                white += qGray(shot.pixel(x, y)) > 230;
+        return white;
+    };
+    EXPECT_EQ(whiteInBar(), 0);
+
+    // Filled in.
+    for (const char *name : {"Facture garage mars.pdf", "Garantie lave-linge.jpg"}) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, QString::fromUtf8(name));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked);
+        m.ListScan->addTopLevelItem(item);
+    }
+    m.ListScan->setCurrentItem(m.ListScan->topLevelItem(0));
+    m.FieldCategory->setEditText(QStringLiteral("Voiture"));
+    m.FieldCompany->setText(QStringLiteral("Garage du Lac"));
+    m.FieldReference->setText(QStringLiteral("Service 60 000 km"));
+    m.FieldDate->setEditText(QStringLiteral("140324"));
+    m.FieldAmount->setText(QStringLiteral("1234,5"));
+    m.CheckWarranty->setChecked(true);
+    m.FieldWarranty->setEditText(QStringLiteral("24"));
+    m.PopupContract->setCurrentIndex(3);
+    m.FieldDateContract->setEditText(QStringLiteral("310325"));
+    m.TextAreaDetail->setPlainText(QStringLiteral("Pneus d'hiver montés."));
+    m.SubSaveCheckEnable();
+    EXPECT_TRUE(m.ButtonSave->isEnabled());
+    m.CanvasFloppy_MouseEnter();
+    EXPECT_FALSE(m.CanvasSaveInfo->isVisible()) << "nothing is missing";
+    EXPECT_GT(whiteInBar(), 20) << "the selected file is named";
+    m.grab().save(QStringLiteral("/tmp/editfields_add_filled.png"));
+
+    // Edit mode: the title, and a folder change repaints the badge.
+    m.RecordEdit = true;
+    m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|WA")));
+    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Modifier"));
+    EXPECT_GT(hueShare(m.CanvasAddTitle->grab().toImage(), QColor(30, 160, 60)), 0.9) << "the badge in green";
+    m.grab().save(QStringLiteral("/tmp/editfields_add_edit.png"));
+}
+
+TEST(BVEditLabelControl, PencilReleaseOrDoubleClickOpensOnlyARenamableCaption)
+{
+    QWidget host;
+    host.resize(200, 60);
+    auto *caption = new BVEditLabel(&host);
+    caption->move(10, 10);
+    caption->setValue(QStringLiteral("Fournisseur"));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWidget *canvas = caption->CanvasLabel();
+    int edits = 0;
+    QObject::connect(caption, &BVEditLabel::Edit, [&] {
+        EXPECT_TRUE(caption->FieldEdit()->isVisible()) << "Edit comes after the field shows";
+        ++edits;
+    });
+
+    const struct { int press, release; bool opens; } clicks[] = {
+        {85, 85, true}, {81, 95, true}, {80, 85, false}, {85, 40, false}, {40, 85, false},
+    };
+    for (const auto &c : clicks) {
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(c.press, 10));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(c.release, 10));
+        EXPECT_EQ(caption->FieldEdit()->isVisible(), c.opens) << c.press << " -> " << c.release;
+        caption->Reset();
+    }
+    EXPECT_EQ(edits, 2);
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_TRUE(caption->FieldEdit()->isVisible());
+    EXPECT_EQ(caption->FieldEdit()->text(), QStringLiteral("Fournisseur"));
+    caption->Reset();
+
+    caption->isEditable = false;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(90, 10));
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_FALSE(caption->FieldEdit()->isVisible());
+    EXPECT_EQ(edits, 3);
+}
+
+TEST(BVEditLabelControl, ReturnConfirmsTheTrimmedTextEscapeAndFocusLossDropIt)
+{
+    QWidget host;
+    host.resize(300, 60);
+    auto *caption = new BVEditLabel(&host);
+    auto *other = new QLineEdit(&host);
+    other->move(150, 10);
+    caption->setValue(QStringLiteral("Date"));
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QStringList actions;
+    QObject::connect(caption, &BVEditLabel::Action, [&] {
+        EXPECT_TRUE(caption->FieldEdit()->isVisible()) << "Action comes before the field hides";
+        actions << caption->Value();
+    });
+
+    caption->SubEdit();
+    EXPECT_TRUE(caption->FieldEdit()->hasFocus());
+    caption->FieldEdit()->setText(QStringLiteral("Échéance"));
+    QTest::keyClick(caption->FieldEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(caption->FieldEdit()->isVisible());
+    EXPECT_EQ(caption->Value(), QStringLiteral("Date"));
+
+    caption->SubEdit();
+    EXPECT_EQ(caption->FieldEdit()->text(), QStringLiteral("Date")) << "the dropped text does not come back";
+    caption->FieldEdit()->setText(QStringLiteral("Échéance"));
+    other->setFocus();
+    EXPECT_FALSE(caption->FieldEdit()->isVisible());
+    EXPECT_EQ(caption->Value(), QStringLiteral("Date"));
+    EXPECT_TRUE(actions.isEmpty());
+
+    for (const auto &[typed, value] : {std::pair{"  Échéance  ", "Échéance"}, std::pair{"   ", ""}}) {
+        caption->SubEdit();
+        caption->FieldEdit()->setText(QString::fromUtf8(typed));
+        QTest::keyClick(caption->FieldEdit(), Qt::Key_Enter);
+        EXPECT_EQ(caption->Value(), QString::fromUtf8(value));
+        EXPECT_FALSE(caption->FieldEdit()->isVisible());
+    }
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("Échéance"), QString()}));
+}
+
+TEST(BVEditLabelControl, TheCaptionIsShortenedAndMakesRoomForThePencil)
+{
+    QWidget host;
+    host.resize(120, 30);
+    auto *caption = new BVEditLabel(&host);
+    caption->setValue(QStringLiteral("Une légende bien plus longue que la place"));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    // Rightmost column left of `limit` that holds dark text pixels.
+    auto inkRight = [&](int limit) {
+        const QImage shot = caption->grab().toImage();
+        int right = -1;
+        for (int x = 0; x < std::min(limit, shot.width()); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (qGray(shot.pixel(x, y)) < 100)
+                    right = std::max(right, x);
+        return right;
+    };
+    const int idle = inkRight(100);
+    EXPECT_GT(idle, 80);
+    EXPECT_LE(idle, 95) << "the text stops 5 pixels before the edge";
+    caption->Over = true;
+    caption->grab().save(QStringLiteral("/tmp/editfields_caption_hover.png"));
+    EXPECT_LE(inkRight(82), 80) << "the pencil has the last 20 pixels";
+    EXPECT_EQ(BVEditLabel::baseline(22, 15), 17);
+}
+
+} // namespace
