@@ -146,6 +146,14 @@ NavList::NavList(QTreeWidget *tree) : QObject(tree), m_tree(tree)
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
 
+    const auto invalidate = [this] { m_itemsValid = false; };
+    QAbstractItemModel *model = tree->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, invalidate);
+    connect(model, &QAbstractItemModel::rowsMoved, this, invalidate);
+    connect(model, &QAbstractItemModel::modelReset, this, invalidate);
+    connect(model, &QAbstractItemModel::layoutChanged, this, invalidate);
+
     connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
         if (m_handlers.expandRow)
             m_handlers.expandRow(rowOf(item));
@@ -164,13 +172,17 @@ NavList::NavList(QTreeWidget *tree) : QObject(tree), m_tree(tree)
 
 QVector<QTreeWidgetItem *> NavList::items() const
 {
-    QVector<QTreeWidgetItem *> list;
+    if (m_itemsValid)
+        return m_items;
+    QVector<QTreeWidgetItem *> &list = m_items;
+    list.clear();
     for (int top = 0; top < m_tree->topLevelItemCount(); ++top) {
         QTreeWidgetItem *item = m_tree->topLevelItem(top);
         list.append(item);
         for (int c = 0; c < item->childCount(); ++c)
             list.append(item->child(c));
     }
+    m_itemsValid = true;
     return list;
 }
 
@@ -335,12 +347,6 @@ void NavList::editCaption(int row)
 }
 
 void NavList::refresh() { m_tree->viewport()->update(); }
-
-QRect NavList::rowRect(int row) const
-{
-    const QTreeWidgetItem *it = item(row);
-    return it ? m_tree->visualItemRect(it) : QRect();
-}
 
 NavList::Badge NavList::badge(double textWidth)
 {

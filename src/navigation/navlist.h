@@ -63,9 +63,8 @@ public:
     // Repaints every row.
     void refresh();
 
-    // Where the rows of the tree are drawn; x and y of the caption place:
-    // x moves right with the depth and leaves room for the triangle.
-    QRect rowRect(int row) const;
+    // Where a row's caption place is: x moves right with the depth and
+    // leaves room for the triangle; y is the baseline.
     static int textX(int depth) { return 12 + 12 * depth; }
     static int baseline() { return 15; }
 
@@ -115,4 +114,7 @@ private:
 
     QTreeWidget *m_tree;
     Handlers m_handlers;
+    // The rows in flat order, made again after any change of the tree's rows.
+    mutable QVector<QTreeWidgetItem *> m_items;
+    mutable bool m_itemsValid = false;
 };

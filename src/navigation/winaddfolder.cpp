@@ -18,12 +18,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
-
-QPointer<WinAddFolder> g_current;
 
 QFont pixelFont(int pixels, bool bold = false)
 {
@@ -158,15 +155,12 @@ void WinAddFolder::createControls()
     setTabOrder(ButtonCancel, ButtonOK);
 }
 
-WinAddFolder *WinAddFolder::current() { return g_current; }
-
 void WinAddFolder::AddFolder()
 {
     Main *main = Main::instance();
     if (!main)
         return;
     WinAddFolder sheet(*main);
-    g_current = &sheet;
     sheet.prepare();
     sheet.exec();
 }

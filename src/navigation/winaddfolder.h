@@ -27,8 +27,6 @@ public:
 
     // Opens the sheet for a new folder over the main window and returns when it closed.
     static void AddFolder();
-    // The sheet being shown, or null.
-    static WinAddFolder *current();
 
     // Fills the sheet for a new folder (code, proposed name, check).
     void prepare();

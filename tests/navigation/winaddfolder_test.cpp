@@ -174,3 +174,20 @@ TEST(WinAddFolder, ColourChooserMenu)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WinAddFolder, Screenshot)
+{
+    Sheet s;
+    s.sheet->FolderColor = 56;
+    s.sheet->FieldName->setText("Factures");
+    s.sheet->show();
+    QApplication::processEvents();
+    const QImage shot = s.sheet->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(580, 272));
+    EXPECT_TRUE(s.banner());
+    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/kartovex_winaddfolder.png")));
+}
+
+} // namespace
