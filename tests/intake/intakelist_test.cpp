@@ -153,6 +153,26 @@ TEST_F(ListTest, SpaceTicksTheSelectedRowAndIsSwallowedWithoutOne)
     EXPECT_EQ(list.ListIndex(), 1);
 }
 
+TEST_F(ListTest, ADoubleClickOnANameIsReportedAndOnABoxTicksTwice)
+{
+    QSignalSpy doubleClick(&list, &IntakeList::DoubleClick);
+    QSignalSpy action(&list, &IntakeList::CellAction);
+    QTest::mouseDClick(view(), Qt::LeftButton, {}, nameOf(1));
+    EXPECT_EQ(doubleClick.count(), 1);
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(action.count(), 0);
+
+    // As the platform sends a double click: press, release, double click, release.
+    QTest::mouseClick(view(), Qt::LeftButton, {}, boxOf(2));
+    QMouseEvent second(QEvent::MouseButtonDblClick, boxOf(2), view()->mapToGlobal(boxOf(2)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &second);
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, boxOf(2));
+    EXPECT_EQ(doubleClick.count(), 1);
+    EXPECT_EQ(action.count(), 2);
+    EXPECT_EQ(ticks(list), (QStringList{"-", "-", "-"}));
+}
+
 TEST_F(ListTest, DraggingARowMovesItAndKeepsItSelected)
 {
     list.setCellCheck(0, true);
