@@ -66,9 +66,8 @@ constexpr DateField InvoiceField{&Main::FieldDate, &Main::InvoiceDate, &Main::Da
 constexpr DateField InvoiceField2{&Main::FieldDate2, &Main::InvoiceDate2, &Main::DateInvoiceOK2, 2, 35};
 constexpr DateField ContractField{&Main::FieldDateContract, &Main::ContractDate, &Main::DateContractOK, 3, 75};
 
-// The state the form's handlers share between events, and the one filter
-// that hands the fields' keys, presses, focus changes and wheel turns, and
-// text dragged over the window, to the main window's handlers.
+// The one filter that hands the fields' keys, presses, focus changes and
+// wheel turns to the main window's handlers.
 class EditFieldsHub : public QObject
 {
 public:
@@ -114,7 +113,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        if (Main::instance() == &m && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
             auto *w = qobject_cast<QWidget *>(watched);
             if (w && w->window() == &m) {
                 const auto *drag = static_cast<QDragMoveEvent *>(event);
@@ -131,6 +130,10 @@ private:
 
 bool EditFieldsHub::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window's controls send their last focus and hide events while the
+    // window is being destroyed: its handlers must not see them.
+    if (Main::instance() != &m)
+        return false;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (QWidget *control = owner(watched))
@@ -319,11 +322,11 @@ bool dateMouseDown(Main &m, const DateField &spec, int x, int y)
 
 bool anyIntakeRowTicked(Main &m)
 {
-    bool ticked = false;
-    // Every row is visited, as the save check does.
-    for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i)
-        ticked = ticked || m.ListScan->topLevelItem(i)->checkState(0) == Qt::Checked;
-    return ticked;
+    for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i) {
+        if (m.ListScan->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    }
+    return false;
 }
 
 FieldRules::SaveBadges saveBadges(Main &m)

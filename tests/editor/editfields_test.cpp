@@ -163,6 +163,14 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
             << c.field->objectName().toStdString() << (c.byTab ? " tab" : " mouse");
         EXPECT_EQ(*c.date, c.fills ? QDate::currentDate() : QDate());
     }
+
+    // Leaving the page hides the form: the user did not leave the field.
+    m.FieldDate->setEditText(QString());
+    m.FieldDate->setFocus();
+    m.DataNotSaved = false;
+    m.MainPage->setValue(0);
+    EXPECT_EQ(m.FieldDate->currentText(), QString());
+    EXPECT_FALSE(m.DataNotSaved);
 }
 
 TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
