@@ -147,6 +147,8 @@ void Main::MainPage_Change()
         BVPreview1->CanvasPreview->setEnabled(*s.canvasPreviewEnabled);
     if (s.previewMode)
         BVPreview1->setPreviewMode(*s.previewMode);
+    if (s.selectView)
+        SubSelectView(*s.selectView);
     if (s.sliderM1Visible)
         SliderSizeM1->setVisible(*s.sliderM1Visible);
     if (s.sliderM2Visible)
@@ -164,6 +166,8 @@ void Main::MainPage_Change()
     }
     if (s.switchDataAnalysisEnabled)
         SwitchDataAnalysis->setEnabled(*s.switchDataAnalysisEnabled);
+    if (s.currencyTotal)
+        SubCurrencyTotal();
     if (s.hideTotals) {
         LabelInfo->hide();
         PopupCurrencyInfo->hide();
