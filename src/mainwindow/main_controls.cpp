@@ -341,13 +341,11 @@ void createBoxControls(Main &m)
     QFont bold = m.Label1->font();
     bold.setBold(true);
     m.Label1->setFont(bold);
-    setOpaque(m.Label1);
     auto checkLine = [&](const char *name, const QString &text, int top, int tab) {
         QLabel *l = label(info, text, smallFont(true));
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, QColor(51, 51, 51));
         l->setPalette(p);
-        setOpaque(l);
         return place(m, l, name, SaveInfoOrigin, QRect(365, top, 283, 20), L | T, tab);
     };
     m.LabelCheckCompagny = checkLine("LabelCheckCompagny", Languages::Cons_Company(), 785, 1);
