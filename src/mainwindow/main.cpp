@@ -42,6 +42,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     SubConnectDocList();
     SubConnectEditor();
     SubConnectSearch();
+    SubConnectIntake();
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
 }

@@ -46,7 +46,7 @@ class PagePanel;
 class RoundRectangle;
 class BVEditLabel;
 class PlaceholderInfoList;
-class PlaceholderPreview;
+class BVPreview;
 class PlaceholderRename;
 class PlaceholderSearchResult;
 class PlaceholderTags;
@@ -340,7 +340,7 @@ public:
     MenuButton *ButtonViewGrid = nullptr;
     MenuButton *BouttonPrevious = nullptr;
     MenuButton *BouttonNext = nullptr;
-    PlaceholderPreview *BVPreview1 = nullptr;
+    BVPreview *BVPreview1 = nullptr;
     MenuSplitter *MenuSplitter2 = nullptr;
     MenuSplitter *MenuSplitter1 = nullptr;
     VSplit *SepListV = nullptr;
@@ -568,6 +568,55 @@ public:
     void SubDBReadTags();
 
     // --- intake: intake list, scan folder, document files, text index
+    // The intake list (ListScan, made as an IntakeList); its hover row is the
+    // list's MouseOverListScan.
+    class IntakeList *scanList() const;
+    bool ListScanManualSort = false;   // rows reordered by hand: no sort until the next reset
+    qint64 TotalSelectedScan = 0;      // ticked rows as last counted
+    // A drag out of the document list is under way (set by the drag-out):
+    // drops on the window and the document view are ignored meanwhile.
+    bool SelfDraged = false;
+    // The worker behind ThreadDocIndex; released before the progress counters.
+    std::shared_ptr<class IndexThread> IndexRun;
+    // Connects the intake list, its buttons and badge, the poll, the window's
+    // and the document view's drops and the worker's end; once, after the
+    // controls are made (a second call does nothing).
+    void SubConnectIntake();
+    void SubReadScanList(bool selectFirst);
+    void SubUpdateScanList();
+    void TimerScan_Action();
+    void SubSortListScan();
+    // Adds a picked or dropped file (its path; "" for none) ticked or not.
+    void SubAddScanFile(const QString &path, bool check);
+    void ButtonAddScan_Action();
+    void ButtonOpenScan_Action();
+    // The items dropped on the window, in order: each a local file's path,
+    // or "" for an item that is no file.
+    void Event_DropObject(const QStringList &items);
+    void HTMLScan_FilesDropped(const QStringList &paths);
+    void SubSetPreview();
+    void SubCountSelectedScan();
+    // After every change of ticks or rows made by the user: Save checked
+    // again, the record's pages marked changed when the list held more than
+    // one row, the ticks counted.
+    void SubScanListChanged(qint64 rowsBefore);
+    void SubDelScan(qint64 row, bool toTrash);
+    void ListScan_Change();
+    void ListScan_CellAction(qint64 row, qint64 column);
+    void ListScan_DoubleClick();
+    void ListScan_GotFocus();
+    void ListScan_ContextualMenuAction(const QString &tag);
+    void ListScan_DragReorderRows(qint64 newPosition);
+    void ListScan_MouseMove(qint64 x, qint64 y);
+    void ListScan_MouseExit();
+    void CanvasPicImport_Paint(QPainter &g);
+    void ButtonOCRHelp_Action();
+    // Starts the rebuild of the text index on a connection of its own; false,
+    // and nothing started, while a rebuild runs or its end step is pending.
+    bool ThreadDocIndex_Start();
+    // Ends a running rebuild early; the old index stays.
+    void ThreadDocIndex_Cancel();
+    void TimerThreadEnd_Action();
     // Document files (docfiles.h). The file's bytes; nullopt when there is no
     // such file (silently) or it cannot be read (after a warning), so a failed
     // read is never stored as an empty page.
@@ -579,6 +628,46 @@ public:
     static QString SubClearOCR(const QString &text);
 
     // --- viewer: document view and preview panel
+    // The page of the selected record shown (from 1) and its page count: 0
+    // until the preview panel has counted the record's pages.
+    qint64 ActualPage = 0;
+    qint64 TotalPage = 0;
+    // Native path of the page file the document page shows ("" for none).
+    QString ViewName;
+    // A browser PDF plug-in was reported by the document view; PDFs are then
+    // not shown. The document view has no plug-ins, so this stays false.
+    bool AcrobatInstalled = false;
+    // Connects the document page's bars and buttons, the page buttons, the
+    // document view's keys, new-window requests and status texts, and the
+    // preview panel's events; once, after the controls are made.
+    void SubConnectViewer();
+    // Shows page ActualPage of the record `id` (cell 20) on the document page.
+    void SubReadView(const QString &id);
+    void SubClearScanView();
+    // Shows the selected intake file on the add page.
+    void SubReadScanView();
+    bool HTMLScan_KeyDown(const QString &key);
+    void HTMLScan_NewWindow();
+    void HTMLScan_StatusChanged(const QString &text);
+    void CanvasFondView_Paint(QPainter &g);
+    void BouttonViewClose_Paint(QPainter *g);
+    void BouttonViewClose_Action();
+    void CanvasBottomView_Paint(QPainter &g);
+    void ButtonPLeft_Action();
+    void ButtonPRight_Action();
+    void BouttonPrevious_Action();
+    void BouttonNext_Action();
+    void ButtonViewDoc_Action();
+    void SubCheckAcrobatReader();
+    // Fills the preview panel with the selected record (page ActualPage).
+    void SubReadPreview();
+    void BVPreview1_Action();
+    void BVPreview1_AutoSize();
+    void BVPreview1_DisplayAction(bool shown);
+    void BVPreview1_NewPreviewMode(bool mode);
+    // Writes every page of the record `id` into the caches folder and opens
+    // each in its default application.
+    void SubOpenInPreview(const QString &id);
     // Temporary page file names (docnames.h); no window state, no messages.
     static QString SubExtension(const QString &typeName);
     static QString SubFindExtension(const QByteArray &firstBytes);

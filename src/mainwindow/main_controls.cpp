@@ -3,6 +3,7 @@
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
+#include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
@@ -272,7 +273,7 @@ void createBoxControls(Main &m)
     m.RoundRectangleScanFiles = place(m, new RoundRectangle(QColor(242, 242, 242), QColor(152, 152, 152), addPage),
                                       "RoundRectangleScanFiles", PageOrigin, QRect(307, 628, 500, 271), 0, 5);
     QWidget *scan = m.RoundRectangleScanFiles;
-    m.ListScan = place(m, new QTreeWidget(scan), "ListScan", ScanBoxOrigin, QRect(321, 701, 314, 183), L | T | B, 0);
+    m.ListScan = place(m, new IntakeList(scan), "ListScan", ScanBoxOrigin, QRect(321, 701, 314, 183), L | T | B, 0);
     // One visible column over the whole width; the hidden cells carry the
     // rest of each intake row.
     m.ListScan->setColumnCount(9);
@@ -442,7 +443,7 @@ void createSwitchesAndPopovers(Main &m)
     m.BouttonPrevious = place(m, menuButton(w, Pictures::PicButLeft(), false), "BouttonPrevious", o, QRect(14, 956, 20, 20),
                               L | B, 98);
     m.BouttonNext = place(m, menuButton(w, Pictures::PicButRight(), false), "BouttonNext", o, QRect(36, 956, 20, 20), L | B, 99);
-    m.BVPreview1 = place(m, new PlaceholderPreview(w), "BVPreview1", o, QRect(0, 430, 279, 226), 0, 102);
+    m.BVPreview1 = place(m, new BVPreview(w), "BVPreview1", o, QRect(0, 430, 279, 226), 0, 102);
     m.MenuSplitter2 = place(m, new MenuSplitter(w), "MenuSplitter2", o, QRect(580, 23, 4, 32), L | T, 103);
     m.MenuSplitter1 = place(m, new MenuSplitter(w), "MenuSplitter1", o, QRect(424, 23, 4, 32), L | T, 104);
     auto *sep = new VSplit(w);

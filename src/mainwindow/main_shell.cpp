@@ -136,7 +136,7 @@ void Main::MainPage_Change()
     const Shell::PageState s = Shell::pageChange(in);
 
     if (s.clearScanView) {
-        HTMLScan->clear();
+        SubClearScanView();
         HTMLScan->hide();
         HTMLScan->setEnabled(false);
         HTMLScan->setGeometry(-50, HTMLScan->y(), 20, HTMLScan->height());
@@ -160,6 +160,8 @@ void Main::MainPage_Change()
         if (enabled)
             button->setEnabled(*enabled);
     }
+    if (s.readPreview)
+        SubReadPreview();
     if (s.resetEditor) {
         RecordEdit = false;
         DataNotSaved = false;

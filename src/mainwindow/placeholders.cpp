@@ -15,14 +15,6 @@ void outline(QWidget *w, const QColor &fill, const QColor &border, qreal radius)
 
 } // namespace
 
-PlaceholderPreview::PlaceholderPreview(QWidget *parent) : QWidget(parent)
-{
-    CanvasPreview = new QWidget(this);
-    CanvasPreview->setGeometry(0, 18, 279, 208);
-}
-
-void PlaceholderPreview::paintEvent(QPaintEvent *) { outline(this, QColor(236, 236, 236), QColor(200, 200, 200), 0); }
-
 void PlaceholderTags::paintEvent(QPaintEvent *) { outline(this, Qt::white, QColor(170, 170, 170), 3); }
 
 void PlaceholderSearchResult::Hide()

@@ -4,43 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+// The preview panel (BVPreview1) is the viewer's own BVPreview.
+#include "viewer/bvpreview.h"
+
 // Stand-ins for composite controls whose own classes are not built yet. Each
 // carries only the designed properties and the events that the window's
 // construction and layout use, and draws a plain outline of the control, so
 // the window can be built and laid out. The owning subsystem replaces each.
-
-// The preview panel of the sidebar (BVPreview1).
-class PlaceholderPreview : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PlaceholderPreview(QWidget *parent = nullptr);
-
-    bool isShow = false;
-    bool isAutoResizing = false;
-    bool lastMode = false;
-    bool isPreviewMode = false;
-    QString detail;
-    QString reference;
-    QString myTitle;
-    qint64 maxPreviewHeight = 0;
-    qint64 scrollPos = 0;
-    qint64 scrollHeight = 0;
-    QColor themeColor = Qt::black;
-    QWidget *CanvasPreview = nullptr;
-
-    void setPreviewMode(bool pictureShown) { isPreviewMode = pictureShown; }
-
-signals:
-    void Action();
-    void AutoSize();
-    void DisplayAction(bool shown);
-    void NewPreviewMode(bool mode);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 // The tag field of the form (BVTags1).
 class PlaceholderTags : public QWidget

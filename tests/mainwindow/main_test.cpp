@@ -131,6 +131,9 @@ TEST(MainWindow, LayoutAtTheDesignedSize)
     ShownMain w;
     w.defaultSidebar();
     Main &m = w.m;
+    // The panel opens by default; these figures are those of a closed panel.
+    m.BVPreview1->isShow = false;
+    m.SubResize();
     EXPECT_EQ(m.windowRect(m.ListDB), QRect(0, 75, 260, 879)) << "preview panel closed";
     EXPECT_EQ(m.windowRect(m.MainPage), QRect(263, 75, 1083, 879));
     EXPECT_EQ(m.windowRect(m.BVListItems), QRect(263, 75, 1083, 879));
