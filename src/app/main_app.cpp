@@ -1,5 +1,7 @@
 // The main window's start-up, its settings file and its shutdown.
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
 #include "search/bvsearchfield.h"
+#include "viewer/bvpreview.h"
 
 namespace {
 
@@ -35,10 +38,8 @@ namespace {
 
 // Main::SubCheckDetailURL: wired when SubCheckDetailURL lands.
 void checkDetailLinks(Main &) {}
-// Main::SubCheckAcrobatReader: wired when SubCheckAcrobatReader lands.
-void probePdfDisplay(Main &) {}
-// Main::SubRefresh (navigation list redraw): wired when SubRefresh lands.
-void redrawNavigation(Main &) {}
+void probePdfDisplay(Main &m) { m.SubCheckAcrobatReader(); }
+void redrawNavigation(Main &m) { m.SubRefresh(); }
 void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
 // FichierTags: Cons_Tags + "...": wired when the File menu lands.
 void setTagsMenuText(Main &, const QString &) {}
@@ -53,11 +54,20 @@ void emptyPrintFolder(Main &)
     if (!App::CachesPath.isEmpty())
         CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
 }
-// BVPreview1 (isShow, isAutoResizing, SubHide, height, maxPreviewHeight):
-// wired when BVPreview lands; until then Main::ConfigHeld keeps its values.
-void hidePreviewPanel(Main &) {}
-void applyPreviewPanel(Main &) {}
-void takePreviewPanel(Main &) {}
+// The preview panel's settings: shown flag, automatic height and height.
+void hidePreviewPanel(Main &m) { m.BVPreview1->SubHide(); }
+void applyPreviewPanel(Main &m)
+{
+    m.BVPreview1->isAutoResizing = m.ConfigHeld.AutoResizingPreview;
+    if (!m.ConfigHeld.AutoResizingPreview)
+        m.BVPreview1->resize(m.BVPreview1->width(), std::max(m.ConfigHeld.PreviewSize, Settings::MinPreviewHeight));
+}
+void takePreviewPanel(Main &m)
+{
+    m.ConfigHeld.ShowPreview = m.BVPreview1->isShow;
+    m.ConfigHeld.AutoResizingPreview = m.BVPreview1->isAutoResizing;
+    m.ConfigHeld.PreviewSize = m.BVPreview1->height();
+}
 // Main::SubSelectView (the toolbar's view buttons): wired when SubSelectView lands.
 void markViewButton(Main &, int) {}
 void useFullTextIcon(Main &m) { m.BVSearchField1->UseSearchPlus(); }

@@ -23,15 +23,10 @@
 
 namespace {
 
-// Steps that belong to folders whose part of the window is not built yet.
-// Each is named after the operation it stands for and stays empty until
-// that operation lands.
-
-// Main::SubReadItem (reload of the document list): wired when SubReadItem lands.
-void reloadDocumentList(Main &) {}
-// Main::SubReadScanList(true) (the add page's form and intake list emptied
-// and filled again from the scan folder): wired when SubReadScanList lands.
-void refillIntakeList(Main &) {}
+// Steps that belong to the list and the add page.
+void reloadDocumentList(Main &m) { m.SubReadItem(); }
+// The add page's form and intake list emptied and filled again from the scan folder.
+void refillIntakeList(Main &m) { m.SubReadScanList(true); }
 
 // The file of the open archive: the connection's own file when it has one
 // (its exact name), else LastOpenDB in the archive folder.

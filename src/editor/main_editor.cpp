@@ -32,27 +32,15 @@
 
 namespace {
 
-// Steps that call into folders whose part of the window is not built yet.
-// Each is named after the operation it stands for and stays empty until
-// that operation lands.
-
-// Main::SubClearScanView (the add page's web view emptied): wired when it lands.
-void clearScanView(Main &) {}
-// Main::SubReadItem (reload of the document list): wired when it lands.
-void reloadDocumentList(Main &) {}
-// Main::SubReadScanList (the form reset for a new record, the scan folder
-// listed again): wired when it lands.
-void readScanList(Main &, bool) {}
-// Main::SubUpdateScanList (the scan folder's files after the page rows,
-// then the intake sort): wired when it lands.
-void updateScanList(Main &) {}
-// Main::SubReadPreview (the preview panel shows the selected record): wired
-// when it lands.
-void readPreview(Main &) {}
-// Cell 1 of the navigation row whose cell 2 is "1" (the active record
-// filter): wired when the navigation list lands; until then no code is
-// found and the folder pop-up falls back to its first folder.
-QString activeNavigationCode(Main &) { return {}; }
+// Steps that belong to the other folders of the window, named after what
+// they do for the editor.
+void clearScanView(Main &m) { m.SubClearScanView(); }
+void reloadDocumentList(Main &m) { m.SubReadItem(); }
+void readScanList(Main &m, bool selectFirst) { m.SubReadScanList(selectFirst); }
+void updateScanList(Main &m) { m.SubUpdateScanList(); }
+void readPreview(Main &m) { m.SubReadPreview(); }
+// Cell 1 of the navigation row holding the active record filter.
+QString activeNavigationCode(Main &m) { return m.activeRecordCode(); }
 
 // The intake list's rows. The cells are kept as the columns' texts, the
 // check box on column 0 and the cached preview as data of column 8; these
