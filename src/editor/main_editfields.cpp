@@ -28,6 +28,7 @@
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
+#include "editor/bvrename.h"
 #include "editor/fieldrules.h"
 #include "editor/recordform.h"
 #include "kit/button.h"

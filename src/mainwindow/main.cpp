@@ -6,6 +6,7 @@
 #include "mainwindow/controls.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/mainsurface.h"
+#include "kit/menubutton.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -43,6 +44,9 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     SubConnectEditor();
     SubConnectSearch();
     SubConnectIntake();
+    SubConnectViewer();
+    connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
+    connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
 }

@@ -45,9 +45,9 @@ class DocView;
 class PagePanel;
 class RoundRectangle;
 class BVEditLabel;
-class PlaceholderInfoList;
+class BVInfoList;
 class BVPreview;
-class PlaceholderRename;
+class BVRename;
 class PlaceholderSearchResult;
 class PlaceholderTags;
 
@@ -353,9 +353,9 @@ public:
     QTimer *TimerThreadEnd = nullptr;
     DocView *HTMLScan = nullptr;
     RetinaCanvas *PopupCurrencyInfo = nullptr;
-    PlaceholderRename *BVRename1 = nullptr;
+    BVRename *BVRename1 = nullptr;
     QLabel *LabelList = nullptr;
-    PlaceholderInfoList *BVInfoList1 = nullptr;
+    BVInfoList *BVInfoList1 = nullptr;
     BVCalender *BVCalender1 = nullptr;
 
     // --- doclist: the document list, its query, totals, captions

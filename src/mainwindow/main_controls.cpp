@@ -1,8 +1,10 @@
 #include "mainwindow/controls.h"
 
 #include "doclist/bvlistbox.h"
+#include "doclist/bvinfolist.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
+#include "editor/bvrename.h"
 #include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
@@ -466,11 +468,11 @@ void createSwitchesAndPopovers(Main &m)
     currency->setBackdrop(Pictures::IcInfo());
     m.PopupCurrencyInfo = place(m, currency, "PopupCurrencyInfo", o, QRect(788, 959, 16, 16), R | B, 73);
     m.PopupCurrencyInfo->hide();
-    m.BVRename1 = place(m, new PlaceholderRename(w), "BVRename1", o, QRect(164, 52, 260, 80), L | T, 112);
+    m.BVRename1 = place(m, new BVRename(w), "BVRename1", o, QRect(164, 52, 260, 80), L | T, 112);
     m.BVRename1->hide();
     m.LabelList = place(m, label(w, Languages::Cons_Presentation(), smallFont(), Qt::AlignHCenter), "LabelList", o,
                         QRect(254, 55, 132, 16), L | T, 0);
-    m.BVInfoList1 = place(m, new PlaceholderInfoList(w), "BVInfoList1", o, QRect(-94, 701, 300, 160), L | T, 113);
+    m.BVInfoList1 = place(m, new BVInfoList(w), "BVInfoList1", o, QRect(-94, 701, 300, 160), L | T, 113);
     m.BVInfoList1->hide();
     m.BVCalender1 = place(m, new BVCalender(w), "BVCalender1", o, QRect(144, 492, 268, 242), L | T, 111);
     m.BVCalender1->hide();

@@ -47,31 +47,4 @@ signals:
     void LostFocus();
 };
 
-// The caption-editor pop-over (BVRename1).
-class PlaceholderRename : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-    qint64 alphaValue = 40;
-    qint64 MouseOver = 0;
-    qint64 arrowPos = 0;
-    bool myClose = false;
-    QString newName;
-};
-
-// The currency-totals pop-over (BVInfoList1).
-class PlaceholderInfoList : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-    qint64 arrowPos = 0;
-    QString myTitle;
-    QString myInfo;
-};
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "editor/bvrename.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/schema.h"
