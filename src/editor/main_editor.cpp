@@ -22,6 +22,7 @@
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
+#include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -42,49 +43,16 @@ void readPreview(Main &m) { m.SubReadPreview(); }
 // Cell 1 of the navigation row holding the active record filter.
 QString activeNavigationCode(Main &m) { return m.activeRecordCode(); }
 
-// The intake list's rows. The cells are kept as the columns' texts, the
-// check box on column 0 and the cached preview as data of column 8; these
-// accessors are the one place that knows it.
-constexpr int kPreviewColumn = 8;
-
-IntakeRow intakeRowAt(const QTreeWidgetItem *item)
-{
-    IntakeRow row;
-    row.checked = item->checkState(0) == Qt::Checked;
-    row.name = item->text(0);
-    row.path = item->text(1);
-    row.source = item->text(2);
-    row.fileDate = item->text(3).toLongLong();
-    row.type = item->text(4);
-    row.storedName = item->text(5);
-    row.text = item->text(6);
-    row.preview = item->data(kPreviewColumn, Qt::UserRole).toByteArray();
-    return row;
-}
-
+// The intake list's rows, through the list's own row accessors.
 QVector<IntakeRow> intakeRows(Main &m)
 {
     QVector<IntakeRow> rows;
     for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i)
-        rows.append(intakeRowAt(m.ListScan->topLevelItem(i)));
+        rows.append(m.scanList()->Row(i));
     return rows;
 }
 
-void appendIntakeRow(Main &m, const IntakeRow &row)
-{
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, row.name);
-    item->setText(1, row.path);
-    item->setText(2, row.source);
-    item->setText(3, row.fileDate ? QString::number(row.fileDate) : QString());
-    item->setText(4, row.type);
-    item->setText(5, row.storedName);
-    item->setText(6, row.text);
-    item->setData(kPreviewColumn, Qt::UserRole, row.preview);
-    item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsDropEnabled);
-    item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
-    m.ListScan->addTopLevelItem(item);
-}
+void appendIntakeRow(Main &m, const IntakeRow &row) { m.scanList()->AddRow(row); }
 
 bool anyIntakeRowChecked(Main &m)
 {
@@ -108,7 +76,7 @@ void removeSavedIntakeRow(Main &m, int index, bool fileStored)
     QTreeWidgetItem *item = m.ListScan->topLevelItem(index);
     if (!item)
         return;
-    const IntakeRow row = intakeRowAt(item);
+    const IntakeRow row = m.scanList()->Row(index);
     if (fileStored) {
         const int code = RecordStore::deleteScanFile(row, m.DelFilesInScanFolder);
         if (code != 0)
