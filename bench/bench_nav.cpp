@@ -143,16 +143,4 @@ static void BM_Counts_FirstLevel_FullTextSearch(benchmark::State &state)
 }
 BENCHMARK(BM_Counts_FirstLevel_FullTextSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QElapsedTimer made;
-    made.start();
-    g_file = BenchData::ensureArchive(kRecords);
-    std::fprintf(stderr, "archive %s ready after %.1f s\n", qPrintable(g_file), double(made.elapsed()) / 1000.0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char **argv) { return BenchData::runOnArchive(argc, argv, kRecords, g_file); }

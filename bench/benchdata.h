@@ -13,7 +13,9 @@
 // same records. Terms known to be there: BenchData::companyName(i), the
 // folded words of BenchData::words(), the categories and tags below.
 
+#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -378,6 +381,23 @@ inline QString ensureArchive(int records)
     }
     QFile::remove(partial);
     return detail::hasCurrentMarker(file) ? file : QString();
+}
+
+// The main() of a benchmark over the generated archive: makes (or reuses)
+// the archive of `records` records, stores its path in `file`, then runs the
+// registered cases.
+inline int runOnArchive(int argc, char **argv, int records, QString &file)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QElapsedTimer made;
+    made.start();
+    file = ensureArchive(records);
+    std::fprintf(stderr, "archive %s ready after %.1f s\n", qPrintable(file), double(made.elapsed()) / 1000.0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }
 
 } // namespace BenchData
