@@ -14,7 +14,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "archive/database.h"
 #include "benchdata.h"
@@ -96,6 +98,15 @@ qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64
     return rows;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void runCase(benchmark::State &state, const Case &c)
 {
     if (g_file.isEmpty()) {
@@ -113,8 +124,8 @@ void runCase(benchmark::State &state, const Case &c)
     const QMap<QString, bool> foldersWithTotals{{"IN", true}, {"RE", true}, {"01", true}};
     QHash<qint64, double> amounts;
 
-    double bareSeconds = 0;
-    double oursSeconds = 0;
+    std::vector<double> bareSeconds;
+    std::vector<double> oursSeconds;
     qint64 rows = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -129,6 +140,8 @@ void runCase(benchmark::State &state, const Case &c)
             [&](const ListQuery::Statement &st) {
                 QVector<qint64> ids;
                 ListQuery::readIDs(db, st, ids);
+                list.reserveRows(ids.size());
+                amounts.reserve(ids.size());
                 return ids;
             },
             [&](const QVector<qint64> &ids) {
@@ -136,7 +149,7 @@ void runCase(benchmark::State &state, const Case &c)
                 fill.addRows(db, ids, reader, &n);
                 return n;
             });
-        oursSeconds += double(timer.nsecsElapsed()) / 1e9;
+        oursSeconds.push_back(double(timer.nsecsElapsed()) / 1e9);
 
         state.PauseTiming();
         QElapsedTimer bareTimer;
@@ -149,18 +162,23 @@ void runCase(benchmark::State &state, const Case &c)
                 return ids;
             },
             [&](const QVector<qint64> &ids) { return ids.isEmpty() ? 0 : bareStatement(bare, ListQuery::rowsOf(ids)); });
-        bareSeconds += double(bareTimer.nsecsElapsed()) / 1e9;
-        if (bareRows != rows)
-            state.SkipWithError("the bare query listed another number of rows");
+        bareSeconds.push_back(double(bareTimer.nsecsElapsed()) / 1e9);
         state.ResumeTiming();
+        if (bareRows != rows) {
+            state.SkipWithError("the bare query listed another number of rows");
+            break;
+        }
     }
     sqlite3_close(bare);
-    const double n = double(state.iterations());
+    // Medians: one slow run of either side (the machine's other work, the
+    // first touch of the list's memory) does not decide the ratio.
+    const double oursMedian = median(oursSeconds);
+    const double bareMedian = median(bareSeconds);
     state.counters["rows"] = double(rows);
-    state.counters["ours_ms"] = oursSeconds / n * 1e3;
-    state.counters["bare_ms"] = bareSeconds / n * 1e3;
-    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
-    state.counters["us_per_row"] = rows > 0 ? oursSeconds / n / double(rows) * 1e6 : 0;
+    state.counters["ours_ms"] = oursMedian * 1e3;
+    state.counters["bare_ms"] = bareMedian * 1e3;
+    state.counters["ratio"] = bareMedian > 0 ? oursMedian / bareMedian : 0;
+    state.counters["us_per_row"] = rows > 0 ? oursMedian / double(rows) * 1e6 : 0;
 }
 
 } // namespace
@@ -172,7 +190,7 @@ static void BM_FirstPage_ByCompany(benchmark::State &state) { runCase(state, {" 
 BENCHMARK(BM_FirstPage_ByCompany)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 static void BM_FullLoad_ByDate(benchmark::State &state) { runCase(state, {" order by ItemDate DESC", {}, false, true}); }
-BENCHMARK(BM_FullLoad_ByDate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullLoad_ByDate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_SearchKeystroke_Metadata(benchmark::State &state)
 {

@@ -3,36 +3,17 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QTime>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace Forms {
 
 namespace {
 
 const QDate epoch1904(1904, 1, 1);
-
-// Whole part and two decimals of |amount|, rounded, the whole part without
-// leading zeros (a whole part of 0 shows no digit).
-QString formatAmount(double amount, const QLocale &locale, bool grouped)
-{
-    if (!std::isfinite(amount))
-        amount = 0;
-    const QString plain = QString::number(std::abs(amount), 'f', 2);
-    const qsizetype point = plain.indexOf(u'.');
-    QString whole = plain.left(point);
-    const QString decimals = plain.mid(point + 1);
-    if (whole == QLatin1String("0"))
-        whole.clear();
-    if (grouped) {
-        const QString group = locale.groupSeparator();
-        for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-            whole.insert(at, group);
-    }
-    // A negative amount that rounds to zero shows no sign.
-    const bool negative = amount < 0 && (!whole.isEmpty() || decimals != QLatin1String("00"));
-    return (negative ? QStringLiteral("-") : QString()) + whole + locale.decimalPoint() + decimals;
-}
 
 // Where day, month and year stand in a date format: a permutation of
 // 'd', 'M', 'y' in the order they first appear.
@@ -187,14 +168,58 @@ QDate fromSqlDate(const QString &text)
     return QDate::fromString(text, Qt::ISODate);
 }
 
+AmountFormat::AmountFormat(const QLocale &locale) : m_group(locale.groupSeparator()), m_decimal(locale.decimalPoint()) {}
+
+// Whole part and two decimals of |amount|, rounded, the whole part without
+// leading zeros (a whole part of 0 shows no digit); one string is built.
+QString AmountFormat::format(double amount, bool grouped) const
+{
+    if (!std::isfinite(amount))
+        amount = 0;
+    const double magnitude = std::abs(amount);
+    // The digits, rounded half away from zero. to_chars rounds an exact tie
+    // (a whole number of eighths, x.125) to even; those few take Qt's path.
+    char digits[400];
+    std::string_view plain;
+    QByteArray tie;
+    const double eighths = magnitude * 8;
+    if (eighths == std::floor(eighths) && std::fmod(eighths, 2) == 1) {
+        tie = QString::number(magnitude, 'f', 2).toLatin1();
+        plain = std::string_view(tie.constData(), size_t(tie.size()));
+    } else {
+        const auto end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 2).ptr;
+        plain = std::string_view(digits, size_t(end - digits));
+    }
+    const size_t point = plain.find('.');
+    const std::string_view decimals = plain.substr(point + 1);
+    std::string_view whole = plain.substr(0, point);
+    if (whole == "0")
+        whole = {};
+    // A negative amount that rounds to zero shows no sign.
+    const bool negative = amount < 0 && (!whole.empty() || decimals != "00");
+    const qsizetype size = qsizetype(whole.size());
+    QVarLengthArray<QChar, 64> text;
+    if (negative)
+        text.append(u'-');
+    for (qsizetype i = 0; i < size; ++i) {
+        if (grouped && i > 0 && (size - i) % 3 == 0)
+            text.append(m_group.constData(), m_group.size());
+        text.append(QLatin1Char(whole[size_t(i)]));
+    }
+    text.append(m_decimal.constData(), m_decimal.size());
+    for (const char digit : decimals)
+        text.append(QLatin1Char(digit));
+    return QString(text.constData(), text.size());
+}
+
 QString amountDisplay(double amount, const QLocale &locale)
 {
-    return formatAmount(amount, locale, true);
+    return AmountFormat(locale).display(amount);
 }
 
 QString amountSearch(double amount, const QLocale &locale)
 {
-    return formatAmount(amount, locale, false);
+    return AmountFormat(locale).search(amount);
 }
 
 double readAmount(const QString &text, const QLocale &locale)

@@ -56,6 +56,20 @@ QString amountDisplay(double amount, const QLocale &locale = QLocale());
 // Amount of the search text, "-######.00": as above without grouping:
 // 1234567.891 -> "1234567.89", -12.5 -> "-12.50", 0 -> ".00".
 QString amountSearch(double amount, const QLocale &locale = QLocale());
+// The two patterns for one locale, its separators read once (the list
+// formats an amount for every row it shows).
+class AmountFormat
+{
+public:
+    explicit AmountFormat(const QLocale &locale = QLocale());
+    QString display(double amount) const { return format(amount, true); }
+    QString search(double amount) const { return format(amount, false); }
+
+private:
+    QString format(double amount, bool grouped) const;
+    QString m_group;
+    QString m_decimal;
+};
 // The one locale-aware reading of a typed amount, shared by the editor's
 // echo and its save: blanks, no-break spaces, apostrophes (' and ’) and the
 // locale's group separator are dropped, the locale's decimal separator

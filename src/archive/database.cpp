@@ -11,24 +11,25 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-QVariant columnValue(sqlite3_stmt *stmt, int column)
+QVariant columnValue(sqlite3_value *value)
 {
-    switch (sqlite3_column_type(stmt, column)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, column));
+        return QVariant::fromValue<qint64>(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, column);
+        return sqlite3_value_double(value);
     case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
     case SQLITE_BLOB: {
-        const void *data = sqlite3_column_blob(stmt, column);
-        return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt, column));
+        const void *data = sqlite3_value_blob(value);
+        return QByteArray(static_cast<const char *>(data), sqlite3_value_bytes(value));
     }
     default:
         return QVariant();
     }
 }
+
+QVariant columnValue(sqlite3_stmt *stmt, int column) { return columnValue(sqlite3_column_value(stmt, column)); }
 
 int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
@@ -91,9 +92,40 @@ int RecordSet::columnIndex(const QString &name) const
     return -1;
 }
 
+RecordSet::RecordSet(const RecordSet &other)
+    : m_names(other.m_names), m_rows(other.m_rows), m_current(other.m_current), m_table(other.m_table),
+      m_changed(other.m_changed)
+{
+    if (!other.m_live.isEmpty()) {
+        QVector<QVariant> row(m_names.size());
+        for (int i = 0; i < m_names.size(); ++i)
+            row[i] = columnValue(other.m_live[i]);
+        m_rows = {row};
+        m_current = 0;
+    }
+}
+
+RecordSet &RecordSet::operator=(const RecordSet &other)
+{
+    if (this != &other) {
+        RecordSet copy(other);
+        m_names = std::move(copy.m_names);
+        m_rows = std::move(copy.m_rows);
+        m_current = copy.m_current;
+        m_table = std::move(copy.m_table);
+        m_changed = std::move(copy.m_changed);
+        m_live.clear();
+    }
+    return *this;
+}
+
 QVariant RecordSet::value(int column) const
 {
-    if (m_current < 0 || m_current >= m_rows.size() || column < 0 || column >= m_names.size())
+    if (column < 0 || column >= m_names.size())
+        return QVariant();
+    if (!m_live.isEmpty())
+        return columnValue(m_live[column]);
+    if (m_current < 0 || m_current >= m_rows.size())
         return QVariant();
     return m_rows.at(m_current).at(column);
 }
@@ -103,6 +135,10 @@ bool RecordSet::isNull(const QString &name) const { return value(name).isNull();
 
 QString RecordSet::text(int column) const
 {
+    // The common case of a streamed row, without a QVariant in between.
+    if (column >= 0 && column < m_live.size() && sqlite3_value_type(m_live[column]) == SQLITE_TEXT)
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(m_live[column])),
+                                 sqlite3_value_bytes(m_live[column]));
     const QVariant v = value(column);
     if (v.isNull())
         return QString();
@@ -119,6 +155,16 @@ QString RecordSet::text(const QString &name) const { return text(columnIndex(nam
 
 qint64 RecordSet::integer(int column) const
 {
+    if (column >= 0 && column < m_live.size()) {
+        switch (sqlite3_value_type(m_live[column])) {
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(m_live[column]);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            break;
+        }
+    }
     const QVariant v = value(column);
     if (v.isNull())
         return 0;
@@ -168,6 +214,14 @@ void RecordSet::setField(const QString &name, const QVariant &newValue)
         m_changed.append(m_names.at(column));
 }
 
+QByteArrayView RecordSet::textBytes(int column) const
+{
+    if (column < 0 || column >= m_live.size() || sqlite3_value_type(m_live[column]) != SQLITE_TEXT)
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(m_live[column]));
+    return QByteArrayView(text, sqlite3_value_bytes(m_live[column]));
+}
+
 // ---- Database ----
 
 Database::~Database() { Close(); }
@@ -199,7 +253,9 @@ void Database::setError(int code, const QString &message)
 bool Database::open(int flags)
 {
     sqlite3 *handle = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &handle, flags, nullptr);
+    // Every use of the handle holds m_mutex, so SQLite's own per-call lock
+    // would only be taken twice.
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setError(rc, handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("Unable to open the database file"));
         sqlite3_close(handle);
@@ -377,18 +433,22 @@ bool Database::SQLSelectEach(const QString &sql, const QVariantList &params,
     bool namesRead = false;
     auto onRow = [&](void *p) {
         auto *stmt = static_cast<sqlite3_stmt *>(p);
-        const int n = sqlite3_column_count(stmt);
         if (!namesRead) {
+            const int n = sqlite3_column_count(stmt);
             for (int i = 0; i < n; ++i)
                 current.m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
             namesRead = true;
         }
-        QVector<QVariant> &values = current.m_rows[0];
-        values.resize(n);
+        // The row's values, read in place while the statement stays on it
+        // (the connection is only used under m_mutex).
+        const int n = int(current.m_names.size());
+        current.m_live.resize(n);
         for (int i = 0; i < n; ++i)
-            values[i] = columnValue(stmt, i);
+            current.m_live[i] = sqlite3_column_value(stmt, i);
         current.m_current = 0;
-        return row(current);
+        const bool more = row(current);
+        current.m_live.clear();
+        return more;
     };
     return prepareAndRun(sql, params, onRow);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
@@ -12,6 +14,7 @@
 #include <utility>
 
 struct sqlite3;
+struct sqlite3_value;
 
 // One column value of a row written with Database::InsertRecord.
 // QString -> TEXT, qint64/int -> INTEGER, double -> REAL, bool -> 1/0,
@@ -22,9 +25,15 @@ using DatabaseRecord = QVector<std::pair<QString, QVariant>>;
 // A fully read result of a SELECT. Rows are copied out when the query runs, so
 // the statement is finalised at once and no lock is held while it is read.
 // NULL reads as "" through text() and as 0 through integer()/real()/boolean().
+// The row handed to a Database::SQLSelectEach callback reads its columns
+// straight from the running statement; a copy of it keeps the values.
 class RecordSet
 {
 public:
+    RecordSet() = default;
+    RecordSet(const RecordSet &other);
+    RecordSet &operator=(const RecordSet &other);
+
     int FieldCount() const { return static_cast<int>(m_names.size()); }
     QString FieldName(int column) const;
     int RowCount() const { return static_cast<int>(m_rows.size()); }
@@ -47,6 +56,9 @@ public:
     double real(const QString &name) const;
     bool boolean(const QString &name) const;
     QByteArray blob(const QString &name) const;
+    // The stored UTF-8 bytes of a text column of a streamed row, without a
+    // copy; a null view for any other row or type (then read text()).
+    QByteArrayView textBytes(int column) const;
 
     // Editing the current row (only for sets made by Database::SQLSelectEditable):
     // setField() changes a value, Database::Update() stores the changed ones.
@@ -60,6 +72,7 @@ private:
     int m_current = 0;
     QString m_table;             // set for editable sets
     QVector<QString> m_changed;  // fields changed in the current row
+    QVarLengthArray<sqlite3_value *, 32> m_live; // the columns of a streamed row; empty otherwise
 };
 
 // The connection to one archive file over the SQLite C API.

@@ -58,6 +58,11 @@ public:
     QString Cell(qint64 row, qint64 column) const { return m_model.Cell(row, column); }
     void setCell(qint64 row, qint64 column, const QString &text) { m_model.setCell(row, column, text); }
     void AddRow(const QString &text) { m_model.AddRow(text); }
+    // A run of whole rows ends with RowsAdded().
+    void AddRow(BVRowStore::Cells &&cells) { m_model.AddRow(std::move(cells)); }
+    void RowsAdded() { m_model.RowsAdded(); }
+    // Room for that many rows (the length of the list about to be filled).
+    void reserveRows(qint64 rows) { m_model.Items.reserve(rows); }
     qint64 LastIndex() const { return m_model.Items.LastIndex(); }
     void DeleteAllRows() { m_model.DeleteAllRows(); }
     qint64 ListCount() const { return m_model.ListCount(); }

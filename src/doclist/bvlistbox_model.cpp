@@ -124,6 +124,18 @@ void BVListModel::AddRow(const QString &text)
     restartTimer(Timer::EndAddRow);
 }
 
+void BVListModel::AddRow(BVRowStore::Cells &&cells)
+{
+    for (size_t column = 0; column < 12; ++column)
+        TextLen[column] = std::max<qint64>(TextLen[column], cells[column].size());
+    Items.AddRow(std::move(cells));
+}
+
+void BVListModel::RowsAdded()
+{
+    restartTimer(Timer::EndAddRow);
+}
+
 void BVListModel::DeleteAllRows()
 {
     Items.DeleteAllRows();

@@ -108,6 +108,11 @@ public:
     // Cells of columns 0 to 11 raise TextLen; longer texts never lower it.
     void setCell(qint64 row, qint64 column, const QString &text);
     void AddRow(const QString &text);
+    // A whole row at once; the same as AddRow and setCell on each cell,
+    // once RowsAdded() follows the run of rows (the end-of-adding timer is
+    // restarted once, not per row).
+    void AddRow(BVRowStore::Cells &&cells);
+    void RowsAdded();
     void DeleteAllRows();
     qint64 ListCount() const { return Items.ListCount(); }
     qint64 ListIndex() const { return Items.ListIndex(); }

@@ -10,6 +10,18 @@ void BVRowStore::AddRow(const QString &text)
     m_lastIndex = m_rows.size() - 1;
 }
 
+void BVRowStore::AddRow(Cells &&cells)
+{
+    m_rows.append(Row{std::move(cells)});
+    m_lastIndex = m_rows.size() - 1;
+}
+
+void BVRowStore::reserve(qint64 rows)
+{
+    if (rows > m_rows.capacity())
+        m_rows.reserve(rows);
+}
+
 void BVRowStore::DeleteAllRows()
 {
     m_rows.clear();

@@ -16,9 +16,15 @@ public:
     static constexpr int CellCount = 21;
     static constexpr int MaxColumns = 33;
 
+    using Cells = std::array<QString, CellCount>;
+
     qint64 ListCount() const { return qint64(m_rows.size()); }
     // Appends a row whose cell 0 is text.
     void AddRow(const QString &text);
+    // Appends a row with all its cells at once.
+    void AddRow(Cells &&cells);
+    // Room for `rows` rows, so a long list is not moved while it fills.
+    void reserve(qint64 rows);
     // Index of the row added by the latest AddRow, -1 when none.
     qint64 LastIndex() const { return m_lastIndex; }
     void DeleteAllRows();
@@ -55,7 +61,7 @@ public:
 private:
     struct Row
     {
-        std::array<QString, CellCount> cells;
+        Cells cells;
     };
     static bool validColumn(qint64 column) { return column >= 0 && column < MaxColumns; }
 

@@ -12,17 +12,15 @@ void ListFill::restore(const QString &currentId, const QSet<QString> &selectedId
 
 void ListFill::add(ListQuery::DocumentRow &&row)
 {
-    m_list.AddRow(row.cells[0]);
-    const qint64 index = m_list.LastIndex();
-    for (int cell = 1; cell < int(row.cells.size()); ++cell) {
-        if (!row.cells[size_t(cell)].isEmpty())
-            m_list.setCell(index, cell, row.cells[size_t(cell)]);
-    }
     ListQuery::addToTotals(m_totals, m_foldersWithTotals, row);
-    m_amounts.insert(row.id().toLongLong(), row.amount);
-    if (!m_currentId.isEmpty() && row.id() == m_currentId && m_makeCurrent)
+    m_amounts.insert(row.recordId, row.amount);
+    const bool current = !m_currentId.isEmpty() && row.id() == m_currentId;
+    const bool selected = !m_selectedIds.isEmpty() && m_selectedIds.contains(row.id());
+    m_list.AddRow(std::move(row.cells));
+    const qint64 index = m_list.LastIndex();
+    if (current && m_makeCurrent)
         m_makeCurrent(index);
-    if (m_selectedIds.contains(row.id()))
+    if (selected)
         m_list.setSelected(index, true);
 }
 
@@ -33,6 +31,8 @@ bool ListFill::addRows(Database &db, const QVector<qint64> &ids, ListQuery::RowR
         add(std::move(row));
         ++added;
     });
+    if (added > 0)
+        m_list.RowsAdded();
     if (rows)
         *rows = added;
     return ok;

@@ -31,13 +31,13 @@ public:
     void restore(const QString &currentId, const QSet<QString> &selectedIds,
                  std::function<void(qint64 row)> makeCurrent);
 
-    void add(ListQuery::DocumentRow &&row);
-
     // Reads the records `ids` (a slice of the ID list) into the list in that
     // order; false when the statement failed. `rows` counts the rows appended.
     bool addRows(Database &db, const QVector<qint64> &ids, ListQuery::RowReader &reader, qint64 *rows = nullptr);
 
 private:
+    void add(ListQuery::DocumentRow &&row);
+
     BVListBox &m_list;
     QMap<QString, double> &m_totals;
     const QMap<QString, bool> &m_foldersWithTotals;

@@ -5,6 +5,8 @@
 #include "archive/database.h"
 #include "navigation/navrows.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace ListQuery {
@@ -18,7 +20,7 @@ enum Column { ID, Typ, Name, Info, Category, ItemDate, ItemDate2, Amount, Curren
 const QString &columnList()
 {
     static const QString list = QStringLiteral(
-        "ID,Typ,Name,Info,Category,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,WRDate,ContractTyp,"
+        "Item.ID,Typ,Name,Info,Category,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,WRDate,ContractTyp,"
         "ContractDate,ToDel");
     return list;
 }
@@ -58,17 +60,20 @@ Statement idList(const Input &input)
 
 Statement rowsOf(const QVector<qint64> &ids)
 {
-    QString marks;
-    marks.reserve(ids.size() * 2);
-    QVariantList values;
-    values.reserve(ids.size());
-    for (const qint64 id : ids) {
-        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-        values.append(id);
+    // The IDs go in as one bound JSON array; walking it as the outer loop
+    // gives the rows in the order of the slice, with no sort.
+    QByteArray array;
+    array.reserve(ids.size() * 8 + 2);
+    array += '[';
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            array += ',';
+        array += QByteArray::number(ids.at(i));
     }
-    return {QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM Item where ID in (") + marks
-                + QLatin1Char(')'),
-            values};
+    array += ']';
+    return {QStringLiteral("SELECT ") + columnList()
+                + QStringLiteral(" FROM json_each(?) AS j CROSS JOIN Item ON Item.ID=j.value"),
+            {QString::fromLatin1(array)}};
 }
 
 QString uniqueOrder(const QString &sort)
@@ -101,35 +106,130 @@ QString headerSort(qint64 column, bool descending)
     return clause;
 }
 
-RowReader::RowReader(const QDateTime &now, const QLocale &locale) : m_today(now.date()), m_locale(locale) {}
-
-QString RowReader::shortDate(const QString &stored)
+RowReader::RowReader(const QDateTime &now, const QLocale &locale)
+    : m_today(now.date()), m_locale(locale), m_amountFormat(locale)
 {
-    if (stored.size() != 10)
-        return {};
-    auto known = m_dates.constFind(stored);
-    if (known != m_dates.constEnd())
-        return known.value();
-    const QString text = Forms::shortDate(Forms::fromSqlDate(stored), m_locale);
-    m_dates.insert(stored, text);
-    return text;
+}
+
+namespace {
+
+char16_t charAt(QByteArrayView text, qsizetype at) { return char16_t(uchar(text[at])); }
+char16_t charAt(QStringView text, qsizetype at) { return text[at].unicode(); }
+
+// The day of a stored "yyyy-mm-dd" as the number yyyymmdd, -1 for any other text.
+template <typename Text>
+int dayKey(Text text)
+{
+    if (text.size() != 10 || charAt(text, 4) != u'-' || charAt(text, 7) != u'-')
+        return -1;
+    int key = 0;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = charAt(text, at);
+        if (c < u'0' || c > u'9')
+            return -1;
+        key = key * 10 + (c - u'0');
+    }
+    return key;
+}
+
+// The decimal text of a record ID, as QString::number gives it, without
+// going through the locale machinery (one per row).
+QString idText(qint64 id)
+{
+    if (id < 0)
+        return QString::number(id);
+    char16_t digits[20];
+    int at = 20;
+    do {
+        digits[--at] = char16_t(u'0' + id % 10);
+        id /= 10;
+    } while (id > 0);
+    return QString(reinterpret_cast<const QChar *>(digits + at), 20 - at);
+}
+
+} // namespace
+
+// Most rows share their days with others: each day is read and formatted
+// once, found again by its digits.
+const RowReader::Day &RowReader::day(const RecordSet &row, int column)
+{
+    const QByteArrayView bytes = row.textBytes(column);
+    QString stored;
+    if (bytes.isNull())
+        stored = row.text(column);
+    const int key = bytes.isNull() ? dayKey(QStringView(stored)) : dayKey(bytes);
+    quint16 *place = nullptr;
+    if (key >= 0) {
+        const int year = key / 10000, month = key / 100 % 100, dayOfMonth = key % 100;
+        if (year >= 1900 && year <= 2099 && month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31) {
+            if (m_grid.empty())
+                m_grid.resize(size_t(200 * 12 * 31), 0);
+            place = &m_grid[size_t(((year - 1900) * 12 + month - 1) * 31 + dayOfMonth - 1)];
+            if (*place != 0)
+                return m_dayList[*place - 1];
+        } else {
+            const auto known = m_days.constFind(key);
+            if (known != m_days.constEnd())
+                return m_dayList[size_t(known.value())];
+        }
+    }
+    if (!bytes.isNull())
+        stored = QString::fromUtf8(bytes);
+    Day day;
+    if (stored.size() == 10) {
+        day.date = Forms::fromSqlDate(stored);
+        day.text = Forms::shortDate(day.date, m_locale);
+    }
+    if (key < 0 || m_dayList.size() >= 0xFFFF) {
+        m_scratch = day;
+        return m_scratch;
+    }
+    m_dayList.push_back(day);
+    if (place)
+        *place = quint16(m_dayList.size());
+    else
+        m_days.insert(key, qsizetype(m_dayList.size() - 1));
+    return m_dayList.back();
+}
+
+QString SharedTexts::text(const RecordSet &row, int column)
+{
+    const QByteArrayView bytes = row.textBytes(column);
+    if (bytes.isNull())
+        return row.text(column);
+    // The place comes from the length and the first and last eight bytes:
+    // enough to spread names, and the same cost for long texts.
+    quint64 head = 0;
+    quint64 tail = 0;
+    const size_t size = size_t(bytes.size());
+    std::memcpy(&head, bytes.data(), std::min<size_t>(size, 8));
+    if (size > 8)
+        std::memcpy(&tail, bytes.data() + size - std::min<size_t>(size - 8, 8), std::min<size_t>(size - 8, 8));
+    const quint64 mixed = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + size) * 0xC2B2AE3D27D4EB4Full);
+    Slot &slot = m_slots[(mixed >> 32) & (m_slots.size() - 1)];
+    if (!slot.used || QByteArrayView(slot.bytes) != bytes) {
+        slot.bytes = bytes.toByteArray();
+        slot.text = QString::fromUtf8(bytes);
+        slot.used = true;
+    }
+    return slot.text;
 }
 
 DocumentRow RowReader::read(const RecordSet &r)
 {
     DocumentRow row;
     auto &c = row.cells;
-    c[0] = r.text(Typ);
-    c[1] = r.text(Name);
+    c[0] = m_typs.text(r, Typ);
+    c[1] = m_names.text(r, Name);
     c[2] = r.text(Info);
-    c[3] = r.text(Category);
-    c[4] = shortDate(r.text(ItemDate));
-    c[5] = shortDate(r.text(ItemDate2));
+    c[3] = m_categories.text(r, Category);
+    c[4] = day(r, ItemDate).text;
+    c[5] = day(r, ItemDate2).text;
     row.amount = r.value(Amount).toDouble();
-    c[6] = Forms::amountDisplay(row.amount, m_locale);
+    c[6] = m_amountFormat.display(row.amount);
     const qint64 contract = r.integer(ContractTyp);
     if (contract > 0) {
-        c[8] = shortDate(r.text(ContractDate));
+        c[8] = day(r, ContractDate).text;
         if (c[8].isEmpty())
             c[8] = QStringLiteral(" ");
     }
@@ -137,20 +237,22 @@ DocumentRow RowReader::read(const RecordSet &r)
         if (r.integer(WarrantyTime) == 0) {
             c[10] = X;
         } else {
-            const QString end = r.text(WRDate);
-            c[7] = shortDate(end);
-            const QDate endDay = Forms::fromSqlDate(end);
-            if (endDay.isValid() && endDay > m_today)
+            const Day &end = day(r, WRDate);
+            c[7] = end.text;
+            if (end.date.isValid() && end.date > m_today)
                 c[10] = X;
         }
         c[11] = X;
     }
-    c[12] = r.text(Currency);
+    c[12] = m_currencies.text(r, Currency);
     if (r.integer(ToDel) != 0)
         c[13] = X;
-    c[14] = QString::number(contract);
+    static const std::array<QString, 4> states{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                               QStringLiteral("3")};
+    c[14] = contract >= 0 && contract < qint64(states.size()) ? states[size_t(contract)] : QString::number(contract);
     c[16] = c[0];
-    c[20] = r.text(ID);
+    row.recordId = r.integer(ID);
+    c[20] = idText(row.recordId);
     return row;
 }
 
@@ -168,27 +270,36 @@ bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
 {
     if (ids.isEmpty())
         return true;
-    QHash<qint64, qsizetype> position;
-    position.reserve(ids.size());
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        position.insert(ids.at(i), i);
-    std::vector<DocumentRow> rows(size_t(ids.size()));
-    std::vector<bool> found(size_t(ids.size()), false);
+    // Rows come in the order of `ids`, without those that are gone; the
+    // check keeps the order right whatever plan SQLite picks.
+    std::vector<DocumentRow> rows;
+    rows.reserve(size_t(ids.size()));
+    bool inOrder = true;
+    qsizetype next = 0;
     const Statement statement = rowsOf(ids);
     const bool ok = db.SQLSelectEach(statement.sql, statement.values, [&](const RecordSet &r) {
-        const auto at = position.constFind(r.integer(ID));
-        if (at != position.constEnd()) {
-            rows[size_t(at.value())] = reader.read(r);
-            found[size_t(at.value())] = true;
-        }
+        const qint64 id = r.integer(ID);
+        while (next < ids.size() && ids.at(next) != id)
+            ++next;
+        if (next == ids.size())
+            inOrder = false;
+        else
+            ++next;
+        rows.push_back(reader.read(r));
         return true;
     });
     if (!ok)
         return false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (found[i])
-            take(std::move(rows[i]));
+    if (!inOrder) {
+        QHash<qint64, qsizetype> place;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            place.insert(ids.at(i), i);
+        std::stable_sort(rows.begin(), rows.end(), [&](const DocumentRow &a, const DocumentRow &b) {
+            return place.value(a.recordId) < place.value(b.recordId);
+        });
     }
+    for (DocumentRow &row : rows)
+        take(std::move(row));
     return true;
 }
 

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
+#include "app/forms.h"
 #include "archive/sqlcondition.h"
 
 class Database;
@@ -68,7 +70,7 @@ Statement idList(const Input &input);
 
 // The list's columns of the given records, looked up by ID (at most a few
 // thousand at a time; the first page and every batch take a slice of the
-// ID list). Rows come in ID order; readRows puts them back in list order.
+// ID list), in the order of `ids`; the IDs are bound as one JSON array.
 Statement rowsOf(const QVector<qint64> &ids);
 
 // The sort text with the ID appended as the last key:
@@ -94,6 +96,7 @@ struct DocumentRow
 {
     std::array<QString, 21> cells;
     double amount = 0;
+    qint64 recordId = 0;
 
     const QString &id() const { return cells[20]; }
     const QString &typ() const { return cells[0]; }
@@ -104,6 +107,25 @@ struct DocumentRow
 // position. `now` is the moment the reload started: a warranty runs while
 // its end day lies after it, so one that ends today no longer runs. Short
 // dates of repeated stored texts are formatted once.
+// Texts that repeat from row to row (folder codes, companies, categories,
+// currencies), decoded once and shared by the rows. A text lands in one of
+// `places` places (a power of two) by its hash; a newcomer takes the place.
+class SharedTexts
+{
+public:
+    explicit SharedTexts(size_t places) : m_slots(places) {}
+    QString text(const RecordSet &row, int column);
+
+private:
+    struct Slot
+    {
+        QByteArray bytes;
+        QString text;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
+};
+
 class RowReader
 {
 public:
@@ -112,11 +134,24 @@ public:
     DocumentRow read(const RecordSet &row);
 
 private:
-    QString shortDate(const QString &stored);
+    struct Day
+    {
+        QString text; // short date, "" when the stored text is no date
+        QDate date;
+    };
+    const Day &day(const RecordSet &row, int column);
 
     QDate m_today;
     QLocale m_locale;
-    QHash<QString, QString> m_dates;
+    Forms::AmountFormat m_amountFormat;
+    // The days met so far, and where to find them: days of the years
+    // 1900..2099 by their place in a 31-day month grid (a small table that
+    // stays in the cache), other keys in the hash.
+    std::vector<Day> m_dayList;
+    std::vector<quint16> m_grid; // 1 + index in m_dayList, 0: not met yet
+    QHash<int, qsizetype> m_days; // by yyyymmdd
+    Day m_scratch;
+    SharedTexts m_typs{64}, m_names{4096}, m_categories{512}, m_currencies{64};
 };
 
 // Reads the ID list; false when the statement fails (nothing is reported).

@@ -148,9 +148,10 @@ ListQuery::Input listInput(Main &m)
 }
 
 // Rows `ids` appended with the selection of before the reload put back.
-bool appendRows(Main &m, const QVector<qint64> &ids, const QDateTime &now, qint64 *rows)
+bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
 {
-    ListQuery::RowReader reader(now);
+    if (!m.SearchReader)
+        m.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
     ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.RowAmount);
     QSet<QString> selected;
     for (auto it = m.myItemSelected.constBegin(); it != m.myItemSelected.constEnd(); ++it)
@@ -165,7 +166,7 @@ bool appendRows(Main &m, const QVector<qint64> &ids, const QDateTime &now, qint6
             m.BVListItems_Change();
         }
     });
-    return fill.addRows(*m.db, ids, reader, rows);
+    return fill.addRows(*m.db, ids, *m.SearchReader, rows);
 }
 
 } // namespace
@@ -189,10 +190,14 @@ void Main::SubReadItem()
     BVListItems->DeleteAllRows();
     SearchIDs.clear();
     SearchOffset = ListQuery::FirstPage;
+    SearchReader = std::make_shared<ListQuery::RowReader>(now);
 
     if (db->Connect()) {
-        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), SearchIDs))
-            appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), now, nullptr);
+        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), SearchIDs)) {
+            BVListItems->reserveRows(SearchIDs.size());
+            RowAmount.reserve(SearchIDs.size());
+            appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), nullptr);
+        }
         else
             SearchIDs.clear();
         TimerUpdateSearch->start();
@@ -211,12 +216,11 @@ void Main::SubReadItem()
 
 void Main::TimerUpdateSearch_Action()
 {
-    const QDateTime now = QDateTime::currentDateTime();
     qint64 added = 0;
     bool ok = false;
     if (db->Connect()) {
         const QVector<qint64> batch = SearchIDs.mid(SearchOffset, ListQuery::BatchSize);
-        ok = !batch.isEmpty() && appendRows(*this, batch, now, &added);
+        ok = !batch.isEmpty() && appendRows(*this, batch, &added);
     }
     const bool brought = ok && added > 0;
     if (brought)
@@ -231,6 +235,7 @@ void Main::TimerUpdateSearch_Action()
             BVListItems->setListIndex(0);
         SubReadPreview();
         SearchOffset = 0;
+        SearchReader.reset();
         TimerUpdateSearch->stop();
     }
 }

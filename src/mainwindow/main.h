@@ -15,6 +15,7 @@
 #include "mainwindow/pagechange.h"
 
 class QThread;
+namespace ListQuery { class RowReader; }
 class QTimer;
 
 // Controls of the main window (mainwindow group below).
@@ -371,6 +372,7 @@ public:
     QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
     qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
     QVector<qint64> SearchIDs;        // the reload's record IDs in list order
+    std::shared_ptr<ListQuery::RowReader> SearchReader; // makes the reload's rows; its caches last the reload
     QString myItemIndex;              // record ID current before the reload; "" none
     QMap<QString, QString> myItemSelected; // record IDs selected before it (when several were)
     QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+
 namespace {
 
 const QLocale deCH(QStringLiteral("de_CH"));   // dd.MM.yy, "." and "’"
@@ -115,10 +119,34 @@ TEST(Amounts, FormatBothPatterns)
         {&frFR, 1234.5, "1\u202F234,50", "1234,50"},
         {&deDE, -1234.5, "-1.234,50", "-1234,50"},
         {&svSE, -3, "-3,00", "-3,00"},
+        // Exact halves of a cent round away from zero; 2.675 is stored below the half.
+        {&enUS, 0.125, ".13", ".13"},
+        {&enUS, -1234.625, "-1,234.63", "-1234.63"},
+        {&enUS, 2.675, "2.67", "2.67"},
+        {&enUS, 1e15 + 0.125, "1,000,000,000,000,000.13", "1000000000000000.13"},
+        {&enUS, std::numeric_limits<double>::quiet_NaN(), ".00", ".00"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Forms::amountDisplay(c.value, *c.locale), QString::fromUtf8(c.display)) << c.value;
         EXPECT_EQ(Forms::amountSearch(c.value, *c.locale), QString::fromUtf8(c.search)) << c.value;
+    }
+}
+
+// The digits are those of QString::number(|x|, 'f', 2) for any amount.
+TEST(Amounts, DigitsMatchQtRounding)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(0, 1e7);
+    const Forms::AmountFormat format(enUS);
+    for (int i = 0; i < 200000; ++i) {
+        double value = spread(random);
+        if (i % 3 == 1)
+            value = std::round(value * 1000) / 1000;
+        else if (i % 3 == 2)
+            value = std::round(value * 8) / 8;
+        const QString expected = QString::number(value, 'f', 2);
+        const QString search = format.search(value);
+        ASSERT_EQ(value < 1 ? QLatin1Char('0') + search : search, expected) << value;
     }
 }
 

@@ -198,6 +198,30 @@ TEST_F(DatabaseTest, StreamedRowsStopWhenAsked)
     EXPECT_EQ(seen, 3);
 }
 
+// A streamed row reads from the running statement; a copy taken in the
+// callback must keep its values after the statement has moved on.
+TEST_F(DatabaseTest, CopyOfAStreamedRowKeepsItsValues)
+{
+    auto db = created();
+    ASSERT_TRUE(db->SQLExecute("INSERT INTO T (N, Name) VALUES (1, 'un'), (2, NULL), (3, 'trois')"));
+    QList<RecordSet> copies;
+    QStringList bytes;
+    ASSERT_TRUE(db->SQLSelectEach("SELECT N, Name FROM T ORDER BY N", {}, [&](const RecordSet &row) {
+        copies << row;
+        const QByteArrayView view = row.textBytes(1);
+        bytes << (view.isNull() ? QStringLiteral("<null>") : QString::fromUtf8(view));
+        EXPECT_TRUE(row.textBytes(0).isNull()); // an integer is no text
+        return true;
+    }));
+    ASSERT_EQ(copies.size(), 3);
+    EXPECT_EQ(bytes, (QStringList{"un", "<null>", "trois"}));
+    EXPECT_EQ(copies[0].integer("N"), 1);
+    EXPECT_EQ(copies[0].text("Name"), "un");
+    EXPECT_TRUE(copies[1].isNull("Name"));
+    EXPECT_EQ(copies[2].text(1), "trois");
+    EXPECT_TRUE(copies[2].textBytes(1).isNull()); // a copy holds values, not the statement
+}
+
 TEST_F(DatabaseTest, TwoThreadsNeverCollide)
 {
     auto db = created();

@@ -239,6 +239,51 @@ TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
     EXPECT_EQ(names, (QStringList{"three", "one", "two"}));
 }
 
+// One reader keeps the days and repeated texts it has met; over a long
+// batch every row must still read as it does with a fresh reader.
+TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
+{
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QDateTime now = QDateTime::currentDateTime();
+    const char *const days[] = {"2024-03-15", "1900-01-01", "2099-12-31", "1850-06-01", "2150-01-31",
+                                "2019-02-30", "2019-13-01", "2019-00-10", "2024-3-15",  "",
+                                "2024/03/15", "2024-03-15", "0000-01-01", "2024-02-29"};
+    DocListArchive a;
+    QVector<qint64> ids;
+    for (int i = 0; i < 600; ++i) {
+        DocRecord r;
+        // Names of one length that differ only in the middle land on the
+        // same places of the shared texts and must replace each other.
+        r.name = QStringLiteral("Société %1 Martin").arg(i % 257, 3, 10, QLatin1Char('0'));
+        r.info = QString::number(i);
+        r.category = i % 3 ? QStringLiteral("Énergie") : QString();
+        r.typ = i % 2 ? QStringLiteral("IN") : QStringLiteral("RE");
+        r.currency = i % 5 ? QStringLiteral("EUR") : QStringLiteral("CHF");
+        r.itemDate = days[i % std::size(days)];
+        r.itemDate2 = days[(i * 7) % std::size(days)];
+        r.warranty = i % 4 == 0;
+        r.warrantyTime = 12;
+        r.wrDate = days[(i * 3) % std::size(days)];
+        r.amount = i * 10.125;
+        ids << a.add(r);
+    }
+    ListQuery::RowReader shared(now, fr);
+    QList<ListQuery::DocumentRow> rows;
+    ASSERT_TRUE(ListQuery::readRows(a.db, ids, shared, [&](ListQuery::DocumentRow &&r) { rows << r; }));
+    ASSERT_EQ(rows.size(), ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        ListQuery::RowReader fresh(now, fr);
+        QList<ListQuery::DocumentRow> alone;
+        ASSERT_TRUE(ListQuery::readRows(a.db, {ids[i]}, fresh, [&](ListQuery::DocumentRow &&r) { alone << r; }));
+        ASSERT_EQ(alone.size(), 1);
+        for (size_t cell = 0; cell < rows[i].cells.size(); ++cell)
+            ASSERT_EQ(rows[i].cells[cell], alone[0].cells[cell]) << "row " << i << ", cell " << cell;
+    }
+    EXPECT_EQ(rows[0].cells[4], Forms::shortDate(QDate(2024, 3, 15), fr));
+    EXPECT_EQ(rows[3].cells[4], Forms::shortDate(QDate(1850, 6, 1), fr));
+    EXPECT_EQ(rows[5].cells[4], ""); // 30 February
+}
+
 TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
 {
     const QMap<QString, bool> flags{{"IN", true}, {"RE", true}, {"WA", false}};
