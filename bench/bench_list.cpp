@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -18,11 +20,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/app.h"
 #include "archive/database.h"
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/listfill.h"
 #include "doclist/listquery.h"
+#include "mainwindow/main.h"
 
 namespace {
 
@@ -182,6 +186,60 @@ void runCase(benchmark::State &state, const Case &c)
 }
 
 } // namespace
+
+// Opening the archive in the main window: the connection, the schema
+// check, folders, tags, labels, the navigation counts and the first page of
+// the list. The bare side replays every statement the opening ran (as
+// reported by the connections, values written in) on a plain connection.
+static void BM_OpenArchive(benchmark::State &state)
+{
+    if (g_file.isEmpty()) {
+        state.SkipWithError("no benchmark archive");
+        return;
+    }
+    QTemporaryDir caches;
+    App::DBPath = QFileInfo(g_file).absolutePath();
+    App::CachesPath = caches.path();
+    const QString name = QFileInfo(g_file).fileName();
+    auto main = std::make_unique<Main>();
+
+    QStringList statements;
+    Database::setStatementObserver([&](const QString &sql) { statements << sql; });
+    main->SubDBOpen(name); // the statements of one opening
+    Database::setStatementObserver({});
+    if (main->LastOpenDB != name) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+
+    std::vector<double> oursSeconds;
+    std::vector<double> bareSeconds;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        main->SubDBOpen(name);
+        oursSeconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+
+        state.PauseTiming();
+        QElapsedTimer bareTimer;
+        bareTimer.start();
+        sqlite3 *bare = nullptr;
+        sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
+        for (const QString &sql : statements)
+            bareStatement(bare, {sql, {}});
+        sqlite3_close(bare);
+        bareSeconds.push_back(double(bareTimer.nsecsElapsed()) / 1e9);
+        state.ResumeTiming();
+    }
+    main.reset();
+    const double oursMedian = median(oursSeconds);
+    const double bareMedian = median(bareSeconds);
+    state.counters["statements"] = double(statements.size());
+    state.counters["ours_ms"] = oursMedian * 1e3;
+    state.counters["bare_ms"] = bareMedian * 1e3;
+    state.counters["ratio"] = bareMedian > 0 ? oursMedian / bareMedian : 0;
+}
+BENCHMARK(BM_OpenArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_FirstPage_ByDate(benchmark::State &state) { runCase(state, {" order by ItemDate DESC", {}, false, false}); }
 BENCHMARK(BM_FirstPage_ByDate)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -70,6 +70,23 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
+std::function<void(const QString &)> &statementObserver()
+{
+    static std::function<void(const QString &)> observer;
+    return observer;
+}
+
+int reportStatement(unsigned type, void *, void *statement, void *)
+{
+    if (type == SQLITE_TRACE_STMT && statementObserver()) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+        if (sql)
+            statementObserver()(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
 bool isVacuum(const QString &sql)
 {
     return sql.trimmed().startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive);
@@ -244,6 +261,11 @@ bool Database::looksLikeSQLite(const QString &path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+void Database::setStatementObserver(std::function<void(const QString &sql)> observer)
+{
+    statementObserver() = std::move(observer);
+}
+
 void Database::setError(int code, const QString &message)
 {
     m_errorCode = code == 0 ? SQLITE_ERROR : code;
@@ -262,6 +284,8 @@ bool Database::open(int flags)
         return false;
     }
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    if (statementObserver())
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
     m_db = handle;
     return true;

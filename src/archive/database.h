@@ -147,6 +147,11 @@ public:
     // True when `path` starts with the SQLite header (an empty file counts too).
     static bool looksLikeSQLite(const QString &path);
 
+    // For measuring only (the benchmarks replay what the application ran):
+    // every connection opened afterwards reports the text of each statement
+    // it starts, bound values written in. An empty function stops it.
+    static void setStatementObserver(std::function<void(const QString &sql)> observer);
+
 private:
     bool prepareAndRun(const QString &sql, const QVariantList &params,
                        const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);

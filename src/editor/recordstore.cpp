@@ -431,10 +431,26 @@ TagDictionary readTagDictionary(Database &db)
     TagDictionary dictionary;
     if (!db.Connect())
         return dictionary;
+    // Each distinct stored text and each distinct name is taken once, at its
+    // first row: the sort and the dictionary then see what they would see
+    // over every row (later copies only repeat a name already added), for a
+    // few hundred names instead of one per tag of every record.
     QStringList names;
-    auto set = db.SQLSelect(QStringLiteral("SELECT Tags FROM Item where Tags<>''"));
-    for (; set && !set->atEnd(); set->MoveNext())
-        names.append(Tags::names(set->text(0)));
+    QSet<QString> storedSeen;
+    QSet<QString> namesSeen;
+    db.SQLSelectEach(QStringLiteral("SELECT Tags FROM Item where Tags<>''"), {}, [&](const RecordSet &row) {
+        const QString stored = row.text(0);
+        if (storedSeen.contains(stored))
+            return true;
+        storedSeen.insert(stored);
+        for (const QString &name : Tags::names(stored)) {
+            if (!namesSeen.contains(name)) {
+                namesSeen.insert(name);
+                names.append(name);
+            }
+        }
+        return true;
+    });
     std::stable_sort(names.begin(), names.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     for (const QString &name : std::as_const(names))

@@ -8,6 +8,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "editor/recordstore.h"
@@ -557,6 +559,37 @@ TEST_F(Store, TheTagDictionaryHoldsEachTagOnceInNameOrder)
 
     Database closed(dir.filePath(QStringLiteral("missing.kartovexdb")));
     EXPECT_TRUE(RecordStore::readTagDictionary(closed).isEmpty());
+}
+
+// Over many rows of mixed spellings the dictionary holds what sorting every
+// name of every row and adding them in that order gives: the same keys, the
+// same spellings, the same order.
+TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
+{
+    const char *pool[] = {"a", "A", "auto", "Auto", "AUTO", "été", "Été", "b", "zèbre", "Zebre", "x y", "X Y", "ü", "Ü"};
+    std::mt19937 random(11);
+    std::vector<QString> stored;
+    for (int row = 0; row < 400; ++row) {
+        QStringList names;
+        const int count = int(random() % 4);
+        for (int i = 0; i < count; ++i)
+            names << QString::fromUtf8(pool[random() % std::size(pool)]);
+        stored.push_back(names.join(Tags::separator()));
+        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), stored.back()},
+                                                             {QStringLiteral("ToDel"), false}}));
+    }
+    ASSERT_TRUE(db.Commit());
+
+    QStringList every;
+    for (const QString &text : stored)
+        every.append(Tags::names(text));
+    std::stable_sort(every.begin(), every.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    TagDictionary expected;
+    for (const QString &name : every)
+        expected.add(name);
+
+    EXPECT_EQ(RecordStore::readTagDictionary(db).keys(), expected.keys());
 }
 
 TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
