@@ -3,7 +3,6 @@
 #include "app/forms.h"
 #include "kit/languages.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -35,23 +34,7 @@ bool strictlyInside(int x, int y, int left, int width, int top, int height)
 
 constexpr int DragBand = 22;
 
-std::function<void()> &beepHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 } // namespace
-
-void beep()
-{
-    if (beepHook())
-        beepHook()();
-    else
-        QApplication::beep();
-}
-
-void setBeep(std::function<void()> beep) { beepHook() = std::move(beep); }
 
 bool dateKeyPasses(const QString &key)
 {

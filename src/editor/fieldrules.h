@@ -6,18 +6,12 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
 
 // The input rules of the add/edit form's fields as plain values, so they run
 // without a window. Keys are one-character texts as the form's key handlers
 // compare them: 8 Backspace, 9 Tab, 13 Return, 27 Escape, 28/29 left/right,
 // 30/31 up/down, 127 forward Delete (see BVListBox::keyText).
 namespace FieldRules {
-
-// The system beep that answers a refused key; tests replace it to count
-// beeps (an empty function restores the system's).
-void beep();
-void setBeep(std::function<void()> beep);
 
 // Date fields: the fifteen characters "0123456789.,-/\" and every code below
 // 30 pass; up, down, forward Delete, letters and blanks are refused.

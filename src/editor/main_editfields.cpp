@@ -38,6 +38,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/placeholders.h"
+#include "platform/beep.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ bool dateKeyDown(const QString &key)
 {
     if (FieldRules::dateKeyPasses(key))
         return false;
-    FieldRules::beep();
+    Beep::sound();
     return true;
 }
 
@@ -456,7 +457,7 @@ void Main::FieldAmount_GotFocus()
 bool Main::FieldAmount_KeyDown(const QString &key)
 {
     if (!FieldRules::amountKeyPasses(key)) {
-        FieldRules::beep();
+        Beep::sound();
         return true;
     }
     const int start = FieldAmount->hasSelectedText() ? FieldAmount->selectionStart() : FieldAmount->cursorPosition();

@@ -313,6 +313,22 @@ void Main::HTMLScan_FilesDropped(const QStringList &paths)
         SubAddScanFile(path, true);
 }
 
+namespace {
+
+// The preview panel shows intake row `row` (its picture made once and kept
+// with the row), which becomes the row under the pointer.
+void showRowPreview(Main &m, IntakeList &list, int row)
+{
+    QByteArray cache = list.Preview(row);
+    const QImage picture = DocFiles::rowPreview(cache, list.Cell(row, 1));
+    list.setPreview(row, cache);
+    m.BVPreview1->SetPicture(picture);
+    m.BVPreview1->Invalidate();
+    list.setMouseOverListScan(row);
+}
+
+} // namespace
+
 void Main::SubSetPreview()
 {
     IntakeList *list = scanList();
@@ -323,12 +339,7 @@ void Main::SubSetPreview()
         list->setMouseOverListScan(-1);
         return;
     }
-    QByteArray cache = list->Preview(row);
-    const QImage picture = DocFiles::rowPreview(cache, list->Cell(row, 1));
-    list->setPreview(row, cache);
-    BVPreview1->SetPicture(picture);
-    BVPreview1->Invalidate();
-    list->setMouseOverListScan(row);
+    showRowPreview(*this, *list, row);
 }
 
 void Main::SubCountSelectedScan()
@@ -439,12 +450,7 @@ void Main::ListScan_MouseMove(qint64, qint64 y)
     }
     if (row == list->MouseOverListScan())
         return;
-    QByteArray cache = list->Preview(row);
-    const QImage picture = DocFiles::rowPreview(cache, list->Cell(row, 1));
-    list->setPreview(row, cache);
-    BVPreview1->SetPicture(picture);
-    BVPreview1->Invalidate();
-    list->setMouseOverListScan(row);
+    showRowPreview(*this, *list, row);
 }
 
 void Main::ListScan_MouseExit() { SubSetPreview(); }

@@ -15,6 +15,7 @@
 #include "navigation/book.h"
 #include "navigation/navcounts.h"
 #include "navigation/navlinks.h"
+#include "platform/beep.h"
 #include "navigation/navlist.h"
 #include "navigation/navmenus.h"
 #include "navigation/navrows.h"
@@ -330,7 +331,7 @@ void Main::ListDB_CellAction(int row, int column)
         // The folder's own name counts: an unchanged name, or one changed
         // only in letter case, is refused like another folder's.
         if (Book::nameInUse(Var_Book, name)) {
-            NavLinks::beep();
+            Beep::sound();
             nav->setCell(row, CellCaption, SubFolderText(code));
             return;
         }
@@ -342,7 +343,7 @@ void Main::ListDB_CellAction(int row, int column)
     } else if (kind == QLatin1String("FTAG")) {
         const QString name = nav->cell(row, CellCaption).trimmed();
         if (name.isEmpty() || Var_Tags.contains(name)) {
-            NavLinks::beep();
+            Beep::sound();
             nav->setCell(row, CellCaption, nav->cell(row, CellTag));
             return;
         }

@@ -2,13 +2,11 @@
 
 #include <QString>
 
-#include <functional>
 
 class Main;
 
 // What the navigation asks of other folders of the window whose part is
-// not built yet, each named after the operation it stands for, and the
-// beep that refuses a name.
+// not built yet, each named after the operation it stands for.
 namespace NavLinks {
 
 // Main::SubDeleteTAG: nothing until it lands.
@@ -17,9 +15,5 @@ void deleteTag(Main &m, const QString &name);
 void renameTag(Main &m, const QString &newName, const QString &oldName);
 // BVTags1.AddTag: nothing until the tag field lands.
 void addTagToForm(Main &m, const QString &name);
-
-// The system beep that refuses a name; tests replace it to count beeps.
-void beep();
-void setBeep(std::function<void()> beep);
 
 } // namespace NavLinks

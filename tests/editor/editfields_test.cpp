@@ -27,6 +27,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/placeholders.h"
+#include "platform/beep.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -48,7 +49,7 @@ protected:
                       {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
                       {QStringLiteral("07"), QStringLiteral("Voiture")}};
         m.Var_Color = {{QStringLiteral("IN"), QColor(200, 30, 30)}, {QStringLiteral("WA"), QColor(30, 160, 60)}};
-        FieldRules::setBeep([this] { ++beeps; });
+        Beep::setHook([this] { ++beeps; });
         m.SubConnectEditor();
         m.BVCalender1->FirstDayOfWeek = 1;
         m.show();
@@ -61,7 +62,7 @@ protected:
 
     void TearDown() override
     {
-        FieldRules::setBeep({});
+        Beep::setHook({});
         QLocale::setDefault(savedLocale);
     }
 

@@ -5,6 +5,7 @@
 #include "navigation/navlinks.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
+#include "platform/beep.h"
 
 #include "navfixture.h"
 
@@ -38,9 +39,9 @@ struct NavMain
         m.NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
-        NavLinks::setBeep([this] { ++beeps; });
+        Beep::setHook([this] { ++beeps; });
     }
-    ~NavMain() { NavLinks::setBeep({}); }
+    ~NavMain() { Beep::setHook({}); }
 
     NavList *nav() { return m.navigationList(); }
     int row(const QString &code) { return nav()->findRow(CellCode, code); }
