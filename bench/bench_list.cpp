@@ -77,15 +77,7 @@ qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
         return -1;
-    for (int i = 0; i < st.values.size(); ++i) {
-        const QVariant &value = st.values.at(i);
-        if (value.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
-        } else {
-            const QByteArray v = value.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        }
-    }
+    BenchData::bindValues(stmt, st.values);
     qint64 rows = 0;
     std::size_t bytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {

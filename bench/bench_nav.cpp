@@ -63,15 +63,7 @@ qint64 bareCounts(sqlite3 *db, const QVector<NavCounts::Target> &targets, const 
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
             return -1;
-        for (int i = 0; i < c.values.size(); ++i) {
-            const QVariant &v = c.values.at(i);
-            if (v.typeId() == QMetaType::LongLong) {
-                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            } else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
+        BenchData::bindValues(stmt, c.values);
         if (sqlite3_step(stmt) == SQLITE_ROW)
             sum += sqlite3_column_int64(stmt, 0);
         sqlite3_finalize(stmt);

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -386,6 +387,20 @@ inline QString ensureArchive(int records)
 // The main() of a benchmark over the generated archive: makes (or reuses)
 // the archive of `records` records, stores its path in `file`, then runs the
 // registered cases.
+// Binds the values of one of the application's statements to the same
+// statement prepared through the C API: whole numbers as integers, the rest
+// as text (the application binds nothing else in the measured queries).
+inline void bindValues(sqlite3_stmt *stmt, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        if (value.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+        else
+            detail::bindText(stmt, i + 1, value.toString());
+    }
+}
+
 inline int runOnArchive(int argc, char **argv, int records, QString &file)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
