@@ -5,11 +5,9 @@
 #include <QLocale>
 #include <QString>
 
-class QPainter;
-class QPixmap;
-class QWidget;
-
-// Process-wide flags and the small helpers many subsystems share.
+// Process-wide flags and the small helpers many subsystems share. Its
+// drawing helpers (DrawRetina, DrawRetinaPic, IsZoomed) need the interface
+// toolkit and are in kit/bvmodule_draw.h.
 namespace BVModule {
 
 // The application is frontmost; controls draw their inactive look otherwise.
@@ -53,17 +51,5 @@ QString GetDateSep(const QLocale &locale = QLocale());
 // Deletes a file. An empty path does nothing; a file that cannot be deleted
 // stays and nothing is reported. The path is used as it is: never a shell.
 void SHdelete(const QString &path);
-
-// Draws a double-size picture at half size with its top-left at (x, y);
-// odd sizes keep their half point (64 x 33 -> 32 x 16.5).
-void DrawRetina(QPainter &painter, const QImage &picture, int x, int y);
-void DrawRetina(QPainter &painter, const QPixmap &picture, int x, int y);
-
-// A half-size copy of a double-size picture, sizes truncated (33 -> 16).
-QImage DrawRetinaPic(const QImage &picture);
-QPixmap DrawRetinaPic(const QPixmap &picture);
-
-// Whether a window is zoomed (maximised); false without a window.
-bool IsZoomed(const QWidget *window);
 
 } // namespace BVModule

@@ -20,6 +20,7 @@
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
 #include "kit/menubutton.h"

@@ -1,6 +1,6 @@
 #include "doclist/bvlistbox_gfx.h"
 
-#include "app/bvmodule.h"
+#include "kit/bvmodule_draw.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

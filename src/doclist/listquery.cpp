@@ -3,7 +3,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/database.h"
-#include "navigation/navrows.h"
+#include "archive/itemfilters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +31,7 @@ const QString X = QStringLiteral("X");
 
 SqlCondition condition(const Input &input)
 {
-    SqlCondition where = input.filters.record.isEmpty() ? NavRows::allData() : input.filters.record;
+    SqlCondition where = input.filters.record.isEmpty() ? ItemFilters::allData() : input.filters.record;
     if (!input.filters.trash)
         where = where.And(input.filters.date);
     const QString folded = BVModule::SubStringReplace(input.searchText);

@@ -1,6 +1,6 @@
 #include "editor/bveditlabel.h"
 
-#include "app/bvmodule.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/pictures.h"
 
 #include <QEvent>

@@ -32,6 +32,7 @@
 #include "editor/fieldrules.h"
 #include "editor/recordform.h"
 #include "kit/button.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"

@@ -10,9 +10,9 @@
 #include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
+#include "intake/docnames.h"
 #include "intake/scantype.h"
 #include "platform/fileops.h"
-#include "viewer/docnames.h"
 
 namespace RecordStore {
 

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "app/bvmodule.h"
+#include "archive/tagdictionary.h"
 #include "editor/recordform.h"
-#include "editor/tagdictionary.h"
 #include "intake/docfiles.h"
 #include "intake/intakerow.h"
 

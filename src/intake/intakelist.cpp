@@ -13,8 +13,8 @@
 
 #include <algorithm>
 
-#include "app/bvmodule.h"
 #include "intake/scanfolder.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 

@@ -1,6 +1,6 @@
 #include "kit/button.h"
 
-#include "app/bvmodule.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/kitwindow.h"
 #include "kit/pictures.h"
 

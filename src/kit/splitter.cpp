@@ -1,6 +1,6 @@
 #include "kit/splitter.h"
 
-#include "app/bvmodule.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/kitwindow.h"
 
 #include <QContextMenuEvent>

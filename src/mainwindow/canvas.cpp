@@ -1,6 +1,6 @@
 #include "mainwindow/canvas.h"
 
-#include "app/bvmodule.h"
+#include "kit/bvmodule_draw.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -11,7 +11,7 @@
 #include <QDate>
 
 #include "archive/database.h"
-#include "editor/tagdictionary.h"
+#include "archive/tagdictionary.h"
 #include "mainwindow/pagechange.h"
 
 class QThread;

@@ -1,6 +1,7 @@
 #include "navigation/navlist.h"
 
 #include "app/bvmodule.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/pictures.h"
 
 #include <QApplication>

@@ -1,19 +1,11 @@
 #include "navigation/navrows.h"
 
-#include "app/forms.h"
 #include "archive/database.h"
 #include "kit/languages.h"
 
 namespace NavRows {
 
 namespace {
-
-const QString kNotInTrash = QStringLiteral("Not ToDel");
-
-SqlCondition notInTrashAnd(const QString &sql, const QVariantList &values = {})
-{
-    return SqlCondition(kNotInTrash + QStringLiteral(" AND ") + sql, values);
-}
 
 Row plain(const QString &caption, const QString &code, const SqlCondition &condition = {},
           const QString &kind = {}, bool expandable = false)
@@ -40,20 +32,6 @@ QStringList values(Database &db, const QString &sql, const QVariantList &params 
     return list;
 }
 
-QString folderColumn(int option)
-{
-    switch (option) {
-    case 1:
-        return QStringLiteral("Name");
-    case 2:
-        return QStringLiteral("Info");
-    case 3:
-        return QStringLiteral("Category");
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -66,65 +44,6 @@ bool isPeriodRow(const QString &code)
 {
     return sameCode(code, QStringLiteral("OP")) || sameCode(code, QStringLiteral("OF"));
 }
-
-SqlCondition allData() { return notInTrashAnd(QStringLiteral("Typ<>'XX'")); }
-
-SqlCondition folder(const QString &code) { return notInTrashAnd(QStringLiteral("Typ=?"), {code}); }
-
-SqlCondition folderValue(const QString &code, int option, const QString &value)
-{
-    const QString column = folderColumn(option);
-    if (column.isEmpty())
-        return folder(code);
-    return notInTrashAnd(QStringLiteral("Typ=? AND %1=?").arg(column), {code, value});
-}
-
-SqlCondition categories() { return notInTrashAnd(QStringLiteral("Category<>''")); }
-
-SqlCondition category(const QString &value) { return notInTrashAnd(QStringLiteral("Category=?"), {value}); }
-
-SqlCondition tags() { return notInTrashAnd(QStringLiteral("Tags<>''")); }
-
-SqlCondition tag(const QString &name)
-{
-    // The plain containment test first: it is cheaper and passes every
-    // record the whole-name test can select.
-    const QString literal = SqlCondition::likeLiteral(name);
-    return notInTrashAnd(QStringLiteral("Tags LIKE '%'||?||'%' ESCAPE '\\' AND "
-                                        "'</tags>'||Tags||'</tags>' LIKE '%</tags>'||?||'</tags>%' ESCAPE '\\'"),
-                         {literal, literal});
-}
-
-SqlCondition warranties() { return notInTrashAnd(QStringLiteral("Warranty")); }
-
-SqlCondition warrantyRunning(const QDate &today)
-{
-    return notInTrashAnd(QStringLiteral("Warranty AND (WRDate>=? OR WarrantyTime=0)"), {Forms::sqlDate(today)});
-}
-
-SqlCondition warrantyEnded(const QDate &today)
-{
-    return notInTrashAnd(QStringLiteral("Warranty AND (WRDate<? AND WarrantyTime<>0)"), {Forms::sqlDate(today)});
-}
-
-SqlCondition contracts() { return notInTrashAnd(QStringLiteral("ContractTyp>0")); }
-
-SqlCondition contract(int state) { return notInTrashAnd(QStringLiteral("ContractTyp=?"), {qint64(state)}); }
-
-SqlCondition trash() { return SqlCondition(QStringLiteral("ToDel")); }
-
-SqlCondition year(const QString &year)
-{
-    // strftime decides; the comparisons before it only spare it the many
-    // dates of other years. A date text it reads begins with the year and a
-    // dash; numbers (Julian days) sort below any text, and "now" at or
-    // above "N", so those still reach strftime.
-    return SqlCondition(QStringLiteral("(ItemDate>=? AND ItemDate<? OR ItemDate<'' OR ItemDate>='N') "
-                                       "AND strftime('%Y',ItemDate)=?"),
-                        {year + QLatin1Char('-'), year + QLatin1Char('/'), year});
-}
-
-SqlCondition since(const QDate &date) { return SqlCondition(QStringLiteral("ItemDate>=?"), {Forms::sqlDate(date)}); }
 
 Periods periods(const QDate &today)
 {
@@ -169,7 +88,7 @@ QVector<Row> subRows(Database &db, const QString &code, int folderOption, const 
                      const QDate &today)
 {
     QVector<Row> rows;
-    const QString column = folderColumn(folderOption);
+    const QString column = ItemFilters::folderColumn(folderOption);
     if (!column.isEmpty()) {
         const QString categoryOnly = folderOption == 3 ? QStringLiteral(" AND Category<>''") : QString();
         const QString sql = QStringLiteral("SELECT %1 FROM Item WHERE Not ToDel AND Typ=?%2 GROUP BY %1 ORDER BY %1")

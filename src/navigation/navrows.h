@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "archive/itemfilters.h"
 #include "archive/sqlcondition.h"
 
 class Database;
@@ -53,29 +54,22 @@ bool isDateRow(const QString &code);
 // "OP", "OF": counted with "Not ToDel" in front of their fragment.
 bool isPeriodRow(const QString &code);
 
-// Record conditions.
-SqlCondition allData();                 // Not ToDel and Typ<>'XX'
-SqlCondition folder(const QString &code);
-// A folder's sub-row: option 1 company (Name), 2 reference (Info), 3 category.
-SqlCondition folderValue(const QString &code, int option, const QString &value);
-SqlCondition categories();
-SqlCondition category(const QString &value);
-SqlCondition tags();
-// Records whose tag list holds `name` as one whole tag; "%" and "_" in the
-// name are literal. "car" selects "car", "a</tags>car", "car</tags>b",
-// "a</tags>car</tags>b", never "carpet" or "my car".
-SqlCondition tag(const QString &name);
-SqlCondition warranties();
-// A warranty ending `today` is still running; duration 0 is unlimited.
-SqlCondition warrantyRunning(const QDate &today);
-SqlCondition warrantyEnded(const QDate &today);
-SqlCondition contracts();
-SqlCondition contract(int state);
-SqlCondition trash();
-
-// Date conditions.
-SqlCondition year(const QString &year);
-SqlCondition since(const QDate &date);
+// The rows' record and date conditions (see archive/itemfilters.h).
+using ItemFilters::allData;
+using ItemFilters::folder;
+using ItemFilters::folderValue;
+using ItemFilters::categories;
+using ItemFilters::category;
+using ItemFilters::tags;
+using ItemFilters::tag;
+using ItemFilters::warranties;
+using ItemFilters::warrantyRunning;
+using ItemFilters::warrantyEnded;
+using ItemFilters::contracts;
+using ItemFilters::contract;
+using ItemFilters::trash;
+using ItemFilters::year;
+using ItemFilters::since;
 
 // The first days of the period rows for a given local "today":
 //   10 Mar 2024 -> twelve months 2023-03-10, last month 2024-02-01, this month 2024-03-01

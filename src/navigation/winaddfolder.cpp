@@ -1,6 +1,6 @@
 #include "navigation/winaddfolder.h"
 
-#include "app/bvmodule.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"

@@ -1,11 +1,11 @@
 #include "viewer/docview.h"
 
 #include "kit/languages.h"
+#include "platform/desktop.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QImageReader>
@@ -146,12 +146,7 @@ void DocView::copy() const
     }
 }
 
-bool DocView::openInDefaultApplication(const QString &path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+bool DocView::openInDefaultApplication(const QString &path) { return Desktop::openFile(path); }
 
 void DocView::dragEnterEvent(QDragEnterEvent *event)
 {

@@ -1,6 +1,6 @@
 #include "mainwindow/main.h"
 
-#include "viewer/docnames.h"
+#include "intake/docnames.h"
 
 QString Main::SubExtension(const QString &typeName)
 {

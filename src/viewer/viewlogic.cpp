@@ -1,6 +1,6 @@
 #include "viewer/viewlogic.h"
 
-#include "editor/tagdictionary.h"
+#include "archive/tagdictionary.h"
 #include "kit/languages.h"
 
 #include <algorithm>

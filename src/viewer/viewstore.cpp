@@ -1,10 +1,10 @@
 #include "viewer/viewstore.h"
 
 #include "archive/database.h"
+#include "intake/docnames.h"
 #include "intake/scantype.h"
+#include "platform/desktop.h"
 #include "platform/fileops.h"
-#include "viewer/docnames.h"
-#include "viewer/docview.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +16,7 @@ namespace {
 
 ViewStore::Opener &opener()
 {
-    static ViewStore::Opener fn = [](const QString &path) { return DocView::openInDefaultApplication(path); };
+    static ViewStore::Opener fn = [](const QString &path) { return Desktop::openFile(path); };
     return fn;
 }
 
@@ -109,7 +109,7 @@ QImage previewPicture(Database &db, qint64 id, qint64 page)
 
 void setOpener(Opener fn)
 {
-    opener() = fn ? std::move(fn) : [](const QString &path) { return DocView::openInDefaultApplication(path); };
+    opener() = fn ? std::move(fn) : [](const QString &path) { return Desktop::openFile(path); };
 }
 
 bool openFile(const QString &path) { return opener()(path); }

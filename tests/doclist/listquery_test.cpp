@@ -3,10 +3,10 @@
 #include <QLocale>
 
 #include "app/forms.h"
+#include "archive/itemfilters.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/doclistfixture.h"
 #include "doclist/listquery.h"
-#include "navigation/navrows.h"
 
 namespace {
 
@@ -55,11 +55,12 @@ TEST_F(ListQueryTest, FiltersSelectTheRecordsOfTheMarkedRows)
     };
     const Case cases[] = {
         {"no marked row falls back to all data", {}, {"Garage Müller", "L'Étoile Assurances", "Pharmacie Blanc"}},
-        {"a folder", {NavRows::folder("RE"), false, {}}, {"Pharmacie Blanc"}},
-        {"all data in a year", {NavRows::allData(), false, NavRows::year("2023")},
+        {"a folder", {ItemFilters::folder("RE"), false, {}}, {"Pharmacie Blanc"}},
+        {"all data in a year", {ItemFilters::allData(), false, ItemFilters::year("2023")},
          {"Garage Müller", "L'Étoile Assurances"}},
-        {"a folder in a year", {NavRows::folder("IN"), false, NavRows::year("2024")}, {}},
-        {"the trash ignores the date filter", {NavRows::trash(), true, NavRows::year("2024")}, {"Old Bin", "Trash 2023"}},
+        {"a folder in a year", {ItemFilters::folder("IN"), false, ItemFilters::year("2024")}, {}},
+        {"the trash ignores the date filter", {ItemFilters::trash(), true, ItemFilters::year("2024")},
+         {"Old Bin", "Trash 2023"}},
     };
     for (const Case &c : cases) {
         ListQuery::Input in;

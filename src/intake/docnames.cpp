@@ -1,4 +1,4 @@
-#include "viewer/docnames.h"
+#include "intake/docnames.h"
 
 #include <QDir>
 #include <QFileInfo>
