@@ -15,6 +15,7 @@
 #include "app/forms.h"
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"
+#include "archive/database.h"
 #include "archive/firstrecord.h"
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"

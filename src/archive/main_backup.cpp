@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
+#include "archive/database.h"
 #include "archive/filetypesdb.h"
 #include "archive/winadddb.h"
 #include "kit/bvmsg.h"

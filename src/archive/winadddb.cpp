@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "archive/archivenames.h"
+#include "archive/database.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"

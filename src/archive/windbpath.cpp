@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "archive/database.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"

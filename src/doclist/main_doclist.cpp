@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app/bvmodule.h"
+#include "archive/database.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/keywatch.h"

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "app/app.h"
+#include "archive/database.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakelist.h"

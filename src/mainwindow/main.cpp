@@ -1,6 +1,7 @@
 #include "mainwindow/main.h"
 
 #include "app/bvmodule.h"
+#include "archive/database.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/controls.h"
@@ -17,7 +18,7 @@ namespace {
 Main *g_main = nullptr;
 }
 
-Main::Main(QWidget *parent) : QMainWindow(parent)
+Main::Main(QWidget *parent) : QMainWindow(parent), db(std::make_unique<Database>())
 {
     g_main = this;
     // The designed window; the settings' frame replaces its size and place

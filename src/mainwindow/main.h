@@ -10,10 +10,10 @@
 #include <QColor>
 #include <QDate>
 
-#include "archive/database.h"
 #include "archive/tagdictionary.h"
 #include "mainwindow/pagechange.h"
 
+class Database;
 class QThread;
 namespace ListQuery { class RowReader; }
 class QTimer;
@@ -167,7 +167,7 @@ public:
     // The toolbar's database menu: New..., the archive files, Rename, Show.
     void ButtonDBOption_Action(MenuButton *sender);
     // The shared connection to the open archive (main thread only).
-    std::unique_ptr<Database> db = std::make_unique<Database>();
+    std::unique_ptr<Database> db;
     // Creating an archive file: false when nothing usable was made (its
     // message shown, a half-made file removed). Stores the user guide as the
     // first record on the first run.

@@ -2,6 +2,7 @@
 // the sidebar handles, the size sliders, the caption mode and the frame memory.
 
 #include "app/bvmodule.h"
+#include "archive/database.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"

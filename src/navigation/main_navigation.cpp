@@ -5,6 +5,7 @@
 #include "mainwindow/main.h"
 
 #include "app/bvmodule.h"
+#include "archive/database.h"
 #include "archive/sqlcondition.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"

@@ -1,5 +1,6 @@
 #include "navigation/winaddfolder.h"
 
+#include "archive/database.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"

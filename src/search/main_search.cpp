@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/bvmodule.h"
+#include "archive/database.h"
 #include "doclist/bvlistbox.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"

@@ -3,6 +3,7 @@
 // panel's content and events, and pages opened in their default application.
 
 #include "app/app.h"
+#include "archive/database.h"
 #include "doclist/bvlistbox.h"
 #include "intake/intakelist.h"
 #include "intake/scantype.h"

@@ -19,6 +19,7 @@
 #include "editor/bvrename.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
+#include "archive/database.h"
 #include "archive/schema.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
