@@ -1,61 +1,70 @@
-# One static library per subsystem folder of src/, its sources globbed so that
-# adding a file needs no edit here. Layers below a folder are linked publicly;
-# the hub (Main) ties every folder together, so the executable and tests that
-# build a whole window link all of them as one group.
+# The libraries of src/ (docs/architecture.md draws their graph):
+#   kartovex_<folder>          a folder's core: queries, rules, stores, workers;
+#                              no widget code (it does not link Qt6::Widgets);
+#   kartovex_<folder>_widgets  the folder's controls, where it has any;
+#   kartovex_main              the hub: Main (mainwindow/main.h) and the window
+#                              code of every folder (main_*.cpp, the windows
+#                              that reach Main), since Main's methods call one
+#                              another across folders.
+# Each folder's CMakeLists.txt lists its files and declares what each of its
+# libraries links. Links only go down: a core never links widgets above it,
+# nothing but the programs links the hub.
 
-set(KARTOVEX_FOLDERS platform app archive kit mainwindow doclist navigation editor
-    intake viewer search output preferences sync)
-set(KARTOVEX_BASE_LAYERS platform app archive kit)
-
-function(kartovex_library folder)
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/src/app/main\\.cpp$")
-  add_library(kartovex_${folder} STATIC ${sources})
+# kartovex_core(<folder> <sources>...): the folder's core library.
+function(kartovex_core folder)
+  add_library(kartovex_${folder} STATIC ${ARGN})
   target_include_directories(kartovex_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(kartovex_${folder} PUBLIC
-      Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Pdf Qt6::PdfWidgets Qt6::PrintSupport
-      Qt6::Concurrent SQLite::SQLite3 kartovex_resources)
-  target_compile_definitions(kartovex_${folder} PUBLIC
-      KARTOVEX_SUPPORT_EMAIL="${KARTOVEX_SUPPORT_EMAIL}")
-  # Lower layers, so a folder's own tests link without the whole window.
-  set(below "")
-  foreach(layer IN LISTS KARTOVEX_BASE_LAYERS)
-    if(layer STREQUAL folder)
-      break()
+  target_link_libraries(kartovex_${folder} PUBLIC Qt6::Core)
+  set_property(GLOBAL APPEND PROPERTY KARTOVEX_LIBRARIES kartovex_${folder})
+endfunction()
+
+# kartovex_widgets(<folder> <sources>...): the folder's controls.
+function(kartovex_widgets folder)
+  add_library(kartovex_${folder}_widgets STATIC ${ARGN})
+  target_include_directories(kartovex_${folder}_widgets PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(kartovex_${folder}_widgets PUBLIC Qt6::Widgets)
+  set_property(GLOBAL APPEND PROPERTY KARTOVEX_LIBRARIES kartovex_${folder}_widgets)
+endfunction()
+
+# kartovex_hub(<sources>...): the folder's window code, compiled into kartovex_main.
+function(kartovex_hub)
+  target_sources(kartovex_main PRIVATE ${ARGN})
+endfunction()
+
+# Stops the configuration when a .cpp of `dir` belongs to none of `targets`,
+# so a new file never drops silently out of the build or out of the tests.
+function(kartovex_check_listed dir pattern hint)
+  file(GLOB_RECURSE present CONFIGURE_DEPENDS ${dir}/${pattern})
+  set(listed "")
+  foreach(target IN LISTS ARGN)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${source_dir}/${source})
+      endif()
+      list(APPEND listed ${source})
+    endforeach()
+  endforeach()
+  foreach(file IN LISTS present)
+    if(NOT file IN_LIST listed)
+      file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${file})
+      message(FATAL_ERROR "${shown} is in no program or library: ${hint}")
     endif()
-    list(APPEND below kartovex_${layer})
   endforeach()
-  if(below)
-    target_link_libraries(kartovex_${folder} PUBLIC ${below})
-  endif()
 endfunction()
 
-function(kartovex_link_all target)
-  set(libs "")
-  foreach(folder IN LISTS KARTOVEX_FOLDERS)
-    list(APPEND libs kartovex_${folder})
-  endforeach()
-  list(JOIN libs "," joined)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>")
-endfunction()
-
-# One test executable per folder of tests/: every .cpp of the folder.
-# Tests may use any library: they link the whole group.
-function(kartovex_test folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT sources)
-    return()
-  endif()
-  file(GLOB common CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/common/*.cpp ${PROJECT_SOURCE_DIR}/tests/common/*.h)
-  list(APPEND sources ${common})
-  add_executable(test_${folder} ${sources})
-  target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  kartovex_link_all(test_${folder})
-  target_link_libraries(test_${folder} PRIVATE GTest::gtest GTest::gmock Qt6::Test)
-  target_compile_definitions(test_${folder} PRIVATE
+# kartovex_test(<name> SOURCES <files>... LINKS <libraries>...): one test
+# program of tests/<folder>, linking only the libraries its tests use.
+function(kartovex_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${T_LINKS} kartovex_test_main GTest::gtest GTest::gmock Qt6::Test)
+  target_compile_definitions(${name} PRIVATE
       KARTOVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(test_${folder}
+  gtest_discover_tests(${name}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
       DISCOVERY_TIMEOUT 60)
+  set_property(GLOBAL APPEND PROPERTY KARTOVEX_TEST_PROGRAMS ${name})
 endfunction()
