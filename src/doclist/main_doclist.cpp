@@ -20,6 +20,7 @@
 #include "archive/database.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docliststate.h"
 #include "doclist/keywatch.h"
 #include "doclist/labels.h"
 #include "doclist/listfill.h"
@@ -151,13 +152,13 @@ ListQuery::Input listInput(Main &m)
 // Rows `ids` appended with the selection of before the reload put back.
 bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
 {
-    if (!m.SearchReader)
-        m.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
-    ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.RowAmount);
+    if (!m.docListState->SearchReader)
+        m.docListState->SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
+    ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.docListState->RowAmount);
     QSet<QString> selected;
-    for (auto it = m.myItemSelected.constBegin(); it != m.myItemSelected.constEnd(); ++it)
+    for (auto it = m.docListState->myItemSelected.constBegin(); it != m.docListState->myItemSelected.constEnd(); ++it)
         selected.insert(it.key());
-    fill.restore(m.myItemIndex, selected, [&m](qint64 row) {
+    fill.restore(m.docListState->myItemIndex, selected, [&m](qint64 row) {
         // Rows selected before it stay selected: making this row current
         // would clear them, so it joins them and the change is told directly.
         if (m.BVListItems->SelCount() == 0) {
@@ -167,7 +168,7 @@ bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
             m.BVListItems_Change();
         }
     });
-    return fill.addRows(*m.db, ids, *m.SearchReader, rows);
+    return fill.addRows(*m.db, ids, *m.docListState->SearchReader, rows);
 }
 
 } // namespace
@@ -177,30 +178,30 @@ void Main::SubReadItem()
     const QDateTime now = QDateTime::currentDateTime();
     TimerUpdateSearch->stop();
 
-    myItemSelected.clear();
+    docListState->myItemSelected.clear();
     const qint64 current = BVListItems->ListIndex();
-    myItemIndex = current != -1 ? BVListItems->Cell(current, 20) : QString();
+    docListState->myItemIndex = current != -1 ? BVListItems->Cell(current, 20) : QString();
     if (BVListItems->SelCount() > 1) {
         for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
             if (BVListItems->Selected(row))
-                myItemSelected.insert(BVListItems->Cell(row, 20), QString());
+                docListState->myItemSelected.insert(BVListItems->Cell(row, 20), QString());
         }
     }
     CurrencyTotal.clear();
-    RowAmount.clear();
+    docListState->RowAmount.clear();
     BVListItems->DeleteAllRows();
-    SearchIDs.clear();
-    SearchOffset = ListQuery::FirstPage;
-    SearchReader = std::make_shared<ListQuery::RowReader>(now);
+    docListState->SearchIDs.clear();
+    docListState->SearchOffset = ListQuery::FirstPage;
+    docListState->SearchReader = std::make_shared<ListQuery::RowReader>(now);
 
     if (db->Connect()) {
-        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), SearchIDs)) {
-            BVListItems->reserveRows(SearchIDs.size());
-            RowAmount.reserve(SearchIDs.size());
-            appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), nullptr);
+        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), docListState->SearchIDs)) {
+            BVListItems->reserveRows(docListState->SearchIDs.size());
+            docListState->RowAmount.reserve(docListState->SearchIDs.size());
+            appendRows(*this, docListState->SearchIDs.mid(0, ListQuery::FirstPage), nullptr);
         }
         else
-            SearchIDs.clear();
+            docListState->SearchIDs.clear();
         TimerUpdateSearch->start();
     }
     if (BVListItems->ListCount() == 0) {
@@ -220,14 +221,14 @@ void Main::TimerUpdateSearch_Action()
     qint64 added = 0;
     bool ok = false;
     if (db->Connect()) {
-        const QVector<qint64> batch = SearchIDs.mid(SearchOffset, ListQuery::BatchSize);
+        const QVector<qint64> batch = docListState->SearchIDs.mid(docListState->SearchOffset, ListQuery::BatchSize);
         ok = !batch.isEmpty() && appendRows(*this, batch, &added);
     }
     const bool brought = ok && added > 0;
     if (brought)
-        SearchOffset += ListQuery::BatchSize;
+        docListState->SearchOffset += ListQuery::BatchSize;
     SubCurrencyTotal();
-    if (BVListItems->ListCount() < SearchOffset) {
+    if (BVListItems->ListCount() < docListState->SearchOffset) {
         BVListItems->setNewWidth(true);
         BVListItems->Invalidate();
     }
@@ -235,8 +236,8 @@ void Main::TimerUpdateSearch_Action()
         if (BVListItems->ListIndex() == -1 && BVListItems->ListCount() == 1)
             BVListItems->setListIndex(0);
         SubReadPreview();
-        SearchOffset = 0;
-        SearchReader.reset();
+        docListState->SearchOffset = 0;
+        docListState->SearchReader.reset();
         TimerUpdateSearch->stop();
     }
 }
@@ -276,7 +277,7 @@ void Main::BVListItems_Change()
 
     // The stored amounts, not the rounded text of cell 6.
     auto add = [this](qint64 row) {
-        CurrencySel[BVListItems->Cell(row, 12)] += RowAmount.value(rowID(BVListItems, row));
+        CurrencySel[BVListItems->Cell(row, 12)] += docListState->RowAmount.value(rowID(BVListItems, row));
     };
     if (BVListItems->SelCount() == 1 && current != -1) {
         add(current);
@@ -336,7 +337,7 @@ void Main::SubCurrencyTotal()
     if (selected == 1) {
         for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
             if (BVListItems->Selected(row)) {
-                firstSelected = {RowAmount.value(rowID(BVListItems, row)), BVListItems->Cell(row, 12)};
+                firstSelected = {docListState->RowAmount.value(rowID(BVListItems, row)), BVListItems->Cell(row, 12)};
                 break;
             }
         }

@@ -29,6 +29,7 @@
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
+#include "editor/editorstate.h"
 #include "editor/fieldrules.h"
 #include "editor/recordform.h"
 #include "kit/button.h"
@@ -51,7 +52,7 @@ void clearTagFocus(Main &) {}
 // ends the tag field's editing first.
 void leaveTagField(Main &m)
 {
-    if (m.FieldType == QLatin1String("Tags"))
+    if (m.editorState->FieldType == QLatin1String("Tags"))
         clearTagFocus(m);
 }
 
@@ -407,7 +408,7 @@ void Main::FieldDate_GotFocus()
     leaveTagField(*this);
     placeSuggestionsUnder(*this, FieldDate);
     BVSearchResult1->Hide();
-    FieldType = QStringLiteral("Date");
+    editorState->FieldType = QStringLiteral("Date");
 }
 
 void Main::FieldDate2_GotFocus()
@@ -415,7 +416,7 @@ void Main::FieldDate2_GotFocus()
     leaveTagField(*this);
     placeSuggestionsUnder(*this, FieldDate2);
     BVSearchResult1->Hide();
-    FieldType = QStringLiteral("Date2");
+    editorState->FieldType = QStringLiteral("Date2");
 }
 
 void Main::FieldDateContract_GotFocus()
@@ -588,14 +589,14 @@ void Main::TextAreaDetail_TextChange()
 void Main::TextAreaDetail_GotFocus()
 {
     BVSearchResult1->Hide();
-    TextAreaDetailHasFocus = true;
+    editorState->TextAreaDetailHasFocus = true;
 }
 
-void Main::TextAreaDetail_LostFocus() { TextAreaDetailHasFocus = false; }
+void Main::TextAreaDetail_LostFocus() { editorState->TextAreaDetailHasFocus = false; }
 
 bool Main::TextAreaDetail_MouseWheel(int, int, int, int deltaY)
 {
-    if (!TextAreaDetailHasFocus && !BVCalender1->isVisible() && ScrollAdd->isVisible())
+    if (!editorState->TextAreaDetailHasFocus && !BVCalender1->isVisible() && ScrollAdd->isVisible())
         ScrollAdd->setValue(ScrollAdd->value() + deltaY);
     return false;
 }
@@ -606,8 +607,8 @@ bool Main::TextAreaDetail_MouseWheel(int, int, int, int deltaY)
 void Main::ScrollAdd_ValueChanged()
 {
     const qint64 offset = 8 * qint64(ScrollAdd->value());
-    CanvasScroll->scroll(0, int(ScrollPos - offset));
-    ScrollPos = offset;
+    CanvasScroll->scroll(0, int(editorState->ScrollPos - offset));
+    editorState->ScrollPos = offset;
     CanvasScroll->update();
 }
 

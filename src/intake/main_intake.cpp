@@ -24,6 +24,7 @@
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakelist.h"
+#include "intake/intakestate.h"
 #include "intake/scanfolder.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
@@ -192,7 +193,7 @@ void Main::SubReadScanList(bool selectFirst)
     FieldDateContract->setEditText(QString());
     TextAreaDetail->setPlainText(QString());
     PopupCurrency->setCurrentIndex(0);
-    ListScanManualSort = false;
+    intakeState->ListScanManualSort = false;
     list->DeleteAllRows();
     DicScanPath.clear();
     TypeChanged = false;
@@ -241,7 +242,7 @@ void Main::TimerScan_Action() { SubUpdateScanList(); }
 
 void Main::SubSortListScan()
 {
-    if (ListScanManualSort)
+    if (intakeState->ListScanManualSort)
         return;
     IntakeList *list = scanList();
     list->setListEnabled(false);
@@ -345,7 +346,7 @@ void Main::SubSetPreview()
 
 void Main::SubCountSelectedScan()
 {
-    TotalSelectedScan = scanList()->CheckedCount();
+    intakeState->TotalSelectedScan = scanList()->CheckedCount();
     CanvasPicImport->update();
 }
 
@@ -436,7 +437,7 @@ void Main::ListScan_ContextualMenuAction(const QString &tag)
 
 void Main::ListScan_DragReorderRows(qint64)
 {
-    ListScanManualSort = true;
+    intakeState->ListScanManualSort = true;
     ChangeRecordScan = true;
     SubScanListChanged(scanList()->ListCount());
 }
@@ -456,7 +457,10 @@ void Main::ListScan_MouseMove(qint64, qint64 y)
 
 void Main::ListScan_MouseExit() { SubSetPreview(); }
 
-void Main::CanvasPicImport_Paint(QPainter &g) { IntakeList::paintImportBadge(g, DocColor, TotalSelectedScan); }
+void Main::CanvasPicImport_Paint(QPainter &g)
+{
+    IntakeList::paintImportBadge(g, DocColor, intakeState->TotalSelectedScan);
+}
 
 void Main::ButtonOCRHelp_Action()
 {
@@ -468,34 +472,34 @@ void Main::ButtonOCRHelp_Action()
 
 bool Main::ThreadDocIndex_Start()
 {
-    if (!IndexRun) {
-        IndexRun = std::make_shared<IndexThread>();
-        ThreadDocIndex = IndexRun.get();
+    if (!intakeState->IndexRun) {
+        intakeState->IndexRun = std::make_shared<IndexThread>();
+        ThreadDocIndex = intakeState->IndexRun.get();
         // The end step runs on the main thread, also after a failed run.
-        connect(IndexRun.get(), &QThread::finished, this, [this] { TimerThreadEnd->start(); });
+        connect(intakeState->IndexRun.get(), &QThread::finished, this, [this] { TimerThreadEnd->start(); });
     }
-    if (IndexRun->isRunning() || IndexRun->endPending())
+    if (intakeState->IndexRun->isRunning() || intakeState->IndexRun->endPending())
         return false;
     // A poll before the worker counts its pages must not read the run as ended.
     ThreadIndexMax = 1;
     ThreadIndexValue = 0;
-    return IndexRun->startRun(db->DatabaseFile(), App::CachesPath, &Main::SubExtractText, &ThreadIndexMax,
+    return intakeState->IndexRun->startRun(db->DatabaseFile(), App::CachesPath, &Main::SubExtractText, &ThreadIndexMax,
                               &ThreadIndexValue);
 }
 
 void Main::ThreadDocIndex_Cancel()
 {
-    if (IndexRun)
-        IndexRun->cancel();
+    if (intakeState->IndexRun)
+        intakeState->IndexRun->cancel();
 }
 
 void Main::TimerThreadEnd_Action()
 {
     TimerThreadEnd->stop();
-    if (!IndexRun || !IndexRun->endPending())
+    if (!intakeState->IndexRun || !intakeState->IndexRun->endPending())
         return;
     // Taking the result removes the run's own folder and nothing else.
-    const IndexRebuild::Result result = IndexRun->takeResult();
+    const IndexRebuild::Result result = intakeState->IndexRun->takeResult();
     if (result.outcome == IndexRebuild::Result::Failed) {
         BVMsg::Error(Languages::Cons_Error(), result.error, this);
     } else if (NoMsg || result.outcome == IndexRebuild::Result::Cancelled) {

@@ -2,12 +2,17 @@
 
 #include "app/bvmodule.h"
 #include "archive/database.h"
+#include "doclist/docliststate.h"
+#include "editor/editorstate.h"
+#include "intake/intakestate.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/mainsurface.h"
 #include "kit/menubutton.h"
+#include "navigation/navigationstate.h"
+#include "viewer/viewerstate.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -18,7 +23,10 @@ namespace {
 Main *g_main = nullptr;
 }
 
-Main::Main(QWidget *parent) : QMainWindow(parent), db(std::make_unique<Database>())
+Main::Main(QWidget *parent)
+    : QMainWindow(parent), db(std::make_unique<Database>()), docListState(std::make_unique<DocListState>()),
+      navigationState(std::make_unique<NavigationState>()), editorState(std::make_unique<EditorState>()),
+      intakeState(std::make_unique<IntakeState>()), viewerState(std::make_unique<ViewerState>())
 {
     g_main = this;
     // The designed window; the settings' frame replaces its size and place

@@ -15,8 +15,13 @@
 
 class Database;
 class QThread;
-namespace ListQuery { class RowReader; }
 class QTimer;
+// State that only one folder's share of Main uses, declared in that folder.
+struct DocListState;
+struct EditorState;
+struct IntakeState;
+struct NavigationState;
+struct ViewerState;
 
 // Controls of the main window (mainwindow group below).
 class QCheckBox;
@@ -370,12 +375,7 @@ public:
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
     QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
-    qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
-    QVector<qint64> SearchIDs;        // the reload's record IDs in list order
-    std::shared_ptr<ListQuery::RowReader> SearchReader; // makes the reload's rows; its caches last the reload
-    QString myItemIndex;              // record ID current before the reload; "" none
-    QMap<QString, QString> myItemSelected; // record IDs selected before it (when several were)
-    QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID
+    std::unique_ptr<DocListState> docListState; // the reload under way (doclist/docliststate.h)
     QString Var_Company;              // the five field captions of the open archive
     QString Var_Reference;
     QString Var_Category;
@@ -430,9 +430,7 @@ public:
     // The folder dictionaries beside Var_Book, Var_Option and Var_Total.
     QMap<QString, QColor> Var_Color;
     QMap<QString, QImage> Var_Icon;
-    QStringList BookOrder;          // folder codes by name, the order of the folder rows
-    // The day the period and warranty rows are built for; invalid: today.
-    QDate NavigationToday;
+    std::unique_ptr<NavigationState> navigationState; // navigation/navigationstate.h
     // Events of ListDB.
     bool ListDB_CellClick(int row, bool contextual);
     void ListDB_DoubleClick();
@@ -494,8 +492,6 @@ public:
     bool FieldWarranty_MouseDown(int x, int y);
     void FieldWarranty_TextChanged();
     // Detail note and the form's scrolling (8 pixels per step of ScrollAdd).
-    bool TextAreaDetailHasFocus = false;
-    qint64 ScrollPos = 0;           // the form's scroll offset in pixels
     void TextAreaDetail_TextChange();
     void TextAreaDetail_GotFocus();
     void TextAreaDetail_LostFocus();
@@ -537,12 +533,12 @@ public:
     bool DataNotSaved = false;      // the form holds changes not yet saved
     QColor DocColor;                // colour of the folder of the record on the form
     bool TypeChanged = false;       // a folder row was selected since the form's reset
-    QString FieldType;              // the field that last took the focus ("Company", ...)
     QDate InvoiceDate;              // document date; invalid: none
     QDate InvoiceDate2;             // second date; invalid: none
     QDate ContractDate;             // contract date; invalid: none
     // Every tag name of the open archive, rebuilt by SubDBReadTags.
     TagDictionary Var_Tags;
+    std::unique_ptr<EditorState> editorState; // editor/editorstate.h
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
     // close buttons to their handlers; called once after the controls are made.
     void SubConnectEditor();
@@ -573,13 +569,12 @@ public:
     // The intake list (ListScan, made as an IntakeList); its hover row is the
     // list's MouseOverListScan.
     class IntakeList *scanList() const;
-    bool ListScanManualSort = false;   // rows reordered by hand: no sort until the next reset
-    qint64 TotalSelectedScan = 0;      // ticked rows as last counted
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
     bool SelfDraged = false;
-    // The worker behind ThreadDocIndex; released before the progress counters.
-    std::shared_ptr<class IndexThread> IndexRun;
+    // The sort, the ticks counted and the worker behind ThreadDocIndex
+    // (intake/intakestate.h); released before the progress counters.
+    std::unique_ptr<IntakeState> intakeState;
     // Connects the intake list, its buttons and badge, the poll, the window's
     // and the document view's drops and the worker's end; once, after the
     // controls are made (a second call does nothing).
@@ -634,11 +629,8 @@ public:
     // until the preview panel has counted the record's pages.
     qint64 ActualPage = 0;
     qint64 TotalPage = 0;
-    // Native path of the page file the document page shows ("" for none).
-    QString ViewName;
-    // A browser PDF plug-in was reported by the document view; PDFs are then
-    // not shown. The document view has no plug-ins, so this stays false.
-    bool AcrobatInstalled = false;
+    // The page file shown, the plug-in state (viewer/viewerstate.h).
+    std::unique_ptr<ViewerState> viewerState;
     // Connects the document page's bars and buttons, the page buttons, the
     // document view's keys, new-window requests and status texts, and the
     // preview panel's events; once, after the controls are made.

@@ -15,6 +15,7 @@
 #include "mainwindow/placeholders.h"
 #include "navigation/book.h"
 #include "navigation/navcounts.h"
+#include "navigation/navigationstate.h"
 #include "navigation/navlinks.h"
 #include "platform/beep.h"
 #include "navigation/navlist.h"
@@ -38,6 +39,12 @@ namespace {
 
 const QString kRecordMarker = QStringLiteral("1");
 const QString kDateMarker = QStringLiteral("2");
+
+// The day the period and warranty rows are built for.
+QDate navigationDay(const NavigationState &state)
+{
+    return state.NavigationToday.isValid() ? state.NavigationToday : QDate::currentDate();
+}
 
 // A tinted folder or document picture; a plain square of the colour when
 // the artwork is missing, so a folder always has a picture.
@@ -277,7 +284,7 @@ void Main::ListDB_ExpandRow(int row)
     NavList *nav = navigationList();
     if (db->Connect()) {
         const QString code = nav->cell(row, CellCode);
-        const QDate today = NavigationToday.isValid() ? NavigationToday : QDate::currentDate();
+        const QDate today = navigationDay(*navigationState);
         const QVector<Row> rows = NavRows::subRows(*db, code, int(SubFolderValue(code)), Var_Tags.keys(), today);
         for (const Row &sub : rows)
             nav->addChildRow(row, sub);
@@ -478,13 +485,13 @@ void Main::SubDBReadBook()
     Var_Total.clear();
     Var_Color.clear();
     Var_Icon.clear();
-    BookOrder.clear();
+    navigationState->BookOrder.clear();
     if (db->Connect()) {
         if (const auto folders = Book::readFolders(*db)) {
             for (const ArchiveSchema::Folder &f : *folders) {
                 // A code held by several rows keeps the last row's values and place.
-                BookOrder.removeAll(f.typ);
-                BookOrder.append(f.typ);
+                navigationState->BookOrder.removeAll(f.typ);
+                navigationState->BookOrder.append(f.typ);
                 Var_Book[f.typ] = f.name;
                 Var_Option[f.typ] = f.option;
                 Var_Total[f.typ] = f.total;
@@ -499,9 +506,9 @@ void Main::SubDBReadBook()
     NavList *nav = navigationList();
     const QString remembered = activeRecordCode();
     QVector<FolderEntry> folders;
-    for (const QString &code : std::as_const(BookOrder))
+    for (const QString &code : std::as_const(navigationState->BookOrder))
         folders.append({code, SubFolderText(code), int(SubFolderValue(code))});
-    const QDate today = NavigationToday.isValid() ? NavigationToday : QDate::currentDate();
+    const QDate today = navigationDay(*navigationState);
     {
         // Only the final selection is a change of the list's selection.
         const QSignalBlocker blocker(ListDB);

@@ -15,6 +15,7 @@
 #include "mainwindow/main.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
+#include "viewer/viewerstate.h"
 #include "viewer/viewlogic.h"
 #include "viewer/viewstore.h"
 
@@ -137,13 +138,13 @@ void Main::SubReadView(const QString &id)
         if (file.found && file.errorCode != 0) {
             ioError(QStringLiteral("ReadView"), file.errorCode);
         } else if (file.found) {
-            ViewName = QFileInfo(file.path).absoluteFilePath();
+            viewerState->ViewName = QFileInfo(file.path).absoluteFilePath();
             // The document view shows PDFs itself; a plug-in that took them
             // over would leave them blank.
-            if (file.extension == QLatin1String(".pdf") && AcrobatInstalled)
+            if (file.extension == QLatin1String(".pdf") && viewerState->AcrobatInstalled)
                 HTMLScan->clear();
             else
-                HTMLScan->load(ViewName);
+                HTMLScan->load(viewerState->ViewName);
             shown = true;
             if (TotalPage > 1) {
                 const ViewLogic::PageButtons b = ViewLogic::pageButtons(ActualPage, TotalPage);
@@ -155,7 +156,7 @@ void Main::SubReadView(const QString &id)
         }
     }
     if (!shown) {
-        ViewName.clear();
+        viewerState->ViewName.clear();
         HTMLScan->clear();
     }
 
@@ -195,7 +196,7 @@ void Main::SubReadScanView()
         // A file that has gone shows the blank page, not the file shown before.
         if (!QFileInfo(path).isFile())
             HTMLScan->clear();
-        else if (SubExtension(ScanType::typeName(path)) == QLatin1String(".pdf") && AcrobatInstalled)
+        else if (SubExtension(ScanType::typeName(path)) == QLatin1String(".pdf") && viewerState->AcrobatInstalled)
             HTMLScan->clear();
         else
             HTMLScan->load(path);
@@ -215,7 +216,7 @@ void Main::HTMLScan_NewWindow()
 {
     QString path;
     if (MainPage->Value() == 1)
-        path = ViewName;
+        path = viewerState->ViewName;
     else if (MainPage->Value() == 2)
         path = selectedIntakePath(*this);
     if (!path.isEmpty() && QFileInfo(path).isFile())
@@ -225,14 +226,14 @@ void Main::HTMLScan_NewWindow()
 void Main::HTMLScan_StatusChanged(const QString &text)
 {
     if (ViewLogic::reportsAcrobatPlugin(text))
-        AcrobatInstalled = true;
+        viewerState->AcrobatInstalled = true;
 }
 
 void Main::SubCheckAcrobatReader()
 {
     // The document view draws PDFs itself and loads no browser plug-ins, so
     // nothing can take PDFs over: they are always shown.
-    AcrobatInstalled = false;
+    viewerState->AcrobatInstalled = false;
 }
 
 void Main::CanvasFondView_Paint(QPainter &g)

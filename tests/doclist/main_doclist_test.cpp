@@ -12,6 +12,7 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/doclistfixture.h"
+#include "doclist/docliststate.h"
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
 #include "editor/bveditlabel.h"
@@ -106,7 +107,7 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
 
         d.m.SubReadItem();
         EXPECT_EQ(d.m.BVListItems->ListCount(), std::min(c.records, 1250)) << c.records;
-        EXPECT_EQ(d.m.SearchOffset, 1250);
+        EXPECT_EQ(d.m.docListState->SearchOffset, 1250);
         EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
 
         d.m.BVListItems->setNewWidth(false);
@@ -115,7 +116,7 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         EXPECT_EQ(d.m.BVListItems->NewWidth(), c.widthsAfterFirst) << c.records;
         EXPECT_EQ(1 + d.loadAll(), c.ticks) << c.records;
         EXPECT_FALSE(d.m.TimerUpdateSearch->isActive());
-        EXPECT_EQ(d.m.SearchOffset, 0);
+        EXPECT_EQ(d.m.docListState->SearchOffset, 0);
 
         QSet<QString> ids;
         QString previous;

@@ -23,6 +23,7 @@
 #include "archive/schema.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
+#include "editor/editorstate.h"
 #include "editor/fieldrules.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
@@ -383,7 +384,7 @@ TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
     QApplication::sendEvent(m.CanvasScroll, &notch);
     EXPECT_EQ(m.ScrollAdd->value(), 1);
     EXPECT_EQ(m.FieldCompany->y(), top - 8);
-    EXPECT_EQ(m.ScrollPos, 8);
+    EXPECT_EQ(m.editorState->ScrollPos, 8);
     // Over a pop-up the wheel scrolls the form too, never the pop-up's rows.
     const int folder = m.PopupType->currentIndex();
     QWheelEvent overPopup(QPointF(20, 10), m.PopupType->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120),
@@ -400,7 +401,7 @@ TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
     m.TextAreaDetail_MouseWheel(0, 0, 0, 2);
     EXPECT_EQ(m.ScrollAdd->value(), 2);
     m.TextAreaDetail->setFocus();
-    EXPECT_TRUE(m.TextAreaDetailHasFocus);
+    EXPECT_TRUE(m.editorState->TextAreaDetailHasFocus);
     m.TextAreaDetail_MouseWheel(0, 0, 0, 2);
     EXPECT_EQ(m.ScrollAdd->value(), 2);
 

@@ -17,6 +17,7 @@
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "intake/indexworker.h"
+#include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -314,7 +315,7 @@ protected:
         BVMsg::setScript({});
         App::CachesPath = previousCaches;
     }
-    bool waitForEnd() { return QTest::qWaitFor([this] { return !m.IndexRun->endPending(); }, 20000); }
+    bool waitForEnd() { return QTest::qWaitFor([this] { return !m.intakeState->IndexRun->endPending(); }, 20000); }
 };
 
 } // namespace
@@ -330,10 +331,10 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     page.close();
 
     ASSERT_TRUE(m.ThreadDocIndex_Start());
-    const QString runFolder = m.IndexRun->workFolder();
+    const QString runFolder = m.intakeState->IndexRun->workFolder();
     EXPECT_TRUE(runFolder.startsWith(caches));
     EXPECT_FALSE(m.ThreadDocIndex_Start());
-    EXPECT_TRUE(m.Event_CancelClose(false) || m.IndexRun->endPending());
+    EXPECT_TRUE(m.Event_CancelClose(false) || m.intakeState->IndexRun->endPending());
     ASSERT_TRUE(waitForEnd());
 
     EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::Cons_DBIndexTitle() + u'|'

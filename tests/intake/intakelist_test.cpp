@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "intake/intakelist.h"
+#include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
@@ -398,7 +399,7 @@ TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
         EXPECT_EQ(m.DicScanPath.size(), c.files.size());
         EXPECT_EQ(list->ListIndex(), c.selected) << c.selectFirstFile << c.files.size();
         EXPECT_EQ(list->CheckedCount(), c.selected >= 0 ? 1 : 0);
-        EXPECT_EQ(m.TotalSelectedScan, list->CheckedCount());
+        EXPECT_EQ(m.intakeState->TotalSelectedScan, list->CheckedCount());
         EXPECT_TRUE(m.TimerScan->isActive());
     }
 }
@@ -409,7 +410,7 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     m.RecordEdit = true;
     m.DataNotSaved = true;
     m.TypeChanged = true;
-    m.ListScanManualSort = true;
+    m.intakeState->ListScanManualSort = true;
     list->AddRow(row(QStringLiteral("old.pdf")));
     m.DicScanPath.insert(QStringLiteral("/nowhere/old.pdf"), QString());
     m.SubReadScanList(true);
@@ -420,7 +421,7 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     EXPECT_FALSE(m.RecordEdit);
     EXPECT_FALSE(m.DataNotSaved);
     EXPECT_FALSE(m.TypeChanged);
-    EXPECT_FALSE(m.ListScanManualSort);
+    EXPECT_FALSE(m.intakeState->ListScanManualSort);
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_TRUE(m.DicScanPath.isEmpty());
 }
@@ -439,7 +440,7 @@ TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
     // A file gone from the folder keeps its row; after a reorder by hand new
     // files come at the end.
     QFile::remove(QDir(scan).filePath(QStringLiteral("b.pdf")));
-    m.ListScanManualSort = true;
+    m.intakeState->ListScanManualSort = true;
     write(scan, QStringLiteral("0.pdf"));
     m.SubUpdateScanList();
     EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
@@ -469,7 +470,7 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
         EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
         EXPECT_EQ(list->Cell(0, 2), QStringLiteral("DRAG"));
         EXPECT_TRUE(m.ChangeRecordScan);
-        EXPECT_EQ(m.TotalSelectedScan, list->CheckedCount());
+        EXPECT_EQ(m.intakeState->TotalSelectedScan, list->CheckedCount());
     }
     EXPECT_EQ(asked.last().kind, Dialogs::Kind::OpenFiles);
     EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
@@ -579,7 +580,7 @@ TEST_F(IntakeMainTest, ADoubleClickMakesTheRowTheOnlyTickedOne)
     list->setCellCheck(2, true);
     m.ListScan_DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
-    EXPECT_EQ(m.TotalSelectedScan, 1);
+    EXPECT_EQ(m.intakeState->TotalSelectedScan, 1);
     // With no row selected nothing changes.
     list->setListIndex(-1);
     m.ListScan_DoubleClick();
@@ -607,11 +608,11 @@ TEST_F(IntakeMainTest, EveryChangeOfTicksOrRowsUpdatesSaveFlagAndCount)
         list->AddRow(row(QStringLiteral("c.pdf")));
         list->setListIndex(1);
         m.ChangeRecordScan = false;
-        m.TotalSelectedScan = -1;
+        m.intakeState->TotalSelectedScan = -1;
         m.ButtonSave->setEnabled(false);
         act();
         EXPECT_TRUE(m.ChangeRecordScan) << index;
-        EXPECT_EQ(m.TotalSelectedScan, list->CheckedCount()) << index;
+        EXPECT_EQ(m.intakeState->TotalSelectedScan, list->CheckedCount()) << index;
         EXPECT_EQ(m.ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
         ++index;
     }
@@ -623,7 +624,7 @@ TEST_F(IntakeMainTest, ATickOfALoneRowIsNoChangeOfPages)
     list->setCellCheck(0, true);
     m.ListScan_CellAction(0, 0);
     EXPECT_FALSE(m.ChangeRecordScan);
-    EXPECT_EQ(m.TotalSelectedScan, 1);
+    EXPECT_EQ(m.intakeState->TotalSelectedScan, 1);
 }
 
 TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
@@ -812,5 +813,5 @@ TEST_F(IntakeMainTest, Screenshot)
     QApplication::processEvents();
     const QImage shot = m.RoundRectangleScanFiles->grab().toImage();
     ASSERT_TRUE(shot.save(QStringLiteral("/tmp/intake_list.png")));
-    EXPECT_EQ(m.TotalSelectedScan, 3);
+    EXPECT_EQ(m.intakeState->TotalSelectedScan, 3);
 }

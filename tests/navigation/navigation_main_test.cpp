@@ -2,6 +2,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/fichieritems.h"
+#include "navigation/navigationstate.h"
 #include "navigation/navlinks.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -36,7 +37,7 @@ struct NavMain
     {
         m.db->setDatabaseFile(a.path);
         m.db->Connect();
-        m.NavigationToday = NavFixture::today();
+        m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
         Beep::setHook([this] { ++beeps; });

@@ -1,5 +1,6 @@
 #include "app/bvmodule.h"
 #include "mainwindow/main.h"
+#include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 
@@ -45,7 +46,7 @@ struct Shown
         BVModule::AppActive = true;
         m.db->setDatabaseFile(a.path);
         m.db->Connect();
-        m.NavigationToday = NavFixture::today();
+        m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
         m.show();

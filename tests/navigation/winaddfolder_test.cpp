@@ -1,6 +1,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/book.h"
+#include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "navigation/winaddfolder.h"
@@ -34,7 +35,7 @@ struct Sheet
     {
         m.db->setDatabaseFile(a.path);
         m.db->Connect();
-        m.NavigationToday = NavFixture::today();
+        m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadBook();
         open();
     }

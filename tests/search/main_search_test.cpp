@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docliststate.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -278,7 +279,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
     QTest::keyClick(field->FieldSearch, 'a');
     EXPECT_EQ(searches.count(), 2);
     EXPECT_EQ(main->BVListItems->ListCount(), 1250);
-    EXPECT_EQ(main->SearchOffset, 1250);
+    EXPECT_EQ(main->docListState->SearchOffset, 1250);
     QTest::keyClicks(field->FieldSearch, "rage 29");
     EXPECT_EQ(searches.count(), 9);
     // "garage 29", 290 to 299 and 2900 to 2999: 111 records, all at once.

@@ -9,6 +9,7 @@
 #include "mainwindow/main.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
+#include "viewer/viewerstate.h"
 #include "viewer/viewlogic.h"
 #include "viewer/viewstore.h"
 
@@ -158,15 +159,15 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
     for (const auto &c : cases) {
         f.m.ActualPage = c.page;
         f.m.SubReadView(QString::number(id));
-        const QFileInfo shown(f.m.ViewName);
+        const QFileInfo shown(f.m.viewerState->ViewName);
         EXPECT_TRUE(shown.fileName().startsWith(QLatin1String("File_"))) << c.page;
         EXPECT_TRUE(shown.fileName().endsWith(QLatin1String(c.ext))) << c.page;
         EXPECT_EQ(shown.absolutePath(), QFileInfo(f.caches).absoluteFilePath());
-        QFile written(f.m.ViewName);
+        QFile written(f.m.viewerState->ViewName);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), c.bytes) << "the stored bytes unchanged";
         EXPECT_EQ(f.m.HTMLScan->kind(), c.kind) << c.page;
-        EXPECT_EQ(f.m.HTMLScan->file(), f.m.ViewName);
+        EXPECT_EQ(f.m.HTMLScan->file(), f.m.viewerState->ViewName);
         EXPECT_EQ(f.m.MainPage->Value(), 1);
         EXPECT_TRUE(f.m.HTMLScan->isVisibleTo(&f.m));
     }
@@ -192,7 +193,7 @@ TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
         f.m.ActualPage = c.page;
         f.m.SubReadView(c.id);
         EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Blank) << c.why;
-        EXPECT_TRUE(f.m.ViewName.isEmpty()) << c.why;
+        EXPECT_TRUE(f.m.viewerState->ViewName.isEmpty()) << c.why;
         EXPECT_EQ(f.m.MainPage->Value(), 1) << "the document page is shown all the same";
     }
 }
@@ -312,10 +313,10 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
     f.m.SubReadPreview();
     f.m.ButtonViewDoc_Action();   // the page the panel shows
     ASSERT_EQ(f.m.MainPage->Value(), 1);
-    EXPECT_TRUE(f.m.ViewName.endsWith(QLatin1String(".jpg")));
+    EXPECT_TRUE(f.m.viewerState->ViewName.endsWith(QLatin1String(".jpg")));
     f.m.ButtonPRight_Action();
     EXPECT_EQ(f.m.ActualPage, 2);
-    EXPECT_TRUE(f.m.ViewName.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(f.m.viewerState->ViewName.endsWith(QLatin1String(".png")));
     EXPECT_TRUE(f.m.ButtonPLeft->isEnabled());
     EXPECT_FALSE(f.m.ButtonPRight->isEnabled());
     f.m.ButtonPLeft_Action();
@@ -325,10 +326,10 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
 
     f.m.BouttonViewClose_Action();
     EXPECT_EQ(f.m.MainPage->Value(), 0);
-    const QString before = f.m.ViewName;
+    const QString before = f.m.viewerState->ViewName;
     f.m.BouttonNext_Action();
     EXPECT_EQ(f.m.ActualPage, 2);
-    EXPECT_EQ(f.m.ViewName, before) << "on the list page only the panel moves";
+    EXPECT_EQ(f.m.viewerState->ViewName, before) << "on the list page only the panel moves";
 }
 
 TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
