@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "app/app.h"
+#include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/schema.h"
 #include "editor/recordstore.h"
@@ -282,6 +283,45 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_TRUE(QFileInfo::exists(QDir(scan()).filePath(QStringLiteral("one.png"))));
     ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
     EXPECT_EQ(m.ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
+}
+
+// C's own short date names the month ("14 Mar 2025"): the form must still
+// read what is typed, what it loads and what it writes back.
+TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
+{
+    struct LocaleGuard
+    {
+        QLocale saved;
+        ~LocaleGuard() { QLocale::setDefault(saved); }
+    } guard;
+    QLocale::setDefault(QLocale::c());
+    m.dateSep = BVModule::GetDateSep();
+    m.show();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.MainPage->setValue(2);
+    addIntakeRow(picture(QStringLiteral("scan.png")), QStringLiteral("SCAN"), true);
+    m.FieldCompany->setText(QStringLiteral("Garage"));
+    m.FieldReference->setText(QStringLiteral("F-1"));
+    m.FieldDate->setFocus();
+    QTest::keyClicks(m.FieldDate, QStringLiteral("14.03.2025"));
+    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("14/03/2025"));
+    ASSERT_TRUE(m.ButtonSave->isEnabled());
+    m.ButtonSave->click();
+    const QString id = text(QStringLiteral("SELECT MAX(ID) FROM Item"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-14"));
+
+    m.SubRecordEdit(id);
+    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("14/03/2025"));
+    EXPECT_EQ(m.InvoiceDate, QDate(2025, 3, 14));
+    EXPECT_TRUE(m.ButtonSave->isEnabled());
+    m.FieldDate->setFocus();
+    m.FieldDate->lineEdit()->selectAll();
+    QTest::keyClicks(m.FieldDate, QStringLiteral("150325"));
+    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("15/03/2025"));
+    m.ButtonSave->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-15"));
 }
 
 TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
