@@ -307,7 +307,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     EXPECT_EQ(g_menuSeen, QStringList({"Créer une nouvelle base de données...|New", "-", "|File",
                                        "Alpha|File|x", "Beta|File", "Zeta|File", "-",
                                        "Renommer la base de données actuelle|Rename",
-                                       "Afficher dans le Finder|Show"}));
+                                       "Afficher dans le gestionnaire de fichiers|Show"}));
     // Opened by its exact name: no new "Zeta.kartovexdb" is made.
     EXPECT_EQ(main->db->DatabaseFile(), inDB("Zeta.KARTOVEXDB"));
     EXPECT_FALSE(QFileInfo::exists(inDB("Zeta.kartovexdb")));
@@ -338,7 +338,7 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
 
     answerNextMenu("Beta");
     main->ButtonDBOption_Action(main->ButtonDBOption);
-    answerNextMenu("Afficher dans le Finder");
+    answerNextMenu("Afficher dans le gestionnaire de fichiers");
     main->ButtonDBOption_Action(main->ButtonDBOption);
 
     worker.quit();
