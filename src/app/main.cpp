@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/errorreport.h"
+#include "kit/languages.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -70,6 +72,9 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("BrovikSoftware"));
     QApplication::setApplicationName(QStringLiteral("Kartovex"));
     ErrorReport::installTerminateHandler();
+    // Qt's own dialogs and menus speak the interface's language.
+    QTranslator toolkitTexts;
+    Languages::installToolkitTranslation(toolkitTexts);
 
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
                      [active = false](Qt::ApplicationState state) mutable {
