@@ -1,8 +1,7 @@
 #include "app/forms.h"
 
-#include <QList>
-#include <QStringList>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTime>
 #include <QVarLengthArray>
 

@@ -53,22 +53,24 @@ QString shownTitle(const QString &title, const QString &lang)
 {
     for (const TitleText &entry : titleTexts) {
         const QString fixed = QString::fromUtf8(entry.fixed);
-        const QString shown = Languages::text(QString::fromUtf8(entry.key), QString::fromUtf8(entry.french), lang);
-        const qsizetype code = fixed.indexOf(QLatin1String("%1"));
-        if (code < 0) {
-            if (title == fixed)
-                return shown;
-            continue;
+        const qsizetype at = fixed.indexOf(QLatin1String("%1"));
+        QString code;
+        if (at < 0) {
+            if (title != fixed)
+                continue;
+        } else {
+            const QString head = fixed.left(at);
+            const QString tail = fixed.mid(at + 2);
+            if (title.size() <= head.size() + tail.size() || !title.startsWith(head) || !title.endsWith(tail))
+                continue;
+            code = title.mid(head.size(), title.size() - head.size() - tail.size());
+            bool isNumber = false;
+            code.toLongLong(&isNumber);
+            if (!isNumber)
+                continue;
         }
-        const QString head = fixed.left(code);
-        const QString tail = fixed.mid(code + 2);
-        if (title.size() <= head.size() + tail.size() || !title.startsWith(head) || !title.endsWith(tail))
-            continue;
-        const QString number = title.mid(head.size(), title.size() - head.size() - tail.size());
-        bool isNumber = false;
-        number.toLongLong(&isNumber);
-        if (isNumber)
-            return Languages::fillFirst(shown, u"$$", number);
+        const QString shown = Languages::text(QString::fromUtf8(entry.key), QString::fromUtf8(entry.french), lang);
+        return code.isEmpty() ? shown : Languages::fillFirst(shown, u"$$", code);
     }
     return title;
 }
