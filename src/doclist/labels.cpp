@@ -4,8 +4,8 @@
 
 #include "app/settings.h"
 #include "archive/database.h"
+#include "archive/writerun.h"
 #include "kit/languages.h"
-#include "navigation/writerun.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "navigation/writerun.h"
+#include "archive/writerun.h"
 
 #include "archive/database.h"
 
