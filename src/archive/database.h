@@ -144,6 +144,10 @@ public:
     // Held by callers that must run several statements with no other thread in between.
     std::recursive_mutex &mutex() const { return m_mutex; }
 
+    // A table, column or savepoint name as SQL reads it, in double quotes:
+    //   Item -> "Item"   My "Table" -> "My ""Table"""   "" -> ""
+    static QString quoteIdentifier(const QString &name);
+
     // True when `path` starts with the SQLite header (an empty file counts too).
     static bool looksLikeSQLite(const QString &path);
 
@@ -156,6 +160,9 @@ private:
     bool prepareAndRun(const QString &sql, const QVariantList &params,
                        const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);
     bool beginIfNeeded();
+    // False, with the error set, when there is no open connection.
+    bool requireConnection();
+    bool endTransaction(const QString &statement);
     void setError(int code, const QString &message);
     void clearError() { m_errorCode = 0; m_errorMessage.clear(); }
     bool open(int flags);

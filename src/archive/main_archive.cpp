@@ -24,6 +24,7 @@
 #include "doclist/bvlistbox.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
+#include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
@@ -46,6 +47,12 @@ VersionCheck::Progress upgradeProgress(Main &main)
 }
 
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
+
+void showFailure(const Failure &failure)
+{
+    if (!failure.isEmpty())
+        BVMsg::Error(failure.title, failure.text);
+}
 
 // The data folder as the user knows it, for the missing-folder message.
 QString dataFolderForMessage()
@@ -95,16 +102,26 @@ bool Main::SubDBCreateNew(const QString &name)
     }
     const QDateTime now = QDateTime::currentDateTime();
     db = std::make_unique<Database>();
-    if (ArchiveSchema::createArchive(*db, App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total))
-        != ArchiveSchema::Created::Done)
+    Failure failure;
+    if (ArchiveSchema::createArchive(*db, App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total), &failure)
+        != ArchiveSchema::Created::Done) {
+        showFailure(failure);
         return false;
+    }
     // Linux shows file names whole: there is no extension to hide.
     if (FirstRun)
         SubAddToFirstDB();
     return true;
 }
 
-void Main::SubDBCreateBook() { ArchiveSchema::addBookTable(*db, ArchiveSchema::builtInFolders(Var_Total)); }
+void Main::SubDBCreateBook()
+{
+    if (!db->Connect())
+        return;
+    const WriteResult made = ArchiveSchema::addBookTable(*db, ArchiveSchema::builtInFolders(Var_Total));
+    if (!made.ok)
+        BVMsg::Error(QStringLiteral("Update Database error:"), made.error);
+}
 
 void Main::SubAddToFirstDB()
 {
@@ -127,7 +144,9 @@ void Main::SubAddToFirstDB()
         page.typ = ScanType::typeName(path);
         page.fileName = fileName;
         page.text = SubExtractText(path);
-        FirstRecord::write(*db, now, App::BVVersion.LightVersion, page);
+        const WriteResult written = FirstRecord::write(*db, now, App::BVVersion.LightVersion, page);
+        if (!written.ok)
+            BVMsg::Error(Languages::Cons_Error(), written.error);
     }
     FirstRun = false;
 }
@@ -136,12 +155,19 @@ void Main::SubDBChanged() { LastChange::write(*db, QDateTime::currentDateTime())
 
 void Main::SubCheckLastOpenDB(const QString &name) { LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name); }
 
-bool Main::SubUpdateDBSearch(Database &checked) { return Maintenance::rebuildSearch(checked); }
+bool Main::SubUpdateDBSearch(Database &checked)
+{
+    const WriteResult rebuilt = Maintenance::rebuildSearch(checked);
+    if (!rebuilt.ok)
+        BVMsg::Error(Maintenance::errorTitle(), rebuilt.error);
+    return rebuilt.ok;
+}
 
 bool Main::SubDBCheckVersion(const QString &file)
 {
     const auto outcome = VersionCheck::check(file, upgradeProgress(*this),
                                              [this](Database &checked) { return SubUpdateDBSearch(checked); });
+    showFailure(outcome.failure);
     // A rebuild during the opening of this very file spares the start-up its
     // maintenance pass; a file checked for a restore, a copy or a
     // synchronisation is not the open archive.
@@ -152,8 +178,11 @@ bool Main::SubDBCheckVersion(const QString &file)
 
 void Main::SubUpdateDBIndex()
 {
+    const Maintenance::PassResult pass = Maintenance::runPass(*db);
+    for (const QString &error : pass.errors)
+        BVMsg::Error(Maintenance::errorTitle(), error);
     // Only a pass that ran over a connected archive counts as done.
-    if (Maintenance::runPass(*db))
+    if (pass.connected)
         LastIndexUpdate = today();
     SubReadItem();
 }
@@ -198,7 +227,13 @@ void Main::SubDBOpen(const QString &name)
                     hooks.totals = Var_Total;
                     hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
                     hooks.stamp = [this] { SubDBChanged(); };
+                    // A failed step is shown before the progress window starts closing.
+                    bool finished = false;
+                    hooks.progress.finish = [&finished] { finished = true; };
                     const auto chain = LegacyChain::run(*db, hooks);
+                    showFailure(chain.failure);
+                    if (finished)
+                        BVUpdate::instance()->Finish();
                     usable = chain.usable;
                     rebuildIndex = chain.rebuildIndex;
                 }

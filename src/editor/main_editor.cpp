@@ -164,6 +164,13 @@ void showPageFailure(const RecordStore::PageRun &run, const QString &error)
         BVMsg::Error(Languages::Cons_Error(), error);
 }
 
+// The errors of a batch change, one message each.
+void showErrors(const QStringList &errors)
+{
+    for (const QString &error : errors)
+        BVMsg::Error(Languages::Cons_Error(), error);
+}
+
 // The saved rows leave the intake list, from the last to the first so the
 // positions still to visit do not move.
 void removeSavedRows(Main &m, const RecordStore::PageRun &run)
@@ -462,19 +469,13 @@ void Main::SubPopupType()
 
 void Main::SubUpdateTypeAll(const QString &code)
 {
-    RecordStore::BatchHooks hooks;
-    hooks.onCommitted = [this] { SubDBChanged(); };
-    hooks.onError = [](const QString &error) { BVMsg::Error(Languages::Cons_Error(), error); };
-    RecordStore::updateTypeAll(*db, selectedRecordIds(*this), code, hooks);
+    showErrors(RecordStore::updateTypeAll(*db, selectedRecordIds(*this), code, [this] { SubDBChanged(); }));
     reloadDocumentList(*this);
 }
 
 void Main::SubUpdateCategory(const QString &category)
 {
-    RecordStore::BatchHooks hooks;
-    hooks.onCommitted = [this] { SubDBChanged(); };
-    hooks.onError = [](const QString &error) { BVMsg::Error(Languages::Cons_Error(), error); };
-    RecordStore::updateCategory(*db, selectedRecordIds(*this), category, hooks);
+    showErrors(RecordStore::updateCategory(*db, selectedRecordIds(*this), category, [this] { SubDBChanged(); }));
     reloadDocumentList(*this);
 }
 

@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
+#include "archive/writerun.h"
 #include "intake/scantype.h"
 #include "platform/fileops.h"
 #include "viewer/docnames.h"
@@ -76,13 +77,39 @@ void applyEdit(RecordSet &set, const ItemRow &row, const QLocale &locale)
     set.setField(QStringLiteral("Search"), ItemSearch::build(values, locale));
 }
 
-// Ends a run begun with `savepoint` after a failure: its statements are
-// undone, then whatever transaction it stood in, so nothing of the run can
-// be committed later by another command.
-void abandon(Database &db, const QString &savepoint)
+// Ends a run after a failure: its statements are undone, then whatever
+// transaction it stood in, so nothing of the run can be committed later by
+// another command.
+void abandon(Database &db, ScopedSavepoint &run)
 {
-    db.RollbackToSavepoint(savepoint);
+    run.rollback();
     db.Rollback();
+}
+
+// Changes each record's stored row and commits it on its own; a record
+// that cannot be written is rolled back, its error kept, and the batch
+// goes on. `onCommitted` follows every commit.
+QStringList updateEach(Database &db, const QStringList &ids, const std::function<void(RecordSet &)> &change,
+                       const std::function<void()> &onCommitted)
+{
+    QStringList errors;
+    if (!db.Connect())
+        return errors;
+    for (const QString &id : ids) {
+        const std::optional<qint64> number = recordNumber(id);
+        std::unique_ptr<RecordSet> set = number ? editableItem(db, *number) : nullptr;
+        if (!set)
+            continue;
+        change(*set);
+        if (!db.Update(*set) || !db.Commit()) {
+            errors.append(db.ErrorMessage());
+            db.Rollback();
+            continue;
+        }
+        if (onCommitted)
+            onCommitted();
+    }
+    return errors;
 }
 
 qint64 microsecondClock()
@@ -97,7 +124,8 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
 {
     PageRun run;
     std::lock_guard lock(db.mutex());
-    if (!db.Savepoint(kPagesSavepoint)) {
+    ScopedSavepoint pages(db, kPagesSavepoint);
+    if (!pages.begun()) {
         run.error = db.ErrorMessage();
         return run;
     }
@@ -105,7 +133,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
     auto fail = [&] {
         run.storedRows.clear();
         run.nonEmptyRows.clear();
-        db.RollbackToSavepoint(kPagesSavepoint);
+        pages.rollback();
         return run;
     };
     qint64 page = 0;
@@ -142,7 +170,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
         if (!file.bytes.isEmpty())
             run.nonEmptyRows.append(i);
     }
-    if (!db.ReleaseSavepoint(kPagesSavepoint)) {
+    if (!pages.release()) {
         run.error = db.ErrorMessage();
         return fail();
     }
@@ -314,12 +342,12 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
 
     // A merge joins this transaction: it is committed with the row or not at all.
     if (save.merge) {
-        if (!db.Savepoint(kMergeSavepoint) || !save.merge(db)) {
+        ScopedSavepoint merge(db, kMergeSavepoint);
+        if (!merge.begun() || !save.merge(db) || !merge.release()) {
             result.mergeError = db.ErrorMessage();
-            abandon(db, kMergeSavepoint);
+            abandon(db, merge);
             return result;
         }
-        db.ReleaseSavepoint(kMergeSavepoint);
     }
 
     const std::optional<qint64> id = recordNumber(save.recordId);
@@ -327,12 +355,9 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
     result.found = stored != nullptr;
     if (stored) {
         applyEdit(*stored, save.row, locale);
-        if (!db.Savepoint(kRowSavepoint) || !db.Update(*stored)) {
+        ScopedSavepoint rowRun(db, kRowSavepoint);
+        if (!rowRun.begun() || !db.Update(*stored) || !rowRun.release())
             result.rowError = db.ErrorMessage();
-            db.RollbackToSavepoint(kRowSavepoint);
-        } else {
-            db.ReleaseSavepoint(kRowSavepoint);
-        }
     }
     if (!db.Commit()) {
         if (result.rowError.isEmpty())
@@ -346,52 +371,40 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
 
     result.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
 
-    if (!db.Savepoint(kReplaceSavepoint)
-        || !db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
+    ScopedSavepoint replace(db, kReplaceSavepoint);
+    if (!replace.begun() || !db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
         || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
         result.pages.error = db.ErrorMessage();
-        abandon(db, kReplaceSavepoint);
+        abandon(db, replace);
         return result;
     }
     result.pages = insertPages(db, *id, save.rows, sources);
     if (!result.pages.ok) {
-        abandon(db, kReplaceSavepoint);
+        abandon(db, replace);
         return result;
     }
-    if (!db.ReleaseSavepoint(kReplaceSavepoint) || !db.Commit()) {
+    if (!replace.release() || !db.Commit()) {
         result.pages.ok = false;
         result.pages.error = db.ErrorMessage();
-        abandon(db, kReplaceSavepoint);
+        abandon(db, replace);
         return result;
     }
     result.pagesRewritten = true;
     return result;
 }
 
-void updateTypeAll(Database &db, const QStringList &ids, const QString &code, const BatchHooks &hooks)
+QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
+                          const std::function<void()> &onCommitted)
 {
-    if (!db.Connect())
-        return;
     const bool warrantyFolder = code.compare(QLatin1String("WA"), Qt::CaseInsensitive) == 0;
-    for (const QString &id : ids) {
-        const std::optional<qint64> number = recordNumber(id);
-        std::unique_ptr<RecordSet> set = number ? editableItem(db, *number) : nullptr;
-        if (!set)
-            continue;
-        set->setField(QStringLiteral("Typ"), code);
+    const auto change = [&](RecordSet &set) {
+        set.setField(QStringLiteral("Typ"), code);
         if (warrantyFolder)
-            set->setField(QStringLiteral("Warranty"), true);
-        else if (set->integer(QStringLiteral("WarrantyTime")) == 0)
-            set->setField(QStringLiteral("Warranty"), false);
-        if (!db.Update(*set) || !db.Commit()) {
-            if (hooks.onError)
-                hooks.onError(db.ErrorMessage());
-            db.Rollback();
-            continue;
-        }
-        if (hooks.onCommitted)
-            hooks.onCommitted();
-    }
+            set.setField(QStringLiteral("Warranty"), true);
+        else if (set.integer(QStringLiteral("WarrantyTime")) == 0)
+            set.setField(QStringLiteral("Warranty"), false);
+    };
+    return updateEach(db, ids, change, onCommitted);
 }
 
 QString searchWithCategory(const QString &category, const QString &storedSearch)
@@ -403,27 +416,15 @@ QString searchWithCategory(const QString &category, const QString &storedSearch)
     return search;
 }
 
-void updateCategory(Database &db, const QStringList &ids, const QString &category, const BatchHooks &hooks)
+QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
+                           const std::function<void()> &onCommitted)
 {
-    if (!db.Connect())
-        return;
-    for (const QString &id : ids) {
-        const std::optional<qint64> number = recordNumber(id);
-        std::unique_ptr<RecordSet> set = number ? editableItem(db, *number) : nullptr;
-        if (!set)
-            continue;
-        const QString search = searchWithCategory(category, set->text(QStringLiteral("Search")));
-        set->setField(QStringLiteral("Category"), category);
-        set->setField(QStringLiteral("Search"), search);
-        if (!db.Update(*set) || !db.Commit()) {
-            if (hooks.onError)
-                hooks.onError(db.ErrorMessage());
-            db.Rollback();
-            continue;
-        }
-        if (hooks.onCommitted)
-            hooks.onCommitted();
-    }
+    const auto change = [&](RecordSet &set) {
+        const QString search = searchWithCategory(category, set.text(QStringLiteral("Search")));
+        set.setField(QStringLiteral("Category"), category);
+        set.setField(QStringLiteral("Search"), search);
+    };
+    return updateEach(db, ids, change, onCommitted);
 }
 
 TagDictionary readTagDictionary(Database &db)

@@ -158,19 +158,16 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
 
 // Batch changes of the selected records; each record is committed on its
 // own and followed by onCommitted (the last-change stamp); a failed write
-// calls onError with the connection's error text and goes on.
-struct BatchHooks
-{
-    std::function<void()> onCommitted;
-    std::function<void(const QString &error)> onError;
-};
+// is rolled back and the batch goes on. They return the connection's error
+// text of each failed record, in order (none when `db` does not connect).
 // Moves records into a folder; "WA" sets the warranty flag, another folder
 // clears it when the duration is 0 and keeps it otherwise.
-void updateTypeAll(Database &db, const QStringList &ids, const QString &code, const BatchHooks &hooks);
+QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
+                          const std::function<void()> &onCommitted);
 // Gives records a category (empty removes it) and rewrites field 1 of
 // their search text.
-void updateCategory(Database &db, const QStringList &ids, const QString &category,
-                    const BatchHooks &hooks);
+QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
+                           const std::function<void()> &onCommitted);
 // The search text with its first field replaced by the folded category:
 //   ("Été", "auto|a|b") -> "ete|a|b"   ("X", "") -> "x"
 QString searchWithCategory(const QString &category, const QString &storedSearch);

@@ -63,19 +63,12 @@ QVector<qint64> selectedIds(Main &m)
 void showError(const QString &text) { BVMsg::Error(Languages::Cons_Error(), text); }
 
 // Commits a run that went through; false (with the error shown) otherwise.
-bool commitRun(Database &db, const WriteResult &run)
+bool commitOrShow(Database &db, const WriteResult &run)
 {
-    if (!run.ok) {
-        showError(run.error);
-        return false;
-    }
-    if (!db.Commit()) {
-        const QString error = db.ErrorMessage();
-        db.Rollback();
-        showError(error);
-        return false;
-    }
-    return true;
+    const WriteResult committed = commitRun(db, run);
+    if (!committed.ok)
+        showError(committed.error);
+    return committed.ok;
 }
 
 } // namespace
@@ -415,7 +408,7 @@ void Main::SubConfirmDel()
         return;
     if (db->Connect()) {
         const QVector<qint64> ids = several ? selectedIds(*this) : Trash::ids({RecordID});
-        if (commitRun(*db, Trash::setInTrash(*db, ids, true)))
+        if (commitOrShow(*db, Trash::setInTrash(*db, ids, true)))
             SubDBChanged();
     }
     SubReadItem();
@@ -426,7 +419,7 @@ void Main::SubConfirmDel()
 void Main::SubRecoverTrash()
 {
     if (db->Connect() && BVListItems->SelCount() > 0) {
-        if (commitRun(*db, Trash::setInTrash(*db, selectedIds(*this), false)))
+        if (commitOrShow(*db, Trash::setInTrash(*db, selectedIds(*this), false)))
             SubDBChanged();
     }
     SubReadItem();
@@ -442,7 +435,7 @@ void Main::SubConfirmDelFromTrash()
         const WriteResult run = Trash::deleteForGood(*db, selectedIds(*this));
         if (run.ok)
             SubDBReadTags();
-        if (commitRun(*db, run))
+        if (commitOrShow(*db, run))
             SubDBChanged();
     }
     SubReadItem();
@@ -456,7 +449,7 @@ void Main::SubConfirmEmptyTrash()
         const WriteResult run = Trash::emptyTrash(*db);
         if (run.ok)
             SubDBReadTags();
-        if (commitRun(*db, run))
+        if (commitOrShow(*db, run))
             SubDBChanged();
     }
     if (MainPage->Value() == 1)
@@ -520,7 +513,7 @@ void Main::SubDBSaveBook()
 {
     if (!db->Connect())
         return;
-    commitRun(*db, Book::saveFolders(*db, Var_Book, Var_Option, Var_Total));
+    commitOrShow(*db, Book::saveFolders(*db, Var_Book, Var_Option, Var_Total));
 }
 
 void Main::SubDeleteBook(const QString &code)
@@ -528,7 +521,7 @@ void Main::SubDeleteBook(const QString &code)
     if (BVMsg::Delete(Languages::Cons_ConfirmDelFolder(), Languages::Cons_ConfirmDelFolderMsg()) != QLatin1String("yes"))
         return;
     if (db->Connect())
-        commitRun(*db, Book::deleteFolder(*db, code));
+        commitOrShow(*db, Book::deleteFolder(*db, code));
     SubDBReadBook();
     if (MainPage->Value() == 2)
         SubPopupType();
@@ -538,7 +531,7 @@ void Main::SubUpdateBookColor(const QString &code, qint64 colorCode)
 {
     if (!db->Connect())
         return;
-    commitRun(*db, Book::updateColor(*db, code, int(colorCode)));
+    commitOrShow(*db, Book::updateColor(*db, code, int(colorCode)));
 }
 
 void Main::TimerOpenWinAddFolder_Action()

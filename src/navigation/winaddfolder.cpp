@@ -226,12 +226,9 @@ void WinAddFolder::SubAddFolder()
     folder.total = CheckTotal->isChecked();
     folder.color = int(FolderColor);
 
-    const WriteResult run = Book::addFolder(db, folder);
-    const bool committed = run.ok && db.Commit();
-    if (!committed) {
-        const QString error = run.ok ? db.ErrorMessage() : run.error;
-        db.Rollback();
-        BVMsg::Error(Languages::Cons_Error(), error);
+    const WriteResult added = commitRun(db, Book::addFolder(db, folder));
+    if (!added.ok) {
+        BVMsg::Error(Languages::Cons_Error(), added.error);
         m.SubReadItem();
         return;
     }

@@ -258,6 +258,36 @@ TEST_F(Opening, ArchiveWithoutFoldersGetsTheBuiltInOnes)
     EXPECT_EQ(column(*main->db, "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
 }
 
+TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
+{
+    const QString path = fixture(Kind::V41, "locked.kartovexdb");
+    {
+        Database db(path);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.SQLExecute("INSERT INTO Scan (ItemID, Page, Image, Typ) VALUES (1, 3, '%PDF', '')"));
+        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_types BEFORE UPDATE ON Scan "
+                                  "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
+        ASSERT_TRUE(db.Commit());
+    }
+    main->SubDBOpen("locked");
+    ASSERT_EQ(main->LastOpenDB, "locked.kartovexdb");
+    ASSERT_TRUE(messages.shown.isEmpty());
+
+    main->SubUpdateDBIndex();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_EQ(messages.shown[0].title, "Update Index error:");
+    EXPECT_TRUE(messages.shown[0].text.contains("pages locked"));
+    EXPECT_FALSE(main->LastIndexUpdate.isEmpty()) << "the pass ran over the archive";
+
+    // The archive has its folder table already: adding it again fails.
+    messages.shown.clear();
+    main->SubDBCreateBook();
+    ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
+    EXPECT_FALSE(messages.shown[0].text.isEmpty());
+    EXPECT_FALSE(main->db->inTransaction());
+}
+
 TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
 {
     fixture(Kind::V41, "first.kartovexdb");

@@ -612,7 +612,9 @@ TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
         ASSERT_TRUE(db.Commit());
         const QString recordId = QString::number(db.LastRowID());
         int stamps = 0;
-        RecordStore::updateTypeAll(db, {recordId}, QString::fromLatin1(c.code), {[&] { ++stamps; }, {}});
+        const QStringList errors =
+            RecordStore::updateTypeAll(db, {recordId}, QString::fromLatin1(c.code), [&] { ++stamps; });
+        EXPECT_TRUE(errors.isEmpty());
         EXPECT_EQ(stamps, 1);
         EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Item WHERE ID=?"), {recordId}), QString::fromLatin1(c.code));
         EXPECT_EQ(count(QStringLiteral("SELECT Warranty FROM Item WHERE ID=?"), {recordId}), c.after ? 1 : 0)
@@ -631,10 +633,9 @@ TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
                                              "SELECT RAISE(ABORT, 'record refused'); END")));
     ASSERT_TRUE(db.Commit());
     int stamps = 0;
-    QStringList errors;
-    RecordStore::updateCategory(db, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("x")},
-                                QStringLiteral("Été"),
-                                {[&] { ++stamps; }, [&](const QString &e) { errors.append(e); }});
+    const QStringList errors = RecordStore::updateCategory(
+        db, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("x")}, QStringLiteral("Été"),
+        [&] { ++stamps; });
     EXPECT_EQ(stamps, 2);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.at(0).contains(QStringLiteral("record refused")));
