@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "editor/recordform.h"
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
@@ -181,7 +182,7 @@ QStringList selectedRecordIds(Main &m)
     QStringList ids;
     for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row) {
         if (m.BVListItems->Selected(row))
-            ids.append(m.BVListItems->Cell(row, 20));
+            ids.append(m.BVListItems->Cell(row, DocRow::CellID));
     }
     return ids;
 }
@@ -240,7 +241,7 @@ void Main::ButtonAdd_Action()
 
 void Main::ButtonEdit_Action()
 {
-    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), 20));
+    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
 }
 
 void Main::ButtonSave_Action()
@@ -309,7 +310,7 @@ bool Main::SubAddToDB()
     reloadDocumentList(*this);
     const QString id = QString::number(saved.id);
     for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
-        if (BVListItems->Cell(i, 20) == id)
+        if (BVListItems->Cell(i, DocRow::CellID) == id)
             BVListItems->setListIndex(i);
     }
     return true;

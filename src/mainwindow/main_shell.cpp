@@ -3,6 +3,7 @@
 
 #include "app/bvmodule.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -127,7 +128,8 @@ void Main::MainPage_Change()
     in.listIndex = BVListItems->ListIndex();
     in.selCount = BVListItems->SelCount();
     // A row is read only when there is one at ListIndex.
-    in.listIndexInTrash = in.listIndex >= 0 && BVListItems->Cell(in.listIndex, 13) == QLatin1String("X");
+    in.listIndexInTrash =
+        in.listIndex >= 0 && BVListItems->Cell(in.listIndex, DocRow::CellInTrash) == QLatin1String("X");
     in.recordEdit = RecordEdit;
     if (in.page == 0 || in.page == 1)
         in.dbConnects = db->Connect();

@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -136,7 +137,7 @@ protected:
     {
         QStringList names;
         for (qint64 row = 0; row < main->BVListItems->ListCount(); ++row)
-            names << main->BVListItems->Cell(row, 1);
+            names << main->BVListItems->Cell(row, DocRow::CellCompany);
         return names;
     }
 
