@@ -171,7 +171,7 @@ void WinAddDB::Event_Open(qint64 mode)
         setTitle(LabelTitle, Cons_DBedit());
         const Main *m = Main::instance();
         const QSignalBlocker quiet(FieldName);
-        FieldName->setText(ArchiveNames::baseName(m ? m->LastOpenDB : QString()));
+        FieldName->setText(ArchiveNames::baseName(m ? m->settings.LastOpenDB : QString()));
         FieldName_TextChange();
     }
     setWindowTitle(LabelTitle->text());
@@ -197,7 +197,7 @@ void WinAddDB::SubCheckOK()
     showWarning(false);
     const Main *m = Main::instance();
     const auto verdict =
-        ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->LastOpenDB : QString());
+        ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->settings.LastOpenDB : QString());
     showWarning(verdict == ArchiveName::Verdict::Taken);
     ButtonOK->setEnabled(verdict == ArchiveName::Verdict::Usable);
 }
@@ -250,7 +250,7 @@ void WinAddDB::ButtonOK_Action()
     }
     const QString target = ArchiveName::targetFileName(FieldName->text());
     const QString openFile = m->db ? m->db->DatabaseFile() : QString();
-    const QString previous = openFile.isEmpty() ? m->LastOpenDB : QFileInfo(openFile).fileName();
+    const QString previous = openFile.isEmpty() ? m->settings.LastOpenDB : QFileInfo(openFile).fileName();
 
     if (!EditMode) {
         // The creation reports its own failure; the archive open before

@@ -167,7 +167,7 @@ void WinDBPath::setDefaultEnabled(bool enabled)
 void WinDBPath::showFolderInForce()
 {
     const Main *m = Main::instance();
-    const bool useDefault = m && m->UseDefaultDBPath;
+    const bool useDefault = m && m->settings.UseDefaultDBPath;
     LabelDBPath->setText(useDefault ? nativePath(App::DBPath) : QStringLiteral("-"));
 }
 
@@ -179,7 +179,7 @@ void WinDBPath::Event_Open()
     App::MsgButton = -1;
     NewDB.clear();
     showFolderInForce();
-    if (m && m->UseDefaultDBPath)
+    if (m && m->settings.UseDefaultDBPath)
         setDefaultEnabled(!SubCheckDefaultDB(App::DBPath));
     else
         setDefaultEnabled(true);
@@ -207,7 +207,7 @@ void WinDBPath::ButtonDefaultDB_Action()
     NewDB = SubDefaultDB();
     LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativePath(NewDB));
     if (Main *m = Main::instance())
-        m->UseDefaultDBPath = true;
+        m->settings.UseDefaultDBPath = true;
 }
 
 void WinDBPath::ButtonOk_Action()
@@ -224,10 +224,10 @@ void WinDBPath::ButtonOk_Action()
             m->db->Close();
         App::DBPath = NewDB;
         if (SubCheckDefaultDB(App::DBPath)) {
-            m->UseDefaultDBPath = true;
+            m->settings.UseDefaultDBPath = true;
         } else {
-            m->UseDefaultDBPath = false;
-            m->CustomerDBpath = nativePath(App::DBPath);
+            m->settings.UseDefaultDBPath = false;
+            m->settings.DBPath = nativePath(App::DBPath);
         }
     }
     App::MsgButton = 2;

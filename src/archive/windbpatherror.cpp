@@ -158,18 +158,18 @@ void WinDBpathError::Event_Open()
     if (m && m->isVisible())
         move(WinDBPath::placement(m->geometry(), size()));
     myIcon = drawIcon();
-    LabelInfo->setText(m ? m->CustomerDBpath : QString());
+    LabelInfo->setText(m ? m->settings.DBPath : QString());
     QApplication::beep();
 }
 
 void WinDBpathError::ButtonOk_Action()
 {
     const Main *m = Main::instance();
-    if (!m || m->UseDefaultDBPath) {
+    if (!m || m->settings.UseDefaultDBPath) {
         accept();
         return;
     }
-    const QString folder = existingFolder(m->CustomerDBpath);
+    const QString folder = existingFolder(m->settings.DBPath);
     if (folder.isEmpty())
         return;
     App::DBPath = folder;
@@ -182,7 +182,7 @@ void WinDBpathError::ButtonModify_Action()
     const Main *m = Main::instance();
     if (!m)
         return;
-    LabelInfo->setText(m->UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath) : m->CustomerDBpath);
+    LabelInfo->setText(m->settings.UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath) : m->settings.DBPath);
 }
 
 void WinDBpathError::ButtonQuit_Action()

@@ -132,7 +132,10 @@ void Main::SubConnectDocList()
 // ---------------------------------------------------------------------------
 // The reload and its batches
 
-QString Main::SubDefaultSort() const { return ListQuery::defaultSort(DefaultSort, InverseSortDirection); }
+QString Main::SubDefaultSort() const
+{
+    return ListQuery::defaultSort(settings.DefaultSort, settings.InverseSortDirection);
+}
 
 namespace {
 
@@ -143,7 +146,7 @@ ListQuery::Input listInput(Main &m)
     in.filters.trash = m.activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
     in.filters.date = m.activeDateCondition();
     in.searchText = m.BVSearchField1->Text();
-    in.fullText = m.SearchAll;
+    in.fullText = m.settings.SearchAll;
     in.sort = m.UserItemsSort.isEmpty() ? m.SubDefaultSort() : m.UserItemsSort;
     return in;
 }
@@ -299,7 +302,7 @@ void Main::BVListItems_DoubleClick(qint64 row)
     if (BVListItems->SelCount() != 1 || BVListItems->ListIndex() == -1)
         return;
     const QString id = BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID);
-    switch (DoubleClickOption) {
+    switch (settings.DoubleClickOption) {
     case 0: SubReadView(id); break;
     case 1: SubRecordEdit(id); break;
     case 2: SubOpenInPreview(id); break;
@@ -554,7 +557,7 @@ void Main::BVListItems_ModeChanged()
 {
     const qint64 mode = BVListItems->DisplayMode();
     if (mode >= 0 && mode <= 2)
-        BVPreview1->setPreviewMode(PreviewMode[size_t(mode)]);
+        BVPreview1->setPreviewMode(settings.PreviewOption[size_t(mode)]);
 }
 
 // ---------------------------------------------------------------------------

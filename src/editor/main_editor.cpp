@@ -79,7 +79,7 @@ void removeSavedIntakeRow(Main &m, int index, bool fileStored)
         return;
     const IntakeRow row = m.scanList()->Row(index);
     if (fileStored) {
-        const int code = RecordStore::deleteScanFile(row, m.DelFilesInScanFolder);
+        const int code = RecordStore::deleteScanFile(row, m.settings.DelFilesInScanFolder);
         if (code != 0)
             BVMsg::Warning(Languages::Cons_RemoveError(), row.path + u' ' + QString::number(code));
     }
@@ -409,7 +409,7 @@ bool Main::SubSaveToDB()
     save.row = RecordRules::itemRow(readForm(*this), now);
     save.pageSetChanged = ChangeRecordScan;
     save.rows = intakeRows(*this);
-    save.scanFolder = ScanPath;
+    save.scanFolder = settings.ScanPath;
     if (RecordGroup)
         save.merge = RecordGroupPlan;
     const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources());

@@ -20,7 +20,7 @@ struct PageInput
     bool listIndexInTrash = false; // CellInTrash of row ListIndex holds "X" (only read with a row)
     bool recordEdit = false;       // Main.RecordEdit
     bool dbConnects = false;       // Main.db->Connect() (asked on pages 0 and 1 only)
-    std::array<bool, 5> previewModes{};  // Main.PreviewMode
+    std::array<bool, 5> previewModes{};  // Main::settings.PreviewOption
 };
 
 struct PageState

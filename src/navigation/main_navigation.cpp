@@ -366,8 +366,8 @@ void Main::SubListTotalItems()
             targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
         }
         NavCounts::Search search;
-        search.narrow = RadioTotalItems != 0;
-        search.fullText = SearchAll;
+        search.narrow = settings.RadioTotalItems != 0;
+        search.fullText = settings.SearchAll;
         if (search.narrow)
             search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
         const auto counts = NavCounts::count(*db, targets, search);

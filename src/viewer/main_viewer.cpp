@@ -389,7 +389,7 @@ void Main::BVPreview1_NewPreviewMode(bool mode)
     default: place = 0; break;
     }
     if (place >= 0 && place < 5)
-        PreviewMode[std::size_t(place)] = mode;
+        settings.PreviewOption[std::size_t(place)] = mode;
 }
 
 void Main::SubOpenInPreview(const QString &id)

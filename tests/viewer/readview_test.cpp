@@ -355,10 +355,10 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
     f.m.BVListItems->setViewMode(2);
     emit f.m.BVPreview1->NewPreviewMode(true);
     emit f.m.BVPreview1->NewPreviewMode(false);
-    EXPECT_FALSE(f.m.PreviewMode[2]);
+    EXPECT_FALSE(f.m.settings.PreviewOption[2]);
     f.m.MainPage->setValue(2);
     emit f.m.BVPreview1->NewPreviewMode(true);
-    EXPECT_TRUE(f.m.PreviewMode[4]);
+    EXPECT_TRUE(f.m.settings.PreviewOption[4]);
     f.m.MainPage->setValue(0);
 
     emit f.m.BVPreview1->Action();
