@@ -153,7 +153,10 @@ void Main::SubAddToFirstDB()
 
 void Main::SubDBChanged() { LastChange::write(*db, QDateTime::currentDateTime()); }
 
-void Main::SubCheckLastOpenDB(const QString &name) { LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name); }
+void Main::SubCheckLastOpenDB(const QString &name)
+{
+    settings.LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name);
+}
 
 bool Main::SubUpdateDBSearch(Database &checked)
 {
@@ -172,7 +175,7 @@ bool Main::SubDBCheckVersion(const QString &file)
     // maintenance pass; a file checked for a restore, a copy or a
     // synchronisation is not the open archive.
     if (outcome.searchRebuilt && sameFile(file, db->DatabaseFile()))
-        LastIndexUpdate = today();
+        settings.LastIndexUpdate = today();
     return outcome.accepted;
 }
 
@@ -183,7 +186,7 @@ void Main::SubUpdateDBIndex()
         BVMsg::Error(Maintenance::errorTitle(), error);
     // Only a pass that ran over a connected archive counts as done.
     if (pass.connected)
-        LastIndexUpdate = today();
+        settings.LastIndexUpdate = today();
     SubReadItem();
 }
 
@@ -249,7 +252,7 @@ void Main::SubDBOpen(const QString &name)
         db->setDatabaseFile(QString());
         if (ButtonAdd)
             ButtonAdd->setEnabled(false);
-        LastOpenDB.clear();
+        settings.LastOpenDB.clear();
         setWindowTitle(QStringLiteral("Brovik Kartovex"));
         return;
     }
@@ -258,8 +261,8 @@ void Main::SubDBOpen(const QString &name)
     // File names are case-sensitive here: a file whose extension is written
     // in other letters keeps its exact name, so it is found again.
     const QString plainName = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
-    LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
-    setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(LastOpenDB));
+    settings.LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
+    setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
     if (!db->TableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     SubDBReadBook();

@@ -19,6 +19,7 @@
 #include "app/bvmodule.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "doclist/keywatch.h"
 #include "doclist/labels.h"
 #include "doclist/listfill.h"
@@ -96,7 +97,7 @@ private:
 };
 
 // The record ID of a row as an integer; 0 for none.
-qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, 20).toLongLong(); }
+qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, DocRow::CellID).toLongLong(); }
 
 // A record ID from the list control: decimal digits only, else none.
 std::optional<qint64> recordID(const QString &id)
@@ -131,7 +132,10 @@ void Main::SubConnectDocList()
 // ---------------------------------------------------------------------------
 // The reload and its batches
 
-QString Main::SubDefaultSort() const { return ListQuery::defaultSort(DefaultSort, InverseSortDirection); }
+QString Main::SubDefaultSort() const
+{
+    return ListQuery::defaultSort(settings.DefaultSort, settings.InverseSortDirection);
+}
 
 namespace {
 
@@ -142,7 +146,7 @@ ListQuery::Input listInput(Main &m)
     in.filters.trash = m.activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
     in.filters.date = m.activeDateCondition();
     in.searchText = m.BVSearchField1->Text();
-    in.fullText = m.SearchAll;
+    in.fullText = m.settings.SearchAll;
     in.sort = m.UserItemsSort.isEmpty() ? m.SubDefaultSort() : m.UserItemsSort;
     return in;
 }
@@ -178,11 +182,11 @@ void Main::SubReadItem()
 
     myItemSelected.clear();
     const qint64 current = BVListItems->ListIndex();
-    myItemIndex = current != -1 ? BVListItems->Cell(current, 20) : QString();
+    myItemIndex = current != -1 ? BVListItems->Cell(current, DocRow::CellID) : QString();
     if (BVListItems->SelCount() > 1) {
         for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
             if (BVListItems->Selected(row))
-                myItemSelected.insert(BVListItems->Cell(row, 20), QString());
+                myItemSelected.insert(BVListItems->Cell(row, DocRow::CellID), QString());
         }
     }
     CurrencyTotal.clear();
@@ -259,7 +263,7 @@ void Main::BVListItems_Change()
 
     const qint64 current = BVListItems->ListIndex();
     const qint64 selected = current != -1 ? BVListItems->SelCount() : 0;
-    const bool inTrash = current != -1 && BVListItems->Cell(current, 13) == QLatin1String("X");
+    const bool inTrash = current != -1 && BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
     const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, BVListItems->SelCount(), inTrash);
     ButtonViewDoc->setEnabled(buttons.viewDoc);
     ButtonEdit->setEnabled(buttons.edit);
@@ -273,9 +277,9 @@ void Main::BVListItems_Change()
         TextPage->setEnabled(false);
     }
 
-    // The stored amounts, not the rounded text of cell 6.
+    // The stored amounts, not the rounded text of CellAmount.
     auto add = [this](qint64 row) {
-        CurrencySel[BVListItems->Cell(row, 12)] += RowAmount.value(rowID(BVListItems, row));
+        CurrencySel[BVListItems->Cell(row, DocRow::CellCurrency)] += RowAmount.value(rowID(BVListItems, row));
     };
     if (BVListItems->SelCount() == 1 && current != -1) {
         add(current);
@@ -297,8 +301,8 @@ void Main::BVListItems_DoubleClick(qint64 row)
     Q_UNUSED(row);
     if (BVListItems->SelCount() != 1 || BVListItems->ListIndex() == -1)
         return;
-    const QString id = BVListItems->Cell(BVListItems->ListIndex(), 20);
-    switch (DoubleClickOption) {
+    const QString id = BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID);
+    switch (settings.DoubleClickOption) {
     case 0: SubReadView(id); break;
     case 1: SubRecordEdit(id); break;
     case 2: SubOpenInPreview(id); break;
@@ -335,7 +339,8 @@ void Main::SubCurrencyTotal()
     if (selected == 1) {
         for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
             if (BVListItems->Selected(row)) {
-                firstSelected = {RowAmount.value(rowID(BVListItems, row)), BVListItems->Cell(row, 12)};
+                firstSelected = {RowAmount.value(rowID(BVListItems, row)),
+                                 BVListItems->Cell(row, DocRow::CellCurrency)};
                 break;
             }
         }
@@ -552,7 +557,7 @@ void Main::BVListItems_ModeChanged()
 {
     const qint64 mode = BVListItems->DisplayMode();
     if (mode >= 0 && mode <= 2)
-        BVPreview1->setPreviewMode(PreviewMode[size_t(mode)]);
+        BVPreview1->setPreviewMode(settings.PreviewOption[size_t(mode)]);
 }
 
 // ---------------------------------------------------------------------------
@@ -609,15 +614,15 @@ bool Main::BVListItems_KeyDown(const QString &key)
         // Without a current row there is nothing to delete.
         if (current == -1)
             break;
-        RecordID = BVListItems->Cell(current, 20);
-        if (BVListItems->Cell(current, 13) == QLatin1String("X"))
+        RecordID = BVListItems->Cell(current, DocRow::CellID);
+        if (BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X"))
             SubConfirmDelFromTrash();
         else
             SubConfirmDel();
         break;
     case ListKeys::KeyAction::ShowDocument:
         if (current != -1)
-            SubReadView(BVListItems->Cell(current, 20));
+            SubReadView(BVListItems->Cell(current, DocRow::CellID));
         break;
     case ListKeys::KeyAction::TypeToSearch:
         BVSearchField1->AddText(key);

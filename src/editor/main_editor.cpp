@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "editor/recordform.h"
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
@@ -78,7 +79,7 @@ void removeSavedIntakeRow(Main &m, int index, bool fileStored)
         return;
     const IntakeRow row = m.scanList()->Row(index);
     if (fileStored) {
-        const int code = RecordStore::deleteScanFile(row, m.DelFilesInScanFolder);
+        const int code = RecordStore::deleteScanFile(row, m.settings.DelFilesInScanFolder);
         if (code != 0)
             BVMsg::Warning(Languages::Cons_RemoveError(), row.path + u' ' + QString::number(code));
     }
@@ -188,7 +189,7 @@ QStringList selectedRecordIds(Main &m)
     QStringList ids;
     for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row) {
         if (m.BVListItems->Selected(row))
-            ids.append(m.BVListItems->Cell(row, 20));
+            ids.append(m.BVListItems->Cell(row, DocRow::CellID));
     }
     return ids;
 }
@@ -247,7 +248,7 @@ void Main::ButtonAdd_Action()
 
 void Main::ButtonEdit_Action()
 {
-    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), 20));
+    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
 }
 
 void Main::ButtonSave_Action()
@@ -316,7 +317,7 @@ bool Main::SubAddToDB()
     reloadDocumentList(*this);
     const QString id = QString::number(saved.id);
     for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
-        if (BVListItems->Cell(i, 20) == id)
+        if (BVListItems->Cell(i, DocRow::CellID) == id)
             BVListItems->setListIndex(i);
     }
     return true;
@@ -415,7 +416,7 @@ bool Main::SubSaveToDB()
     save.row = RecordRules::itemRow(readForm(*this), now);
     save.pageSetChanged = ChangeRecordScan;
     save.rows = intakeRows(*this);
-    save.scanFolder = ScanPath;
+    save.scanFolder = settings.ScanPath;
     if (RecordGroup)
         save.merge = RecordGroupPlan;
     const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources());

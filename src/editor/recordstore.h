@@ -136,7 +136,7 @@ struct EditSave
     ItemRow row;                 // the form's values (RecordRules::itemRow)
     bool pageSetChanged = false; // Main::ChangeRecordScan
     QVector<IntakeRow> rows;     // the intake list
-    QString scanFolder;          // Main::ScanPath, may be empty
+    QString scanFolder;          // Main::settings.ScanPath, may be empty
     MergePlan merge;             // a pending merge, may be empty
 };
 struct EditResult

@@ -201,9 +201,9 @@ void Main::SubReadScanList(bool selectFirst)
         SubReadScanView();
     }
     list->DeleteAllRows();
-    appendScanRows(*this, ScanFolder::list(ScanPath));
+    appendScanRows(*this, ScanFolder::list(settings.ScanPath));
     SubSortListScan();
-    const int first = ScanFolder::resetSelection(selectFirst, SelectFirstFile, list->ListCount());
+    const int first = ScanFolder::resetSelection(selectFirst, settings.SelectFirstFile, list->ListCount());
     if (first >= 0) {
         list->setListIndex(first);
         list->setCellCheck(first, true);
@@ -220,13 +220,13 @@ void Main::SubReadScanList(bool selectFirst)
 void Main::SubUpdateScanList()
 {
     IntakeList *list = scanList();
-    appendScanRows(*this, ScanFolder::newEntries(ScanPath, DicScanPath));
+    appendScanRows(*this, ScanFolder::newEntries(settings.ScanPath, DicScanPath));
     SubSortListScan();
     QVector<bool> ticks;
     ticks.reserve(list->ListCount());
     for (int i = 0; i < list->ListCount(); ++i)
         ticks.append(list->CellCheck(i));
-    const int pick = ScanFolder::pollSelection(SelectFirstFile, list->ListIndex(), ticks);
+    const int pick = ScanFolder::pollSelection(settings.SelectFirstFile, list->ListIndex(), ticks);
     if (pick >= 0) {
         list->setListIndex(pick);
         list->setCellCheck(pick, true);
@@ -244,7 +244,7 @@ void Main::SubSortListScan()
         return;
     IntakeList *list = scanList();
     list->setListEnabled(false);
-    list->SortRows(ScanFolder::sortColumn(DefaultSortScan), InverseSortDirectionScan);
+    list->SortRows(ScanFolder::sortColumn(settings.DefaultSortScan), settings.InverseSortDirectionScan);
     list->setListEnabled(true);
 }
 
@@ -283,8 +283,8 @@ void Main::ButtonAddScan_Action()
 void Main::ButtonOpenScan_Action()
 {
     // The program is started by its path with no arguments; no shell.
-    const QFileInfo scanner(ScannerAppPath);
-    if (!ScannerAppPath.isEmpty() && scanner.isFile()
+    const QFileInfo scanner(settings.ScanAppPath);
+    if (!settings.ScanAppPath.isEmpty() && scanner.isFile()
         && QProcess::startDetached(scanner.absoluteFilePath(), QStringList()))
         return;
     openScanSettings(*this);
@@ -358,7 +358,7 @@ void Main::SubScanListChanged(qint64 rowsBefore)
 
 void Main::SubDelScan(qint64 row, bool toTrash)
 {
-    if (!toTrash && !DelFilesInScanFolder)
+    if (!toTrash && !settings.DelFilesInScanFolder)
         return;
     IntakeList *list = scanList();
     if (row < 0 || row >= list->ListCount())
@@ -366,7 +366,7 @@ void Main::SubDelScan(qint64 row, bool toTrash)
     const IntakeRow r = list->Row(int(row));
     const QFileInfo file(r.path);
     const bool exists = !r.path.isEmpty() && (file.exists() || file.isSymLink());
-    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, DelFilesInScanFolder, exists);
+    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, settings.DelFilesInScanFolder, exists);
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
         const int code = ScanFolder::removeFile(r.path, toTrash);
         if (code != 0)

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QDate>
 
+#include "app/settings.h"
 #include "archive/database.h"
 #include "editor/tagdictionary.h"
 #include "mainwindow/pagechange.h"
@@ -88,59 +89,18 @@ public:
     // no currency totals yet), else 0.
     QTimer *TimerOpen = nullptr;
     int TimerOpenMode = 0;
-    // Settings of Configurations.plist (defaults as when no file exists).
-    int WinLeftMemo = 0;
-    int WinTopMemo = 0;
-    int WinWidthMemo = 1096;
-    int WinHeightMemo = 680;
-    bool IconAndText = false;
-    bool DelFilesInScanFolder = true;
-    bool InverseSortDirection = true;
-    bool InverseSortDirectionScan = false;
-    bool SelectFirstFile = true;
-    int RadioTotalItems = 0;      // 0 all records, 1 the matches of the search
-    int DoubleClickOption = 0;    // 0 display, 1 edit, 2 open in the default application
-    QString ExportFormat = QStringLiteral("myExport-#SU-#RF-");
-    int DefaultSort = 1;          // 0 save date, 1 document date, 2 company, 3 reference, 4 category, 5 amount
-    int DefaultSortScan = 0;      // 0 file name, 1 file date
-    int FirstDayOfWeek = 1;       // 0 Sunday, 1 Monday
-    bool UseSystemShare = true;
-    int MailClient = 0;           // -1 none, 0..2
-    bool DisplaySearchList = false;
-    bool UseDefaultDBPath = false;
-    QString CustomerDBpath;       // the archive folder the user chose (native path)
-    bool SearchAll = false;
-    // Page picture (true) or record data in the preview panel: list modes 0..2,
-    // document page, add page; elements 5..7 unused.
-    std::array<bool, 8> PreviewMode{};
-    QString LastOpenDB;           // file name of the open archive in App::DBPath
-    QString DBSyncPath;
-    QString ScannerAppPath;       // native path; empty: none
-    QString ScanPath;             // native path of the scan folder; empty: none
-    bool AutoFitToPrint = true;
-    QString LastIndexUpdate;      // "yyyy-MM-dd" of the last maintenance pass; empty: never
-    bool DontDisplayMSG = false;
+    // The settings of Configurations.plist, read and clamped by
+    // SubConfigRead and written by SubConfigWrite (app folder). MainFrame is
+    // the frame memory, DBPath the archive folder the user chose (native
+    // path), ScanAppPath the scanner program and PreviewOption the preview
+    // panel's mode per place (list modes 0..2, document page, add page).
+    // Values whose live copy is a control of another folder (the sidebar
+    // divider, the zoomed state, the list's display mode, the size sliders,
+    // the preview panel, the data-analysis switch, the currency pop-up) go to
+    // the control once read and are taken back from it before the writing.
+    SettingsValues settings = Settings::beforeReading();
     QString DefaultCurrency;      // the first code of the currency pop-up
     bool FirstRun = false;        // no settings file existed at this start
-    // Settings whose live value belongs to a control of another folder (the
-    // sidebar divider, the zoomed state, the list's display mode, the size
-    // sliders, the preview panel, the data-analysis switch, the currency
-    // pop-up): kept here between the reading and the control, and taken back
-    // from the control before the file is written.
-    struct HeldSettings
-    {
-        int MainSepV = 260;
-        bool MainMax = false;
-        int DisplayMode = 0;
-        int SliderSizeM1 = 128;
-        int SliderSizeM2 = 256;
-        bool ShowPreview = true;
-        bool AutoResizingPreview = true;
-        int PreviewSize = 0;
-        bool DataAnalysis = true;
-        QStringList Currency;
-    };
-    HeldSettings ConfigHeld;
 
     // Made empty by Event_Open; owned by the folders named.
     QMap<QString, QString> DicScanPath;   // intake: paths already in the intake list

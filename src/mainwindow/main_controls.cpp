@@ -8,6 +8,7 @@
 #include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
+#include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
@@ -74,13 +75,7 @@ W *place(Main &m, W *w, const char *name, QPoint origin, QRect designed, int anc
     return w;
 }
 
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont f;
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using DialogParts::pixelFont;
 
 // The platform's small interface font.
 QFont smallFont(bool bold = false) { return pixelFont(11, bold); }
@@ -89,9 +84,7 @@ QFont smallFont(bool bold = false) { return pixelFont(11, bold); }
 // transparent unless said otherwise.
 QLabel *label(QWidget *parent, const QString &text, const QFont &font, Qt::Alignment align = Qt::AlignLeft)
 {
-    auto *l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setAlignment(align | Qt::AlignVCenter);
+    QLabel *l = DialogParts::label(parent, text, font, align | Qt::AlignVCenter);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::black);
     l->setPalette(p);

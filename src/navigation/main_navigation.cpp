@@ -7,6 +7,7 @@
 #include "app/bvmodule.h"
 #include "archive/sqlcondition.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -56,7 +57,7 @@ QVector<qint64> selectedIds(Main &m)
     QStringList texts;
     for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
         if (m.BVListItems->Selected(row))
-            texts.append(m.BVListItems->Cell(row, 20));
+            texts.append(m.BVListItems->Cell(row, DocRow::CellID));
     return Trash::ids(texts);
 }
 
@@ -358,8 +359,8 @@ void Main::SubListTotalItems()
             targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
         }
         NavCounts::Search search;
-        search.narrow = RadioTotalItems != 0;
-        search.fullText = SearchAll;
+        search.narrow = settings.RadioTotalItems != 0;
+        search.fullText = settings.SearchAll;
         if (search.narrow)
             search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
         const auto counts = NavCounts::count(*db, targets, search);
@@ -390,8 +391,8 @@ void Main::ButtonDelete_Action()
     const qint64 first = BVListItems->ListIndex();
     if (first < 0)
         return;
-    RecordID = BVListItems->Cell(first, 20);
-    if (BVListItems->Cell(first, 13) == QLatin1String("X"))
+    RecordID = BVListItems->Cell(first, DocRow::CellID);
+    if (BVListItems->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
         SubConfirmDelFromTrash();
     else
         SubConfirmDel();

@@ -1,9 +1,9 @@
 #include "navigation/navlist.h"
 
 #include "app/bvmodule.h"
+#include "kit/dialogparts.h"
 #include "kit/pictures.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,13 +24,7 @@ constexpr int kConditionValuesRole = Qt::UserRole + 100;
 
 constexpr int kTriangleWidth = 12;
 
-QFont systemFont(int pixels = 13, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont systemFont(int pixels = 13, bool bold = false) { return DialogParts::pixelFont(pixels, bold); }
 
 QFont smallSystemFont(bool bold) { return systemFont(11, bold); }
 

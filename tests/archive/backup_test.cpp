@@ -116,7 +116,7 @@ protected:
     {
         EXPECT_TRUE(main->db->isConnected());
         EXPECT_EQ(main->db->DatabaseFile(), archive());
-        EXPECT_EQ(main->LastOpenDB, "KartovexDB.kartovexdb");
+        EXPECT_EQ(main->settings.LastOpenDB, "KartovexDB.kartovexdb");
     }
     QStringList leftovers() const
     {

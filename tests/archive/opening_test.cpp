@@ -68,14 +68,14 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->LastIndexUpdate.clear();
+        main->settings.LastIndexUpdate.clear();
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         main->SubDBOpen(c.name);
         waitForIndexRebuild();
-        EXPECT_EQ(main->LastOpenDB, QString(c.name) + ".kartovexdb");
+        EXPECT_EQ(main->settings.LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
         ASSERT_TRUE(main->db->isConnected());
-        EXPECT_EQ(main->LastIndexUpdate.isEmpty(), !c.rebuilt);
+        EXPECT_EQ(main->settings.LastIndexUpdate.isEmpty(), !c.rebuilt);
 
         // A second check raises an intermediate version; a third writes nothing.
         EXPECT_TRUE(main->SubDBCheckVersion(path));
@@ -112,7 +112,7 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 {
     const QString path = fixture(Kind::V13, "old.kartovexdb");
     main->SubDBOpen("old.kartovexdb");
-    ASSERT_EQ(main->LastOpenDB, "old.kartovexdb");
+    ASSERT_EQ(main->settings.LastOpenDB, "old.kartovexdb");
     ASSERT_TRUE(main->ThreadDocIndex) << "the text-index rebuild was started";
     EXPECT_TRUE(main->NoMsg) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
@@ -127,11 +127,11 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 
 TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
 {
-    main->LastOpenDB = "KartovexDB.kartovexdb";
+    main->settings.LastOpenDB = "KartovexDB.kartovexdb";
     main->SubDBOpen("Other");
     EXPECT_TRUE(QFileInfo::exists(archive("Other.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
-    EXPECT_EQ(main->LastOpenDB, "Other.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Other.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Other");
     EXPECT_TRUE(main->db->isConnected());
     EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Book"), QStringList({"5"}));
@@ -157,11 +157,11 @@ TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
         if (!QFileInfo::exists(archive(c.file)))
             fixture(Kind::V41, c.file);
         main->SubDBOpen(c.given);
-        EXPECT_EQ(main->LastOpenDB, c.lastOpen);
+        EXPECT_EQ(main->settings.LastOpenDB, c.lastOpen);
         EXPECT_EQ(main->windowTitle(), c.title);
         EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
         // The remembered name opens the same file again.
-        main->SubDBOpen(main->LastOpenDB);
+        main->SubDBOpen(main->settings.LastOpenDB);
         EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
     }
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files).size(), 2) << "no file was created on the way";
@@ -173,14 +173,15 @@ TEST_F(Opening, NamelessFileIsGivenARecoveryName)
     main->SubDBOpen("");
     EXPECT_TRUE(QFileInfo::exists(archive("Recovery.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive(".kartovexdb")));
-    EXPECT_EQ(main->LastOpenDB, "Recovery.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Recovery.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Recovery");
 
     fixture(Kind::V41, ".kartovexdb");
     main->SubDBOpen(".kartovexdb");
-    EXPECT_TRUE(QRegularExpression("^Recovery \\(\\d{1,4}\\)\\.kartovexdb$").match(main->LastOpenDB).hasMatch())
-        << main->LastOpenDB.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(archive(main->LastOpenDB)));
+    EXPECT_TRUE(
+        QRegularExpression("^Recovery \\(\\d{1,4}\\)\\.kartovexdb$").match(main->settings.LastOpenDB).hasMatch())
+        << main->settings.LastOpenDB.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archive(main->settings.LastOpenDB)));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -199,7 +200,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         main->SubDBOpen("v41");
-        ASSERT_EQ(main->LastOpenDB, "v41.kartovexdb");
+        ASSERT_EQ(main->settings.LastOpenDB, "v41.kartovexdb");
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         if (c.kind == Kind::V14) {
             // The step to 3.0 fails on a table that is already there.
@@ -209,10 +210,10 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         }
         const QByteArray before = bytes(path);
         messages.shown.clear();
-        main->LastIndexUpdate.clear();
+        main->settings.LastIndexUpdate.clear();
 
         main->SubDBOpen(c.name);
-        EXPECT_EQ(main->LastOpenDB, "");
+        EXPECT_EQ(main->settings.LastOpenDB, "");
         EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
         EXPECT_FALSE(main->db->isConnected());
         EXPECT_EQ(main->db->DatabaseFile(), "");
@@ -220,7 +221,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         EXPECT_EQ(messages.titles(), c.titles);
         // The start-up's maintenance pass then finds no archive to write to.
         main->SubUpdateDBIndex();
-        EXPECT_EQ(main->LastIndexUpdate, "");
+        EXPECT_EQ(main->settings.LastIndexUpdate, "");
         EXPECT_EQ(bytes(path), before);
     }
 }
@@ -241,7 +242,7 @@ TEST_F(Opening, MissingArchiveFolderIsReported)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_TRUE(messages.shown[0].text.startsWith("The Database path is not valide !\n"));
-    EXPECT_EQ(main->LastOpenDB, "");
+    EXPECT_EQ(main->settings.LastOpenDB, "");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
 }
@@ -270,7 +271,7 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
         ASSERT_TRUE(db.Commit());
     }
     main->SubDBOpen("locked");
-    ASSERT_EQ(main->LastOpenDB, "locked.kartovexdb");
+    ASSERT_EQ(main->settings.LastOpenDB, "locked.kartovexdb");
     ASSERT_TRUE(messages.shown.isEmpty());
 
     main->SubUpdateDBIndex();
@@ -278,7 +279,7 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Update Index error:");
     EXPECT_TRUE(messages.shown[0].text.contains("pages locked"));
-    EXPECT_FALSE(main->LastIndexUpdate.isEmpty()) << "the pass ran over the archive";
+    EXPECT_FALSE(main->settings.LastIndexUpdate.isEmpty()) << "the pass ran over the archive";
 
     // The archive has its folder table already: adding it again fails.
     messages.shown.clear();
@@ -292,7 +293,7 @@ TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
 {
     fixture(Kind::V41, "first.kartovexdb");
     main->SubDBOpen("first");
-    ASSERT_EQ(main->LastOpenDB, "first.kartovexdb");
+    ASSERT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
     QThread worker;
     worker.start();
     main->ThreadDocIndex = &worker;
@@ -301,7 +302,7 @@ TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
     worker.quit();
     worker.wait();
     main->ThreadDocIndex = nullptr;
-    EXPECT_EQ(main->LastOpenDB, "first.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
     EXPECT_TRUE(main->db->isConnected());
     EXPECT_EQ(main->db->DatabaseFile(), archive("first.kartovexdb"));
     EXPECT_FALSE(QFileInfo::exists(archive("second.kartovexdb")));
@@ -314,7 +315,7 @@ TEST_F(Opening, CheckOfAnotherFileRebuildsThatFileNotTheOpenArchive)
     main->SubDBOpen("open");
     const QString other = fixture(Kind::V401, "backup.kartovexdb");
     EXPECT_TRUE(main->SubDBCheckVersion(other));
-    EXPECT_EQ(main->LastIndexUpdate, "") << "the open archive had no pass";
+    EXPECT_EQ(main->settings.LastIndexUpdate, "") << "the open archive had no pass";
     EXPECT_EQ(column(*main->db, "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
     Database check(other);
     ASSERT_TRUE(check.Connect());
@@ -327,7 +328,7 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
     App::CachesPath = dir.filePath("Caches");
     main->FirstRun = true;
     main->SubDBOpen("KartovexDB");
-    ASSERT_EQ(main->LastOpenDB, "KartovexDB.kartovexdb");
+    ASSERT_EQ(main->settings.LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_FALSE(main->FirstRun);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
 

@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/doclistfixture.h"
+#include "doclist/docrow.h"
 #include "doclist/listquery.h"
 #include "navigation/navrows.h"
 
@@ -17,7 +18,8 @@ QStringList listed(Database &db, const ListQuery::Input &input)
     EXPECT_TRUE(ListQuery::readIDs(db, ListQuery::idList(input), ids)) << db.ErrorMessage();
     QStringList names;
     ListQuery::RowReader reader(QDateTime::currentDateTime());
-    EXPECT_TRUE(ListQuery::readRows(db, ids, reader, [&](ListQuery::DocumentRow &&row) { names << row.cells[1]; }));
+    EXPECT_TRUE(ListQuery::readRows(db, ids, reader,
+                                    [&](ListQuery::DocumentRow &&row) { names << row.cells[DocRow::CellCompany]; }));
     return names;
 }
 
@@ -160,6 +162,7 @@ TEST(ListQuerySort, DescendingOrderWithTiesInIdOrder)
 
 TEST(ListQueryRows, CellsOfADocumentRow)
 {
+    using namespace DocRow;
     const QLocale fr(QLocale::French, QLocale::France);
     const QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.date();
@@ -171,7 +174,7 @@ TEST(ListQueryRows, CellsOfADocumentRow)
     {
         const char *what;
         DocRecord record;
-        QList<std::pair<int, QString>> cells;
+        QList<std::pair<DocRow::Cell, QString>> cells;
     };
     DocRecord unlimited;
     unlimited.warranty = true; unlimited.warrantyTime = 0; unlimited.wrDate = "2001-01-01";
@@ -195,17 +198,23 @@ TEST(ListQueryRows, CellsOfADocumentRow)
     plain.currency = "CHF"; plain.toDel = true; plain.itemDate2 = "2024-04-01";
 
     const Case cases[] = {
-        {"unlimited warranty", unlimited, {{7, ""}, {10, "X"}, {11, "X"}}},
-        {"warranty ending today", endsToday, {{7, shortOf(todayText)}, {10, ""}, {11, "X"}}},
-        {"warranty ending tomorrow", endsTomorrow, {{7, shortOf(tomorrowText)}, {10, "X"}, {11, "X"}}},
-        {"limited warranty without end", noEnd, {{7, ""}, {10, ""}, {11, "X"}}},
-        {"contract 2 without a date", contract2, {{8, " "}, {14, "2"}}},
-        {"no contract with a date", contract0, {{8, ""}, {14, "0"}}},
-        {"contract 3 with a date", contract3, {{8, shortOf("2025-06-30")}, {14, "3"}}},
-        {"malformed dates", malformed, {{4, ""}, {5, ""}, {8, " "}}},
+        {"unlimited warranty", unlimited,
+         {{CellWarrantyEnd, ""}, {CellWarrantyRuns, "X"}, {CellHasWarranty, "X"}}},
+        {"warranty ending today", endsToday,
+         {{CellWarrantyEnd, shortOf(todayText)}, {CellWarrantyRuns, ""}, {CellHasWarranty, "X"}}},
+        {"warranty ending tomorrow", endsTomorrow,
+         {{CellWarrantyEnd, shortOf(tomorrowText)}, {CellWarrantyRuns, "X"}, {CellHasWarranty, "X"}}},
+        {"limited warranty without end", noEnd,
+         {{CellWarrantyEnd, ""}, {CellWarrantyRuns, ""}, {CellHasWarranty, "X"}}},
+        {"contract 2 without a date", contract2, {{CellContractDate, " "}, {CellContractState, "2"}}},
+        {"no contract with a date", contract0, {{CellContractDate, ""}, {CellContractState, "0"}}},
+        {"contract 3 with a date", contract3, {{CellContractDate, shortOf("2025-06-30")}, {CellContractState, "3"}}},
+        {"malformed dates", malformed, {{CellDate, ""}, {CellDate2, ""}, {CellContractDate, " "}}},
         {"plain cells as stored", plain,
-         {{0, "RE"}, {1, "Café"}, {2, " ref "}, {3, "Cat"}, {4, shortOf("2024-03-15")}, {5, shortOf("2024-04-01")},
-          {6, Forms::amountDisplay(-1234.5, fr)}, {7, ""}, {10, ""}, {11, ""}, {12, "CHF"}, {13, "X"}, {16, "RE"}}},
+         {{CellFolder, "RE"}, {CellCompany, "Café"}, {CellReference, " ref "}, {CellCategory, "Cat"},
+          {CellDate, shortOf("2024-03-15")}, {CellDate2, shortOf("2024-04-01")},
+          {CellAmount, Forms::amountDisplay(-1234.5, fr)}, {CellWarrantyEnd, ""}, {CellWarrantyRuns, ""},
+          {CellHasWarranty, ""}, {CellCurrency, "CHF"}, {CellInTrash, "X"}, {CellFolderCopy, "RE"}}},
     };
     for (const Case &c : cases) {
         DocListArchive a;
@@ -217,6 +226,7 @@ TEST(ListQueryRows, CellsOfADocumentRow)
         EXPECT_EQ(rows[0].id(), QString::number(id)) << c.what;
         for (const auto &[cell, text] : c.cells)
             EXPECT_EQ(rows[0].cells[size_t(cell)], text) << c.what << ", cell " << cell;
+        // The cells without a name.
         for (int cell : {9, 15, 17, 18, 19})
             EXPECT_TRUE(rows[0].cells[size_t(cell)].isEmpty()) << c.what << ", cell " << cell;
         EXPECT_DOUBLE_EQ(rows[0].amount, c.record.amount) << c.what;
@@ -235,7 +245,7 @@ TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
     ListQuery::RowReader reader(QDateTime::currentDateTime());
     QStringList names;
     ASSERT_TRUE(ListQuery::readRows(a.db, {ids[2], 999, ids[0], ids[1]}, reader,
-                                    [&](ListQuery::DocumentRow &&r) { names << r.cells[1]; }));
+                                    [&](ListQuery::DocumentRow &&r) { names << r.cells[DocRow::CellCompany]; }));
     EXPECT_EQ(names, (QStringList{"three", "one", "two"}));
 }
 
@@ -279,9 +289,9 @@ TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
         for (size_t cell = 0; cell < rows[i].cells.size(); ++cell)
             ASSERT_EQ(rows[i].cells[cell], alone[0].cells[cell]) << "row " << i << ", cell " << cell;
     }
-    EXPECT_EQ(rows[0].cells[4], Forms::shortDate(QDate(2024, 3, 15), fr));
-    EXPECT_EQ(rows[3].cells[4], Forms::shortDate(QDate(1850, 6, 1), fr));
-    EXPECT_EQ(rows[5].cells[4], ""); // 30 February
+    EXPECT_EQ(rows[0].cells[DocRow::CellDate], Forms::shortDate(QDate(2024, 3, 15), fr));
+    EXPECT_EQ(rows[3].cells[DocRow::CellDate], Forms::shortDate(QDate(1850, 6, 1), fr));
+    EXPECT_EQ(rows[5].cells[DocRow::CellDate], ""); // 30 February
 }
 
 TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
@@ -290,8 +300,8 @@ TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
     QMap<QString, double> totals;
     auto row = [](const char *typ, const char *currency, double amount) {
         ListQuery::DocumentRow r;
-        r.cells[0] = typ;
-        r.cells[12] = currency;
+        r.cells[DocRow::CellFolder] = typ;
+        r.cells[DocRow::CellCurrency] = currency;
         r.amount = amount;
         return r;
     };

@@ -12,6 +12,7 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/doclistfixture.h"
+#include "doclist/docrow.h"
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
 #include "editor/bveditlabel.h"
@@ -43,7 +44,7 @@ struct DocMain
     int rowOf(qint64 id) const
     {
         for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            if (m.BVListItems->Cell(r, 20) == QString::number(id))
+            if (m.BVListItems->Cell(r, DocRow::CellID) == QString::number(id))
                 return int(r);
         return -1;
     }
@@ -52,7 +53,7 @@ struct DocMain
         QStringList ids;
         for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
             if (m.BVListItems->Selected(r))
-                ids << m.BVListItems->Cell(r, 20);
+                ids << m.BVListItems->Cell(r, DocRow::CellID);
         ids.sort();
         return ids;
     }
@@ -120,9 +121,9 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         QSet<QString> ids;
         QString previous;
         for (qint64 r = 0; r < d.m.BVListItems->ListCount(); ++r) {
-            ids.insert(d.m.BVListItems->Cell(r, 20));
-            EXPECT_LE(previous, d.m.BVListItems->Cell(r, 1)) << "row " << r;
-            previous = d.m.BVListItems->Cell(r, 1);
+            ids.insert(d.m.BVListItems->Cell(r, DocRow::CellID));
+            EXPECT_LE(previous, d.m.BVListItems->Cell(r, DocRow::CellCompany)) << "row " << r;
+            previous = d.m.BVListItems->Cell(r, DocRow::CellCompany);
         }
         EXPECT_EQ(ids.size(), c.records) << "every record exactly once";
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.records);
@@ -199,7 +200,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     d.m.BVListItems->setSelected(d.rowOf(ids[7]), true);
     const QStringList before = d.selectedIDs();
     d.m.BVListItems_HeaderPressed(1, true);
-    EXPECT_EQ(d.m.BVListItems->Cell(0, 1), "j");
+    EXPECT_EQ(d.m.BVListItems->Cell(0, DocRow::CellCompany), "j");
     EXPECT_EQ(d.selectedIDs(), before);
 
     // A previously current record that no longer matches: no current row.

@@ -51,7 +51,7 @@ protected:
         m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
         m.PopupContract->addItems({QStringLiteral("Non"), QStringLiteral("En cours"), QStringLiteral("En cours jusqu'au"),
                                    QStringLiteral("À résilier avant le"), QStringLiteral("Expiré le")});
-        m.ScanPath = scan();
+        m.settings.ScanPath = scan();
         m.SubConnectEditor();
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
             messages.append(shown);
@@ -193,7 +193,7 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 
 TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
 {
-    m.DelFilesInScanFolder = true;
+    m.settings.DelFilesInScanFolder = true;
     const QString scanned = picture(QStringLiteral("scanned.png"));
     const QString dropped = picture(QStringLiteral("dropped.png"));
     const QString waiting = picture(QStringLiteral("waiting.png"));

@@ -218,7 +218,7 @@ TEST(MainWindow, CaptionModeMovesSidebarAndPages)
     Main &m = w.m;
     struct Case { bool captions; int top; int sepHeight; };
     for (const Case c : {Case{false, 60, 894}, Case{true, 75, 879}}) {
-        m.IconAndText = c.captions;
+        m.settings.IconAndText = c.captions;
         m.SubIconAndText();
         EXPECT_EQ(m.ListDB->y(), c.top);
         EXPECT_EQ(m.SepListV->y(), c.top);
@@ -238,10 +238,10 @@ TEST(MainWindow, CaptionMenuOnAContextualClickInTheBand)
 {
     ShownMain w;
     Main &m = w.m;
-    m.IconAndText = true;
+    m.settings.IconAndText = true;
     chooseFromNextMenu(QStringLiteral("IconOnly"));
     m.Event_MouseDown(400, 51, true);
-    EXPECT_FALSE(m.IconAndText);
+    EXPECT_FALSE(m.settings.IconAndText);
     EXPECT_EQ(m.ListDB->y(), 60);
 
     // Choosing the marked entry lays the window out again all the same.
@@ -255,7 +255,7 @@ TEST(MainWindow, CaptionMenuOnAContextualClickInTheBand)
     m.Event_MouseDown(400, 52, true);
     m.Event_MouseDown(400, 20, false);
     QApplication::processEvents();
-    EXPECT_FALSE(m.IconAndText);
+    EXPECT_FALSE(m.settings.IconAndText);
 }
 
 TEST(MainWindow, BackgroundMovesTheWindowOnlyWhereAllowed)
@@ -279,14 +279,11 @@ TEST(MainWindow, FrameMemoryRoundTrip)
     Main &m = w.m;
     const QRect before = m.geometry();
     m.SubWinReadFrame();
-    EXPECT_EQ(QRect(m.WinLeftMemo, m.WinTopMemo, m.WinWidthMemo, m.WinHeightMemo), before);
+    EXPECT_EQ(m.settings.MainFrame, before);
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), before);
 
-    m.WinLeftMemo = 40;
-    m.WinTopMemo = 30;
-    m.WinWidthMemo = 1200;
-    m.WinHeightMemo = 800;
+    m.settings.MainFrame = QRect(40, 30, 1200, 800);
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), QRect(40, 30, 1200, 800));
 }

@@ -49,7 +49,7 @@ TEST(MainWindowPictures, PagesAtDesignedAndSmallestSize)
     Main m;
     m.SepListV->move(260, m.SepListV->y());
     m.Splitter1->move(254, m.Splitter1->y());
-    m.IconAndText = true;
+    m.settings.IconAndText = true;
     m.show();
     QApplication::processEvents();
     m.SubIconAndText();

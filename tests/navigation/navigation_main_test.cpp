@@ -1,4 +1,5 @@
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/fichieritems.h"
@@ -68,8 +69,8 @@ struct NavMain
         for (const qint64 id : ids) {
             m.BVListItems->AddRow(QStringLiteral("IN"));
             const qint64 r = m.BVListItems->LastIndex();
-            m.BVListItems->setCell(r, 20, QString::number(id));
-            m.BVListItems->setCell(r, 13, inTrash ? QStringLiteral("X") : QString());
+            m.BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            m.BVListItems->setCell(r, DocRow::CellInTrash, inTrash ? QStringLiteral("X") : QString());
             m.BVListItems->setSelected(r, true);
         }
     }

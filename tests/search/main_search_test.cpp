@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -136,7 +137,7 @@ protected:
     {
         QStringList names;
         for (qint64 row = 0; row < main->BVListItems->ListCount(); ++row)
-            names << main->BVListItems->Cell(row, 1);
+            names << main->BVListItems->Cell(row, DocRow::CellCompany);
         return names;
     }
 
@@ -169,7 +170,7 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
     EXPECT_EQ(seen[3].submenuTags, QStringList({"File", "File"}));
 
     // Opened by its exact name; the field keeps its text.
-    EXPECT_EQ(main->LastOpenDB, "Beta.KARTOVEXDB");
+    EXPECT_EQ(main->settings.LastOpenDB, "Beta.KARTOVEXDB");
     EXPECT_EQ(QFileInfo(main->db->DatabaseFile()).fileName(), "Beta.KARTOVEXDB");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Beta.kartovexdb")));
     EXPECT_EQ(field->Text(), "garage");
@@ -186,13 +187,13 @@ TEST_F(SearchWindow, AFileGoneBeforeTheChoiceIsNotMadeAnew)
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
     EXPECT_FALSE(QFileInfo::exists(beta));
-    EXPECT_EQ(main->LastOpenDB, "Open.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");
     EXPECT_TRUE(main->db->isConnected());
 }
 
 TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
 {
-    main->SearchAll = true;
+    main->settings.SearchAll = true;
     field->Text("garage");
     QVector<Item> seen;
     chooseFromNextMenu(&seen, {});
@@ -201,7 +202,7 @@ TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
     EXPECT_FALSE(seen[0].checked);
     EXPECT_TRUE(seen[1].checked);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta", "Delta"}));
-    EXPECT_EQ(main->LastOpenDB, "Open.kartovexdb");   // dismissed: nothing happens
+    EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");   // dismissed: nothing happens
 }
 
 TEST_F(SearchWindow, BlankTextOrNoMatchDisablesTheHeader)
@@ -243,13 +244,13 @@ TEST_F(SearchWindow, ModeChoiceSwitchesSearchAllReloadsAndShowsItsMagnifier)
 
     chooseFromNextMenu(&seen, "All");
     main->BVSearchField1_Menu(field);
-    EXPECT_TRUE(main->SearchAll);
+    EXPECT_TRUE(main->settings.SearchAll);
     EXPECT_EQ(listedCompanies(), QStringList({"Banque Roche"}));
     EXPECT_EQ(field->IcSearch, BVSearchField::fullTextMagnifier());
 
     chooseFromNextMenu(&seen, "Meta");
     main->BVSearchField1_Menu(field);
-    EXPECT_FALSE(main->SearchAll);
+    EXPECT_FALSE(main->settings.SearchAll);
     EXPECT_TRUE(listedCompanies().isEmpty());
     EXPECT_EQ(field->IcSearch, plain);
 }
@@ -324,7 +325,7 @@ TEST(SearchSettings, FullTextSettingShowsItsMagnifierWhenTheWindowOpens)
         file.close();
         Main window;
         window.SubConfigRead();
-        EXPECT_EQ(window.SearchAll, searchAll);
+        EXPECT_EQ(window.settings.SearchAll, searchAll);
         EXPECT_EQ(window.BVSearchField1->IcSearch,
                   searchAll ? BVSearchField::fullTextMagnifier() : BVSearchField::plainMagnifier());
     }

@@ -2,6 +2,7 @@
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "intake/intakelist.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
@@ -110,10 +111,10 @@ struct ViewerFixture
         EXPECT_TRUE(m.db->Commit());
         m.BVListItems->AddRow(QStringLiteral("IN"));
         const qint64 row = m.BVListItems->LastIndex();
-        m.BVListItems->setCell(row, 1, company);
-        m.BVListItems->setCell(row, 12, QStringLiteral("EUR"));
-        m.BVListItems->setCell(row, 6, QStringLiteral("12.50"));
-        m.BVListItems->setCell(row, 20, QString::number(id));
+        m.BVListItems->setCell(row, DocRow::CellCompany, company);
+        m.BVListItems->setCell(row, DocRow::CellCurrency, QStringLiteral("EUR"));
+        m.BVListItems->setCell(row, DocRow::CellAmount, QStringLiteral("12.50"));
+        m.BVListItems->setCell(row, DocRow::CellID, QString::number(id));
         return id;
     }
 
@@ -354,10 +355,10 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
     f.m.BVListItems->setViewMode(2);
     emit f.m.BVPreview1->NewPreviewMode(true);
     emit f.m.BVPreview1->NewPreviewMode(false);
-    EXPECT_FALSE(f.m.PreviewMode[2]);
+    EXPECT_FALSE(f.m.settings.PreviewOption[2]);
     f.m.MainPage->setValue(2);
     emit f.m.BVPreview1->NewPreviewMode(true);
-    EXPECT_TRUE(f.m.PreviewMode[4]);
+    EXPECT_TRUE(f.m.settings.PreviewOption[4]);
     f.m.MainPage->setValue(0);
 
     emit f.m.BVPreview1->Action();

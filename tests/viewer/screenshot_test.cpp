@@ -5,6 +5,7 @@
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "viewer/bvpreview.h"
@@ -99,8 +100,8 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     }
     ASSERT_TRUE(m.db->Commit());
     m.BVListItems->AddRow(QStringLiteral("IN"));
-    m.BVListItems->setCell(0, 1, QStringLiteral("Garage Dupont SA"));
-    m.BVListItems->setCell(0, 20, QString::number(id));
+    m.BVListItems->setCell(0, DocRow::CellCompany, QStringLiteral("Garage Dupont SA"));
+    m.BVListItems->setCell(0, DocRow::CellID, QString::number(id));
     m.BVListItems->setListIndex(0);
     m.SubConnectViewer();
     m.show();
