@@ -4,6 +4,7 @@
 #include "archive/maintenance.h"
 #include "archive/schema.h"
 #include "archivetesting.h"
+#include "common/testbytes.h"
 
 using namespace ArchiveTesting;
 
@@ -99,8 +100,8 @@ TEST_F(Pass, RebuildsTheTenFieldSearchText)
 
 TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)
 {
-    const QByteArray pdf("%PDF-1.4\nsomething");
-    const QByteArray jpeg("\xFF\xD8\xFF\xE0JFIF data", 13);
+    const QByteArray pdf = TestBytes::pdf();
+    const QByteArray jpeg = TestBytes::jpeg();
     ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("")}}));
     ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", jpeg}, {"Typ", QString("")}}));
     ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QVariant()}}));

@@ -3,8 +3,8 @@
 #include <QLocale>
 
 #include "app/forms.h"
+#include "common/archivebuilder.h"
 #include "doclist/bvlistbox_test_support.h"
-#include "doclist/doclistfixture.h"
 #include "doclist/docrow.h"
 #include "doclist/listquery.h"
 #include "navigation/navrows.h"
@@ -28,13 +28,13 @@ class ListQueryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = "Garage Müller"; r.typ = "IN"; r.itemDate = "2023-05-02"; r.amount = 120;
         r.category = "Voiture";
-        r.pages = {"Facture entretien", "Vidange et pneus", "Conditions"};
+        r.pages = {pdfPage("Facture entretien"), pdfPage("Vidange et pneus"), pdfPage("Conditions")};
         a.add(r);
         r = {}; r.name = "Pharmacie Blanc"; r.typ = "RE"; r.itemDate = "2024-01-10"; r.amount = 35.5;
-        r.pages = {"Ordonnance"};
+        r.pages = {pdfPage("Ordonnance")};
         a.add(r);
         r = {}; r.name = "L'Étoile Assurances"; r.typ = "DO"; r.itemDate = "2023-11-30"; r.amount = 800;
         a.add(r);
@@ -44,7 +44,7 @@ protected:
         a.add(r);
     }
 
-    DocListArchive a;
+    TempArchive a;
 };
 
 TEST_F(ListQueryTest, FiltersSelectTheRecordsOfTheMarkedRows)
@@ -144,9 +144,9 @@ TEST(ListQuerySort, ClausesOfTheSettingsAndOfTheHeadings)
 
 TEST(ListQuerySort, DescendingOrderWithTiesInIdOrder)
 {
-    DocListArchive a;
+    TempArchive a;
     for (const auto &[name, amount] : {std::pair{"b", 10.0}, {"a", 30.0}, {"c", 10.0}, {"d", 20.0}, {"e", 10.0}}) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = name;
         r.amount = amount;
         a.add(r);
@@ -173,27 +173,27 @@ TEST(ListQueryRows, CellsOfADocumentRow)
     struct Case
     {
         const char *what;
-        DocRecord record;
+        ArchiveRecord record;
         QList<std::pair<DocRow::Cell, QString>> cells;
     };
-    DocRecord unlimited;
+    ArchiveRecord unlimited;
     unlimited.warranty = true; unlimited.warrantyTime = 0; unlimited.wrDate = "2001-01-01";
-    DocRecord endsToday;
+    ArchiveRecord endsToday;
     endsToday.warranty = true; endsToday.warrantyTime = 24; endsToday.wrDate = todayText;
-    DocRecord endsTomorrow;
+    ArchiveRecord endsTomorrow;
     endsTomorrow.warranty = true; endsTomorrow.warrantyTime = 12; endsTomorrow.wrDate = tomorrowText;
-    DocRecord noEnd;
+    ArchiveRecord noEnd;
     noEnd.warranty = true; noEnd.warrantyTime = 12;
-    DocRecord contract2;
+    ArchiveRecord contract2;
     contract2.contractTyp = 2;
-    DocRecord contract0;
+    ArchiveRecord contract0;
     contract0.contractTyp = 0; contract0.contractDate = "2025-06-30";
-    DocRecord contract3;
+    ArchiveRecord contract3;
     contract3.contractTyp = 3; contract3.contractDate = "2025-06-30";
-    DocRecord malformed;
+    ArchiveRecord malformed;
     malformed.itemDate = "2024-3-15"; malformed.itemDate2 = "2024-03-15 "; malformed.contractTyp = 1;
     malformed.contractDate = "2024-13-45";
-    DocRecord plain;
+    ArchiveRecord plain;
     plain.typ = "RE"; plain.name = "Café"; plain.info = " ref "; plain.category = "Cat"; plain.amount = -1234.5;
     plain.currency = "CHF"; plain.toDel = true; plain.itemDate2 = "2024-04-01";
 
@@ -217,7 +217,7 @@ TEST(ListQueryRows, CellsOfADocumentRow)
           {CellHasWarranty, ""}, {CellCurrency, "CHF"}, {CellInTrash, "X"}, {CellFolderCopy, "RE"}}},
     };
     for (const Case &c : cases) {
-        DocListArchive a;
+        TempArchive a;
         const qint64 id = a.add(c.record);
         ListQuery::RowReader reader(now, fr);
         QList<ListQuery::DocumentRow> rows;
@@ -235,10 +235,10 @@ TEST(ListQueryRows, CellsOfADocumentRow)
 
 TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
 {
-    DocListArchive a;
+    TempArchive a;
     QVector<qint64> ids;
     for (const char *name : {"one", "two", "three"}) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = name;
         ids << a.add(r);
     }
@@ -258,10 +258,10 @@ TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
     const char *const days[] = {"2024-03-15", "1900-01-01", "2099-12-31", "1850-06-01", "2150-01-31",
                                 "2019-02-30", "2019-13-01", "2019-00-10", "2024-3-15",  "",
                                 "2024/03/15", "2024-03-15", "0000-01-01", "2024-02-29"};
-    DocListArchive a;
+    TempArchive a;
     QVector<qint64> ids;
     for (int i = 0; i < 600; ++i) {
-        DocRecord r;
+        ArchiveRecord r;
         // Names of one length that differ only in the middle land on the
         // same places of the shared texts and must replace each other.
         r.name = QStringLiteral("Société %1 Martin").arg(i % 257, 3, 10, QLatin1Char('0'));

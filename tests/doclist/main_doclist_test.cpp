@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,9 +8,10 @@
 #include <QTimer>
 
 #include "app/bvmodule.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
-#include "doclist/doclistfixture.h"
 #include "doclist/docrow.h"
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
@@ -29,12 +29,12 @@ namespace {
 // marked (all data), IN and RE counting in totals.
 struct DocMain
 {
-    DocListArchive a;
+    TempArchive a;
     Main m;
 
     DocMain()
     {
-        m.db->setDatabaseFile(a.file());
+        m.db->setDatabaseFile(a.path);
         m.db->Connect();
         m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
         m.DefaultCurrency = "EUR";
@@ -69,17 +69,6 @@ struct DocMain
     }
 };
 
-QByteArray jpeg()
-{
-    QImage image(38, 52, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
 {
     struct Case
@@ -93,16 +82,17 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
     for (const Case &c : cases) {
         DocMain d;
         double expected = 0;
+        QVector<ArchiveRecord> records;
         for (int i = 0; i < c.records; ++i) {
-            DocRecord r;
+            ArchiveRecord r;
             r.name = QString::number(i % 7); // many equal sort keys
             r.typ = i % 3 == 0 ? "WA" : "IN";
             r.amount = i % 3 == 0 ? 100.0 : 1.5;
             if (r.typ == "IN")
                 expected += r.amount;
-            d.a.add(r, false);
+            records << r;
         }
-        d.a.db.Commit();
+        d.a.add(records);
         d.m.UserItemsSort = " order by upper(Name)";
 
         d.m.SubReadItem();
@@ -135,7 +125,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
 {
     DocMain d;
     for (const char *name : {"Garage Müller", "Pharmacie", "O'Neil"}) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = name;
         d.a.add(r);
     }
@@ -164,7 +154,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
 TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.name = "Seul";
     d.a.add(r);
     d.m.SubReadItem();
@@ -178,7 +168,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     DocMain d;
     QVector<qint64> ids;
     for (int i = 0; i < 10; ++i) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = QString(QChar('a' + i));
         r.amount = i;
         ids << d.a.add(r);
@@ -215,7 +205,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
 TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.currency = "CHF";
     r.amount = 1234.567;
     const qint64 first = d.a.add(r);
@@ -243,7 +233,7 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
 TEST(DocListMain, TotalsLineOnTheListPage)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.currency = "USD";
     r.amount = 12;
     d.a.add(r);
@@ -266,14 +256,15 @@ TEST(DocListMain, TotalsLineOnTheListPage)
 TEST(DocListMain, RowDataAnswersWithoutCrashing)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.detail = "Note du dossier";
-    r.pages = {"a", "b", "c"};
-    r.previews = {jpeg(), jpeg(), jpeg()};
+    r.pages = {pdfPage("a"), pdfPage("b"), pdfPage("c")};
+    for (ArchivePage &page : r.pages)
+        page.preview = TestBytes::jpeg();
     const qint64 three = d.a.add(r);
     r = {};
-    r.pages = {"a", "b"};
-    r.previews = {QByteArray(), jpeg()};
+    r.pages = {pdfPage("a"), pdfPage("b")};
+    r.pages[1].preview = TestBytes::jpeg();
     const qint64 emptyFirst = d.a.add(r);
     r = {};
     const qint64 none = d.a.add(r);
@@ -299,7 +290,7 @@ TEST(DocListMain, RowDataAnswersWithoutCrashing)
         EXPECT_EQ(d.m.BVListItems_GetRowDetail(c.id), c.detail) << c.id;
     }
     // An archive that cannot be reached answers the empty values.
-    d.m.db->setDatabaseFile(d.a.folder->filePath("gone.kartovexdb"));
+    d.m.db->setDatabaseFile(d.a.dir.filePath("gone.kartovexdb"));
     EXPECT_EQ(d.m.BVListItems_GetRowDoc(QString::number(three)), 0);
     EXPECT_TRUE(d.m.BVListItems_GetRowPicture(QString::number(three)).isNull());
     EXPECT_EQ(d.m.BVListItems_GetRowDetail(QString::number(three)), "");
@@ -341,8 +332,8 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");
 
     // Another archive shows its own captions and columns.
-    DocListArchive other;
-    d.m.db->setDatabaseFile(other.file());
+    TempArchive other;
+    d.m.db->setDatabaseFile(other.path);
     d.m.SubInit();
     EXPECT_FALSE(d.m.BVListItems->HideColumn(3));
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");

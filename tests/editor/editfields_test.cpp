@@ -19,7 +19,7 @@
 #include "editor/bvrename.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
 #include "editor/fieldrules.h"
@@ -41,10 +41,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        m.db->setDatabaseFile(dir.filePath(QStringLiteral("test.kartovexdb")));
-        ASSERT_TRUE(m.db->CreateDatabaseFile());
-        ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
-        ASSERT_TRUE(m.db->Commit());
+        const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
+        ASSERT_TRUE(ArchiveBuilder().write(file));
+        m.db->setDatabaseFile(file);
+        ASSERT_TRUE(m.db->Connect());
         m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
                       {QStringLiteral("07"), QStringLiteral("Voiture")}};

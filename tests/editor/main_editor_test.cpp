@@ -18,7 +18,8 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
 #include "kit/pictures.h"
@@ -42,10 +43,10 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("caches")));
         savedCaches = App::CachesPath;
         App::CachesPath = dir.filePath(QStringLiteral("caches"));
-        m.db->setDatabaseFile(dir.filePath(QStringLiteral("test.kartovexdb")));
-        ASSERT_TRUE(m.db->CreateDatabaseFile());
-        ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
-        ASSERT_TRUE(m.db->Commit());
+        const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
+        ASSERT_TRUE(ArchiveBuilder().write(file));
+        m.db->setDatabaseFile(file);
+        ASSERT_TRUE(m.db->Connect());
         m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("DO"), QStringLiteral("Documents")}};
         m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
@@ -70,9 +71,8 @@ protected:
     QString picture(const QString &name)
     {
         const QString path = QDir(scan()).filePath(name);
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::darkYellow);
-        EXPECT_TRUE(image.save(path, "PNG"));
+        const QByteArray png = TestBytes::picture({.size = {40, 30}, .fill = Qt::darkYellow, .format = "PNG"});
+        EXPECT_TRUE(TestBytes::writeFile(path, png));
         return path;
     }
 

@@ -4,14 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <random>
 
 #include "archive/database.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "editor/recordstore.h"
 #include "intake/docfiles.h"
 
@@ -34,7 +33,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// A temporary archive made with the archive's own schema, and a scan folder.
+// A temporary archive and a scan folder beside it.
 class Store : public ::testing::Test
 {
 protected:
@@ -43,10 +42,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("scan")));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("caches")));
-        db.setDatabaseFile(dir.filePath(QStringLiteral("test.kartovexdb")));
-        ASSERT_TRUE(db.CreateDatabaseFile());
-        ASSERT_TRUE(ArchiveSchema::createTables(db));
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(db.isConnected());
     }
 
     QString scan() const { return dir.filePath(QStringLiteral("scan")); }
@@ -56,23 +52,15 @@ protected:
     QString makePdf(const QString &name)
     {
         const QString path = QDir(scan()).filePath(name);
-        QPdfWriter writer(path);
-        writer.setResolution(72);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
-        painter.drawText(QPointF(40, 80), QStringLiteral("Première page"));
-        writer.newPage();
-        painter.drawText(QPointF(40, 80), QStringLiteral("Second sheet"));
-        painter.end();
+        const QStringList pages = {QStringLiteral("Première page"), QStringLiteral("Second sheet")};
+        EXPECT_TRUE(TestBytes::writeFile(path, TestBytes::pdf(pages, {.fontSize = 24})));
         return path;
     }
 
     QString makePicture(const QString &name, const QSize &size = QSize(600, 400))
     {
         const QString path = QDir(scan()).filePath(name);
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        EXPECT_TRUE(image.save(path, "PNG"));
+        EXPECT_TRUE(TestBytes::writeFile(path, TestBytes::picture({.size = size, .format = "PNG"})));
         return path;
     }
 
@@ -126,8 +114,9 @@ protected:
         ASSERT_TRUE(db.Commit());
     }
 
-    QTemporaryDir dir;
-    Database db;
+    TempArchive archive;
+    QTemporaryDir &dir = archive.dir;
+    Database &db = archive.db;
 };
 
 TEST_F(Store, NewRecordStoresEveryCheckedFileAsAPageWithItsText)

@@ -3,13 +3,12 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 #include <QPdfDocument>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
@@ -17,23 +16,6 @@
 #include "mainwindow/main.h"
 
 namespace {
-
-// Writes a PDF with one text line per page; page i is filled with fills[i].
-void writePdf(const QString &path, const QStringList &texts, const QList<QColor> &fills = {})
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        if (i < fills.size())
-            painter.fillRect(QRect(0, 0, 595, 842), fills.at(i));
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
-        painter.drawText(QPoint(60, 100), texts.at(i));
-    }
-}
 
 // Marks a PDF as protected by a user password: an incremental update adds a
 // standard security handler whose check values fit no password we try, so a
@@ -92,10 +74,8 @@ protected:
     QString path(const QString &name) const { return dir.filePath(name); }
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName();
+        EXPECT_TRUE(TestBytes::writeFile(path(name), bytes));
+        return path(name);
     }
 
     QTemporaryDir dir;
@@ -176,7 +156,8 @@ TEST_F(DocFilesTest, TransparencyIsFlattenedOnWhite)
 TEST_F(DocFilesTest, PreviewOfAPdfIsItsFirstPageFitted)
 {
     const QString file = path(QStringLiteral("two pages.PDF"));
-    writePdf(file, {QStringLiteral("one"), QStringLiteral("two")}, {QColor(220, 0, 0), QColor(0, 0, 220)});
+    ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::pdf({QStringLiteral("one"), QStringLiteral("two")},
+                                                          {.fills = {QColor(220, 0, 0), QColor(0, 0, 220)}})));
     bool placeholder = true;
     QByteArray format;
     const QImage preview = decoded(DocFiles::makePreview(file, &placeholder), &format);
@@ -190,14 +171,7 @@ TEST_F(DocFilesTest, PreviewOfAPdfIsItsFirstPageFitted)
 
 TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
 {
-    QByteArray pdf;
-    {
-        const QString plain = path(QStringLiteral("plain.pdf"));
-        writePdf(plain, {QStringLiteral("secret")});
-        QFile f(plain);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        pdf = f.readAll();
-    }
+    const QByteArray pdf = TestBytes::pdf({QStringLiteral("secret")});
     const QString encrypted = writeFile(QStringLiteral("locked.pdf"), withPassword(pdf));
     QPdfDocument probe;
     ASSERT_EQ(probe.load(encrypted), QPdfDocument::Error::IncorrectPassword) << "fixture is not password-protected";
@@ -297,7 +271,8 @@ TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
 TEST_F(DocFilesTest, ExtractTextFoldsEveryPageOfAPdf)
 {
     const QString file = path(QStringLiteral("a letter.PDF"));
-    writePdf(file, {QString::fromUtf8("Café Œuvre l'été"), QStringLiteral("Second PAGE")});
+    const QStringList pages = {QString::fromUtf8("Café Œuvre l'été"), QStringLiteral("Second PAGE")};
+    ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::pdf(pages)));
     const QString text = Main::SubExtractText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("cafe ouvre lete"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("second page"))) << text.toStdString();
@@ -307,7 +282,7 @@ TEST_F(DocFilesTest, ExtractTextFoldsEveryPageOfAPdf)
 TEST_F(DocFilesTest, ExtractTextGivesEmptyForOtherAndBrokenFiles)
 {
     const QString pdfNamedJpg = path(QStringLiteral("page.jpg"));
-    writePdf(pdfNamedJpg, {QStringLiteral("hidden")});
+    ASSERT_TRUE(TestBytes::writeFile(pdfNamedJpg, TestBytes::pdf({QStringLiteral("hidden")})));
     const QString files[] = {
         pdfNamedJpg,
         writeFile(QStringLiteral("damaged.pdf"), QByteArray("%PDF-1.4 nothing else")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
@@ -11,6 +12,7 @@
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "archive/sqlcondition.h"
+#include "common/archivebuilder.h"
 #include "kit/bvmsg.h"
 
 // Readable values in test failures.
@@ -24,6 +26,9 @@ namespace NavFixture {
 
 // The day the fixture's periods and warranties are judged on.
 inline QDate today() { return QDate(2024, 3, 10); }
+
+// The moment the fixture archive was made: its DBLastChange stamp.
+inline QDateTime created() { return QDateTime(QDate(2024, 3, 1), QTime(8, 30)); }
 
 // One record of the fixture; a null QVariant stores NULL.
 struct Record
@@ -66,7 +71,8 @@ inline const QVector<std::pair<qint64, QString>> &pages()
     return list;
 }
 
-// An archive file with the schema, the five built-in folders and the records.
+// An archive file with the schema, the five built-in folders and the records;
+// a record without page text has one page without a text row.
 struct Archive
 {
     QTemporaryDir dir;
@@ -76,30 +82,39 @@ struct Archive
     Archive()
     {
         path = dir.filePath(QStringLiteral("Nav.kartovexdb"));
-        db = std::make_unique<Database>(path);
-        db->CreateDatabaseFile();
-        ArchiveSchema::createTables(*db);
-        ArchiveSchema::createBook(*db, ArchiveSchema::builtInFolders({}, QStringLiteral("fr")));
-        for (const Record &r : records()) {
-            db->InsertRecord(QStringLiteral("Item"),
-                             {{"Typ", r.typ.isNull() ? QVariant() : r.typ},
-                              {"Name", r.name},
-                              {"Info", r.info},
-                              {"Category", r.category},
-                              {"Tags", r.tags},
-                              {"ItemDate", r.itemDate},
-                              {"Warranty", r.warranty},
-                              {"WarrantyTime", r.warrantyTime},
-                              {"WRDate", r.wrDate},
-                              {"ContractTyp", r.contract},
-                              {"ToDel", r.toDel},
-                              {"Search", r.search}});
+        ArchiveBuilder builder;
+        builder.folders(ArchiveSchema::builtInFolders({}, QStringLiteral("fr"))).createdAt(created());
+        for (qint64 id = 1; id <= records().size(); ++id) {
+            const Record &r = records().at(id - 1);
+            ArchiveRecord record;
+            if (r.typ.isNull())
+                record.nullColumns << QStringLiteral("Typ");
+            else
+                record.typ = r.typ.toString();
+            record.name = r.name;
+            record.info = r.info;
+            record.category = r.category;
+            record.tags = r.tags;
+            record.itemDate = r.itemDate;
+            record.warranty = r.warranty;
+            record.warrantyTime = int(r.warrantyTime);
+            record.wrDate = r.wrDate.toString();
+            record.contractTyp = int(r.contract);
+            record.toDel = r.toDel;
+            if (r.search.isNull())
+                record.nullColumns << QStringLiteral("Search");
+            else
+                record.search = r.search.toString();
+            for (const auto &[page, text] : pages())
+                if (page == id)
+                    record.pages << ArchivePage{{}, QStringLiteral("image/png"), {}, {}, text};
+            if (record.pages.isEmpty())
+                record.pages << ArchivePage{{}, QStringLiteral("image/png"), {}, {}, {}};
+            builder.record(record);
         }
-        for (const auto &[id, text] : pages())
-            db->InsertRecord(QStringLiteral("DocIndex"), {{"ItemID", id}, {"OCR", text}});
-        for (qint64 id = 1; id <= records().size(); ++id)
-            db->InsertRecord(QStringLiteral("Scan"), {{"ItemID", id}, {"Page", qint64(1)}, {"Typ", QString("image/png")}});
-        db->Commit();
+        builder.write(path);
+        db = std::make_unique<Database>(path);
+        db->Connect();
     }
 };
 

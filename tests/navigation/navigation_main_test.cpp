@@ -1,3 +1,4 @@
+#include "archive/laststamp.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
@@ -373,9 +374,21 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     NavMain t;
     t.m.db->InsertRecord("Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
                                   {"Total", true}, {"Color", qint64(0)}});
-    t.m.db->InsertRecord("Item", {{"Typ", "01"}, {"Name", "Bank"}, {"ToDel", false}, {"Search", "bank"}});
-    t.m.db->InsertRecord("Item", {{"Typ", "01"}, {"Name", "Old"}, {"ToDel", true}, {"Search", "old"}});
     t.m.db->Commit();
+    {
+        ArchiveRecord bank;
+        bank.typ = "01";
+        bank.name = "Bank";
+        bank.search = "bank";
+        ArchiveRecord old = bank;
+        old.name = "Old";
+        old.toDel = true;
+        old.search = "old";
+        ArchiveWriter writer(t.a.path);
+        writer.add(bank);
+        writer.add(old);
+        ASSERT_TRUE(writer.commit());
+    }
     t.m.SubDBReadBook();
     const int folder = t.row("01");
     // The shown count narrowed by a search reads 0; the folder still holds a record.
@@ -525,7 +538,7 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     t.m.SubDBChanged();
     EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=1"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=2"), 0);
-    EXPECT_EQ(before, QString()) << "no stamp for a run that failed";
+    EXPECT_EQ(before, LastChange::stampText(NavFixture::created())) << "no stamp for a run that failed";
 }
 
 TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)

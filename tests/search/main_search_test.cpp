@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "common/archivebuilder.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -259,13 +260,13 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 {
     // Enough matches for batches to follow the first page.
     {
-        Database &db = *main->db;
-        for (int i = 0; i < 3000; ++i)
-            ASSERT_TRUE(db.InsertRecord("Item", {{"Typ", QString("IN")},
-                                                 {"Name", QString("Garage %1").arg(i)},
-                                                 {"ToDel", false},
-                                                 {"Search", QString("||garage %1|||||||").arg(i)}}));
-        ASSERT_TRUE(db.Commit());
+        ArchiveWriter writer(main->db->DatabaseFile());
+        ArchiveRecord r;
+        for (int i = 0; i < 3000; ++i) {
+            r.name = QString("Garage %1").arg(i);
+            writer.add(r);
+        }
+        ASSERT_TRUE(writer.commit());
     }
     QSignalSpy searches(field, &BVSearchField::Search);
     field->SetFocus();
@@ -290,11 +291,13 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 
 TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
 {
-    ASSERT_TRUE(main->db->InsertRecord("Item", {{"Typ", QString("IN")},
-                                                {"Name", QString("Garage Two")},
-                                                {"ToDel", false},
-                                                {"Search", QString("||garage two|||||||")}}));
-    ASSERT_TRUE(main->db->Commit());
+    {
+        ArchiveWriter writer(main->db->DatabaseFile());
+        ArchiveRecord r;
+        r.name = QString("Garage Two");
+        writer.add(r);
+        ASSERT_TRUE(writer.commit());
+    }
     main->UserItemsSort = " order by upper(Name) DESC";
     field->Text("garage");
     ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
