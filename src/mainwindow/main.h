@@ -656,6 +656,9 @@ public:
     bool SubReadOtherDB(const QString &name);
 
     // --- output: export, print, share, copy to another archive
+    // Export: WinExport over the selected records; the File menu opens it
+    // within the window, the list's context menu without a parent.
+    void SubExport(bool withinMain = true);
 
     // --- preferences
 
