@@ -314,7 +314,7 @@ void WinExport::Event_Open()
     BVModule::AppActive = false;
     RadioFileName[0]->setText(m_main.Var_Company + QStringLiteral(" 1-n"));
     RadioFileName[1]->setText(m_main.Var_Reference + QStringLiteral(" 1-n"));
-    FieldFileNamePerso->setText(m_main.ExportFormat);
+    FieldFileNamePerso->setText(m_main.settings.ExportFormat);
     SubExampleText();
     // The first naming option is selected: it needs no pattern.
     RadioFileName_Action();
@@ -420,7 +420,7 @@ void WinExport::SubExport()
         restoreOptions();
         return;
     }
-    m_main.ExportFormat = FieldFileNamePerso->text();
+    m_main.settings.ExportFormat = FieldFileNamePerso->text();
     ButtonExport->setEnabled(false);
     GroupFolder->setEnabled(false);
     GroupFile->setEnabled(false);

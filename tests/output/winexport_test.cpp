@@ -139,7 +139,7 @@ Record garage(int pages)
 TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
 {
     ExportMain e;
-    e.m.ExportFormat = "myExport-#SU-#RF-";
+    e.m.settings.ExportFormat = "myExport-#SU-#RF-";
     WinExport w(e.m, true);
     w.Event_Open();
     EXPECT_EQ(w.windowTitle(), "Exporter");
@@ -163,7 +163,7 @@ TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
 TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
 {
     ExportMain e;
-    e.m.ExportFormat = "";
+    e.m.settings.ExportFormat = "";
     WinExport w(e.m, true);
     w.Event_Open();
     w.show();
@@ -190,7 +190,7 @@ TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
 TEST(WinExport, ThePatternFieldRefusesTenTypedCharacters)
 {
     ExportMain e;
-    e.m.ExportFormat = "";
+    e.m.settings.ExportFormat = "";
     WinExport w(e.m, true);
     w.Event_Open();
     w.show();
@@ -214,7 +214,7 @@ TEST(WinExport, DeclinedFolderOrCancelLeavesThePatternSettingAlone)
 {
     ExportMain e;
     e.load();
-    e.m.ExportFormat = "keep";
+    e.m.settings.ExportFormat = "keep";
     e.chosen.clear();
     e.openAndRun([](WinExport &w) {
         w.RadioFileName[4]->click();
@@ -225,7 +225,7 @@ TEST(WinExport, DeclinedFolderOrCancelLeavesThePatternSettingAlone)
         EXPECT_TRUE(w.ButtonExport->isEnabled());
         EXPECT_EQ(w.PagePanel1->Value(), 0);
     });
-    EXPECT_EQ(e.m.ExportFormat, "keep");
+    EXPECT_EQ(e.m.settings.ExportFormat, "keep");
     EXPECT_TRUE(filesUnder(e.out.path()).isEmpty());
 
     // Reopened: the defaults again, only the pattern carried over.
@@ -249,7 +249,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
     const qint64 other = e.a.add(second);
     e.load();
     e.select({first, other});
-    e.m.ExportFormat = "old";
+    e.m.settings.ExportFormat = "old";
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
@@ -282,7 +282,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
     });
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(e.out.path())});
-    EXPECT_EQ(e.m.ExportFormat, "stored even under the company option");
+    EXPECT_EQ(e.m.settings.ExportFormat, "stored even under the company option");
     EXPECT_TRUE(e.messages.isEmpty());
 
     const auto files = filesUnder(e.out.path());
