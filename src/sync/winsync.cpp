@@ -477,11 +477,11 @@ bool WinSync::SubSynchronize(Database &source, Database &destination, bool delet
         return false;
     LabelInfo->clear();
     const bool fromOpen = SyncDir == 1;
-    m_progressMaximum = SyncRun::progressMaximum(fromOpen ? LabelTotalItems->text() : LabelTotalItems2->text(),
-                                                 fromOpen ? LabelTotalDoc->text() : LabelTotalDoc2->text(),
-                                                 CheckSyncDel->isChecked());
+    const qint64 maximum = SyncRun::progressMaximum(fromOpen ? LabelTotalItems->text() : LabelTotalItems2->text(),
+                                                    fromOpen ? LabelTotalDoc->text() : LabelTotalDoc2->text(),
+                                                    CheckSyncDel->isChecked());
     // An empty range would show the bar's busy look instead of its value.
-    ProgressSync->setRange(0, int(std::clamp<qint64>(m_progressMaximum, 1, INT_MAX)));
+    ProgressSync->setRange(0, int(std::clamp<qint64>(maximum, 1, INT_MAX)));
     ProgressSync->setValue(0);
     ProgressSync->show();
 
@@ -515,10 +515,10 @@ void WinSync::runEnded()
     showProgress();
     m_thread->deleteLater();
     m_thread = nullptr;
-    m_lastRun = m_run->result;
-    if (!m_lastRun.ok)
-        SyncLastError = m_lastRun.error;
-    SyncDir = m_lastRun.ok ? 3 : 4;
+    const SyncRun::Result &result = m_run->result;
+    if (!result.ok)
+        SyncLastError = result.error;
+    SyncDir = result.ok ? 3 : 4;
     SubUpdateInfos();
     reloadList();
 }

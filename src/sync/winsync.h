@@ -88,8 +88,6 @@ public:
     // `destination`; its end sets state 3 or 4. False when none started.
     bool SubSynchronize(Database &source, Database &destination, bool deleteMissing);
     bool SyncRunning() const;
-    // The outcome of the last run.
-    const SyncRun::Result &lastRun() const { return m_lastRun; }
 
     void ButtonSync_Action();
     void ButtonCancel_Action();
@@ -184,6 +182,4 @@ private:
     std::shared_ptr<RunState> m_run;
     QThread *m_thread = nullptr;
     QTimer *m_progressTimer = nullptr;
-    qint64 m_progressMaximum = 0;
-    SyncRun::Result m_lastRun;
 };

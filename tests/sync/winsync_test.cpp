@@ -267,6 +267,7 @@ TEST(WinSync, WhileARunGoesOnTheWindowTakesNoCloseKeyOrClick)
     s.w->ButtonSync->click();
     ASSERT_TRUE(s.w->SyncRunning());
     EXPECT_FALSE(s.w->ProgressSync->isHidden());
+    EXPECT_EQ(s.w->ProgressSync->maximum(), (3 + 1) * 2); // the open archive's records and pages, doubled
     s.w->close();
     QTest::keyClick(s.w, Qt::Key_Escape);
     QTest::mouseClick(s.w->ButtonCancel, Qt::LeftButton);
