@@ -662,7 +662,10 @@ public:
 
     // --- preferences
 
-    // --- sync
+    // --- sync: synchronisation of the open archive with another archive file
+    // Picks the partner file and opens WinSync on it; refused (a beep) while
+    // the text index is rebuilt or a merge waits to be saved.
+    void SubDBSync();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
