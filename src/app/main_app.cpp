@@ -27,6 +27,7 @@
 #include "kit/languages.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "editor/wintags.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 
@@ -45,8 +46,11 @@ void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
 void setTagsMenuText(Main &, const QString &) {}
 // WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
 void closePreferences(Main &) {}
-// WinTags.Close: wired when WinTags lands.
-void closeTagWindow(Main &) {}
+void closeTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->close();
+}
 // Main::SubDelPrint: wired when SubDelPrint lands; until then the print
 // folder is emptied (or made) by the shared clean-up rule.
 void emptyPrintFolder(Main &)
