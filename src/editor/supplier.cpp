@@ -148,12 +148,16 @@ Detection detect(Database &db, const QString &pageText, const std::function<QStr
     Detection detection;
     if (pageText.isEmpty() || !db.Connect())
         return detection;
-    const QStringList found = knownNamesIn(pageText, storedNames(db), clean);
+    // The PDF text reader ends every line with a line break: a name standing
+    // alone on its line stands between blanks.
+    QString text = pageText;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QStringList found = knownNamesIn(text, storedNames(db), clean);
     if (found.size() == 1) {
         detection.names = found;
         return detection;
     }
-    for (const QStringList &words : searches(orderedWords(pageText))) {
+    for (const QStringList &words : searches(orderedWords(text))) {
         if (detection.wordSearches >= maxWordSearches)
             break;
         ++detection.wordSearches;

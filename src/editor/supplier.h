@@ -64,8 +64,8 @@ inline constexpr int MaxWordSearches = 5;
 
 // The company names to offer for a page's cleaned text, best first: one
 // select of the stored names, then at most `maxWordSearches` selects of the
-// stored page texts. Nothing for an empty text; a failed select counts as
-// one without rows.
+// stored page texts. Line breaks of the text count as blanks. Nothing for an
+// empty text; a failed select counts as one without rows.
 struct Detection
 {
     QStringList names;

@@ -196,6 +196,9 @@ TEST_F(Candidates, DetectionOverTheArchive)
     Supplier::Detection found = Supplier::detect(db, QStringLiteral("merci garage du lac a bientot"), clean);
     EXPECT_EQ(found.names, (QStringList{"Garage du Lac"}));
     EXPECT_EQ(found.wordSearches, 0);
+    // A name alone on its line of the PDF text.
+    EXPECT_EQ(Supplier::detect(db, QStringLiteral("facture\ngarage du lac\r\nmerci"), clean).names,
+              (QStringList{"Garage du Lac"}));
 
     // No known name: the longest words find both garages; the one whose
     // pages hold them more often comes first.
