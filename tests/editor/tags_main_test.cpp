@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/bvmodule.h"
@@ -167,6 +170,27 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
         << "the Tags row takes the filter of the deleted tag";
 }
 
+TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
+{
+    m.show();
+    QApplication::setActiveWindow(&m);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
+    const int row = rowCaptioned(QStringLiteral("car"));
+    ASSERT_GE(row, 0);
+    nav()->editCaption(row);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    // Shift alone is left by the editor and reaches the tree.
+    QTest::keyPress(editor, Qt::Key_Shift);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Auto"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tagsOf(car) != QLatin1String("car"); }, 2000));
+    EXPECT_EQ(tagsOf(car), "Auto");
+    EXPECT_EQ(tagsOf(several), "x</tags>Auto</tags>y");
+}
+
 TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
 {
     ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
@@ -207,6 +231,8 @@ TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
     window->ButtonAdd_Action();
     window->ListTags->topLevelItem(4)->setText(1, QStringLiteral(" neu "));
     window->ListTags_CellLostFocus(4);
+    if (const QString shots = qEnvironmentVariable("KARTOVEX_SHOTS"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("wintags.png")));
     window->ButtonApply_Action();
     EXPECT_EQ(tagsOf(car), "car</tags>x</tags>neu");
     EXPECT_EQ(tagsOf(carpet), "car</tags>x</tags>neu");
