@@ -109,15 +109,21 @@ bool BVTags::AddTag(const QString &name)
             return false;
         }
     }
+    appendPill(name);
+    newRefresh = true;
+    CanvasTags->update();
+    return true;
+}
+
+void BVTags::appendPill(const QString &name)
+{
+    // Placed by the next paint; until then the mouse cannot hit it.
     TagsItems.append(name);
     TagsLeft.append(0);
     TagsTop.append(0);
     TagsWidth.append(0);
     TagsHeight.append(0);
     TagsSelected.append(false);
-    newRefresh = true;
-    CanvasTags->update();
-    return true;
 }
 
 void BVTags::RemoveTag(qint64 index)
@@ -153,14 +159,8 @@ void BVTags::setValue(const QString &value)
     DeleteAllTag();
     if (value.isEmpty())
         return;
-    for (const QString &piece : value.split(Tags::separator())) {
-        TagsItems.append(piece);
-        TagsLeft.append(0);
-        TagsTop.append(0);
-        TagsWidth.append(0);
-        TagsHeight.append(0);
-        TagsSelected.append(false);
-    }
+    for (const QString &piece : value.split(Tags::separator()))
+        appendPill(piece);
     newRefresh = true;
     CanvasTags->update();
 }

@@ -94,6 +94,7 @@ private:
     bool CanvasTags_KeyDown(const QString &key, bool command, int qtKey);
     void TimerBlink_Action();
     void TimerWinHeight_Action();
+    void appendPill(const QString &name);
     void selectAll(bool selected);
     bool hit(int index, int x, int y) const;
     // The pending text made a tag, as Return and a click do.
