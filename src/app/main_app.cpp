@@ -28,6 +28,7 @@
 #include "kit/languages.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "editor/wintags.h"
 #include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
@@ -55,8 +56,11 @@ void closePreferences(Main &)
     if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
         prefs->close();
 }
-// WinTags.Close: wired when WinTags lands.
-void closeTagWindow(Main &) {}
+void closeTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->close();
+}
 // Main::SubDelPrint: wired when SubDelPrint lands; until then the print
 // folder is emptied (or made) by the shared clean-up rule.
 void emptyPrintFolder(Main &)

@@ -159,12 +159,17 @@ void Main::AddMenuHandlers()
 // Commands whose windows this build does not include.
 
 bool Main::_FichierPrint_Action() { return notInThisBuild(); }
-bool Main::_FichierTags_Action() { return notInThisBuild(); }
 bool Main::_FichierGroup_Action() { return notInThisBuild(); }
 
 bool Main::_FichierExport_Action()
 {
     SubExport(true);
+    return true;
+}
+
+bool Main::_FichierTags_Action()
+{
+    SubOpenWinTags();
     return true;
 }
 
