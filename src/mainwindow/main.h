@@ -657,6 +657,16 @@ public:
 
     // --- output: export, print, share, copy to another archive
 
+    // --- output: copy to another archive
+    // Copies the selected records of the document list, with their folders,
+    // pages and text, into the archive file `target` (a file name of the
+    // archive folder, the extension may be left out, or a full path) and
+    // returns "OK" or the text to show as an error. The window keeps drawing
+    // while the copy runs; the user's input waits for its end.
+    QString SubCopyItemsTo(const QString &target);
+    // The document list's "CopyTo" menu item: the copy, then its result shown.
+    void CopyTo_Action(const QString &target);
+
     // --- preferences
 
     // --- sync
