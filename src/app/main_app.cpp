@@ -43,8 +43,8 @@ void redrawNavigation(Main &m) { m.SubRefresh(); }
 void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
 // FichierTags: Cons_Tags + "...": wired when the File menu lands.
 void setTagsMenuText(Main &, const QString &) {}
-// WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
-void closePreferences(Main &) {}
+// WinPrefs.Close while the preferences window is open.
+void closePreferences(Main &m) { m.SubCloseWinPrefs(); }
 // WinTags.Close: wired when WinTags lands.
 void closeTagWindow(Main &) {}
 // Main::SubDelPrint: wired when SubDelPrint lands; until then the print

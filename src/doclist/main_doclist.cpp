@@ -47,9 +47,8 @@ namespace {
 // WinTags.SubRefresh (the tag window marks the selection's tags): wired when
 // the tag window lands.
 void refreshTagWindow(Main &) {}
-// WinPrefs.SubCurrency (the preferences on their currency page): wired when
-// the preferences window lands.
-void openCurrencyPreferences(Main &) {}
+// WinPrefs.SubCurrency: the preferences on their currency page.
+void openCurrencyPreferences(Main &m) { m.SubWinPrefsCurrency(); }
 // FichierDisplay, FichierEdit, FichierPrint, FichierRemove and FichierTypeDoc
 // enabled by the list's selection: wired when the menu bar lands.
 void enableFileMenu(Main &, const ListKeys::MenuStates &) {}

@@ -43,9 +43,8 @@ namespace {
 // Main::SubSearchForSupplier (company detection on the selected file):
 // wired when it lands.
 void searchForSupplier(Main &) {}
-// WinPrefs.SubConfig (the preferences window on its scanning settings):
-// wired when WinPrefs lands.
-void openScanSettings(Main &) {}
+// WinPrefs.SubConfig: the preferences window on its scanning settings.
+void openScanSettings(Main &m) { m.SubWinPrefsConfig(); }
 
 // BVTags.DeleteAllTag on BVTags1. Until the tag field lands the form keeps
 // its tags as the field's "Value" property, which the record editor reads.

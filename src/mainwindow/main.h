@@ -668,6 +668,17 @@ public:
     void CopyTo_Action(const QString &target);
 
     // --- preferences
+    // The preferences window shown and brought to the front (Preferences
+    // command, Window menu item), made when none is open.
+    void SubOpenWinPrefs();
+    // The same, on its settings page (scanner) or its currency page.
+    void SubWinPrefsConfig();
+    void SubWinPrefsCurrency();
+    // Only while the window is open: its database page refreshed; the window closed.
+    void SubWinPrefsDBInfo();
+    void SubCloseWinPrefs();
+    // The window is open: the Window menu shows its item "WindowPrefs" meanwhile.
+    bool WinPrefsOpen() const;
 
     // --- sync
 
