@@ -23,6 +23,8 @@ const QString kItemColumns = QStringLiteral(
 
 // The highest user folder code a copy gives out.
 constexpr int kLastUserCode = 63;
+// Records read from the source in one read transaction.
+constexpr int kRowsPerRead = 100;
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -103,12 +105,19 @@ public:
             return fail(m_target);
         if (!prepareKeys())
             return fail(m_target);
+        int read = 0;
         for (const Row &row : m_request.rows) {
+            // The source is read in short read transactions: one per record
+            // would lock and check the file for every statement, one for the
+            // whole run would keep the window's own saves waiting.
+            if (read++ % kRowsPerRead == 0 && !readAnew())
+                return fail(m_source);
             if (!copyRow(row))
                 return m_result;
             if (m_request.done)
                 ++*m_request.done;
         }
+        m_source.Rollback();
         if (!stamp() || !m_target.Commit())
             return fail(m_target);
         m_result.ok = true;
@@ -116,6 +125,8 @@ public:
     }
 
 private:
+    bool readAnew() { return m_source.Rollback() && m_source.SQLExecute(QStringLiteral("BEGIN")); }
+
     // Ends the run: the error of `db`, everything written so far undone.
     Result fail(Database &db) { return failWith(db.ErrorMessage()); }
     Result failWith(const QString &error)
@@ -124,6 +135,8 @@ private:
         m_result.error = error;
         if (m_target.isConnected())
             m_target.Rollback();
+        if (m_source.isConnected())
+            m_source.Rollback();
         return m_result;
     }
 
