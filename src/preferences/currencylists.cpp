@@ -45,7 +45,7 @@ PersonalCurrencyList::PersonalCurrencyList(QWidget *parent) : QTreeWidget(parent
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
+    setDefaultDropAction(Qt::CopyAction);
     // Whichever row lands on top after a change is the default currency.
     connect(model(), &QAbstractItemModel::rowsInserted, this, &PersonalCurrencyList::markDefault);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, &PersonalCurrencyList::markDefault);
@@ -94,6 +94,30 @@ int PersonalCurrencyList::removeSelectedRows()
     return removed;
 }
 
+void PersonalCurrencyList::moveSelectedRows(const QPoint &dropPoint)
+{
+    QList<int> selected;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->isSelected())
+            selected << i;
+    // Between two rows: before the row under the point when the point lies
+    // in its upper half, after it otherwise; after the last row below them.
+    int target = topLevelItemCount();
+    if (QTreeWidgetItem *over = itemAt(dropPoint)) {
+        const QRect place = visualItemRect(over);
+        target = indexOfTopLevelItem(over) + (dropPoint.y() > place.center().y() ? 1 : 0);
+    }
+    const QStringList before = rows();
+    const QStringList after = PrefsRules::movedRows(before, selected, target);
+    if (after == before)
+        return;
+    setRows(after);
+    const int first = PrefsRules::movedRowsStart(selected, target);
+    for (int i = 0; i < selected.size(); ++i)
+        topLevelItem(first + i)->setSelected(true);
+    emit DragReorderRows();
+}
+
 void PersonalCurrencyList::markDefault()
 {
     for (int i = 0; i < topLevelItemCount(); ++i) {
@@ -105,9 +129,7 @@ void PersonalCurrencyList::markDefault()
 
 void PersonalCurrencyList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() == this) {
-        QTreeWidget::dragEnterEvent(event);
-    } else if (event->mimeData()->hasText()) {
+    if (event->source() == this || event->mimeData()->hasText()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -117,9 +139,7 @@ void PersonalCurrencyList::dragEnterEvent(QDragEnterEvent *event)
 
 void PersonalCurrencyList::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() == this) {
-        QTreeWidget::dragMoveEvent(event);
-    } else if (event->mimeData()->hasText()) {
+    if (event->source() == this || event->mimeData()->hasText()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -130,10 +150,10 @@ void PersonalCurrencyList::dragMoveEvent(QDragMoveEvent *event)
 void PersonalCurrencyList::dropEvent(QDropEvent *event)
 {
     if (event->source() == this) {
-        const QStringList before = rows();
-        QTreeWidget::dropEvent(event);
-        if (rows() != before)
-            emit DragReorderRows();
+        // Taken as a copy, so the drag does not remove the rows it moved.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        moveSelectedRows(event->position().toPoint());
         return;
     }
     if (!event->mimeData()->hasText()) {

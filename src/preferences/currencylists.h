@@ -39,6 +39,8 @@ protected:
 
 private:
     QTreeWidgetItem *makeRow(const QString &code) const;
+    // The selected rows moved, in their order, to the gap nearest the point.
+    void moveSelectedRows(const QPoint &dropPoint);
     void markDefault();
 };
 

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "archive/database.h"
@@ -80,6 +82,28 @@ QStringList codesToAppend(const QStringList &rows, const QStringList &dropped)
         added << code;
     }
     return added;
+}
+
+int movedRowsStart(const QList<int> &selected, int target)
+{
+    int start = target;
+    for (int row : selected)
+        if (row < target)
+            --start;
+    return start;
+}
+
+QStringList movedRows(const QStringList &rows, const QList<int> &selected, int target)
+{
+    QStringList moved;
+    QStringList rest;
+    for (int i = 0; i < rows.size(); ++i)
+        (selected.contains(i) ? moved : rest) << rows.at(i);
+    QStringList result = rest;
+    const int at = std::clamp(movedRowsStart(selected, target), 0, int(rest.size()));
+    for (int i = 0; i < moved.size(); ++i)
+        result.insert(at + i, moved.at(i));
+    return result;
 }
 
 bool removalAllowed(int selectedRows, int rows) { return selectedRows != rows; }

@@ -56,6 +56,14 @@ QString currencyCode(const QString &text);
 //   rows {"EUR", "CHF"}, dropped {"usd", "eur", "USD", "word"} -> {"USD"}
 QStringList codesToAppend(const QStringList &rows, const QStringList &dropped);
 
+// The rows after the rows at `selected` (ascending) were dragged, in their
+// order, to the gap before row `target` (rows.size(): after the last):
+//   {A,B,C,D}, selected {1}, target 0 -> {B,A,C,D}
+//   {A,B,C,D}, selected {0,2}, target 4 -> {B,D,A,C}
+QStringList movedRows(const QStringList &rows, const QList<int> &selected, int target);
+// Where the moved rows start afterwards: target less the moved rows before it.
+int movedRowsStart(const QList<int> &selected, int target);
+
 // Backspace or Delete removes the selected rows unless every row is
 // selected (one selected row of a one-row list included): the list keeps
 // at least one currency.

@@ -142,6 +142,10 @@ WinPrefs::WinPrefs(Main &main)
     PopupListSortScan_Open();
     PopupListMailClient_Open();
     ToolbarPrefs1_Open();
+    // The pages lie below the toolbar, which is as high as its items.
+    ToolbarPrefs1->setGeometry(0, 0, kWidth, ToolbarPrefs1->sizeHint().height());
+    m_toolbarHeight = ToolbarPrefs1->height();
+    setContentHeight(PrefsRules::kPageHeights[PageOptions]);
 }
 
 WinPrefs::~WinPrefs()
@@ -180,9 +184,6 @@ void WinPrefs::createControls()
     TimerUpdate = new QTimer(this);
     TimerUpdate->setInterval(500);
 
-    ToolbarPrefs1->setGeometry(0, 0, kWidth, ToolbarPrefs1->sizeHint().height());
-    m_toolbarHeight = ToolbarPrefs1->height();
-    setContentHeight(PrefsRules::kPageHeights[PageOptions]);
 }
 
 void WinPrefs::createOptionsPage(QWidget *page)

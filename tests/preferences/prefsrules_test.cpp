@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "preferences/prefsrules.h"
+#include "preferences/winprefs.h"
 
 TEST(PrefsRules, FileSizeInDecimalUnits)
 {
@@ -60,6 +61,16 @@ TEST(PrefsRules, CurrencyDropIsDeduplicatedIgnoringCaseAndTakesOnlyCodes)
     EXPECT_EQ(PrefsRules::currencyCode("EURO"), "");
 }
 
+TEST(PrefsRules, DraggedRowsLandInTheGapInTheirOrder)
+{
+    const QStringList rows = {"EUR", "CHF", "USD", "GBP"};
+    EXPECT_EQ(PrefsRules::movedRows(rows, {1}, 0), QStringList({"CHF", "EUR", "USD", "GBP"}));
+    EXPECT_EQ(PrefsRules::movedRows(rows, {0, 2}, 4), QStringList({"CHF", "GBP", "EUR", "USD"}));
+    EXPECT_EQ(PrefsRules::movedRows(rows, {3}, 1), QStringList({"EUR", "GBP", "CHF", "USD"}));
+    EXPECT_EQ(PrefsRules::movedRows(rows, {1}, 2), rows) << "dropped beside itself";
+    EXPECT_EQ(PrefsRules::movedRowsStart({0, 2}, 4), 2);
+}
+
 TEST(PrefsRules, DeletingEveryCurrencyIsRefused)
 {
     EXPECT_FALSE(PrefsRules::removalAllowed(3, 3));
@@ -77,4 +88,14 @@ TEST(PrefsRules, StoredNumbersPickThePopupRow)
     EXPECT_EQ(PrefsRules::mailClientValue(2), 2);
     EXPECT_EQ(PrefsRules::mailClientValue(3), -1);
     EXPECT_EQ(PrefsRules::mailClientValue(4), -1);
+}
+
+// The texts keep their French defaults to the character: the double space,
+// the blank before a line break and the carriage returns.
+TEST(WinPrefsTexts, DefaultsAreKeptAsWritten)
+{
+    EXPECT_TRUE(WinPrefs::Cons_DBIndex().contains(QStringLiteral("peut  réduire")));
+    EXPECT_TRUE(WinPrefs::Cons_MoveDB2().contains(QStringLiteral("disponible. \rAVERTISSEMENT")));
+    EXPECT_EQ(WinPrefs::Cons_TotalFound(), QStringLiteral("Affichage du nombre\rd'enregistrements trouvés"));
+    EXPECT_EQ(WinPrefs::Cons_SortInfo(), QStringLiteral("Lors du démarrage et lors d'un clic sur\r\"Toutes les données\""));
 }
