@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 #include "app/forms.h"
@@ -327,52 +328,43 @@ private:
     // Replaces the target record's pages by the source record's, bytes as stored.
     bool copyPages(qint64 sourceId, qint64 targetId)
     {
-        if (!m_target.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {targetId})) {
-            fail(m_target);
-            return false;
-        }
-        bool written = true;
-        const bool read = m_source.SQLSelectEach(
-            QStringLiteral("SELECT ItemID,Page,Preview,Typ,FileName,Image FROM Scan where ItemID=?"), {sourceId},
-            [&](const RecordSet &page) {
-                written = m_target.InsertRecord(QStringLiteral("Scan"),
-                                                {{QStringLiteral("ItemID"), targetId},
-                                                 {QStringLiteral("Page"), page.integer(1)},
-                                                 {QStringLiteral("Preview"), page.value(2)},
-                                                 {QStringLiteral("Typ"), page.text(3)},
-                                                 {QStringLiteral("FileName"), page.text(4)},
-                                                 {QStringLiteral("Image"), page.value(5)}});
-                if (written)
-                    ++m_result.pages;
-                return written;
-            });
-        if (!written) {
-            fail(m_target);
-            return false;
-        }
-        if (!read) {
-            fail(m_source);
-            return false;
-        }
-        return true;
+        return replaceRows(QStringLiteral("Scan"),
+                           QStringLiteral("SELECT ItemID,Page,Preview,Typ,FileName,Image FROM Scan where ItemID=?"),
+                           sourceId, targetId, &m_result.pages, [targetId](const RecordSet &page) {
+                               return DatabaseRecord{{QStringLiteral("ItemID"), targetId},
+                                                     {QStringLiteral("Page"), page.integer(1)},
+                                                     {QStringLiteral("Preview"), page.value(2)},
+                                                     {QStringLiteral("Typ"), page.text(3)},
+                                                     {QStringLiteral("FileName"), page.text(4)},
+                                                     {QStringLiteral("Image"), page.value(5)}};
+                           });
     }
 
     bool copyTexts(qint64 sourceId, qint64 targetId)
     {
-        if (!m_target.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {targetId})) {
+        return replaceRows(QStringLiteral("DocIndex"), QStringLiteral("SELECT ItemID,OCR FROM DocIndex where ItemID=?"),
+                           sourceId, targetId, &m_result.texts, [targetId](const RecordSet &text) {
+                               return DatabaseRecord{{QStringLiteral("ItemID"), targetId},
+                                                     {QStringLiteral("OCR"), text.text(1)}};
+                           });
+    }
+
+    // The rows of `table` of the target record, replaced by one row per
+    // source row that `sourceSql` gives, as `make` writes it.
+    bool replaceRows(const QString &table, const QString &sourceSql, qint64 sourceId, qint64 targetId, int *count,
+                     const std::function<DatabaseRecord(const RecordSet &)> &make)
+    {
+        if (!m_target.SQLExecute(QStringLiteral("DELETE FROM %1 where ItemID=?").arg(Database::quoteIdentifier(table)), {targetId})) {
             fail(m_target);
             return false;
         }
         bool written = true;
-        const bool read = m_source.SQLSelectEach(
-            QStringLiteral("SELECT ItemID,OCR FROM DocIndex where ItemID=?"), {sourceId}, [&](const RecordSet &text) {
-                written = m_target.InsertRecord(QStringLiteral("DocIndex"),
-                                                {{QStringLiteral("ItemID"), targetId},
-                                                 {QStringLiteral("OCR"), text.text(1)}});
-                if (written)
-                    ++m_result.texts;
-                return written;
-            });
+        const bool read = m_source.SQLSelectEach(sourceSql, {sourceId}, [&](const RecordSet &row) {
+            written = m_target.InsertRecord(table, make(row));
+            if (written)
+                ++*count;
+            return written;
+        });
         if (!written) {
             fail(m_target);
             return false;
