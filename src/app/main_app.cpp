@@ -50,9 +50,11 @@ void setTagsMenuText(Main &, const QString &text)
     if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierTags")))
         item->setText(text);
 }
-// The preferences window is open while the Window menu holds its item.
-void closePreferences(Main &)
+// The preferences window is open while the Window menu holds its item; its
+// own closing waits for a maintenance run that holds the archive file.
+void closePreferences(Main &m)
 {
+    m.SubCloseWinPrefs();
     if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
         prefs->close();
 }

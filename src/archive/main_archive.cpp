@@ -32,9 +32,8 @@
 
 namespace {
 
-// WinPrefs.SubDBInfo when "WindowPrefs" is in the Window menu: the one step
-// of the opening whose window is not built yet; empty until WinPrefs lands.
-void refreshPreferencesArchivePage(Main &) {}
+// WinPrefs.SubDBInfo while the preferences window is open.
+void refreshPreferencesArchivePage(Main &m) { m.SubWinPrefsDBInfo(); }
 
 // The progress panel over the main window's two counters.
 VersionCheck::Progress upgradeProgress(Main &main)

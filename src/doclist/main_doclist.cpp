@@ -54,9 +54,8 @@ void refreshTagWindow(Main &)
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// WinPrefs.SubCurrency (the preferences on their currency page): wired when
-// the preferences window lands.
-void openCurrencyPreferences(Main &) {}
+// WinPrefs.SubCurrency: the preferences on their currency page.
+void openCurrencyPreferences(Main &m) { m.SubWinPrefsCurrency(); }
 // The File menu's items that act on the list's selection.
 void enableFileMenu(Main &, const ListKeys::MenuStates &states)
 {

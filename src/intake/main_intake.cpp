@@ -41,9 +41,8 @@ namespace {
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// WinPrefs.SubConfig (the preferences window on its scanning settings):
-// wired when WinPrefs lands.
-void openScanSettings(Main &) {}
+// WinPrefs.SubConfig: the preferences window on its scanning settings.
+void openScanSettings(Main &m) { m.SubWinPrefsConfig(); }
 
 const char *const kConnectedName = "IntakeDropWatch";
 

@@ -738,7 +738,28 @@ public:
     // within the window, the list's context menu without a parent.
     void SubExport(bool withinMain = true);
 
+    // --- output: copy to another archive
+    // Copies the selected records of the document list, with their folders,
+    // pages and text, into the archive file `target` (a file name of the
+    // archive folder, the extension may be left out, or a full path) and
+    // returns "OK" or the text to show as an error. The window keeps drawing
+    // while the copy runs; the user's input waits for its end.
+    QString SubCopyItemsTo(const QString &target);
+    // The document list's "CopyTo" menu item: the copy, then its result shown.
+    void CopyTo_Action(const QString &target);
+
     // --- preferences
+    // The preferences window shown and brought to the front (Preferences
+    // command, Window menu item), made when none is open.
+    void SubOpenWinPrefs();
+    // The same, on its settings page (scanner) or its currency page.
+    void SubWinPrefsConfig();
+    void SubWinPrefsCurrency();
+    // Only while the window is open: its database page refreshed; the window closed.
+    void SubWinPrefsDBInfo();
+    void SubCloseWinPrefs();
+    // The window is open: the Window menu shows its item "WindowPrefs" meanwhile.
+    bool WinPrefsOpen() const;
 
     // --- sync: synchronisation of the open archive with another archive file
     // Picks the partner file and opens WinSync on it; refused (a beep) while

@@ -184,9 +184,8 @@ bool Main::_FichierSync_Action()
 
 bool Main::_EditPrefs_Action()
 {
-    if (MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
-        return _WindowPrefs_Action();
-    return notInThisBuild();
+    SubOpenWinPrefs();
+    return true;
 }
 
 bool Main::_WindowPrefs_Action()

@@ -484,17 +484,17 @@ TEST(MainMenuWindow, CommandsOfAbsentWindowsBeepAndMainWindowClosesThePreference
     Main m;
     int beeps = 0;
     Beep::setHook([&beeps] { ++beeps; });
-    for (const char *name : {"FichierPrint", "FichierGroup", "EditPrefs"})
+    for (const char *name : {"FichierPrint", "FichierGroup"})
         EXPECT_TRUE(bar().choose(&m, QLatin1String(name))) << name;
-    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(beeps, 2);
     Beep::setHook({});
 
-    // An open preferences window is brought forward by both items and
+    // An open preferences window is brought forward by its Window item and
     // closed with the main window.
     QWidget prefs;
     bar().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"), QStringLiteral("Préférences"),
                      QStringLiteral("1"), &prefs);
-    bar().choose(&m, QStringLiteral("EditPrefs"));
+    bar().choose(&m, QStringLiteral("WindowPrefs"));
     EXPECT_TRUE(prefs.isVisible());
     QTemporaryDir dir;
     const QString saved = App::AppPath;
