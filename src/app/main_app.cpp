@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/backup.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
@@ -195,6 +196,8 @@ void Main::Event_Open()
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     setAcceptDrops(true);
     SubConfigRead();
+    // What a backup or restore killed half-way left beside its files.
+    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
 
     if (!TimerOpen) {
         TimerOpen = new QTimer(this);
