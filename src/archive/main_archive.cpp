@@ -16,6 +16,7 @@
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"
 #include "archive/firstrecord.h"
+#include "archive/indexpending.h"
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
@@ -271,7 +272,8 @@ void Main::SubDBOpen(const QString &name)
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema
     // check's own connection at work on the same file. A run that ends
-    // without an error then shows no success message.
-    if (rebuildIndex && !indexRebuildRunning() && ThreadDocIndex_Start())
+    // without an error then shows no success message. A rebuild that an
+    // earlier opening started but did not finish is started again.
+    if ((rebuildIndex || IndexPending::isMarked(*db)) && !indexRebuildRunning() && ThreadDocIndex_Start())
         NoMsg = true;
 }
