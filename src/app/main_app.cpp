@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSlider>
@@ -21,7 +23,9 @@
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
+#include "intake/indexworker.h"
 #include "kit/bvmsg.h"
+#include "kit/closerequest.h"
 #include "kit/bvswitch.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
@@ -321,6 +325,24 @@ void Main::SubConfigWrite()
 bool Main::Event_CancelClose(bool)
 {
     return ThreadDocIndex && ThreadDocIndex->isRunning();
+}
+
+void Main::requestSessionClose()
+{
+    ThreadDocIndex_Cancel();
+    const QPointer<Main> self(this);
+    CloseRequest::request([self] {
+        if (!self) {
+            QApplication::quit();
+            return;
+        }
+        // The cancelled run stops before its next page; its end is taken
+        // here, as the window will not be there for its end step.
+        if (self->IndexRun && self->IndexRun->endPending())
+            self->IndexRun->takeResult();
+        if (!self->close())
+            QApplication::quit();
+    });
 }
 
 void Main::Event_Close()

@@ -73,6 +73,12 @@ public:
     // True refuses the close: while the text-index worker has not ended.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
+    // A close request of the session (SIGTERM, SIGINT, SIGHUP, its end):
+    // every open dialog and pop-over ends as cancelled, a running text-index
+    // rebuild is cancelled (it writes nothing; the archive keeps its mark),
+    // then the window closes through Event_Close. The user's own close still
+    // waits for the rebuild.
+    void requestSessionClose();
     void SubConfigRead();
     void SubConfigWrite();
     // The one conversion of stored Booleans: true -> "true"; "1" or "true"
