@@ -7,6 +7,8 @@
 #include "app/app.h"
 #include "app/errorreport.h"
 #include "app/quitsignals.h"
+#include "app/singlecopy.h"
+#include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
 
@@ -57,6 +59,17 @@ int main(int argc, char *argv[])
 
     if (!App::Event_Open())
         return 0;
+    // A second start on the same data folder hands over and touches nothing.
+    SingleCopy single(App::AppPath);
+    switch (single.start()) {
+    case SingleCopy::Start::HandedOver:
+        return 0;
+    case SingleCopy::Start::AlreadyRunning:
+        BVMsg::Info(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_AlreadyRunning());
+        return 0;
+    case SingleCopy::Start::First:
+        break;
+    }
 
     auto *window = new Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -74,6 +87,14 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [closeMainWindow](QSessionManager &) { closeMainWindow(); });
 #endif
+    QObject::connect(&single, &SingleCopy::showRequested, &app, [] {
+        if (Main *m = Main::instance()) {
+            m->setWindowState((m->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            m->show();
+            m->raise();
+            m->activateWindow();
+        }
+    });
     window->Event_Open();
     window->show();
     return QApplication::exec();
