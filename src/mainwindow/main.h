@@ -156,6 +156,11 @@ public:
     void SubUpdateDBIndex();
     // The text-index worker is running: the open archive stays as it is.
     bool indexRebuildRunning() const;
+    // A read of the open archive failed (its list, its counts, its opening):
+    // the error is shown once per opening, with what PRAGMA quick_check
+    // finds, and the status line says that the archive could not be read.
+    void SubArchiveReadFailed(const QString &error);
+    QString ArchiveReadError; // the first failed read since the opening; "" none
 
     // --- mainwindow: shell, pages, layout, menus, commands
     // The content area: every control stands on it, in window coordinates.
