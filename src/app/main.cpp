@@ -9,6 +9,7 @@
 #include "app/quitsignals.h"
 #include "app/singlecopy.h"
 #include "kit/bvmsg.h"
+#include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
 
@@ -38,6 +39,17 @@ public:
 int main(int argc, char *argv[])
 {
     KartovexApplication app(argc, argv);
+    // A quit signal ends the open dialogs first, then closes the window
+    // through the same path as Quit (settings written, caches emptied). It
+    // is taken from the start: one that comes before the window is there
+    // waits in the event loop for it.
+    const auto closeMainWindow = [] {
+        if (Main *m = Main::instance())
+            m->requestSessionClose();
+        else
+            CloseRequest::request([] { QApplication::quit(); });
+    };
+    QuitSignals::install(&app, closeMainWindow);
     QApplication::setOrganizationName(QStringLiteral("BrovikSoftware"));
     QApplication::setApplicationName(QStringLiteral("Kartovex"));
     ErrorReport::installTerminateHandler();
@@ -73,15 +85,6 @@ int main(int argc, char *argv[])
 
     auto *window = new Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    const auto closeMainWindow = [] {
-        if (Main *m = Main::instance())
-            m->requestSessionClose();
-        else
-            QApplication::quit();
-    };
-    // A quit signal ends the open dialogs first, then closes the window
-    // through the same path as Quit (settings written, caches emptied).
-    QuitSignals::install(&app, closeMainWindow);
 #ifndef QT_NO_SESSIONMANAGER
     // The end of the desktop session quits like a signal does.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,

@@ -93,9 +93,7 @@ void SingleCopy::acceptRequest()
     const int client = ::accept4(m_server, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0)
         return;
-    // Whatever the other start wrote, it only ever asks for the window.
-    char buffer[16];
-    [[maybe_unused]] const auto n = ::read(client, buffer, sizeof buffer);
+    // Every connection asks for the window; what it wrote is not read.
     ::close(client);
     emit showRequested();
 }
@@ -107,8 +105,11 @@ bool SingleCopy::askRunningCopy() const
         return false;
     sockaddr_un address;
     const socklen_t length = addressOf(socketName(m_folder), address);
-    const bool asked = ::connect(client, reinterpret_cast<const sockaddr *>(&address), length) == 0
-                       && ::write(client, "show\n", 5) == 5;
+    // The connection itself is the request: the running copy may take it
+    // and close it before these bytes arrive, which must not end this one.
+    const bool asked = ::connect(client, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+    if (asked)
+        [[maybe_unused]] const auto n = ::send(client, "show\n", 5, MSG_NOSIGNAL);
     ::close(client);
     return asked;
 }
