@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSlider>
@@ -12,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -25,8 +25,8 @@
 #include "editor/bvcalender.h"
 #include "intake/indexworker.h"
 #include "kit/bvmsg.h"
-#include "kit/closerequest.h"
 #include "kit/bvswitch.h"
+#include "kit/closerequest.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
 #include "kit/languages.h"
