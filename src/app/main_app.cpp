@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -18,11 +20,14 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/backup.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
+#include "intake/indexworker.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
+#include "kit/closerequest.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
 #include "kit/languages.h"
@@ -211,6 +216,8 @@ void Main::Event_Open()
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     setAcceptDrops(true);
     SubConfigRead();
+    // What a backup or restore killed half-way left beside its files.
+    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
 
     if (!TimerOpen) {
         TimerOpen = new QTimer(this);
@@ -334,6 +341,24 @@ void Main::SubConfigWrite()
 bool Main::Event_CancelClose(bool)
 {
     return ThreadDocIndex && ThreadDocIndex->isRunning();
+}
+
+void Main::requestSessionClose()
+{
+    ThreadDocIndex_Cancel();
+    const QPointer<Main> self(this);
+    CloseRequest::request([self] {
+        if (!self) {
+            QApplication::quit();
+            return;
+        }
+        // The cancelled run stops before its next page; its end is taken
+        // here, as the window will not be there for its end step.
+        if (self->IndexRun && self->IndexRun->endPending())
+            self->IndexRun->takeResult();
+        if (!self->close())
+            QApplication::quit();
+    });
 }
 
 void Main::Event_Close()

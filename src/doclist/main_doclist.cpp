@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app/bvmodule.h"
+#include "archive/quickcheck.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -217,10 +218,13 @@ void Main::SubReadItem()
         if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), SearchIDs)) {
             BVListItems->reserveRows(SearchIDs.size());
             RowAmount.reserve(SearchIDs.size());
-            appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), nullptr);
-        }
-        else
+            if (!appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), nullptr) && !SearchIDs.isEmpty())
+                SubArchiveReadFailed(db->ErrorMessage());
+        } else {
+            // An archive that cannot be listed is not shown as an empty one.
             SearchIDs.clear();
+            SubArchiveReadFailed(db->ErrorMessage());
+        }
         TimerUpdateSearch->start();
     }
     if (BVListItems->ListCount() == 0) {
@@ -242,6 +246,8 @@ void Main::TimerUpdateSearch_Action()
     if (db->Connect()) {
         const QVector<qint64> batch = SearchIDs.mid(SearchOffset, ListQuery::BatchSize);
         ok = !batch.isEmpty() && appendRows(*this, batch, &added);
+        if (!batch.isEmpty() && !ok)
+            SubArchiveReadFailed(db->ErrorMessage());
     }
     const bool brought = ok && added > 0;
     if (brought)
@@ -344,6 +350,19 @@ void Main::PopupCurrency_Change()
 
 void Main::SubCurrencyTotal()
 {
+    // No archive, or one that could not be read: no count and no total,
+    // and an unreadable archive says so.
+    if ((!db->isConnected() || !ArchiveReadError.isEmpty()) && MainPage->Value() == 0) {
+        const QString text = ArchiveReadError.isEmpty() ? QString() : QuickCheck::Cons_ArchiveUnreadable();
+        LabelInfo->setText(text);
+        const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
+        const QRect page = windowRect(MainPage);
+        LabelInfo->setGeometry(int(std::trunc((page.width() - width) / 2.0 + page.x())), LabelInfo->y(), width,
+                               LabelInfo->height());
+        LabelInfo->setVisible(true);
+        PopupCurrencyInfo->setVisible(false);
+        return;
+    }
     if (TimerOpenMode != 0)
         return;
     if (MainPage->Value() != 0) {

@@ -23,6 +23,7 @@
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
+#include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/languages.h"
@@ -112,30 +113,59 @@ RecordForm readForm(Main &m)
     return form;
 }
 
-RecordStore::PageSources pageSources()
+// The page sources of a save. A file that gets the placeholder preview is
+// noted, so the save warns once, naming each such file.
+RecordStore::PageSources pageSources(QStringList &placeholderFiles)
 {
     RecordStore::PageSources sources;
-    sources.preview = [](const QString &path) { return Main::SubOpenScanPreview(path, true); };
+    sources.preview = [&placeholderFiles](const QString &path) {
+        bool placeholder = false;
+        const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+        if (placeholder)
+            placeholderFiles.append(QFileInfo(path).fileName());
+        return preview;
+    };
     sources.extractText = Main::SubExtractText;
     return sources;
+}
+
+void warnPlaceholderPreviews(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    BVMsg::Warning(Languages::Cons_PreviewError(),
+                   files.join(QStringLiteral(", ")) + QStringLiteral("\r") + Languages::Cons_PreviewError1());
 }
 
 // A page whose file could not be read: the warning of the file reader,
 // shown as the error that stopped the save of the pages.
 void showFileFailure(const RecordStore::FileFailure &failure)
 {
-    const QString what = failure.status == DocFiles::FileRead::ReadFailed ? QStringLiteral("OpenScanFile.Read error: ")
-                                                                          : QStringLiteral("OpenScanFile.Open error: ");
+    DocFiles::FileRead read;
+    read.status = failure.status;
+    read.errorCode = failure.code;
     BVMsg::Error(Languages::Cons_Error() + u' ' + QFileInfo(failure.path).fileName(),
-                 what + QString::number(failure.code));
+                 DocFiles::failureText(read, failure.limit));
 }
 
+// The message names the file whose page could not be stored.
 void showPageFailure(const RecordStore::PageRun &run, const QString &error)
 {
     if (run.file.row >= 0)
         showFileFailure(run.file);
+    else if (!run.failedPath.isEmpty())
+        BVMsg::Error(Languages::Cons_Error() + u' ' + QFileInfo(run.failedPath).fileName(), error);
     else
         BVMsg::Error(Languages::Cons_Error(), error);
+}
+
+// The edited record was deleted elsewhere while the form held it.
+QString recordGoneText()
+{
+    return Languages::text(QStringLiteral("Main.Cons_RecordGone"),
+                           QStringLiteral("Ce document n'existe plus dans la base de données : il a été supprimé "
+                                          "entre-temps. Vos modifications n'ont pas été enregistrées ; elles restent "
+                                          "dans le formulaire."));
 }
 
 // The errors of a batch change, one message each.
@@ -272,18 +302,21 @@ bool Main::SubAddToDB()
 {
     clearScanView(*this);
     const ItemRow row = RecordRules::itemRow(readForm(*this), QDateTime::currentDateTime());
-    const RecordStore::NewRecord saved = RecordStore::addRecord(*db, row, intakeRows(*this), pageSources());
+    QStringList placeholderFiles;
+    const RecordStore::NewRecord saved =
+        RecordStore::addRecord(*db, row, intakeRows(*this), pageSources(placeholderFiles));
+    // Nothing of the record was stored: the form, its intake rows and their
+    // files stay for another try, so no duplicate can come of it.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
         BVMsg::Error(Languages::Cons_Error(), saved.error);
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
-        // The record stays without pages; every intake row and file stays.
         showPageFailure(saved.pages, saved.error);
-        clearIntakeSelection(*this);
-    } else {
-        removeSavedRows(*this, saved.pages);
+        return false;
     }
+    warnPlaceholderPreviews(placeholderFiles);
+    removeSavedRows(*this, saved.pages);
     RecordGroup = false;
     SubDBReadTags();
     SubDBChanged();
@@ -394,8 +427,14 @@ bool Main::SubSaveToDB()
     save.scanFolder = settings.ScanPath;
     if (RecordGroup)
         save.merge = RecordGroupPlan;
-    const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources());
+    QStringList placeholderFiles;
+    const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources(placeholderFiles));
 
+    if (saved.connected && !saved.found) {
+        // Nothing was written or stamped: the form and its page files stay.
+        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
+        return false;
+    }
     if (!saved.mergeError.isEmpty()) {
         // Nothing was written: the form, the merge and its plan stay.
         BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
@@ -404,8 +443,10 @@ bool Main::SubSaveToDB()
     if (saved.connected) {
         if (!saved.rowError.isEmpty())
             BVMsg::Error(Languages::Cons_Error(), saved.rowError);
-        if (saved.pagesRewritten)
+        if (saved.pagesRewritten) {
+            warnPlaceholderPreviews(placeholderFiles);
             removeSavedRows(*this, saved.pages);
+        }
         else if (saved.found && save.pageSetChanged)
             showPageFailure(saved.pages, saved.pages.error);
         BVListItems->removePicID(RecordID);

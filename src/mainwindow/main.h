@@ -73,6 +73,12 @@ public:
     // True refuses the close: while the text-index worker has not ended.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
+    // A close request of the session (SIGTERM, SIGINT, SIGHUP, its end):
+    // every open dialog and pop-over ends as cancelled, a running text-index
+    // rebuild is cancelled (it writes nothing; the archive keeps its mark),
+    // then the window closes through Event_Close. The user's own close still
+    // waits for the rebuild.
+    void requestSessionClose();
     void SubConfigRead();
     void SubConfigWrite();
     // The one conversion of stored Booleans: true -> "true"; "1" or "true"
@@ -150,6 +156,11 @@ public:
     void SubUpdateDBIndex();
     // The text-index worker is running: the open archive stays as it is.
     bool indexRebuildRunning() const;
+    // A read of the open archive failed (its list, its counts, its opening):
+    // the error is shown once per opening, with what PRAGMA quick_check
+    // finds, and the status line says that the archive could not be read.
+    void SubArchiveReadFailed(const QString &error);
+    QString ArchiveReadError; // the first failed read since the opening; "" none
 
     // --- mainwindow: shell, pages, layout, menus, commands
     // The content area: every control stands on it, in window coordinates.

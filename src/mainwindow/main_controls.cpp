@@ -403,7 +403,7 @@ void createListAndToolbarControls(Main &m)
     m.TextPage = place(m, label(w, Languages::Cons_Page(), smallFont()), "TextPage", o, QRect(68, 958, 210, 18),
                        L | B, 71);
     m.TextPage->setEnabled(false);
-    m.LabelInfo = place(m, label(w, Languages::Cons_Found(), smallFont(), Qt::AlignHCenter), "LabelInfo", o,
+    m.LabelInfo = place(m, label(w, QString(), smallFont(), Qt::AlignHCenter), "LabelInfo", o,
                         QRect(539, 957, 248, 20), L | B, 72);
     auto *splitter = new Splitter(w);
     splitter->setBackdrop(Pictures::PicSplitter());

@@ -364,8 +364,13 @@ void Main::SubListTotalItems()
         if (search.narrow)
             search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
         const auto counts = NavCounts::count(*db, targets, search);
-        for (int i = 0; i < rows.size(); ++i)
+        bool failed = false;
+        for (int i = 0; i < rows.size(); ++i) {
             nav->setCell(rows[i], CellCount, counts[i] ? QString::number(*counts[i]) : QString());
+            failed = failed || !counts[i];
+        }
+        if (failed)
+            SubArchiveReadFailed(db->ErrorMessage());
     }
     nav->refresh();
 }
