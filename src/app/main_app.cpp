@@ -47,13 +47,6 @@ void setTagsMenuText(Main &, const QString &) {}
 void closePreferences(Main &) {}
 // WinTags.Close: wired when WinTags lands.
 void closeTagWindow(Main &) {}
-// Main::SubDelPrint: wired when SubDelPrint lands; until then the print
-// folder is emptied (or made) by the shared clean-up rule.
-void emptyPrintFolder(Main &)
-{
-    if (!App::CachesPath.isEmpty())
-        CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
-}
 // The preview panel's settings: shown flag, automatic height and height.
 void hidePreviewPanel(Main &m) { m.BVPreview1->SubHide(); }
 void applyPreviewPanel(Main &m)
@@ -328,7 +321,7 @@ void Main::Event_Close()
     // A failed write has shown its message; the clean-up goes on.
     SubConfigWrite();
     SubDelCaches();
-    emptyPrintFolder(*this);
+    SubDelPrint();
     SubDelKartovexFiles(true);
     db->Close();
 }

@@ -45,6 +45,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     SubConnectSearch();
     SubConnectIntake();
     SubConnectViewer();
+    SubConnectPrintShare();
     connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
     connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
     // As after a page change: Space and Escape wait a moment at first.
