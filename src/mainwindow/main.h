@@ -656,6 +656,9 @@ public:
     bool SubReadOtherDB(const QString &name);
 
     // --- output: export, print, share, copy to another archive
+    // Export: WinExport over the selected records; the File menu opens it
+    // within the window, the list's context menu without a parent.
+    void SubExport(bool withinMain = true);
 
     // Print, page setup, share menu, drag-out and their temporary folders.
     // Connects the toolbar's print and share buttons and the list's drag-out.
@@ -680,7 +683,10 @@ public:
 
     // --- preferences
 
-    // --- sync
+    // --- sync: synchronisation of the open archive with another archive file
+    // Picks the partner file and opens WinSync on it; refused (a beep) while
+    // the text index is rebuilt or a merge waits to be saved.
+    void SubDBSync();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
