@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "kit/languages.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 
@@ -41,10 +43,18 @@ void checkDetailLinks(Main &) {}
 void probePdfDisplay(Main &m) { m.SubCheckAcrobatReader(); }
 void redrawNavigation(Main &m) { m.SubRefresh(); }
 void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
-// FichierTags: Cons_Tags + "...": wired when the File menu lands.
-void setTagsMenuText(Main &, const QString &) {}
-// WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
-void closePreferences(Main &) {}
+// The File menu's tag item.
+void setTagsMenuText(Main &, const QString &text)
+{
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierTags")))
+        item->setText(text);
+}
+// The preferences window is open while the Window menu holds its item.
+void closePreferences(Main &)
+{
+    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
+        prefs->close();
+}
 // WinTags.Close: wired when WinTags lands.
 void closeTagWindow(Main &) {}
 // The preview panel's settings: shown flag, automatic height and height.

@@ -33,6 +33,7 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
 #include "mainwindow/placeholders.h"
 #include "navigation/navlist.h"
 #include "search/bvsearchfield.h"
@@ -50,11 +51,22 @@ void refreshTagWindow(Main &) {}
 // WinPrefs.SubCurrency (the preferences on their currency page): wired when
 // the preferences window lands.
 void openCurrencyPreferences(Main &) {}
-// FichierDisplay, FichierEdit, FichierPrint, FichierRemove and FichierTypeDoc
-// enabled by the list's selection: wired when the menu bar lands.
-void enableFileMenu(Main &, const ListKeys::MenuStates &) {}
-// The text of the menu item FichierCategory: wired when the menu bar lands.
-void setCategoryMenuText(Main &, const QString &) {}
+// The File menu's items that act on the list's selection.
+void enableFileMenu(Main &, const ListKeys::MenuStates &states)
+{
+    MainMenu &bar = MainMenu::instance();
+    bar.setEnabled(QStringLiteral("FichierDisplay"), states.display);
+    bar.setEnabled(QStringLiteral("FichierEdit"), states.edit);
+    bar.setEnabled(QStringLiteral("FichierPrint"), states.print);
+    bar.setEnabled(QStringLiteral("FichierRemove"), states.remove);
+    bar.setEnabled(QStringLiteral("FichierTypeDoc"), states.typeDoc);
+}
+// The category submenu carries the category field's caption.
+void setCategoryMenuText(Main &, const QString &caption)
+{
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierCategory")))
+        item->setText(caption);
+}
 // The controls whose classes replace the window's stand-ins; null while a
 // stand-in is in place, and the step that needs them then does nothing.
 BVRename *renamePopover(Main &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.BVRename1)); }

@@ -319,6 +319,43 @@ public:
     BVInfoList *BVInfoList1 = nullptr;
     BVCalender *BVCalender1 = nullptr;
 
+    // Menu bar and its commands (main_menu.cpp). Binds each item name to
+    // its _<Item>_Action handler and the enabling pass; once, at creation.
+    void AddMenuHandlers();
+    // Before a menu opens or a menu shortcut is used: enables the items by
+    // the page, the selection and the toolbar, and rebuilds the folder and
+    // category submenus of the File menu.
+    void Event_EnableMenuItems();
+    bool _EditPrefs_Action();
+    bool _FichierAdd_Action();
+    bool _FichierDisplay_Action();
+    bool _FichierEdit_Action();
+    bool _FichierPrint_Action();
+    bool _FichierRemove_Action();
+    bool _FileQuit_Action();
+    bool _HelpAbout_Action();
+    bool _FichierBackup_Action();
+    bool _FichierExport_Action();
+    bool _FichierRestore_Action();
+    bool _HelpOnWeb_Action();
+    bool _HelpUserGuide_Action();
+    bool _FichierEmptyTrash_Action();
+    bool _WindowZoom_Action();
+    bool _WindowPrefs_Action();
+    bool _WindowMain_Action();
+    bool _WindowDock_Action();
+    bool _FichierSync_Action();
+    bool _WindowFullScreen_Action();
+    bool _HelpResetMSG_Action();
+    bool _FichierGroup_Action();
+    bool _FichierTags_Action();
+    // The categories the File menu lists, read off the window's thread.
+    class CategoryList *MenuCategories = nullptr;
+    // Removes the selected records row by row: those in the trash are
+    // deleted for good, the others moved to the trash, each group after
+    // its own question. Never deletes for good a record outside the trash.
+    void SubRemoveSelection();
+
     // --- doclist: the document list, its query, totals, captions
     // Connects the list's events, its two timers, the view buttons, the
     // currency pop-up and icon to their handlers; called once after the
@@ -665,9 +702,6 @@ public:
     void SubConnectPrintShare();
     // The print window over the selected records (toolbar, File menu, list menu).
     void ButtonPrint_Action();
-    // The page-setup dialog alone: the printer, paper, orientation and scale
-    // that printing uses, stored when confirmed.
-    void SubPageSetup();
     // Empties the print folder (or a given temporary folder), or makes it
     // when missing; a link in its place or in it is removed, never followed.
     void SubDelPrint();

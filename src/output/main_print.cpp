@@ -18,8 +18,6 @@ void Main::SubConnectPrintShare()
 
 void Main::ButtonPrint_Action() { WinPrint::Open(); }
 
-void Main::SubPageSetup() { WinPrint::askAndStorePageSetup(); }
-
 void Main::SubDelPrint()
 {
     if (!App::CachesPath.isEmpty())

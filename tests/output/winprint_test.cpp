@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "common/testbytes.h"
+#include "kit/menubutton.h"
 #include "kit/languages.h"
 #include "output/printfixture.h"
 #include "output/winprint.h"
@@ -65,6 +68,30 @@ TEST(WinPrint, MessageAndOpenFollowTheNumberOfSelectedRows)
     }
     // Every "$$" of a text is replaced.
     EXPECT_EQ(Languages::fillEvery("$$ et $$", u"$$", "2"), "2 et 2");
+}
+
+TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
+{
+    PrintFixture f;
+    f.m.SubConnectPrintShare();
+    f.addSelectedRecords(2, page(TestBytes::pdf(), "application/pdf"));
+    QStringList shown;
+    const auto closeWhenShown = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            auto *w = qobject_cast<WinPrint *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            shown << w->LabelMsg->text().left(9);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+    };
+    closeWhenShown();
+    emit f.m.ButtonPrint->Action();
+    closeWhenShown();
+    EXPECT_TRUE(f.m._FichierPrint_Action());
+    EXPECT_EQ(shown, (QStringList{"les 2 doc", "les 2 doc"}));
+    EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter()) << "made anew";
+    delete WinPrint::instance();
 }
 
 TEST(WinPrint, PlacedOverTheMainWindowAHundredAboveTheCentre)
