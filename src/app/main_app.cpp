@@ -28,6 +28,7 @@
 #include "kit/languages.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "editor/wintags.h"
 #include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
@@ -55,8 +56,11 @@ void closePreferences(Main &)
     if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
         prefs->close();
 }
-// WinTags.Close: wired when WinTags lands.
-void closeTagWindow(Main &) {}
+void closeTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->close();
+}
 // The preview panel's settings: shown flag, automatic height and height.
 void hidePreviewPanel(Main &m) { m.BVPreview1->SubHide(); }
 void applyPreviewPanel(Main &m)

@@ -33,21 +33,27 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "editor/wintags.h"
 #include "mainwindow/mainmenu.h"
-#include "mainwindow/placeholders.h"
 #include "navigation/navlist.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 
 namespace {
 
+// The tag window marks the tags of the selection.
+void refreshTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->SubRefresh();
+}
+
 // Steps that call into folders whose part of the window is not built yet.
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// WinTags.SubRefresh (the tag window marks the selection's tags): wired when
-// the tag window lands.
-void refreshTagWindow(Main &) {}
 // WinPrefs.SubCurrency (the preferences on their currency page): wired when
 // the preferences window lands.
 void openCurrencyPreferences(Main &) {}

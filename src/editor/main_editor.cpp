@@ -30,7 +30,8 @@
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 
 namespace {
 
@@ -87,35 +88,7 @@ void removeSavedIntakeRow(Main &m, int index, bool fileStored)
     delete m.ListScan->takeTopLevelItem(index);
 }
 
-// The tag field's value and its filling (BVTags.Value, DeleteAllTag and
-// AddTag): wired to the tag field when it lands. Until then the form's tag
-// field holds the tags as its "Value" property, so an edited record keeps
-// its tags.
-QString tagFieldValue(Main &m)
-{
-    return m.BVTags1->property("Value").toString();
-}
-
-void tagFieldDeleteAll(Main &m)
-{
-    m.BVTags1->setProperty("Value", QString());
-}
-
-void tagFieldAdd(Main &m, const QString &tag)
-{
-    QStringList tags = tagFieldValue(m).isEmpty() ? QStringList() : tagFieldValue(m).split(Tags::separator());
-    bool held = false;
-    for (QString &existing : tags) {
-        if (existing.compare(tag, Qt::CaseInsensitive) == 0) {
-            existing = tag;
-            held = true;
-            break;
-        }
-    }
-    if (!held)
-        tags.append(tag);
-    m.BVTags1->setProperty("Value", tags.join(Tags::separator()));
-}
+QString tagFieldValue(Main &m) { return m.BVTags1->Value(); }
 
 RecordForm readForm(Main &m)
 {
@@ -238,6 +211,8 @@ void Main::SubConnectEditor()
     if (!findChild<QObject *>(CancelPressWatch::name(), Qt::FindDirectChildrenOnly))
         ButtonCancel->installEventFilter(new CancelPressWatch(this));
     SubConnectEditFields();
+    SubConnectTags();
+    SubConnectSuggestions();
 }
 
 void Main::ButtonAdd_Action()
@@ -331,7 +306,7 @@ void Main::SubRecordEdit(const QString &id)
 
     CanvasAddTitle->update();
     SubPopupType();
-    tagFieldDeleteAll(*this);
+    BVTags1->DeleteAllTag();
     FieldCategory->setEditText(QString());
     FieldCompany->setText(QString());
     FieldReference->setText(QString());
@@ -360,7 +335,7 @@ void Main::SubRecordEdit(const QString &id)
         }
         if (!record->tags.isEmpty()) {
             for (const QString &tag : record->tags.split(Tags::separator()))
-                tagFieldAdd(*this, tag);
+                BVTags1->AddTag(tag);
         }
         FieldCategory->setEditText(record->category);
         FieldCompany->setText(record->name);

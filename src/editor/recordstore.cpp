@@ -45,6 +45,17 @@ QVariant sqlDateOrNull(const QDate &date)
     return date.isValid() ? QVariant(Forms::sqlDate(date)) : QVariant();
 }
 
+// The search text of an editable row's values as they now stand.
+QString searchOf(const RecordSet &set, const QLocale &locale)
+{
+    const ItemSearchValues values = ItemSearch::fromStored(
+        set.text(QStringLiteral("Category")), set.text(QStringLiteral("Tags")), set.text(QStringLiteral("Name")),
+        set.text(QStringLiteral("Info")), set.text(QStringLiteral("ItemDate")), set.text(QStringLiteral("ItemDate2")),
+        set.real(QStringLiteral("Amount")), set.text(QStringLiteral("Currency")),
+        set.text(QStringLiteral("ContractDate")), set.text(QStringLiteral("Detail")));
+    return ItemSearch::build(values, locale);
+}
+
 // The edit's columns: ItemDate and, with the warranty box clear, WRDate
 // keep their stored values when the form holds none; ItemDate2, WRDate and
 // ContractDate are cleared to NULL. The search text is built from the row's
@@ -69,12 +80,7 @@ void applyEdit(RecordSet &set, const ItemRow &row, const QLocale &locale)
     set.setField(QStringLiteral("ContractTyp"), qint64(row.contractTyp));
     set.setField(QStringLiteral("ContractDate"), sqlDateOrNull(row.contractDate));
     set.setField(QStringLiteral("Detail"), row.detail);
-    const ItemSearchValues values = ItemSearch::fromStored(
-        set.text(QStringLiteral("Category")), set.text(QStringLiteral("Tags")), set.text(QStringLiteral("Name")),
-        set.text(QStringLiteral("Info")), set.text(QStringLiteral("ItemDate")), set.text(QStringLiteral("ItemDate2")),
-        set.real(QStringLiteral("Amount")), set.text(QStringLiteral("Currency")),
-        set.text(QStringLiteral("ContractDate")), set.text(QStringLiteral("Detail")));
-    set.setField(QStringLiteral("Search"), ItemSearch::build(values, locale));
+    set.setField(QStringLiteral("Search"), searchOf(set, locale));
 }
 
 // Ends a run after a failure: its statements are undone, then whatever
@@ -407,22 +413,12 @@ QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &c
     return updateEach(db, ids, change, onCommitted);
 }
 
-QString searchWithCategory(const QString &category, const QString &storedSearch)
-{
-    const QStringList fields = storedSearch.split(u'|');
-    QString search = BVModule::SubStringReplace(category);
-    for (int j = 1; j < fields.size(); ++j)
-        search += u'|' + fields.at(j);
-    return search;
-}
-
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
                            const std::function<void()> &onCommitted)
 {
     const auto change = [&](RecordSet &set) {
-        const QString search = searchWithCategory(category, set.text(QStringLiteral("Search")));
         set.setField(QStringLiteral("Category"), category);
-        set.setField(QStringLiteral("Search"), search);
+        set.setField(QStringLiteral("Search"), searchOf(set, QLocale()));
     };
     return updateEach(db, ids, change, onCommitted);
 }

@@ -164,13 +164,10 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
 // clears it when the duration is 0 and keeps it otherwise.
 QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
                           const std::function<void()> &onCommitted);
-// Gives records a category (empty removes it) and rewrites field 1 of
-// their search text.
+// Gives records a category (empty removes it) and builds their search
+// text anew from the row's values.
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
                            const std::function<void()> &onCommitted);
-// The search text with its first field replaced by the folded category:
-//   ("Été", "auto|a|b") -> "ete|a|b"   ("X", "") -> "x"
-QString searchWithCategory(const QString &category, const QString &storedSearch);
 
 // Every distinct tag name of the archive, trash included, in ascending
 // order ignoring case; empty when the connection does not connect.

@@ -50,8 +50,8 @@ class BVEditLabel;
 class BVInfoList;
 class BVPreview;
 class BVRename;
-class PlaceholderSearchResult;
-class PlaceholderTags;
+class BVSearchResult;
+class BVTags;
 
 // The main window: the hub that holds the shared state of the open archive and
 // every control of the window. Each subsystem folder defines its own share of
@@ -220,7 +220,7 @@ public:
     QPlainTextEdit *TextAreaDetail = nullptr;
     RetinaCanvas *DateContractOK = nullptr;
     RetinaCanvas *DateInvoiceOK = nullptr;
-    PlaceholderTags *BVTags1 = nullptr;
+    BVTags *BVTags1 = nullptr;
     RetinaCanvas *DateInvoiceOK2 = nullptr;
     QComboBox *FieldDate2 = nullptr;
     BVEditLabel *LabelDate2 = nullptr;
@@ -234,7 +234,7 @@ public:
     BVEditLabel *LabelIsWarranty = nullptr;
     BVEditLabel *LabelIsWarranty2 = nullptr;
     BVEditLabel *LabelDetail = nullptr;
-    PlaceholderSearchResult *BVSearchResult1 = nullptr;
+    BVSearchResult *BVSearchResult1 = nullptr;
     QScrollBar *ScrollAdd = nullptr;
     Canvas *CanvasLineDetail = nullptr;
 
@@ -442,8 +442,6 @@ public:
     void SubNavigationAction(int row, const QString &tag);
     void SubListTotalItems();
     void SubRefresh();
-    // Rebuilds the tags branch when it is open.
-    void SubRefreshTAG();
     // Trash.
     void ButtonDelete_Action();
     void SubConfirmDel();
@@ -565,6 +563,49 @@ public:
     void SubAddCancel();
     void SubLabelMonth();
     void SubDBReadTags();
+    // Suggestions (main_suggest.cpp): the pop-up's candidates and choice, the
+    // keys of the company, reference and category fields, the filling from a
+    // company's records and company detection on the selected intake file.
+    QString LastSelectedScan;       // path of the intake file analysed last; "" on the list page
+    void SubConnectSuggestions();
+    // keepShown: a pop-up already shown keeps its rows.
+    void SubSearchField(bool keepShown);
+    void BVSearchResult1_ItemSelected(const QString &text, bool confirmed);
+    void BVSearchResult1_LostFocus();
+    void SubAutoCompleteCategory();
+    void SubSearchForSupplier();
+    void FieldReference_GotFocus();
+    void FieldReference_LostFocus();
+    bool FieldReference_KeyDown(const QString &key);
+    void FieldReference_TextChange();
+    void FieldCompany_GotFocus();
+    bool FieldCompany_KeyDown(const QString &key);
+    void FieldCompany_LostFocus();
+    void FieldCompany_TextChange();
+    void FieldCategory_GotFocus();
+    bool FieldCategory_KeyDown(const QString &key);
+    void FieldCategory_LostFocus();
+    void FieldCategory_TextChanged();
+    bool FieldCategory_MouseDown(int x, int y);
+    // Tags (main_tags.cpp): the form's tag field, tag changes across records
+    // and the tag window.
+    void SubConnectTags();
+    void BVTags1_Resizing();
+    void BVTags1_GotFocus();
+    void BVTags1_TextChange(const QString &text);
+    bool BVTags1_KeyDown(const QString &key);
+    void BVTags1_ContextualMenu();
+    void BVTags1_LostFocus();
+    void SubDBTagRename(const QString &newTagName, const QString &oldTagName);
+    // Asks first; removes the tag from every record carrying it.
+    void SubDeleteTAG(const QString &tagName);
+    // Gives every record selected in the document list exactly these tags.
+    void SubUpdateTag(const QString &tagsText);
+    // Rebuilds the tags branch when it is open and marks the active tag row
+    // again (with selectTagRow, the Tags row when no tag row stays active).
+    void SubRefreshTAG(bool selectTagRow = false);
+    // Shows the tag window (FichierTags, the list's "TAG" item).
+    void SubOpenWinTags();
 
     // --- intake: intake list, scan folder, document files, text index
     // The intake list (ListScan, made as an IntakeList); its hover row is the

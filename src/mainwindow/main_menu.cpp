@@ -158,7 +158,6 @@ void Main::AddMenuHandlers()
 // ---------------------------------------------------------------------------
 // Commands whose windows this build does not include.
 
-bool Main::_FichierTags_Action() { return notInThisBuild(); }
 bool Main::_FichierGroup_Action() { return notInThisBuild(); }
 
 bool Main::_FichierPrint_Action()
@@ -170,6 +169,12 @@ bool Main::_FichierPrint_Action()
 bool Main::_FichierExport_Action()
 {
     SubExport(true);
+    return true;
+}
+
+bool Main::_FichierTags_Action()
+{
+    SubOpenWinTags();
     return true;
 }
 

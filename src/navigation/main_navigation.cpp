@@ -8,11 +8,11 @@
 #include "archive/sqlcondition.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "editor/bvsearchresult.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/placeholders.h"
 #include "navigation/book.h"
 #include "navigation/navcounts.h"
 #include "navigation/navlinks.h"
@@ -374,16 +374,6 @@ void Main::SubRefresh()
 {
     navigationList()->refresh();
     update();
-}
-
-void Main::SubRefreshTAG()
-{
-    NavList *nav = navigationList();
-    const int row = nav->findRow(CellCode, QStringLiteral("TAG"));
-    if (row < 0 || !nav->expanded(row))
-        return;
-    nav->setExpanded(row, false);
-    nav->setExpanded(row, true);
 }
 
 void Main::ButtonDelete_Action()

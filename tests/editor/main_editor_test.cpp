@@ -25,7 +25,8 @@
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -201,7 +202,7 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     addIntakeRow(waiting, QStringLiteral("SCAN"), false);
     addIntakeRow(dropped, QStringLiteral("DRAG"), true);
     fillRequiredFields();
-    m.BVTags1->setProperty("Value", QStringLiteral("Auto</tags>Été"));
+    m.BVTags1->setValue(QStringLiteral("Auto</tags>Été"));
     m.DataNotSaved = true;
 
     ASSERT_TRUE(m.SubAddToDB());

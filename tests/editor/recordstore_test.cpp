@@ -616,6 +616,9 @@ TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
 {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("Old")},
+                                                             {QStringLiteral("Tags"), QStringLiteral("t")},
+                                                             {QStringLiteral("Name"), QStringLiteral("n")},
+                                                             {QStringLiteral("Info"), QStringLiteral("i")},
                                                              {QStringLiteral("Search"), QStringLiteral("old|t|n|i|||.00|||")}}));
     }
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
@@ -629,28 +632,29 @@ TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.at(0).contains(QStringLiteral("record refused")));
     EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=3")), QStringLiteral("Été"));
-    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")), QStringLiteral("ete|t|n|i|||.00|||"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")).split(u'|').mid(0, 4),
+              QStringList({"ete", "t", "n", "i"}));
     EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=2")), QStringLiteral("Old"));
     EXPECT_FALSE(db.inTransaction());
 }
 
-TEST(RecordStoreSearch, ANewCategoryReplacesOnlyTheFirstField)
+TEST_F(Store, ANewCategoryKeepsTheTenFieldsOfTheSearchText)
 {
-    const struct
-    {
-        const char *category;
-        const char *stored;
-        const char *search;
-    } cases[] = {
-        {"", "auto|a|b|c|d|e|f|g|h|i", "|a|b|c|d|e|f|g|h|i"},
-        {"Café L'Été", "x|y", "cafe lete|y"},
-        {"X", "", "x"},
-        {"X", "no separator", "x"},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(RecordStore::searchWithCategory(QString::fromUtf8(c.category), QString::fromUtf8(c.stored)),
-                  QString::fromUtf8(c.search))
-            << c.stored;
+    // Values holding "|" once shifted every field after them.
+    ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("a|b")},
+                                                         {QStringLiteral("Tags"), QStringLiteral("x|y</tags>z")},
+                                                         {QStringLiteral("Name"), QStringLiteral("Garage")},
+                                                         {QStringLiteral("Detail"), QStringLiteral("Note")},
+                                                         {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
+    ASSERT_TRUE(db.Commit());
+    for (const QString &category : {QStringLiteral("Café|Été"), QString()}) {
+        EXPECT_TRUE(RecordStore::updateCategory(db, {QStringLiteral("1")}, category, {}).isEmpty());
+        const QStringList fields = text(QStringLiteral("SELECT Search FROM Item")).split(u'|');
+        ASSERT_EQ(fields.size(), 10) << category.toStdString();
+        EXPECT_EQ(fields.at(0), category.isEmpty() ? QString() : QStringLiteral("cafe ete"));
+        EXPECT_EQ(fields.at(1), QStringLiteral("x y</tags>z"));
+        EXPECT_EQ(fields.at(2), QStringLiteral("garage"));
+        EXPECT_EQ(fields.at(9), QStringLiteral("note"));
     }
 }
 

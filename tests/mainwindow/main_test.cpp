@@ -8,7 +8,9 @@
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 

@@ -484,9 +484,9 @@ TEST(MainMenuWindow, CommandsOfAbsentWindowsBeepAndMainWindowClosesThePreference
     Main m;
     int beeps = 0;
     Beep::setHook([&beeps] { ++beeps; });
-    for (const char *name : {"FichierTags", "FichierGroup", "EditPrefs"})
+    for (const char *name : {"FichierGroup", "EditPrefs"})
         EXPECT_TRUE(bar().choose(&m, QLatin1String(name))) << name;
-    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(beeps, 2);
     Beep::setHook({});
 
     // An open preferences window is brought forward by both items and
