@@ -68,13 +68,6 @@ void closeTagWindow(Main &)
     if (WinTags *window = WinTags::instance())
         window->close();
 }
-// Main::SubDelPrint: wired when SubDelPrint lands; until then the print
-// folder is emptied (or made) by the shared clean-up rule.
-void emptyPrintFolder(Main &)
-{
-    if (!App::CachesPath.isEmpty())
-        CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
-}
 // The preview panel's settings: shown flag, automatic height and height.
 void hidePreviewPanel(Main &m) { m.BVPreview1->SubHide(); }
 void applyPreviewPanel(Main &m)
@@ -369,7 +362,7 @@ void Main::Event_Close()
     // A failed write has shown its message; the clean-up goes on.
     SubConfigWrite();
     SubDelCaches();
-    emptyPrintFolder(*this);
+    SubDelPrint();
     SubDelKartovexFiles(true);
     db->Close();
 }

@@ -47,6 +47,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     SubConnectSearch();
     SubConnectIntake();
     SubConnectViewer();
+    SubConnectPrintShare();
     connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
     connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
     AddMenuHandlers();

@@ -759,6 +759,24 @@ public:
     // The document list's "CopyTo" menu item: the copy, then its result shown.
     void CopyTo_Action(const QString &target);
 
+    // --- output: print, page setup, share and drag-out
+    // Connects the toolbar's print and share buttons and the list's drag-out.
+    void SubConnectPrintShare();
+    // The print window over the selected records (toolbar, File menu, list menu).
+    void ButtonPrint_Action();
+    // Empties the print folder (or a given temporary folder), or makes it
+    // when missing; a link in its place or in it is removed, never followed.
+    void SubDelPrint();
+    void SubDelFolder(const QString &folder);
+    // The share menu under its toolbar button, and what one of its rows
+    // ("Email", "ShowDoc", "ShowZip") does with the selected pages.
+    void ButtonShare_Action();
+    void SubShare(const QString &tag);
+    // A new message in the desktop's mail composer, `file` attached ("" for none).
+    void SubSendEmail(const QString &file);
+    // Drags the selected rows' pages out of the list as files (32 rows at most).
+    void BVListItems_DragDocument(qint64 x, qint64 y);
+
     // --- preferences
     // The preferences window shown and brought to the front (Preferences
     // command, Window menu item), made when none is open.

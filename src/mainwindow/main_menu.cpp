@@ -158,8 +158,13 @@ void Main::AddMenuHandlers()
 // ---------------------------------------------------------------------------
 // Commands whose windows this build does not include.
 
-bool Main::_FichierPrint_Action() { return notInThisBuild(); }
 bool Main::_FichierGroup_Action() { return notInThisBuild(); }
+
+bool Main::_FichierPrint_Action()
+{
+    ButtonPrint_Action();
+    return true;
+}
 
 bool Main::_FichierExport_Action()
 {

@@ -484,9 +484,9 @@ TEST(MainMenuWindow, CommandsOfAbsentWindowsBeepAndMainWindowClosesThePreference
     Main m;
     int beeps = 0;
     Beep::setHook([&beeps] { ++beeps; });
-    for (const char *name : {"FichierPrint", "FichierGroup"})
+    for (const char *name : {"FichierGroup"})
         EXPECT_TRUE(bar().choose(&m, QLatin1String(name))) << name;
-    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(beeps, 1);
     Beep::setHook({});
 
     // An open preferences window is brought forward by its Window item and
