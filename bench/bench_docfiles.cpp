@@ -1,9 +1,8 @@
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "mainwindow/main.h"
 
@@ -15,21 +14,17 @@ constexpr int kPages = 20;
 
 QString makeLetter(const QTemporaryDir &dir)
 {
-    const QString path = dir.filePath(QStringLiteral("letter.pdf"));
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    QStringList pages;
     for (int page = 0; page < kPages; ++page) {
-        if (page > 0)
-            writer.newPage();
+        QStringList lines;
         for (int line = 0; line < 60; ++line)
-            painter.drawText(QPoint(50, 60 + line * 12),
-                             QStringLiteral("Facture %1-%2 : société Œuvre & Café, montant 1 234,56 EUR, réf. l'été")
-                                 .arg(page + 1)
-                                 .arg(line + 1));
+            lines << QStringLiteral("Facture %1-%2 : société Œuvre & Café, montant 1 234,56 EUR, réf. l'été")
+                         .arg(page + 1)
+                         .arg(line + 1);
+        pages << lines.join(u'\n');
     }
+    const QString path = dir.filePath(QStringLiteral("letter.pdf"));
+    TestBytes::writeFile(path, TestBytes::pdf(pages, {.fontSize = 10}));
     return path;
 }
 

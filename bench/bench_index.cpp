@@ -1,13 +1,10 @@
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "archive/database.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "intake/indexworker.h"
 #include "mainwindow/main.h"
 
@@ -21,22 +18,13 @@ constexpr int kPagesPerRecord = 2;
 
 QByteArray letter(int record, int page)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    QStringList lines;
     for (int line = 0; line < 30; ++line)
-        painter.drawText(QPoint(50, 60 + line * 14),
-                         QStringLiteral("Facture %1-%2 ligne %3 : société Œuvre & Café, 1 234,56 EUR, réf. l'été")
-                             .arg(record)
-                             .arg(page)
-                             .arg(line));
-    painter.end();
-    return bytes;
+        lines << QStringLiteral("Facture %1-%2 ligne %3 : société Œuvre & Café, 1 234,56 EUR, réf. l'été")
+                     .arg(record)
+                     .arg(page)
+                     .arg(line);
+    return TestBytes::pdf({lines.join(u'\n')}, {.fontSize = 10});
 }
 
 // An archive of `pages` PDF pages, two per record, each with a stale text row.
@@ -45,24 +33,18 @@ class BenchArchive
 public:
     explicit BenchArchive(int pages) : path(dir.filePath(QStringLiteral("bench.kartovexdb")))
     {
-        Database db(path);
-        db.CreateDatabaseFile();
-        ArchiveSchema::createTables(db);
+        ArchiveBuilder().write(path);
+        ArchiveWriter writer(path);
         const int records = (pages + kPagesPerRecord - 1) / kPagesPerRecord;
         for (int r = 0; r < records; ++r) {
-            db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
-                                                     {QStringLiteral("SaveDate"), QStringLiteral("2024-01-01 10:00:00")}});
-            const qint64 id = db.LastRowID();
+            ArchiveRecord record;
             for (int p = 0; p < kPagesPerRecord && r * kPagesPerRecord + p < pages; ++p) {
-                db.InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id},
-                                                         {QStringLiteral("Page"), qint64(p + 1)},
-                                                         {QStringLiteral("Image"), letter(r, p)},
-                                                         {QStringLiteral("Typ"), QStringLiteral("application/pdf")}});
-                db.InsertRecord(QStringLiteral("DocIndex"),
-                                {{QStringLiteral("ItemID"), id}, {QStringLiteral("OCR"), QStringLiteral("stale")}});
+                record.pages << ArchivePage{letter(r, p), QStringLiteral("application/pdf"), {}, {},
+                                            QStringLiteral("stale")};
             }
+            writer.add(record);
         }
-        db.Commit();
+        writer.commit();
     }
 
     IndexRebuild::Result rebuild(const std::function<QString(const QString &)> &extract)

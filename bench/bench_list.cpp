@@ -199,7 +199,7 @@ static void BM_OpenArchive(benchmark::State &state)
     Database::setStatementObserver([&](const QString &sql) { statements << sql; });
     main->SubDBOpen(name); // the statements of one opening
     Database::setStatementObserver({});
-    if (main->LastOpenDB != name) {
+    if (main->settings.LastOpenDB != name) {
         state.SkipWithError("the archive did not open");
         return;
     }

@@ -2,8 +2,8 @@
 
 // A realistic archive for the benchmarks: N records (2N pages, each with
 // 1-2 KB of folded French-like words as its extracted text), made once by
-// the archive's own schema creation and kept in /tmp/kartovex-bench/ so
-// later runs and other benchmark programs reuse it. Header-only so every
+// the tests' archive builder (tests/common) and kept in /tmp/kartovex-bench/
+// so later runs and other benchmark programs reuse it. Header-only so every
 // program of bench/ can include it.
 //
 //   const QString file = BenchData::ensureArchive(100000);
@@ -14,15 +14,12 @@
 // folded words of BenchData::words(), the categories and tags below.
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,14 +32,14 @@
 #include <unistd.h>
 
 #include "app/bvmodule.h"
-#include "app/itemsearch.h"
 #include "archive/database.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 
 namespace BenchData {
 
 // Bumped whenever the generated content changes, so stale caches are made again.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 inline QString folder() { return QStringLiteral("/tmp/kartovex-bench"); }
 
@@ -169,58 +166,7 @@ inline QString pageText(Random &r, int bytes, const QString &lead)
     return text;
 }
 
-// A small JPEG that stands for a page preview (every page shares it).
-inline QByteArray previewJpeg()
-{
-    QImage image(95, 130, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setPen(Qt::gray);
-    for (int y = 10; y < 120; y += 6)
-        p.drawLine(8, y, 86, y);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 60);
-    return bytes;
-}
-
 namespace detail {
-
-inline bool exec(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK;
-    if (!ok)
-        std::fprintf(stderr, "benchdata: %s: %s\n", sql, err ? err : "?");
-    sqlite3_free(err);
-    return ok;
-}
-
-inline void bindText(sqlite3_stmt *s, int i, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-inline void bindDate(sqlite3_stmt *s, int i, const QDate &date)
-{
-    if (date.isValid())
-        bindText(s, i, date.toString(QStringLiteral("yyyy-MM-dd")));
-    else
-        sqlite3_bind_null(s, i);
-}
-
-inline bool step(sqlite3 *db, sqlite3_stmt *s)
-{
-    const bool ok = sqlite3_step(s) == SQLITE_DONE;
-    if (!ok)
-        std::fprintf(stderr, "benchdata: %s\n", sqlite3_errmsg(db));
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    return ok;
-}
 
 inline bool hasCurrentMarker(const QString &file)
 {
@@ -233,120 +179,67 @@ inline bool hasCurrentMarker(const QString &file)
     return rs && !rs->atEnd() && rs->text(0) == QString::number(kVersion);
 }
 
-// Fills the records, pages and texts of a freshly created archive.
+inline QString sqlDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// Adds the records, pages and texts to a freshly created archive.
 inline bool fill(const QString &file, int records)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    bool ok = exec(db, "PRAGMA synchronous=OFF") && exec(db, "BEGIN");
-    sqlite3_stmt *item = nullptr, *scan = nullptr, *text = nullptr, *marker = nullptr;
-    ok = ok
-         && sqlite3_prepare_v2(db,
-                               "INSERT INTO Item (ID,Typ,SaveDate,Name,Info,Category,Tags,ItemDate,ItemDate2,Amount,"
-                               "Currency,Warranty,WarrantyTime,WRDate,ContractTyp,ContractDate,ToDel,Detail,Search) "
-                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                               -1, &item, nullptr) == SQLITE_OK
-         && sqlite3_prepare_v2(db, "INSERT INTO Scan (ItemID,Page,Preview,Image,Typ,FileName) VALUES (?,?,?,?,?,?)",
-                               -1, &scan, nullptr) == SQLITE_OK
-         && sqlite3_prepare_v2(db, "INSERT INTO DocIndex (ItemID,OCR) VALUES (?,?)", -1, &text, nullptr) == SQLITE_OK
-         && sqlite3_prepare_v2(db, "INSERT INTO Config (Name,Value) VALUES ('#BenchData',?)", -1, &marker, nullptr)
-                == SQLITE_OK;
-
-    const QByteArray preview = previewJpeg();
-    const QByteArray pdfHead("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Catalog >> endobj\n");
+    ArchiveWriter writer(file);
+    // Every page shares one real (blank) PDF page and one small JPEG preview.
+    const QByteArray image = TestBytes::pdf({QString()});
+    const QByteArray preview = TestBytes::picture({.size = {95, 130}, .fill = Qt::white, .ruled = true, .quality = 60});
     static const char *const folders[] = {"IN", "IN", "IN", "RE", "RE", "WA", "DO", "DO", "US", "01"};
     static const char *const currencies[] = {"EUR", "EUR", "EUR", "EUR", "EUR", "EUR", "EUR", "CHF", "USD", "GBP"};
     Random r(20240601);
     const QDate first(2005, 1, 1);
-    for (int i = 1; ok && i <= records; ++i) {
-        const QString typ = QString::fromLatin1(folders[r.below(10)]);
-        const int company = r.below(companyCount());
-        const QString name = companyName(company);
-        const QString info = QStringLiteral("%1 %2").arg(words().at(r.below(120)), QString::number(r.below(100000)));
-        const QString category = categories().at(r.below(categories().size()));
+    ArchiveRecord record;
+    for (int i = 1; writer.ok() && i <= records; ++i) {
+        record.typ = QString::fromLatin1(folders[r.below(10)]);
+        record.name = companyName(r.below(companyCount()));
+        record.info = QStringLiteral("%1 %2").arg(words().at(r.below(120)), QString::number(r.below(100000)));
+        record.category = categories().at(r.below(categories().size()));
         QStringList tags;
         for (int t = r.below(4); t > 0; --t) {
             const QString tag = tagNames().at(r.below(tagNames().size()));
             if (!tags.contains(tag))
                 tags << tag;
         }
+        record.tags = tags.join(QStringLiteral("</tags>"));
         const QDate date = first.addDays(r.below(7300));
-        const QDate date2 = r.chance(15) ? date.addDays(r.below(60)) : QDate();
-        const double amount = double(r.below(500000)) / 100.0 - (r.chance(3) ? 2000.0 : 0.0);
-        const QString currency = QString::fromLatin1(currencies[r.below(10)]);
-        const bool warranty = typ == QLatin1String("WA") || r.chance(10);
+        record.itemDate = sqlDate(date);
+        record.itemDate2 = sqlDate(r.chance(15) ? date.addDays(r.below(60)) : QDate());
+        record.amount = double(r.below(500000)) / 100.0 - (r.chance(3) ? 2000.0 : 0.0);
+        record.currency = QString::fromLatin1(currencies[r.below(10)]);
+        record.warranty = record.typ == QLatin1String("WA") || r.chance(10);
         static const int durations[] = {0, 12, 24, 24, 36, 60};
-        const int months = warranty ? durations[r.below(6)] : 0;
-        const QDate wrDate = warranty && months > 0 ? date.addMonths(months) : QDate();
-        const int contract = r.chance(85) ? 0 : 1 + r.below(4);
-        const QDate contractDate = contract >= 2 ? date.addMonths(12 + r.below(36)) : QDate();
-        const bool toDel = r.chance(2);
-        const QString detail = r.chance(20) ? pageText(r, 40 + r.below(160), QString()) : QString();
-
-        ItemSearchValues v;
-        v.category = category;
-        v.tags = tags.join(QStringLiteral("</tags>"));
-        v.company = name;
-        v.reference = info;
-        v.date = date;
-        v.date2 = date2;
-        v.amount = amount;
-        v.currency = currency;
-        v.contractDate = contractDate;
-        v.detail = detail;
-
-        sqlite3_bind_int64(item, 1, i);
-        bindText(item, 2, typ);
-        bindText(item, 3, date.addDays(r.below(30)).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:15:00"));
-        bindText(item, 4, name);
-        bindText(item, 5, info);
-        bindText(item, 6, category);
-        bindText(item, 7, v.tags);
-        bindDate(item, 8, date);
-        bindDate(item, 9, date2);
-        sqlite3_bind_double(item, 10, amount);
-        bindText(item, 11, currency);
-        sqlite3_bind_int(item, 12, warranty ? 1 : 0);
-        sqlite3_bind_int(item, 13, months);
-        bindDate(item, 14, wrDate);
-        sqlite3_bind_int(item, 15, contract);
-        bindDate(item, 16, contractDate);
-        sqlite3_bind_int(item, 17, toDel ? 1 : 0);
-        bindText(item, 18, detail);
-        bindText(item, 19, ItemSearch::build(v));
-        ok = step(db, item);
+        record.warrantyTime = record.warranty ? durations[r.below(6)] : 0;
+        record.wrDate = sqlDate(record.warrantyTime > 0 ? date.addMonths(record.warrantyTime) : QDate());
+        record.contractTyp = r.chance(85) ? 0 : 1 + r.below(4);
+        record.contractDate = sqlDate(record.contractTyp >= 2 ? date.addMonths(12 + r.below(36)) : QDate());
+        record.toDel = r.chance(2);
+        record.detail = r.chance(20) ? pageText(r, 40 + r.below(160), QString()) : QString();
+        record.saveDate = sqlDate(date.addDays(r.below(30))) + QStringLiteral(" 10:15:00");
 
         // 1, 2, 3, 2 pages in turn: two pages per record on average.
         static const int pageCounts[] = {1, 2, 3, 2};
-        const int pages = pageCounts[i % 4];
-        for (int p = 1; ok && p <= pages; ++p) {
-            sqlite3_bind_int64(scan, 1, i);
-            sqlite3_bind_int(scan, 2, p);
-            sqlite3_bind_blob(scan, 3, preview.constData(), int(preview.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(scan, 4, pdfHead.constData(), int(pdfHead.size()), SQLITE_STATIC);
-            sqlite3_bind_text(scan, 5, "application/pdf", -1, SQLITE_STATIC);
-            bindText(scan, 6, QStringLiteral("scan_%1_%2.pdf").arg(i).arg(p));
-            ok = step(db, scan);
+        record.pages.resize(pageCounts[i % 4]);
+        for (int p = 0; p < record.pages.size(); ++p) {
+            ArchivePage &page = record.pages[p];
+            page.image = image;
+            page.preview = preview;
+            page.typ = QStringLiteral("application/pdf");
+            page.fileName = QStringLiteral("scan_%1_%2.pdf").arg(i).arg(p + 1);
             // The first page names the sender, as a letter head does.
-            const QString lead = p == 1 ? BVModule::SubStringReplace(name + QLatin1Char(' ') + info) : QString();
-            sqlite3_bind_int64(text, 1, i);
-            bindText(text, 2, pageText(r, 1024 + r.below(1024), lead));
-            ok = ok && step(db, text);
+            const QString lead =
+                p == 0 ? BVModule::SubStringReplace(record.name + QLatin1Char(' ') + record.info) : QString();
+            page.text = pageText(r, 1024 + r.below(1024), lead);
         }
+        writer.add(record);
     }
-    if (ok) {
-        bindText(marker, 1, QString::number(kVersion));
-        ok = step(db, marker) && exec(db, "COMMIT");
-    }
-    sqlite3_finalize(item);
-    sqlite3_finalize(scan);
-    sqlite3_finalize(text);
-    sqlite3_finalize(marker);
-    sqlite3_close(db);
-    return ok;
+    return writer.config(QStringLiteral("#BenchData"), QString::number(kVersion)) && writer.commit();
 }
 
 } // namespace detail
@@ -360,16 +253,15 @@ inline QString ensureArchive(int records)
     if (detail::hasCurrentMarker(file))
         return file;
     QDir().mkpath(folder());
-    const QString partialName = QStringLiteral("partial-%1-%2").arg(records).arg(::getpid());
+    const QString partial =
+        QDir(folder()).filePath(QStringLiteral("partial-%1-%2.kartovexdb").arg(records).arg(::getpid()));
+    QFile::remove(partial);
     // The five built-in folders and one of the user's, counted in totals.
-    QVector<ArchiveSchema::Folder> folders = ArchiveSchema::builtInFolders();
-    folders.append({6, QStringLiteral("Banque"), QStringLiteral("01"), 0, true, 80});
-    Database db;
-    const auto created = ArchiveSchema::createArchive(db, folder(), partialName, QDateTime::currentDateTime(),
-                                                      folders);
-    const QString partial = db.DatabaseFile();
-    db.Close();
-    if (created != ArchiveSchema::Created::Done)
+    const bool created = ArchiveBuilder()
+                             .folder({6, QStringLiteral("Banque"), QStringLiteral("01"), 0, true, 80})
+                             .createdAt(QDateTime::currentDateTime())
+                             .write(partial);
+    if (!created)
         return {};
     std::fprintf(stderr, "benchdata: making %s ...\n", qPrintable(file));
     if (!detail::fill(partial, records)) {
@@ -384,9 +276,6 @@ inline QString ensureArchive(int records)
     return detail::hasCurrentMarker(file) ? file : QString();
 }
 
-// The main() of a benchmark over the generated archive: makes (or reuses)
-// the archive of `records` records, stores its path in `file`, then runs the
-// registered cases.
 // Binds the values of one of the application's statements to the same
 // statement prepared through the C API: whole numbers as integers, the rest
 // as text (the application binds nothing else in the measured queries).
@@ -394,13 +283,18 @@ inline void bindValues(sqlite3_stmt *stmt, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
-        if (value.typeId() == QMetaType::LongLong)
+        if (value.typeId() == QMetaType::LongLong) {
             sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
-        else
-            detail::bindText(stmt, i + 1, value.toString());
+        } else {
+            const QByteArray utf8 = value.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
     }
 }
 
+// The main() of a benchmark over the generated archive: makes (or reuses)
+// the archive of `records` records, stores its path in `file`, then runs the
+// registered cases.
 inline int runOnArchive(int argc, char **argv, int records, QString &file)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,5 +1,7 @@
 #include "app/bvmodule.h"
 
+#include "app/forms.h"
+
 #include <QDate>
 #include <QFile>
 
@@ -70,11 +72,11 @@ QString SubFileType(const QByteArray &firstBytes)
 QString GetDateSep(const QLocale &locale)
 {
     // Day, month and year are equal, so the order of the fields does not
-    // matter; the format is applied directly since QDate refuses no year.
-    const QString text = locale.toString(QDate(12, 12, 12), QLocale::ShortFormat);
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return QString(c);
+    // matter. Arabic short dates mark their separators with direction marks.
+    const QString text = Forms::shortDate(QDate(12, 12, 12), locale);
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isDigit(c) && QChar::category(c) != QChar::Other_Format)
+            return QString::fromUcs4(&c, 1);
     }
     return QString();
 }

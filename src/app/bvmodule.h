@@ -43,9 +43,11 @@ QString SubStringReplace(const QString &text);
 // the empty text included, is image/jpeg.
 QString SubFileType(const QByteArray &firstBytes);
 
-// The separator of the short date format: 12 December of the year 12 is
-// formatted and its first non-digit character returned ("12.12.12" -> ".",
-// "12/12/0012" -> "/", "0012-12-12" -> "-"); empty when all are digits.
+// The separator of the short date format (Forms::shortDateFormat): 12
+// December of the year 12 is formatted and its first character that is
+// neither a digit (of any script) nor a direction mark returned ("12.12.12"
+// -> ".", "12/12/0012" -> "/", "0012-12-12" -> "-", C -> "/"); empty when
+// all are digits.
 QString GetDateSep(const QLocale &locale = QLocale());
 
 // Deletes a file. An empty path does nothing; a file that cannot be deleted

@@ -1,7 +1,7 @@
 #include "app/forms.h"
 
-#include <QList>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTime>
 #include <QVarLengthArray>
 
@@ -15,21 +15,62 @@ namespace {
 
 const QDate epoch1904(1904, 1, 1);
 
-// Where day, month and year stand in a date format: a permutation of
-// 'd', 'M', 'y' in the order they first appear.
-QString fieldOrder(const QString &format)
+// How a date format writes a date: where day, month and year stand (a
+// permutation of 'd', 'M', 'y'), its first separator other than blanks, and
+// whether it is purely numeric (no month or day names, no literal letters,
+// a year of two or four digits).
+struct FormatShape
 {
     QString order;
-    for (const QChar c : format) {
-        if ((c == u'd' || c == u'M' || c == u'y') && !order.contains(c))
-            order.append(c);
-    }
-    return order.size() == 3 ? order : QStringLiteral("dMy");
+    QChar separator;
+    bool numeric = true;
+};
+
+bool isDirectionMark(char32_t c)
+{
+    return QChar::category(c) == QChar::Other_Format;
 }
 
-bool isDateSeparator(QChar c)
+FormatShape shapeOf(const QString &format)
 {
-    return c == u'.' || c == u',' || c == u'-' || c == u'/' || c == u'\\' || c.isSpace();
+    FormatShape shape;
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            // A quoted literal ("'г'"): letters in it are no digits.
+            for (++i; i < n && format.at(i) != u'\''; ++i) {
+                if (format.at(i).isLetter())
+                    shape.numeric = false;
+            }
+            continue;
+        }
+        if (c == u'd' || c == u'M' || c == u'y') {
+            qsizetype run = 1;
+            while (i + run < n && format.at(i + run) == c)
+                ++run;
+            i += run - 1;
+            if (shape.order.contains(c) || (c == u'y' ? run != 2 && run != 4 : run > 2))
+                shape.numeric = false;
+            else
+                shape.order.append(c);
+            continue;
+        }
+        if (c.isLetterOrNumber())
+            shape.numeric = false;
+        else if (shape.separator.isNull() && !shape.order.isEmpty() && !c.isSpace() && !isDirectionMark(c.unicode()))
+            shape.separator = c;
+    }
+    if (shape.order.size() != 3) {
+        shape.order = QStringLiteral("dMy");
+        shape.numeric = false;
+    }
+    return shape;
+}
+
+bool isDateSeparator(char32_t c)
+{
+    return c == U'.' || c == U',' || c == U'-' || c == U'/' || c == U'\\' || QChar::isSpace(c) || isDirectionMark(c);
 }
 
 int expandYear(int twoDigits, int pivotYear)
@@ -61,7 +102,16 @@ QDateTime fromSecondsSince1904(qint64 seconds)
 
 QString shortDateFormat(const QLocale &locale)
 {
-    return locale.dateFormat(QLocale::ShortFormat);
+    const QString own = locale.dateFormat(QLocale::ShortFormat);
+    const FormatShape shape = shapeOf(own);
+    if (shape.numeric)
+        return own;
+    // Typed separators only: the key filter of the date fields lets no other through.
+    const QChar separator = QStringView(u".-/").contains(shape.separator) ? shape.separator : QChar(u'/');
+    QStringList fields;
+    for (const QChar field : shape.order)
+        fields.append(field == u'd' ? QStringLiteral("dd") : field == u'M' ? QStringLiteral("MM") : QStringLiteral("yyyy"));
+    return fields.join(separator);
 }
 
 QString shortDate(const QDate &date, const QLocale &locale)
@@ -71,55 +121,74 @@ QString shortDate(const QDate &date, const QLocale &locale)
     return locale.toString(date, shortDateFormat(locale));
 }
 
-QString abbreviatedDate(const QDate &date, const QLocale &locale)
+QString shortDateWithYearDigits(const QDate &date, int yearDigits, const QLocale &locale)
 {
     if (!date.isValid())
         return QString();
     static const QRegularExpression years(QStringLiteral("y+"));
     QString format = shortDateFormat(locale);
-    format.replace(years, QStringLiteral("yyyy"));
+    format.replace(years, yearDigits == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
     return locale.toString(date, format);
 }
 
-QString displayDate(const QDate &date, const QLocale &locale)
+QString abbreviatedDate(const QDate &date, const QLocale &locale)
+{
+    return shortDateWithYearDigits(date, 4, locale);
+}
+
+QString fieldDate(const QDate &date, const QLocale &locale, int pivotYear)
+{
+    const QString text = shortDate(date, locale);
+    return readDate(text, locale, pivotYear) == date ? text : abbreviatedDate(date, locale);
+}
+
+QString displayDate(const QDate &date, const QLocale &locale, int pivotYear)
 {
     if (date.isValid() && date.year() >= 2000 && date.year() <= 2099)
-        return shortDate(date, locale);
+        return fieldDate(date, locale, pivotYear);
     return abbreviatedDate(date, locale);
 }
 
-QDate readDate(const QString &text, const QLocale &locale, int pivotYear)
+TypedDate readTypedDate(const QString &text, const QLocale &locale, int pivotYear)
 {
+    TypedDate read;
     if (pivotYear == 0)
         pivotYear = QDate::currentDate().year();
-    const QString trimmed = text.trimmed();
 
-    QList<QString> parts;
-    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
-    if (sixDigits.match(trimmed).hasMatch()) {
+    // The digit groups, as ASCII digits; more than six digits in a row or
+    // more than three groups make no date.
+    QVarLengthArray<QString, 4> parts;
+    bool inGroup = false;
+    // Code points: some scripts' digits lie beyond 16 bits.
+    for (const char32_t c : text.trimmed().toUcs4()) {
+        if (QChar::isDigit(c)) {
+            if (!inGroup) {
+                if (parts.size() == 3)
+                    return read;
+                parts.append(QString());
+                inGroup = true;
+            }
+            if (parts.back().size() == 6)
+                return read;
+            parts.back().append(QChar(u'0' + QChar::digitValue(c)));
+        } else if (isDateSeparator(c)) {
+            inGroup = false;
+        } else {
+            return read;
+        }
+    }
+    const bool endsInDigit = inGroup;
+    if (parts.size() == 1 && parts.at(0).size() == 6) {
         // Three pairs in the order of the short date, as if typed with its
         // separator.
-        parts = {trimmed.mid(0, 2), trimmed.mid(2, 2), trimmed.mid(4, 2)};
-    } else {
-        QString current;
-        for (const QChar c : trimmed) {
-            if (c >= u'0' && c <= u'9') {
-                current.append(c);
-            } else if (isDateSeparator(c)) {
-                if (!current.isEmpty())
-                    parts.append(current);
-                current.clear();
-            } else {
-                return QDate();
-            }
-        }
-        if (!current.isEmpty())
-            parts.append(current);
+        const QString six = parts.at(0);
+        parts = {six.mid(0, 2), six.mid(2, 2), six.mid(4, 2)};
+        read.sixDigits = true;
     }
     if (parts.size() != 3)
-        return QDate();
+        return read;
 
-    QString order = fieldOrder(shortDateFormat(locale));
+    QString order = shapeOf(shortDateFormat(locale)).order;
     if (parts.at(0).size() == 4)
         order = QStringLiteral("yMd");
 
@@ -130,12 +199,12 @@ QDate readDate(const QString &text, const QLocale &locale, int pivotYear)
         switch (order.at(i).unicode()) {
         case 'd':
             if (part.size() > 2)
-                return QDate();
+                return read;
             day = value;
             break;
         case 'M':
             if (part.size() > 2)
-                return QDate();
+                return read;
             month = value;
             break;
         default:
@@ -144,11 +213,22 @@ QDate readDate(const QString &text, const QLocale &locale, int pivotYear)
             else if (part.size() == 4)
                 year = value;
             else
-                return QDate();
+                return read;
+            read.yearDigits = int(part.size());
             break;
         }
     }
-    return QDate(year, month, day);
+    read.date = QDate(year, month, day);
+    if (!read.date.isValid())
+        return TypedDate();
+    const qsizetype lastDigits = parts.at(2).size();
+    read.mayGrow = endsInDigit && !read.sixDigits && (order.at(2) == u'y' ? lastDigits == 2 : lastDigits == 1);
+    return read;
+}
+
+QDate readDate(const QString &text, const QLocale &locale, int pivotYear)
+{
+    return readTypedDate(text, locale, pivotYear).date;
 }
 
 QString sqlDate(const QDate &date)

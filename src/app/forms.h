@@ -18,27 +18,56 @@ qint64 secondsSince1904(const QDateTime &dateTime);
 // The inverse: a local date-time from seconds since 1904-01-01 00:00.
 QDateTime fromSecondsSince1904(qint64 seconds);
 
-// The locale's short date format, as the system gives it ("dd.MM.yy",
-// "M/d/yy", "dd/MM/yyyy").
+// The short date format the application writes and reads: the locale's own
+// where it is purely numeric ("dd.MM.yy" de_CH, "M/d/yy" en_US, "yyyy/MM/dd"
+// ja_JP), else day, month and four-digit year in the locale's order joined
+// by its separator, "/" where that is no typeable one: "d MMM yyyy" (C) ->
+// "dd/MM/yyyy", "d.MM.yy 'г'." (bg_BG) -> "dd.MM.yyyy".
 QString shortDateFormat(const QLocale &locale = QLocale());
-// A date in the short form: 31.12.24 (de_CH), 12/31/24 (en_US). Empty for
-// an invalid date.
+// A date in the short form: 31.12.24 (de_CH), 12/31/24 (en_US), 31/12/2024
+// (C). Empty for an invalid date.
 QString shortDate(const QDate &date, const QLocale &locale = QLocale());
+// The short form with the year in two or four digits, whatever the locale's
+// own width: 14 March 2025 with 2 -> "14/03/25" (fr_FR), with 4 ->
+// "14.03.2025" (de_CH).
+QString shortDateWithYearDigits(const QDate &date, int yearDigits, const QLocale &locale = QLocale());
 // The short form with a four-digit year, for dates a two-digit year would
 // misplace: 31.12.1999 (de_CH), 12/31/1999 (en_US).
 QString abbreviatedDate(const QDate &date, const QLocale &locale = QLocale());
-// How the editor shows a stored date: the short form for the years 2000 to
-// 2099, the four-digit form otherwise.
-QString displayDate(const QDate &date, const QLocale &locale = QLocale());
+// What a date field is given to show: the short form, or the four-digit
+// form where readDate would take the short form's two-digit year for
+// another century (pivot 2025: 1 May 1890 -> "01.05.1890", not "01.05.90").
+// readDate always gives the date back.
+QString fieldDate(const QDate &date, const QLocale &locale = QLocale(), int pivotYear = 0);
+// How the editor shows a stored date: fieldDate for the years 2000 to 2099,
+// the four-digit form otherwise.
+QString displayDate(const QDate &date, const QLocale &locale = QLocale(), int pivotYear = 0);
 
+// A typed date as readDate reads it, with what the date field needs to know
+// about how it was typed.
+struct TypedDate
+{
+    QDate date;              // invalid: no date
+    int yearDigits = 0;      // 2 or 4, as typed
+    bool sixDigits = false;  // six bare digits
+    // The text ends in a group that one more digit would turn into another
+    // date: a one-digit day or month, or a two-digit year ("14.03.20" may
+    // become "14.03.2025", "2025-03-1" may become "2025-03-14").
+    bool mayGrow = false;
+};
 // Reads a typed date in the locale's day/month/year order. Day and month
 // take one or two digits; the year two or four digits, a two-digit year
 // landing in the century window [pivotYear - 79, pivotYear + 20] (so, with
-// 2025, "24" -> 2024 and "50" -> 1950). Separators may be any of ". , - / \"
-// and blanks; a leading four-digit number reads year-month-day. Six bare
-// digits are read as three pairs joined with the locale's separator
-// ("311224" -> 31.12.24 in de_CH, refused in en_US as month 31).
-// Anything else, or an impossible day, gives an invalid date.
+// 2025, "24" -> 2024 and "50" -> 1950). Digits of any script count.
+// Separators may be any of ". , - / \", blanks and direction marks; a
+// leading four-digit number reads year-month-day. Six bare digits are read
+// as three pairs joined with the locale's separator ("311224" -> 31.12.24
+// in de_CH, refused in en_US as month 31). Anything else (letters, one- or
+// three-digit years, an impossible day) gives an invalid date.
+//   fr_FR: "14.03.2025" -> 14 March 2025   "2025-03-14" -> 14 March 2025
+//          "14-3-25" -> 14 March 2025      "29.02.2023" -> none
+//   en_US: "3.14.2025" -> 14 March 2025    "2025-03-14" -> 14 March 2025
+TypedDate readTypedDate(const QString &text, const QLocale &locale = QLocale(), int pivotYear = 0);
 QDate readDate(const QString &text, const QLocale &locale = QLocale(), int pivotYear = 0);
 
 // SQL date text "yyyy-MM-dd" and date-and-time text "yyyy-MM-dd HH:mm:ss".

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -17,18 +20,23 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/backup.h"
 #include "archive/database.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
+#include "intake/indexworker.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
+#include "kit/closerequest.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
 #include "kit/languages.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "editor/wintags.h"
+#include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 
@@ -43,32 +51,38 @@ void checkDetailLinks(Main &) {}
 void probePdfDisplay(Main &m) { m.SubCheckAcrobatReader(); }
 void redrawNavigation(Main &m) { m.SubRefresh(); }
 void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
-// FichierTags: Cons_Tags + "...": wired when the File menu lands.
-void setTagsMenuText(Main &, const QString &) {}
-// WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
-void closePreferences(Main &) {}
-// WinTags.Close: wired when WinTags lands.
-void closeTagWindow(Main &) {}
-// Main::SubDelPrint: wired when SubDelPrint lands; until then the print
-// folder is emptied (or made) by the shared clean-up rule.
-void emptyPrintFolder(Main &)
+// The File menu's tag item.
+void setTagsMenuText(Main &, const QString &text)
 {
-    if (!App::CachesPath.isEmpty())
-        CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierTags")))
+        item->setText(text);
+}
+// The preferences window is open while the Window menu holds its item; its
+// own closing waits for a maintenance run that holds the archive file.
+void closePreferences(Main &m)
+{
+    m.SubCloseWinPrefs();
+    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
+        prefs->close();
+}
+void closeTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->close();
 }
 // The preview panel's settings: shown flag, automatic height and height.
 void hidePreviewPanel(Main &m) { m.BVPreview1->SubHide(); }
 void applyPreviewPanel(Main &m)
 {
-    m.BVPreview1->isAutoResizing = m.ConfigHeld.AutoResizingPreview;
-    if (!m.ConfigHeld.AutoResizingPreview)
-        m.BVPreview1->resize(m.BVPreview1->width(), std::max(m.ConfigHeld.PreviewSize, Settings::MinPreviewHeight));
+    m.BVPreview1->isAutoResizing = m.settings.AutoResizingPreview;
+    if (!m.settings.AutoResizingPreview)
+        m.BVPreview1->resize(m.BVPreview1->width(), std::max(m.settings.PreviewSize, Settings::MinPreviewHeight));
 }
 void takePreviewPanel(Main &m)
 {
-    m.ConfigHeld.ShowPreview = m.BVPreview1->isShow;
-    m.ConfigHeld.AutoResizingPreview = m.BVPreview1->isAutoResizing;
-    m.ConfigHeld.PreviewSize = m.BVPreview1->height();
+    m.settings.ShowPreview = m.BVPreview1->isShow;
+    m.settings.AutoResizingPreview = m.BVPreview1->isAutoResizing;
+    m.settings.PreviewSize = m.BVPreview1->height();
 }
 // Main::SubSelectView (the toolbar's view buttons): wired when SubSelectView lands.
 void markViewButton(Main &, int) {}
@@ -108,39 +122,39 @@ QStringList currencyRows(const Main &m)
     return codes;
 }
 
-// The settings held by controls, from ConfigHeld into the controls (after
-// the file is read) and back (before it is written).
+// The settings whose live value is held by a control: into the controls
+// after the file is read, and back before it is written.
 void applyHeldSettings(Main &m)
 {
-    placeSidebarDivider(m, m.ConfigHeld.MainSepV);
-    m.SliderSizeM1->setValue(m.ConfigHeld.SliderSizeM1);
-    m.SliderSizeM2->setValue(m.ConfigHeld.SliderSizeM2);
-    m.SwitchDataAnalysis->Value(m.ConfigHeld.DataAnalysis);
-    m.BVCalender1->FirstDayOfWeek = m.FirstDayOfWeek;
-    fillCurrencyPopup(m, m.ConfigHeld.Currency);
+    placeSidebarDivider(m, m.settings.MainSepV);
+    m.SliderSizeM1->setValue(m.settings.SliderSizeM1);
+    m.SliderSizeM2->setValue(m.settings.SliderSizeM2);
+    m.SwitchDataAnalysis->Value(m.settings.DataAnalysis);
+    m.BVCalender1->FirstDayOfWeek = m.settings.FirstDayOfWeek;
+    fillCurrencyPopup(m, m.settings.Currency);
     // The slider of the display mode sets the list's row height and shows.
-    if (m.ConfigHeld.DisplayMode == 1) {
+    if (m.settings.DisplayMode == 1) {
         m.SliderSizeM1_ValueChanged();
         m.SliderSizeM1->show();
         m.SliderSizeM2->hide();
-    } else if (m.ConfigHeld.DisplayMode == 2) {
+    } else if (m.settings.DisplayMode == 2) {
         m.SliderSizeM2_ValueChanged();
         m.SliderSizeM1->hide();
         m.SliderSizeM2->show();
     }
-    markViewButton(m, m.ConfigHeld.DisplayMode);
-    m.BVListItems->setViewMode(m.ConfigHeld.DisplayMode);
+    markViewButton(m, m.settings.DisplayMode);
+    m.BVListItems->setViewMode(m.settings.DisplayMode);
     applyPreviewPanel(m);
 }
 
 void takeHeldSettings(Main &m)
 {
-    m.ConfigHeld.MainSepV = m.SepListV->x();
-    m.ConfigHeld.SliderSizeM1 = m.SliderSizeM1->value();
-    m.ConfigHeld.SliderSizeM2 = m.SliderSizeM2->value();
-    m.ConfigHeld.DataAnalysis = m.SwitchDataAnalysis->Value();
-    m.ConfigHeld.DisplayMode = int(m.BVListItems->DisplayMode());
-    m.ConfigHeld.Currency = currencyRows(m);
+    m.settings.MainSepV = m.SepListV->x();
+    m.settings.SliderSizeM1 = m.SliderSizeM1->value();
+    m.settings.SliderSizeM2 = m.SliderSizeM2->value();
+    m.settings.DataAnalysis = m.SwitchDataAnalysis->Value();
+    m.settings.DisplayMode = int(m.BVListItems->DisplayMode());
+    m.settings.Currency = currencyRows(m);
     takePreviewPanel(m);
 }
 
@@ -162,94 +176,6 @@ QString settingsFile()
 {
     return App::AppPath.isEmpty() ? QString()
                                   : QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist"));
-}
-
-// The settings as the window holds them now.
-SettingsValues currentSettings(const Main &m)
-{
-    SettingsValues v;
-    v.MainFrame = QRect(m.WinLeftMemo, m.WinTopMemo, m.WinWidthMemo, m.WinHeightMemo);
-    v.MainSepV = m.ConfigHeld.MainSepV;
-    v.MainMax = m.ConfigHeld.MainMax;
-    v.IconAndText = m.IconAndText;
-    v.DisplayMode = m.ConfigHeld.DisplayMode;
-    v.SliderSizeM1 = m.ConfigHeld.SliderSizeM1;
-    v.SliderSizeM2 = m.ConfigHeld.SliderSizeM2;
-    v.DelFilesInScanFolder = m.DelFilesInScanFolder;
-    v.InverseSortDirection = m.InverseSortDirection;
-    v.InverseSortDirectionScan = m.InverseSortDirectionScan;
-    v.SelectFirstFile = m.SelectFirstFile;
-    v.ShowPreview = m.ConfigHeld.ShowPreview;
-    v.AutoResizingPreview = m.ConfigHeld.AutoResizingPreview;
-    v.PreviewSize = m.ConfigHeld.PreviewSize;
-    v.RadioTotalItems = m.RadioTotalItems;
-    v.DoubleClickOption = m.DoubleClickOption;
-    v.ExportFormat = m.ExportFormat;
-    v.DefaultSort = m.DefaultSort;
-    v.DefaultSortScan = m.DefaultSortScan;
-    v.FirstDayOfWeek = m.FirstDayOfWeek;
-    v.UseSystemShare = m.UseSystemShare;
-    v.MailClient = m.MailClient;
-    v.DisplaySearchList = m.DisplaySearchList;
-    v.UseDefaultDBPath = m.UseDefaultDBPath;
-    v.SearchAll = m.SearchAll;
-    v.DataAnalysis = m.ConfigHeld.DataAnalysis;
-    for (int i = 0; i < 5; ++i)
-        v.PreviewOption[i] = m.PreviewMode[i];
-    v.DBPath = m.CustomerDBpath;
-    v.LastOpenDB = m.LastOpenDB;
-    v.DBSyncPath = m.DBSyncPath;
-    v.ScanAppPath = m.ScannerAppPath;
-    v.ScanPath = m.ScanPath;
-    v.Currency = m.ConfigHeld.Currency;
-    v.AutoFitToPrint = m.AutoFitToPrint;
-    v.LastIndexUpdate = m.LastIndexUpdate;
-    v.DontDisplayMSG = m.DontDisplayMSG;
-    return v;
-}
-
-void takeSettings(Main &m, const SettingsValues &v)
-{
-    m.WinLeftMemo = v.MainFrame.x();
-    m.WinTopMemo = v.MainFrame.y();
-    m.WinWidthMemo = v.MainFrame.width();
-    m.WinHeightMemo = v.MainFrame.height();
-    m.ConfigHeld.MainSepV = v.MainSepV;
-    m.ConfigHeld.MainMax = v.MainMax;
-    m.IconAndText = v.IconAndText;
-    m.ConfigHeld.DisplayMode = v.DisplayMode;
-    m.ConfigHeld.SliderSizeM1 = v.SliderSizeM1;
-    m.ConfigHeld.SliderSizeM2 = v.SliderSizeM2;
-    m.DelFilesInScanFolder = v.DelFilesInScanFolder;
-    m.InverseSortDirection = v.InverseSortDirection;
-    m.InverseSortDirectionScan = v.InverseSortDirectionScan;
-    m.SelectFirstFile = v.SelectFirstFile;
-    m.ConfigHeld.ShowPreview = v.ShowPreview;
-    m.ConfigHeld.AutoResizingPreview = v.AutoResizingPreview;
-    m.ConfigHeld.PreviewSize = v.PreviewSize;
-    m.RadioTotalItems = v.RadioTotalItems;
-    m.DoubleClickOption = v.DoubleClickOption;
-    m.ExportFormat = v.ExportFormat;
-    m.DefaultSort = v.DefaultSort;
-    m.DefaultSortScan = v.DefaultSortScan;
-    m.FirstDayOfWeek = v.FirstDayOfWeek;
-    m.UseSystemShare = v.UseSystemShare;
-    m.MailClient = v.MailClient;
-    m.DisplaySearchList = v.DisplaySearchList;
-    m.UseDefaultDBPath = v.UseDefaultDBPath;
-    m.SearchAll = v.SearchAll;
-    m.ConfigHeld.DataAnalysis = v.DataAnalysis;
-    for (int i = 0; i < 5; ++i)
-        m.PreviewMode[i] = v.PreviewOption[i];
-    m.CustomerDBpath = v.DBPath;
-    m.LastOpenDB = v.LastOpenDB;
-    m.DBSyncPath = v.DBSyncPath;
-    m.ScannerAppPath = v.ScanAppPath;
-    m.ScanPath = v.ScanPath;
-    m.ConfigHeld.Currency = v.Currency;
-    m.AutoFitToPrint = v.AutoFitToPrint;
-    m.LastIndexUpdate = v.LastIndexUpdate;
-    m.DontDisplayMSG = v.DontDisplayMSG;
 }
 
 } // namespace
@@ -285,6 +211,8 @@ void Main::Event_Open()
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     setAcceptDrops(true);
     SubConfigRead();
+    // What a backup or restore killed half-way left beside its files.
+    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
 
     if (!TimerOpen) {
         TimerOpen = new QTimer(this);
@@ -300,10 +228,10 @@ void Main::TimerOpen_Action()
 {
     // No step looks at the outcome of the opening: without an archive the
     // window still ends its start-up.
-    SubDBOpen(LastOpenDB);
+    SubDBOpen(settings.LastOpenDB);
     SubIconAndText();
     checkDetailLinks(*this);
-    if (LastIndexUpdate.trimmed().isEmpty())
+    if (settings.LastIndexUpdate.trimmed().isEmpty())
         SubUpdateDBIndex();
     probePdfDisplay(*this);
     BVModule::AppActive = true;
@@ -327,33 +255,9 @@ void Main::SubActivationChanged()
 void Main::SubConfigRead()
 {
     // A. Defaults.
-    ConfigHeld.MainSepV = 260;
-    placeSidebarDivider(*this, ConfigHeld.MainSepV);
     const QRect frame = Settings::defaultFrame(mainAvailableArea());
-    PreviewMode[0] = true;
-    SettingsValues v = currentSettings(*this);
-    const SettingsValues defaults;
-    v.MainFrame = frame;
-    v.MainSepV = defaults.MainSepV;
-    v.MainMax = Settings::defaultMaximised(frame);
-    v.IconAndText = defaults.IconAndText;
-    v.ExportFormat = defaults.ExportFormat;
-    v.AutoFitToPrint = defaults.AutoFitToPrint;
-    v.RadioTotalItems = defaults.RadioTotalItems;
-    v.DefaultSort = defaults.DefaultSort;
-    v.DefaultSortScan = defaults.DefaultSortScan;
-    v.DoubleClickOption = defaults.DoubleClickOption;
-    v.DelFilesInScanFolder = defaults.DelFilesInScanFolder;
-    v.InverseSortDirection = defaults.InverseSortDirection;
-    v.InverseSortDirectionScan = defaults.InverseSortDirectionScan;
-    v.SelectFirstFile = defaults.SelectFirstFile;
-    v.FirstDayOfWeek = defaults.FirstDayOfWeek;
-    v.UseSystemShare = defaults.UseSystemShare;
-    v.MailClient = defaults.MailClient;
-    v.DataAnalysis = defaults.DataAnalysis;
-    v.DisplayMode = defaults.DisplayMode;
-    v.PreviewSize = defaults.PreviewSize;
-    takeSettings(*this, v);
+    Settings::startReading(settings, frame);
+    placeSidebarDivider(*this, settings.MainSepV);
 
     // B, C. The file, entry by entry in file order.
     const QString path = settingsFile();
@@ -365,51 +269,46 @@ void Main::SubConfigRead()
             const QString text = QString::fromUtf8(file.readAll());
             file.close();
             for (const Settings::Entry &entry : Settings::entries(text)) {
-                Settings::apply(v, entry);
+                Settings::apply(settings, entry);
                 const QString &key = Settings::keys()[entry.key];
-                if (key == QLatin1String("ShowPreview") && !v.ShowPreview)
+                if (key == QLatin1String("ShowPreview") && !settings.ShowPreview)
                     hidePreviewPanel(*this);
-                else if (key == QLatin1String("SearchAll") && v.SearchAll)
+                else if (key == QLatin1String("SearchAll") && settings.SearchAll)
                     useFullTextIcon(*this);
             }
-            takeSettings(*this, v);
         }
     }
 
     // D2. The first currency code is the default one.
-    if (!ConfigHeld.Currency.isEmpty())
-        DefaultCurrency = ConfigHeld.Currency.first();
+    if (!settings.Currency.isEmpty())
+        DefaultCurrency = settings.Currency.first();
 
     // D3. A folder of the user's own for the archives.
-    if (!UseDefaultDBPath && !CustomerDBpath.isEmpty()) {
-        if (QFileInfo::exists(CustomerDBpath))
-            App::DBPath = CustomerDBpath;
+    if (!settings.UseDefaultDBPath && !settings.DBPath.isEmpty()) {
+        if (QFileInfo::exists(settings.DBPath))
+            App::DBPath = settings.DBPath;
         else
             WinDBpathError::ShowModal();
     }
 
     // D6. The archive to open.
-    if (LastOpenDB.isEmpty()) {
+    if (settings.LastOpenDB.isEmpty()) {
         Settings::migrateLegacyArchive(App::AppPath, App::DBPath);
-        LastOpenDB = QStringLiteral("KartovexDB.kartovexdb");
-        IconAndText = false;
+        settings.LastOpenDB = QStringLiteral("KartovexDB.kartovexdb");
+        settings.IconAndText = false;
     }
-    SubCheckLastOpenDB(LastOpenDB);
+    SubCheckLastOpenDB(settings.LastOpenDB);
 
     // D7. The frame, where a screen can show it.
-    const QRect placed = Settings::placedFrame(QRect(WinLeftMemo, WinTopMemo, WinWidthMemo, WinHeightMemo),
-                                               frame, geometry().topLeft(), availableAreas());
-    WinLeftMemo = placed.x();
-    WinTopMemo = placed.y();
-    WinWidthMemo = placed.width();
-    WinHeightMemo = placed.height();
+    settings.MainFrame =
+        Settings::placedFrame(settings.MainFrame, frame, geometry().topLeft(), availableAreas());
     SubResizeToMemo();
-    if (ConfigHeld.MainMax)
+    if (settings.MainMax)
         setWindowState(windowState() | Qt::WindowMaximized);
 
     // D8. The scanner program.
-    if (ScannerAppPath.isEmpty())
-        ScannerAppPath = Settings::defaultScannerApp();
+    if (settings.ScanAppPath.isEmpty())
+        settings.ScanAppPath = Settings::defaultScannerApp();
 
     // D1, D2, D4, D5: the date picker, the currency pop-up, the list's
     // display mode and the preview panel take their values.
@@ -422,12 +321,12 @@ void Main::SubConfigWrite()
     if (!zoomed && !isFullScreen())
         SubWinReadFrame();
     takeHeldSettings(*this);
-    ConfigHeld.MainMax = zoomed;
+    settings.MainMax = zoomed;
     const QString path = settingsFile();
     if (path.isEmpty())
         return;
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString text = Settings::text(currentSettings(*this), executable, App::BVVersion.FullVersion);
+    const QString text = Settings::text(settings, executable, App::BVVersion.FullVersion);
     QString error;
     // The old file stays when the new one cannot be written completely.
     if (!Settings::writeFile(path, text, &error))
@@ -439,6 +338,24 @@ bool Main::Event_CancelClose(bool)
     return ThreadDocIndex && ThreadDocIndex->isRunning();
 }
 
+void Main::requestSessionClose()
+{
+    ThreadDocIndex_Cancel();
+    const QPointer<Main> self(this);
+    CloseRequest::request([self] {
+        if (!self) {
+            QApplication::quit();
+            return;
+        }
+        // The cancelled run stops before its next page; its end is taken
+        // here, as the window will not be there for its end step.
+        if (auto *run = qobject_cast<IndexThread *>(self->ThreadDocIndex); run && run->endPending())
+            run->takeResult();
+        if (!self->close())
+            QApplication::quit();
+    });
+}
+
 void Main::Event_Close()
 {
     closePreferences(*this);
@@ -447,7 +364,7 @@ void Main::Event_Close()
     // A failed write has shown its message; the clean-up goes on.
     SubConfigWrite();
     SubDelCaches();
-    emptyPrintFolder(*this);
+    SubDelPrint();
     SubDelKartovexFiles(true);
     db->Close();
 }

@@ -137,6 +137,40 @@ const QStringList &keys()
     return names;
 }
 
+SettingsValues beforeReading()
+{
+    SettingsValues v;
+    v.MainFrame = QRect(0, 0, MinWindowWidth, MinWindowHeight);
+    v.PreviewOption.fill(false);
+    return v;
+}
+
+void startReading(SettingsValues &v, const QRect &frame)
+{
+    const SettingsValues defaults;
+    v.MainFrame = frame;
+    v.MainMax = defaultMaximised(frame);
+    v.MainSepV = defaults.MainSepV;
+    v.PreviewOption[0] = true;
+    v.IconAndText = defaults.IconAndText;
+    v.ExportFormat = defaults.ExportFormat;
+    v.AutoFitToPrint = defaults.AutoFitToPrint;
+    v.RadioTotalItems = defaults.RadioTotalItems;
+    v.DefaultSort = defaults.DefaultSort;
+    v.DefaultSortScan = defaults.DefaultSortScan;
+    v.DoubleClickOption = defaults.DoubleClickOption;
+    v.DelFilesInScanFolder = defaults.DelFilesInScanFolder;
+    v.InverseSortDirection = defaults.InverseSortDirection;
+    v.InverseSortDirectionScan = defaults.InverseSortDirectionScan;
+    v.SelectFirstFile = defaults.SelectFirstFile;
+    v.FirstDayOfWeek = defaults.FirstDayOfWeek;
+    v.UseSystemShare = defaults.UseSystemShare;
+    v.MailClient = defaults.MailClient;
+    v.DataAnalysis = defaults.DataAnalysis;
+    v.DisplayMode = defaults.DisplayMode;
+    v.PreviewSize = defaults.PreviewSize;
+}
+
 QString checkText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");

@@ -8,9 +8,10 @@
 #include <array>
 
 // The application-wide settings kept in "Configurations.plist": 36 values in
-// the file's fixed order. The members carry the names of the keys; their
-// initial values are the defaults that hold when the file or a key is missing
-// (MainFrame and MainMax come from the screen, see DefaultFrame()).
+// the file's fixed order. The main window holds one (Main::settings). The
+// members carry the names of the keys; their initial values are the defaults
+// that hold when the file or a key is missing (MainFrame and MainMax come
+// from the screen, see defaultFrame()).
 struct SettingsValues
 {
     QRect MainFrame;                  // left, top, width, height of the window
@@ -28,9 +29,10 @@ struct SettingsValues
     bool AutoResizingPreview = true;
     int PreviewSize = 0;              // raised to 18 when applied
     int RadioTotalItems = 0;          // 0 all records, 1 matches of the search
-    int DoubleClickOption = 0;        // 0 display, 1 edit, 2 open
+    int DoubleClickOption = 0;        // 0 display, 1 edit, 2 open in the default application
     QString ExportFormat = QStringLiteral("myExport-#SU-#RF-");
-    int DefaultSort = 1;              // 0..5
+    int DefaultSort = 1;              // 0 save date, 1 document date, 2 company, 3 reference,
+                                      // 4 category, 5 amount
     int DefaultSortScan = 0;          // 0 file name, 1 file date
     int FirstDayOfWeek = 1;           // 0 Sunday, 1 Monday
     bool UseSystemShare = true;
@@ -40,14 +42,14 @@ struct SettingsValues
     bool SearchAll = false;
     bool DataAnalysis = true;
     std::array<bool, 5> PreviewOption{true, false, false, false, false};
-    QString DBPath;                   // the archive folder the user chose
-    QString LastOpenDB;
+    QString DBPath;                   // the archive folder the user chose (native path)
+    QString LastOpenDB;               // file name of the open archive in App::DBPath
     QString DBSyncPath;
-    QString ScanAppPath;
-    QString ScanPath;
+    QString ScanAppPath;              // native path of the scanner program; empty: none
+    QString ScanPath;                 // native path of the scan folder; empty: none
     QStringList Currency;             // three-letter codes, the first is the default
     bool AutoFitToPrint = true;
-    QString LastIndexUpdate;          // "yyyy-MM-dd" of the last maintenance pass
+    QString LastIndexUpdate;          // "yyyy-MM-dd" of the last maintenance pass; empty: never
     bool DontDisplayMSG = false;
 
     bool operator==(const SettingsValues &other) const = default;
@@ -59,6 +61,21 @@ inline constexpr int MinWindowWidth = 1096;
 inline constexpr int MinWindowHeight = 680;
 inline constexpr int MaxWindowHeight = 32000;
 inline constexpr int MinPreviewHeight = 18;
+
+// What the main window holds when it is made, before the file is read: the
+// defaults, but the frame is the window's minimum size at 0, 0 and no place
+// shows the page picture yet (startReading turns the first one on).
+SettingsValues beforeReading();
+
+// The defaults put in place before the file is read: MainFrame becomes
+// `defaultFrame` and MainMax says whether that is below the window's minimum
+// size; element 0 of PreviewOption is set; MainSepV, DisplayMode,
+// PreviewSize, DataAnalysis, IconAndText, ExportFormat, AutoFitToPrint,
+// RadioTotalItems, DefaultSort, DefaultSortScan, DoubleClickOption,
+// DelFilesInScanFolder, InverseSortDirection, InverseSortDirectionScan,
+// SelectFirstFile, FirstDayOfWeek, UseSystemShare and MailClient take their
+// defaults. The others keep what the window holds.
+void startReading(SettingsValues &values, const QRect &defaultFrame);
 
 // The 36 keys in the order the file holds them.
 const QStringList &keys();

@@ -1,6 +1,5 @@
 #include "archive/bvupdate.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
 
@@ -34,19 +34,12 @@ BVUpdate::Counters &counters()
     return source;
 }
 
+// A text of the band: light on the dark backdrop.
 QLabel *label(QWidget *parent, const QString &text, int pixels, bool bold, const QColor &colour,
               Qt::Alignment alignment, QRect geometry)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    l->setFont(font);
-    l->setAlignment(alignment);
-    l->setGeometry(geometry);
-    l->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(colour.name()));
-    return l;
+    return DialogParts::inked(
+        DialogParts::label(parent, text, DialogParts::pixelFont(pixels, bold), alignment, geometry), colour);
 }
 
 QTimer *timer(QObject *parent, int interval, bool singleShot)

@@ -266,6 +266,19 @@ void Database::setStatementObserver(std::function<void(const QString &sql)> obse
     statementObserver() = std::move(observer);
 }
 
+QString Database::quoteIdentifier(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+bool Database::requireConnection()
+{
+    if (m_db)
+        return true;
+    setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+    return false;
+}
+
 void Database::setError(int code, const QString &message)
 {
     m_errorCode = code == 0 ? SQLITE_ERROR : code;
@@ -289,6 +302,12 @@ bool Database::open(int flags)
     sqlite3_extended_result_codes(handle, 0);
     m_db = handle;
     return true;
+}
+
+qint64 Database::lengthLimit(int newLimit)
+{
+    std::lock_guard lock(m_mutex);
+    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, newLimit) : -1;
 }
 
 bool Database::CreateDatabaseFile()
@@ -366,10 +385,8 @@ bool Database::beginIfNeeded()
 bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
                              const std::function<bool(void *)> &onRow, bool *wrote)
 {
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+    if (!requireConnection())
         return false;
-    }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
@@ -481,7 +498,7 @@ std::unique_ptr<RecordSet> Database::SQLSelectEditable(const QString &table, con
                                                        const QVariantList &params)
 {
     std::lock_guard lock(m_mutex);
-    QString sql = QStringLiteral("SELECT rowid AS \"__rowid\", * FROM \"%1\"").arg(QString(table).replace('"', QLatin1String("\"\"")));
+    QString sql = QStringLiteral("SELECT rowid AS \"__rowid\", * FROM ") + quoteIdentifier(table);
     if (!where.trimmed().isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     auto set = SQLSelect(sql, params);
@@ -503,12 +520,12 @@ bool Database::Update(RecordSet &set)
     QStringList assignments;
     QVariantList values;
     for (const QString &name : std::as_const(set.m_changed)) {
-        assignments.append(QStringLiteral("\"%1\"=?").arg(QString(name).replace('"', QLatin1String("\"\""))));
+        assignments.append(quoteIdentifier(name) + QStringLiteral("=?"));
         values.append(set.value(name));
     }
     values.append(set.value(QStringLiteral("__rowid")));
-    const QString sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid=?")
-                            .arg(QString(set.m_table).replace('"', QLatin1String("\"\"")), assignments.join(','));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteIdentifier(set.m_table), assignments.join(','));
     const bool ok = prepareAndRun(sql, values, {});
     if (ok)
         set.m_changed.clear();
@@ -530,59 +547,44 @@ bool Database::InsertRecord(const QString &table, const DatabaseRecord &record)
     QStringList marks;
     QVariantList values;
     for (const auto &[name, v] : record) {
-        columns.append(QStringLiteral("\"%1\"").arg(QString(name).replace('"', QLatin1String("\"\""))));
+        columns.append(quoteIdentifier(name));
         marks.append(QStringLiteral("?"));
         values.append(v);
     }
-    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                            .arg(QString(table).replace('"', QLatin1String("\"\"")), columns.join(','), marks.join(','));
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoteIdentifier(table), columns.join(','), marks.join(','));
     return prepareAndRun(sql, values, {});
 }
 
-bool Database::Commit()
+bool Database::endTransaction(const QString &statement)
 {
     std::lock_guard lock(m_mutex);
     clearError();
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+    if (!requireConnection())
         return false;
-    }
     if (sqlite3_get_autocommit(m_db))
         return true;
-    return prepareAndRun(QStringLiteral("COMMIT"), {}, {});
+    return prepareAndRun(statement, {}, {});
 }
 
-bool Database::Rollback()
-{
-    std::lock_guard lock(m_mutex);
-    clearError();
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
-        return false;
-    }
-    if (sqlite3_get_autocommit(m_db))
-        return true;
-    return prepareAndRun(QStringLiteral("ROLLBACK"), {}, {});
-}
+bool Database::Commit() { return endTransaction(QStringLiteral("COMMIT")); }
+
+bool Database::Rollback() { return endTransaction(QStringLiteral("ROLLBACK")); }
 
 bool Database::Savepoint(const QString &name)
 {
     std::lock_guard lock(m_mutex);
     clearError();
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected"));
+    if (!requireConnection() || !beginIfNeeded())
         return false;
-    }
-    if (!beginIfNeeded())
-        return false;
-    return prepareAndRun(QStringLiteral("SAVEPOINT \"%1\"").arg(name), {}, {});
+    return prepareAndRun(QStringLiteral("SAVEPOINT ") + quoteIdentifier(name), {}, {});
 }
 
 bool Database::ReleaseSavepoint(const QString &name)
 {
     std::lock_guard lock(m_mutex);
     clearError();
-    return prepareAndRun(QStringLiteral("RELEASE \"%1\"").arg(name), {}, {});
+    return prepareAndRun(QStringLiteral("RELEASE ") + quoteIdentifier(name), {}, {});
 }
 
 bool Database::RollbackToSavepoint(const QString &name)
@@ -590,8 +592,8 @@ bool Database::RollbackToSavepoint(const QString &name)
     std::lock_guard lock(m_mutex);
     clearError();
     // ROLLBACK TO keeps the savepoint open; release it so the run is gone.
-    return prepareAndRun(QStringLiteral("ROLLBACK TO \"%1\"").arg(name), {}, {})
-        && prepareAndRun(QStringLiteral("RELEASE \"%1\"").arg(name), {}, {});
+    return prepareAndRun(QStringLiteral("ROLLBACK TO ") + quoteIdentifier(name), {}, {})
+        && prepareAndRun(QStringLiteral("RELEASE ") + quoteIdentifier(name), {}, {});
 }
 
 qint64 Database::LastRowID() const

@@ -137,12 +137,21 @@ public:
     qint64 LastRowID() const;
     int ChangedRows() const;
 
+    // The largest text or blob, in bytes, the connection stores (SQLite's
+    // length limit); -1 when not connected. A `newLimit` >= 0 sets it for
+    // this connection and the limit before is returned.
+    qint64 lengthLimit(int newLimit = -1);
+
     // Names of the columns of a table, in order; empty when it does not exist.
     QStringList FieldSchema(const QString &table);
     bool TableExists(const QString &table);
 
     // Held by callers that must run several statements with no other thread in between.
     std::recursive_mutex &mutex() const { return m_mutex; }
+
+    // A table, column or savepoint name as SQL reads it, in double quotes:
+    //   Item -> "Item"   My "Table" -> "My ""Table"""   "" -> ""
+    static QString quoteIdentifier(const QString &name);
 
     // True when `path` starts with the SQLite header (an empty file counts too).
     static bool looksLikeSQLite(const QString &path);
@@ -156,6 +165,9 @@ private:
     bool prepareAndRun(const QString &sql, const QVariantList &params,
                        const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);
     bool beginIfNeeded();
+    // False, with the error set, when there is no open connection.
+    bool requireConnection();
+    bool endTransaction(const QString &statement);
     void setError(int code, const QString &message);
     void clearError() { m_errorCode = 0; m_errorMessage.clear(); }
     bool open(int flags);

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "archive/writerun.h"
+
 class Database;
 
 // The record that holds the user guide, stored in the first archive made on
@@ -29,8 +31,8 @@ QString searchText(const QDate &date, const QString &lightVersion, const QLocale
 
 // Writes the Item row, its page and its text row through `db` and commits
 // them together. When a row cannot be written nothing of the record stays
-// and the connection's error is shown under Languages::Cons_Error.
-bool write(Database &db, const QDateTime &now, const QString &lightVersion, const Page &page,
+// and the connection's error is handed back (shown under Languages::Cons_Error).
+WriteResult write(Database &db, const QDateTime &now, const QString &lightVersion, const Page &page,
            const QLocale &locale = QLocale(), const QString &lang = {});
 
 } // namespace FirstRecord

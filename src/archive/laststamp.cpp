@@ -2,6 +2,7 @@
 
 #include "app/forms.h"
 #include "archive/database.h"
+#include "archive/writerun.h"
 
 namespace LastChange {
 
@@ -12,18 +13,15 @@ bool write(Database &db, const QDateTime &now)
     if (!db.Connect())
         return false;
     const QString stamp = stampText(now);
-    const QString savepoint = QStringLiteral("stamp");
-    bool ok = db.Savepoint(savepoint)
-              && db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? WHERE Name='DBLastChange'"), {stamp});
-    if (ok && db.ChangedRows() == 0)
-        ok = db.InsertRecord(QStringLiteral("Config"),
-                             {{QStringLiteral("Name"), QStringLiteral("DBLastChange")},
-                              {QStringLiteral("Value"), stamp}});
-    if (ok)
-        ok = db.ReleaseSavepoint(savepoint);
-    else
-        db.RollbackToSavepoint(savepoint);
-    return db.Commit() && ok;
+    const auto writeStamp = [&] {
+        if (!db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? WHERE Name='DBLastChange'"), {stamp}))
+            return false;
+        return db.ChangedRows() > 0
+            || db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), QStringLiteral("DBLastChange")},
+                                                          {QStringLiteral("Value"), stamp}});
+    };
+    const bool stamped = runInSavepoint(db, QStringLiteral("stamp"), writeStamp).ok;
+    return db.Commit() && stamped;
 }
 
 } // namespace LastChange

@@ -1,9 +1,10 @@
 #include "archive/legacychain.h"
 
+#include "archive/indexpending.h"
+
 #include <QStringList>
 
 #include "archive/database.h"
-#include "kit/bvmsg.h"
 #include "kit/languages.h"
 
 namespace LegacyChain {
@@ -51,8 +52,9 @@ Outcome run(Database &db, const Hooks &hooks)
 {
     auto tagSet = db.SQLSelect(QStringLiteral("SELECT rowid AS Row, Item FROM Version where Item like '%KartovexDB%'"));
     if (!tagSet || tagSet->RowCount() == 0) {
-        BVMsg::Error(QStringLiteral("Open Database error:"), Languages::Cons_RestoreError1());
-        return {};
+        Outcome refused;
+        refused.failure = {QStringLiteral("Open Database error:"), Languages::Cons_RestoreError1()};
+        return refused;
     }
     QString tag = tagSet->text(QStringLiteral("Item"));
     const qint64 tagRow = tagSet->integer(QStringLiteral("Row"));
@@ -71,6 +73,7 @@ Outcome run(Database &db, const Hooks &hooks)
     counters();
     call(hooks.progress.show);
 
+    Outcome outcome;
     // One step and its new tag are committed together, or not at all.
     const auto step = [&](const std::function<bool()> &statements, const QString &newTag, const QString &failure) {
         if (statements()
@@ -80,11 +83,10 @@ Outcome run(Database &db, const Hooks &hooks)
             return true;
         }
         db.Rollback();
-        BVMsg::Error(QStringLiteral("Update Database error:"), failure);
+        outcome.failure = {QStringLiteral("Update Database error:"), failure};
         return false;
     };
 
-    Outcome outcome;
     if (tag == QLatin1String("KartovexDB V 1.3")
         && step([&] { return updateTo14(db, hooks.totals); }, QStringLiteral("KartovexDB V 1.4"),
                 QStringLiteral("Error updating table: Item - please try again"))) {
@@ -93,7 +95,7 @@ Outcome run(Database &db, const Hooks &hooks)
         call(hooks.stamp);
     }
     if (tag == QLatin1String("KartovexDB V 1.4")
-        && step([&] { return updateTo30(db); }, QStringLiteral("KartovexDB V 3.0"),
+        && step([&] { return updateTo30(db) && IndexPending::mark(db); }, QStringLiteral("KartovexDB V 3.0"),
                 QStringLiteral("Error updating to V 3.0 - please try again"))) {
         outcome.usable = true;
         ++value;

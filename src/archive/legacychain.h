@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "archive/versioncheck.h"
+#include "archive/writerun.h"
 
 class Database;
 
@@ -37,10 +38,12 @@ struct Hooks
 struct Outcome
 {
     bool usable = false;       // a step went through
-    bool rebuildIndex = false; // the step to 3.0 went through: the text index wants rebuilding
+    bool rebuildIndex = false; // the step to 3.0 went through: the text index wants rebuilding (marked in the file)
+    Failure failure;           // the message for the window, when the chain ended on one
 };
 
-// Runs the chain on `db` (connected, no Config table). No Version tag at
+// Runs the chain on `db` (connected, no Config table), showing nothing
+// itself: the failure it ends on is the outcome's. No Version tag at
 // all: "Open Database error:" with Languages::Cons_RestoreError1. A tag of
 // "KartovexDB V 3.0" does nothing; any other tag shows the progress (value
 // 1 of 100) and runs the steps that apply, each committed with its new tag

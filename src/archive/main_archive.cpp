@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -17,14 +19,17 @@
 #include "archive/bvupdate.h"
 #include "archive/database.h"
 #include "archive/firstrecord.h"
+#include "archive/indexpending.h"
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
+#include "archive/quickcheck.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
 #include "doclist/bvlistbox.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
+#include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
@@ -32,9 +37,8 @@
 
 namespace {
 
-// WinPrefs.SubDBInfo when "WindowPrefs" is in the Window menu: the one step
-// of the opening whose window is not built yet; empty until WinPrefs lands.
-void refreshPreferencesArchivePage(Main &) {}
+// WinPrefs.SubDBInfo while the preferences window is open.
+void refreshPreferencesArchivePage(Main &m) { m.SubWinPrefsDBInfo(); }
 
 // The progress panel over the main window's two counters.
 VersionCheck::Progress upgradeProgress(Main &main)
@@ -47,6 +51,12 @@ VersionCheck::Progress upgradeProgress(Main &main)
 }
 
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
+
+void showFailure(const Failure &failure)
+{
+    if (!failure.isEmpty())
+        BVMsg::Error(failure.title, failure.text);
+}
 
 // The data folder as the user knows it, for the missing-folder message.
 QString dataFolderForMessage()
@@ -88,6 +98,31 @@ QString giveRecoveryName(const QString &path)
 
 bool Main::indexRebuildRunning() const { return ThreadDocIndex && ThreadDocIndex->isRunning(); }
 
+void Main::SubArchiveReadFailed(const QString &error)
+{
+    const bool shown = !ArchiveReadError.isEmpty();
+    if (!shown)
+        ArchiveReadError = error.isEmpty() ? QStringLiteral("SQLite error") : error;
+    SubCurrencyTotal();
+    if (shown)
+        return;
+    // The check reads the whole file: it runs beside the window, and the
+    // message comes when it is done (once, however often the list fails).
+    const QString file = db->DatabaseFile();
+    const QString failed = ArchiveReadError;
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, failed] {
+        const QString check = watcher->result();
+        watcher->deleteLater();
+        BVMsg::Error(QStringLiteral("Open Database error:"),
+                     failed + QStringLiteral("\r\r")
+                         + Languages::text(QStringLiteral("Main.Cons_QuickCheck"),
+                                           QStringLiteral("Vérification du fichier (PRAGMA quick_check) :"))
+                         + QStringLiteral("\r") + check);
+    });
+    watcher->setFuture(QtConcurrent::run([file] { return QuickCheck::run(file); }));
+}
+
 bool Main::SubDBCreateNew(const QString &name)
 {
     if (indexRebuildRunning()) {
@@ -96,16 +131,26 @@ bool Main::SubDBCreateNew(const QString &name)
     }
     const QDateTime now = QDateTime::currentDateTime();
     db = std::make_unique<Database>();
-    if (ArchiveSchema::createArchive(*db, App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total))
-        != ArchiveSchema::Created::Done)
+    Failure failure;
+    if (ArchiveSchema::createArchive(*db, App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total), &failure)
+        != ArchiveSchema::Created::Done) {
+        showFailure(failure);
         return false;
+    }
     // Linux shows file names whole: there is no extension to hide.
     if (FirstRun)
         SubAddToFirstDB();
     return true;
 }
 
-void Main::SubDBCreateBook() { ArchiveSchema::addBookTable(*db, ArchiveSchema::builtInFolders(Var_Total)); }
+void Main::SubDBCreateBook()
+{
+    if (!db->Connect())
+        return;
+    const WriteResult made = ArchiveSchema::addBookTable(*db, ArchiveSchema::builtInFolders(Var_Total));
+    if (!made.ok)
+        BVMsg::Error(QStringLiteral("Update Database error:"), made.error);
+}
 
 void Main::SubAddToFirstDB()
 {
@@ -128,34 +173,49 @@ void Main::SubAddToFirstDB()
         page.typ = ScanType::typeName(path);
         page.fileName = fileName;
         page.text = SubExtractText(path);
-        FirstRecord::write(*db, now, App::BVVersion.LightVersion, page);
+        const WriteResult written = FirstRecord::write(*db, now, App::BVVersion.LightVersion, page);
+        if (!written.ok)
+            BVMsg::Error(Languages::Cons_Error(), written.error);
     }
     FirstRun = false;
 }
 
 void Main::SubDBChanged() { LastChange::write(*db, QDateTime::currentDateTime()); }
 
-void Main::SubCheckLastOpenDB(const QString &name) { LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name); }
+void Main::SubCheckLastOpenDB(const QString &name)
+{
+    settings.LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name);
+}
 
-bool Main::SubUpdateDBSearch(Database &checked) { return Maintenance::rebuildSearch(checked); }
+bool Main::SubUpdateDBSearch(Database &checked)
+{
+    const WriteResult rebuilt = Maintenance::rebuildSearch(checked);
+    if (!rebuilt.ok)
+        BVMsg::Error(Maintenance::errorTitle(), rebuilt.error);
+    return rebuilt.ok;
+}
 
 bool Main::SubDBCheckVersion(const QString &file)
 {
     const auto outcome = VersionCheck::check(file, upgradeProgress(*this),
                                              [this](Database &checked) { return SubUpdateDBSearch(checked); });
+    showFailure(outcome.failure);
     // A rebuild during the opening of this very file spares the start-up its
     // maintenance pass; a file checked for a restore, a copy or a
     // synchronisation is not the open archive.
     if (outcome.searchRebuilt && sameFile(file, db->DatabaseFile()))
-        LastIndexUpdate = today();
+        settings.LastIndexUpdate = today();
     return outcome.accepted;
 }
 
 void Main::SubUpdateDBIndex()
 {
+    const Maintenance::PassResult pass = Maintenance::runPass(*db);
+    for (const QString &error : pass.errors)
+        BVMsg::Error(Maintenance::errorTitle(), error);
     // Only a pass that ran over a connected archive counts as done.
-    if (Maintenance::runPass(*db))
-        LastIndexUpdate = today();
+    if (pass.connected)
+        settings.LastIndexUpdate = today();
     SubReadItem();
 }
 
@@ -175,6 +235,7 @@ void Main::SubDBOpen(const QString &name)
             BVListItems->Reset();
     }
 
+    ArchiveReadError.clear();
     bool usable = false;
     bool rebuildIndex = false;
     QString shownName;
@@ -199,7 +260,13 @@ void Main::SubDBOpen(const QString &name)
                     hooks.totals = Var_Total;
                     hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
                     hooks.stamp = [this] { SubDBChanged(); };
+                    // A failed step is shown before the progress window starts closing.
+                    bool finished = false;
+                    hooks.progress.finish = [&finished] { finished = true; };
                     const auto chain = LegacyChain::run(*db, hooks);
+                    showFailure(chain.failure);
+                    if (finished)
+                        BVUpdate::instance()->Finish();
                     usable = chain.usable;
                     rebuildIndex = chain.rebuildIndex;
                 }
@@ -215,7 +282,7 @@ void Main::SubDBOpen(const QString &name)
         db->setDatabaseFile(QString());
         if (ButtonAdd)
             ButtonAdd->setEnabled(false);
-        LastOpenDB.clear();
+        settings.LastOpenDB.clear();
         setWindowTitle(QStringLiteral("Brovik Kartovex"));
         return;
     }
@@ -224,8 +291,8 @@ void Main::SubDBOpen(const QString &name)
     // File names are case-sensitive here: a file whose extension is written
     // in other letters keeps its exact name, so it is found again.
     const QString plainName = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
-    LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
-    setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(LastOpenDB));
+    settings.LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
+    setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
     if (!db->TableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     SubDBReadBook();
@@ -234,7 +301,8 @@ void Main::SubDBOpen(const QString &name)
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema
     // check's own connection at work on the same file. A run that ends
-    // without an error then shows no success message.
-    if (rebuildIndex && !indexRebuildRunning() && ThreadDocIndex_Start())
+    // without an error then shows no success message. A rebuild that an
+    // earlier opening started but did not finish is started again.
+    if ((rebuildIndex || IndexPending::isMarked(*db)) && !indexRebuildRunning() && ThreadDocIndex_Start())
         NoMsg = true;
 }

@@ -34,7 +34,7 @@ void refillIntakeList(Main &m) { m.SubReadScanList(true); }
 QString openArchiveFile(const Main &m)
 {
     const QString file = m.db ? m.db->DatabaseFile() : QString();
-    return file.isEmpty() ? ArchiveNames::filePath(App::DBPath, m.LastOpenDB) : file;
+    return file.isEmpty() ? ArchiveNames::filePath(App::DBPath, m.settings.LastOpenDB) : file;
 }
 
 QString finderError(int code) { return QStringLiteral("Finder error: ") + QString::number(code); }
@@ -59,7 +59,8 @@ void Main::SubBackupDB()
         return;
     }
     QString destination =
-        Dialogs::getSaveFileName(this, Languages::Cons_Backup(), LastOpenDB, FileTypesDB::kartovexdb().filter());
+        Dialogs::getSaveFileName(this, Languages::Cons_Backup(), settings.LastOpenDB,
+                                 FileTypesDB::kartovexdb().filter());
     if (destination.isEmpty())
         return;
     // A name typed without any extension gets the archive extension, so the
@@ -82,7 +83,7 @@ void Main::SubBackupDB()
     int code;
     {
         const WaitPointer wait;
-        code = Backup::backupFile(archive, destination);
+        code = Backup::backupFile(archive, destination, Backup::ledgerIn(App::AppPath));
     }
     SubDBOpen(name);
     reloadDocumentList(*this);
@@ -104,7 +105,8 @@ void Main::SubRestore()
     if (BVMsg::Ask(Languages::Cons_ConfirmRestore(), Languages::Cons_Caution()) != QLatin1String("yes"))
         return;
     const QString chosen =
-        Dialogs::getOpenFileName(this, Languages::Cons_Restore(), LastOpenDB, FileTypesDB::kartovexdb().filter());
+        Dialogs::getOpenFileName(this, Languages::Cons_Restore(), settings.LastOpenDB,
+                                 FileTypesDB::kartovexdb().filter());
     if (chosen.isEmpty() || !QFileInfo::exists(chosen) || QFileInfo(chosen).isDir())
         return;
     const QString archive = openArchiveFile(*this);
@@ -156,7 +158,7 @@ void Main::ButtonDBOption_Action(MenuButton *)
         QAction *file = add(ArchiveNames::baseName(entry), QStringLiteral("File"));
         // The file is opened by its exact name, never rebuilt from the caption.
         file->setProperty("fileName", entry);
-        if (entry.compare(LastOpenDB, Qt::CaseInsensitive) == 0) {
+        if (entry.compare(settings.LastOpenDB, Qt::CaseInsensitive) == 0) {
             file->setCheckable(true);
             file->setChecked(true);
         }

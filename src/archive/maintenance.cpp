@@ -6,7 +6,7 @@
 #include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
-#include "kit/bvmsg.h"
+#include "archive/writerun.h"
 
 namespace Maintenance {
 namespace {
@@ -46,23 +46,9 @@ QVariant rewrittenDate(const QVariant &stored, bool keepOtherLengths)
     return keepOtherLengths ? stored : QVariant();
 }
 
-// Runs one step inside a savepoint of its own: kept when it went through,
-// undone to its start and shown when it failed. A transaction begun for the
-// step is ended with it, so no lock outlives a failure.
-bool runStep(Database &db, const QString &name, const std::function<bool()> &step)
-{
-    const bool begun = !db.inTransaction();
-    if (db.Savepoint(name) && step() && db.ReleaseSavepoint(name))
-        return true;
-    const QString message = db.ErrorMessage();
-    db.RollbackToSavepoint(name);
-    if (begun)
-        db.Rollback();
-    BVMsg::Error(QStringLiteral("Update Index error:"), message);
-    return false;
-}
-
 } // namespace
+
+QString errorTitle() { return QStringLiteral("Update Index error:"); }
 
 bool rewriteDatesAndSearch(Database &db, const QLocale &locale)
 {
@@ -135,28 +121,31 @@ bool fillMissingPageTypes(Database &db)
                    });
 }
 
-bool runPass(Database &db, const QLocale &locale)
+PassResult runPass(Database &db, const QLocale &locale)
 {
+    PassResult result;
     if (!db.Connect())
-        return false;
+        return result;
+    result.connected = true;
     const std::function<bool()> steps[] = {
         [&] { return updateWarrantyEnds(db); },
         [&] { return rewriteDatesAndSearch(db, locale); },
         [&] { return clearMissingTrashFlags(db); },
         [&] { return fillMissingPageTypes(db); },
     };
+    // Each step in a savepoint of its own: a failed one is undone to its
+    // start (with the transaction begun for it), and the next one still runs.
     for (const auto &step : steps) {
-        if (runStep(db, QStringLiteral("pass"), step) && !db.Commit()) {
-            BVMsg::Error(QStringLiteral("Update Index error:"), db.ErrorMessage());
-            db.Rollback();
-        }
+        const WriteResult run = commitRun(db, runInSavepoint(db, QStringLiteral("pass"), step));
+        if (!run.ok)
+            result.errors.append(run.error);
     }
-    return true;
+    return result;
 }
 
-bool rebuildSearch(Database &db, const QLocale &locale)
+WriteResult rebuildSearch(Database &db, const QLocale &locale)
 {
-    return runStep(db, QStringLiteral("search"), [&] { return rewriteDatesAndSearch(db, locale); });
+    return runInSavepoint(db, QStringLiteral("search"), [&] { return rewriteDatesAndSearch(db, locale); });
 }
 
 } // namespace Maintenance

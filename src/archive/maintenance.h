@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLocale>
+#include <QStringList>
+
+#include "archive/writerun.h"
 
 class Database;
 
@@ -32,17 +35,27 @@ bool clearMissingTrashFlags(Database &db);
 // name (BVModule::SubFileType); a NULL Typ is left alone.
 bool fillMissingPageTypes(Database &db);
 
+// "Update Index error:", the title under which the window shows the errors
+// of the pass and of the search rebuild.
+QString errorTitle();
+
+struct PassResult
+{
+    bool connected = false; // false: `db` did not connect and nothing was done
+    QStringList errors;     // the connection's error of each failed step, in order
+
+    explicit operator bool() const { return connected; }
+};
+
 // The maintenance pass: the four steps above in the order warranty, dates
 // and search, trash flags, page types. Each step is committed when it went
-// through; a failing step is rolled back to its start and shown under
-// "Update Index error:", and the pass goes on with the next. False only when
-// `db` does not connect (nothing was done).
-bool runPass(Database &db, const QLocale &locale = QLocale());
+// through; a failing step is rolled back to its start, its error kept for
+// the window, and the pass goes on with the next.
+PassResult runPass(Database &db, const QLocale &locale = QLocale());
 
 // The rebuild of every search text after a schema upgrade: the dates and
 // search texts as rewriteDatesAndSearch, inside the caller's transaction.
-// A failure is undone to its start and shown under "Update Index error:";
-// the caller decides what to commit.
-bool rebuildSearch(Database &db, const QLocale &locale = QLocale());
+// A failure is undone to its start; the caller decides what to commit.
+WriteResult rebuildSearch(Database &db, const QLocale &locale = QLocale());
 
 } // namespace Maintenance

@@ -7,7 +7,6 @@
 #include "app/forms.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
-#include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "platform/fileops.h"
 
@@ -98,11 +97,15 @@ bool createBook(Database &db, const QVector<Folder> &folders)
 }
 
 Created createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
-                      const QVector<Folder> &folders)
+                      const QVector<Folder> &folders, Failure *failure)
 {
+    const auto fail = [failure](const QString &title, const QString &text) {
+        if (failure)
+            *failure = {title, text};
+    };
     if (dbPath.isEmpty() || !QFileInfo(dbPath).isDir()) {
-        BVMsg::Error(QStringLiteral("Create Database"),
-                     QStringLiteral("The Database path does not exist !\nError: %1").arg(FileOps::NotFound));
+        fail(QStringLiteral("Create Database"),
+             QStringLiteral("The Database path does not exist !\nError: %1").arg(FileOps::NotFound));
         return Created::FolderMissing;
     }
     const QString file = ArchiveNames::filePath(dbPath, name);
@@ -116,14 +119,14 @@ Created createArchive(Database &db, const QString &dbPath, const QString &name, 
         db.Rollback();
         db.Close();
         QFile::remove(file);
-        BVMsg::Error(title, message);
+        fail(title, message);
         return Created::Failed;
     };
     if (!db.CreateDatabaseFile()) {
         const QString message = db.ErrorMessage();
         db.Close();
         QFile::remove(file);
-        BVMsg::Error(QStringLiteral("Create a new Database"), message);
+        fail(QStringLiteral("Create a new Database"), message);
         return Created::Failed;
     }
     if (!createTables(db) || !writeNewConfig(db, now))
@@ -135,28 +138,9 @@ Created createArchive(Database &db, const QString &dbPath, const QString &name, 
     return Created::Done;
 }
 
-bool addBookTable(Database &db, const QVector<Folder> &folders)
+WriteResult addBookTable(Database &db, const QVector<Folder> &folders)
 {
-    if (!db.Connect())
-        return false;
-    const QString savepoint = QStringLiteral("book");
-    const bool begun = !db.inTransaction();
-    bool ok = db.Savepoint(savepoint);
-    if (ok && !createBook(db, folders)) {
-        const QString message = db.ErrorMessage();
-        db.RollbackToSavepoint(savepoint);
-        if (begun)
-            db.Rollback();
-        BVMsg::Error(QStringLiteral("Update Database error:"), message);
-        return false;
-    }
-    ok = ok && db.ReleaseSavepoint(savepoint) && db.Commit();
-    if (!ok) {
-        const QString message = db.ErrorMessage();
-        db.Rollback();
-        BVMsg::Error(QStringLiteral("Update Database error:"), message);
-    }
-    return ok;
+    return commitRun(db, runInSavepoint(db, QStringLiteral("book"), [&] { return createBook(db, folders); }));
 }
 
 } // namespace ArchiveSchema

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "archive/writerun.h"
+
 class Database;
 
 // The format of an archive file and the making of a new one.
@@ -55,15 +57,16 @@ enum class Created { Done, FolderMissing, FileExists, Failed };
 // Makes the archive file for `name` (ArchiveNames::fileName) in `dbPath`
 // through `db`, which is pointed at that file: tables, indexes, the two
 // Config rows and the folder table, committed together. On success `db`
-// stays connected to the new file. A failure shows its message; a file it
-// had begun is closed and removed, so no half-made archive is left. An
-// existing file is left untouched, byte for byte.
+// stays connected to the new file. A failure leaves its message in
+// `failure` (none for FileExists); a file it had begun is closed and
+// removed, so no half-made archive is left. An existing file is left
+// untouched, byte for byte.
 Created createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
-                      const QVector<Folder> &folders);
+                      const QVector<Folder> &folders, Failure *failure = nullptr);
 
-// Adds the folder table with `folders` to the archive `db` is pointed at and
-// commits; on failure shows "Update Database error:" and writes nothing.
-// Connection failures are silent.
-bool addBookTable(Database &db, const QVector<Folder> &folders);
+// Adds the folder table with `folders` to the connected archive `db` and
+// commits; on failure writes nothing and hands back the connection's error
+// (shown under "Update Database error:").
+WriteResult addBookTable(Database &db, const QVector<Folder> &folders);
 
 } // namespace ArchiveSchema

@@ -3,12 +3,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <optional>
+
 #include "app/forms.h"
 #include "archive/database.h"
 #include "archive/laststamp.h"
 #include "archive/maintenance.h"
 #include "archive/schema.h"
-#include "kit/bvmsg.h"
 #include "kit/languages.h"
 
 namespace VersionCheck {
@@ -96,15 +97,26 @@ Outcome check(const QString &path, const Progress &progress, const std::function
     Database own(path);
     if (!own.Connect())
         return {};
-    const auto rebuild = [&] { return rebuildSearch ? rebuildSearch(own) : Maintenance::rebuildSearch(own); };
-    // The message of a failed upgrade; the file goes back to how it was.
-    bool messageShown = false;
+    // A failed rebuild brings its own message (none when the given rebuild
+    // has shown it); any other failure the connection's error.
+    std::optional<Failure> rebuildFailure;
+    const auto rebuild = [&] {
+        if (rebuildSearch) {
+            if (!rebuildSearch(own))
+                rebuildFailure = Failure{};
+            return !rebuildFailure;
+        }
+        const WriteResult run = Maintenance::rebuildSearch(own);
+        if (!run.ok)
+            rebuildFailure = Failure{Maintenance::errorTitle(), run.error};
+        return run.ok;
+    };
+    // The file goes back to how it was.
     const auto fail = [&] {
-        const QString message = own.ErrorMessage();
+        Outcome refused;
+        refused.failure = rebuildFailure ? *rebuildFailure : Failure{Languages::Cons_Error(), own.ErrorMessage()};
         own.Rollback();
-        if (!messageShown)
-            BVMsg::Error(Languages::Cons_Error(), message);
-        return Outcome{};
+        return refused;
     };
 
     auto version = own.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name='DBVersion'"));
@@ -142,7 +154,6 @@ Outcome check(const QString &path, const Progress &progress, const std::function
         if (ok) {
             counters(3);
             ok = rebuild();
-            messageShown = !ok;
         }
         if (!(ok && own.Commit())) {
             finish();
@@ -170,10 +181,8 @@ Outcome check(const QString &path, const Progress &progress, const std::function
               && addColumnIfMissing(own, QStringLiteral("ItemDate2"),
                                     QStringLiteral("ALTER TABLE Item ADD COLUMN ItemDate2 Date"))
               && createIndexesIfMissing(own) && own.SQLExecute(QStringLiteral("ANALYZE"));
-    if (ok) {
+    if (ok)
         ok = rebuild();
-        messageShown = !ok;
-    }
     if (!(ok && own.Commit()))
         return fail();
     return {true, true};

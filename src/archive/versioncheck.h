@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "archive/writerun.h"
+
 class Database;
 
 // The schema version of an archive file, its check and the upgrades of
@@ -33,6 +35,7 @@ struct Outcome
 {
     bool accepted = false;      // the file may be used
     bool searchRebuilt = false; // the search texts of the file were rebuilt
+    Failure failure;            // the message of a failed upgrade, for the window
 };
 
 // Checks the archive file at `path` through a connection of its own, and
@@ -49,8 +52,10 @@ struct Outcome
 //     Tags and ItemDate2 and the indexes when missing, ANALYZE and the
 //     search rebuild.
 // Each upgrade is one transaction: a failure rolls the file back to how it
-// was, shows the connection's error under Languages::Cons_Error (the
-// rebuild shows its own), and refuses the file. A missing, foreign or
+// was and refuses the file, its message in the outcome: the connection's
+// error under Languages::Cons_Error, or a failed rebuild's own (none when
+// the given `rebuildSearch`, which answers false on failure, has shown it;
+// the built-in one's under Maintenance::errorTitle). A missing, foreign or
 // damaged file, or one without Config and without that tag, is refused
 // without a message and without a byte written to it.
 Outcome check(const QString &path, const Progress &progress = {},

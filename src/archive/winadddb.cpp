@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPushButton>
 
 #include "app/app.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
 #include "kit/bvmsg.h"
+#include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
@@ -70,31 +70,6 @@ namespace {
 
 WinAddDB *g_instance = nullptr;
 
-// The warning band: a light blue rounded rectangle with a darker rim.
-class WarningBand : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x3A, 0x94, 0xC0), 1));
-        p.setBrush(QColor(0x66, 0xCC, 0xFF));
-        p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 8, 8);
-    }
-};
-
-QFont pixelFont(int pixels, bool bold)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 // The title keeps its one line: a wide system font gets a smaller size.
 void setTitle(QLabel *title, const QString &text)
 {
@@ -104,16 +79,6 @@ void setTitle(QLabel *title, const QString &text)
         font.setPixelSize(font.pixelSize() - 1);
     title->setFont(font);
     title->setText(text);
-}
-
-QLabel *label(QWidget *parent, const QString &text, const QFont &font, Qt::Alignment alignment, QRect geometry)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setAlignment(alignment);
-    l->setGeometry(geometry);
-    return l;
 }
 
 } // namespace
@@ -139,8 +104,11 @@ WinAddDB::WinAddDB(QWidget *parent) : QDialog(parent)
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedSize(520, 220);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    const QFont system = pixelFont(13, false);
-    const QFont small = pixelFont(11, false);
+    using DialogParts::button;
+    using DialogParts::label;
+    using DialogParts::pixelFont;
+    const QFont system = pixelFont(13);
+    const QFont small = pixelFont(11);
 
     CanvasDB = new RetinaCanvas(this);
     CanvasDB->setBackdrop(Pictures::PicDB());
@@ -155,17 +123,14 @@ WinAddDB::WinAddDB(QWidget *parent) : QDialog(parent)
     FieldName->setFont(system);
     FieldName->setGeometry(150, 135, 350, 22);
     FieldName->setMaxLength(64);
-    RecError = new WarningBand(this);
-    RecError->setGeometry(10, 180, 286, 20);
+    // The warning band: light blue with a darker rim.
+    RecError = DialogParts::warningBand(this, QColor(0x3A, 0x94, 0xC0), QColor(0x66, 0xCC, 0xFF),
+                                        QRect(10, 180, 286, 20));
     LabelError = label(this, Languages::Cons_NameError(), pixelFont(11, true), Qt::AlignCenter,
                        QRect(10, 182, 286, 18));
-    LabelError->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), this);
-    ButtonCancel->setGeometry(308, 180, 100, 20);
-    ButtonCancel->setAutoDefault(false);
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setGeometry(420, 180, 80, 20);
-    ButtonOK->setAutoDefault(false);
+    DialogParts::inked(LabelError, Qt::black);
+    ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(308, 180, 100, 20));
+    ButtonOK = button(this, QStringLiteral("OK"), QRect(420, 180, 80, 20));
     ButtonOK->setDefault(true);
     ButtonOK->setEnabled(false);
     showWarning(false);
@@ -207,7 +172,7 @@ void WinAddDB::Event_Open(qint64 mode)
         setTitle(LabelTitle, Cons_DBedit());
         const Main *m = Main::instance();
         const QSignalBlocker quiet(FieldName);
-        FieldName->setText(ArchiveNames::baseName(m ? m->LastOpenDB : QString()));
+        FieldName->setText(ArchiveNames::baseName(m ? m->settings.LastOpenDB : QString()));
         FieldName_TextChange();
     }
     setWindowTitle(LabelTitle->text());
@@ -233,7 +198,7 @@ void WinAddDB::SubCheckOK()
     showWarning(false);
     const Main *m = Main::instance();
     const auto verdict =
-        ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->LastOpenDB : QString());
+        ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->settings.LastOpenDB : QString());
     showWarning(verdict == ArchiveName::Verdict::Taken);
     ButtonOK->setEnabled(verdict == ArchiveName::Verdict::Usable);
 }
@@ -286,7 +251,7 @@ void WinAddDB::ButtonOK_Action()
     }
     const QString target = ArchiveName::targetFileName(FieldName->text());
     const QString openFile = m->db ? m->db->DatabaseFile() : QString();
-    const QString previous = openFile.isEmpty() ? m->LastOpenDB : QFileInfo(openFile).fileName();
+    const QString previous = openFile.isEmpty() ? m->settings.LastOpenDB : QFileInfo(openFile).fileName();
 
     if (!EditMode) {
         // The creation reports its own failure; the archive open before

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "archive/database.h"
 #include "kit/bvmsg.h"
+#include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
@@ -21,36 +22,6 @@
 namespace {
 
 WinDBPath *g_instance = nullptr;
-
-QFont pixelFont(int pixels, bool bold)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel *label(QWidget *parent, const QString &text, const QFont &font, QRect geometry, bool lines)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setGeometry(geometry);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(lines);
-    l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &caption, QRect geometry)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setGeometry(geometry);
-    // Return presses no button of this window.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QString nativePath(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
 
@@ -104,19 +75,25 @@ WinDBPath::WinDBPath(QWidget *parent) : QDialog(parent)
     setFixedSize(500, 280);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(Cons_SelectPath());
-    const QFont system = pixelFont(13, false);
-    const QFont small = pixelFont(11, false);
+    using DialogParts::button;
+    using DialogParts::inked;
+    using DialogParts::messageLabel;
+    using DialogParts::pixelFont;
+    const QFont system = pixelFont(13);
+    const QFont small = pixelFont(11);
 
     CanvasIcon = new RetinaCanvas(this);
     CanvasIcon->setBackdrop(Pictures::PicDBFolder());
     CanvasIcon->setGeometry(20, 20, 64, 64);
     CanvasIcon->setFocusPolicy(Qt::NoFocus);
-    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(96, 20, 384, 55), true);
-    LabelInfo = label(this, Languages::lineBreaks(Cons_Info()), small, QRect(96, 75, 384, 58), true);
-    LabelPathActual = label(this, Cons_ActualPath(), system, QRect(20, 155, 236, 20), false);
+    LabelMsg = messageLabel(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(96, 20, 384, 55));
+    LabelInfo = messageLabel(this, Languages::lineBreaks(Cons_Info()), small, QRect(96, 75, 384, 58));
+    LabelPathActual = inked(DialogParts::label(this, Cons_ActualPath(), system, Qt::AlignLeft | Qt::AlignTop,
+                                               QRect(20, 155, 236, 20)),
+                            Qt::black);
     ButtonDefaultDB = button(this, Languages::Cons_DefaultPath(), QRect(268, 155, 212, 20));
     ButtonDefaultDB->setEnabled(false);
-    LabelDBPath = label(this, QString(), small, QRect(20, 190, 460, 38), true);
+    LabelDBPath = messageLabel(this, QString(), small, QRect(20, 190, 460, 38));
     ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(156, 240, 100, 20));
     ButtonSelect = button(this, Languages::Cons_Edit(), QRect(268, 240, 100, 20));
     ButtonOk = button(this, QStringLiteral("OK"), QRect(380, 240, 100, 20));
@@ -191,7 +168,7 @@ void WinDBPath::setDefaultEnabled(bool enabled)
 void WinDBPath::showFolderInForce()
 {
     const Main *m = Main::instance();
-    const bool useDefault = m && m->UseDefaultDBPath;
+    const bool useDefault = m && m->settings.UseDefaultDBPath;
     LabelDBPath->setText(useDefault ? nativePath(App::DBPath) : QStringLiteral("-"));
 }
 
@@ -203,7 +180,7 @@ void WinDBPath::Event_Open()
     App::MsgButton = -1;
     NewDB.clear();
     showFolderInForce();
-    if (m && m->UseDefaultDBPath)
+    if (m && m->settings.UseDefaultDBPath)
         setDefaultEnabled(!SubCheckDefaultDB(App::DBPath));
     else
         setDefaultEnabled(true);
@@ -231,7 +208,7 @@ void WinDBPath::ButtonDefaultDB_Action()
     NewDB = SubDefaultDB();
     LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativePath(NewDB));
     if (Main *m = Main::instance())
-        m->UseDefaultDBPath = true;
+        m->settings.UseDefaultDBPath = true;
 }
 
 void WinDBPath::ButtonOk_Action()
@@ -248,10 +225,10 @@ void WinDBPath::ButtonOk_Action()
             m->db->Close();
         App::DBPath = NewDB;
         if (SubCheckDefaultDB(App::DBPath)) {
-            m->UseDefaultDBPath = true;
+            m->settings.UseDefaultDBPath = true;
         } else {
-            m->UseDefaultDBPath = false;
-            m->CustomerDBpath = nativePath(App::DBPath);
+            m->settings.UseDefaultDBPath = false;
+            m->settings.DBPath = nativePath(App::DBPath);
         }
     }
     App::MsgButton = 2;

@@ -12,7 +12,7 @@ class RetinaCanvas;
 
 // The window in which the user confirms the default archive folder or picks
 // another, writable one. OK applies the choice (App::DBPath and the two
-// settings UseDefaultDBPath / CustomerDBpath) and closes the open archive;
+// settings UseDefaultDBPath / DBPath) and closes the open archive;
 // it moves no file. App::MsgButton tells the caller how it closed: -1 while
 // open, 0 Cancel, 2 OK. Modal; one instance, discarded on closing.
 class WinDBPath : public QDialog

@@ -13,6 +13,8 @@
 
 #include "app/app.h"
 #include "archive/windbpath.h"
+#include "kit/closerequest.h"
+#include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
 
@@ -30,34 +32,6 @@ WinDBpathError::QuitAction &quitAction()
 {
     static WinDBpathError::QuitAction action = leaveProcess;
     return action;
-}
-
-QFont pixelFont(int pixels, bool bold)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel *label(QWidget *parent, const QString &text, const QFont &font, QRect geometry)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setGeometry(geometry);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &caption, QRect geometry)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // Draws the dialog's icon scaled into the whole canvas.
@@ -142,8 +116,11 @@ WinDBpathError::WinDBpathError(QWidget *parent) : QDialog(parent)
     CanvasIcon = new IconCanvas(this);
     CanvasIcon->setGeometry(20, 20, 64, 64);
     CanvasIcon->setFocusPolicy(Qt::NoFocus);
-    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(116, 20, 424, 64));
-    LabelInfo = label(this, QString(), pixelFont(11, false), QRect(116, 87, 424, 41));
+    using DialogParts::button;
+    using DialogParts::messageLabel;
+    using DialogParts::pixelFont;
+    LabelMsg = messageLabel(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(116, 20, 424, 64));
+    LabelInfo = messageLabel(this, QString(), pixelFont(11), QRect(116, 87, 424, 41));
     ButtonQuit = button(this, Languages::Cons_Quit(), QRect(216, 140, 100, 20));
     ButtonModify = button(this, Languages::Cons_Edit(), QRect(328, 140, 100, 20));
     ButtonOk = button(this, QStringLiteral("OK"), QRect(440, 140, 100, 20));
@@ -182,18 +159,18 @@ void WinDBpathError::Event_Open()
     if (m && m->isVisible())
         move(WinDBPath::placement(m->geometry(), size()));
     myIcon = drawIcon();
-    LabelInfo->setText(m ? m->CustomerDBpath : QString());
+    LabelInfo->setText(m ? m->settings.DBPath : QString());
     QApplication::beep();
 }
 
 void WinDBpathError::ButtonOk_Action()
 {
     const Main *m = Main::instance();
-    if (!m || m->UseDefaultDBPath) {
+    if (!m || m->settings.UseDefaultDBPath) {
         accept();
         return;
     }
-    const QString folder = existingFolder(m->CustomerDBpath);
+    const QString folder = existingFolder(m->settings.DBPath);
     if (folder.isEmpty())
         return;
     App::DBPath = folder;
@@ -206,7 +183,7 @@ void WinDBpathError::ButtonModify_Action()
     const Main *m = Main::instance();
     if (!m)
         return;
-    LabelInfo->setText(m->UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath) : m->CustomerDBpath);
+    LabelInfo->setText(m->settings.UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath) : m->settings.DBPath);
 }
 
 void WinDBpathError::ButtonQuit_Action()
@@ -215,5 +192,14 @@ void WinDBpathError::ButtonQuit_Action()
     quitAction()(0);
 }
 
-// Escape, or a close forced by the window manager, quits as the Quit button does.
-void WinDBpathError::reject() { ButtonQuit_Action(); }
+// Escape, or a close forced by the window manager, quits as the Quit button
+// does. A close request of the session only ends the dialog: the program
+// then closes through its normal path.
+void WinDBpathError::reject()
+{
+    if (CloseRequest::pending()) {
+        QDialog::reject();
+        return;
+    }
+    ButtonQuit_Action();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doclist/bvlistbox_model.h"
+#include "doclist/docrow.h"
 
 #include <QImage>
 #include <QString>
@@ -30,8 +31,8 @@ public:
 
 // The document list control: a header strip, a list canvas drawn in three
 // display modes (0 table, 1 rows with preview, 2 grid of thumbnails), its
-// own fading overlay scroller and a hidden store of rows of 21 cells, cell
-// 20 holding the record ID. The host fills it with DeleteAllRows, AddRow
+// own fading overlay scroller and a hidden store of rows of 21 cells
+// (DocRow::Cell), CellID holding the record ID. The host fills it with DeleteAllRows, AddRow
 // and setCell on LastIndex, reads the selection with ListIndex, Selected
 // and Cell, and hears about it through the signals below.
 class BVListBox : public QWidget

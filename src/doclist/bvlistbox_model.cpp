@@ -1,4 +1,5 @@
 #include "doclist/bvlistbox_model.h"
+#include "doclist/docrow.h"
 
 #include <QColor>
 #include <QSet>
@@ -39,6 +40,20 @@ QImage rowPicture(const QImage &picture)
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return {};
     return picture;
+}
+
+qint64 centreValue(qint64 i, qint64 n, qint64 h, qint64 listHeight, qint64 gridCells, GridRows rows)
+{
+    const double row = double(i), count = double(n), height = double(h), listH = double(listHeight);
+    double top = row * height;
+    double end = count * height;
+    if (gridCells > 0) {
+        const double gd = double(gridCells);
+        top = rows == GridRows::Whole ? std::floor(row / gd) * height : row / gd * height;
+        end = rows == GridRows::Whole ? std::ceil(count / gd) * height : count / gd * height;
+    }
+    const qint64 s = towardZero(top - (listH - height) / 2.0);
+    return towardZero(std::min(double(s), end - listH));
 }
 
 } // namespace bvlist
@@ -649,17 +664,9 @@ void BVListModel::setDefaultRowHeight(qint64 height)
         ScrollValue = 0;
         DeltaValue = 0;
     } else {
-        const double n = double(ListCount()), h = double(height), listH = double(ListHeight);
-        const double gd = double(GridDivision);
-        qint64 s = 0;
-        if (DisplayMode == 2) {
-            s = towardZero(double(i) / gd * h - (listH - h) / 2.0);
-            s = towardZero(std::min(double(s), n / gd * h - listH));
-        } else {
-            s = towardZero(double(i) * h - (listH - h) / 2.0);
-            s = towardZero(std::min(double(s), n * h - listH));
-        }
-        s = std::max<qint64>(0, s);
+        const qint64 s = std::max<qint64>(0, bvlist::centreValue(i, ListCount(), height, ListHeight,
+                                                                 DisplayMode == 2 ? GridDivision : 0,
+                                                                 bvlist::GridRows::Fractional));
         ScrollValue = s;
         DeltaValue = s;
     }
@@ -685,17 +692,8 @@ void BVListModel::setViewMode(qint64 mode)
 
     qint64 s = 0;
     const qint64 i = ListIndex();
-    if (i != -1 && RowHeight > 0) {
-        const double n = double(ListCount()), h = double(RowHeight), listH = double(ListHeight);
-        if (mode == 2) {
-            const double gd = double(gridDivision());
-            s = towardZero(std::floor(double(i) / gd) * h - (listH - h) / 2.0);
-            s = towardZero(std::min(double(s), std::ceil(n / gd) * h - listH));
-        } else {
-            s = towardZero(double(i) * h - (listH - h) / 2.0);
-            s = towardZero(std::min(double(s), n * h - listH));
-        }
-    }
+    if (i != -1 && RowHeight > 0)
+        s = bvlist::centreValue(i, ListCount(), RowHeight, ListHeight, mode == 2 ? gridDivision() : 0);
     s = std::max<qint64>(0, s);
     ScrollValue = s;
     DeltaValue = s;
@@ -733,17 +731,14 @@ void BVListModel::TimerEndAddRow_Action()
         DeltaValue = 0;
     } else {
         const double n = double(ListCount()), h = double(RowHeight), listH = double(ListHeight);
-        qint64 s = 0;
-        if (DisplayMode == 2) {
-            const double gd = double(gridDivision());
-            if (n * h / gd > listH) {
-                s = towardZero(std::floor(double(i) / gd) * h - (listH - h) / 2.0);
-                s = towardZero(std::min(double(s), std::ceil(n / gd) * h - listH));
-            }
-        } else if (listH < n * h) {
-            s = towardZero(double(i) * h - (listH - h) / 2.0);
-            s = towardZero(std::min(double(s), n * h - listH));
-        }
+        const bool grid = DisplayMode == 2;
+        const double gd = double(gridDivision());
+        // Only a list taller than its canvas scrolls; no lower bound here,
+        // ResizeScroll below clamps.
+        const bool taller = grid ? n * h / gd > listH : listH < n * h;
+        const qint64 s = taller ? bvlist::centreValue(i, ListCount(), RowHeight, ListHeight,
+                                                      grid ? gridDivision() : 0)
+                                : 0;
         ScrollValue = s;
         DeltaValue = s;
     }
@@ -831,7 +826,7 @@ bool BVListModel::removeLowRow()
 {
     int removed = 0;
     for (qint64 r = 0; r < startPos; ++r) {
-        if (RowPicture.remove(Cell(r, 20)) > 0 && ++removed == 2)
+        if (RowPicture.remove(Cell(r, DocRow::CellID)) > 0 && ++removed == 2)
             return true;
     }
     return false;
@@ -841,7 +836,7 @@ bool BVListModel::removeHighRow()
 {
     int removed = 0;
     for (qint64 r = ListCount() - 1; r > endPos; --r) {
-        if (RowPicture.remove(Cell(r, 20)) > 0 && ++removed == 2)
+        if (RowPicture.remove(Cell(r, DocRow::CellID)) > 0 && ++removed == 2)
             return true;
     }
     return false;
@@ -851,7 +846,7 @@ QSet<QString> BVListModel::rowIDs() const
 {
     QSet<QString> ids;
     for (qint64 r = 0; r < ListCount(); ++r)
-        ids.insert(Cell(r, 20));
+        ids.insert(Cell(r, DocRow::CellID));
     return ids;
 }
 

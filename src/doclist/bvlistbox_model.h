@@ -41,6 +41,23 @@ qint64 SubRealScroll(qint64 delta, bool precise, bool shift);
 // A row picture as the caches keep it: a null or empty picture is none.
 QImage rowPicture(const QImage &picture);
 
+// How a grid finds the grid row of a list row: floor(i / cells) and
+// ceiling(n / cells) whole grid rows, or the plain quotients.
+enum class GridRows { Whole, Fractional };
+
+// The centre value of row i of n: the scroll position that puts the row in
+// the middle of a list `listHeight` high (its top edge less half of
+// listHeight - h), moved back so that no room is left below the last row.
+// It may be negative; the callers clamp it. `gridCells` > 0 is a grid of
+// that many cells per grid row, each h high.
+//   row 10 of 100, h 20, listHeight 200 -> 110; row 0 -> -90; row 99 -> 1800
+//   grid of 4, row 9 of 40, h 100, listHeight 300 -> 100 (Whole), 125 (Fractional)
+// The row height assignment reckons with Fractional quotients, so its
+// position is not aligned to whole grid rows; the mode switch and the end of
+// a fill use Whole ones.
+qint64 centreValue(qint64 i, qint64 n, qint64 h, qint64 listHeight, qint64 gridCells = 0,
+                   GridRows rows = GridRows::Whole);
+
 } // namespace bvlist
 
 // Fetch queue of row data: insertion-ordered keys ("17X" on screen, "17"

@@ -2,6 +2,7 @@
 
 #include "doclist/bvlistbox_gfx.h"
 #include "doclist/bvlistbox_model.h"
+#include "doclist/docrow.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 
 using bvlist::towardZero;
+using namespace DocRow;
 
 namespace bvpaint {
 
@@ -120,7 +122,7 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
             continue;
 
         const bool selected = rowSelected(m, r);
-        const bool trash = isMark(m.Cell(r, 13), "X");
+        const bool trash = isMark(m.Cell(r, CellInTrash), "X");
         if (selected) {
             if (!env.appActive)
                 g.setForeColor(182, 182, 182);
@@ -130,7 +132,7 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
                 g.setForeColor(140, 168, 200);
             g.FillRect(0, y, w, rowHeight);
         } else if (!m.HideColumn[8]) {
-            const QString state = m.Cell(r, 14);
+            const QString state = m.Cell(r, CellContractState);
             if (state == QLatin1String("3")) {
                 g.setForeColor(255, 204, 102, 127);
                 g.FillRect(left[8], y, m.ColWidth[8], rowHeight);
@@ -147,11 +149,12 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
         else
             g.setForeColor(0, 0, 0);
 
-        const QString folder = m.Cell(r, 0);
+        const QString folder = m.Cell(r, CellFolder);
         if (m.dicIcon.contains(folder))
             g.DrawRetina(m.dicIcon.value(folder), 6, y + 2);
 
         const qint64 textY = y + baseline;
+        // Cells 1 to 5 are the texts of columns 1 to 5.
         for (int k = 1; k <= 5; ++k) {
             if (k == 2 && m.ColWidth[2] <= 12)
                 continue;
@@ -161,20 +164,20 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
         }
 
         // Amount: the currency code at the left, the amount against the right edge.
-        g.DrawString(m.Cell(r, 12), left[6] + 6, textY);
-        const QString amount = m.Cell(r, 6);
+        g.DrawString(m.Cell(r, CellCurrency), left[6] + 6, textY);
+        const QString amount = m.Cell(r, CellAmount);
         g.DrawString(amount, double(right(6)) - g.StringWidth(amount) - 6, textY);
 
-        const QString warranty = m.Cell(r, 7);
+        const QString warranty = m.Cell(r, CellWarrantyEnd);
         if (!warranty.isEmpty() && !m.HideColumn[7]) {
             g.DrawString(warranty, left[7] + 6, textY);
-            g.DrawRetina(isMark(m.Cell(r, 10), "X") ? Pictures::IcCheck() : Pictures::IcDel(), right(7) - 25,
-                         y + 2);
+            g.DrawRetina(isMark(m.Cell(r, CellWarrantyRuns), "X") ? Pictures::IcCheck() : Pictures::IcDel(),
+                         right(7) - 25, y + 2);
         }
 
-        const QString contract = m.Cell(r, 8);
+        const QString contract = m.Cell(r, CellContractDate);
         if (!contract.isEmpty() && !m.HideColumn[8]) {
-            const ContractMark mark = contractColumn(contract, m.Cell(r, 14));
+            const ContractMark mark = contractColumn(contract, m.Cell(r, CellContractState));
             if (!mark.icon.isEmpty())
                 g.DrawRetina(iconNamed(mark.icon), left[8] + 4, y + 2);
             if (mark.smallFont)
@@ -201,36 +204,36 @@ void paintTextBlock(BVGfx &g, BVListModel &m, qint64 r, qint64 y, qint64 textLef
 
     if (selected)
         g.setForeColor(248, 248, 248);
-    else if (isMark(m.Cell(r, 13), "X"))
+    else if (isMark(m.Cell(r, CellInTrash), "X"))
         g.setForeColor(227, 63, 63);
     else
         g.setForeColor(63, 63, 63);
 
     g.setTextSize(18);
-    g.DrawString(m.Cell(r, 2), textLeft, y + 55, w - textLeft - 12, true);
+    g.DrawString(m.Cell(r, CellReference), textLeft, y + 55, w - textLeft - 12, true);
     g.setBold(false);
     g.setTextSize(12);
 
     const qint64 valueX = textLeft + labelWidth;
     const QString prefix = QStringLiteral(":  ");
     g.DrawString(Languages::Cons_TypeDoc(), textLeft, y + 80);
-    g.DrawString(prefix + (env.folderText ? env.folderText(m.Cell(r, 0)) : QString()), valueX, y + 80);
+    g.DrawString(prefix + (env.folderText ? env.folderText(m.Cell(r, CellFolder)) : QString()), valueX, y + 80);
     g.DrawString(m.Heading[3], textLeft, y + 94);
-    g.DrawString(prefix + m.Cell(r, 3), valueX, y + 94, w - textLeft - labelWidth - 12, true);
+    g.DrawString(prefix + m.Cell(r, CellCategory), valueX, y + 94, w - textLeft - labelWidth - 12, true);
     g.DrawString(m.Heading[4], textLeft, y + 108);
-    g.DrawString(prefix + m.Cell(r, 4), valueX, y + 108);
+    g.DrawString(prefix + m.Cell(r, CellDate), valueX, y + 108);
     g.DrawString(m.Heading[5], textLeft, y + 122);
-    g.DrawString(prefix + m.Cell(r, 5), valueX, y + 122);
+    g.DrawString(prefix + m.Cell(r, CellDate2), valueX, y + 122);
 
-    const QString status = contractStatus(m.Cell(r, 8), m.Cell(r, 14));
+    const QString status = contractStatus(m.Cell(r, CellContractDate), m.Cell(r, CellContractState));
     const SecondBlock b = secondBlock(rowHeight, y, textLeft);
     g.DrawString(m.Heading[7], b.x, b.ya);
-    g.DrawString(prefix + m.Cell(r, 7), b.x + labelWidth, b.ya);
+    g.DrawString(prefix + m.Cell(r, CellWarrantyEnd), b.x + labelWidth, b.ya);
     g.DrawString(m.Heading[8], b.x, b.yb);
     g.DrawString(prefix + status, b.x + labelWidth, b.yb);
     g.DrawString(Languages::Cons_Detail(), b.x, b.yc);
 
-    const QString id = m.Cell(r, 20);
+    const QString id = m.Cell(r, CellID);
     const qint64 detailWidth = w - b.x - labelWidth - 32;
     if (m.RowDetail.contains(id) && detailWidth > 0 && b.detailHeight > 0) {
         auto area = g.Clip(b.x + labelWidth, b.yc - 14, detailWidth, b.detailHeight);
@@ -257,7 +260,7 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
         const bool isRow = r >= 0 && r < m.ListCount();
         const bool selected = isRow && rowSelected(m, r);
         if (selected) {
-            const bool trash = isMark(m.Cell(r, 13), "X");
+            const bool trash = isMark(m.Cell(r, CellInTrash), "X");
             if (!env.appActive)
                 g.setForeColor(182, 182, 182);
             else if (trash)
@@ -275,7 +278,7 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
             continue;
 
         g.setForeColor(136, 136, 136);
-        const QString id = m.Cell(r, 20);
+        const QString id = m.Cell(r, CellID);
         if (!m.RowPicture.contains(id)) {
             m.fetchRowData(id);
             fetchMark = true;
@@ -296,10 +299,10 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
         g.DrawPicture(Pictures::PicListMask(), rowHeight, y, w - rowHeight - 32, rowHeight - 80, 0, 0, 128, 512);
 
         const qint64 textLeft = rowHeight + 12;
-        const QString company = m.Cell(r, 1);
+        const QString company = m.Cell(r, CellCompany);
         g.setTextSize(18);
         g.setBold(true);
-        const QString amount = m.Cell(r, 12) + QStringLiteral("  ") + m.Cell(r, 6);
+        const QString amount = m.Cell(r, CellCurrency) + QStringLiteral("  ") + m.Cell(r, CellAmount);
         const qint64 amountWidth = towardZero(g.StringWidth(amount) + 16);
         g.setTextSize(24);
         const qint64 nameWrap = w - textLeft - amountWidth - 32;
@@ -334,9 +337,9 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
 void trimPictures(BVListModel &m)
 {
     for (qint64 i = 0; i <= m.startPos - 6; ++i)
-        m.RowPicture.remove(m.Cell(i, 20));
+        m.RowPicture.remove(m.Cell(i, CellID));
     for (qint64 i = std::max<qint64>(0, m.endPos + 6); i < m.ListCount(); ++i)
-        m.RowPicture.remove(m.Cell(i, 20));
+        m.RowPicture.remove(m.Cell(i, CellID));
 }
 
 // --- grid
@@ -358,7 +361,7 @@ bool paintGrid(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
         for (qint64 i = rowStart; i < rowStart + gd; ++i) {
             if (i < 0 || i >= m.ListCount())
                 continue;
-            const QString id = m.Cell(i, 20);
+            const QString id = m.Cell(i, CellID);
             const qint64 x = (i - rowStart) * f.gridWidth;
             if (!visible) {
                 if (!m.RowPicture.contains(id)) {

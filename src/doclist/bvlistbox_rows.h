@@ -6,14 +6,17 @@
 #include <array>
 #include <set>
 
-// The hidden row store of the document list: rows of 21 text cells, one
-// selected flag per row, and the column settings of the table. Rows or
-// columns outside the store are ignored: getters answer "" or false and
-// setters do nothing, so a host that reads row -1 gets nothing back.
+#include "doclist/docrow.h"
+
+// The hidden row store of the document list: rows of 21 text cells (named
+// by DocRow), one selected flag per row, and the column settings of the
+// table. Rows or columns outside the store are ignored: getters answer "" or
+// false and setters do nothing, so a host that reads row -1 gets nothing
+// back.
 class BVRowStore
 {
 public:
-    static constexpr int CellCount = 21;
+    static constexpr int CellCount = DocRow::CellsPerRow;
     static constexpr int MaxColumns = 33;
 
     using Cells = std::array<QString, CellCount>;

@@ -4,8 +4,8 @@
 
 #include "app/settings.h"
 #include "archive/database.h"
+#include "archive/writerun.h"
 #include "kit/languages.h"
-#include "navigation/writerun.h"
 
 namespace {
 
@@ -16,19 +16,6 @@ QString firstValue(Database &db, const QString &name)
 {
     auto rs = db.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name=?"), {name});
     return rs && !rs->atEnd() ? rs->text(0) : QString();
-}
-
-// Runs the steps as one write run and commits. A failing step leaves the
-// archive as it was; a transaction the run itself began is ended.
-bool commitRun(Database &db, const QString &name, const std::function<bool()> &steps)
-{
-    const bool begun = !db.inTransaction();
-    if (!runInSavepoint(db, name, steps).ok) {
-        if (begun)
-            db.Rollback();
-        return false;
-    }
-    return db.Commit();
 }
 
 } // namespace
@@ -66,7 +53,7 @@ bool save(Database &db, const Captions &captions)
     if (!db.Connect())
         return false;
     const Captions defaults = builtIn();
-    return commitRun(db, QStringLiteral("labels"), [&] {
+    const auto writeCaptions = [&] {
         for (int f = 0; f < FieldCount; ++f) {
             const QString name = configName(Field(f));
             if (!db.SQLExecute(QStringLiteral("DELETE from Config where Name=?"), {name}))
@@ -79,7 +66,8 @@ bool save(Database &db, const Captions &captions)
                 return false;
         }
         return true;
-    });
+    };
+    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), writeCaptions)).ok;
 }
 
 } // namespace Labels
@@ -115,14 +103,15 @@ bool save(Database &db, const Flags &hidden)
     if (!db.Connect())
         return false;
     const QString value = compose(hidden);
-    return commitRun(db, QStringLiteral("hidecolumn"), [&] {
+    const auto writeFlags = [&] {
         if (!db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? where Name=?"), {value, kHideColumn}))
             return false;
         if (db.ChangedRows() > 0)
             return true;
         return db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), kHideColumn},
                                                           {QStringLiteral("Value"), value}});
-    });
+    };
+    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), writeFlags)).ok;
 }
 
 } // namespace HiddenColumns

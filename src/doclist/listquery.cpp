@@ -217,42 +217,44 @@ QString SharedTexts::text(const RecordSet &row, int column)
 
 DocumentRow RowReader::read(const RecordSet &r)
 {
+    using namespace DocRow;
     DocumentRow row;
     auto &c = row.cells;
-    c[0] = m_typs.text(r, Typ);
-    c[1] = m_names.text(r, Name);
-    c[2] = r.text(Info);
-    c[3] = m_categories.text(r, Category);
-    c[4] = day(r, ItemDate).text;
-    c[5] = day(r, ItemDate2).text;
+    c[CellFolder] = m_typs.text(r, Typ);
+    c[CellCompany] = m_names.text(r, Name);
+    c[CellReference] = r.text(Info);
+    c[CellCategory] = m_categories.text(r, Category);
+    c[CellDate] = day(r, ItemDate).text;
+    c[CellDate2] = day(r, ItemDate2).text;
     row.amount = r.value(Amount).toDouble();
-    c[6] = m_amountFormat.display(row.amount);
+    c[CellAmount] = m_amountFormat.display(row.amount);
     const qint64 contract = r.integer(ContractTyp);
     if (contract > 0) {
-        c[8] = day(r, ContractDate).text;
-        if (c[8].isEmpty())
-            c[8] = QStringLiteral(" ");
+        c[CellContractDate] = day(r, ContractDate).text;
+        if (c[CellContractDate].isEmpty())
+            c[CellContractDate] = QStringLiteral(" ");
     }
     if (r.integer(Warranty) != 0) {
         if (r.integer(WarrantyTime) == 0) {
-            c[10] = X;
+            c[CellWarrantyRuns] = X;
         } else {
             const Day &end = day(r, WRDate);
-            c[7] = end.text;
+            c[CellWarrantyEnd] = end.text;
             if (end.date.isValid() && end.date > m_today)
-                c[10] = X;
+                c[CellWarrantyRuns] = X;
         }
-        c[11] = X;
+        c[CellHasWarranty] = X;
     }
-    c[12] = m_currencies.text(r, Currency);
+    c[CellCurrency] = m_currencies.text(r, Currency);
     if (r.integer(ToDel) != 0)
-        c[13] = X;
+        c[CellInTrash] = X;
     static const std::array<QString, 4> states{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
                                                QStringLiteral("3")};
-    c[14] = contract >= 0 && contract < qint64(states.size()) ? states[size_t(contract)] : QString::number(contract);
-    c[16] = c[0];
+    c[CellContractState] =
+        contract >= 0 && contract < qint64(states.size()) ? states[size_t(contract)] : QString::number(contract);
+    c[CellFolderCopy] = c[CellFolder];
     row.recordId = r.integer(ID);
-    c[20] = idText(row.recordId);
+    c[CellID] = idText(row.recordId);
     return row;
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/forms.h"
 #include "archive/sqlcondition.h"
+#include "doclist/docrow.h"
 
 class Database;
 class RecordSet;
@@ -87,20 +88,17 @@ QString defaultSort(int key, bool inverse);
 // appended when descending; "" for any other column.
 QString headerSort(qint64 column, bool descending);
 
-// The cells of one list row: 0 folder code, 1 company, 2 reference,
-// 3 category, 4 date, 5 second date (short dates), 6 amount "-###,###.00",
-// 7 warranty end, 8 contract date, 10 "X" warranty still runs, 11 "X" has a
-// warranty, 12 currency, 13 "X" in the trash, 14 contract state, 16 folder
-// code, 20 record ID. `amount` keeps the stored number for the sums.
+// The cells of one list row (DocRow::Cell). `amount` keeps the stored
+// number for the sums.
 struct DocumentRow
 {
-    std::array<QString, 21> cells;
+    std::array<QString, DocRow::CellsPerRow> cells;
     double amount = 0;
     qint64 recordId = 0;
 
-    const QString &id() const { return cells[20]; }
-    const QString &typ() const { return cells[0]; }
-    const QString &currency() const { return cells[12]; }
+    const QString &id() const { return cells[DocRow::CellID]; }
+    const QString &typ() const { return cells[DocRow::CellFolder]; }
+    const QString &currency() const { return cells[DocRow::CellCurrency]; }
 };
 
 // Makes DocumentRows from the rows of rowsOf(), whose columns it reads by

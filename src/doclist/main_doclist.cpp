@@ -18,9 +18,11 @@
 
 #include "app/bvmodule.h"
 #include "archive/database.h"
+#include "archive/quickcheck.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
+#include "doclist/docrow.h"
 #include "doclist/keywatch.h"
 #include "doclist/labels.h"
 #include "doclist/listfill.h"
@@ -34,28 +36,45 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "editor/wintags.h"
+#include "mainwindow/mainmenu.h"
 #include "navigation/navlist.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 
 namespace {
 
+// The tag window marks the tags of the selection.
+void refreshTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->SubRefresh();
+}
+
 // Steps that call into folders whose part of the window is not built yet.
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// WinTags.SubRefresh (the tag window marks the selection's tags): wired when
-// the tag window lands.
-void refreshTagWindow(Main &) {}
-// WinPrefs.SubCurrency (the preferences on their currency page): wired when
-// the preferences window lands.
-void openCurrencyPreferences(Main &) {}
-// FichierDisplay, FichierEdit, FichierPrint, FichierRemove and FichierTypeDoc
-// enabled by the list's selection: wired when the menu bar lands.
-void enableFileMenu(Main &, const ListKeys::MenuStates &) {}
-// The text of the menu item FichierCategory: wired when the menu bar lands.
-void setCategoryMenuText(Main &, const QString &) {}
+// WinPrefs.SubCurrency: the preferences on their currency page.
+void openCurrencyPreferences(Main &m) { m.SubWinPrefsCurrency(); }
+// The File menu's items that act on the list's selection.
+void enableFileMenu(Main &, const ListKeys::MenuStates &states)
+{
+    MainMenu &bar = MainMenu::instance();
+    bar.setEnabled(QStringLiteral("FichierDisplay"), states.display);
+    bar.setEnabled(QStringLiteral("FichierEdit"), states.edit);
+    bar.setEnabled(QStringLiteral("FichierPrint"), states.print);
+    bar.setEnabled(QStringLiteral("FichierRemove"), states.remove);
+    bar.setEnabled(QStringLiteral("FichierTypeDoc"), states.typeDoc);
+}
+// The category submenu carries the category field's caption.
+void setCategoryMenuText(Main &, const QString &caption)
+{
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierCategory")))
+        item->setText(caption);
+}
 // The controls whose classes replace the window's stand-ins; null while a
 // stand-in is in place, and the step that needs them then does nothing.
 BVRename *renamePopover(Main &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.BVRename1)); }
@@ -98,7 +117,7 @@ private:
 };
 
 // The record ID of a row as an integer; 0 for none.
-qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, 20).toLongLong(); }
+qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, DocRow::CellID).toLongLong(); }
 
 // A record ID from the list control: decimal digits only, else none.
 std::optional<qint64> recordID(const QString &id)
@@ -133,7 +152,10 @@ void Main::SubConnectDocList()
 // ---------------------------------------------------------------------------
 // The reload and its batches
 
-QString Main::SubDefaultSort() const { return ListQuery::defaultSort(DefaultSort, InverseSortDirection); }
+QString Main::SubDefaultSort() const
+{
+    return ListQuery::defaultSort(settings.DefaultSort, settings.InverseSortDirection);
+}
 
 namespace {
 
@@ -144,7 +166,7 @@ ListQuery::Input listInput(Main &m)
     in.filters.trash = m.activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
     in.filters.date = m.activeDateCondition();
     in.searchText = m.BVSearchField1->Text();
-    in.fullText = m.SearchAll;
+    in.fullText = m.settings.SearchAll;
     in.sort = m.UserItemsSort.isEmpty() ? m.SubDefaultSort() : m.UserItemsSort;
     return in;
 }
@@ -180,11 +202,11 @@ void Main::SubReadItem()
 
     docListState->myItemSelected.clear();
     const qint64 current = BVListItems->ListIndex();
-    docListState->myItemIndex = current != -1 ? BVListItems->Cell(current, 20) : QString();
+    docListState->myItemIndex = current != -1 ? BVListItems->Cell(current, DocRow::CellID) : QString();
     if (BVListItems->SelCount() > 1) {
         for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
             if (BVListItems->Selected(row))
-                docListState->myItemSelected.insert(BVListItems->Cell(row, 20), QString());
+                docListState->myItemSelected.insert(BVListItems->Cell(row, DocRow::CellID), QString());
         }
     }
     CurrencyTotal.clear();
@@ -198,10 +220,13 @@ void Main::SubReadItem()
         if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), docListState->SearchIDs)) {
             BVListItems->reserveRows(docListState->SearchIDs.size());
             docListState->RowAmount.reserve(docListState->SearchIDs.size());
-            appendRows(*this, docListState->SearchIDs.mid(0, ListQuery::FirstPage), nullptr);
-        }
-        else
+            if (!appendRows(*this, docListState->SearchIDs.mid(0, ListQuery::FirstPage), nullptr) && !docListState->SearchIDs.isEmpty())
+                SubArchiveReadFailed(db->ErrorMessage());
+        } else {
+            // An archive that cannot be listed is not shown as an empty one.
             docListState->SearchIDs.clear();
+            SubArchiveReadFailed(db->ErrorMessage());
+        }
         TimerUpdateSearch->start();
     }
     if (BVListItems->ListCount() == 0) {
@@ -223,6 +248,8 @@ void Main::TimerUpdateSearch_Action()
     if (db->Connect()) {
         const QVector<qint64> batch = docListState->SearchIDs.mid(docListState->SearchOffset, ListQuery::BatchSize);
         ok = !batch.isEmpty() && appendRows(*this, batch, &added);
+        if (!batch.isEmpty() && !ok)
+            SubArchiveReadFailed(db->ErrorMessage());
     }
     const bool brought = ok && added > 0;
     if (brought)
@@ -261,7 +288,7 @@ void Main::BVListItems_Change()
 
     const qint64 current = BVListItems->ListIndex();
     const qint64 selected = current != -1 ? BVListItems->SelCount() : 0;
-    const bool inTrash = current != -1 && BVListItems->Cell(current, 13) == QLatin1String("X");
+    const bool inTrash = current != -1 && BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
     const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, BVListItems->SelCount(), inTrash);
     ButtonViewDoc->setEnabled(buttons.viewDoc);
     ButtonEdit->setEnabled(buttons.edit);
@@ -275,9 +302,9 @@ void Main::BVListItems_Change()
         TextPage->setEnabled(false);
     }
 
-    // The stored amounts, not the rounded text of cell 6.
+    // The stored amounts, not the rounded text of CellAmount.
     auto add = [this](qint64 row) {
-        CurrencySel[BVListItems->Cell(row, 12)] += docListState->RowAmount.value(rowID(BVListItems, row));
+        CurrencySel[BVListItems->Cell(row, DocRow::CellCurrency)] += docListState->RowAmount.value(rowID(BVListItems, row));
     };
     if (BVListItems->SelCount() == 1 && current != -1) {
         add(current);
@@ -299,8 +326,8 @@ void Main::BVListItems_DoubleClick(qint64 row)
     Q_UNUSED(row);
     if (BVListItems->SelCount() != 1 || BVListItems->ListIndex() == -1)
         return;
-    const QString id = BVListItems->Cell(BVListItems->ListIndex(), 20);
-    switch (DoubleClickOption) {
+    const QString id = BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID);
+    switch (settings.DoubleClickOption) {
     case 0: SubReadView(id); break;
     case 1: SubRecordEdit(id); break;
     case 2: SubOpenInPreview(id); break;
@@ -325,6 +352,19 @@ void Main::PopupCurrency_Change()
 
 void Main::SubCurrencyTotal()
 {
+    // No archive, or one that could not be read: no count and no total,
+    // and an unreadable archive says so.
+    if ((!db->isConnected() || !ArchiveReadError.isEmpty()) && MainPage->Value() == 0) {
+        const QString text = ArchiveReadError.isEmpty() ? QString() : QuickCheck::Cons_ArchiveUnreadable();
+        LabelInfo->setText(text);
+        const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
+        const QRect page = windowRect(MainPage);
+        LabelInfo->setGeometry(int(std::trunc((page.width() - width) / 2.0 + page.x())), LabelInfo->y(), width,
+                               LabelInfo->height());
+        LabelInfo->setVisible(true);
+        PopupCurrencyInfo->setVisible(false);
+        return;
+    }
     if (TimerOpenMode != 0)
         return;
     if (MainPage->Value() != 0) {
@@ -337,7 +377,8 @@ void Main::SubCurrencyTotal()
     if (selected == 1) {
         for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
             if (BVListItems->Selected(row)) {
-                firstSelected = {docListState->RowAmount.value(rowID(BVListItems, row)), BVListItems->Cell(row, 12)};
+                firstSelected = {docListState->RowAmount.value(rowID(BVListItems, row)),
+                                 BVListItems->Cell(row, DocRow::CellCurrency)};
                 break;
             }
         }
@@ -554,7 +595,7 @@ void Main::BVListItems_ModeChanged()
 {
     const qint64 mode = BVListItems->DisplayMode();
     if (mode >= 0 && mode <= 2)
-        BVPreview1->setPreviewMode(PreviewMode[size_t(mode)]);
+        BVPreview1->setPreviewMode(settings.PreviewOption[size_t(mode)]);
 }
 
 // ---------------------------------------------------------------------------
@@ -611,15 +652,15 @@ bool Main::BVListItems_KeyDown(const QString &key)
         // Without a current row there is nothing to delete.
         if (current == -1)
             break;
-        RecordID = BVListItems->Cell(current, 20);
-        if (BVListItems->Cell(current, 13) == QLatin1String("X"))
+        RecordID = BVListItems->Cell(current, DocRow::CellID);
+        if (BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X"))
             SubConfirmDelFromTrash();
         else
             SubConfirmDel();
         break;
     case ListKeys::KeyAction::ShowDocument:
         if (current != -1)
-            SubReadView(BVListItems->Cell(current, 20));
+            SubReadView(BVListItems->Cell(current, DocRow::CellID));
         break;
     case ListKeys::KeyAction::TypeToSearch:
         BVSearchField1->AddText(key);

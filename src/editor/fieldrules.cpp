@@ -46,17 +46,23 @@ bool amountKeyPasses(const QString &key)
     return keyPasses(key, u"0123456789' .,-+", true);
 }
 
-DateText readDateField(const QString &text, const QString &dateSep, const QLocale &locale, int pivotYear)
+DateText readDateField(const QString &text, const QString &dateSep, bool editing, const QLocale &locale,
+                       int pivotYear)
 {
     DateText read;
-    read.date = Forms::readDate(text, locale, pivotYear);
+    const Forms::TypedDate typed = Forms::readTypedDate(text, locale, pivotYear);
+    read.date = typed.date;
     if (!read.date.isValid())
         return read;
     // A text typed with the separator stays exactly as typed.
-    const QString shortForm = Forms::shortDate(read.date, locale);
-    const bool holdsSeparator = !dateSep.isEmpty() && text.contains(dateSep);
-    if (!holdsSeparator && text != shortForm)
-        read.rewrite = shortForm;
+    if (!dateSep.isEmpty() && text.contains(dateSep))
+        return read;
+    if (!typed.sixDigits && editing && typed.mayGrow)
+        return read;
+    const QString form = typed.sixDigits ? Forms::fieldDate(read.date, locale, pivotYear)
+                                         : Forms::shortDateWithYearDigits(read.date, typed.yearDigits, locale);
+    if (text != form)
+        read.rewrite = form;
     return read;
 }
 

@@ -25,19 +25,25 @@ bool dateKeyPasses(const QString &key);
 bool amountKeyPasses(const QString &key);
 
 // What a date field makes of its text: the date it reads (invalid: none)
-// and, when the text holds no date separator and is not already the short
-// form of that date, the short form the field is to show instead.
+// and the form the field is to show instead, when the text holds no date
+// separator and is not already that form. Six bare digits take the short
+// form (fieldDate); any other text keeps the year's width as typed, so a
+// rewrite never lengthens a year. While the user is editing, a text that
+// may still grow (Forms::TypedDate::mayGrow) is not rewritten yet.
 //   de_CH, sep ".": "311224" -> 31.12.2024, rewrite "31.12.24"
 //                   "1.2.24" -> 1.2.2024, kept as typed
-//                   "31/12/24" -> 31.12.2024, rewrite "31.12.24"
+//                   "31/12/2024" -> 31.12.2024, rewrite "31.12.2024"
+//   fr_FR, sep "/": "140325" -> 14.3.2025, rewrite "14/03/2025"
+//                   "14.03.20" editing -> 14.3.2020, kept; left -> "14/03/20"
+//                   "2025-03-14" -> 14.3.2025, rewrite "14/03/2025"
 //   en_US, sep "/": "311224" -> none (month 31), kept
 struct DateText
 {
     QDate date;
     QString rewrite;   // empty: the text stays as it is
 };
-DateText readDateField(const QString &text, const QString &dateSep, const QLocale &locale = QLocale(),
-                       int pivotYear = 0);
+DateText readDateField(const QString &text, const QString &dateSep, bool editing,
+                       const QLocale &locale = QLocale(), int pivotYear = 0);
 
 // Leaving an empty date field fills in today unless a mouse press moved the
 // focus (the button held, or the toolkit naming the mouse or a pop-up, such

@@ -39,14 +39,14 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "platform/beep.h"
 
 namespace {
 
-// BVTags1.ClearFocus (the tag field ends its editing and drops its typed
-// text): wired when the tag field lands.
-void clearTagFocus(Main &) {}
+// The tag field ends its editing and drops its typed text.
+void clearTagFocus(Main &m) { m.BVTags1->ClearFocus(); }
 
 // A field that takes the focus while the tag field served the suggestions
 // ends the tag field's editing first.
@@ -102,6 +102,7 @@ private:
     bool mousePress(QWidget *control, QWidget *receiver, QMouseEvent *press);
     void focusIn(QWidget *control);
     void focusOut(QWidget *control, QFocusEvent *focus);
+    void settleDateText(QWidget *control, Qt::FocusReason reason);
 
     Main &m;
 };
@@ -236,6 +237,7 @@ void EditFieldsHub::focusOut(QWidget *control, QFocusEvent *focus)
     // A combo box hands its focus to its own line edit and back: not a leave.
     if (QApplication::focusWidget() && control->isAncestorOf(QApplication::focusWidget()))
         return;
+    settleDateText(control, focus->reason());
     if (control == m.FieldDate)
         m.FieldDate_LostFocus(focus->reason());
     else if (control == m.FieldDateContract)
@@ -249,14 +251,26 @@ EditFieldsHub *hub(Main &m)
     return m.findChild<EditFieldsHub *>(EditFieldsHub::name(), Qt::FindDirectChildrenOnly);
 }
 
+QString dateSeparator(const Main &m)
+{
+    return m.dateSep.isEmpty() ? BVModule::GetDateSep() : m.dateSep;
+}
+
+// The user is typing in the field: it or its line edit holds the focus.
+bool beingEdited(const QComboBox *field)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == field || field->isAncestorOf(focus));
+}
+
 // Rule of every text change of a date field: the text read as a date, the
-// check mark, the short form written back where the text holds no
+// check mark, the field's form written back where the text holds no
 // separator, the save check and the unsaved mark.
 void dateTextChanged(Main &m, const DateField &spec)
 {
     QComboBox *field = m.*spec.field;
-    const QString sep = m.dateSep.isEmpty() ? BVModule::GetDateSep() : m.dateSep;
-    const FieldRules::DateText read = FieldRules::readDateField(field->currentText(), sep);
+    const FieldRules::DateText read =
+        FieldRules::readDateField(field->currentText(), dateSeparator(m), beingEdited(field));
     m.*spec.date = read.date;
     (m.*spec.mark)->setVisible(read.date.isValid());
     if (!read.rewrite.isEmpty()) {
@@ -266,6 +280,27 @@ void dateTextChanged(Main &m, const DateField &spec)
     }
     m.SubSaveCheckEnable();
     m.DataNotSaved = true;
+}
+
+// A text left waiting while it could still grow ("14.03.20") takes its
+// form once the user moves on. Switching to another window or opening the
+// calendar is no moving on.
+void dateSettled(Main &m, const DateField &spec, Qt::FocusReason reason)
+{
+    QComboBox *field = m.*spec.field;
+    if (!field->isVisible() || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    const FieldRules::DateText read = FieldRules::readDateField(field->currentText(), dateSeparator(m), false);
+    if (!read.rewrite.isEmpty())
+        field->setEditText(read.rewrite);
+}
+
+void EditFieldsHub::settleDateText(QWidget *control, Qt::FocusReason reason)
+{
+    for (const DateField *spec : {&InvoiceField, &InvoiceField2, &ContractField}) {
+        if (control == m.*spec->field)
+            dateSettled(m, *spec, reason);
+    }
 }
 
 bool dateKeyDown(const QString &key)
@@ -286,7 +321,7 @@ void dateLeft(Main &m, const DateField &spec, Qt::FocusReason reason)
     if (!FieldRules::fillsTodayOnLeave(field->currentText(), mouseDown, reason))
         return;
     m.*spec.date = QDate::currentDate();
-    field->setEditText(Forms::shortDate(m.*spec.date));
+    field->setEditText(Forms::fieldDate(m.*spec.date));
 }
 
 void placeSuggestionsUnder(Main &m, QWidget *field)
@@ -306,7 +341,7 @@ void openCalendar(Main &m, const DateField &spec)
                                               spec.arrowPos, spec.tag);
     if (picked.isValid()) {
         m.*spec.date = picked;
-        field->setEditText(Forms::shortDate(picked));
+        field->setEditText(Forms::fieldDate(picked));
     }
 }
 

@@ -31,7 +31,8 @@
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "platform/dialogs.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
@@ -42,16 +43,8 @@ namespace {
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// Main::SubSearchForSupplier (company detection on the selected file):
-// wired when it lands.
-void searchForSupplier(Main &) {}
-// WinPrefs.SubConfig (the preferences window on its scanning settings):
-// wired when WinPrefs lands.
-void openScanSettings(Main &) {}
-
-// BVTags.DeleteAllTag on BVTags1. Until the tag field lands the form keeps
-// its tags as the field's "Value" property, which the record editor reads.
-void deleteAllTags(Main &m) { m.BVTags1->setProperty("Value", QString()); }
+// WinPrefs.SubConfig: the preferences window on its scanning settings.
+void openScanSettings(Main &m) { m.SubWinPrefsConfig(); }
 
 const char *const kConnectedName = "IntakeDropWatch";
 
@@ -177,7 +170,7 @@ void Main::SubReadScanList(bool selectFirst)
     RecordEdit = false;
     CanvasAddTitle->update();
     SubPopupType();
-    deleteAllTags(*this);
+    BVTags1->DeleteAllTag();
     FieldCategory->setEditText(QString());
     FieldCompany->setText(QString());
     FieldReference->setText(QString());
@@ -203,9 +196,9 @@ void Main::SubReadScanList(bool selectFirst)
         SubReadScanView();
     }
     list->DeleteAllRows();
-    appendScanRows(*this, ScanFolder::list(ScanPath));
+    appendScanRows(*this, ScanFolder::list(settings.ScanPath));
     SubSortListScan();
-    const int first = ScanFolder::resetSelection(selectFirst, SelectFirstFile, list->ListCount());
+    const int first = ScanFolder::resetSelection(selectFirst, settings.SelectFirstFile, list->ListCount());
     if (first >= 0) {
         list->setListIndex(first);
         list->setCellCheck(first, true);
@@ -222,13 +215,13 @@ void Main::SubReadScanList(bool selectFirst)
 void Main::SubUpdateScanList()
 {
     IntakeList *list = scanList();
-    appendScanRows(*this, ScanFolder::newEntries(ScanPath, DicScanPath));
+    appendScanRows(*this, ScanFolder::newEntries(settings.ScanPath, DicScanPath));
     SubSortListScan();
     QVector<bool> ticks;
     ticks.reserve(list->ListCount());
     for (int i = 0; i < list->ListCount(); ++i)
         ticks.append(list->CellCheck(i));
-    const int pick = ScanFolder::pollSelection(SelectFirstFile, list->ListIndex(), ticks);
+    const int pick = ScanFolder::pollSelection(settings.SelectFirstFile, list->ListIndex(), ticks);
     if (pick >= 0) {
         list->setListIndex(pick);
         list->setCellCheck(pick, true);
@@ -246,7 +239,7 @@ void Main::SubSortListScan()
         return;
     IntakeList *list = scanList();
     list->setListEnabled(false);
-    list->SortRows(ScanFolder::sortColumn(DefaultSortScan), InverseSortDirectionScan);
+    list->SortRows(ScanFolder::sortColumn(settings.DefaultSortScan), settings.InverseSortDirectionScan);
     list->setListEnabled(true);
 }
 
@@ -285,8 +278,8 @@ void Main::ButtonAddScan_Action()
 void Main::ButtonOpenScan_Action()
 {
     // The program is started by its path with no arguments; no shell.
-    const QFileInfo scanner(ScannerAppPath);
-    if (!ScannerAppPath.isEmpty() && scanner.isFile()
+    const QFileInfo scanner(settings.ScanAppPath);
+    if (!settings.ScanAppPath.isEmpty() && scanner.isFile()
         && QProcess::startDetached(scanner.absoluteFilePath(), QStringList()))
         return;
     openScanSettings(*this);
@@ -360,7 +353,7 @@ void Main::SubScanListChanged(qint64 rowsBefore)
 
 void Main::SubDelScan(qint64 row, bool toTrash)
 {
-    if (!toTrash && !DelFilesInScanFolder)
+    if (!toTrash && !settings.DelFilesInScanFolder)
         return;
     IntakeList *list = scanList();
     if (row < 0 || row >= list->ListCount())
@@ -368,7 +361,7 @@ void Main::SubDelScan(qint64 row, bool toTrash)
     const IntakeRow r = list->Row(int(row));
     const QFileInfo file(r.path);
     const bool exists = !r.path.isEmpty() && (file.exists() || file.isSymLink());
-    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, DelFilesInScanFolder, exists);
+    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, settings.DelFilesInScanFolder, exists);
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
         const int code = ScanFolder::removeFile(r.path, toTrash);
         if (code != 0)
@@ -385,7 +378,7 @@ void Main::ListScan_Change()
         return;
     if (list->ListIndex() >= 0) {
         SubReadScanView();
-        searchForSupplier(*this);
+        SubSearchForSupplier();
     } else {
         SubClearScanView();
     }

@@ -1,6 +1,7 @@
 #include "kit/bvmsg.h"
 
 #include "kit/bvmsgdialog.h"
+#include "kit/languages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +11,69 @@ namespace {
 
 Script g_script;
 
+// A fixed title ("%1" standing for an error code) and the text it is shown
+// as, stored under key with its French default ("$$" for the code).
+struct TitleText
+{
+    const char *fixed;
+    const char *key;
+    const char *french;
+};
+
+const TitleText titleTexts[] = {
+    {"Create Database", "BVMsg.Cons_CreateDB", "Création de la base de données"},
+    {"Create a new Database", "BVMsg.Cons_CreateNewDB", "Création d'une nouvelle base de données"},
+    {"Open Database error:", "BVMsg.Cons_OpenDBError", "Erreur à l'ouverture de la base de données :"},
+    {"Update Database error:", "BVMsg.Cons_UpdateDBError", "Erreur lors de la mise à jour de la base de données :"},
+    {"Update Index error:", "BVMsg.Cons_UpdateIndexError", "Erreur lors de la mise à jour de l'index :"},
+    {"Error (%1) accessing of the database folder:", "BVMsg.Cons_DBFolderError",
+     "Erreur ($$) d'accès au dossier des bases de données :"},
+    {"DestDoesNotExistError", "BVMsg.Cons_DestDoesNotExist", "Destination introuvable"},
+    {"FileNotFound", "BVMsg.Cons_FileNotFound", "Fichier introuvable"},
+    {"AccessDenied", "BVMsg.Cons_AccessDenied", "Accès refusé"},
+    {"NotEnoughMemory", "BVMsg.Cons_NotEnoughMemory", "Mémoire insuffisante"},
+    {"FileInUse", "BVMsg.Cons_FileInUse", "Fichier en cours d'utilisation"},
+    {"InvalidName", "BVMsg.Cons_InvalidName", "Nom non valide"},
+    {"Error: %1", "BVMsg.Cons_ErrorCode", "Erreur : $$"},
+};
+
 QString show(Operation operation, const QString &title, const QString &text, QWidget *parent)
 {
     if (g_script)
         return g_script({operationName(operation), title, text});
     Dialog dialog(parent ? parent->window() : nullptr);
-    return dialog.run(operation, title, text, parent);
+    return dialog.run(operation, shownTitle(title), text, parent);
 }
 
 } // namespace
 
 void setScript(Script script) { g_script = std::move(script); }
+
+QString shownTitle(const QString &title, const QString &lang)
+{
+    for (const TitleText &entry : titleTexts) {
+        const QString fixed = QString::fromUtf8(entry.fixed);
+        const qsizetype at = fixed.indexOf(QLatin1String("%1"));
+        QString code;
+        if (at < 0) {
+            if (title != fixed)
+                continue;
+        } else {
+            const QString head = fixed.left(at);
+            const QString tail = fixed.mid(at + 2);
+            if (title.size() <= head.size() + tail.size() || !title.startsWith(head) || !title.endsWith(tail))
+                continue;
+            code = title.mid(head.size(), title.size() - head.size() - tail.size());
+            bool isNumber = false;
+            code.toLongLong(&isNumber);
+            if (!isNumber)
+                continue;
+        }
+        const QString shown = Languages::text(QString::fromUtf8(entry.key), QString::fromUtf8(entry.french), lang);
+        return code.isEmpty() ? shown : Languages::fillFirst(shown, u"$$", code);
+    }
+    return title;
+}
 
 Look lookOf(Operation operation)
 {

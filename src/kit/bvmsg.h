@@ -25,6 +25,14 @@ QString Delete(const QString &title, const QString &text, QWidget *parent = null
 QString Ask(const QString &title, const QString &text, QWidget *parent = nullptr);
 QString Ask2(const QString &title, const QString &text, QWidget *parent = nullptr);
 
+// The title a message dialog shows. The fixed English titles of the
+// archive layer and of the file errors ("AccessDenied", "Create a new
+// Database", "Error: 104") are shown in the interface language; any other
+// title as it is given. Scripts see the title as given.
+//   "AccessDenied" -> "Accès refusé" (fr), "Access denied" (en)
+//   "Error: 104" -> "Erreur : 104"   "Fournisseur" -> "Fournisseur"
+QString shownTitle(const QString &title, const QString &lang = {});
+
 // Tests answer messages without a screen: the script receives the operation
 // name ("Error", "Ask", ...), the title and the text, and returns the word of
 // the button pressed ("yes", "no", "cancel"; ignored for one-button messages).

@@ -1,8 +1,11 @@
 #include "kit/languages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QRegularExpression>
 
 #include <map>
@@ -167,11 +170,11 @@
     X(SendByMail, "Envoyer par email") \
     X(Share, "Partager") \
     X(ShowData, "Afficher les données") \
-    X(ShowDoc, "Afficher les documents dans Finder") \
-    X(ShowInFinder, "Afficher dans le Finder") \
+    X(ShowDoc, "Afficher les documents dans le gestionnaire de fichiers") \
+    X(ShowInFinder, "Afficher dans le gestionnaire de fichiers") \
     X(ShowOCRdata, "Afficher les données OCR") \
     X(ShowPreview, "Afficher l'aperçu") \
-    X(ShowZip, "Créer un fichier zip et l'afficher dans Finder") \
+    X(ShowZip, "Créer un fichier zip et l'afficher dans le gestionnaire de fichiers") \
     X(Size, "Taille") \
     X(Sync, "Synchroniser...") \
     X(Tags, "Tags") \
@@ -194,7 +197,7 @@
     X(WarrantyEnd, "Fin de garantie") \
     X(WarrantyTime, "Durée") \
     X(WebSite, "Brovik Software sur le Web") \
-    X(WindowDock, "Placer dans le Dock") \
+    X(WindowDock, "Placer dans la barre des tâches") \
     X(WindowFullScreenOn, "Activer le mode plein écran") \
     X(WindowM, "Fenêtre") \
     X(WindowZoom, "Réduire/agrandir") \
@@ -249,6 +252,16 @@ QString normalised(const QString &lang)
 QString currentLanguage()
 {
     return QLocale().language() == QLocale::English ? QStringLiteral("en") : QStringLiteral("fr");
+}
+
+bool installToolkitTranslation(QTranslator &translator, const QString &lang)
+{
+    const QString code = normalised(lang);
+    if (code == QLatin1String("en"))
+        return true;
+    if (!translator.load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 QString text(const QString &key, const QString &frenchDefault, const QString &lang)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+class QTranslator;
+
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,12 @@ QString text(const QString &key, const QString &frenchDefault, const QString &la
 
 // Language code of the current interface ("en" or "fr").
 QString currentLanguage();
+
+// Gives the toolkit's own texts (file dialogs, the text fields' context
+// menus, standard buttons) the interface language: Qt's translation for it
+// is loaded into translator and installed. English needs none. False when
+// the translation file is missing.
+bool installToolkitTranslation(QTranslator &translator, const QString &lang = {});
 
 // Placeholder fills. Numbers go in as plain decimal digits.
 //   fillFirst("a $$ b $$", "$$", "1") => "a 1 b $$"

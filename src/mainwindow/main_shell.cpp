@@ -4,6 +4,9 @@
 #include "app/bvmodule.h"
 #include "archive/database.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -12,7 +15,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 
@@ -91,10 +94,10 @@ bool Main::Event_MouseDown(int x, int y, bool contextual)
     icons->setData(QStringLiteral("IconOnly"));
     both->setCheckable(true);
     icons->setCheckable(true);
-    (IconAndText ? both : icons)->setChecked(true);
+    (settings.IconAndText ? both : icons)->setChecked(true);
     const QAction *chosen = menu.exec(QCursor::pos());
     if (chosen) {
-        IconAndText = chosen->data().toString() == QLatin1String("IconAndText");
+        settings.IconAndText = chosen->data().toString() == QLatin1String("IconAndText");
         SubIconAndText();
     }
     return false;
@@ -128,12 +131,13 @@ void Main::MainPage_Change()
     in.listIndex = BVListItems->ListIndex();
     in.selCount = BVListItems->SelCount();
     // A row is read only when there is one at ListIndex.
-    in.listIndexInTrash = in.listIndex >= 0 && BVListItems->Cell(in.listIndex, 13) == QLatin1String("X");
+    in.listIndexInTrash =
+        in.listIndex >= 0 && BVListItems->Cell(in.listIndex, DocRow::CellInTrash) == QLatin1String("X");
     in.recordEdit = RecordEdit;
     if (in.page == 0 || in.page == 1)
         in.dbConnects = db->Connect();
     for (std::size_t i = 0; i < in.previewModes.size(); ++i)
-        in.previewModes[i] = PreviewMode[i];
+        in.previewModes[i] = settings.PreviewOption[i];
     const Shell::PageState s = Shell::pageChange(in);
 
     if (s.clearScanView) {
@@ -166,6 +170,7 @@ void Main::MainPage_Change()
     if (s.resetEditor) {
         RecordEdit = false;
         DataNotSaved = false;
+        LastSelectedScan.clear();
     }
     if (s.switchDataAnalysisEnabled)
         SwitchDataAnalysis->setEnabled(*s.switchDataAnalysisEnabled);
@@ -276,30 +281,26 @@ void Main::SubResize()
 
 void Main::SubIconAndText()
 {
-    const Shell::CaptionGeometry g = Shell::captionGeometry(IconAndText, contentHeight());
+    const Shell::CaptionGeometry g = Shell::captionGeometry(settings.IconAndText, contentHeight());
     ListDB->move(ListDB->x(), int(g.listDBTop));
     SepListV->setGeometry(SepListV->x(), int(g.listDBTop), SepListV->width(), int(g.sepHeight));
     MainPage->move(MainPage->x(), int(g.listDBTop));
-    LabelDBOption->setVisible(IconAndText);
-    LabelShare->setVisible(IconAndText && !ButtonShare->isHidden());
+    LabelDBOption->setVisible(settings.IconAndText);
+    LabelShare->setVisible(settings.IconAndText && !ButtonShare->isHidden());
     for (QLabel *caption : {LabelList, LabelAction, LabelPrint, LabelSearch})
-        caption->setVisible(IconAndText);
+        caption->setVisible(settings.IconAndText);
     SubResize();
     Surface->update();
 }
 
 void Main::SubResizeToMemo()
 {
-    setGeometry(WinLeftMemo, WinTopMemo, WinWidthMemo, WinHeightMemo);
+    setGeometry(settings.MainFrame);
 }
 
 void Main::SubWinReadFrame()
 {
-    const QRect frame = geometry();
-    WinLeftMemo = frame.x();
-    WinTopMemo = frame.y();
-    WinWidthMemo = frame.width();
-    WinHeightMemo = frame.height();
+    settings.MainFrame = geometry();
 }
 
 void Main::SepListV_Open() { SepListV->setLimits(Shell::HandleMin, Shell::HandleMax); }

@@ -17,10 +17,10 @@ struct PageInput
     qint64 displayMode = 0;        // BVListItems.DisplayMode
     qint64 listIndex = -1;         // BVListItems.ListIndex
     qint64 selCount = 0;           // BVListItems.SelCount
-    bool listIndexInTrash = false; // cell 13 of row ListIndex holds "X" (only read with a row)
+    bool listIndexInTrash = false; // CellInTrash of row ListIndex holds "X" (only read with a row)
     bool recordEdit = false;       // Main.RecordEdit
     bool dbConnects = false;       // Main.db->Connect() (asked on pages 0 and 1 only)
-    std::array<bool, 5> previewModes{};  // Main.PreviewMode
+    std::array<bool, 5> previewModes{};  // Main::settings.PreviewOption
 };
 
 struct PageState

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "archive/schema.h"
-#include "navigation/writerun.h"
+#include "archive/writerun.h"
 
 class Database;
 

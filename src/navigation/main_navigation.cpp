@@ -8,11 +8,12 @@
 #include "archive/database.h"
 #include "archive/sqlcondition.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "editor/bvsearchresult.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/placeholders.h"
 #include "navigation/book.h"
 #include "navigation/navcounts.h"
 #include "navigation/navigationstate.h"
@@ -64,26 +65,19 @@ QVector<qint64> selectedIds(Main &m)
     QStringList texts;
     for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
         if (m.BVListItems->Selected(row))
-            texts.append(m.BVListItems->Cell(row, 20));
+            texts.append(m.BVListItems->Cell(row, DocRow::CellID));
     return Trash::ids(texts);
 }
 
 void showError(const QString &text) { BVMsg::Error(Languages::Cons_Error(), text); }
 
 // Commits a run that went through; false (with the error shown) otherwise.
-bool commitRun(Database &db, const WriteResult &run)
+bool commitOrShow(Database &db, const WriteResult &run)
 {
-    if (!run.ok) {
-        showError(run.error);
-        return false;
-    }
-    if (!db.Commit()) {
-        const QString error = db.ErrorMessage();
-        db.Rollback();
-        showError(error);
-        return false;
-    }
-    return true;
+    const WriteResult committed = commitRun(db, run);
+    if (!committed.ok)
+        showError(committed.error);
+    return committed.ok;
 }
 
 } // namespace
@@ -373,13 +367,18 @@ void Main::SubListTotalItems()
             targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
         }
         NavCounts::Search search;
-        search.narrow = RadioTotalItems != 0;
-        search.fullText = SearchAll;
+        search.narrow = settings.RadioTotalItems != 0;
+        search.fullText = settings.SearchAll;
         if (search.narrow)
             search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
         const auto counts = NavCounts::count(*db, targets, search);
-        for (int i = 0; i < rows.size(); ++i)
+        bool failed = false;
+        for (int i = 0; i < rows.size(); ++i) {
             nav->setCell(rows[i], CellCount, counts[i] ? QString::number(*counts[i]) : QString());
+            failed = failed || !counts[i];
+        }
+        if (failed)
+            SubArchiveReadFailed(db->ErrorMessage());
     }
     nav->refresh();
 }
@@ -390,23 +389,13 @@ void Main::SubRefresh()
     update();
 }
 
-void Main::SubRefreshTAG()
-{
-    NavList *nav = navigationList();
-    const int row = nav->findRow(CellCode, QStringLiteral("TAG"));
-    if (row < 0 || !nav->expanded(row))
-        return;
-    nav->setExpanded(row, false);
-    nav->setExpanded(row, true);
-}
-
 void Main::ButtonDelete_Action()
 {
     const qint64 first = BVListItems->ListIndex();
     if (first < 0)
         return;
-    RecordID = BVListItems->Cell(first, 20);
-    if (BVListItems->Cell(first, 13) == QLatin1String("X"))
+    RecordID = BVListItems->Cell(first, DocRow::CellID);
+    if (BVListItems->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
         SubConfirmDelFromTrash();
     else
         SubConfirmDel();
@@ -423,7 +412,7 @@ void Main::SubConfirmDel()
         return;
     if (db->Connect()) {
         const QVector<qint64> ids = several ? selectedIds(*this) : Trash::ids({RecordID});
-        if (commitRun(*db, Trash::setInTrash(*db, ids, true)))
+        if (commitOrShow(*db, Trash::setInTrash(*db, ids, true)))
             SubDBChanged();
     }
     SubReadItem();
@@ -434,7 +423,7 @@ void Main::SubConfirmDel()
 void Main::SubRecoverTrash()
 {
     if (db->Connect() && BVListItems->SelCount() > 0) {
-        if (commitRun(*db, Trash::setInTrash(*db, selectedIds(*this), false)))
+        if (commitOrShow(*db, Trash::setInTrash(*db, selectedIds(*this), false)))
             SubDBChanged();
     }
     SubReadItem();
@@ -450,7 +439,7 @@ void Main::SubConfirmDelFromTrash()
         const WriteResult run = Trash::deleteForGood(*db, selectedIds(*this));
         if (run.ok)
             SubDBReadTags();
-        if (commitRun(*db, run))
+        if (commitOrShow(*db, run))
             SubDBChanged();
     }
     SubReadItem();
@@ -464,7 +453,7 @@ void Main::SubConfirmEmptyTrash()
         const WriteResult run = Trash::emptyTrash(*db);
         if (run.ok)
             SubDBReadTags();
-        if (commitRun(*db, run))
+        if (commitOrShow(*db, run))
             SubDBChanged();
     }
     if (MainPage->Value() == 1)
@@ -485,13 +474,13 @@ void Main::SubDBReadBook()
     Var_Total.clear();
     Var_Color.clear();
     Var_Icon.clear();
-    navigationState->BookOrder.clear();
+    BookOrder.clear();
     if (db->Connect()) {
         if (const auto folders = Book::readFolders(*db)) {
             for (const ArchiveSchema::Folder &f : *folders) {
                 // A code held by several rows keeps the last row's values and place.
-                navigationState->BookOrder.removeAll(f.typ);
-                navigationState->BookOrder.append(f.typ);
+                BookOrder.removeAll(f.typ);
+                BookOrder.append(f.typ);
                 Var_Book[f.typ] = f.name;
                 Var_Option[f.typ] = f.option;
                 Var_Total[f.typ] = f.total;
@@ -506,7 +495,7 @@ void Main::SubDBReadBook()
     NavList *nav = navigationList();
     const QString remembered = activeRecordCode();
     QVector<FolderEntry> folders;
-    for (const QString &code : std::as_const(navigationState->BookOrder))
+    for (const QString &code : std::as_const(BookOrder))
         folders.append({code, SubFolderText(code), int(SubFolderValue(code))});
     const QDate today = navigationDay(*navigationState);
     {
@@ -528,7 +517,7 @@ void Main::SubDBSaveBook()
 {
     if (!db->Connect())
         return;
-    commitRun(*db, Book::saveFolders(*db, Var_Book, Var_Option, Var_Total));
+    commitOrShow(*db, Book::saveFolders(*db, Var_Book, Var_Option, Var_Total));
 }
 
 void Main::SubDeleteBook(const QString &code)
@@ -536,7 +525,7 @@ void Main::SubDeleteBook(const QString &code)
     if (BVMsg::Delete(Languages::Cons_ConfirmDelFolder(), Languages::Cons_ConfirmDelFolderMsg()) != QLatin1String("yes"))
         return;
     if (db->Connect())
-        commitRun(*db, Book::deleteFolder(*db, code));
+        commitOrShow(*db, Book::deleteFolder(*db, code));
     SubDBReadBook();
     if (MainPage->Value() == 2)
         SubPopupType();
@@ -546,7 +535,7 @@ void Main::SubUpdateBookColor(const QString &code, qint64 colorCode)
 {
     if (!db->Connect())
         return;
-    commitRun(*db, Book::updateColor(*db, code, int(colorCode)));
+    commitOrShow(*db, Book::updateColor(*db, code, int(colorCode)));
 }
 
 void Main::TimerOpenWinAddFolder_Action()

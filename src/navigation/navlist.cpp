@@ -2,9 +2,9 @@
 
 #include "app/bvmodule.h"
 #include "kit/bvmodule_draw.h"
+#include "kit/dialogparts.h"
 #include "kit/pictures.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,13 +25,7 @@ constexpr int kConditionValuesRole = Qt::UserRole + 100;
 
 constexpr int kTriangleWidth = 12;
 
-QFont systemFont(int pixels = 13, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont systemFont(int pixels = 13, bool bold = false) { return DialogParts::pixelFont(pixels, bold); }
 
 QFont smallSystemFont(bool bold) { return systemFont(11, bold); }
 
@@ -554,7 +548,9 @@ bool NavList::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+    // A key the caption editor leaves (Shift, an arrow) reaches the tree too:
+    // only keys typed on the tree itself are the list's.
+    if (watched == m_tree && event->type() == QEvent::KeyPress && m_tree->hasFocus()) {
         if (m_handlers.keyDown)
             m_handlers.keyDown(static_cast<QKeyEvent *>(event)->text());
     }

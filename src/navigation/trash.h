@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "navigation/writerun.h"
+#include "archive/writerun.h"
 
 class Database;
 

@@ -3,6 +3,7 @@
 #include "archive/database.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
+#include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
@@ -12,7 +13,6 @@
 #include "navigation/navmenus.h"
 #include "navigation/navrows.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,14 +22,6 @@
 #include <QPushButton>
 
 namespace {
-
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 // A drawn control of the sheet: its painting and its press go to the sheet.
 class SheetCanvas : public QWidget
@@ -60,32 +52,6 @@ private:
     std::function<void()> m_press;
 };
 
-// The warning banner: an orange rounded box.
-class Banner : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(255, 128, 0));
-        p.setBrush(QColor(255, 204, 102));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
-
-QLabel *label(QWidget *parent, const QString &text, const QFont &font, Qt::Alignment align, QRect geometry)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setAlignment(align);
-    l->setGeometry(geometry);
-    return l;
-}
-
 } // namespace
 
 WinAddFolder::WinAddFolder(Main &main) : QDialog(&main), m_main(main)
@@ -98,11 +64,13 @@ WinAddFolder::WinAddFolder(Main &main) : QDialog(&main), m_main(main)
 
 void WinAddFolder::createControls()
 {
+    using DialogParts::label;
+    using DialogParts::pixelFont;
     const QFont small = pixelFont(11);
     const QFont system = pixelFont(13);
 
-    RecError = new Banner(this);
-    RecError->setGeometry(10, 232, 280, 20);
+    // The warning banner: an orange rounded box.
+    RecError = DialogParts::warningBand(this, QColor(255, 128, 0), QColor(255, 204, 102), QRect(10, 232, 280, 20));
     RecError->hide();
     LabelError = label(RecError, Languages::Cons_NameError(), small, Qt::AlignLeft | Qt::AlignVCenter,
                        QRect(10, 2, 270, 18));
@@ -227,12 +195,9 @@ void WinAddFolder::SubAddFolder()
     folder.total = CheckTotal->isChecked();
     folder.color = int(FolderColor);
 
-    const WriteResult run = Book::addFolder(db, folder);
-    const bool committed = run.ok && db.Commit();
-    if (!committed) {
-        const QString error = run.ok ? db.ErrorMessage() : run.error;
-        db.Rollback();
-        BVMsg::Error(Languages::Cons_Error(), error);
+    const WriteResult added = commitRun(db, Book::addFolder(db, folder));
+    if (!added.ok) {
+        BVMsg::Error(Languages::Cons_Error(), added.error);
         m.SubReadItem();
         return;
     }

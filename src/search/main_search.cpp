@@ -42,7 +42,7 @@ bool Main::SubReadOtherDB(const QString &name)
         return false;
     // The text exactly as typed, blanks kept: they are part of the pattern.
     const QString folded = BVModule::SubStringReplace(BVSearchField1->Text());
-    return OtherArchives::holdsMatch(QDir(App::DBPath).filePath(name), folded, SearchAll);
+    return OtherArchives::holdsMatch(QDir(App::DBPath).filePath(name), folded, settings.SearchAll);
 }
 
 void Main::BVSearchField1_Menu(BVSearchField *field)
@@ -53,16 +53,16 @@ void Main::BVSearchField1_Menu(BVSearchField *field)
     QAction *meta = menu.addAction(Languages::Cons_SearchMetaData());
     meta->setData(QStringLiteral("Meta"));
     meta->setCheckable(true);
-    meta->setChecked(!SearchAll);
+    meta->setChecked(!settings.SearchAll);
     QAction *all = menu.addAction(Languages::Cons_SearchAll());
     all->setData(QStringLiteral("All"));
     all->setCheckable(true);
-    all->setChecked(SearchAll);
+    all->setChecked(settings.SearchAll);
     menu.addSeparator();
     QMenu *others = menu.addMenu(Languages::Cons_SearchAlsoFindIn());
     if (!field->Text().trimmed().isEmpty()) {
         const QString openPath = db ? db->DatabaseFile() : QString();
-        for (const QString &entry : OtherArchives::searchedEntries(App::DBPath, LastOpenDB, openPath)) {
+        for (const QString &entry : OtherArchives::searchedEntries(App::DBPath, settings.LastOpenDB, openPath)) {
             if (!SubReadOtherDB(entry))
                 continue;
             QAction *item = others->addAction(OtherArchives::caption(entry));
@@ -78,11 +78,11 @@ void Main::BVSearchField1_Menu(BVSearchField *field)
         return;
     const QString tag = chosen->data().toString();
     if (tag == QLatin1String("Meta")) {
-        SearchAll = false;
+        settings.SearchAll = false;
         SubReadItem();
         field->UseSearchIcon();
     } else if (tag == QLatin1String("All")) {
-        SearchAll = true;
+        settings.SearchAll = true;
         SubReadItem();
         field->UseSearchPlus();
     } else if (tag == QLatin1String("File")) {

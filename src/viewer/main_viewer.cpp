@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "archive/database.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "intake/intakelist.h"
 #include "intake/scantype.h"
 #include "kit/button.h"
@@ -57,7 +58,7 @@ std::optional<QString> selectedRecordId(const Main &m)
     const auto row = selectedRow(m);
     if (!row)
         return std::nullopt;
-    return m.BVListItems->Cell(*row, 20);
+    return m.BVListItems->Cell(*row, DocRow::CellID);
 }
 
 // The native path in cell 1 of the selected intake row, "" without one.
@@ -65,7 +66,7 @@ QString selectedIntakePath(const Main &m)
 {
     const IntakeList *list = m.scanList();
     const int row = list ? list->ListIndex() : -1;
-    return row < 0 ? QString() : list->Cell(row, 1);
+    return row < 0 ? QString() : list->Cell(row, DocRow::CellCompany);
 }
 
 void ioError(const QString &operation, int code)
@@ -253,7 +254,7 @@ void Main::CanvasFondView_Paint(QPainter &g)
     g.setFont(font);
     // No row selected: an empty title.
     const auto row = selectedRow(*this);
-    const QString company = row ? BVListItems->Cell(*row, 1) : QString();
+    const QString company = row ? BVListItems->Cell(*row, DocRow::CellCompany) : QString();
     const QFontMetricsF metrics(font);
     const int tw = int(std::trunc(std::min(double(w - 60), metrics.horizontalAdvance(company))));
     const int x = int(std::trunc((w - tw) / 2.0));
@@ -304,21 +305,21 @@ void Main::SubReadPreview()
         if (!db->Connect()) {
             panel->SetDetail(QString());
         } else {
-            const QString code = BVListItems->Cell(*row, 0);
-            const auto cell = [&](int column) { return BVListItems->Cell(*row, column); };
+            const QString code = BVListItems->Cell(*row, DocRow::CellFolder);
+            const auto cell = [&](DocRow::Cell c) { return BVListItems->Cell(*row, c); };
             if (Var_Icon.contains(code))
                 panel->icon = Var_Icon.value(code);
-            panel->myTitle = cell(1);
-            panel->reference = cell(2);
+            panel->myTitle = cell(DocRow::CellCompany);
+            panel->reference = cell(DocRow::CellReference);
 
             ViewLogic::DetailInput in;
-            in.category = cell(3);
-            in.date = cell(4);
-            in.date2 = cell(5);
-            in.amount = cell(6);
-            in.warrantyEnd = cell(7);
-            in.contract = cell(8);
-            in.currency = cell(12);
+            in.category = cell(DocRow::CellCategory);
+            in.date = cell(DocRow::CellDate);
+            in.date2 = cell(DocRow::CellDate2);
+            in.amount = cell(DocRow::CellAmount);
+            in.warrantyEnd = cell(DocRow::CellWarrantyEnd);
+            in.contract = cell(DocRow::CellContractDate);
+            in.currency = cell(DocRow::CellCurrency);
             if (Var_Book.contains(code))
                 in.folderName = Var_Book.value(code);
             in.labelLastChange = Languages::Cons_LastChange();
@@ -334,7 +335,7 @@ void Main::SubReadPreview()
             in.labelFile = Languages::Cons_File();
 
             // A record ID that is not a number has no rows.
-            if (const auto record = ViewStore::recordId(cell(20))) {
+            if (const auto record = ViewStore::recordId(cell(DocRow::CellID))) {
                 const ViewStore::PreviewRecord r = ViewStore::readPreview(*db, *record);
                 in.haveItem = r.haveItem;
                 in.saveDate = r.saveDate;
@@ -390,7 +391,7 @@ void Main::BVPreview1_NewPreviewMode(bool mode)
     default: place = 0; break;
     }
     if (place >= 0 && place < 5)
-        PreviewMode[std::size_t(place)] = mode;
+        settings.PreviewOption[std::size_t(place)] = mode;
 }
 
 void Main::SubOpenInPreview(const QString &id)

@@ -13,7 +13,7 @@ class Database;
 // the caches folder. Record IDs and page numbers reach SQL as bound values.
 namespace ViewStore {
 
-// The record ID of a list row's cell 20: digits only, else nullopt.
+// The record ID of a list row's CellID: digits only, else nullopt.
 std::optional<qint64> recordId(const QString &cell);
 
 // The system's microsecond counter (since the computer started), which

@@ -220,15 +220,15 @@ protected:
 
 TEST_F(MainAppTest, NoSettingsFileIsAFirstRun)
 {
-    window->IconAndText = true;
+    window->settings.IconAndText = true;
     window->SubConfigRead();
     EXPECT_TRUE(window->FirstRun);
-    EXPECT_EQ(window->LastOpenDB, "KartovexDB.kartovexdb");
-    EXPECT_FALSE(window->IconAndText);
-    EXPECT_EQ(window->ConfigHeld.MainSepV, 260);
-    EXPECT_TRUE(window->PreviewMode[0]);
-    EXPECT_EQ(window->DefaultSort, 1);
-    EXPECT_TRUE(window->LastIndexUpdate.isEmpty());
+    EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_FALSE(window->settings.IconAndText);
+    EXPECT_EQ(window->settings.MainSepV, 260);
+    EXPECT_TRUE(window->settings.PreviewOption[0]);
+    EXPECT_EQ(window->settings.DefaultSort, 1);
+    EXPECT_TRUE(window->settings.LastIndexUpdate.isEmpty());
 }
 
 TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
@@ -245,14 +245,13 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
 
     window->SubConfigRead();
     EXPECT_FALSE(window->FirstRun);
-    EXPECT_TRUE(window->IconAndText);
-    EXPECT_EQ(window->LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_TRUE(window->settings.IconAndText);
+    EXPECT_EQ(window->settings.LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(window->DefaultCurrency, "EUR");
-    EXPECT_EQ(window->LastIndexUpdate, "2024-05-01");
-    EXPECT_EQ(window->ScannerAppPath, "/opt/scanner");
-    EXPECT_EQ(window->DoubleClickOption, 2);
-    EXPECT_EQ(window->WinWidthMemo, 1200);
-    EXPECT_EQ(window->WinHeightMemo, 800);
+    EXPECT_EQ(window->settings.LastIndexUpdate, "2024-05-01");
+    EXPECT_EQ(window->settings.ScanAppPath, "/opt/scanner");
+    EXPECT_EQ(window->settings.DoubleClickOption, 2);
+    EXPECT_EQ(window->settings.MainFrame.size(), QSize(1200, 800));
 }
 
 TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
@@ -289,7 +288,7 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
     writeBytes(App::AppPath + "/KartovexDB", "legacy");
     writeBytes(App::AppPath + "/KartovexDB.old", "older");
     window->SubConfigRead();
-    EXPECT_EQ(window->LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_EQ(readBytes(App::DBPath + "/KartovexDB.kartovexdb"), "legacy");
     EXPECT_FALSE(QFile::exists(App::AppPath + "/KartovexDB.old"));
 }
@@ -297,9 +296,9 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
 TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
 {
     window->SubConfigRead();
-    window->ExportFormat = QStringLiteral("x<key>y&z");
-    window->MailClient = -1;
-    window->LastIndexUpdate = QStringLiteral("2024-01-02");
+    window->settings.ExportFormat = QStringLiteral("x<key>y&z");
+    window->settings.MailClient = -1;
+    window->settings.LastIndexUpdate = QStringLiteral("2024-01-02");
     // Values that live in the window's controls.
     window->PopupCurrency->addItem(QStringLiteral("USD"));
     window->PopupCurrency->addItem(QStringLiteral("JPY"));
@@ -313,9 +312,9 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     Main second;
     second.SubConfigRead();
     EXPECT_FALSE(second.FirstRun);
-    EXPECT_EQ(second.ExportFormat, "x<key>y&z");
-    EXPECT_EQ(second.MailClient, -1);
-    EXPECT_EQ(second.LastIndexUpdate, "2024-01-02");
+    EXPECT_EQ(second.settings.ExportFormat, "x<key>y&z");
+    EXPECT_EQ(second.settings.MailClient, -1);
+    EXPECT_EQ(second.settings.LastIndexUpdate, "2024-01-02");
     EXPECT_EQ(second.DefaultCurrency, "USD");
     ASSERT_EQ(second.PopupCurrency->count(), 4);
     EXPECT_EQ(second.PopupCurrency->itemText(1), "JPY");
@@ -346,9 +345,9 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_FALSE(window->TimerOpen->isActive());
     // The first start opened (and made) the default archive and ran the
     // maintenance pass once.
-    EXPECT_EQ(window->LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_TRUE(QFile::exists(App::DBPath + "/KartovexDB.kartovexdb"));
-    EXPECT_FALSE(window->LastIndexUpdate.isEmpty());
+    EXPECT_FALSE(window->settings.LastIndexUpdate.isEmpty());
     EXPECT_TRUE(window->ButtonDBOption->isEnabled());
 }
 

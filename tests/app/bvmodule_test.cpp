@@ -123,6 +123,10 @@ TEST(GetDateSep, FindsTheSeparatorOfTheShortDate)
     EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("en_US"))), QStringLiteral("/"));
     EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("fr_FR"))), QStringLiteral("/"));
     EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("sv_SE"))), QStringLiteral("-"));
+    // The numeric form that stands for C's "d MMM yyyy", and the slash
+    // behind Arabic direction marks and digits.
+    EXPECT_EQ(BVModule::GetDateSep(QLocale::c()), QStringLiteral("/"));
+    EXPECT_EQ(BVModule::GetDateSep(QLocale(QStringLiteral("ar_EG"))), QStringLiteral("/"));
 }
 
 TEST(SHdelete, DeletesExactlyTheNamedFile)

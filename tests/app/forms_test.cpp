@@ -1,3 +1,4 @@
+#include "app/bvmodule.h"
 #include "app/forms.h"
 #include "app/itemsearch.h"
 
@@ -6,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+
+static void PrintTo(const QDate &date, std::ostream *os) { *os << date.toString(Qt::ISODate).toStdString(); }
 
 namespace {
 
@@ -41,9 +44,26 @@ TEST(ShortDate, FollowsTheLocaleFormat)
     EXPECT_EQ(Forms::shortDate(QDate(), deCH), QString());
     EXPECT_EQ(Forms::abbreviatedDate(QDate(1999, 12, 31), deCH), QStringLiteral("31.12.1999"));
     EXPECT_EQ(Forms::abbreviatedDate(QDate(1999, 12, 31), enUS), QStringLiteral("12/31/1999"));
-    EXPECT_EQ(Forms::displayDate(QDate(2099, 1, 5), enUS), QStringLiteral("1/5/99"));
-    EXPECT_EQ(Forms::displayDate(QDate(1999, 1, 5), enUS), QStringLiteral("1/5/1999"));
-    EXPECT_EQ(Forms::displayDate(QDate(2100, 1, 5), deCH), QStringLiteral("05.01.2100"));
+    EXPECT_EQ(Forms::displayDate(QDate(2024, 1, 5), enUS, 2025), QStringLiteral("1/5/24"));
+    EXPECT_EQ(Forms::displayDate(QDate(1999, 1, 5), enUS, 2025), QStringLiteral("1/5/1999"));
+    EXPECT_EQ(Forms::displayDate(QDate(2100, 1, 5), deCH, 2025), QStringLiteral("05.01.2100"));
+    // Short forms with names or letters give way to a numeric one.
+    EXPECT_EQ(Forms::shortDate(date, QLocale::c()), QStringLiteral("31/12/2024"));
+    EXPECT_EQ(Forms::shortDate(date, QLocale(QStringLiteral("bg_BG"))), QStringLiteral("31.12.2024"));
+    EXPECT_EQ(Forms::shortDate(date, QLocale(QStringLiteral("ja_JP"))), QStringLiteral("2024/12/31"));
+    EXPECT_EQ(Forms::shortDateWithYearDigits(date, 2, frFR), QStringLiteral("31/12/24"));
+    EXPECT_EQ(Forms::shortDateWithYearDigits(date, 4, deCH), QStringLiteral("31.12.2024"));
+}
+
+TEST(FieldDate, KeepsFourDigitsWhereTwoWouldLandInAnotherCentury)
+{
+    // With 2025 two digits cover 1946 to 2045.
+    EXPECT_EQ(Forms::fieldDate(QDate(2045, 1, 5), deCH, 2025), QStringLiteral("05.01.45"));
+    EXPECT_EQ(Forms::fieldDate(QDate(2046, 1, 5), deCH, 2025), QStringLiteral("05.01.2046"));
+    EXPECT_EQ(Forms::fieldDate(QDate(1946, 1, 5), deCH, 2025), QStringLiteral("05.01.46"));
+    EXPECT_EQ(Forms::fieldDate(QDate(1890, 5, 1), deCH, 2025), QStringLiteral("01.05.1890"));
+    EXPECT_EQ(Forms::displayDate(QDate(2090, 1, 5), enUS, 2025), QStringLiteral("1/5/2090"));
+    EXPECT_EQ(Forms::displayDate(QDate(1990, 1, 5), enUS, 2025), QStringLiteral("1/5/1990"));
 }
 
 TEST(ReadDate, ReadsTypedDatesPerLocale)
@@ -83,15 +103,107 @@ TEST(ReadDate, ReadsTypedDatesPerLocale)
     }
 }
 
-TEST(ReadDate, ReadsBackWhatIsShown)
+// The locales of the users and of the test machines: day first with dots
+// or slashes, month first, year first, and C, whose own short form names
+// the month.
+const char *const listedLocales[] = {"C", "en_US", "en_GB", "fr_FR", "fr_CH", "de_DE", "de_CH", "it_CH", "ja_JP"};
+
+TEST(ReadDate, OneTableOverLocalesAndTexts)
 {
-    const QDate dates[] = {QDate(2024, 2, 29), QDate(2001, 1, 1), QDate(1890, 5, 1), QDate(2150, 12, 31)};
-    for (const QLocale *locale : {&deCH, &enUS, &frFR, &svSE}) {
-        for (const QDate &date : dates) {
-            EXPECT_EQ(Forms::readDate(Forms::displayDate(date, *locale), *locale), date)
-                << locale->name().toStdString() << " " << date.toString().toStdString();
+    const QDate none;
+    const QDate ides(2025, 3, 14);
+    const QDate leap(2024, 2, 29);
+    // Expected per locale kind: day first (all but en_US and ja_JP), en_US
+    // (month first), ja_JP (year first).
+    const struct { const char *text; QDate dayFirst, enUS, jaJP; } texts[] = {
+        {"14.03.2025", ides, none, none},
+        {"14-03-25", ides, none, QDate(2014, 3, 25)},
+        {"14/3/2025", ides, none, none},
+        {"14,3,25", ides, none, QDate(2014, 3, 25)},
+        {"140325", ides, none, QDate(2014, 3, 25)},
+        {"3/14/25", none, ides, none},
+        {"2025-03-14", ides, ides, ides},
+        {"2025.3.14", ides, ides, ides},
+        {"25/03/14", QDate(2014, 3, 25), none, ides},
+        {"29.02.2024", leap, none, none},
+        {"02/29/24", none, leap, none},
+        {"2024-02-29", leap, leap, leap},
+        {"29.02.2023", none, none, none},
+        {"2023-02-29", none, none, none},
+        {"31.04.2025", none, none, none},
+        {"14.03.202", none, none, none},
+        {"14.03.5", none, none, QDate(2014, 3, 5)},
+        {"14.03", none, none, none},
+        {"14 Mar 2025", none, none, none},
+        {"1403202", none, none, none},
+        // Digits of another script read as digits.
+        {"\u0661\u0664/\u0660\u0663/\u0662\u0660\u0662\u0665", ides, none, none},
+    };
+    for (const char *name : listedLocales) {
+        const QLocale locale(QString::fromLatin1(name));
+        const QLatin1StringView kind(name);
+        for (const auto &t : texts) {
+            const QDate expected = kind == "en_US" ? t.enUS : kind == "ja_JP" ? t.jaJP : t.dayFirst;
+            EXPECT_EQ(Forms::readDate(QString::fromUtf8(t.text), locale, 2025), expected) << name << " " << t.text;
+        }
+        // What the application writes comes back.
+        for (const QDate &date : {ides, leap, QDate(1999, 12, 31)}) {
+            for (const QString &written : {Forms::shortDate(date, locale), Forms::abbreviatedDate(date, locale),
+                                           Forms::fieldDate(date, locale, 2025)})
+                EXPECT_EQ(Forms::readDate(written, locale, 2025), date) << name << " " << written.toStdString();
         }
     }
+}
+
+TEST(ReadDate, SaysHowTheTextWasTyped)
+{
+    const struct { const QLocale *locale; const char *text; int yearDigits; bool sixDigits, mayGrow; } cases[] = {
+        {&frFR, "14.03.20", 2, false, true},
+        {&frFR, "14.03.20.", 2, false, false},
+        {&frFR, "14.03.2025", 4, false, false},
+        {&frFR, "140325", 2, true, false},
+        {&frFR, "2025-03-1", 4, false, true},
+        {&frFR, "2025-03-14", 4, false, false},
+        {&enUS, "3/1", 0, false, false},
+        {&enUS, "3/14/25", 2, false, true},
+        {&enUS, "12/1/2025", 4, false, false},
+    };
+    for (const auto &c : cases) {
+        const Forms::TypedDate typed = Forms::readTypedDate(QString::fromUtf8(c.text), *c.locale, 2025);
+        EXPECT_EQ(typed.date.isValid(), c.yearDigits != 0) << c.text;
+        EXPECT_EQ(typed.yearDigits, c.yearDigits) << c.text;
+        EXPECT_EQ(typed.sixDigits, c.sixDigits) << c.text;
+        EXPECT_EQ(typed.mayGrow, c.mayGrow) << c.text;
+    }
+}
+
+TEST(ReadDate, ReadsBackWhatIsWrittenInEveryLocale)
+{
+    std::mt19937 random(20250314);
+    const qint64 first = QDate(1, 1, 1).toJulianDay();
+    const qint64 last = QDate(9999, 12, 31).toJulianDay();
+    std::uniform_int_distribution<qint64> anyDay(first, last);
+    std::uniform_int_distribution<qint64> nearNow(QDate(1900, 1, 1).toJulianDay(), QDate(2150, 12, 31).toJulianDay());
+    auto check = [&](const QLocale &locale, int count) {
+        const QString sep = BVModule::GetDateSep(locale);
+        ASSERT_FALSE(sep.isEmpty()) << locale.name().toStdString();
+        const QDate edges[] = {QDate(2024, 2, 29), QDate(2001, 1, 1), QDate(1890, 5, 1), QDate(2150, 12, 31)};
+        for (int i = -4; i < count; ++i) {
+            const QDate date = i < 0 ? edges[i + 4] : QDate::fromJulianDay(i % 2 ? anyDay(random) : nearNow(random));
+            const QString field = Forms::fieldDate(date, locale);
+            ASSERT_EQ(Forms::readDate(field, locale), date) << locale.name().toStdString() << " " << field.toStdString();
+            ASSERT_EQ(Forms::readDate(Forms::displayDate(date, locale), locale), date) << locale.name().toStdString();
+            ASSERT_EQ(Forms::readDate(Forms::abbreviatedDate(date, locale), locale), date) << locale.name().toStdString();
+            // The field's text holds the separator, so the field keeps it.
+            ASSERT_TRUE(field.contains(sep)) << locale.name().toStdString() << " " << field.toStdString();
+            for (const QChar c : field)
+                ASSERT_FALSE(c.isLetter()) << locale.name().toStdString() << " " << field.toStdString();
+        }
+    };
+    for (const char *name : listedLocales)
+        check(QLocale(QString::fromLatin1(name)), 2000);
+    for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+        check(locale, 40);
 }
 
 TEST(SqlDate, CountsOnlyTenCharacterTexts)
@@ -231,7 +343,20 @@ TEST(ItemSearch, KeepsNineSeparatorsWhenFieldsAreEmpty)
     ItemSearchValues values;
     values.company = QStringLiteral("A|B");
     values.contractDate = QDate(2025, 6, 30);
-    EXPECT_EQ(ItemSearch::build(values, deCH), QStringLiteral("||a|b||||.00||30.06.25|"));
+    EXPECT_EQ(ItemSearch::build(values, deCH), QStringLiteral("||a b||||.00||30.06.25|"));
+}
+
+TEST(ItemSearch, ABarInsideAValueCannotShiftTheFields)
+{
+    ItemSearchValues values;
+    values.category = QStringLiteral("|x|");
+    values.tags = QStringLiteral("a|b</tags>c");
+    values.detail = QStringLiteral("d||e");
+    const QStringList fields = ItemSearch::build(values, deCH).split(u'|');
+    ASSERT_EQ(fields.size(), 10);
+    EXPECT_EQ(fields.at(0), QStringLiteral(" x "));
+    EXPECT_EQ(fields.at(1), QStringLiteral("a b</tags>c"));
+    EXPECT_EQ(fields.at(9), QStringLiteral("d  e"));
 }
 
 TEST(ItemSearch, StoredDatesCountOnlyWithTenCharacters)

@@ -257,6 +257,48 @@ TEST(SettingsReader, OddInputs)
     }
 }
 
+TEST(SettingsReader, AFreshWindowStartsTheReadingWithTheDefaults)
+{
+    SettingsValues v = Settings::beforeReading();
+    EXPECT_EQ(v.MainFrame, QRect(0, 0, 1096, 680));
+    EXPECT_EQ(v.PreviewOption, (std::array<bool, 5>{}));
+    const QRect frame(50, 87, 1820, 930);
+    Settings::startReading(v, frame);
+    SettingsValues expected;
+    expected.MainFrame = frame;
+    EXPECT_EQ(v, expected);
+}
+
+TEST(SettingsReader, TheStartOfAReadingKeepsWhatHasNoDefaultStep)
+{
+    const SettingsValues held = unusualValues();
+    SettingsValues v = held;
+    // Too small for the window: it opens zoomed.
+    const QRect frame = Settings::defaultFrame(QRect(0, 0, 1100, 900));
+    Settings::startReading(v, frame);
+
+    SettingsValues expected;
+    expected.MainFrame = frame;
+    expected.MainMax = true;
+    expected.SliderSizeM1 = held.SliderSizeM1;
+    expected.SliderSizeM2 = held.SliderSizeM2;
+    expected.ShowPreview = held.ShowPreview;
+    expected.AutoResizingPreview = held.AutoResizingPreview;
+    expected.DisplaySearchList = held.DisplaySearchList;
+    expected.UseDefaultDBPath = held.UseDefaultDBPath;
+    expected.SearchAll = held.SearchAll;
+    expected.PreviewOption = {true, true, false, true, true};
+    expected.DBPath = held.DBPath;
+    expected.LastOpenDB = held.LastOpenDB;
+    expected.DBSyncPath = held.DBSyncPath;
+    expected.ScanAppPath = held.ScanAppPath;
+    expected.ScanPath = held.ScanPath;
+    expected.Currency = held.Currency;
+    expected.LastIndexUpdate = held.LastIndexUpdate;
+    expected.DontDisplayMSG = held.DontDisplayMSG;
+    EXPECT_EQ(v, expected);
+}
+
 TEST(SettingsReader, LeadingNumber)
 {
     const std::vector<std::pair<QString, int>> cases = {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/database.h"
+#include "common/testbytes.h"
 
 namespace ArchiveFixtures {
 namespace {
@@ -35,9 +36,6 @@ void insert(Database &db, const QString &table, const DatabaseRecord &record)
     ASSERT_TRUE(db.InsertRecord(table, present)) << db.ErrorMessage().toStdString();
 }
 
-QByteArray pdfBytes() { return QByteArrayLiteral("%PDF-1.4\n%fixture page\n1 0 obj <<>> endobj\ntrailer\n%%EOF\n"); }
-QByteArray jpegBytes() { return QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01", 13) + QByteArray(40, '\x11'); }
-
 void fill(Database &db, Kind kind)
 {
     const bool wordTotals = kind == Kind::V14 || kind == Kind::V30 || kind == Kind::V30NoStamp
@@ -66,9 +64,10 @@ void fill(Database &db, Kind kind)
                         {"Warranty", false}, {"WarrantyTime", qint64(0)}, {"ContractTyp", qint64(2)},
                         {"ContractDate", QString("2021-03-31")}, {"ToDel", QVariant()}, {"Detail", QString()},
                         {"Search", QString()}});
-    insert(db, "Scan", {{"ItemID", qint64(1)}, {"Page", qint64(1)}, {"Preview", jpegBytes()}, {"Image", pdfBytes()},
+    const QByteArray jpeg = TestBytes::jpeg();
+    insert(db, "Scan", {{"ItemID", qint64(1)}, {"Page", qint64(1)}, {"Preview", jpeg}, {"Image", TestBytes::pdf()},
                         {"Typ", QString("")}, {"FileName", QString("facture.pdf")}});
-    insert(db, "Scan", {{"ItemID", qint64(2)}, {"Page", qint64(1)}, {"Preview", jpegBytes()}, {"Image", jpegBytes()},
+    insert(db, "Scan", {{"ItemID", qint64(2)}, {"Page", qint64(1)}, {"Preview", jpeg}, {"Image", jpeg},
                         {"Typ", QString("image/jpeg")}, {"FileName", QString("police.jpg")}});
     if (db.TableExists("DocIndex"))
         insert(db, "DocIndex", {{"ItemID", qint64(1)}, {"OCR", QString("texte de la facture")}});

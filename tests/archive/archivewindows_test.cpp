@@ -23,6 +23,7 @@
 #include "archive/windbpatherror.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "messagelog.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
@@ -101,7 +102,7 @@ protected:
             return chooserAnswer;
         });
         main = std::make_unique<Main>();
-        main->UseDefaultDBPath = true;
+        main->settings.UseDefaultDBPath = true;
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
         main->SubDBOpen("Alpha");
         ASSERT_TRUE(main->db->isConnected());
@@ -212,7 +213,7 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(QFileInfo::exists(inDB("Alpha.kartovexdb")));
     EXPECT_TRUE(QFileInfo::exists(inDB("Gamma.kartovexdb")));
-    EXPECT_EQ(main->LastOpenDB, "Gamma.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Gamma.kartovexdb");
     EXPECT_TRUE(main->db->isConnected());
     EXPECT_EQ(main->db->DatabaseFile(), inDB("Gamma.kartovexdb"));
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -233,7 +234,7 @@ TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->FieldName->text(), "Gamma");
     EXPECT_TRUE(QFileInfo(inDB("Alpha.kartovexdb")).isFile());
-    EXPECT_EQ(main->LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
     EXPECT_TRUE(main->db->isConnected());
     EXPECT_EQ(main->db->DatabaseFile(), inDB("Alpha.kartovexdb"));
     ASSERT_EQ(messages.shown.size(), 1);
@@ -278,7 +279,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
     });
     WinAddDB::Open(0);
     EXPECT_EQ(ArchiveName::folderEntries(App::DBPath), QStringList({"Alpha.kartovexdb"}));
-    EXPECT_EQ(main->LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
 
     QTimer::singleShot(0, [] {
         auto *w = qobject_cast<WinAddDB *>(QApplication::activeModalWidget());
@@ -290,7 +291,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
     });
     WinAddDB::Open(0);
     EXPECT_TRUE(QFileInfo(inDB("Delta.kartovexdb")).isFile());
-    EXPECT_EQ(main->LastOpenDB, "Delta.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Delta.kartovexdb");
     EXPECT_EQ(main->db->DatabaseFile(), inDB("Delta.kartovexdb"));
 }
 
@@ -307,12 +308,12 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     EXPECT_EQ(g_menuSeen, QStringList({"Créer une nouvelle base de données...|New", "-", "|File",
                                        "Alpha|File|x", "Beta|File", "Zeta|File", "-",
                                        "Renommer la base de données actuelle|Rename",
-                                       "Afficher dans le Finder|Show"}));
+                                       "Afficher dans le gestionnaire de fichiers|Show"}));
     // Opened by its exact name: no new "Zeta.kartovexdb" is made.
     EXPECT_EQ(main->db->DatabaseFile(), inDB("Zeta.KARTOVEXDB"));
     EXPECT_FALSE(QFileInfo::exists(inDB("Zeta.kartovexdb")));
 
-    main->LastOpenDB = "zeta.kartovexdb";
+    main->settings.LastOpenDB = "zeta.kartovexdb";
     answerNextMenu(QString());
     main->ButtonDBOption_Action(main->ButtonDBOption);
     EXPECT_TRUE(g_menuSeen.contains("Zeta|File|x"));
@@ -338,14 +339,14 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
 
     answerNextMenu("Beta");
     main->ButtonDBOption_Action(main->ButtonDBOption);
-    answerNextMenu("Afficher dans le Finder");
+    answerNextMenu("Afficher dans le gestionnaire de fichiers");
     main->ButtonDBOption_Action(main->ButtonDBOption);
 
     worker.quit();
     worker.wait();
     main->ThreadDocIndex = nullptr;
     QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(main->LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(main->db->DatabaseFile(), inDB("Alpha.kartovexdb"));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(App::DBPath));
@@ -377,7 +378,7 @@ TEST_F(ArchiveWindows, FolderWindowOpensOnTheFolderInForce)
         {false, mine(), "Nouvel emplacement", "-", true},
     };
     for (const auto &c : cases) {
-        main->UseDefaultDBPath = c.useDefault;
+        main->settings.UseDefaultDBPath = c.useDefault;
         App::DBPath = c.dbPath;
         WinDBPath *w = WinDBPath::instance();
         w->Event_Open();
@@ -398,8 +399,8 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         bool pressDefault;       // Default pressed after the chooser
         bool ok;                 // OK, else Cancel
         QString dbPath;          // App::DBPath afterwards
-        bool useDefault;         // Main::UseDefaultDBPath afterwards
-        QString customer;        // Main::CustomerDBpath afterwards
+        bool useDefault;         // Main::settings.UseDefaultDBPath afterwards
+        QString customer;        // Main::settings.DBPath afterwards
         bool connected;          // the open archive is still open
         int messages;            // error messages shown
     } cases[] = {
@@ -414,8 +415,8 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         SCOPED_TRACE(c.name);
         main->SubDBOpen("Alpha");
         App::DBPath = defaultFolder();
-        main->UseDefaultDBPath = true;
-        main->CustomerDBpath = "stored";
+        main->settings.UseDefaultDBPath = true;
+        main->settings.DBPath = "stored";
         messages.shown.clear();
         chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
         WinDBPath *w = WinDBPath::instance();
@@ -426,8 +427,8 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         (c.ok ? w->ButtonOk : w->ButtonCancel)->click();
         EXPECT_EQ(App::MsgButton, c.ok ? 2 : 0);
         EXPECT_EQ(App::DBPath, c.dbPath);
-        EXPECT_EQ(main->UseDefaultDBPath, c.useDefault);
-        EXPECT_EQ(main->CustomerDBpath, c.customer);
+        EXPECT_EQ(main->settings.UseDefaultDBPath, c.useDefault);
+        EXPECT_EQ(main->settings.DBPath, c.customer);
         EXPECT_EQ(main->db->isConnected(), c.connected);
         ASSERT_EQ(messages.shown.size(), c.messages);
         if (c.messages) {
@@ -441,8 +442,8 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
 
 TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 {
-    main->UseDefaultDBPath = false;
-    main->CustomerDBpath = mine();
+    main->settings.UseDefaultDBPath = false;
+    main->settings.DBPath = mine();
     App::DBPath = mine();
     WinDBPath *w = WinDBPath::instance();
     w->Event_Open();
@@ -453,7 +454,7 @@ TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
     w->ButtonCancel->click();
     EXPECT_EQ(App::MsgButton, 0);
     EXPECT_EQ(App::DBPath, mine());
-    EXPECT_TRUE(main->UseDefaultDBPath);
+    EXPECT_TRUE(main->settings.UseDefaultDBPath);
     delete w;
 }
 
@@ -489,8 +490,8 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
 TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 {
     const QString gone = dir.filePath("disk/archives");
-    main->UseDefaultDBPath = false;
-    main->CustomerDBpath = gone;
+    main->settings.UseDefaultDBPath = false;
+    main->settings.DBPath = gone;
     WinDBpathError *d = WinDBpathError::instance();
     d->Event_Open();
     d->show();
@@ -507,7 +508,7 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
     EXPECT_EQ(App::DBPath, gone);
     delete d;
 
-    main->UseDefaultDBPath = true;
+    main->settings.UseDefaultDBPath = true;
     App::DBPath = defaultFolder();
     d = WinDBpathError::instance();
     d->Event_Open();
@@ -520,8 +521,8 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 
 TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
 {
-    main->UseDefaultDBPath = false;
-    main->CustomerDBpath = dir.filePath("gone");
+    main->settings.UseDefaultDBPath = false;
+    main->settings.DBPath = dir.filePath("gone");
     WinDBpathError *d = WinDBpathError::instance();
     d->Event_Open();
     d->show();
@@ -532,7 +533,7 @@ TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
     });
     d->ButtonModify->click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(main->UseDefaultDBPath);
+    EXPECT_TRUE(main->settings.UseDefaultDBPath);
     EXPECT_EQ(d->LabelInfo->text(), QDir::toNativeSeparators(defaultFolder()));
     d->ButtonOk->click();
     EXPECT_FALSE(d->isVisible());
@@ -544,8 +545,8 @@ TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
 {
     QList<int> codes;
     WinDBpathError::setQuitAction([&codes](int code) { codes.append(code); });
-    main->UseDefaultDBPath = false;
-    main->CustomerDBpath = dir.filePath("gone");
+    main->settings.UseDefaultDBPath = false;
+    main->settings.DBPath = dir.filePath("gone");
     for (bool escape : {false, true}) {
         WinDBpathError *d = WinDBpathError::instance();
         d->Event_Open();
@@ -563,8 +564,8 @@ TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
 TEST_F(ArchiveWindows, QuitReallyEndsTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    main->UseDefaultDBPath = false;
-    main->CustomerDBpath = dir.filePath("gone");
+    main->settings.UseDefaultDBPath = false;
+    main->settings.DBPath = dir.filePath("gone");
     EXPECT_EXIT(
         {
             QTimer::singleShot(0, [] { WinDBpathError::instance()->ButtonQuit->click(); });
@@ -682,7 +683,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_TRUE(pathShot.save("/tmp/archwin-WinDBPath.png"));
     delete path;
 
-    main->CustomerDBpath = "/media/disk/Archives Kartovex";
+    main->settings.DBPath = "/media/disk/Archives Kartovex";
     WinDBpathError *error = WinDBpathError::instance();
     error->Event_Open();
     error->show();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "archive/database.h"
@@ -153,6 +154,56 @@ TEST_F(DatabaseTest, SavepointRollsBackOnlyTheRun)
     ASSERT_TRUE(db->Commit());
     auto rs = db->SQLSelect("SELECT group_concat(Name) AS names FROM T");
     EXPECT_EQ(rs->text("names"), "before");
+}
+
+TEST_F(DatabaseTest, IdentifiersAreQuotedWhateverTheirName)
+{
+    const struct
+    {
+        const char *name;
+        const char *quoted;
+    } cases[] = {
+        {"Item", "\"Item\""},
+        {"My \"Table\"", "\"My \"\"Table\"\"\""},
+        {"a b; DROP TABLE T", "\"a b; DROP TABLE T\""},
+        {"", "\"\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Database::quoteIdentifier(QString::fromUtf8(c.name)), QString::fromUtf8(c.quoted)) << c.name;
+
+    // Tables, columns and savepoints with quotes in their names are written and read as named.
+    auto db = created();
+    ASSERT_TRUE(db->SQLExecute("CREATE TABLE \"Odd \"\"T\"\"\" (\"Col \"\"1\"\"\" VarChar)"));
+    ASSERT_TRUE(db->Savepoint("run \"1\""));
+    ASSERT_TRUE(db->InsertRecord("Odd \"T\"", {{"Col \"1\"", QString("a")}}));
+    ASSERT_TRUE(db->ReleaseSavepoint("run \"1\""));
+    auto rs = db->SQLSelectEditable("Odd \"T\"");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RowCount(), 1);
+    rs->setField("Col \"1\"", QString("b"));
+    ASSERT_TRUE(db->Update(*rs)) << db->ErrorMessage().toStdString();
+    ASSERT_TRUE(db->Commit());
+    EXPECT_EQ(db->SQLSelect("SELECT * FROM \"Odd \"\"T\"\"\"")->text(0), "b");
+}
+
+TEST_F(DatabaseTest, EveryCallWithoutAConnectionFailsWithTheSameError)
+{
+    Database none(path("none.kartovexdb"));
+    const std::function<bool()> calls[] = {
+        [&] { return none.SQLExecute("SELECT 1"); },
+        [&] { return none.SQLSelect("SELECT 1") != nullptr; },
+        [&] { return none.InsertRecord("T", {{"Name", QString("a")}}); },
+        [&] { return none.Commit(); },
+        [&] { return none.Rollback(); },
+        [&] { return none.Savepoint("run"); },
+        [&] { return none.ReleaseSavepoint("run"); },
+        [&] { return none.RollbackToSavepoint("run"); },
+    };
+    for (const auto &call : calls) {
+        EXPECT_FALSE(call());
+        EXPECT_EQ(none.ErrorMessage(), "The database is not connected");
+    }
+    EXPECT_FALSE(QFile::exists(path("none.kartovexdb")));
 }
 
 TEST_F(DatabaseTest, EditableRowAndFieldList)

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "archive/indexpending.h"
 #include "archive/legacychain.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
@@ -15,7 +16,6 @@ class Chain : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    MessageLog messages;
     QStringList calls; // progress values, "show", "finish", "pass", "stamp" in order
     LegacyChain::Hooks hooks;
 
@@ -45,7 +45,7 @@ TEST_F(Chain, Version13ReachesVersion30InOneRun)
     EXPECT_TRUE(outcome.usable);
     EXPECT_TRUE(outcome.rebuildIndex);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "pass", "stamp", "2/100", "pass", "3/100", "stamp", "4/100", "finish"}));
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(outcome.failure.isEmpty());
 
     Database check(db.DatabaseFile());
     ASSERT_TRUE(check.Connect());
@@ -56,6 +56,8 @@ TEST_F(Chain, Version13ReachesVersion30InOneRun)
                            "01:null:-"}));
     EXPECT_EQ(column(check, "SELECT ContractTyp FROM Item ORDER BY ID"), QStringList({"0", "0"}));
     EXPECT_TRUE(check.TableExists("DocIndex"));
+    // The rebuild the step asks for is marked with it, in the file itself.
+    EXPECT_TRUE(IndexPending::isMarked(check));
     EXPECT_EQ(column(check, "SELECT Name FROM Item ORDER BY ID"), QStringList({"Garage Müller", "Assurance l'Étoile"}));
 }
 
@@ -83,9 +85,8 @@ TEST_F(Chain, FailedStepTo14IsUndoneAndTheTagStays)
     EXPECT_FALSE(outcome.usable);
     EXPECT_FALSE(outcome.rebuildIndex);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "finish"}));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, "Update Database error:");
-    EXPECT_EQ(messages.shown[0].text, "Error updating table: Item - please try again");
+    EXPECT_EQ(outcome.failure.title, "Update Database error:");
+    EXPECT_EQ(outcome.failure.text, "Error updating table: Item - please try again");
     EXPECT_FALSE(db.inTransaction());
     db.Close();
     EXPECT_EQ(bytes(path), before) << "the Total column added before the failure is gone too";
@@ -104,8 +105,7 @@ TEST_F(Chain, FailedStepTo30IsUndoneAndTheTagStays)
     const auto outcome = LegacyChain::run(db, hooks);
     EXPECT_FALSE(outcome.usable);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "finish"}));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text, "Error updating to V 3.0 - please try again");
+    EXPECT_EQ(outcome.failure.text, "Error updating to V 3.0 - please try again");
     EXPECT_EQ(tag(db), "KartovexDB V 1.4");
     EXPECT_FALSE(db.FieldSchema("Book").contains("Color"));
 }
@@ -117,14 +117,14 @@ TEST_F(Chain, Version30AndForeignFilesRunNoStep)
     const auto outcome = LegacyChain::run(v30, hooks);
     EXPECT_FALSE(outcome.usable);
     EXPECT_TRUE(calls.isEmpty()) << "no progress window for a V 3.0 file";
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(outcome.failure.isEmpty());
 
     Database empty(fixture(Kind::Empty));
     ASSERT_TRUE(empty.Connect());
-    EXPECT_FALSE(LegacyChain::run(empty, hooks).usable);
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, "Open Database error:");
-    EXPECT_EQ(messages.shown[0].text, Languages::Cons_RestoreError1());
+    const auto refused = LegacyChain::run(empty, hooks);
+    EXPECT_FALSE(refused.usable);
+    EXPECT_EQ(refused.failure.title, "Open Database error:");
+    EXPECT_EQ(refused.failure.text, Languages::Cons_RestoreError1());
     EXPECT_TRUE(calls.isEmpty());
 }
 

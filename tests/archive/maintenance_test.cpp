@@ -4,6 +4,7 @@
 #include "archive/maintenance.h"
 #include "archive/schema.h"
 #include "archivetesting.h"
+#include "common/testbytes.h"
 
 using namespace ArchiveTesting;
 
@@ -22,7 +23,6 @@ class Pass : public ::testing::Test
 protected:
     QTemporaryDir dir;
     Database db;
-    MessageLog messages;
     const QLocale locale{QLocale::C};
 
     void SetUp() override
@@ -55,8 +55,9 @@ TEST_F(Pass, BringsDatesFlagsAndWarrantyEndsUpToTheRules)
                                              {"SaveDate", r.saveDate}, {"ToDel", r.toDel}}));
     ASSERT_TRUE(db.Commit());
 
-    EXPECT_TRUE(Maintenance::runPass(db, locale));
-    EXPECT_TRUE(messages.shown.isEmpty());
+    const Maintenance::PassResult pass = Maintenance::runPass(db, locale);
+    EXPECT_TRUE(pass.connected);
+    EXPECT_TRUE(pass.errors.isEmpty());
 
     Database check(db.DatabaseFile());
     ASSERT_TRUE(check.Connect());
@@ -99,8 +100,8 @@ TEST_F(Pass, RebuildsTheTenFieldSearchText)
 
 TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)
 {
-    const QByteArray pdf("%PDF-1.4\nsomething");
-    const QByteArray jpeg("\xFF\xD8\xFF\xE0JFIF data", 13);
+    const QByteArray pdf = TestBytes::pdf();
+    const QByteArray jpeg = TestBytes::jpeg();
     ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("")}}));
     ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", jpeg}, {"Typ", QString("")}}));
     ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QVariant()}}));
@@ -119,10 +120,10 @@ TEST_F(Pass, FailingStepIsUndoneAndTheOthersAreKept)
     ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_types BEFORE UPDATE ON Scan BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
     ASSERT_TRUE(db.Commit());
 
-    EXPECT_TRUE(Maintenance::runPass(db, locale));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, "Update Index error:");
-    EXPECT_TRUE(messages.shown[0].text.contains("pages locked"));
+    const Maintenance::PassResult pass = Maintenance::runPass(db, locale);
+    EXPECT_TRUE(pass.connected);
+    ASSERT_EQ(pass.errors.size(), 1);
+    EXPECT_TRUE(pass.errors[0].contains("pages locked"));
     EXPECT_FALSE(db.inTransaction()) << "nothing of the failed step stays pending";
 
     Database check(db.DatabaseFile());
@@ -134,8 +135,9 @@ TEST_F(Pass, FailingStepIsUndoneAndTheOthersAreKept)
 TEST_F(Pass, UnconnectableArchiveIsSkippedSilently)
 {
     Database none(dir.filePath("missing.kartovexdb"));
-    EXPECT_FALSE(Maintenance::runPass(none, locale));
-    EXPECT_TRUE(messages.shown.isEmpty());
+    const Maintenance::PassResult pass = Maintenance::runPass(none, locale);
+    EXPECT_FALSE(pass.connected);
+    EXPECT_TRUE(pass.errors.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("missing.kartovexdb")));
 }
 
@@ -147,11 +149,11 @@ TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
                                  "ItemDate Date, WRDate Date, Amount Double, Search VarChar)"));
     ASSERT_TRUE(early.InsertRecord("Item", {{"Name", QString("Alpha")}, {"WRDate", QString("")}}));
     ASSERT_TRUE(early.Commit());
-    EXPECT_TRUE(Maintenance::rebuildSearch(early, locale));
+    const WriteResult rebuilt = Maintenance::rebuildSearch(early, locale);
+    EXPECT_TRUE(rebuilt.ok) << rebuilt.error.toStdString();
     ASSERT_TRUE(early.Commit());
     EXPECT_EQ(column(early, "SELECT Search FROM Item"), QStringList({"||alpha||||.00|||"}));
     EXPECT_EQ(column(early, "SELECT WRDate FROM Item"), QStringList({"NULL"}));
-    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,8 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -7,8 +11,11 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/archivenames.h"
+#include "archive/quickcheck.h"
 #include "archivefixtures.h"
+#include "common/archivebuilder.h"
 #include "archivetesting.h"
+#include "messagelog.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
@@ -68,14 +75,14 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->LastIndexUpdate.clear();
+        main->settings.LastIndexUpdate.clear();
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         main->SubDBOpen(c.name);
         waitForIndexRebuild();
-        EXPECT_EQ(main->LastOpenDB, QString(c.name) + ".kartovexdb");
+        EXPECT_EQ(main->settings.LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
         ASSERT_TRUE(main->db->isConnected());
-        EXPECT_EQ(main->LastIndexUpdate.isEmpty(), !c.rebuilt);
+        EXPECT_EQ(main->settings.LastIndexUpdate.isEmpty(), !c.rebuilt);
 
         // A second check raises an intermediate version; a third writes nothing.
         EXPECT_TRUE(main->SubDBCheckVersion(path));
@@ -112,7 +119,7 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 {
     const QString path = fixture(Kind::V13, "old.kartovexdb");
     main->SubDBOpen("old.kartovexdb");
-    ASSERT_EQ(main->LastOpenDB, "old.kartovexdb");
+    ASSERT_EQ(main->settings.LastOpenDB, "old.kartovexdb");
     ASSERT_TRUE(main->ThreadDocIndex) << "the text-index rebuild was started";
     EXPECT_TRUE(main->NoMsg) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
@@ -127,11 +134,11 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 
 TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
 {
-    main->LastOpenDB = "KartovexDB.kartovexdb";
+    main->settings.LastOpenDB = "KartovexDB.kartovexdb";
     main->SubDBOpen("Other");
     EXPECT_TRUE(QFileInfo::exists(archive("Other.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
-    EXPECT_EQ(main->LastOpenDB, "Other.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Other.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Other");
     EXPECT_TRUE(main->db->isConnected());
     EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Book"), QStringList({"5"}));
@@ -157,11 +164,11 @@ TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
         if (!QFileInfo::exists(archive(c.file)))
             fixture(Kind::V41, c.file);
         main->SubDBOpen(c.given);
-        EXPECT_EQ(main->LastOpenDB, c.lastOpen);
+        EXPECT_EQ(main->settings.LastOpenDB, c.lastOpen);
         EXPECT_EQ(main->windowTitle(), c.title);
         EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
         // The remembered name opens the same file again.
-        main->SubDBOpen(main->LastOpenDB);
+        main->SubDBOpen(main->settings.LastOpenDB);
         EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
     }
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files).size(), 2) << "no file was created on the way";
@@ -173,14 +180,15 @@ TEST_F(Opening, NamelessFileIsGivenARecoveryName)
     main->SubDBOpen("");
     EXPECT_TRUE(QFileInfo::exists(archive("Recovery.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive(".kartovexdb")));
-    EXPECT_EQ(main->LastOpenDB, "Recovery.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Recovery.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Recovery");
 
     fixture(Kind::V41, ".kartovexdb");
     main->SubDBOpen(".kartovexdb");
-    EXPECT_TRUE(QRegularExpression("^Recovery \\(\\d{1,4}\\)\\.kartovexdb$").match(main->LastOpenDB).hasMatch())
-        << main->LastOpenDB.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(archive(main->LastOpenDB)));
+    EXPECT_TRUE(
+        QRegularExpression("^Recovery \\(\\d{1,4}\\)\\.kartovexdb$").match(main->settings.LastOpenDB).hasMatch())
+        << main->settings.LastOpenDB.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archive(main->settings.LastOpenDB)));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -199,7 +207,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         main->SubDBOpen("v41");
-        ASSERT_EQ(main->LastOpenDB, "v41.kartovexdb");
+        ASSERT_EQ(main->settings.LastOpenDB, "v41.kartovexdb");
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         if (c.kind == Kind::V14) {
             // The step to 3.0 fails on a table that is already there.
@@ -209,10 +217,10 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         }
         const QByteArray before = bytes(path);
         messages.shown.clear();
-        main->LastIndexUpdate.clear();
+        main->settings.LastIndexUpdate.clear();
 
         main->SubDBOpen(c.name);
-        EXPECT_EQ(main->LastOpenDB, "");
+        EXPECT_EQ(main->settings.LastOpenDB, "");
         EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
         EXPECT_FALSE(main->db->isConnected());
         EXPECT_EQ(main->db->DatabaseFile(), "");
@@ -220,7 +228,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         EXPECT_EQ(messages.titles(), c.titles);
         // The start-up's maintenance pass then finds no archive to write to.
         main->SubUpdateDBIndex();
-        EXPECT_EQ(main->LastIndexUpdate, "");
+        EXPECT_EQ(main->settings.LastIndexUpdate, "");
         EXPECT_EQ(bytes(path), before);
     }
 }
@@ -241,7 +249,7 @@ TEST_F(Opening, MissingArchiveFolderIsReported)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_TRUE(messages.shown[0].text.startsWith("The Database path is not valide !\n"));
-    EXPECT_EQ(main->LastOpenDB, "");
+    EXPECT_EQ(main->settings.LastOpenDB, "");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
 }
@@ -258,11 +266,41 @@ TEST_F(Opening, ArchiveWithoutFoldersGetsTheBuiltInOnes)
     EXPECT_EQ(column(*main->db, "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
 }
 
+TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
+{
+    const QString path = fixture(Kind::V41, "locked.kartovexdb");
+    {
+        Database db(path);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.SQLExecute("INSERT INTO Scan (ItemID, Page, Image, Typ) VALUES (1, 3, '%PDF', '')"));
+        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_types BEFORE UPDATE ON Scan "
+                                  "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
+        ASSERT_TRUE(db.Commit());
+    }
+    main->SubDBOpen("locked");
+    ASSERT_EQ(main->settings.LastOpenDB, "locked.kartovexdb");
+    ASSERT_TRUE(messages.shown.isEmpty());
+
+    main->SubUpdateDBIndex();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_EQ(messages.shown[0].title, "Update Index error:");
+    EXPECT_TRUE(messages.shown[0].text.contains("pages locked"));
+    EXPECT_FALSE(main->settings.LastIndexUpdate.isEmpty()) << "the pass ran over the archive";
+
+    // The archive has its folder table already: adding it again fails.
+    messages.shown.clear();
+    main->SubDBCreateBook();
+    ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
+    EXPECT_FALSE(messages.shown[0].text.isEmpty());
+    EXPECT_FALSE(main->db->inTransaction());
+}
+
 TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
 {
     fixture(Kind::V41, "first.kartovexdb");
     main->SubDBOpen("first");
-    ASSERT_EQ(main->LastOpenDB, "first.kartovexdb");
+    ASSERT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
     QThread worker;
     worker.start();
     main->ThreadDocIndex = &worker;
@@ -271,7 +309,7 @@ TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
     worker.quit();
     worker.wait();
     main->ThreadDocIndex = nullptr;
-    EXPECT_EQ(main->LastOpenDB, "first.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
     EXPECT_TRUE(main->db->isConnected());
     EXPECT_EQ(main->db->DatabaseFile(), archive("first.kartovexdb"));
     EXPECT_FALSE(QFileInfo::exists(archive("second.kartovexdb")));
@@ -284,7 +322,7 @@ TEST_F(Opening, CheckOfAnotherFileRebuildsThatFileNotTheOpenArchive)
     main->SubDBOpen("open");
     const QString other = fixture(Kind::V401, "backup.kartovexdb");
     EXPECT_TRUE(main->SubDBCheckVersion(other));
-    EXPECT_EQ(main->LastIndexUpdate, "") << "the open archive had no pass";
+    EXPECT_EQ(main->settings.LastIndexUpdate, "") << "the open archive had no pass";
     EXPECT_EQ(column(*main->db, "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
     Database check(other);
     ASSERT_TRUE(check.Connect());
@@ -297,7 +335,7 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
     App::CachesPath = dir.filePath("Caches");
     main->FirstRun = true;
     main->SubDBOpen("KartovexDB");
-    ASSERT_EQ(main->LastOpenDB, "KartovexDB.kartovexdb");
+    ASSERT_EQ(main->settings.LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_FALSE(main->FirstRun);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
 
@@ -357,6 +395,75 @@ TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)
         EXPECT_EQ(ArchiveNames::archiveToOpen(dir.path(), c.name), c.chosen) << c.name;
     }
     EXPECT_EQ(ArchiveNames::archiveToOpen("/nonexistent/folder", "X"), "X");
+}
+
+// An archive that opens but whose records cannot be read is not shown as an
+// empty archive: the error comes once, with SQLite's own check of the file,
+// and the status line says that the archive could not be read.
+TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
+{
+    const auto damagedItemPage = [](const QString &path) {
+        qint64 pageSize = 0, root = 0;
+        {
+            Database db(path);
+            ASSERT_TRUE(db.Connect());
+            pageSize = db.SQLSelect("PRAGMA page_size")->integer(0);
+            root = db.SQLSelect("SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((root - 1) * pageSize));
+        file.write(QByteArray(int(pageSize), '\xff'));
+    };
+    const auto missingColumn = [](const QString &path) {
+        Database db(path);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.SQLExecute("ALTER TABLE Item DROP COLUMN ToDel") && db.Commit());
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+        const char *error;
+    } cases[] = {{"damaged.kartovexdb", damagedItemPage, "malformed"}, {"column.kartovexdb", missingColumn, "ToDel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<ArchiveRecord> records(60);
+        for (int i = 0; i < records.size(); ++i)
+            records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(200, u'x');
+        ASSERT_TRUE(ArchiveBuilder().records(records).write(archive(c.name)));
+        c.damage(archive(c.name));
+        messages.shown.clear();
+
+        main->SubDBOpen(c.name);
+        for (int keystroke = 0; keystroke < 3; ++keystroke)
+            main->SubReadItem();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
+        main->SubReadItem();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+        EXPECT_EQ(messages.shown[0].operation, "Error");
+        EXPECT_TRUE(messages.shown[0].text.contains(c.error)) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
+        EXPECT_EQ(main->LabelInfo->text(), QuickCheck::Cons_ArchiveUnreadable());
+    }
+    // SQLite's check finds the damaged page.
+    EXPECT_NE(QuickCheck::run(archive("damaged.kartovexdb")), "ok");
+    EXPECT_EQ(QuickCheck::run(archive("column.kartovexdb")), "ok");
+}
+
+TEST_F(Opening, WithoutAnArchiveTheStatusLineHoldsNoPlaceholder)
+{
+    EXPECT_FALSE(main->LabelInfo->text().contains("$$"));
+    // A file that is no archive leaves the window without one.
+    QFile notes(archive("notes.kartovexdb"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, no archive");
+    notes.close();
+    main->SubDBOpen("notes.kartovexdb");
+    ASSERT_TRUE(main->settings.LastOpenDB.isEmpty());
+    main->SubReadItem();
+    EXPECT_FALSE(main->LabelInfo->text().contains("$$")) << main->LabelInfo->text().toStdString();
 }
 
 } // namespace

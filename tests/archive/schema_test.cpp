@@ -46,14 +46,14 @@ class Creation : public ::testing::Test
 protected:
     QTemporaryDir dir;
     Database db;
-    MessageLog messages;
+    Failure failure;
 };
 
 TEST_F(Creation, NewArchiveHoldsExactlyTheSchemaTwoConfigRowsAndTheFolders)
 {
-    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
+    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders(), &failure),
               ArchiveSchema::Created::Done);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(failure.isEmpty());
     EXPECT_EQ(db.DatabaseFile(), dir.filePath("Alpha.kartovexdb"));
     EXPECT_TRUE(db.isConnected());
 
@@ -92,21 +92,21 @@ TEST_F(Creation, ExistingFileStaysByteIdentical)
     const QString path = dir.filePath("Alpha.kartovexdb");
     ArchiveFixtures::write(ArchiveFixtures::Kind::V41, path);
     const QByteArray before = bytes(path);
-    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha.kartovexdb", kNow, ArchiveSchema::builtInFolders()),
+    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha.kartovexdb", kNow, ArchiveSchema::builtInFolders(),
+                                           &failure),
               ArchiveSchema::Created::FileExists);
     EXPECT_FALSE(db.isConnected());
     EXPECT_EQ(bytes(path), before);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(failure.isEmpty());
 }
 
 TEST_F(Creation, MissingFolderIsReportedAndNothingIsMade)
 {
     const QString missing = dir.filePath("gone");
-    EXPECT_EQ(ArchiveSchema::createArchive(db, missing, "Alpha", kNow, ArchiveSchema::builtInFolders()),
+    EXPECT_EQ(ArchiveSchema::createArchive(db, missing, "Alpha", kNow, ArchiveSchema::builtInFolders(), &failure),
               ArchiveSchema::Created::FolderMissing);
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, "Create Database");
-    EXPECT_EQ(messages.shown[0].text, "The Database path does not exist !\nError: 101");
+    EXPECT_EQ(failure.title, "Create Database");
+    EXPECT_EQ(failure.text, "The Database path does not exist !\nError: 101");
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
@@ -114,21 +114,21 @@ TEST_F(Creation, FailedSchemaLeavesNoHalfMadeFile)
 {
     // A folder where the rollback journal must go makes the first write fail.
     ASSERT_TRUE(QDir(dir.path()).mkdir("Alpha.kartovexdb-journal"));
-    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
+    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders(), &failure),
               ArchiveSchema::Created::Failed);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Alpha.kartovexdb")));
     EXPECT_FALSE(db.isConnected());
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, Languages::Cons_Error());
-    EXPECT_FALSE(messages.shown[0].text.isEmpty());
+    EXPECT_EQ(failure.title, Languages::Cons_Error());
+    EXPECT_FALSE(failure.text.isEmpty());
 }
 
 TEST_F(Creation, BookTableOnAnArchiveThatHasOneIsRefusedWithoutRows)
 {
     ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
               ArchiveSchema::Created::Done);
-    EXPECT_FALSE(ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders()));
-    ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
+    const WriteResult added = ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders());
+    EXPECT_FALSE(added.ok);
+    EXPECT_TRUE(added.error.contains("already exists")) << added.error.toStdString();
     EXPECT_EQ(column(db, "SELECT count(*) FROM Book"), QStringList({"5"}));
     EXPECT_FALSE(db.inTransaction());
 }
@@ -138,11 +138,11 @@ TEST_F(Creation, BookTableAddedToAnArchiveWithoutOne)
     ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
               ArchiveSchema::Created::Done);
     ASSERT_TRUE(db.SQLExecute("DROP TABLE Book") && db.Commit());
-    EXPECT_TRUE(ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders({{"RE", false}})));
+    const WriteResult added = ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders({{"RE", false}}));
+    EXPECT_TRUE(added.ok) << added.error.toStdString();
     Database check(db.DatabaseFile());
     ASSERT_TRUE(check.Connect());
     EXPECT_EQ(column(check, "SELECT Typ||Total FROM Book ORDER BY ID"), QStringList({"IN1", "RE0", "WA0", "DO0", "US0"}));
-    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // ---- last-change stamp ----

@@ -31,7 +31,7 @@ class Check : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    MessageLog messages;
+    QVector<Failure> failures; // the messages the checks leave for the window
     QVector<int> progress; // counter values shown, -1 for finish
     VersionCheck::Progress reporter{[this](int max, int value) { progress.append(max * 100 + value); },
                                     [this] { progress.append(0); }, [this] { progress.append(-1); }};
@@ -43,7 +43,13 @@ protected:
         ArchiveFixtures::write(kind, path);
         return path;
     }
-    VersionCheck::Outcome check(const QString &path) { return VersionCheck::check(path, reporter, {}, now); }
+    VersionCheck::Outcome check(const QString &path)
+    {
+        const auto outcome = VersionCheck::check(path, reporter, {}, now);
+        if (!outcome.failure.isEmpty())
+            failures.append(outcome.failure);
+        return outcome;
+    }
 };
 
 TEST_F(Check, CurrentAndNewerFilesAreAcceptedUntouched)
@@ -56,7 +62,7 @@ TEST_F(Check, CurrentAndNewerFilesAreAcceptedUntouched)
         EXPECT_FALSE(outcome.searchRebuilt);
         EXPECT_EQ(bytes(path), before);
     }
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_TRUE(progress.isEmpty());
 }
 
@@ -76,7 +82,7 @@ TEST_F(Check, ForeignDamagedAndPreConfigFilesAreRefusedWithoutAByteWritten)
     EXPECT_FALSE(check(dir.filePath("missing.kartovexdb")).accepted);
     EXPECT_FALSE(QFile::exists(dir.filePath("missing.kartovexdb")));
     EXPECT_FALSE(check(QString()).accepted);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(Check, OldFileReachesTheCurrentVersionWithIndexesAndSearchTexts)
@@ -113,7 +119,7 @@ TEST_F(Check, OldFileReachesTheCurrentVersionWithIndexesAndSearchTexts)
     const QByteArray settled = bytes(path);
     EXPECT_TRUE(check(path).accepted);
     EXPECT_EQ(bytes(path), settled);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(Check, IntermediateFileIsRaisedWithoutAMessageThoughItHasTheColumn)
@@ -124,7 +130,7 @@ TEST_F(Check, IntermediateFileIsRaisedWithoutAMessageThoughItHasTheColumn)
     ASSERT_TRUE(db.Connect());
     EXPECT_EQ(configValue(db, "DBVersion"), "4.1");
     EXPECT_EQ(db.FieldSchema("Item").filter("ItemDate2").size(), 1);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(Check, ConfigWithoutVersionRowCountsAsOldAndGetsTheRow)
@@ -168,7 +174,7 @@ TEST_F(Check, LegacyV30FileIsConvertedWithItsStamp)
         EXPECT_EQ(column(db, "SELECT Search FROM Item ORDER BY ID").first().count('|'), 9);
     }
     EXPECT_TRUE(progress.isEmpty()) << "the conversion shows no progress window";
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(Check, FailedUpgradeLeavesTheFileAsItWas)
@@ -184,12 +190,12 @@ TEST_F(Check, FailedUpgradeLeavesTheFileAsItWas)
                         && db.Commit());
         }
         const QByteArray before = bytes(path);
-        messages.shown.clear();
+        failures.clear();
         EXPECT_FALSE(check(path).accepted);
         EXPECT_EQ(bytes(path), before);
-        ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_EQ(messages.shown[0].title, "Update Index error:");
-        EXPECT_TRUE(messages.shown[0].text.contains("search refused"));
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures[0].title, "Update Index error:");
+        EXPECT_TRUE(failures[0].text.contains("search refused"));
     }
 }
 
@@ -206,9 +212,9 @@ TEST_F(Check, FailedSchemaStatementIsShownUnderTheErrorTitle)
     const QByteArray before = bytes(path);
     EXPECT_FALSE(check(path).accepted);
     EXPECT_EQ(bytes(path), before);
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, Languages::Cons_Error());
-    EXPECT_TRUE(messages.shown[0].text.contains("version refused"));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].title, Languages::Cons_Error());
+    EXPECT_TRUE(failures[0].text.contains("version refused"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "bvlistbox_test_support.h"
 
+#include "doclist/docrow.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -41,8 +43,8 @@ TEST(BVListRows, TextLenGrowsOnlyAndCountsColumnsBelowTwelve)
     m.setCell(1, 11, "short");
     EXPECT_EQ(m.TextLen[11], 40);
 
-    m.setCell(1, 20, "77");
-    EXPECT_EQ(m.Cell(1, 20), "77");
+    m.setCell(1, DocRow::CellID, "77");
+    EXPECT_EQ(m.Cell(1, DocRow::CellID), "77");
     EXPECT_EQ(m.Cell(1, 12), QString(50, 'd'));
 
     m.setListIndex(1);
@@ -61,7 +63,7 @@ TEST(BVListRows, OutsideRowsAndColumnsAreIgnored)
     BVListModel m;
     fillRows(m, 3);
     struct Case { qint64 row, column; };
-    for (Case c : {Case{-1, 0}, Case{3, 0}, Case{0, -1}, Case{0, 21}, Case{99, 99}}) {
+    for (Case c : {Case{-1, 0}, Case{3, 0}, Case{0, -1}, Case{0, DocRow::CellsPerRow}, Case{99, 99}}) {
         m.setCell(c.row, c.column, "x");
         EXPECT_EQ(m.Cell(c.row, c.column), "") << c.row << "," << c.column;
     }

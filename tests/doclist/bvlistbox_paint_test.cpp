@@ -2,6 +2,7 @@
 
 #include "app/bvmodule.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "doclist/bvlistbox_gfx.h"
 #include "doclist/bvlistbox_paint.h"
 #include "kit/languages.h"
@@ -86,11 +87,11 @@ void fill(BVListBox &list, int copies = 1)
                                    r.contract};
             for (int k = 0; k < 8; ++k)
                 list.setCell(row, k + 1, QString::fromUtf8(cells[k]));
-            list.setCell(row, 10, r.running);
-            list.setCell(row, 12, r.currency);
-            list.setCell(row, 13, r.trash);
-            list.setCell(row, 14, r.state);
-            list.setCell(row, 20, QString::number(id++));
+            list.setCell(row, DocRow::CellWarrantyRuns, r.running);
+            list.setCell(row, DocRow::CellCurrency, r.currency);
+            list.setCell(row, DocRow::CellInTrash, r.trash);
+            list.setCell(row, DocRow::CellContractState, r.state);
+            list.setCell(row, DocRow::CellID, QString::number(id++));
         }
     }
 }
@@ -408,7 +409,7 @@ TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
     list.show();
     for (int i = 0; i < 100; ++i) {
         list.AddRow("IN");
-        list.setCell(list.LastIndex(), 20, QString::number(i));
+        list.setCell(list.LastIndex(), DocRow::CellID, QString::number(i));
     }
     list.setListIndex(50);
     ASSERT_TRUE(settleUntil([&] { return list.ScrollValue() != 0; }));
@@ -420,7 +421,7 @@ TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
         list.AddRow("IN");
         QElapsedTimer sinceRow;
         sinceRow.start();
-        list.setCell(list.LastIndex(), 20, QString::number(i));
+        list.setCell(list.LastIndex(), DocRow::CellID, QString::number(i));
         if (i == 0)
             list.setListIndex(0);
         list.model().ScrollValue = 77; // the end of the fill puts it back to 0

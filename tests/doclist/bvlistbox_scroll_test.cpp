@@ -192,6 +192,24 @@ TEST(BVListScroller, HoverOfTheRightStrip)
 
 // --- display modes and centring
 
+TEST(BVListModes, CentreValueOfARow)
+{
+    using bvlist::GridRows;
+    struct Case { qint64 i, n, h, listHeight, cells; GridRows rows; qint64 result; };
+    for (Case c : {Case{10, 100, 20, 200, 0, GridRows::Whole, 110}, Case{0, 100, 20, 200, 0, GridRows::Whole, -90},
+                   Case{99, 100, 20, 200, 0, GridRows::Whole, 1800},
+                   // A list shorter than its canvas ends above the top.
+                   Case{3, 5, 20, 200, 0, GridRows::Whole, -100},
+                   Case{9, 40, 100, 300, 4, GridRows::Whole, 100}, Case{9, 40, 100, 300, 4, GridRows::Fractional, 125},
+                   // The last grid row is half full: Whole counts it, Fractional half of it.
+                   Case{41, 42, 100, 300, 4, GridRows::Whole, 800},
+                   Case{41, 42, 100, 300, 4, GridRows::Fractional, 750},
+                   // -18.5 is cut toward zero.
+                   Case{1, 100, 21, 100, 0, GridRows::Whole, -18}})
+        EXPECT_EQ(bvlist::centreValue(c.i, c.n, c.h, c.listHeight, c.cells, c.rows), c.result)
+            << c.i << " of " << c.n << ", cells " << c.cells;
+}
+
 TEST(BVListModes, CentringInTheTableAfterAFill)
 {
     struct Case { qint64 row, offset; };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doclist/bvlistbox_model.h"
+#include "doclist/docrow.h"
 
 #include <QStringList>
 
@@ -78,7 +79,7 @@ inline void fillRows(BVListModel &model, qint64 n)
     model.DeleteAllRows();
     for (qint64 i = 0; i < n; ++i) {
         model.AddRow(QString("F%1").arg(i));
-        model.setCell(model.Items.LastIndex(), 20, QString::number(100 + i));
+        model.setCell(model.Items.LastIndex(), DocRow::CellID, QString::number(100 + i));
     }
 }
 

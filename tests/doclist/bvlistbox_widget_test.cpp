@@ -1,6 +1,7 @@
 #include "bvlistbox_test_support.h"
 
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -23,7 +24,7 @@ struct ListUnderTest
         list.show();
         for (int i = 0; i < 100; ++i) {
             list.AddRow("IN");
-            list.setCell(list.LastIndex(), 20, QString::number(100 + i));
+            list.setCell(list.LastIndex(), DocRow::CellID, QString::number(100 + i));
         }
         canvas = list.childAt(10, 100);
         QObject::connect(&list, &BVListBox::Change, [this] { log << "Change"; });

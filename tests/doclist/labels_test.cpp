@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/archivebuilder.h"
 #include "doclist/bvlistbox_test_support.h"
-#include "doclist/doclistfixture.h"
 #include "doclist/labels.h"
 
 namespace {
@@ -14,7 +14,7 @@ qint64 rowsNamed(Database &db, const QString &pattern)
 
 TEST(Labels, RoundTripStoresOnlyChangedCaptions)
 {
-    DocListArchive a;
+    TempArchive a;
     const Labels::Captions builtIn = Labels::builtIn();
     EXPECT_EQ(builtIn, (Labels::Captions{"Fournisseur", "Libellé", "Catégorie", "Date", "Date 2"}));
     EXPECT_EQ(Labels::read(a.db), builtIn);
@@ -33,7 +33,7 @@ TEST(Labels, RoundTripStoresOnlyChangedCaptions)
 
 TEST(Labels, EmptyStoredCaptionCountsAsAbsent)
 {
-    DocListArchive a;
+    TempArchive a;
     a.db.InsertRecord("Config", {{"Name", QStringLiteral("#LabelCategory")}, {"Value", QStringLiteral("")}});
     a.db.InsertRecord("Config", {{"Name", QStringLiteral("#LabelDate")}, {"Value", QStringLiteral(" Échéance")}});
     a.db.Commit();
@@ -44,7 +44,7 @@ TEST(Labels, EmptyStoredCaptionCountsAsAbsent)
 
 TEST(Labels, FailedSaveKeepsTheStoredCaptions)
 {
-    DocListArchive a;
+    TempArchive a;
     ASSERT_TRUE(Labels::save(a.db, {"Vendeur", "Libellé", "Catégorie", "Date", "Date 2"}));
     a.db.SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON Config WHEN NEW.Value='Boom' "
                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -101,7 +101,7 @@ TEST(HiddenColumns, RowIsUpdatedWhereOneExistsAndInsertedOnlyWhenNone)
         {"two rows, the first empty", {"", "true,true,true,true"}},
     };
     for (const Case &c : cases) {
-        DocListArchive a;
+        TempArchive a;
         for (const QString &value : c.existing)
             a.db.InsertRecord("Config", {{"Name", QStringLiteral("#HideColumn")}, {"Value", value}});
         a.db.Commit();

@@ -4,8 +4,9 @@
 
 #include "app/forms.h"
 #include "archive/itemfilters.h"
+#include "common/archivebuilder.h"
 #include "doclist/bvlistbox_test_support.h"
-#include "doclist/doclistfixture.h"
+#include "doclist/docrow.h"
 #include "doclist/listquery.h"
 
 namespace {
@@ -17,7 +18,8 @@ QStringList listed(Database &db, const ListQuery::Input &input)
     EXPECT_TRUE(ListQuery::readIDs(db, ListQuery::idList(input), ids)) << db.ErrorMessage();
     QStringList names;
     ListQuery::RowReader reader(QDateTime::currentDateTime());
-    EXPECT_TRUE(ListQuery::readRows(db, ids, reader, [&](ListQuery::DocumentRow &&row) { names << row.cells[1]; }));
+    EXPECT_TRUE(ListQuery::readRows(db, ids, reader,
+                                    [&](ListQuery::DocumentRow &&row) { names << row.cells[DocRow::CellCompany]; }));
     return names;
 }
 
@@ -26,13 +28,13 @@ class ListQueryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = "Garage Müller"; r.typ = "IN"; r.itemDate = "2023-05-02"; r.amount = 120;
         r.category = "Voiture";
-        r.pages = {"Facture entretien", "Vidange et pneus", "Conditions"};
+        r.pages = {pdfPage("Facture entretien"), pdfPage("Vidange et pneus"), pdfPage("Conditions")};
         a.add(r);
         r = {}; r.name = "Pharmacie Blanc"; r.typ = "RE"; r.itemDate = "2024-01-10"; r.amount = 35.5;
-        r.pages = {"Ordonnance"};
+        r.pages = {pdfPage("Ordonnance")};
         a.add(r);
         r = {}; r.name = "L'Étoile Assurances"; r.typ = "DO"; r.itemDate = "2023-11-30"; r.amount = 800;
         a.add(r);
@@ -42,7 +44,7 @@ protected:
         a.add(r);
     }
 
-    DocListArchive a;
+    TempArchive a;
 };
 
 TEST_F(ListQueryTest, FiltersSelectTheRecordsOfTheMarkedRows)
@@ -143,9 +145,9 @@ TEST(ListQuerySort, ClausesOfTheSettingsAndOfTheHeadings)
 
 TEST(ListQuerySort, DescendingOrderWithTiesInIdOrder)
 {
-    DocListArchive a;
+    TempArchive a;
     for (const auto &[name, amount] : {std::pair{"b", 10.0}, {"a", 30.0}, {"c", 10.0}, {"d", 20.0}, {"e", 10.0}}) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = name;
         r.amount = amount;
         a.add(r);
@@ -161,6 +163,7 @@ TEST(ListQuerySort, DescendingOrderWithTiesInIdOrder)
 
 TEST(ListQueryRows, CellsOfADocumentRow)
 {
+    using namespace DocRow;
     const QLocale fr(QLocale::French, QLocale::France);
     const QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.date();
@@ -171,45 +174,51 @@ TEST(ListQueryRows, CellsOfADocumentRow)
     struct Case
     {
         const char *what;
-        DocRecord record;
-        QList<std::pair<int, QString>> cells;
+        ArchiveRecord record;
+        QList<std::pair<DocRow::Cell, QString>> cells;
     };
-    DocRecord unlimited;
+    ArchiveRecord unlimited;
     unlimited.warranty = true; unlimited.warrantyTime = 0; unlimited.wrDate = "2001-01-01";
-    DocRecord endsToday;
+    ArchiveRecord endsToday;
     endsToday.warranty = true; endsToday.warrantyTime = 24; endsToday.wrDate = todayText;
-    DocRecord endsTomorrow;
+    ArchiveRecord endsTomorrow;
     endsTomorrow.warranty = true; endsTomorrow.warrantyTime = 12; endsTomorrow.wrDate = tomorrowText;
-    DocRecord noEnd;
+    ArchiveRecord noEnd;
     noEnd.warranty = true; noEnd.warrantyTime = 12;
-    DocRecord contract2;
+    ArchiveRecord contract2;
     contract2.contractTyp = 2;
-    DocRecord contract0;
+    ArchiveRecord contract0;
     contract0.contractTyp = 0; contract0.contractDate = "2025-06-30";
-    DocRecord contract3;
+    ArchiveRecord contract3;
     contract3.contractTyp = 3; contract3.contractDate = "2025-06-30";
-    DocRecord malformed;
+    ArchiveRecord malformed;
     malformed.itemDate = "2024-3-15"; malformed.itemDate2 = "2024-03-15 "; malformed.contractTyp = 1;
     malformed.contractDate = "2024-13-45";
-    DocRecord plain;
+    ArchiveRecord plain;
     plain.typ = "RE"; plain.name = "Café"; plain.info = " ref "; plain.category = "Cat"; plain.amount = -1234.5;
     plain.currency = "CHF"; plain.toDel = true; plain.itemDate2 = "2024-04-01";
 
     const Case cases[] = {
-        {"unlimited warranty", unlimited, {{7, ""}, {10, "X"}, {11, "X"}}},
-        {"warranty ending today", endsToday, {{7, shortOf(todayText)}, {10, ""}, {11, "X"}}},
-        {"warranty ending tomorrow", endsTomorrow, {{7, shortOf(tomorrowText)}, {10, "X"}, {11, "X"}}},
-        {"limited warranty without end", noEnd, {{7, ""}, {10, ""}, {11, "X"}}},
-        {"contract 2 without a date", contract2, {{8, " "}, {14, "2"}}},
-        {"no contract with a date", contract0, {{8, ""}, {14, "0"}}},
-        {"contract 3 with a date", contract3, {{8, shortOf("2025-06-30")}, {14, "3"}}},
-        {"malformed dates", malformed, {{4, ""}, {5, ""}, {8, " "}}},
+        {"unlimited warranty", unlimited,
+         {{CellWarrantyEnd, ""}, {CellWarrantyRuns, "X"}, {CellHasWarranty, "X"}}},
+        {"warranty ending today", endsToday,
+         {{CellWarrantyEnd, shortOf(todayText)}, {CellWarrantyRuns, ""}, {CellHasWarranty, "X"}}},
+        {"warranty ending tomorrow", endsTomorrow,
+         {{CellWarrantyEnd, shortOf(tomorrowText)}, {CellWarrantyRuns, "X"}, {CellHasWarranty, "X"}}},
+        {"limited warranty without end", noEnd,
+         {{CellWarrantyEnd, ""}, {CellWarrantyRuns, ""}, {CellHasWarranty, "X"}}},
+        {"contract 2 without a date", contract2, {{CellContractDate, " "}, {CellContractState, "2"}}},
+        {"no contract with a date", contract0, {{CellContractDate, ""}, {CellContractState, "0"}}},
+        {"contract 3 with a date", contract3, {{CellContractDate, shortOf("2025-06-30")}, {CellContractState, "3"}}},
+        {"malformed dates", malformed, {{CellDate, ""}, {CellDate2, ""}, {CellContractDate, " "}}},
         {"plain cells as stored", plain,
-         {{0, "RE"}, {1, "Café"}, {2, " ref "}, {3, "Cat"}, {4, shortOf("2024-03-15")}, {5, shortOf("2024-04-01")},
-          {6, Forms::amountDisplay(-1234.5, fr)}, {7, ""}, {10, ""}, {11, ""}, {12, "CHF"}, {13, "X"}, {16, "RE"}}},
+         {{CellFolder, "RE"}, {CellCompany, "Café"}, {CellReference, " ref "}, {CellCategory, "Cat"},
+          {CellDate, shortOf("2024-03-15")}, {CellDate2, shortOf("2024-04-01")},
+          {CellAmount, Forms::amountDisplay(-1234.5, fr)}, {CellWarrantyEnd, ""}, {CellWarrantyRuns, ""},
+          {CellHasWarranty, ""}, {CellCurrency, "CHF"}, {CellInTrash, "X"}, {CellFolderCopy, "RE"}}},
     };
     for (const Case &c : cases) {
-        DocListArchive a;
+        TempArchive a;
         const qint64 id = a.add(c.record);
         ListQuery::RowReader reader(now, fr);
         QList<ListQuery::DocumentRow> rows;
@@ -218,6 +227,7 @@ TEST(ListQueryRows, CellsOfADocumentRow)
         EXPECT_EQ(rows[0].id(), QString::number(id)) << c.what;
         for (const auto &[cell, text] : c.cells)
             EXPECT_EQ(rows[0].cells[size_t(cell)], text) << c.what << ", cell " << cell;
+        // The cells without a name.
         for (int cell : {9, 15, 17, 18, 19})
             EXPECT_TRUE(rows[0].cells[size_t(cell)].isEmpty()) << c.what << ", cell " << cell;
         EXPECT_DOUBLE_EQ(rows[0].amount, c.record.amount) << c.what;
@@ -226,17 +236,17 @@ TEST(ListQueryRows, CellsOfADocumentRow)
 
 TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
 {
-    DocListArchive a;
+    TempArchive a;
     QVector<qint64> ids;
     for (const char *name : {"one", "two", "three"}) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = name;
         ids << a.add(r);
     }
     ListQuery::RowReader reader(QDateTime::currentDateTime());
     QStringList names;
     ASSERT_TRUE(ListQuery::readRows(a.db, {ids[2], 999, ids[0], ids[1]}, reader,
-                                    [&](ListQuery::DocumentRow &&r) { names << r.cells[1]; }));
+                                    [&](ListQuery::DocumentRow &&r) { names << r.cells[DocRow::CellCompany]; }));
     EXPECT_EQ(names, (QStringList{"three", "one", "two"}));
 }
 
@@ -249,10 +259,10 @@ TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
     const char *const days[] = {"2024-03-15", "1900-01-01", "2099-12-31", "1850-06-01", "2150-01-31",
                                 "2019-02-30", "2019-13-01", "2019-00-10", "2024-3-15",  "",
                                 "2024/03/15", "2024-03-15", "0000-01-01", "2024-02-29"};
-    DocListArchive a;
+    TempArchive a;
     QVector<qint64> ids;
     for (int i = 0; i < 600; ++i) {
-        DocRecord r;
+        ArchiveRecord r;
         // Names of one length that differ only in the middle land on the
         // same places of the shared texts and must replace each other.
         r.name = QStringLiteral("Société %1 Martin").arg(i % 257, 3, 10, QLatin1Char('0'));
@@ -280,9 +290,9 @@ TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
         for (size_t cell = 0; cell < rows[i].cells.size(); ++cell)
             ASSERT_EQ(rows[i].cells[cell], alone[0].cells[cell]) << "row " << i << ", cell " << cell;
     }
-    EXPECT_EQ(rows[0].cells[4], Forms::shortDate(QDate(2024, 3, 15), fr));
-    EXPECT_EQ(rows[3].cells[4], Forms::shortDate(QDate(1850, 6, 1), fr));
-    EXPECT_EQ(rows[5].cells[4], ""); // 30 February
+    EXPECT_EQ(rows[0].cells[DocRow::CellDate], Forms::shortDate(QDate(2024, 3, 15), fr));
+    EXPECT_EQ(rows[3].cells[DocRow::CellDate], Forms::shortDate(QDate(1850, 6, 1), fr));
+    EXPECT_EQ(rows[5].cells[DocRow::CellDate], ""); // 30 February
 }
 
 TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
@@ -291,8 +301,8 @@ TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
     QMap<QString, double> totals;
     auto row = [](const char *typ, const char *currency, double amount) {
         ListQuery::DocumentRow r;
-        r.cells[0] = typ;
-        r.cells[12] = currency;
+        r.cells[DocRow::CellFolder] = typ;
+        r.cells[DocRow::CellCurrency] = currency;
         r.amount = amount;
         return r;
     };

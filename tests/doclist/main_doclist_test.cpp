@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,10 +8,12 @@
 #include <QTimer>
 
 #include "app/bvmodule.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
-#include "doclist/doclistfixture.h"
 #include "doclist/docliststate.h"
+#include "doclist/docrow.h"
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
 #include "editor/bveditlabel.h"
@@ -20,7 +21,8 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "search/bvsearchfield.h"
 
 namespace {
@@ -29,12 +31,12 @@ namespace {
 // marked (all data), IN and RE counting in totals.
 struct DocMain
 {
-    DocListArchive a;
+    TempArchive a;
     Main m;
 
     DocMain()
     {
-        m.db->setDatabaseFile(a.file());
+        m.db->setDatabaseFile(a.path);
         m.db->Connect();
         m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
         m.DefaultCurrency = "EUR";
@@ -44,7 +46,7 @@ struct DocMain
     int rowOf(qint64 id) const
     {
         for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            if (m.BVListItems->Cell(r, 20) == QString::number(id))
+            if (m.BVListItems->Cell(r, DocRow::CellID) == QString::number(id))
                 return int(r);
         return -1;
     }
@@ -53,7 +55,7 @@ struct DocMain
         QStringList ids;
         for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
             if (m.BVListItems->Selected(r))
-                ids << m.BVListItems->Cell(r, 20);
+                ids << m.BVListItems->Cell(r, DocRow::CellID);
         ids.sort();
         return ids;
     }
@@ -69,17 +71,6 @@ struct DocMain
     }
 };
 
-QByteArray jpeg()
-{
-    QImage image(38, 52, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
 {
     struct Case
@@ -93,16 +84,17 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
     for (const Case &c : cases) {
         DocMain d;
         double expected = 0;
+        QVector<ArchiveRecord> records;
         for (int i = 0; i < c.records; ++i) {
-            DocRecord r;
+            ArchiveRecord r;
             r.name = QString::number(i % 7); // many equal sort keys
             r.typ = i % 3 == 0 ? "WA" : "IN";
             r.amount = i % 3 == 0 ? 100.0 : 1.5;
             if (r.typ == "IN")
                 expected += r.amount;
-            d.a.add(r, false);
+            records << r;
         }
-        d.a.db.Commit();
+        d.a.add(records);
         d.m.UserItemsSort = " order by upper(Name)";
 
         d.m.SubReadItem();
@@ -121,9 +113,9 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         QSet<QString> ids;
         QString previous;
         for (qint64 r = 0; r < d.m.BVListItems->ListCount(); ++r) {
-            ids.insert(d.m.BVListItems->Cell(r, 20));
-            EXPECT_LE(previous, d.m.BVListItems->Cell(r, 1)) << "row " << r;
-            previous = d.m.BVListItems->Cell(r, 1);
+            ids.insert(d.m.BVListItems->Cell(r, DocRow::CellID));
+            EXPECT_LE(previous, d.m.BVListItems->Cell(r, DocRow::CellCompany)) << "row " << r;
+            previous = d.m.BVListItems->Cell(r, DocRow::CellCompany);
         }
         EXPECT_EQ(ids.size(), c.records) << "every record exactly once";
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.records);
@@ -135,7 +127,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
 {
     DocMain d;
     for (const char *name : {"Garage Müller", "Pharmacie", "O'Neil"}) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = name;
         d.a.add(r);
     }
@@ -164,7 +156,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
 TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.name = "Seul";
     d.a.add(r);
     d.m.SubReadItem();
@@ -178,7 +170,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     DocMain d;
     QVector<qint64> ids;
     for (int i = 0; i < 10; ++i) {
-        DocRecord r;
+        ArchiveRecord r;
         r.name = QString(QChar('a' + i));
         r.amount = i;
         ids << d.a.add(r);
@@ -200,7 +192,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     d.m.BVListItems->setSelected(d.rowOf(ids[7]), true);
     const QStringList before = d.selectedIDs();
     d.m.BVListItems_HeaderPressed(1, true);
-    EXPECT_EQ(d.m.BVListItems->Cell(0, 1), "j");
+    EXPECT_EQ(d.m.BVListItems->Cell(0, DocRow::CellCompany), "j");
     EXPECT_EQ(d.selectedIDs(), before);
 
     // A previously current record that no longer matches: no current row.
@@ -215,7 +207,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
 TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.currency = "CHF";
     r.amount = 1234.567;
     const qint64 first = d.a.add(r);
@@ -243,7 +235,7 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
 TEST(DocListMain, TotalsLineOnTheListPage)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.currency = "USD";
     r.amount = 12;
     d.a.add(r);
@@ -266,14 +258,15 @@ TEST(DocListMain, TotalsLineOnTheListPage)
 TEST(DocListMain, RowDataAnswersWithoutCrashing)
 {
     DocMain d;
-    DocRecord r;
+    ArchiveRecord r;
     r.detail = "Note du dossier";
-    r.pages = {"a", "b", "c"};
-    r.previews = {jpeg(), jpeg(), jpeg()};
+    r.pages = {pdfPage("a"), pdfPage("b"), pdfPage("c")};
+    for (ArchivePage &page : r.pages)
+        page.preview = TestBytes::jpeg();
     const qint64 three = d.a.add(r);
     r = {};
-    r.pages = {"a", "b"};
-    r.previews = {QByteArray(), jpeg()};
+    r.pages = {pdfPage("a"), pdfPage("b")};
+    r.pages[1].preview = TestBytes::jpeg();
     const qint64 emptyFirst = d.a.add(r);
     r = {};
     const qint64 none = d.a.add(r);
@@ -299,7 +292,7 @@ TEST(DocListMain, RowDataAnswersWithoutCrashing)
         EXPECT_EQ(d.m.BVListItems_GetRowDetail(c.id), c.detail) << c.id;
     }
     // An archive that cannot be reached answers the empty values.
-    d.m.db->setDatabaseFile(d.a.folder->filePath("gone.kartovexdb"));
+    d.m.db->setDatabaseFile(d.a.dir.filePath("gone.kartovexdb"));
     EXPECT_EQ(d.m.BVListItems_GetRowDoc(QString::number(three)), 0);
     EXPECT_TRUE(d.m.BVListItems_GetRowPicture(QString::number(three)).isNull());
     EXPECT_EQ(d.m.BVListItems_GetRowDetail(QString::number(three)), "");
@@ -341,8 +334,8 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");
 
     // Another archive shows its own captions and columns.
-    DocListArchive other;
-    d.m.db->setDatabaseFile(other.file());
+    TempArchive other;
+    d.m.db->setDatabaseFile(other.path);
     d.m.SubInit();
     EXPECT_FALSE(d.m.BVListItems->HideColumn(3));
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");

@@ -21,6 +21,7 @@
 #include "app/forms.h"
 #include "archive/database.h"
 #include "archive/schema.h"
+#include "common/archivebuilder.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
 #include "editor/editorstate.h"
@@ -28,7 +29,8 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "platform/beep.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -43,10 +45,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        m.db->setDatabaseFile(dir.filePath(QStringLiteral("test.kartovexdb")));
-        ASSERT_TRUE(m.db->CreateDatabaseFile());
-        ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
-        ASSERT_TRUE(m.db->Commit());
+        const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
+        ASSERT_TRUE(ArchiveBuilder().write(file));
+        m.db->setDatabaseFile(file);
+        ASSERT_TRUE(m.db->Connect());
         m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
                       {QStringLiteral("07"), QStringLiteral("Voiture")}};
@@ -99,7 +101,9 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
         {"de_CH", "31.02.24", "31.02.24", QDate(), 0},
         {"en_US", "311224", "311224", QDate(), 0},
         {"en_US", "123124", "12/31/24", QDate(2024, 12, 31), 0},
-        {"en_US", "12-31-24", "12/31/24", QDate(2024, 12, 31), 0},
+        // A two-digit year at the end may still grow: the text waits.
+        {"en_US", "12-31-24", "12-31-24", QDate(2024, 12, 31), 0},
+        {"en_US", "12-31-2024", "12/31/2024", QDate(2024, 12, 31), 0},
     };
     const struct { QComboBox *field; QDate *date; RetinaCanvas *mark; } fields[] = {
         {m.FieldDate, &m.InvoiceDate, m.DateInvoiceOK},
@@ -120,6 +124,78 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
             EXPECT_EQ(beeps, c.beeps) << c.locale << " " << c.typed;
             EXPECT_TRUE(m.DataNotSaved);
         }
+    }
+}
+
+// Dots, slashes, dashes, ISO order and six digits, typed key by key, in
+// the locales of the users and in C, whose own short date names the month.
+TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
+{
+    m.PopupContract->setCurrentIndex(2);
+    const struct { const char *locale; const char *typed; const char *shown; } cases[] = {
+        {"C", "14.03.2025", "14/03/2025"},     {"C", "14/03/2025", "14/03/2025"},
+        {"C", "140325", "14/03/2025"},         {"C", "2025-03-14", "14/03/2025"},
+        {"fr_FR", "14.03.2025", "14/03/2025"}, {"fr_FR", "14-03-2025", "14/03/2025"},
+        {"fr_FR", "2025-03-14", "14/03/2025"}, {"fr_FR", "140325", "14/03/2025"},
+        {"fr_FR", "14/3/25", "14/3/25"},       {"de_CH", "14.03.2025", "14.03.2025"},
+        {"de_CH", "14/03/2025", "14.03.2025"}, {"de_CH", "140325", "14.03.25"},
+        {"en_US", "3.14.2025", "3/14/2025"},   {"en_US", "3/14/2025", "3/14/2025"},
+        {"en_US", "031425", "3/14/25"},       {"en_US", "2025-03-14", "3/14/2025"},
+    };
+    const struct { QComboBox *field; QDate *date; RetinaCanvas *mark; } fields[] = {
+        {m.FieldDate, &m.InvoiceDate, m.DateInvoiceOK},
+        {m.FieldDate2, &m.InvoiceDate2, m.DateInvoiceOK2},
+        {m.FieldDateContract, &m.ContractDate, m.DateContractOK},
+    };
+    for (const auto &c : cases) {
+        useLocale(c.locale);
+        for (const auto &f : fields) {
+            f.field->setEditText(QString());
+            f.field->setFocus();
+            ASSERT_TRUE(f.field->hasFocus());
+            QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
+            EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
+            EXPECT_EQ(*f.date, QDate(2025, 3, 14)) << c.locale << " " << c.typed;
+            EXPECT_TRUE(f.mark->isVisible()) << c.locale << " " << c.typed;
+        }
+    }
+}
+
+TEST_F(FormWindow, TypingTheYearIsNotCutShortByARewrite)
+{
+    useLocale("fr_FR");
+    m.FieldDate->setEditText(QString());
+    m.FieldDate->setFocus();
+    const struct { const char *keys; const char *shown; bool valid; } steps[] = {
+        {"1", "1", false},           {"4", "14", false},          {".", "14.", false},
+        {"0", "14.0", false},        {"3", "14.03", false},       {".", "14.03.", false},
+        {"2", "14.03.2", false},     {"0", "14.03.20", true},     {"2", "14.03.202", false},
+        {"5", "14/03/2025", true},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClicks(m.FieldDate, QString::fromLatin1(step.keys));
+        EXPECT_EQ(m.FieldDate->currentText(), QString::fromLatin1(step.shown));
+        EXPECT_EQ(m.DateInvoiceOK->isVisible(), step.valid) << step.shown;
+    }
+    EXPECT_EQ(m.InvoiceDate, QDate(2025, 3, 14));
+}
+
+TEST_F(FormWindow, LeavingTheFieldSettlesATextThatCouldStillGrow)
+{
+    useLocale("fr_FR");
+    const struct { QComboBox *field; const char *typed; const char *whileTyping; const char *left; } cases[] = {
+        {m.FieldDate2, "14.03.25", "14.03.25", "14/03/25"},
+        {m.FieldDate2, "2025-03-1", "2025-03-1", "01/03/2025"},
+        {m.FieldDate, "14.03.25", "14.03.25", "14/03/25"},
+    };
+    for (const auto &c : cases) {
+        c.field->setEditText(QString());
+        c.field->setFocus();
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field->currentText(), QString::fromLatin1(c.whileTyping));
+        QTest::keyClick(c.field, Qt::Key_Tab);
+        ASSERT_FALSE(c.field->hasFocus());
+        EXPECT_EQ(c.field->currentText(), QString::fromLatin1(c.left)) << c.typed;
     }
 }
 
@@ -146,7 +222,7 @@ TEST_F(FormWindow, DateFieldsRefuseArrowsDeleteLettersAndBlanks)
 TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
 {
     m.PopupContract->setCurrentIndex(2);
-    const QString today = Forms::shortDate(QDate::currentDate());
+    const QString today = Forms::fieldDate(QDate::currentDate());
     const struct { QComboBox *field; QDate *date; bool byTab; bool fills; } cases[] = {
         {m.FieldDate, &m.InvoiceDate, true, true},
         {m.FieldDate, &m.InvoiceDate, false, false},
@@ -202,12 +278,39 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     m.FieldDate2->setEditText(QStringLiteral("99"));
     QTimer::singleShot(60, &m, [&] {
         EXPECT_EQ(m.BVCalender1->Tag, 2);
+        // Nothing to open on: the current month.
+        EXPECT_EQ(m.BVCalender1->CalDate, QDate::currentDate());
         QTest::keyClick(m.BVCalender1, Qt::Key_Escape);
     });
     QTest::mouseClick(m.FieldDate2, Qt::LeftButton, {}, button(m.FieldDate2));
     EXPECT_EQ(m.FieldDate2->currentText(), QStringLiteral("99"));
     EXPECT_FALSE(m.InvoiceDate2.isValid());
     EXPECT_FALSE(m.DateInvoiceOK2->isVisible());
+}
+
+// Under C the short date names its month; the field shows a numeric form
+// that it reads back, so a loaded date is valid and the calendar opens on
+// its month.
+TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
+{
+    useLocale("C");
+    m.BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
+    m.FieldDate->setEditText(Forms::displayDate(QDate(2025, 7, 1)));
+    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("01/07/2025"));
+    ASSERT_EQ(m.InvoiceDate, QDate(2025, 7, 1));
+    EXPECT_TRUE(m.DateInvoiceOK->isVisible());
+
+    QDate opened;
+    QTimer::singleShot(60, &m, [&] {
+        opened = m.BVCalender1->CalDate;
+        // July 2025 with Monday first: 1 July, a Tuesday, is cell 1.
+        QTest::mouseClick(m.BVCalender1->CanvasJour(9), Qt::LeftButton, {}, QPoint(17, 12));
+    });
+    QTest::mouseClick(m.FieldDate, Qt::LeftButton, {}, button(m.FieldDate));
+    EXPECT_EQ(opened, QDate(2025, 7, 1));
+    EXPECT_EQ(m.InvoiceDate, QDate(2025, 7, 9));
+    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("09/07/2025"));
+    EXPECT_TRUE(m.DateInvoiceOK->isVisible());
 }
 
 TEST_F(FormWindow, AmountKeysSignAndEcho)

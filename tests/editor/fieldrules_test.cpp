@@ -2,11 +2,13 @@
 
 #include <QLocale>
 
+#include "app/bvmodule.h"
 #include "app/forms.h"
 #include "editor/fieldrules.h"
 #include "editor/recordform.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+static void PrintTo(const QDate &date, std::ostream *os) { *os << date.toString(Qt::ISODate).toStdString(); }
 
 namespace {
 
@@ -43,36 +45,91 @@ TEST(FieldRules, KeyFiltersOfDateAndAmountFields)
 
 TEST(FieldRules, DateTextPerLocaleIsReadAndRewrittenOnlyWithoutTheSeparator)
 {
-    const struct { const QLocale *locale; const char *text; QDate date; const char *rewrite; } cases[] = {
-        // Six digits read in the order of the short date.
-        {&deCH, "311224", QDate(2024, 12, 31), "31.12.24"},
-        {&deCH, "010224", QDate(2024, 2, 1), "01.02.24"},
-        {&enUS, "123124", QDate(2024, 12, 31), "12/31/24"},
-        {&enUS, "311224", QDate(), ""},   // no month 31: the digits stay
-        {&deCH, "31122", QDate(), ""},    // five digits get no separators
-        {&deCH, "3112245", QDate(), ""},  // nor seven
+    const QLocale c = QLocale::c();
+    const QLocale jaJP(QStringLiteral("ja_JP"));
+    // editing: the field has the focus; rewrite: what it is to show instead.
+    const struct { const QLocale *locale; const char *text; bool editing; QDate date; const char *rewrite; } cases[] = {
+        // Six digits read in the order of the short date, and take it at once.
+        {&deCH, "311224", true, QDate(2024, 12, 31), "31.12.24"},
+        {&deCH, "010224", true, QDate(2024, 2, 1), "01.02.24"},
+        {&enUS, "123124", true, QDate(2024, 12, 31), "12/31/24"},
+        {&frFR, "140325", true, QDate(2025, 3, 14), "14/03/2025"},
+        {&c, "140325", true, QDate(2025, 3, 14), "14/03/2025"},
+        {&jaJP, "250314", true, QDate(2025, 3, 14), "2025/03/14"},
+        {&enUS, "311224", true, QDate(), ""},   // no month 31: the digits stay
+        {&deCH, "31122", true, QDate(), ""},    // five digits get no separators
+        {&deCH, "3112245", true, QDate(), ""},  // nor seven
         // With the separator the text stays as typed, short form or not.
-        {&deCH, "1.2.24", QDate(2024, 2, 1), ""},
-        {&deCH, "31.12.2024", QDate(2024, 12, 31), ""},
-        {&deCH, "31.12.24", QDate(2024, 12, 31), ""},
-        {&enUS, "1/2/24", QDate(2024, 1, 2), ""},
-        // Other separators read, then the short form is shown.
-        {&deCH, "31/12/24", QDate(2024, 12, 31), "31.12.24"},
-        {&enUS, "12-31-24", QDate(2024, 12, 31), "12/31/24"},
+        {&deCH, "1.2.24", false, QDate(2024, 2, 1), ""},
+        {&deCH, "31.12.2024", false, QDate(2024, 12, 31), ""},
+        {&deCH, "2024.12.31", false, QDate(2024, 12, 31), ""},
+        {&enUS, "1/2/24", false, QDate(2024, 1, 2), ""},
+        {&frFR, "14/03/20", true, QDate(2020, 3, 14), ""},
+        // Other separators read, then the locale's form with the year as typed.
+        {&deCH, "31/12/24", false, QDate(2024, 12, 31), "31.12.24"},
+        {&deCH, "31/12/2024", false, QDate(2024, 12, 31), "31.12.2024"},
+        {&enUS, "12-31-24", false, QDate(2024, 12, 31), "12/31/24"},
+        {&frFR, "14.03.2025", true, QDate(2025, 3, 14), "14/03/2025"},
+        {&frFR, "14-03-2025", true, QDate(2025, 3, 14), "14/03/2025"},
+        {&frFR, "14.3.25", false, QDate(2025, 3, 14), "14/03/25"},
+        {&frFR, "2025-03-14", true, QDate(2025, 3, 14), "14/03/2025"},
+        {&c, "14.03.2025", true, QDate(2025, 3, 14), "14/03/2025"},
+        {&jaJP, "2025-03-14", true, QDate(2025, 3, 14), "2025/03/14"},
+        // A text that may still grow waits while the user types.
+        {&frFR, "14.03.20", true, QDate(2020, 3, 14), ""},
+        {&frFR, "14.03.20", false, QDate(2020, 3, 14), "14/03/20"},
+        {&frFR, "2025-03-1", true, QDate(2025, 3, 1), ""},
+        {&frFR, "2025-03-1", false, QDate(2025, 3, 1), "01/03/2025"},
+        {&enUS, "3-14-25", true, QDate(2025, 3, 14), ""},
+        {&c, "14.03.20.", true, QDate(2020, 3, 14), "14/03/20"},
         // Not dates.
-        {&deCH, "31.02.24", QDate(), ""},
-        {&enUS, "13/1/24", QDate(), ""},
-        {&deCH, "", QDate(), ""},
+        {&deCH, "31.02.24", false, QDate(), ""},
+        {&enUS, "13/1/24", false, QDate(), ""},
+        {&frFR, "14.03.202", true, QDate(), ""},
+        {&deCH, "", false, QDate(), ""},
         // The two-digit year lands within 79 years before and 20 after 2025.
-        {&deCH, "311245", QDate(2045, 12, 31), "31.12.45"},
-        {&deCH, "311246", QDate(1946, 12, 31), "31.12.46"},
-        {&enUS, "1/1/46", QDate(1946, 1, 1), ""},
+        {&deCH, "311245", true, QDate(2045, 12, 31), "31.12.45"},
+        {&deCH, "311246", true, QDate(1946, 12, 31), "31.12.46"},
+        {&enUS, "1/1/46", false, QDate(1946, 1, 1), ""},
     };
-    for (const auto &c : cases) {
-        const QString sep = c.locale == &deCH ? QStringLiteral(".") : QStringLiteral("/");
-        const FieldRules::DateText read = FieldRules::readDateField(QString::fromUtf8(c.text), sep, *c.locale, 2025);
-        EXPECT_EQ(read.date, c.date) << c.locale->name().toStdString() << " " << c.text;
-        EXPECT_EQ(read.rewrite, QString::fromUtf8(c.rewrite)) << c.locale->name().toStdString() << " " << c.text;
+    for (const auto &k : cases) {
+        const QString sep = BVModule::GetDateSep(*k.locale);
+        const FieldRules::DateText read =
+            FieldRules::readDateField(QString::fromUtf8(k.text), sep, k.editing, *k.locale, 2025);
+        EXPECT_EQ(read.date, k.date) << k.locale->name().toStdString() << " " << k.text;
+        EXPECT_EQ(read.rewrite, QString::fromUtf8(k.rewrite)) << k.locale->name().toStdString() << " " << k.text;
+    }
+}
+
+// The field as the user types into it key by key: each text is read, and a
+// rewrite replaces it before the next key lands.
+TEST(FieldRules, TypingADateWithDotsEndsAsThatDate)
+{
+    const char *const keys[] = {"1", "4", ".", "0", "3", ".", "2", "0", "2", "5"};
+    const struct { const char *locale; const char *shown; } locales[] = {
+        {"C", "14/03/2025"},     {"en_GB", "14/03/2025"}, {"fr_FR", "14/03/2025"}, {"fr_CH", "14.03.2025"},
+        {"de_DE", "14.03.2025"}, {"de_CH", "14.03.2025"}, {"it_CH", "14.03.2025"},
+    };
+    for (const auto &l : locales) {
+        const QLocale locale(QString::fromLatin1(l.locale));
+        const QString sep = BVModule::GetDateSep(locale);
+        QString text;
+        FieldRules::DateText read;
+        for (const char *key : keys) {
+            text += QLatin1String(key);
+            read = FieldRules::readDateField(text, sep, true, locale, 2025);
+            // No rewrite before the year is whole.
+            if (text.size() < 10)
+                EXPECT_TRUE(read.rewrite.isEmpty()) << l.locale << " " << text.toStdString();
+            if (!read.rewrite.isEmpty())
+                text = read.rewrite;
+        }
+        EXPECT_EQ(text, QString::fromLatin1(l.shown)) << l.locale;
+        EXPECT_EQ(read.date, QDate(2025, 3, 14)) << l.locale;
+        // The rewritten text reads the same and stays.
+        const FieldRules::DateText again = FieldRules::readDateField(text, sep, true, locale, 2025);
+        EXPECT_EQ(again.date, QDate(2025, 3, 14)) << l.locale;
+        EXPECT_TRUE(again.rewrite.isEmpty()) << l.locale;
     }
 }
 

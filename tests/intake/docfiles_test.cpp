@@ -3,13 +3,14 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 #include <QPdfDocument>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
@@ -17,23 +18,6 @@
 #include "mainwindow/main.h"
 
 namespace {
-
-// Writes a PDF with one text line per page; page i is filled with fills[i].
-void writePdf(const QString &path, const QStringList &texts, const QList<QColor> &fills = {})
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        if (i < fills.size())
-            painter.fillRect(QRect(0, 0, 595, 842), fills.at(i));
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
-        painter.drawText(QPoint(60, 100), texts.at(i));
-    }
-}
 
 // Marks a PDF as protected by a user password: an incremental update adds a
 // standard security handler whose check values fit no password we try, so a
@@ -92,10 +76,8 @@ protected:
     QString path(const QString &name) const { return dir.filePath(name); }
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName();
+        EXPECT_TRUE(TestBytes::writeFile(path(name), bytes));
+        return path(name);
     }
 
     QTemporaryDir dir;
@@ -176,7 +158,8 @@ TEST_F(DocFilesTest, TransparencyIsFlattenedOnWhite)
 TEST_F(DocFilesTest, PreviewOfAPdfIsItsFirstPageFitted)
 {
     const QString file = path(QStringLiteral("two pages.PDF"));
-    writePdf(file, {QStringLiteral("one"), QStringLiteral("two")}, {QColor(220, 0, 0), QColor(0, 0, 220)});
+    ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::pdf({QStringLiteral("one"), QStringLiteral("two")},
+                                                          {.fills = {QColor(220, 0, 0), QColor(0, 0, 220)}})));
     bool placeholder = true;
     QByteArray format;
     const QImage preview = decoded(DocFiles::makePreview(file, &placeholder), &format);
@@ -190,14 +173,7 @@ TEST_F(DocFilesTest, PreviewOfAPdfIsItsFirstPageFitted)
 
 TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
 {
-    QByteArray pdf;
-    {
-        const QString plain = path(QStringLiteral("plain.pdf"));
-        writePdf(plain, {QStringLiteral("secret")});
-        QFile f(plain);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        pdf = f.readAll();
-    }
+    const QByteArray pdf = TestBytes::pdf({QStringLiteral("secret")});
     const QString encrypted = writeFile(QStringLiteral("locked.pdf"), withPassword(pdf));
     QPdfDocument probe;
     ASSERT_EQ(probe.load(encrypted), QPdfDocument::Error::IncorrectPassword) << "fixture is not password-protected";
@@ -278,12 +254,8 @@ TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(*whole, bytes);
 
-    const auto empty = Main::SubOpenScan(writeFile(QStringLiteral("empty.pdf"), {}));
-    ASSERT_TRUE(empty.has_value());
-    EXPECT_TRUE(empty->isEmpty());
-
     EXPECT_FALSE(Main::SubOpenScan(path(QStringLiteral("missing.pdf"))).has_value());
-    EXPECT_TRUE(shown.isEmpty()) << "neither an empty nor a missing file is reported";
+    EXPECT_TRUE(shown.isEmpty()) << "a missing file is not reported";
 
     // A folder exists but gives no stream: a failure, warned, never empty bytes.
     const QString folder = path(QStringLiteral("folder.pdf"));
@@ -294,10 +266,34 @@ TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
     EXPECT_EQ(shown.at(0).text, QStringLiteral("OpenScanFile.Read error: 21"));
 }
 
+// Special files named like documents are refused at once, each with a
+// message naming it: nothing blocks on a FIFO, nothing reads /dev/zero.
+TEST_F(DocFilesTest, OpenScanRefusesSpecialEmptyAndOversizeFiles)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.pdf"))));
+    writeFile(QStringLiteral("empty.pdf"), {});
+    for (const QString name : {QStringLiteral("pipe.pdf"), QStringLiteral("zero.pdf"), QStringLiteral("empty.pdf")}) {
+        shown.clear();
+        EXPECT_FALSE(Main::SubOpenScan(path(name)).has_value()) << name.toStdString();
+        ASSERT_EQ(shown.size(), 1) << name.toStdString();
+        EXPECT_EQ(shown.at(0).title, Languages::Cons_Error() + u' ' + name);
+        EXPECT_FALSE(shown.at(0).text.isEmpty());
+    }
+
+    const QString doc = writeFile(QStringLiteral("doc.pdf"), QByteArray(5000, 'x'));
+    const DocFiles::FileRead tooLarge = DocFiles::readWholeFile(doc, 4999);
+    EXPECT_EQ(tooLarge.status, DocFiles::FileRead::TooLarge);
+    EXPECT_TRUE(tooLarge.bytes.isEmpty());
+    EXPECT_TRUE(DocFiles::failureText(tooLarge, 4999).contains(QStringLiteral("4999")));
+    EXPECT_EQ(DocFiles::readWholeFile(doc, 5000).bytes.size(), 5000);
+}
+
 TEST_F(DocFilesTest, ExtractTextFoldsEveryPageOfAPdf)
 {
     const QString file = path(QStringLiteral("a letter.PDF"));
-    writePdf(file, {QString::fromUtf8("Café Œuvre l'été"), QStringLiteral("Second PAGE")});
+    const QStringList pages = {QString::fromUtf8("Café Œuvre l'été"), QStringLiteral("Second PAGE")};
+    ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::pdf(pages)));
     const QString text = Main::SubExtractText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("cafe ouvre lete"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("second page"))) << text.toStdString();
@@ -307,7 +303,7 @@ TEST_F(DocFilesTest, ExtractTextFoldsEveryPageOfAPdf)
 TEST_F(DocFilesTest, ExtractTextGivesEmptyForOtherAndBrokenFiles)
 {
     const QString pdfNamedJpg = path(QStringLiteral("page.jpg"));
-    writePdf(pdfNamedJpg, {QStringLiteral("hidden")});
+    ASSERT_TRUE(TestBytes::writeFile(pdfNamedJpg, TestBytes::pdf({QStringLiteral("hidden")})));
     const QString files[] = {
         pdfNamedJpg,
         writeFile(QStringLiteral("damaged.pdf"), QByteArray("%PDF-1.4 nothing else")),

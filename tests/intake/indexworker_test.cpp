@@ -1,9 +1,5 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +11,9 @@
 
 #include "app/app.h"
 #include "archive/database.h"
-#include "archive/schema.h"
+#include "archive/indexpending.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
@@ -24,89 +22,35 @@
 
 namespace {
 
-// A one-page PDF whose page reads `text`.
-QByteArray pdfWith(const QString &text)
+// A PDF page showing `shown` whose text row reads `stored` (null: no row yet).
+ArchivePage pdfShowing(const QString &shown, const QString &stored = QString())
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A6));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-    painter.drawText(QPoint(20, 40), text);
-    painter.end();
-    return bytes;
+    ArchivePage page = pdfPage(shown);
+    page.text = stored;
+    return page;
 }
 
-QByteArray jpeg()
+// A picture page with the text row `stored` (null: none).
+ArchivePage picture(const QString &stored = QString())
 {
-    QImage image(20, 20, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
+    ArchivePage page = jpegPage();
+    page.text = stored;
+    return page;
 }
 
-// An archive file with records and their pages, built in code.
-class Archive
+ArchiveRecord withPages(const QVector<ArchivePage> &pages)
 {
-public:
-    explicit Archive(const QString &path) : db(path)
-    {
-        EXPECT_TRUE(db.CreateDatabaseFile());
-        EXPECT_TRUE(ArchiveSchema::createTables(db));
-        EXPECT_TRUE(db.Commit());
-    }
-
-    qint64 addRecord(const QString &saveDate = QStringLiteral("2024-01-01 10:00:00"))
-    {
-        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
-                                                             {QStringLiteral("SaveDate"), saveDate}}));
-        const qint64 id = db.LastRowID();
-        EXPECT_TRUE(db.Commit());
-        return id;
-    }
-
-    void addPage(qint64 item, const QByteArray &bytes, const QString &type)
-    {
-        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), item},
-                                                             {QStringLiteral("Image"), bytes},
-                                                             {QStringLiteral("Typ"), type}}));
-        EXPECT_TRUE(db.Commit());
-    }
-
-    void addText(qint64 item, const QString &text)
-    {
-        EXPECT_TRUE(db.InsertRecord(QStringLiteral("DocIndex"),
-                                    {{QStringLiteral("ItemID"), item}, {QStringLiteral("OCR"), text}}));
-        EXPECT_TRUE(db.Commit());
-    }
-
-    // "ItemID:OCR" of every DocIndex row, in table order.
-    QStringList index()
-    {
-        QStringList rows;
-        db.SQLSelectEach(QStringLiteral("SELECT ItemID,OCR FROM DocIndex ORDER BY rowid"), {},
-                         [&](const RecordSet &r) {
-                             rows << QString::number(r.integer(0)) + u':' + r.text(1).trimmed();
-                             return true;
-                         });
-        return rows;
-    }
-
-    Database db;
-};
+    ArchiveRecord record;
+    record.pages = pages;
+    return record;
+}
 
 class IndexRebuildTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
-    QString archivePath = dir.filePath(QStringLiteral("a.kartovexdb"));
-    Archive archive{archivePath};
+    TempArchive archive{ArchiveBuilder(), QStringLiteral("a.kartovexdb")};
+    QTemporaryDir &dir = archive.dir;
+    QString archivePath = archive.path;
     QTemporaryDir work;
     std::atomic<bool> cancel{false};
     std::atomic<int> maximum{0};
@@ -123,21 +67,29 @@ protected:
         options.value = &value;
         return IndexRebuild::run(options);
     }
+
+    // "ItemID:OCR" of every DocIndex row, in table order.
+    QStringList index()
+    {
+        QStringList rows;
+        archive.db.SQLSelectEach(QStringLiteral("SELECT ItemID,OCR FROM DocIndex ORDER BY rowid"), {},
+                                 [&](const RecordSet &r) {
+                                     rows << QString::number(r.integer(0)) + u':' + r.text(1).trimmed();
+                                     return true;
+                                 });
+        return rows;
+    }
 };
 
 } // namespace
 
 TEST_F(IndexRebuildTest, GivesOneRowPerPdfPageAndReplacesTheRecordsRows)
 {
-    const qint64 one = archive.addRecord();
-    const qint64 two = archive.addRecord();
-    archive.addPage(one, pdfWith(QStringLiteral("Café Müller")), QStringLiteral("application/pdf"));
-    archive.addPage(one, jpeg(), QStringLiteral("image/jpeg"));
-    archive.addPage(one, pdfWith(QStringLiteral("Seconde page")), QStringLiteral("application/PDF"));
-    archive.addPage(two, pdfWith(QStringLiteral("Garage")), QStringLiteral("application/pdf"));
-    archive.addText(one, QStringLiteral("stale"));
-    archive.addText(one, QString());   // the picture page's row
-    archive.addText(two, QStringLiteral("stale"));
+    ArchivePage upperCaseType = pdfShowing(QStringLiteral("Seconde page"));
+    upperCaseType.typ = QStringLiteral("application/PDF");
+    const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Café Müller"), QStringLiteral("stale")),
+                                              picture(QStringLiteral("")), upperCaseType}));
+    const qint64 two = archive.add(withPages({pdfShowing(QStringLiteral("Garage"), QStringLiteral("stale"))}));
 
     const IndexRebuild::Result result = rebuild();
     EXPECT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
@@ -146,7 +98,7 @@ TEST_F(IndexRebuildTest, GivesOneRowPerPdfPageAndReplacesTheRecordsRows)
     EXPECT_EQ(value, 3);
     const QString a = QString::number(one);
     const QString b = QString::number(two);
-    EXPECT_EQ(archive.index(), (QStringList{a + QStringLiteral(":cafe muller"), a + QStringLiteral(":seconde page"),
+    EXPECT_EQ(index(), (QStringList{a + QStringLiteral(":cafe muller"), a + QStringLiteral(":seconde page"),
                                             b + QStringLiteral(":garage")}));
     // The page files went one by one; only the run's text store is left.
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("index.db")});
@@ -154,22 +106,18 @@ TEST_F(IndexRebuildTest, GivesOneRowPerPdfPageAndReplacesTheRecordsRows)
 
 TEST_F(IndexRebuildTest, WithoutPdfPagesTheIndexStaysUntouched)
 {
-    const qint64 one = archive.addRecord();
-    archive.addPage(one, jpeg(), QStringLiteral("image/jpeg"));
-    archive.addText(one, QStringLiteral("kept"));
+    const qint64 one = archive.add(withPages({picture(QStringLiteral("kept"))}));
 
     const IndexRebuild::Result result = rebuild();
     EXPECT_EQ(result.outcome, IndexRebuild::Result::NoPages);
-    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":kept")});
+    EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":kept")});
     EXPECT_EQ(maximum, 0);
 }
 
 TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
 {
-    const qint64 one = archive.addRecord();
-    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
-    archive.addPage(one, pdfWith(QStringLiteral("Deux")), QStringLiteral("application/pdf"));
-    archive.addText(one, QStringLiteral("old"));
+    const qint64 one = archive.add(
+        withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old")), pdfShowing(QStringLiteral("Deux"))}));
 
     const IndexRebuild::Result result = rebuild([this](const QString &path) {
         cancel = true;   // asked for while the first page is being read
@@ -177,20 +125,18 @@ TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
     });
     EXPECT_EQ(result.outcome, IndexRebuild::Result::Cancelled);
     EXPECT_EQ(value, 1);
-    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+    EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
 }
 
 TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
 {
-    const qint64 one = archive.addRecord();
-    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
-    archive.addText(one, QStringLiteral("old"));
+    const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old"))}));
 
     // A failing extraction stops the run.
     IndexRebuild::Result result = rebuild([](const QString &) -> QString { throw std::runtime_error("broken page"); });
     EXPECT_EQ(result.outcome, IndexRebuild::Result::Failed);
     EXPECT_EQ(result.error, QStringLiteral("broken page"));
-    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+    EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
 
     // A failing write into the archive is rolled back whole.
     ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
@@ -201,24 +147,57 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
     result = rebuild();
     EXPECT_EQ(result.outcome, IndexRebuild::Result::Failed);
     EXPECT_TRUE(result.error.contains(QStringLiteral("no new rows"))) << result.error.toStdString();
-    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+    EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
 
     // A file that is no archive.
     archivePath = dir.filePath(QStringLiteral("missing.kartovexdb"));
     EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Failed);
 }
 
+// The archive's mark of a rebuild it waits for goes with a finished index
+// only: a cut-short run is started again at the next opening.
+TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
+{
+    const auto marked = [this] {
+        ASSERT_TRUE(IndexPending::mark(archive.db) && archive.db.Commit());
+    };
+    const auto stillMarked = [this] { return IndexPending::isMarked(archive.db); };
+
+    marked();
+    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::NoPages);
+    EXPECT_FALSE(stillMarked());
+
+    archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
+    marked();
+    const auto cancelling = [this](const QString &path) {
+        cancel = true;
+        return Main::SubExtractText(path);
+    };
+    EXPECT_EQ(rebuild(cancelling).outcome, IndexRebuild::Result::Cancelled);
+    EXPECT_TRUE(stillMarked());
+    cancel = false;
+
+    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON DocIndex BEGIN SELECT RAISE(ABORT, 'no new rows'); END")));
+    ASSERT_TRUE(archive.db.Commit());
+    QTemporaryDir second;
+    work.swap(second);
+    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Failed);
+    EXPECT_TRUE(stillMarked());
+
+    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
+    ASSERT_TRUE(archive.db.Commit());
+    QTemporaryDir third;
+    work.swap(third);
+    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Done);
+    EXPECT_FALSE(stillMarked());
+}
+
 TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
 {
-    const qint64 kept = archive.addRecord();
-    const qint64 edited = archive.addRecord();
-    const qint64 deleted = archive.addRecord();
-    archive.addPage(kept, pdfWith(QStringLiteral("Alpha")), QStringLiteral("application/pdf"));
-    archive.addPage(edited, pdfWith(QStringLiteral("Beta")), QStringLiteral("application/pdf"));
-    archive.addPage(deleted, pdfWith(QStringLiteral("Gamma")), QStringLiteral("application/pdf"));
-    archive.addText(kept, QStringLiteral("old alpha"));
-    archive.addText(edited, QStringLiteral("old beta"));
-    archive.addText(deleted, QStringLiteral("old gamma"));
+    const qint64 kept = archive.add(withPages({pdfShowing(QStringLiteral("Alpha"), QStringLiteral("old alpha"))}));
+    const qint64 edited = archive.add(withPages({pdfShowing(QStringLiteral("Beta"), QStringLiteral("old beta"))}));
+    const qint64 deleted = archive.add(withPages({pdfShowing(QStringLiteral("Gamma"), QStringLiteral("old gamma"))}));
 
     qint64 added = 0;
     bool saved = false;
@@ -235,7 +214,7 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
             EXPECT_TRUE(ui.SQLExecute(QStringLiteral("UPDATE Item SET SaveDate='2024-05-05 05:05:05' WHERE ID=?"),
                                       {edited}));
             EXPECT_TRUE(ui.InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), edited},
-                                                                 {QStringLiteral("Image"), pdfWith("Delta")},
+                                                                 {QStringLiteral("Image"), TestBytes::pdf({"Delta"})},
                                                                  {QStringLiteral("Typ"), QStringLiteral("application/pdf")}}));
             EXPECT_TRUE(ui.InsertRecord(QStringLiteral("DocIndex"),
                                         {{QStringLiteral("ItemID"), edited}, {QStringLiteral("OCR"), QStringLiteral("delta")}}));
@@ -256,7 +235,7 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
     ASSERT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
     EXPECT_EQ(result.records, 1);
     EXPECT_EQ(result.keptRecords, 2);
-    QStringList rows = archive.index();
+    QStringList rows = index();
     rows.sort();
     QStringList expected{QString::number(kept) + QStringLiteral(":alpha"), QString::number(edited) + QStringLiteral(":delta"),
                          QString::number(added) + QStringLiteral(":new")};
@@ -266,8 +245,7 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
 
 TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
 {
-    const qint64 one = archive.addRecord();
-    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
+    const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"))}));
     Database ui(archivePath);
     ASSERT_TRUE(ui.Connect());
     std::thread commitLater;
@@ -285,7 +263,7 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
     });
     commitLater.join();
     EXPECT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
-    EXPECT_EQ(archive.index(), (QStringList{QStringLiteral("99:ui"), QString::number(one) + QStringLiteral(":un")}));
+    EXPECT_EQ(index(), (QStringList{QStringLiteral("99:ui"), QString::number(one) + QStringLiteral(":un")}));
 }
 
 namespace {
@@ -322,8 +300,7 @@ protected:
 
 TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
 {
-    const qint64 one = archive.addRecord();
-    archive.addPage(one, pdfWith(QStringLiteral("Un")), QStringLiteral("application/pdf"));
+    const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"))}));
     // The editor's page files and the print folder live beside the run's folder.
     QFile page(caches + QStringLiteral("/File_1-1.pdf"));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
@@ -341,7 +318,7 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
                                  + Languages::Cons_DBIndexOK()});
     EXPECT_EQ(m.ThreadIndexMax, 0);
     EXPECT_EQ(m.ThreadIndexValue, 0);
-    EXPECT_EQ(archive.index(), QStringList{QString::number(one) + QStringLiteral(":un")});
+    EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":un")});
     EXPECT_FALSE(QFileInfo::exists(runFolder));
     EXPECT_TRUE(QFile::exists(caches + QStringLiteral("/File_1-1.pdf")));
     EXPECT_TRUE(QFileInfo(caches + QStringLiteral("/Print")).isDir());
@@ -366,8 +343,7 @@ TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
 
 TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
 {
-    const qint64 one = archive.addRecord();
-    archive.addPage(one, jpeg(), QStringLiteral("image/jpeg"));
+    archive.add(withPages({picture()}));
     m.NoMsg = true;
     ASSERT_TRUE(m.ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());

@@ -22,7 +22,8 @@
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "platform/dialogs.h"
 #include "viewer/docview.h"
 
@@ -333,9 +334,9 @@ protected:
         m.SubConnectIntake();
         list = m.scanList();
         ASSERT_TRUE(list);
-        m.ScanPath = scan;
-        m.SelectFirstFile = false;
-        m.DelFilesInScanFolder = true;
+        m.settings.ScanPath = scan;
+        m.settings.SelectFirstFile = false;
+        m.settings.DelFilesInScanFolder = true;
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             shown << s.operation + u'|' + s.title + u'|' + s.text;
             return QStringLiteral("yes");
@@ -389,7 +390,7 @@ TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
         QDir().mkpath(scan);
         for (const QString &f : c.files)
             write(scan, f);
-        m.SelectFirstFile = c.selectFirstFile;
+        m.settings.SelectFirstFile = c.selectFirstFile;
         m.MainPage->setValue(0);
         m.SubReadScanList(true);
         EXPECT_EQ(m.MainPage->Value(), 2);
@@ -447,7 +448,7 @@ TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
 
     // With nothing selected and the option on, the first ticked row is taken.
     list->setListIndex(-1);
-    m.SelectFirstFile = true;
+    m.settings.SelectFirstFile = true;
     m.SubUpdateScanList();
     EXPECT_EQ(list->ListIndex(), 1);
 }
@@ -648,14 +649,14 @@ TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
         }
     };
 
-    m.DelFilesInScanFolder = false;
+    m.settings.DelFilesInScanFolder = false;
     fill();
     save();
     EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf", "w.pdf"}));
     EXPECT_EQ(m.DicScanPath.size(), 3);
     EXPECT_TRUE(QFile::exists(scanned));
 
-    m.DelFilesInScanFolder = true;
+    m.settings.DelFilesInScanFolder = true;
     fill();
     save();
     EXPECT_EQ(names(*list), QStringList{"w.pdf"});
@@ -692,7 +693,7 @@ TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(dir.path()));
     const QString file = write(scan, QStringLiteral("s.pdf"));
-    m.DelFilesInScanFolder = false;
+    m.settings.DelFilesInScanFolder = false;
     m.SubReadScanList(true);
     list->setListIndex(0);
     m.ListScan_ContextualMenuAction(QStringLiteral("Delete"));
@@ -768,7 +769,7 @@ TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)
     script.write("#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m.ScannerAppPath = program;
+    m.settings.ScanAppPath = program;
     m.ButtonOpenScan_Action();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
 }

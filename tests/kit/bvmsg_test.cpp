@@ -216,6 +216,45 @@ TEST(BVMsg, ScriptAnswersAndSeesTheMessage)
     EXPECT_EQ(seen[1].operation, QStringLiteral("Ask"));
 }
 
+TEST(BVMsg, FixedEnglishTitlesAreShownInTheInterfaceLanguage)
+{
+    const QString fr = QStringLiteral("fr");
+    const QString en = QStringLiteral("en");
+    const struct { const char *title; const char *french; const char *english; } cases[] = {
+        {"Create Database", "Création de la base de données", "Create database"},
+        {"Create a new Database", "Création d'une nouvelle base de données", "Create a new database"},
+        {"Open Database error:", "Erreur à l'ouverture de la base de données :", "Error opening the database:"},
+        {"Update Database error:", "Erreur lors de la mise à jour de la base de données :", "Error updating the database:"},
+        {"Update Index error:", "Erreur lors de la mise à jour de l'index :", "Error updating the index:"},
+        {"Error (13) accessing of the database folder:", "Erreur (13) d'accès au dossier des bases de données :",
+         "Error (13) accessing the database folder:"},
+        {"DestDoesNotExistError", "Destination introuvable", "Destination not found"},
+        {"FileNotFound", "Fichier introuvable", "File not found"},
+        {"AccessDenied", "Accès refusé", "Access denied"},
+        {"NotEnoughMemory", "Mémoire insuffisante", "Not enough memory"},
+        {"FileInUse", "Fichier en cours d'utilisation", "File in use"},
+        {"InvalidName", "Nom non valide", "Invalid name"},
+        {"Error: 17", "Erreur : 17", "Error: 17"},
+        {"Error: -5", "Erreur : -5", "Error: -5"},
+        // Not a fixed title: shown as given.
+        {"Error: x", "Error: x", "Error: x"},
+        {"Error: ", "Error: ", "Error: "},
+        {"Fournisseur", "Fournisseur", "Fournisseur"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(BVMsg::shownTitle(QString::fromUtf8(c.title), fr), QString::fromUtf8(c.french)) << c.title;
+        EXPECT_EQ(BVMsg::shownTitle(QString::fromUtf8(c.title), en), QString::fromUtf8(c.english)) << c.title;
+    }
+
+    // The dialog shows it; a script sees the title as given.
+    NoScript noScript;
+    whenShown([](BVMsg::Dialog *d) {
+        EXPECT_EQ(d->MsgTitle, QString::fromUtf8("Accès refusé"));
+        d->ButtonCancel->click();
+    });
+    BVMsg::Error(QStringLiteral("AccessDenied"), QStringLiteral("x"));
+}
+
 TEST(BVMsg, IconsAreFlatShapesWithTheGlyphCutOut)
 {
     using I = BVMsg::Icon;

@@ -1,6 +1,8 @@
 #include "kit/languages.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +148,23 @@ TEST(Languages, TotalsCaptionChoosesByCount)
 TEST(Languages, LineBreaksTurnCarriageReturnsIntoNewlines)
 {
     EXPECT_EQ(Languages::lineBreaks(QStringLiteral("a\rb\rc")), QStringLiteral("a\nb\nc"));
+}
+
+TEST(Languages, ToolkitTextsFollowTheInterfaceLanguage)
+{
+    auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    {
+        QTranslator english;
+        EXPECT_TRUE(Languages::installToolkitTranslation(english, QStringLiteral("en")));
+        EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    }
+    {
+        QTranslator french;
+        ASSERT_TRUE(Languages::installToolkitTranslation(french, QStringLiteral("fr")));
+        EXPECT_EQ(cancel(), QStringLiteral("Annuler"));
+        EXPECT_NE(lookIn(), QStringLiteral("Look in:"));
+    }
+    // The translator removes itself when it goes.
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }

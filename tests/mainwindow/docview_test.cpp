@@ -1,15 +1,12 @@
+#include "common/testbytes.h"
 #include "viewer/docview.h"
 
 #include <QApplication>
 #include <QDropEvent>
-#include <QFile>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -17,33 +14,23 @@
 
 namespace {
 
-QString writePdf(const QString &path, int pages)
+// Writes `bytes` to `path` and gives the path.
+QString written(const QString &path, const QByteArray &bytes)
 {
-    QPdfWriter writer(path);
-    QPainter p(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        p.drawText(200, 200, QStringLiteral("Page %1").arg(i + 1));
-    }
+    EXPECT_TRUE(TestBytes::writeFile(path, bytes));
     return path;
 }
 
-QString writePng(const QString &path)
+// A PDF whose pages read "Page 1", "Page 2", ...
+QByteArray pdfOf(int pages)
 {
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    image.save(path, "PNG");
-    return path;
+    QStringList texts;
+    for (int i = 0; i < pages; ++i)
+        texts << QStringLiteral("Page %1").arg(i + 1);
+    return TestBytes::pdf(texts);
 }
 
-QString writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
+QByteArray redPng() { return TestBytes::picture({.size = {60, 40}, .fill = Qt::red, .format = "PNG"}); }
 
 // Drops the mime data on the view; true when the view took the drop.
 bool drop(DocView &view, QMimeData *mime)
@@ -63,9 +50,9 @@ TEST(DocView, ShowsPdfPictureOrBlankByContent)
 {
     QTemporaryDir dir;
     // A PDF whose name says nothing, a picture, a text file and no file.
-    const QString pdf = writePdf(dir.filePath(QStringLiteral("scan")), 2);
-    const QString png = writePng(dir.filePath(QStringLiteral("photo.png")));
-    const QString text = writeText(dir.filePath(QStringLiteral("notes.pdf")), "not a document");
+    const QString pdf = written(dir.filePath(QStringLiteral("scan")), pdfOf(2));
+    const QString png = written(dir.filePath(QStringLiteral("photo.png")), redPng());
+    const QString text = written(dir.filePath(QStringLiteral("notes.pdf")), "not a document");
     const QString missing = dir.filePath(QStringLiteral("gone.pdf"));
     struct Case { QString path; DocView::Kind kind; };
     const Case cases[] = {{pdf, DocView::Kind::Pdf},
@@ -97,8 +84,8 @@ TEST(DocView, ShowsPdfPictureOrBlankByContent)
 TEST(DocView, TakesDropsOfLocalFilesOnly)
 {
     QTemporaryDir dir;
-    const QString png = writePng(dir.filePath(QStringLiteral("a.png")));
-    const QString pdf = writePdf(dir.filePath(QStringLiteral("b.pdf")), 1);
+    const QString png = written(dir.filePath(QStringLiteral("a.png")), redPng());
+    const QString pdf = written(dir.filePath(QStringLiteral("b.pdf")), pdfOf(1));
     DocView view;
     QList<QStringList> dropped;
     QObject::connect(&view, &DocView::filesDropped, [&](const QStringList &paths) { dropped << paths; });
@@ -128,7 +115,7 @@ TEST(DocView, KeysAreReportedNotUsedByTheView)
     QTemporaryDir dir;
     DocView view;
     view.resize(300, 300);
-    view.load(writePdf(dir.filePath(QStringLiteral("c.pdf")), 3));
+    view.load(written(dir.filePath(QStringLiteral("c.pdf")), pdfOf(3)));
     view.show();
     QApplication::processEvents();
     QStringList keys;

@@ -8,7 +8,9 @@
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 
@@ -112,7 +114,8 @@ TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
     EXPECT_EQ(m.SliderSizeM2->value(), 256);
     EXPECT_FALSE(m.TextPage->isEnabled());
     EXPECT_EQ(m.TextPage->text(), QStringLiteral("Document"));
-    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("Trouvé $$ entrée pour un total de"));
+    // Before an archive is open the status line shows no unfilled "$$".
+    EXPECT_EQ(m.LabelInfo->text(), QString());
     EXPECT_EQ(m.FieldCompany->maxLength(), 255);
     EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("0"));
     EXPECT_FALSE(m.FieldWarranty->isEnabled());
@@ -218,7 +221,7 @@ TEST(MainWindow, CaptionModeMovesSidebarAndPages)
     Main &m = w.m;
     struct Case { bool captions; int top; int sepHeight; };
     for (const Case c : {Case{false, 60, 894}, Case{true, 75, 879}}) {
-        m.IconAndText = c.captions;
+        m.settings.IconAndText = c.captions;
         m.SubIconAndText();
         EXPECT_EQ(m.ListDB->y(), c.top);
         EXPECT_EQ(m.SepListV->y(), c.top);
@@ -238,10 +241,10 @@ TEST(MainWindow, CaptionMenuOnAContextualClickInTheBand)
 {
     ShownMain w;
     Main &m = w.m;
-    m.IconAndText = true;
+    m.settings.IconAndText = true;
     chooseFromNextMenu(QStringLiteral("IconOnly"));
     m.Event_MouseDown(400, 51, true);
-    EXPECT_FALSE(m.IconAndText);
+    EXPECT_FALSE(m.settings.IconAndText);
     EXPECT_EQ(m.ListDB->y(), 60);
 
     // Choosing the marked entry lays the window out again all the same.
@@ -255,7 +258,7 @@ TEST(MainWindow, CaptionMenuOnAContextualClickInTheBand)
     m.Event_MouseDown(400, 52, true);
     m.Event_MouseDown(400, 20, false);
     QApplication::processEvents();
-    EXPECT_FALSE(m.IconAndText);
+    EXPECT_FALSE(m.settings.IconAndText);
 }
 
 TEST(MainWindow, BackgroundMovesTheWindowOnlyWhereAllowed)
@@ -279,14 +282,11 @@ TEST(MainWindow, FrameMemoryRoundTrip)
     Main &m = w.m;
     const QRect before = m.geometry();
     m.SubWinReadFrame();
-    EXPECT_EQ(QRect(m.WinLeftMemo, m.WinTopMemo, m.WinWidthMemo, m.WinHeightMemo), before);
+    EXPECT_EQ(m.settings.MainFrame, before);
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), before);
 
-    m.WinLeftMemo = 40;
-    m.WinTopMemo = 30;
-    m.WinWidthMemo = 1200;
-    m.WinHeightMemo = 800;
+    m.settings.MainFrame = QRect(40, 30, 1200, 800);
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), QRect(40, 30, 1200, 800));
 }

@@ -86,7 +86,7 @@ TEST(PageChange, ViewSwitchAndPreviewModeFollowThePage)
     const Case cases[] = {
         {0, 0, 0, false}, {0, 1, 1, true}, {0, 2, 2, false},
         {0, 7, std::nullopt, std::nullopt},   // unknown mode: switches and preview alone
-        {1, 1, 3, true},                     // entry 3 of PreviewMode
+        {1, 1, 3, true},                     // entry 3 of PreviewOption
         {2, 1, -1, true},                    // always the page picture
     };
     for (const Case &c : cases) {

@@ -1,15 +1,15 @@
 #include "app/bvmodule.h"
+#include "common/testbytes.h"
 #include "kit/splitter.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "viewer/docview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,11 +33,7 @@ QImage shot(Main &m, int page, const QString &name)
 
 QString samplePdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    QPainter p(&writer);
-    p.setFont(QFont(QStringLiteral("Sans"), 24));
-    p.drawText(400, 800, QStringLiteral("Facture 2024-117"));
-    p.drawRect(400, 1200, 8000, 3000);
+    EXPECT_TRUE(TestBytes::writeFile(path, TestBytes::pdf({QStringLiteral("Facture 2024-117")}, {.fontSize = 24})));
     return path;
 }
 
@@ -49,7 +45,7 @@ TEST(MainWindowPictures, PagesAtDesignedAndSmallestSize)
     Main m;
     m.SepListV->move(260, m.SepListV->y());
     m.Splitter1->move(254, m.Splitter1->y());
-    m.IconAndText = true;
+    m.settings.IconAndText = true;
     m.show();
     QApplication::processEvents();
     m.SubIconAndText();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
@@ -11,7 +12,7 @@
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "archive/sqlcondition.h"
-#include "kit/bvmsg.h"
+#include "common/archivebuilder.h"
 
 // Readable values in test failures.
 inline std::ostream &operator<<(std::ostream &out, const QString &text) { return out << '"' << text.toStdString() << '"'; }
@@ -24,6 +25,9 @@ namespace NavFixture {
 
 // The day the fixture's periods and warranties are judged on.
 inline QDate today() { return QDate(2024, 3, 10); }
+
+// The moment the fixture archive was made: its DBLastChange stamp.
+inline QDateTime created() { return QDateTime(QDate(2024, 3, 1), QTime(8, 30)); }
 
 // One record of the fixture; a null QVariant stores NULL.
 struct Record
@@ -66,7 +70,8 @@ inline const QVector<std::pair<qint64, QString>> &pages()
     return list;
 }
 
-// An archive file with the schema, the five built-in folders and the records.
+// An archive file with the schema, the five built-in folders and the records;
+// a record without page text has one page without a text row.
 struct Archive
 {
     QTemporaryDir dir;
@@ -76,30 +81,39 @@ struct Archive
     Archive()
     {
         path = dir.filePath(QStringLiteral("Nav.kartovexdb"));
-        db = std::make_unique<Database>(path);
-        db->CreateDatabaseFile();
-        ArchiveSchema::createTables(*db);
-        ArchiveSchema::createBook(*db, ArchiveSchema::builtInFolders({}, QStringLiteral("fr")));
-        for (const Record &r : records()) {
-            db->InsertRecord(QStringLiteral("Item"),
-                             {{"Typ", r.typ.isNull() ? QVariant() : r.typ},
-                              {"Name", r.name},
-                              {"Info", r.info},
-                              {"Category", r.category},
-                              {"Tags", r.tags},
-                              {"ItemDate", r.itemDate},
-                              {"Warranty", r.warranty},
-                              {"WarrantyTime", r.warrantyTime},
-                              {"WRDate", r.wrDate},
-                              {"ContractTyp", r.contract},
-                              {"ToDel", r.toDel},
-                              {"Search", r.search}});
+        ArchiveBuilder builder;
+        builder.folders(ArchiveSchema::builtInFolders({}, QStringLiteral("fr"))).createdAt(created());
+        for (qint64 id = 1; id <= records().size(); ++id) {
+            const Record &r = records().at(id - 1);
+            ArchiveRecord record;
+            if (r.typ.isNull())
+                record.nullColumns << QStringLiteral("Typ");
+            else
+                record.typ = r.typ.toString();
+            record.name = r.name;
+            record.info = r.info;
+            record.category = r.category;
+            record.tags = r.tags;
+            record.itemDate = r.itemDate;
+            record.warranty = r.warranty;
+            record.warrantyTime = int(r.warrantyTime);
+            record.wrDate = r.wrDate.toString();
+            record.contractTyp = int(r.contract);
+            record.toDel = r.toDel;
+            if (r.search.isNull())
+                record.nullColumns << QStringLiteral("Search");
+            else
+                record.search = r.search.toString();
+            for (const auto &[page, text] : pages())
+                if (page == id)
+                    record.pages << ArchivePage{{}, QStringLiteral("image/png"), {}, {}, text};
+            if (record.pages.isEmpty())
+                record.pages << ArchivePage{{}, QStringLiteral("image/png"), {}, {}, {}};
+            builder.record(record);
         }
-        for (const auto &[id, text] : pages())
-            db->InsertRecord(QStringLiteral("DocIndex"), {{"ItemID", id}, {"OCR", text}});
-        for (qint64 id = 1; id <= records().size(); ++id)
-            db->InsertRecord(QStringLiteral("Scan"), {{"ItemID", id}, {"Page", qint64(1)}, {"Typ", QString("image/png")}});
-        db->Commit();
+        builder.write(path);
+        db = std::make_unique<Database>(path);
+        db->Connect();
     }
 };
 
@@ -119,26 +133,5 @@ inline qint64 count(Database &db, const QString &sql, const QVariantList &params
     auto set = db.SQLSelect(sql, params);
     return set && !set->atEnd() ? set->integer(0) : -1;
 }
-
-// Answers every message with `answer` and keeps what was shown.
-class Messages
-{
-public:
-    explicit Messages(QString answer = QStringLiteral("yes")) : m_answer(std::move(answer))
-    {
-        BVMsg::setScript([this](const BVMsg::Shown &m) {
-            shown.append(m);
-            return m_answer;
-        });
-    }
-    ~Messages() { BVMsg::setScript({}); }
-    Messages(const Messages &) = delete;
-    Messages &operator=(const Messages &) = delete;
-
-    QVector<BVMsg::Shown> shown;
-
-private:
-    QString m_answer;
-};
 
 } // namespace NavFixture

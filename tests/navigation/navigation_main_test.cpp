@@ -1,4 +1,6 @@
+#include "archive/laststamp.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/fichieritems.h"
@@ -9,6 +11,7 @@
 #include "platform/beep.h"
 
 #include "navfixture.h"
+#include "navmessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -69,8 +73,8 @@ struct NavMain
         for (const qint64 id : ids) {
             m.BVListItems->AddRow(QStringLiteral("IN"));
             const qint64 r = m.BVListItems->LastIndex();
-            m.BVListItems->setCell(r, 20, QString::number(id));
-            m.BVListItems->setCell(r, 13, inTrash ? QStringLiteral("X") : QString());
+            m.BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            m.BVListItems->setCell(r, DocRow::CellInTrash, inTrash ? QStringLiteral("X") : QString());
             m.BVListItems->setSelected(r, true);
         }
     }
@@ -373,9 +377,21 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     NavMain t;
     t.m.db->InsertRecord("Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
                                   {"Total", true}, {"Color", qint64(0)}});
-    t.m.db->InsertRecord("Item", {{"Typ", "01"}, {"Name", "Bank"}, {"ToDel", false}, {"Search", "bank"}});
-    t.m.db->InsertRecord("Item", {{"Typ", "01"}, {"Name", "Old"}, {"ToDel", true}, {"Search", "old"}});
     t.m.db->Commit();
+    {
+        ArchiveRecord bank;
+        bank.typ = "01";
+        bank.name = "Bank";
+        bank.search = "bank";
+        ArchiveRecord old = bank;
+        old.name = "Old";
+        old.toDel = true;
+        old.search = "old";
+        ArchiveWriter writer(t.a.path);
+        writer.add(bank);
+        writer.add(old);
+        ASSERT_TRUE(writer.commit());
+    }
     t.m.SubDBReadBook();
     const int folder = t.row("01");
     // The shown count narrowed by a search reads 0; the folder still holds a record.
@@ -525,7 +541,7 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     t.m.SubDBChanged();
     EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=1"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=2"), 0);
-    EXPECT_EQ(before, QString()) << "no stamp for a run that failed";
+    EXPECT_EQ(before, LastChange::stampText(NavFixture::created())) << "no stamp for a run that failed";
 }
 
 TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
@@ -603,8 +619,8 @@ TEST(NavigationList, RenameThroughTheInPlaceEditor)
     editor->setText("Rechnungen");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
-    QApplication::processEvents();
-    EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), "Rechnungen");
+    // The editor commits after the key, then the caption's end runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.textOf("SELECT Name FROM Book WHERE Typ='IN'") == "Rechnungen"; }, 2000));
     EXPECT_EQ(t.cell(t.row("IN"), CellCaption), "Rechnungen");
 }
 

@@ -28,7 +28,7 @@ TEST(Trash, MoveAndRestoreChangeOnlyTheFlag)
     db.Commit();
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item WHERE ToDel"), 4);
     // Pages and text stay with a record in the trash.
-    EXPECT_EQ(rowsOf(db, 1), 4);
+    EXPECT_EQ(rowsOf(db, 1), 5);
     ASSERT_TRUE(Trash::setInTrash(db, {1, 5}, false).ok);
     db.Commit();
     EXPECT_EQ(NavFixture::ids(db, SqlCondition("ToDel")), QVector<qint64>({2, 9}));

@@ -14,8 +14,10 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "common/archivebuilder.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
+#include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -137,7 +139,7 @@ protected:
     {
         QStringList names;
         for (qint64 row = 0; row < main->BVListItems->ListCount(); ++row)
-            names << main->BVListItems->Cell(row, 1);
+            names << main->BVListItems->Cell(row, DocRow::CellCompany);
         return names;
     }
 
@@ -170,7 +172,7 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
     EXPECT_EQ(seen[3].submenuTags, QStringList({"File", "File"}));
 
     // Opened by its exact name; the field keeps its text.
-    EXPECT_EQ(main->LastOpenDB, "Beta.KARTOVEXDB");
+    EXPECT_EQ(main->settings.LastOpenDB, "Beta.KARTOVEXDB");
     EXPECT_EQ(QFileInfo(main->db->DatabaseFile()).fileName(), "Beta.KARTOVEXDB");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Beta.kartovexdb")));
     EXPECT_EQ(field->Text(), "garage");
@@ -187,13 +189,13 @@ TEST_F(SearchWindow, AFileGoneBeforeTheChoiceIsNotMadeAnew)
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
     EXPECT_FALSE(QFileInfo::exists(beta));
-    EXPECT_EQ(main->LastOpenDB, "Open.kartovexdb");
+    EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");
     EXPECT_TRUE(main->db->isConnected());
 }
 
 TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
 {
-    main->SearchAll = true;
+    main->settings.SearchAll = true;
     field->Text("garage");
     QVector<Item> seen;
     chooseFromNextMenu(&seen, {});
@@ -202,7 +204,7 @@ TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
     EXPECT_FALSE(seen[0].checked);
     EXPECT_TRUE(seen[1].checked);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta", "Delta"}));
-    EXPECT_EQ(main->LastOpenDB, "Open.kartovexdb");   // dismissed: nothing happens
+    EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");   // dismissed: nothing happens
 }
 
 TEST_F(SearchWindow, BlankTextOrNoMatchDisablesTheHeader)
@@ -244,13 +246,13 @@ TEST_F(SearchWindow, ModeChoiceSwitchesSearchAllReloadsAndShowsItsMagnifier)
 
     chooseFromNextMenu(&seen, "All");
     main->BVSearchField1_Menu(field);
-    EXPECT_TRUE(main->SearchAll);
+    EXPECT_TRUE(main->settings.SearchAll);
     EXPECT_EQ(listedCompanies(), QStringList({"Banque Roche"}));
     EXPECT_EQ(field->IcSearch, BVSearchField::fullTextMagnifier());
 
     chooseFromNextMenu(&seen, "Meta");
     main->BVSearchField1_Menu(field);
-    EXPECT_FALSE(main->SearchAll);
+    EXPECT_FALSE(main->settings.SearchAll);
     EXPECT_TRUE(listedCompanies().isEmpty());
     EXPECT_EQ(field->IcSearch, plain);
 }
@@ -259,13 +261,13 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 {
     // Enough matches for batches to follow the first page.
     {
-        Database &db = *main->db;
-        for (int i = 0; i < 3000; ++i)
-            ASSERT_TRUE(db.InsertRecord("Item", {{"Typ", QString("IN")},
-                                                 {"Name", QString("Garage %1").arg(i)},
-                                                 {"ToDel", false},
-                                                 {"Search", QString("||garage %1|||||||").arg(i)}}));
-        ASSERT_TRUE(db.Commit());
+        ArchiveWriter writer(main->db->DatabaseFile());
+        ArchiveRecord r;
+        for (int i = 0; i < 3000; ++i) {
+            r.name = QString("Garage %1").arg(i);
+            writer.add(r);
+        }
+        ASSERT_TRUE(writer.commit());
     }
     QSignalSpy searches(field, &BVSearchField::Search);
     field->SetFocus();
@@ -290,11 +292,13 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 
 TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
 {
-    ASSERT_TRUE(main->db->InsertRecord("Item", {{"Typ", QString("IN")},
-                                                {"Name", QString("Garage Two")},
-                                                {"ToDel", false},
-                                                {"Search", QString("||garage two|||||||")}}));
-    ASSERT_TRUE(main->db->Commit());
+    {
+        ArchiveWriter writer(main->db->DatabaseFile());
+        ArchiveRecord r;
+        r.name = QString("Garage Two");
+        writer.add(r);
+        ASSERT_TRUE(writer.commit());
+    }
     main->UserItemsSort = " order by upper(Name) DESC";
     field->Text("garage");
     ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
@@ -325,7 +329,7 @@ TEST(SearchSettings, FullTextSettingShowsItsMagnifierWhenTheWindowOpens)
         file.close();
         Main window;
         window.SubConfigRead();
-        EXPECT_EQ(window.SearchAll, searchAll);
+        EXPECT_EQ(window.settings.SearchAll, searchAll);
         EXPECT_EQ(window.BVSearchField1->IcSearch,
                   searchAll ? BVSearchField::fullTextMagnifier() : BVSearchField::plainMagnifier());
     }

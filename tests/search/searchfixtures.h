@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -10,51 +9,34 @@
 
 #include <gtest/gtest.h>
 
-#include "app/bvmodule.h"
 #include "archive/database.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 
-// Archive files for the search tests, made by the archive's own creation in
-// a test folder. A record carries a company name, the folded search text
-// built from it, a trash flag and optionally one page of extracted text.
+// Archive files for the search tests. A record carries a company name, a
+// trash flag and optionally one PDF page with its text.
 namespace SearchFixtures {
 
 struct Record
 {
     QString company;
     bool inTrash = false;
-    QString pageText;  // folded text of its one page; empty: no page text
+    QString pageText;  // folded text of its one page; empty: no page
 };
 
-// Makes `name` in `folder` holding the records; the connection is closed.
+// Makes `name` in `folder` holding the records.
 inline void makeArchive(const QString &folder, const QString &name, const QVector<Record> &records)
 {
-    Database db;
-    ASSERT_EQ(ArchiveSchema::createArchive(db, folder, name, QDateTime(QDate(2024, 5, 1), QTime(9, 0)),
-                                           ArchiveSchema::builtInFolders()),
-              ArchiveSchema::Created::Done)
-        << qPrintable(name);
+    ArchiveBuilder builder;
     for (const Record &r : records) {
-        // The ten fields of the search text; only the company is filled here.
-        const QString search = BVModule::SubStringReplace(QStringLiteral("||%1|||||||").arg(r.company));
-        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
-                                                             {QStringLiteral("Name"), r.company},
-                                                             {QStringLiteral("ToDel"), r.inTrash},
-                                                             {QStringLiteral("Search"), search}}));
-        if (!r.pageText.isEmpty()) {
-            ASSERT_TRUE(db.InsertRecord(QStringLiteral("DocIndex"),
-                                        {{QStringLiteral("ItemID"), db.LastRowID()}, {QStringLiteral("OCR"), r.pageText}}));
-        }
+        ArchiveRecord record;
+        record.name = r.company;
+        record.toDel = r.inTrash;
+        if (!r.pageText.isEmpty())
+            record.pages << pdfPage(r.pageText);
+        builder.record(record);
     }
-    ASSERT_TRUE(db.Commit());
-    db.Close();
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(builder.write(QDir(folder).filePath(name))) << qPrintable(name);
 }
 
 // Every entry of the folder with a hash of its bytes: a search must leave
@@ -87,7 +69,8 @@ inline void makeSearchFolder(const QString &folder)
     makeArchive(folder, QStringLiteral("Gamma.kartovexdb"), {{QStringLiteral("Pharmacie Simon")}});
     makeArchive(folder, QStringLiteral("Delta.kartovexdb"),
                 {{QStringLiteral("Banque Roche"), false, QStringLiteral("releve du garage central")}});
-    writeFile(QDir(folder).filePath(QStringLiteral("Foreign.kartovexdb")), "garage garage garage, not an archive");
+    ASSERT_TRUE(TestBytes::writeFile(QDir(folder).filePath(QStringLiteral("Foreign.kartovexdb")),
+                                    "garage garage garage, not an archive"));
     // A real archive with a match whose pages after the file header were overwritten.
     makeArchive(folder, QStringLiteral("Damaged.kartovexdb"), {{QStringLiteral("Garage Faure")}});
     {
@@ -108,7 +91,7 @@ inline void makeSearchFolder(const QString &folder)
                             QDir(folder).filePath(QStringLiteral("Alpha.kartovexdb.kvtmp-a1B2c3"))));
     ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("Alpha.kartovexdb")),
                             QDir(folder).filePath(QStringLiteral(".Open.kartovexdb.restore"))));
-    writeFile(QDir(folder).filePath(QStringLiteral("notes.txt")), "garage");
+    ASSERT_TRUE(TestBytes::writeFile(QDir(folder).filePath(QStringLiteral("notes.txt")), "garage"));
 }
 
 } // namespace SearchFixtures

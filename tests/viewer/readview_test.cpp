@@ -1,7 +1,9 @@
 #include "app/app.h"
 #include "archive/database.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "intake/intakelist.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
@@ -20,42 +22,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray pdfBytes()
+QByteArray pictureOf(const QColor &fill, const char *format = "JPG")
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter p(&writer);
-        p.drawText(100, 100, QStringLiteral("Page"));
-    }
-    return buffer.data();
+    return TestBytes::picture({.fill = fill, .format = format});
 }
-
-QByteArray imageBytes(const QColor &colour, const char *format = "JPG")
-{
-    QImage img(38, 52, QImage::Format_RGB32);
-    img.fill(colour);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, format);
-    return buffer.data();
-}
-
-struct Page
-{
-    QByteArray image;
-    QString typ;
-    QString fileName;
-    QByteArray preview;
-};
 
 // A main window over an archive in a temporary folder, its caches folder
 // there too, and the document list holding one row per record added.
@@ -71,10 +47,9 @@ struct ViewerFixture
         QDir().mkpath(caches);
         App::CachesPath = caches;
         const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
+        EXPECT_TRUE(ArchiveBuilder().write(file));
         m.db->setDatabaseFile(file);
-        EXPECT_TRUE(m.db->CreateDatabaseFile());
-        EXPECT_TRUE(ArchiveSchema::createTables(*m.db));
-        EXPECT_TRUE(m.db->Commit());
+        EXPECT_TRUE(m.db->Connect());
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             messages << s.text;
             return QStringLiteral("yes");
@@ -92,29 +67,22 @@ struct ViewerFixture
     }
 
     // A record with its pages (numbered from 1), listed as the last row.
-    qint64 addRecord(const QString &company, const QVector<Page> &pages, const QString &tags = {})
+    qint64 addRecord(const QString &company, const QVector<ArchivePage> &pages, const QString &tags = {})
     {
-        EXPECT_TRUE(m.db->InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")},
-                                                                {QStringLiteral("Name"), company},
-                                                                {QStringLiteral("Tags"), tags},
-                                                                {QStringLiteral("SaveDate"), QStringLiteral("2024-05-01 10:00:00")}}));
-        const qint64 id = m.db->LastRowID();
-        qint64 n = 0;
-        for (const Page &p : pages) {
-            EXPECT_TRUE(m.db->InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id},
-                                                                    {QStringLiteral("Page"), ++n},
-                                                                    {QStringLiteral("Image"), p.image},
-                                                                    {QStringLiteral("Typ"), p.typ},
-                                                                    {QStringLiteral("FileName"), p.fileName},
-                                                                    {QStringLiteral("Preview"), p.preview}}));
-        }
-        EXPECT_TRUE(m.db->Commit());
+        ArchiveRecord record;
+        record.name = company;
+        record.tags = tags;
+        record.saveDate = QStringLiteral("2024-05-01 10:00:00");
+        record.pages = pages;
+        ArchiveWriter writer(m.db->DatabaseFile());
+        const qint64 id = writer.add(record);
+        EXPECT_TRUE(writer.commit());
         m.BVListItems->AddRow(QStringLiteral("IN"));
         const qint64 row = m.BVListItems->LastIndex();
-        m.BVListItems->setCell(row, 1, company);
-        m.BVListItems->setCell(row, 12, QStringLiteral("EUR"));
-        m.BVListItems->setCell(row, 6, QStringLiteral("12.50"));
-        m.BVListItems->setCell(row, 20, QString::number(id));
+        m.BVListItems->setCell(row, DocRow::CellCompany, company);
+        m.BVListItems->setCell(row, DocRow::CellCurrency, QStringLiteral("EUR"));
+        m.BVListItems->setCell(row, DocRow::CellAmount, QStringLiteral("12.50"));
+        m.BVListItems->setCell(row, DocRow::CellID, QString::number(id));
         return id;
     }
 
@@ -145,8 +113,8 @@ struct ViewerFixture
 TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
 {
     ViewerFixture f;
-    const QByteArray pdf = pdfBytes();
-    const QByteArray jpeg = imageBytes(Qt::red);
+    const QByteArray pdf = TestBytes::pdf();
+    const QByteArray jpeg = pictureOf(Qt::red);
     const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pdf, QStringLiteral("application/pdf")},
                                                            {pdf, QString()},
                                                            {jpeg, QStringLiteral("image/whatever")}});
@@ -177,7 +145,7 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
 TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
 {
     ViewerFixture f;
-    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{imageBytes(Qt::red), QStringLiteral("image/jpeg")},
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg")},
                                                            {QByteArray(), QStringLiteral("image/jpeg")}});
     const struct { const char *why; QString id; qint64 page; } cases[] = {
         {"page 0", QString::number(id), 0},
@@ -201,7 +169,7 @@ TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
 TEST(ReadView, BottomBarAndPageButtons)
 {
     ViewerFixture f;
-    const Page p{imageBytes(Qt::red), QStringLiteral("image/jpeg")};
+    const ArchivePage p{pictureOf(Qt::red), QStringLiteral("image/jpeg")};
     const qint64 three = f.addRecord(QStringLiteral("Three"), {p, p, p});
     const qint64 one = f.addRecord(QStringLiteral("One"), {p});
     f.m.show();
@@ -233,10 +201,10 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
 {
     ViewerFixture f;
     f.m.Var_Book.insert(QStringLiteral("IN"), QStringLiteral("Factures"));
-    const QVector<Page> pages = {
-        {pdfBytes(), QStringLiteral("application/pdf"), QStringLiteral("a.pdf"), imageBytes(Qt::red)},
-        {imageBytes(Qt::green), QStringLiteral("image/jpeg"), QStringLiteral("b.jpg"), imageBytes(Qt::green, "PNG")},
-        {imageBytes(Qt::blue), QStringLiteral("image/jpeg"), QStringLiteral("c.jpg"), imageBytes(Qt::blue)},
+    const QVector<ArchivePage> pages = {
+        {TestBytes::pdf(), QStringLiteral("application/pdf"), QStringLiteral("a.pdf"), pictureOf(Qt::red)},
+        {pictureOf(Qt::green), QStringLiteral("image/jpeg"), QStringLiteral("b.jpg"), pictureOf(Qt::green, "PNG")},
+        {pictureOf(Qt::blue), QStringLiteral("image/jpeg"), QStringLiteral("c.jpg"), pictureOf(Qt::blue)},
     };
     const qint64 id = f.addRecord(QStringLiteral("ACME"), pages, QStringLiteral("a</tags>b</tags>c"));
     f.select(0);
@@ -307,8 +275,8 @@ TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
 TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
 {
     ViewerFixture f;
-    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{imageBytes(Qt::red), QStringLiteral("image/jpeg")},
-                                                           {imageBytes(Qt::blue), QStringLiteral("image/png")}});
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg")},
+                                                           {pictureOf(Qt::blue), QStringLiteral("image/png")}});
     f.select(0);
     f.m.SubReadPreview();
     f.m.ButtonViewDoc_Action();   // the page the panel shows
@@ -335,9 +303,9 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
 TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
 {
     ViewerFixture f;
-    f.addRecord(QStringLiteral("ACME"), {{imageBytes(Qt::red), QStringLiteral("image/jpeg")},
-                                         {imageBytes(Qt::red), QStringLiteral("image/jpeg")},
-                                         {imageBytes(Qt::red), QStringLiteral("image/jpeg")}});
+    f.addRecord(QStringLiteral("ACME"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg")},
+                                         {pictureOf(Qt::red), QStringLiteral("image/jpeg")},
+                                         {pictureOf(Qt::red), QStringLiteral("image/jpeg")}});
     f.select(0);
     f.m.SubReadPreview();
     f.m.SubConnectViewer();
@@ -355,10 +323,10 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
     f.m.BVListItems->setViewMode(2);
     emit f.m.BVPreview1->NewPreviewMode(true);
     emit f.m.BVPreview1->NewPreviewMode(false);
-    EXPECT_FALSE(f.m.PreviewMode[2]);
+    EXPECT_FALSE(f.m.settings.PreviewOption[2]);
     f.m.MainPage->setValue(2);
     emit f.m.BVPreview1->NewPreviewMode(true);
-    EXPECT_TRUE(f.m.PreviewMode[4]);
+    EXPECT_TRUE(f.m.settings.PreviewOption[4]);
     f.m.MainPage->setValue(0);
 
     emit f.m.BVPreview1->Action();
@@ -409,7 +377,7 @@ TEST(ReadView, IntakeFileViewAndNewWindow)
     const QString picture = f.dir.filePath(QStringLiteral("scan.png"));
     QFile out(picture);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(imageBytes(Qt::red, "PNG"));
+    out.write(pictureOf(Qt::red, "PNG"));
     out.close();
     IntakeRow row;
     row.name = QStringLiteral("scan.png");
@@ -441,9 +409,9 @@ TEST(ReadView, IntakeFileViewAndNewWindow)
 TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
 {
     ViewerFixture f;
-    const qint64 unnamed = f.addRecord(QStringLiteral("A"), {{pdfBytes(), QStringLiteral("application/pdf")},
-                                                             {imageBytes(Qt::red), QStringLiteral("image/jpeg")},
-                                                             {imageBytes(Qt::red, "PNG"), QStringLiteral("image/png")}});
+    const qint64 unnamed = f.addRecord(QStringLiteral("A"), {{TestBytes::pdf(), QStringLiteral("application/pdf")},
+                                                             {pictureOf(Qt::red), QStringLiteral("image/jpeg")},
+                                                             {pictureOf(Qt::red, "PNG"), QStringLiteral("image/png")}});
     f.m.SubOpenInPreview(QString::number(unnamed));
     const QString c = QDir(f.caches).absolutePath() + u'/';
     EXPECT_EQ(f.openedNames(), "Preview_1.pdf|Preview_2.jpg|Preview_3.png");
@@ -453,9 +421,10 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
 
     // Stored names: reduced to a base name with an accepted extension; the
     // same name twice gives two files; anything else is numbered.
-    const QByteArray first = imageBytes(Qt::red);
-    const QByteArray second = imageBytes(Qt::blue);
-    const qint64 named = f.addRecord(QStringLiteral("B"), {{pdfBytes(), QStringLiteral("application/pdf"), QStringLiteral("../x.pdf")},
+    const QByteArray first = pictureOf(Qt::red);
+    const QByteArray second = pictureOf(Qt::blue);
+    const QByteArray pdf = TestBytes::pdf();
+    const qint64 named = f.addRecord(QStringLiteral("B"), {{pdf, QStringLiteral("application/pdf"), QStringLiteral("../x.pdf")},
                                                            {first, QStringLiteral("image/jpeg"), QStringLiteral("a.jpg")},
                                                            {second, QStringLiteral("image/jpeg"), QStringLiteral("a.jpg")},
                                                            {first, QStringLiteral("image/jpeg"), QStringLiteral("run.desktop")},
@@ -472,7 +441,7 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
 
     // A first page without bytes: nothing is written or opened.
     const qint64 empty = f.addRecord(QStringLiteral("C"), {{QByteArray(), QStringLiteral("application/pdf")},
-                                                           {pdfBytes(), QStringLiteral("application/pdf")}});
+                                                           {TestBytes::pdf(), QStringLiteral("application/pdf")}});
     f.opened.clear();
     const QStringList before = f.cachesFiles();
     f.m.SubOpenInPreview(QString::number(empty));

@@ -3,8 +3,10 @@
 
 #include "app/app.h"
 #include "archive/database.h"
-#include "archive/schema.h"
+#include "common/archivebuilder.h"
+#include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "viewer/bvpreview.h"
@@ -12,12 +14,10 @@
 #include "viewer/viewlogic.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,42 +38,13 @@ QImage save(QWidget *w, const QString &name)
     return img;
 }
 
+// An invoice of eight lines.
 QByteArray invoicePdf()
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter p(&writer);
-        QFont f = p.font();
-        f.setPointSize(28);
-        p.setFont(f);
-        p.drawText(600, 1200, QStringLiteral("Facture 2024-117"));
-        p.fillRect(600, 1600, 6000, 60, Qt::black);
-        f.setPointSize(14);
-        p.setFont(f);
-        for (int i = 0; i < 8; ++i)
-            p.drawText(600, 2200 + i * 400, QStringLiteral("Ligne %1 ........................ %2.00").arg(i + 1).arg(20 * (i + 1)));
-    }
-    return buffer.data();
-}
-
-QByteArray photoJpeg()
-{
-    QImage img(600, 800, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 600, 800);
-    g.setColorAt(0, QColor(250, 220, 160));
-    g.setColorAt(1, QColor(120, 160, 220));
-    p.fillRect(img.rect(), g);
-    p.setPen(QPen(Qt::darkBlue, 8));
-    p.drawRect(40, 40, 520, 720);
-    p.end();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "JPG");
-    return buffer.data();
+    QStringList lines = {QStringLiteral("Facture 2024-117"), QString()};
+    for (int i = 0; i < 8; ++i)
+        lines << QStringLiteral("Ligne %1 ........................ %2.00").arg(i + 1).arg(20 * (i + 1));
+    return TestBytes::pdf({lines.join(u'\n')}, {.fontSize = 14});
 }
 
 } // namespace
@@ -84,23 +55,19 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     App::CachesPath = dir.filePath(QStringLiteral("Caches"));
     QDir().mkpath(App::CachesPath);
     Main m;
-    m.db->setDatabaseFile(dir.filePath(QStringLiteral("a.kartovexdb")));
-    ASSERT_TRUE(m.db->CreateDatabaseFile());
-    ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
-    ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Name"), QStringLiteral("Garage Dupont SA")}}));
-    const qint64 id = m.db->LastRowID();
-    const QByteArray pages[] = {invoicePdf(), photoJpeg()};
-    const char *types[] = {"application/pdf", "image/jpeg"};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id},
-                                                                {QStringLiteral("Page"), qint64(i + 1)},
-                                                                {QStringLiteral("Image"), pages[i]},
-                                                                {QStringLiteral("Typ"), QString::fromLatin1(types[i])}}));
-    }
-    ASSERT_TRUE(m.db->Commit());
+    ArchiveRecord record;
+    record.name = QStringLiteral("Garage Dupont SA");
+    // A photo: a light page with rules of text.
+    const QByteArray photo = TestBytes::picture({.size = {600, 800}, .fill = QColor(250, 220, 160), .ruled = true});
+    record.pages = {{invoicePdf(), QStringLiteral("application/pdf")}, {photo, QStringLiteral("image/jpeg")}};
+    const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
+    ASSERT_TRUE(ArchiveBuilder().record(record).write(file));
+    m.db->setDatabaseFile(file);
+    ASSERT_TRUE(m.db->Connect());
+    const qint64 id = 1;
     m.BVListItems->AddRow(QStringLiteral("IN"));
-    m.BVListItems->setCell(0, 1, QStringLiteral("Garage Dupont SA"));
-    m.BVListItems->setCell(0, 20, QString::number(id));
+    m.BVListItems->setCell(0, DocRow::CellCompany, QStringLiteral("Garage Dupont SA"));
+    m.BVListItems->setCell(0, DocRow::CellID, QString::number(id));
     m.BVListItems->setListIndex(0);
     m.SubConnectViewer();
     m.show();
@@ -109,7 +76,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     m.SubReadPreview();
     m.ButtonViewDoc_Action();
     ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Pdf);
-    const QImage pdf = save(&m, QStringLiteral("document-pdf"));
+    const QImage pdf = save(m.Surface, QStringLiteral("document-pdf"));
     const QRect bar = m.windowRect(m.CanvasFondView);
     EXPECT_EQ(pdf.pixelColor(bar.left() + 5, bar.top() + 10), QColor(62, 62, 62));
     const QRect bottom = m.windowRect(m.CanvasBottomView);
@@ -119,7 +86,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
 
     m.ButtonPRight_Action();
     ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Picture);
-    const QImage picture = save(&m, QStringLiteral("document-picture"));
+    const QImage picture = save(m.Surface, QStringLiteral("document-picture"));
     const QRect view = m.windowRect(m.HTMLScan);
     EXPECT_NE(picture.pixelColor(view.center()), QColor(255, 255, 255)) << "the picture in the middle";
     App::CachesPath.clear();

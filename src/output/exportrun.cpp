@@ -1,0 +1,202 @@
+#include "output/exportrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "app/forms.h"
+#include "archive/database.h"
+#include "platform/fileops.h"
+#include "intake/docnames.h"
+
+namespace {
+
+// Something is at path, a dangling link included.
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The folder exists or is made; "" then, else the system's error.
+QString makeFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return {};
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        return {};
+    return qt_error_string(errno);
+}
+
+} // namespace
+
+QString ExportRun::writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    // NewOnly: never through a link or over an entry that could not be removed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        file.remove();
+        return error;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        const QString error = file.errorString();
+        file.remove();
+        return error;
+    }
+    return {};
+}
+
+ExportRun::ExportRun(Database &db, const QString &folder, Options options, QVector<Record> records, Writer writer)
+    : m_db(db), m_folder(folder), m_options(std::move(options)), m_records(std::move(records)),
+      m_writer(writer ? std::move(writer) : Writer(&ExportRun::writeNewFile))
+{
+    if (!m_options.folderText)
+        m_options.folderText = [](const QString &code) { return code; };
+}
+
+ExportRun::Status ExportRun::step()
+{
+    if (m_status != Status::Running)
+        return m_status;
+    if (m_page < m_pages.size())
+        return writePage();
+    if (m_next >= m_records.size())
+        return m_status = Status::Done;
+    beginRecord();
+    return m_status;
+}
+
+ExportRun::Status ExportRun::fail(const QString &path, const QString &error)
+{
+    m_failure = {path, error};
+    m_pages.clear();
+    return m_status = Status::Failed;
+}
+
+bool ExportRun::beginRecord()
+{
+    const Record record = m_records.at(m_next++);
+    m_pages.clear();
+    m_page = 0;
+    const auto dbFailure = [this] {
+        fail(m_db.DatabaseFile(), m_db.ErrorMessage());
+        return false;
+    };
+    if (!m_db.Connect())
+        return dbFailure();
+
+    const auto item = m_db.SQLSelect(QStringLiteral("SELECT Typ,Name,Info,ItemDate FROM Item WHERE ID=?"),
+                                     {record.id});
+    if (!item)
+        return dbFailure();
+    if (item->atEnd())
+        return true;
+    m_values = {};
+    m_values.folderCode = item->text(0);
+    m_values.company = item->text(1);
+    m_values.reference = item->text(2);
+    // The stored date, never a re-read of a short date with its two-digit year.
+    const QDate date = Forms::fromSqlDate(item->text(3));
+    if (date.isValid())
+        m_values.date = date;
+    m_folderText = m_options.folderText(m_values.folderCode);
+
+    m_destination = m_folder;
+    if (m_options.subFolders) {
+        m_destination = QDir(m_folder).filePath(ExportNames::folderName(m_folderText));
+        const QString error = makeFolder(m_destination);
+        if (!error.isEmpty()) {
+            fail(m_destination, error);
+            return false;
+        }
+    }
+
+    const auto pages = m_db.SQLSelect(
+        QStringLiteral("SELECT rowid,length(Image),Typ,FileName FROM Scan WHERE ItemID=? ORDER BY Page,rowid"),
+        {record.id});
+    if (!pages)
+        return dbFailure();
+    // A record whose first page holds no bytes gives no file.
+    if (pages->atEnd() || pages->integer(1) == 0)
+        return true;
+    for (; !pages->atEnd(); pages->MoveNext())
+        m_pages.append({pages->integer(0), pages->text(2), pages->text(3)});
+    return true;
+}
+
+ExportRun::Status ExportRun::writePage()
+{
+    const Page &page = m_pages.at(m_page);
+    const auto image = m_db.SQLSelect(QStringLiteral("SELECT Image FROM Scan WHERE rowid=?"), {page.rowid});
+    if (!image)
+        return fail(m_db.DatabaseFile(), m_db.ErrorMessage());
+    if (image->atEnd()) {
+        // Removed since the record began: nothing to write.
+        ++m_page;
+        return m_status;
+    }
+    const QByteArray bytes = image->value(0).toByteArray();
+
+    m_values.storedFileName = page.fileName;
+    const bool pattern = m_options.naming == ExportNames::ByPattern;
+    const qint64 serial = ++m_serials[m_destination];
+    const QString name = ExportNames::baseName(m_options.naming, m_values, m_folderText, m_options.pattern)
+                         + ExportNames::serialPart(serial, pattern) + DocNames::pageExtension(page.typ, bytes.left(25));
+    QString path;
+    if (!FileOps::joinInside(m_destination, name, &path)) {
+        ++m_page;
+        return m_status;
+    }
+    m_pendingPath = path;
+    m_pendingBytes = bytes;
+    if (entryExists(path)) {
+        if (!m_options.replaceExisting)
+            return m_status = Status::Ask;
+        FileOps::remove(path);
+    }
+    return finishPage();
+}
+
+ExportRun::Status ExportRun::finishPage()
+{
+    const QString path = m_pendingPath;
+    const QByteArray bytes = m_pendingBytes;
+    m_pendingPath.clear();
+    m_pendingBytes.clear();
+    const QString error = m_writer(path, bytes);
+    if (!error.isEmpty())
+        return fail(path, error);
+    const qint64 row = m_records.at(m_next - 1).row;
+    const QString name = QFileInfo(path).fileName();
+    auto entry = m_fileNames.find(row);
+    if (entry == m_fileNames.end())
+        m_fileNames.insert(row, name);
+    else
+        *entry += QStringLiteral(", ") + name;
+    ++m_pagesWritten;
+    ++m_page;
+    return m_status = Status::Running;
+}
+
+void ExportRun::answer(bool replace)
+{
+    if (m_status != Status::Ask)
+        return;
+    if (!replace) {
+        m_pendingPath.clear();
+        m_pendingBytes.clear();
+        m_status = Status::Stopped;
+        return;
+    }
+    FileOps::remove(m_pendingPath);
+    m_status = Status::Running;
+    finishPage();
+}

@@ -1,0 +1,546 @@
+#include "output/winexport.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "output/exportnames.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 540;
+constexpr int kPanelTop = 75;
+// Bottom-anchored controls keep this distance from the window's bottom edge.
+constexpr int kBottomGap = 40;
+// One batch of steps lasts about this long before the event loop runs again.
+constexpr int kStepBudgetMs = 20;
+
+QPointer<WinExport> g_open;
+
+QFont pixelFont(int pixels, bool bold = false)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QFont &font, const QRect &geometry,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setAlignment(align);
+    l->setGeometry(geometry);
+    return l;
+}
+
+// The pattern field: each typed key is offered to the window first.
+class PatternField : public QLineEdit
+{
+public:
+    PatternField(QWidget *parent, std::function<bool(const QString &)> refuse)
+        : QLineEdit(parent), m_refuse(std::move(refuse))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->text().isEmpty() && m_refuse(event->text())) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<bool(const QString &)> m_refuse;
+};
+
+QString text(const char *name, const char *frenchDefault, const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinExport.") + QLatin1String(name), QString::fromUtf8(frenchDefault), lang);
+}
+
+} // namespace
+
+QString WinExport::Cons_Export(const QString &lang) { return text("Cons_Export", "Exporter", lang); }
+QString WinExport::Cons_ExportTitle(const QString &lang)
+{
+    return text("Cons_ExportTitle", "Exporter les données sélectionnées", lang);
+}
+QString WinExport::Cons_ExportTexte(const QString &lang)
+{
+    return text("Cons_ExportTexte",
+                "Veuillez sélectionner les différentes options pour l'exportation de vos données.", lang);
+}
+QString WinExport::Cons_FileName(const QString &lang) { return text("Cons_FileName", "Nom du fichier exporté", lang); }
+QString WinExport::Cons_FolderExport(const QString &lang)
+{
+    return text("Cons_FolderExport", "Dossier d'exportation", lang);
+}
+QString WinExport::Cons_FolderType(const QString &lang)
+{
+    return text("Cons_FolderType", "Sous-dossier par type de document", lang);
+}
+QString WinExport::Cons_FolderAllinOne(const QString &lang)
+{
+    return text("Cons_FolderAllinOne", "Tous les documents dans le même dossier", lang);
+}
+QString WinExport::Cons_EraseFile(const QString &lang)
+{
+    return text("Cons_EraseFile", "Remplacer les fichiers existants", lang);
+}
+QString WinExport::Cons_EraseConfirm(const QString &lang)
+{
+    return text("Cons_EraseConfirm",
+                "Le fichier suivant existe déjà, voulez-vous le remplacer ou annuler la copie?", lang);
+}
+QString WinExport::Cons_ExFileName(const QString &lang)
+{
+    return text("Cons_ExFileName", "Nom du fichier d'origine (si disponible)", lang);
+}
+QString WinExport::Cons_FolderName(const QString &lang) { return text("Cons_FolderName", "Nom du classeur", lang); }
+QString WinExport::Cons_ExportDone(const QString &lang)
+{
+    return text("Cons_ExportDone", "L'exportation de vos données est terminée.", lang);
+}
+
+WinExport::WinExport(Main &main, bool withinMain) : QDialog(withinMain ? &main : nullptr), m_main(main)
+{
+    if (withinMain) {
+        setWindowModality(Qt::WindowModal);
+        setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+    setWindowTitle(Cons_Export());
+    setFixedSize(kWidth, kHeight);
+    createControls();
+    g_open = this;
+}
+
+WinExport::~WinExport()
+{
+    if (g_open == this)
+        g_open = nullptr;
+}
+
+WinExport *WinExport::current() { return g_open; }
+
+void WinExport::createControls()
+{
+    const QFont system = pixelFont(13);
+    const QFont small = pixelFont(11);
+
+    CanvasAddTitle = new RetinaCanvas(this);
+    CanvasAddTitle->setGeometry(20, 21, 48, 48);
+    CanvasAddTitle->setBackdrop(Pictures::PicFolderExport());
+    LabelTitle = label(this, Cons_ExportTitle(), pixelFont(18, true), QRect(90, 20, 439, 35),
+                       Qt::AlignLeft | Qt::AlignTop);
+    LabelTitle->setWordWrap(true);
+    LabelInfo = label(this, Cons_ExportTexte(), small, QRect(90, 52, 439, 20));
+
+    PagePanel1 = new PagePanel(2, this);
+    PagePanel1->setGeometry(0, kPanelTop, kWidth, kHeight - kPanelTop);
+    PagePanel1->fitPages();
+    QWidget *options = PagePanel1->page(0);
+    QWidget *done = PagePanel1->page(1);
+
+    // Page 0; positions inside a group are the window's less the group's.
+    GroupFolder = new QGroupBox(Cons_FolderExport(), options);
+    GroupFolder->setFont(system);
+    GroupFolder->setGeometry(82, 80 - kPanelTop, 430, 99);
+    auto *folderGroup = new QButtonGroup(this);
+    const QString folderCaptions[] = {Cons_FolderType(), Cons_FolderAllinOne()};
+    for (int i = 0; i < 2; ++i) {
+        RadioFolder[i] = new QRadioButton(folderCaptions[i], GroupFolder);
+        RadioFolder[i]->setFont(system);
+        RadioFolder[i]->setGeometry(20, 30 + 32 * i, 392, 20);
+        folderGroup->addButton(RadioFolder[i], i);
+    }
+    RadioFolder[0]->setChecked(true);
+
+    GroupFile = new QGroupBox(Cons_FileName(), options);
+    GroupFile->setFont(system);
+    GroupFile->setGeometry(82, 195 - kPanelTop, 430, 293);
+    auto *nameGroup = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        RadioFileName[i] = new QRadioButton(GroupFile);
+        RadioFileName[i]->setFont(system);
+        RadioFileName[i]->setGeometry(20, 30 + 30 * i, i < 4 ? 315 : 24, i < 4 ? 21 : 20);
+        nameGroup->addButton(RadioFileName[i], i);
+        connect(RadioFileName[i], &QRadioButton::clicked, this, &WinExport::RadioFileName_Action);
+    }
+    RadioFileName[2]->setText(Cons_ExFileName());
+    RadioFileName[3]->setText(Cons_FolderName());
+    RadioFileName[0]->setChecked(true);
+    QLabel **tokenLabels[] = {&Label6, &Label7, &Label8, &Label9};
+    const char *tokens[] = {"#SU", "#RF", "#FN", "#FO"};
+    for (int i = 0; i < 4; ++i)
+        *tokenLabels[i] = label(GroupFile, QLatin1String(tokens[i]), system, QRect(368, 30 + 30 * i, 44, 20),
+                                Qt::AlignRight | Qt::AlignVCenter);
+
+    FieldFileNamePerso = new PatternField(GroupFile, [this](const QString &key) {
+        return FieldFileNamePerso_KeyDown(key);
+    });
+    FieldFileNamePerso->setFont(system);
+    FieldFileNamePerso->setGeometry(40, 150, 336, 22);
+    FieldFileNamePerso->setEnabled(false);
+    connect(FieldFileNamePerso, &QLineEdit::textChanged, this, &WinExport::FieldFileNamePerso_TextChange);
+
+    Label5 = label(GroupFile, Languages::Cons_PersoExport(), small, QRect(40, 175, 370, 55),
+                   Qt::AlignLeft | Qt::AlignTop);
+    Label5->setWordWrap(true);
+    LabelExamplePerso = label(GroupFile, QString(), small, QRect(40, 230, 370, 20));
+
+    CheckEraseFile = new QCheckBox(Cons_EraseFile(), GroupFile);
+    CheckEraseFile->setFont(system);
+    CheckEraseFile->setGeometry(18, 255, 392, 20);
+    CheckEraseFile->setChecked(true);
+
+    ProgressExport = new QProgressBar(options);
+    ProgressExport->setRange(0, 100);
+    ProgressExport->setValue(0);
+    ProgressExport->setTextVisible(false);
+    ProgressExport->hide();
+
+    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), options);
+    ButtonCancel->setFont(system);
+    connect(ButtonCancel, &QPushButton::clicked, this, &WinExport::ButtonCancel_Action);
+    ButtonExport = new QPushButton(Cons_Export(), options);
+    ButtonExport->setFont(system);
+    ButtonExport->setDefault(true);
+    connect(ButtonExport, &QPushButton::clicked, this, &WinExport::ButtonExport_Action);
+
+    // Page 1.
+    Canvas1 = new RetinaCanvas(done);
+    Canvas1->setGeometry(206, 100 - kPanelTop, 128, 128);
+    Canvas1->setBackdrop(Pictures::PicOk());
+    ButtonFinder = new QPushButton(Languages::Cons_ShowInFinder(), done);
+    ButtonFinder->setFont(system);
+    connect(ButtonFinder, &QPushButton::clicked, this, &WinExport::ButtonFinder_Action);
+    ButtonOK = new QPushButton(QStringLiteral("OK"), done);
+    ButtonOK->setFont(system);
+    connect(ButtonOK, &QPushButton::clicked, this, &WinExport::ButtonOK_Action);
+    // Return presses the default button of the page shown.
+    connect(PagePanel1, &PagePanel::Change, this, [this] {
+        ButtonExport->setDefault(PagePanel1->Value() == 0);
+        ButtonOK->setDefault(PagePanel1->Value() == 1);
+    });
+
+    TimerWinSize = new QTimer(this);
+    TimerWinSize->setInterval(20);
+    connect(TimerWinSize, &QTimer::timeout, this, &WinExport::TimerWinSize_Action);
+
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setSingleShot(true);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, &WinExport::runSteps);
+
+    setTabOrder(RadioFolder[0], RadioFileName[0]);
+    setTabOrder(RadioFileName[0], FieldFileNamePerso);
+    setTabOrder(FieldFileNamePerso, CheckEraseFile);
+    setTabOrder(CheckEraseFile, ButtonCancel);
+    setTabOrder(ButtonCancel, ButtonExport);
+    placeAnchored();
+}
+
+void WinExport::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placeAnchored();
+}
+
+void WinExport::placeAnchored()
+{
+    if (!PagePanel1)
+        return;
+    PagePanel1->setGeometry(0, kPanelTop, width(), height() - kPanelTop);
+    // Anchored to the bottom edge: the same gap to it at every height.
+    const int top = PagePanel1->height() - kBottomGap;
+    ProgressExport->setGeometry(20, top, 230, 20);
+    ButtonCancel->setGeometry(268, top, 120, 20);
+    ButtonExport->setGeometry(400, top, 120, 20);
+    // The file manager's caption is longer than the space the button has
+    // by default: it grows to the left, its right edge kept.
+    const int finderWidth = std::max(200, ButtonFinder->sizeHint().width());
+    ButtonFinder->setGeometry(388 - finderWidth, top, finderWidth, 20);
+    ButtonOK->setGeometry(400, top, 120, 20);
+}
+
+QPoint WinExport::placement(const QRect &main, const QSize &window)
+{
+    const double left = main.x() + (main.width() - window.width()) / 2.0;
+    const double top = main.y() - 50 + (main.height() - window.height()) / 2.0;
+    return {int(std::trunc(left)), int(std::trunc(top))};
+}
+
+void WinExport::Event_Open()
+{
+    if (m_main.isVisible())
+        move(placement(m_main.frameGeometry(), size()));
+    BVModule::AppActive = false;
+    RadioFileName[0]->setText(m_main.Var_Company + QStringLiteral(" 1-n"));
+    RadioFileName[1]->setText(m_main.Var_Reference + QStringLiteral(" 1-n"));
+    FieldFileNamePerso->setText(m_main.settings.ExportFormat);
+    SubExampleText();
+    // The first naming option is selected: it needs no pattern.
+    RadioFileName_Action();
+}
+
+void WinExport::Event_Close() { BVModule::AppActive = true; }
+
+QString WinExport::SubFileName(const QString &text) { return ExportNames::subFileName(text); }
+
+void WinExport::SubExampleText()
+{
+    const ExportNames::Example e = ExportNames::example(FieldFileNamePerso->text(), m_main.Var_Company,
+                                                        m_main.Var_Reference, Languages::Cons_File(),
+                                                        Languages::Cons_Folder(), QDate::currentDate());
+    LabelExamplePerso->setText(e.text);
+    ButtonExport->setEnabled(e.exportable);
+}
+
+void WinExport::RadioFileName_Action()
+{
+    if (RadioFileName[ExportNames::ByPattern]->isChecked()) {
+        FieldFileNamePerso->setEnabled(true);
+        FieldFileNamePerso->setFocus();
+        ButtonExport->setEnabled(!FieldFileNamePerso->text().trimmed().isEmpty());
+    } else {
+        FieldFileNamePerso->setEnabled(false);
+        ButtonExport->setEnabled(true);
+    }
+}
+
+void WinExport::FieldFileNamePerso_TextChange()
+{
+    if (RadioFileName[ExportNames::ByPattern]->isChecked())
+        SubExampleText();
+}
+
+bool WinExport::FieldFileNamePerso_KeyDown(const QString &key)
+{
+    static const QString refused = QStringLiteral("/\\|:;,$*+°");
+    return key.size() == 1 && refused.contains(key);
+}
+
+void WinExport::ButtonExport_Action() { SubExport(); }
+
+void WinExport::ButtonCancel_Action()
+{
+    if (running())
+        m_cancel = true;
+    else
+        closeWindow();
+}
+
+void WinExport::ButtonOK_Action() { closeWindow(); }
+
+void WinExport::ButtonFinder_Action()
+{
+    if (!CopyPath.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(CopyPath));
+    closeWindow();
+}
+
+void WinExport::TimerWinSize_Action()
+{
+    if (height() > 360) {
+        setFixedSize(width(), height() - 40);
+    } else {
+        setFixedSize(width(), 320);
+        TimerWinSize->stop();
+    }
+}
+
+void WinExport::reject()
+{
+    if (running()) {
+        m_cancel = true;
+        return;
+    }
+    closeWindow();
+}
+
+void WinExport::closeWindow()
+{
+    TimerWinSize->stop();
+    Event_Close();
+    done(QDialog::Rejected);
+}
+
+void WinExport::restoreOptions()
+{
+    GroupFolder->setEnabled(true);
+    GroupFile->setEnabled(true);
+    ProgressExport->hide();
+    ButtonExport->setEnabled(true);
+}
+
+void WinExport::SubExport()
+{
+    if (running())
+        return;
+    FileName.clear();
+    const QString chosen = Dialogs::getExistingDirectory(this, QString());
+    if (chosen.isEmpty()) {
+        restoreOptions();
+        return;
+    }
+    m_main.settings.ExportFormat = FieldFileNamePerso->text();
+    ButtonExport->setEnabled(false);
+    GroupFolder->setEnabled(false);
+    GroupFile->setEnabled(false);
+
+    // The selection as it stands now: rows loaded later do not join the run.
+    m_rows.clear();
+    m_rowNumbers.clear();
+    QVector<ExportRun::Record> records;
+    const BVListBox &list = *m_main.BVListItems;
+    for (qint64 row = 0; row < list.ListCount(); ++row) {
+        if (!list.Selected(row))
+            continue;
+        ExportSummary::Row r;
+        for (int c = 0; c < int(r.cells.size()); ++c)
+            r.cells[c] = list.Cell(row, c);
+        records.append({row, r.cells[20].toLongLong()});
+        m_rowNumbers.append(row);
+        m_rows.append(std::move(r));
+    }
+    ProgressExport->setRange(0, int(records.size()));
+    ProgressExport->setValue(0);
+    ProgressExport->show();
+
+    ExportRun::Options options;
+    m_subFolders = RadioFolder[0]->isChecked();
+    options.subFolders = m_subFolders;
+    for (int i = 0; i < 5; ++i)
+        if (RadioFileName[i]->isChecked())
+            options.naming = ExportNames::NameOption(i);
+    options.pattern = FieldFileNamePerso->text();
+    options.replaceExisting = CheckEraseFile->isChecked();
+    options.folderText = [this](const QString &code) { return m_main.SubFolderText(code); };
+    m_chosen = chosen;
+    m_cancel = false;
+    m_run = std::make_unique<ExportRun>(*m_main.db, chosen, std::move(options), std::move(records), m_writer);
+    m_stepTimer->start();
+}
+
+void WinExport::stopRun()
+{
+    m_stepTimer->stop();
+    m_run.reset();
+    restoreOptions();
+}
+
+void WinExport::runSteps()
+{
+    if (!m_run)
+        return;
+    QElapsedTimer batch;
+    batch.start();
+    for (;;) {
+        if (m_cancel) {
+            stopRun();
+            return;
+        }
+        ExportRun::Status status = m_run->step();
+        ProgressExport->setValue(m_run->recordsStarted());
+        if (status == ExportRun::Status::Ask) {
+            const QString answer = BVMsg::Ask(Cons_EraseConfirm(), QFileInfo(m_run->pendingFile()).fileName());
+            m_run->answer(answer == QLatin1String("yes"));
+            status = m_run->status();
+        }
+        FileName = m_run->fileNames();
+        switch (status) {
+        case ExportRun::Status::Running:
+        case ExportRun::Status::Ask:
+            break;
+        case ExportRun::Status::Stopped:
+            stopRun();
+            return;
+        case ExportRun::Status::Failed: {
+            const ExportRun::Failure failure = m_run->failure();
+            stopRun();
+            BVMsg::Error(Languages::Cons_Error(),
+                         QDir::toNativeSeparators(failure.path) + QStringLiteral(": ") + failure.error, this);
+            return;
+        }
+        case ExportRun::Status::Done: {
+            m_stepTimer->stop();
+            m_run.reset();
+            if (!SubExportInfos(m_chosen)) {
+                restoreOptions();
+                return;
+            }
+            CopyPath = m_chosen;
+            LabelInfo->setText(Cons_ExportDone());
+            ProgressExport->hide();
+            PagePanel1->setValue(1);
+            TimerWinSize->start();
+            return;
+        }
+        }
+        if (batch.elapsed() >= kStepBudgetMs)
+            break;
+    }
+    m_stepTimer->start();
+}
+
+bool WinExport::SubExportInfos(const QString &folder)
+{
+    const ExportSummary::Headers headers = {
+        Languages::Cons_TypeDoc(), m_main.Var_Company, m_main.Var_Reference, m_main.Var_Category,
+        m_main.Var_Date, m_main.Var_Date2, Languages::Cons_Amount(), Languages::Cons_WarrantyEnd(),
+        Languages::Cons_Contracts(), Cons_FolderExport(), Cons_FileName()};
+    const ExportSummary::ContractWords words = {Languages::Cons_Ongoing(), Languages::Cons_OngoingUntil(),
+                                                Languages::Cons_ToCancel(), Languages::Cons_Expired()};
+    QVector<ExportSummary::Row> rows = m_rows;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ExportSummary::Row &r = rows[i];
+        r.folder = m_subFolders ? ExportNames::folderName(m_main.SubFolderText(r.cells[0])) : QString();
+        r.fileNames = FileName.value(m_rowNumbers.at(i));
+    }
+    const ExportSummary::Written written = ExportSummary::write(
+        folder, ExportSummary::text(headers, rows, words),
+        ExportSummary::html(headers, rows, words, QDateTime::currentDateTime()));
+    if (!written.ok) {
+        BVMsg::Error(Languages::Cons_Error(),
+                     QDir::toNativeSeparators(written.path) + QStringLiteral(": ") + written.error, this);
+        return false;
+    }
+    return true;
+}

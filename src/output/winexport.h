@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <memory>
+
+#include "output/exportrun.h"
+#include "output/exportsummary.h"
+
+class Main;
+class PagePanel;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class RetinaCanvas;
+
+// The export window: where the files of the selected records go (one
+// sub-folder per folder, or all in one), how they are named (company,
+// reference, stored file name, folder name or the user's pattern with its
+// example), whether files in place are replaced; then the run, and a done
+// page that shows the folder. Modal; made anew at every opening, so only
+// the pattern (Main::settings.ExportFormat) carries over.
+//
+// The run goes in bounded steps from the event loop, the progress bar
+// advancing per record; Escape or Cancel stops it between two pages. A file
+// that cannot be written stops it with a message naming the file, and the
+// options come back; nothing is claimed (no summaries, no done page).
+class WinExport : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // withinMain: a sheet over the main window (File menu); else a modal
+    // window of its own (the list's context menu).
+    WinExport(Main &main, bool withinMain);
+    ~WinExport() override;
+
+    // The open export window; null when none is open.
+    static WinExport *current();
+
+    void ButtonExport_Action();
+    void RadioFileName_Action();
+    void FieldFileNamePerso_TextChange();
+    // True when the typed key is refused (one of / \ | : ; , $ * + °).
+    bool FieldFileNamePerso_KeyDown(const QString &key);
+    void ButtonCancel_Action();
+    void ButtonOK_Action();
+    void ButtonFinder_Action();
+    void TimerWinSize_Action();
+    void Event_Open();
+    void Event_Close();
+    static QString SubFileName(const QString &text);
+    // Asks for the folder and starts the run.
+    void SubExport();
+    // Writes both summaries into folder; false after showing why not.
+    bool SubExportInfos(const QString &folder);
+    void SubExampleText();
+
+    static QString Cons_Export(const QString &lang = {});
+    static QString Cons_ExportTitle(const QString &lang = {});
+    static QString Cons_ExportTexte(const QString &lang = {});
+    static QString Cons_FileName(const QString &lang = {});
+    static QString Cons_FolderExport(const QString &lang = {});
+    static QString Cons_FolderType(const QString &lang = {});
+    static QString Cons_FolderAllinOne(const QString &lang = {});
+    static QString Cons_EraseFile(const QString &lang = {});
+    static QString Cons_EraseConfirm(const QString &lang = {});
+    static QString Cons_ExFileName(const QString &lang = {});
+    static QString Cons_FolderName(const QString &lang = {});
+    static QString Cons_ExportDone(const QString &lang = {});
+
+    // The window's top-left corner over the main window: centred, 50 above
+    // the centre, each sum computed with fractions, then truncated toward zero.
+    //   over (100, 100, 1096 x 680), window 540 x 540 => (378, 120)
+    //   over (10, 0, 539 x 641) => (9, 0)   over (0, 0, 541 x 441) => (0, -99)
+    static QPoint placement(const QRect &main, const QSize &window);
+
+    // A run is under way (between the folder choice and its end).
+    bool running() const { return m_run != nullptr; }
+    // Replaces how exported files are written (tests make writes fail).
+    void setWriter(ExportRun::Writer writer) { m_writer = std::move(writer); }
+
+    QString CopyPath;                // the folder of the finished run; "" before
+    QMap<qint64, QString> FileName;  // list row -> names written for it
+
+    RetinaCanvas *CanvasAddTitle = nullptr;
+    QLabel *LabelTitle = nullptr;
+    QLabel *LabelInfo = nullptr;
+    PagePanel *PagePanel1 = nullptr;
+    QGroupBox *GroupFolder = nullptr;
+    std::array<QRadioButton *, 2> RadioFolder{};
+    QGroupBox *GroupFile = nullptr;
+    std::array<QRadioButton *, 5> RadioFileName{};
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *Label9 = nullptr;
+    QLineEdit *FieldFileNamePerso = nullptr;
+    QLabel *LabelExamplePerso = nullptr;
+    QCheckBox *CheckEraseFile = nullptr;
+    QProgressBar *ProgressExport = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    QPushButton *ButtonExport = nullptr;
+    RetinaCanvas *Canvas1 = nullptr;
+    QPushButton *ButtonFinder = nullptr;
+    QPushButton *ButtonOK = nullptr;
+    QTimer *TimerWinSize = nullptr;
+
+public slots:
+    // Escape: a cancel request while a run is under way, else the window closes.
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createControls();
+    void placeAnchored();
+    void closeWindow();
+    void runSteps();
+    void stopRun();
+    void restoreOptions();
+
+    Main &m_main;
+    ExportRun::Writer m_writer;
+    std::unique_ptr<ExportRun> m_run;
+    QTimer *m_stepTimer = nullptr;
+    QString m_chosen;                      // the folder of the run under way
+    bool m_subFolders = true;              // its folder option
+    QVector<ExportSummary::Row> m_rows;    // its selected rows, as the list held them
+    QVector<qint64> m_rowNumbers;          // and their row numbers in the list
+    bool m_cancel = false;
+};

@@ -1,0 +1,127 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "archive/database.h"
+#include "archive/writerun.h"
+#include "archivetesting.h"
+
+using namespace ArchiveTesting;
+
+namespace {
+
+class WriteRun : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Database db{dir.filePath("a.kartovexdb")};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        // Any write of the word "refused" fails, as a full disk or a lock would.
+        ASSERT_TRUE(db.SQLExecute("CREATE TABLE T (Name VarChar)"));
+        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON T WHEN NEW.Name='refused' "
+                                  "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+        ASSERT_TRUE(db.Commit());
+    }
+    bool insert(const QString &name) { return db.InsertRecord("T", {{"Name", name}}); }
+    // What another connection sees: only what was committed.
+    QStringList committed()
+    {
+        Database other(db.DatabaseFile());
+        return other.Connect() ? column(other, "SELECT Name FROM T ORDER BY rowid") : QStringList({"<no connection>"});
+    }
+};
+
+TEST_F(WriteRun, AnUnreleasedSavepointIsUndoneAndEndsTheTransactionItBegan)
+{
+    {
+        ScopedSavepoint run(db, "run");
+        ASSERT_TRUE(run.begun());
+        ASSERT_TRUE(insert("a"));
+        ASSERT_TRUE(db.inTransaction());
+    }
+    EXPECT_FALSE(db.inTransaction()) << "no lock outlives the failed run";
+    EXPECT_TRUE(column(db, "SELECT Name FROM T").isEmpty());
+}
+
+TEST_F(WriteRun, AReleasedSavepointLeavesItsRowsForTheCallersCommit)
+{
+    {
+        ScopedSavepoint run(db, "run");
+        ASSERT_TRUE(insert("a"));
+        EXPECT_TRUE(run.release());
+    }
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_TRUE(committed().isEmpty()) << "releasing never commits";
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(committed(), QStringList({"a"}));
+}
+
+TEST_F(WriteRun, AFailedInnerRunUndoesOnlyItselfInsideAnOuterOne)
+{
+    ASSERT_TRUE(insert("pending"));
+    {
+        ScopedSavepoint outer(db, "outer");
+        ASSERT_TRUE(insert("outer"));
+        const WriteResult inner = runInSavepoint(db, "inner", [&] {
+            return insert("inner") && insert("refused") && insert("never");
+        });
+        EXPECT_FALSE(inner.ok);
+        EXPECT_TRUE(inner.error.contains("row refused")) << inner.error.toStdString();
+        EXPECT_TRUE(db.inTransaction()) << "the outer run goes on";
+        EXPECT_EQ(column(db, "SELECT Name FROM T ORDER BY rowid"), QStringList({"pending", "outer"}));
+        ASSERT_TRUE(outer.release());
+    }
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(committed(), QStringList({"pending", "outer"}));
+}
+
+TEST_F(WriteRun, AnOuterRunDestroyedAfterItsInnerOneWasReleasedUndoesBoth)
+{
+    ASSERT_TRUE(insert("pending"));
+    {
+        ScopedSavepoint outer(db, "outer");
+        ASSERT_TRUE(insert("outer"));
+        ScopedSavepoint inner(db, "inner");
+        ASSERT_TRUE(insert("inner"));
+        ASSERT_TRUE(inner.release());
+    }
+    EXPECT_TRUE(db.inTransaction()) << "the transaction held work from before the run";
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(committed(), QStringList({"pending"}));
+}
+
+TEST_F(WriteRun, ASavepointThatCannotBeginRollsNothingBack)
+{
+    Database closed(dir.filePath("none.kartovexdb"));
+    ScopedSavepoint run(closed, "run");
+    EXPECT_FALSE(run.begun());
+    EXPECT_FALSE(run.release());
+    EXPECT_EQ(runInSavepoint(closed, "run", [] { return true; }).error, "The database is not connected");
+}
+
+TEST_F(WriteRun, ACommitThatFailsIsRolledBack)
+{
+    // A deferred foreign key is checked at the commit, which then fails.
+    ASSERT_TRUE(db.SQLExecute("PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
+                              "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(db.Commit());
+    const WriteResult run = runInSavepoint(db, "orphan", [&] {
+        return insert("a") && db.SQLExecute("INSERT INTO Child VALUES (7)");
+    });
+    ASSERT_TRUE(run.ok);
+    const WriteResult done = commitRun(db, run);
+    EXPECT_FALSE(done.ok);
+    EXPECT_TRUE(done.error.contains("FOREIGN KEY")) << done.error.toStdString();
+    EXPECT_FALSE(db.inTransaction()) << "nothing stays pending for a later commit";
+    EXPECT_TRUE(committed().isEmpty());
+
+    const WriteResult refused = commitRun(db, runInSavepoint(db, "refused", [&] { return insert("refused"); }));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.contains("row refused")) << "a failed run is handed back with its own error";
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QPageSize>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Real document bytes for tests and benchmarks, made by Qt's own writers so
+// that the PDF library and the picture readers take them as they would a
+// user's file.
+namespace TestBytes {
+
+// How pdf() lays out its pages (72 dpi, so positions are in points).
+struct PdfLayout
+{
+    QPageSize::PageSizeId size = QPageSize::A4;
+    int fontSize = 12;   // points, DejaVu Sans; lines are 1.2 of it apart
+    QList<QColor> fills; // page i is filled with fills[i] where given
+};
+
+// A PDF with one page per entry of `pages`, each showing its lines (split at
+// "\n") from the top left, so its text reads back as the same words.
+//   pdf({"Première page", "Second sheet"})  -> two pages
+//   pdf({"Facture 1\nMontant 12.50"})        -> one page of two lines
+//   pdf({""})                                -> one blank page, no font
+QByteArray pdf(const QStringList &pages = {QStringLiteral("Page")}, const PdfLayout &layout = {});
+
+// How picture() draws.
+struct PictureLook
+{
+    QSize size{38, 52};
+    QColor fill = Qt::darkCyan;
+    bool ruled = false;      // grey rules every 6 pixels, as a page of text looks
+    const char *format = "JPG";
+    int quality = -1;        // the writer's default
+};
+
+// An RGB picture encoded as `look.format`.
+//   picture()                                     -> a 38x52 dark cyan JPEG
+//   picture({.fill = Qt::red, .format = "PNG"})   -> a red PNG
+QByteArray picture(const PictureLook &look = {});
+
+// A JPEG of `size` filled with `fill`.
+inline QByteArray jpeg(const QSize &size = {38, 52}, const QColor &fill = Qt::darkCyan)
+{
+    return picture({.size = size, .fill = fill});
+}
+
+// Writes `bytes` to `path` (made or replaced); false when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace TestBytes

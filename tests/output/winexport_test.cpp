@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
+#include "exportfixture.h"
+#include "kit/bvmsg.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "output/winexport.h"
+#include "platform/dialogs.h"
+
+using namespace ExportFixture;
+
+namespace {
+
+// Receives the folder the done page asks the system to show.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// A main window on a fixture archive: the list filled from it, captions and
+// folder names set, dialogs and messages scripted.
+struct ExportMain
+{
+    Archive a;
+    Main m;
+    QTemporaryDir out;
+    QString chosen;                 // what the folder dialog answers ("" cancels)
+    QString answer = "yes";         // the reply to every question
+    QList<BVMsg::Shown> messages;
+
+    ExportMain()
+    {
+        chosen = out.path();
+        Dialogs::setScript([this](const Dialogs::Request &r) {
+            EXPECT_EQ(r.kind, Dialogs::Kind::Folder);
+            return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+        });
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages.append(shown);
+            return answer;
+        });
+        m.Var_Company = "Fournisseur";
+        m.Var_Reference = "Libellé";
+        m.Var_Category = "Catégorie";
+        m.Var_Date = "Date";
+        m.Var_Date2 = "Date 2";
+        m.Var_Book = {{"IN", "Factures"}, {"RE", "Reçus"}};
+        m.Var_Total = {{"IN", true}, {"RE", true}};
+    }
+    ~ExportMain()
+    {
+        Dialogs::setScript({});
+        BVMsg::setScript({});
+    }
+
+    void load()
+    {
+        m.db->setDatabaseFile(a.file());
+        ASSERT_TRUE(m.db->Connect());
+        m.SubConnectDocList();
+        m.SubReadItem();
+    }
+    void select(std::initializer_list<qint64> ids)
+    {
+        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
+            m.BVListItems->setSelected(r, false);
+        for (qint64 id : ids)
+            for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
+                if (m.BVListItems->Cell(r, 20) == QString::number(id))
+                    m.BVListItems->setSelected(r, true);
+    }
+    qint64 rowOf(qint64 id) const
+    {
+        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
+            if (m.BVListItems->Cell(r, 20) == QString::number(id))
+                return r;
+        return -1;
+    }
+
+    // Opens the window through the main window's entry, runs `act` on it
+    // once it is shown, and returns when the window has closed.
+    void openAndRun(const std::function<void(WinExport &)> &act, bool withinMain = true)
+    {
+        bool acted = false;
+        QTimer::singleShot(0, &m, [&] {
+            WinExport *w = WinExport::current();
+            ASSERT_NE(w, nullptr);
+            acted = true;
+            act(*w);
+            if (WinExport::current() && WinExport::current()->isVisible())
+                WinExport::current()->ButtonCancel->click();
+        });
+        m.SubExport(withinMain);
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(WinExport::current(), nullptr);
+    }
+
+    static bool waitUntilIdle(WinExport &w)
+    {
+        return QTest::qWaitFor([&w] { return !w.running(); }, 10000);
+    }
+};
+
+Record garage(int pages)
+{
+    Record r;
+    r.company = "Garage";
+    r.reference = "F12";
+    r.pages = pdfPages(pages);
+    return r;
+}
+
+} // namespace
+
+TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
+{
+    ExportMain e;
+    e.m.settings.ExportFormat = "myExport-#SU-#RF-";
+    WinExport w(e.m, true);
+    w.Event_Open();
+    EXPECT_EQ(w.windowTitle(), "Exporter");
+    EXPECT_EQ(w.size(), QSize(540, 540));
+    EXPECT_FALSE(BVModule::AppActive);
+    EXPECT_TRUE(w.RadioFolder[0]->isChecked());
+    EXPECT_TRUE(w.RadioFileName[0]->isChecked());
+    EXPECT_TRUE(w.CheckEraseFile->isChecked());
+    EXPECT_EQ(w.RadioFileName[0]->text(), "Fournisseur 1-n");
+    EXPECT_EQ(w.RadioFileName[1]->text(), "Libellé 1-n");
+    EXPECT_EQ(w.FieldFileNamePerso->text(), "myExport-#SU-#RF-");
+    EXPECT_FALSE(w.FieldFileNamePerso->isEnabled());
+    EXPECT_EQ(w.LabelExamplePerso->text(), "(myExport-Fournisseur-Libellé-00001.pdf)");
+    EXPECT_TRUE(w.ButtonExport->isEnabled());
+    EXPECT_TRUE(w.ProgressExport->isHidden());
+    EXPECT_EQ(w.PagePanel1->Value(), 0);
+    w.ButtonCancel->click();
+    EXPECT_TRUE(BVModule::AppActive);
+}
+
+TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
+{
+    ExportMain e;
+    e.m.settings.ExportFormat = "";
+    WinExport w(e.m, true);
+    w.Event_Open();
+    w.show();
+    EXPECT_EQ(w.LabelExamplePerso->text(), "(_00001.pdf)");
+    EXPECT_TRUE(w.ButtonExport->isEnabled());  // the company option needs no pattern
+
+    w.RadioFileName[4]->click();
+    EXPECT_TRUE(w.FieldFileNamePerso->isEnabled());
+    EXPECT_FALSE(w.ButtonExport->isEnabled());
+    QTest::keyClicks(w.FieldFileNamePerso, "   ");
+    EXPECT_FALSE(w.ButtonExport->isEnabled());
+    QTest::keyClicks(w.FieldFileNamePerso, "a");
+    EXPECT_TRUE(w.ButtonExport->isEnabled());
+    EXPECT_EQ(w.LabelExamplePerso->text(), "(   a00001.pdf)");
+    w.FieldFileNamePerso->clear();
+    EXPECT_FALSE(w.ButtonExport->isEnabled());
+
+    w.RadioFileName[1]->click();
+    EXPECT_FALSE(w.FieldFileNamePerso->isEnabled());
+    EXPECT_TRUE(w.ButtonExport->isEnabled());
+    EXPECT_EQ(w.LabelExamplePerso->text(), "(_00001.pdf)");  // choosing an option leaves it
+}
+
+TEST(WinExport, ThePatternFieldRefusesTenTypedCharacters)
+{
+    ExportMain e;
+    e.m.settings.ExportFormat = "";
+    WinExport w(e.m, true);
+    w.Event_Open();
+    w.show();
+    w.RadioFileName[4]->click();
+    QTest::keyClicks(w.FieldFileNamePerso, QString::fromUtf8("a/\\|:;,$*+°b"));
+    EXPECT_EQ(w.FieldFileNamePerso->text(), "ab");
+    QTest::keyClicks(w.FieldFileNamePerso, "-_#.Z");
+    EXPECT_EQ(w.FieldFileNamePerso->text(), "ab-_#.Z");
+}
+
+TEST(WinExport, PlacementOverTheMainWindow)
+{
+    EXPECT_EQ(WinExport::placement(QRect(100, 100, 1096, 680), QSize(540, 540)), QPoint(378, 120));
+    // Each whole sum truncates toward zero, on either side of it.
+    EXPECT_EQ(WinExport::placement(QRect(0, 0, 541, 441), QSize(540, 540)), QPoint(0, -99));
+    EXPECT_EQ(WinExport::placement(QRect(10, 0, 539, 641), QSize(540, 540)), QPoint(9, 0));
+    EXPECT_EQ(WinExport::placement(QRect(-10, 0, 541, 540), QSize(540, 540)), QPoint(-9, -50));
+}
+
+TEST(WinExport, DeclinedFolderOrCancelLeavesThePatternSettingAlone)
+{
+    ExportMain e;
+    e.load();
+    e.m.settings.ExportFormat = "keep";
+    e.chosen.clear();
+    e.openAndRun([](WinExport &w) {
+        w.RadioFileName[4]->click();
+        w.FieldFileNamePerso->setText("edited");
+        w.ButtonExport->click();  // the folder dialog is cancelled
+        EXPECT_FALSE(w.running());
+        EXPECT_TRUE(w.GroupFile->isEnabled());
+        EXPECT_TRUE(w.ButtonExport->isEnabled());
+        EXPECT_EQ(w.PagePanel1->Value(), 0);
+    });
+    EXPECT_EQ(e.m.settings.ExportFormat, "keep");
+    EXPECT_TRUE(filesUnder(e.out.path()).isEmpty());
+
+    // Reopened: the defaults again, only the pattern carried over.
+    e.openAndRun([](WinExport &w) {
+        EXPECT_TRUE(w.RadioFileName[0]->isChecked());
+        EXPECT_TRUE(w.RadioFolder[0]->isChecked());
+        EXPECT_TRUE(w.CheckEraseFile->isChecked());
+        EXPECT_EQ(w.FieldFileNamePerso->text(), "keep");
+    });
+}
+
+TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
+{
+    ExportMain e;
+    Record second = garage(1);
+    second.company = "Pharmacie";
+    second.typ = "RE";
+    second.itemDate = "2023-03-04";
+    const qint64 first = e.a.add(garage(2));
+    const qint64 unselected = e.a.add(garage(1));
+    const qint64 other = e.a.add(second);
+    e.load();
+    e.select({first, other});
+    e.m.settings.ExportFormat = "old";
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    e.openAndRun([&](WinExport &w) {
+        w.FieldFileNamePerso->setText("stored even under the company option");
+        w.ButtonExport->click();
+        EXPECT_FALSE(w.GroupFolder->isEnabled());
+        EXPECT_FALSE(w.ButtonExport->isEnabled());
+        EXPECT_FALSE(w.ProgressExport->isHidden());
+        EXPECT_EQ(w.ProgressExport->maximum(), 2);
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return w.PagePanel1->Value() == 1; }, 10000));
+        EXPECT_EQ(w.CopyPath, e.out.path());
+        EXPECT_EQ(w.LabelInfo->text(), "L'exportation de vos données est terminée.");
+        EXPECT_EQ(w.ProgressExport->value(), 2);
+        EXPECT_EQ(w.FileName.value(e.rowOf(first)), "Garage_00001.pdf, Garage_00002.pdf");
+        EXPECT_EQ(w.FileName.value(e.rowOf(other)), "Pharmacie_00001.pdf");
+        EXPECT_FALSE(w.FileName.contains(e.rowOf(unselected)));
+
+        // Six firings of the shrinking timer, then it stops at 320.
+        QVector<int> heights;
+        while (w.TimerWinSize->isActive() && heights.size() < 10) {
+            w.TimerWinSize_Action();
+            heights.append(w.height());
+        }
+        EXPECT_EQ(heights, (QVector<int>{500, 460, 420, 380, 340, 320}));
+        EXPECT_FALSE(w.TimerWinSize->isActive());
+        EXPECT_EQ(w.ButtonOK->mapTo(&w, QPoint(0, 0)).y(), 280);
+        EXPECT_EQ(w.ButtonFinder->mapTo(&w, QPoint(0, 0)).y(), 280);
+        w.ButtonFinder->click();
+    });
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(e.out.path())});
+    EXPECT_EQ(e.m.settings.ExportFormat, "stored even under the company option");
+    EXPECT_TRUE(e.messages.isEmpty());
+
+    const auto files = filesUnder(e.out.path());
+    EXPECT_EQ(files.keys(), (QStringList{"Factures/Garage_00001.pdf", "Factures/Garage_00002.pdf",
+                                         "KartovexExport.html", "KartovexExport.txt", "Reçus/Pharmacie_00001.pdf"}));
+    const QString text = QString::fromUtf8(files.value("KartovexExport.txt"));
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("Type de documents\tFournisseur\tLibellé\tCatégorie\tDate\tDate 2\t"));
+    // In list order, each with its sub-folder and its files.
+    const bool firstOnTop = e.rowOf(first) < e.rowOf(other);
+    const QString garageLine = lines[firstOnTop ? 1 : 2];
+    EXPECT_TRUE(garageLine.startsWith("IN\tGarage\tF12\t"));
+    EXPECT_TRUE(garageLine.endsWith("\tFactures\tGarage_00001.pdf, Garage_00002.pdf"));
+    EXPECT_TRUE(lines[firstOnTop ? 2 : 1].endsWith("\tReçus\tPharmacie_00001.pdf"));
+    EXPECT_TRUE(files.value("KartovexExport.html").contains("<td>Garage_00001.pdf, Garage_00002.pdf</td>"));
+}
+
+TEST(WinExport, AnsweringNoToTheReplaceQuestionStopsWithoutSummaries)
+{
+    ExportMain e;
+    const qint64 id = e.a.add(garage(2));
+    e.load();
+    e.select({id});
+    writeFile(QDir(e.out.path()).filePath("Garage_00002.pdf"), "earlier");
+    e.answer = "no";
+    e.openAndRun([&](WinExport &w) {
+        w.RadioFolder[1]->click();
+        w.CheckEraseFile->setChecked(false);
+        w.ButtonExport->click();
+        ASSERT_TRUE(ExportMain::waitUntilIdle(w));
+        EXPECT_EQ(w.PagePanel1->Value(), 0);
+        EXPECT_TRUE(w.GroupFolder->isEnabled());
+        EXPECT_TRUE(w.GroupFile->isEnabled());
+        EXPECT_TRUE(w.ButtonExport->isEnabled());
+        EXPECT_TRUE(w.ProgressExport->isHidden());
+        EXPECT_TRUE(w.CopyPath.isEmpty());
+    });
+    ASSERT_EQ(e.messages.size(), 1);
+    EXPECT_EQ(e.messages[0].operation, "Ask");
+    EXPECT_EQ(e.messages[0].title, WinExport::Cons_EraseConfirm());
+    EXPECT_EQ(e.messages[0].text, "Garage_00002.pdf");
+    // The first file stays, the one in place is untouched, no summaries.
+    EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf"}));
+    EXPECT_EQ(readFile(QDir(e.out.path()).filePath("Garage_00002.pdf")), "earlier");
+}
+
+TEST(WinExport, AFailedWriteIsShownWithTheFileAndNothingIsClaimed)
+{
+    ExportMain e;
+    const qint64 id = e.a.add(garage(3));
+    e.load();
+    e.select({id});
+    e.openAndRun([&](WinExport &w) {
+        int writes = 0;
+        w.setWriter([&writes](const QString &path, const QByteArray &bytes) {
+            return ++writes == 2 ? QStringLiteral("No space left on device") : ExportRun::writeNewFile(path, bytes);
+        });
+        w.RadioFolder[1]->click();
+        w.ButtonExport->click();
+        ASSERT_TRUE(ExportMain::waitUntilIdle(w));
+        EXPECT_EQ(w.PagePanel1->Value(), 0);
+        EXPECT_TRUE(w.ButtonExport->isEnabled());
+        EXPECT_TRUE(w.GroupFile->isEnabled());
+        EXPECT_TRUE(w.ProgressExport->isHidden());
+        EXPECT_TRUE(w.CopyPath.isEmpty());
+        EXPECT_NE(w.LabelInfo->text(), WinExport::Cons_ExportDone());
+    });
+    ASSERT_EQ(e.messages.size(), 1);
+    EXPECT_EQ(e.messages[0].operation, "Error");
+    EXPECT_EQ(e.messages[0].text,
+              QDir::toNativeSeparators(QDir(e.out.path()).filePath("Garage_00002.pdf")) + ": No space left on device");
+    EXPECT_EQ(filesUnder(e.out.path()).keys(), QStringList{"Garage_00001.pdf"});
+}
+
+TEST(WinExport, ASummaryThatCannotBeWrittenIsShownAndTheDonePageNotReached)
+{
+    ExportMain e;
+    const qint64 id = e.a.add(garage(1));
+    e.load();
+    e.select({id});
+    ASSERT_TRUE(QDir(e.out.path()).mkdir("KartovexExport.txt"));
+    e.openAndRun([&](WinExport &w) {
+        w.ButtonExport->click();
+        ASSERT_TRUE(ExportMain::waitUntilIdle(w));
+        EXPECT_EQ(w.PagePanel1->Value(), 0);
+        EXPECT_TRUE(w.ButtonExport->isEnabled());
+        EXPECT_TRUE(w.CopyPath.isEmpty());
+    });
+    ASSERT_EQ(e.messages.size(), 1);
+    EXPECT_EQ(e.messages[0].operation, "Error");
+    EXPECT_TRUE(e.messages[0].text.startsWith(QDir::toNativeSeparators(QDir(e.out.path()).filePath("KartovexExport.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(e.out.path()).filePath("KartovexExport.html")));
+}
+
+TEST(WinExport, EscapeDuringTheRunStopsItBetweenTwoPages)
+{
+    ExportMain e;
+    const qint64 id = e.a.add(garage(3));
+    e.load();
+    e.select({id});
+    bool stillOpen = false;
+    e.openAndRun([&](WinExport &w) {
+        w.setWriter([&w](const QString &path, const QByteArray &bytes) {
+            QTest::keyClick(&w, Qt::Key_Escape);  // pressed while the first page is written
+            return ExportRun::writeNewFile(path, bytes);
+        });
+        w.RadioFolder[1]->click();
+        w.ButtonExport->click();
+        ASSERT_TRUE(ExportMain::waitUntilIdle(w));
+        stillOpen = w.isVisible();
+        EXPECT_EQ(w.PagePanel1->Value(), 0);
+        EXPECT_TRUE(w.ButtonExport->isEnabled());
+        EXPECT_EQ(w.FileName.value(e.rowOf(id)), "Garage_00001.pdf");
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(e.messages.isEmpty());
+    EXPECT_EQ(filesUnder(e.out.path()).keys(), QStringList{"Garage_00001.pdf"});
+}
+
+TEST(WinExport, WithoutASelectionOnlyTheSummariesAreWritten)
+{
+    ExportMain e;
+    e.a.add(garage(1));
+    e.load();
+    e.select({});
+    e.openAndRun(
+        [&](WinExport &w) {
+            w.ButtonExport->click();
+            ASSERT_TRUE(QTest::qWaitFor([&w] { return w.PagePanel1->Value() == 1; }, 10000));
+            w.ButtonOK->click();
+        },
+        false);
+    EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"KartovexExport.html", "KartovexExport.txt"}));
+    EXPECT_EQ(readFile(QDir(e.out.path()).filePath("KartovexExport.txt")).count('\n'), 1);
+}
+
+#include "winexport_test.moc"
