@@ -196,6 +196,7 @@ public:
     // Layout, dividers, sliders, caption mode and frame memory.
     void SubResize();
     void SubIconAndText();
+    void SubCheckDetailURL();
     void SubResizeToMemo();
     void SubWinReadFrame();
     void SepListV_Open();

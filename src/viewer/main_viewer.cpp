@@ -31,15 +31,10 @@
 
 namespace {
 
-// Operations of other folders that are not built yet. Each is named after
-// the operation it stands for and does what can be done without it.
-
-// Main::SubSelectView (the toolbar's view buttons): nothing until it lands.
-void selectView(Main &, int) {}
-// Main.Var_Category, Var_Date and Var_Date2: the default captions until they land.
-QString categoryCaption(Main &) { return Languages::Cons_Category(); }
-QString dateCaption(Main &) { return Languages::Cons_Date(); }
-QString date2Caption(Main &) { return Languages::Cons_Date() + QStringLiteral(" 2"); }
+// The user's captions of the category and date fields.
+QString categoryCaption(const Main &m) { return m.Var_Category; }
+QString dateCaption(const Main &m) { return m.Var_Date; }
+QString date2Caption(const Main &m) { return m.Var_Date2; }
 
 // The document list's selected row, or nullopt when none is selected.
 std::optional<qint64> selectedRow(const Main &m)
@@ -287,7 +282,7 @@ void Main::BouttonNext_Action() { stepShownPage(*this, +1); }
 
 void Main::ButtonViewDoc_Action()
 {
-    selectView(*this, 3);
+    SubSelectView(3);
     SliderSizeM1->hide();
     SliderSizeM2->hide();
     // The page the preview panel shows, not always page 1.
