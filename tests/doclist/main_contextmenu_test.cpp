@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +219,23 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     m.SubListContextMenu(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return nothing->fired; }));
     EXPECT_TRUE(nothing->entries.isEmpty());
+}
+
+TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
+{
+    addThree();
+    // Rows 0 and 1 selected, the click on row 1.
+    list({{1}, {2}, {3, false}});
+    m.SubListMenuAction(1, "Display", Languages::Cons_Display(), QString());
+    EXPECT_EQ(m.BVListItems->SelCount(), 1);
+    EXPECT_EQ(m.BVListItems->ListIndex(), 1);
+    EXPECT_FALSE(m.ViewName.isEmpty());
+
+    list({{1, false}, {3}});
+    m.SubListMenuAction(0, "Edit", Languages::Cons_Edit(), QString());
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_EQ(m.RecordID, "3");
+    EXPECT_EQ(m.FieldCompany->text(), "Trois");
 }
 
 TEST_F(MenuWindow, CopyEntriesPutTheCellAsShownOnTheClipboard)
