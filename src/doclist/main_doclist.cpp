@@ -135,6 +135,7 @@ void Main::SubConnectDocList()
     connect(BVListItems, &BVListBox::HeaderPressed, this, &Main::BVListItems_HeaderPressed);
     connect(BVListItems, &BVListBox::Change, this, &Main::BVListItems_Change);
     connect(BVListItems, &BVListBox::DoubleClick, this, &Main::BVListItems_DoubleClick);
+    connect(BVListItems, &BVListBox::CellClick, this, &Main::BVListItems_CellClick);
     connect(BVListItems, &BVListBox::HeaderMenu, this, &Main::BVListItems_HeaderMenu);
     connect(BVListItems, &BVListBox::ModeChanged, this, &Main::BVListItems_ModeChanged);
     connect(TimerUpdateSearch, &QTimer::timeout, this, &Main::TimerUpdateSearch_Action);

@@ -389,12 +389,17 @@ void Main::SubRecordEdit(const QString &id)
         TextAreaDetail->setPlainText(record->detail);
     }
 
-    const RecordStore::CachedPages pages = RecordStore::writeCachedPages(*db, id, App::CachesPath);
+    // A record merged with others shows the pages it will have once saved.
+    const RecordStore::CachedPages pages =
+        RecordGroup && RecordGroupPlan ? RecordStore::writeMergedPages(*db, id, App::CachesPath, RecordGroupPlan)
+                                       : RecordStore::writeCachedPages(*db, id, App::CachesPath);
     if (!pages.ok) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
         BVMsg::Error(Languages::Cons_Error(),
-                     QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
+                     !pages.mergeError.isEmpty()
+                         ? pages.mergeError
+                         : QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
         ListScan->clear();
         DataNotSaved = false;
         SubAddCancel();
@@ -430,14 +435,14 @@ bool Main::SubSaveToDB()
     QStringList placeholderFiles;
     const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources(placeholderFiles));
 
-    if (saved.connected && !saved.found) {
-        // Nothing was written or stamped: the form and its page files stay.
-        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
-        return false;
-    }
     if (!saved.mergeError.isEmpty()) {
         // Nothing was written: the form, the merge and its plan stay.
         BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
+        return false;
+    }
+    if (saved.connected && !saved.found) {
+        // Nothing was written or stamped: the form and its page files stay.
+        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
         return false;
     }
     if (saved.connected) {

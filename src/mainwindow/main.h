@@ -401,6 +401,16 @@ public:
     qint64 BVListItems_GetRowDoc(const QString &id);
     QImage BVListItems_GetRowPicture(const QString &id);
     QString BVListItems_GetRowDetail(const QString &id);
+    // Context menu (main_contextmenu.cpp). A contextual click on a row
+    // shows the trash menu or the record menu of the selection and runs the
+    // chosen entry by its tag; `text` is its caption, `target` the exact
+    // path of a copy target.
+    void BVListItems_CellClick(qint64 row);
+    void SubListContextMenu(qint64 row);
+    void SubListMenuAction(qint64 row, const QString &tag, const QString &text, const QString &target);
+    // Merges the selected records into the first one in list order and opens
+    // it in the editor; the merge is written only by the editor's save.
+    void SubGroupItems();
     // The header menu's entry `tag` for the heading `column` clicked at x, y
     // (list coordinates); a rename stores `caption` unless it equals the
     // heading but for letter case.
