@@ -678,7 +678,8 @@ void Main::TimerViewKeyDown_Action()
         TimerViewKeyDown->stop();
         return;
     }
-    if (SpaceKeyUsed() || !BVModule::AppActive)
+    // A key typed into a text field, a pop-over or a dialog is not the view's.
+    if (SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(this))
         return;
     const KeyWatch &keys = KeyWatch::instance();
     if (keys.isDown(Qt::Key_Escape) || keys.isDown(Qt::Key_Space)) {
