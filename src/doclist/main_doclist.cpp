@@ -191,6 +191,19 @@ bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
     return fill.addRows(*m.db, ids, *m.SearchReader, rows);
 }
 
+// The record buttons for the list's selection.
+void applySelectionButtons(Main &m)
+{
+    const qint64 current = m.BVListItems->ListIndex();
+    const bool inTrash = current != -1 && m.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
+    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, m.BVListItems->SelCount(), inTrash);
+    m.ButtonViewDoc->setEnabled(buttons.viewDoc);
+    m.ButtonEdit->setEnabled(buttons.edit);
+    m.ButtonDelete->setEnabled(buttons.del);
+    m.ButtonPrint->setEnabled(buttons.print);
+    m.ButtonShare->setEnabled(buttons.share);
+}
+
 } // namespace
 
 void Main::SubReadItem()
@@ -227,7 +240,11 @@ void Main::SubReadItem()
         }
         TimerUpdateSearch->start();
     }
-    if (BVListItems->ListCount() == 0) {
+    // The selection may be gone with its records (after a delete, a search
+    // that finds nothing): the buttons follow what is selected now.
+    if (MainPage->Value() == 0) {
+        applySelectionButtons(*this);
+    } else if (BVListItems->ListCount() == 0) {
         for (MenuButton *button : {ButtonViewDoc, ButtonEdit, ButtonDelete, ButtonPrint, ButtonShare})
             button->setEnabled(false);
     }
@@ -286,13 +303,7 @@ void Main::BVListItems_Change()
 
     const qint64 current = BVListItems->ListIndex();
     const qint64 selected = current != -1 ? BVListItems->SelCount() : 0;
-    const bool inTrash = current != -1 && BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
-    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, BVListItems->SelCount(), inTrash);
-    ButtonViewDoc->setEnabled(buttons.viewDoc);
-    ButtonEdit->setEnabled(buttons.edit);
-    ButtonDelete->setEnabled(buttons.del);
-    ButtonPrint->setEnabled(buttons.print);
-    ButtonShare->setEnabled(buttons.share);
+    applySelectionButtons(*this);
     if (selected != 1) {
         const QString none = Languages::Cons_Page() + QStringLiteral(" 0/0");
         TextPage->setText(none);

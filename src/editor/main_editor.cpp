@@ -253,7 +253,9 @@ void Main::ButtonAdd_Action()
 
 void Main::ButtonEdit_Action()
 {
-    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
+    // Without a current row there is no record to edit.
+    if (BVListItems->ListIndex() != -1)
+        SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
 }
 
 void Main::ButtonSave_Action()

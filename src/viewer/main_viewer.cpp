@@ -350,6 +350,10 @@ void Main::SubReadPreview()
             }
             panel->SetDetail(ViewLogic::joinDetail(ViewLogic::detailEntries(in)));
         }
+    } else {
+        // No selected record: no page of one to count.
+        ActualPage = 0;
+        TotalPage = 0;
     }
 
     panel->Invalidate();
@@ -359,7 +363,7 @@ void Main::SubReadPreview()
     const QString label = ViewLogic::pageLabel(Languages::Cons_Page(), ActualPage, TotalPage);
     TextPage->setText(label);
     TextPageView->setText(label);
-    TextPage->setEnabled(true);
+    TextPage->setEnabled(TotalPage > 0);
 }
 
 void Main::BVPreview1_Action()
