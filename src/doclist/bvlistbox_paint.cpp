@@ -296,7 +296,9 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
                 drawPages(g, pages, fit.px, double(y + fit.py), fit.width, fit.height, fit.scale, badgeSize);
         }
 
-        g.DrawPicture(Pictures::PicListMask(), rowHeight, y, w - rowHeight - 32, rowHeight - 80, 0, 0, 128, 512);
+        // The light panel artwork would wash out the selected band under white text.
+        if (!selected)
+            g.DrawPicture(Pictures::PicListMask(), rowHeight, y, w - rowHeight - 32, rowHeight - 80, 0, 0, 128, 512);
 
         const qint64 textLeft = rowHeight + 12;
         const QString company = m.Cell(r, CellCompany);

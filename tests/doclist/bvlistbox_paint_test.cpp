@@ -475,6 +475,8 @@ TEST(BVListRender, EachModeDrawsItsRows)
     EXPECT_GT(sv, 0);
     EXPECT_TRUE(near(shot.pixel(80, 160 - sv + 80), 30, 160, 60, 8)) << rgb(shot.pixel(80, 160 - sv + 80));
     EXPECT_TRUE(near(shot.pixel(975, 320 - sv + 150), 140, 168, 200)) << rgb(shot.pixel(975, 320 - sv + 150));
+    // Above the selected row's name the band itself shows, not the panel artwork.
+    EXPECT_TRUE(near(shot.pixel(600, 320 - sv + 6), 140, 168, 200)) << rgb(shot.pixel(600, 320 - sv + 6));
     EXPECT_TRUE(near(shot.pixel(975, 160 - sv + 150), 250, 250, 250)) << rgb(shot.pixel(975, 160 - sv + 150));
 
     // Grid: grey background, thumbnails once the loader has run.
