@@ -82,8 +82,8 @@ void takePreviewPanel(Main &m)
     m.settings.AutoResizingPreview = m.BVPreview1->isAutoResizing;
     m.settings.PreviewSize = m.BVPreview1->height();
 }
-// Main::SubSelectView (the toolbar's view buttons): wired when SubSelectView lands.
-void markViewButton(Main &, int) {}
+// The toolbar's view button of the display mode shows pressed.
+void markViewButton(Main &m, int place) { m.SubSelectView(place); }
 void useFullTextIcon(Main &m) { m.BVSearchField1->UseSearchPlus(); }
 
 void placeSidebarDivider(Main &m, int left)

@@ -51,9 +51,7 @@ void refreshTagWindow(Main &)
         window->SubRefresh();
 }
 
-// Steps that call into folders whose part of the window is not built yet.
-// Each is named after the operation it stands for and stays empty until
-// that operation lands.
+// Steps that reach into other folders' windows.
 
 // WinPrefs.SubCurrency: the preferences on their currency page.
 void openCurrencyPreferences(Main &m) { m.SubWinPrefsCurrency(); }

@@ -72,8 +72,9 @@ void clearIntakeSelection(Main &m)
     m.ListScan->setCurrentItem(nullptr);
 }
 
-// Main::SubDelScan(index, False) for a saved row: wired to it when it lands.
-// A scan-folder file is deleted only when its non-empty bytes were committed.
+// A saved row always leaves the list (Main::SubDelScan keeps the rows of
+// kept files); its scan-folder file is deleted only when its non-empty bytes
+// were committed.
 void removeSavedIntakeRow(Main &m, int index, bool fileStored)
 {
     QTreeWidgetItem *item = m.ListScan->topLevelItem(index);

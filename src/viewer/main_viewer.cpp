@@ -31,15 +31,14 @@
 
 namespace {
 
-// Operations of other folders that are not built yet. Each is named after
-// the operation it stands for and does what can be done without it.
-
-// Main::SubSelectView (the toolbar's view buttons): nothing until it lands.
-void selectView(Main &, int) {}
-// Main.Var_Category, Var_Date and Var_Date2: the default captions until they land.
-QString categoryCaption(Main &) { return Languages::Cons_Category(); }
-QString dateCaption(Main &) { return Languages::Cons_Date(); }
-QString date2Caption(Main &) { return Languages::Cons_Date() + QStringLiteral(" 2"); }
+// The toolbar's view buttons.
+void selectView(Main &m, int place) { m.SubSelectView(place); }
+// The captions the user gave the category and date fields (built-in ones
+// until the archive's are read).
+QString caption(const QString &given, const QString &builtIn) { return given.isEmpty() ? builtIn : given; }
+QString categoryCaption(Main &m) { return caption(m.Var_Category, Languages::Cons_Category()); }
+QString dateCaption(Main &m) { return caption(m.Var_Date, Languages::Cons_Date()); }
+QString date2Caption(Main &m) { return caption(m.Var_Date2, Languages::Cons_Date() + QStringLiteral(" 2")); }
 
 // The document list's selected row, or nullopt when none is selected.
 std::optional<qint64> selectedRow(const Main &m)
