@@ -212,6 +212,11 @@ TEST(BVListPaint, WidthsFromTextsAndHeadings)
     const bvpaint::ColumnWidths wide = bvpaint::textWidths(7.0, heading, len, hide);
     EXPECT_EQ(wide[3], 324) << "a wider heading beats the cap";
     EXPECT_EQ(wide[8], 0) << "a hidden contract column stays 0";
+
+    len[6] = 40; // "CHF" and 100,000,000,000,000,000,000.00
+    EXPECT_EQ(bvpaint::textWidths(7.0, heading, len, hide)[6], bvpaint::AmountWidthCap) << "a huge amount is capped";
+    len[6] = 12;
+    EXPECT_EQ(bvpaint::textWidths(7.0, heading, len, hide)[6], 132) << "an ordinary one is not";
 }
 
 TEST(BVListPaint, ContractColumnAndStatusText)
