@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/bvcalender.h"
+#include "platform/translucency.h"
 #include "editor/bvcalender_logic.h"
 
 using namespace BVCalenderLogic;
@@ -428,6 +429,30 @@ TEST(BVCalenderWidget, PopUpReturnsThePickedDayAndFadesOut)
     QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
     EXPECT_EQ(cal.alphaValue, 0);
     EXPECT_FALSE(cal.TimerStart()->isActive());
+}
+
+// Where windows cannot be translucent the balloon is an opaque window cut to
+// its outline (no black corners); where they can, it stays a full translucent
+// window with its shadow.
+TEST(BVCalenderWidget, WithoutTranslucentWindowsTheBalloonIsCutToItsOutline)
+{
+    for (const bool translucent : {false, true}) {
+        Translucency::setHook([translucent] { return translucent; });
+        BVCalender cal;
+        EXPECT_EQ(cal.testAttribute(Qt::WA_TranslucentBackground), translucent);
+        QTimer::singleShot(0, &cal, [&] { QTest::keyClick(&cal, Qt::Key_Escape); });
+        cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1);
+        const QRegion outline(BVCalenderLogic::bodyOutline(cal.Arrow, cal.size(), cal.arrowPos));
+        if (translucent) {
+            EXPECT_TRUE(cal.mask().isEmpty());
+        } else {
+            EXPECT_EQ(cal.mask(), outline);
+            EXPECT_FALSE(cal.mask().contains(QPoint(0, 0))) << "the corner beside the arrow is cut away";
+        }
+        const QImage shot = cal.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(cal.width() / 2, cal.height() / 2).alpha(), 255);
+    }
+    Translucency::setHook({});
 }
 
 TEST(BVCalenderWidget, PopUpEndsOnEscapeWithoutAPick)
