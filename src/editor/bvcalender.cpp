@@ -182,18 +182,17 @@ QTimer *BVCalender::makeTimer(void (BVCalender::*action)())
 
 QString BVCalender::Cons_D(int day)
 {
-    static const char *const kDefaults[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    return Languages::text(QStringLiteral("BVCalender.Cons_D%1").arg(day),
-                           QString::fromLatin1(kDefaults[day]));
+    // The built-in texts are the French ones, as for every other text; the
+    // English table gives "Sun" to "Sat".
+    static const char *const kDefaults[7] = {"Dim", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam"};
+    return Languages::text(QStringLiteral("BVCalender.Cons_D%1").arg(day), QString::fromUtf8(kDefaults[day]));
 }
 
 QString BVCalender::Cons_M(int month)
 {
-    static const char *const kDefaults[12] = {"January", "February", "March",     "April",
-                                              "May",     "June",     "July",      "August",
-                                              "September", "October", "November", "December"};
-    return Languages::text(QStringLiteral("BVCalender.Cons_M%1").arg(month),
-                           QString::fromLatin1(kDefaults[month - 1]));
+    static const char *const kDefaults[12] = {"Janvier", "Février",   "Mars",    "Avril",    "Mai",      "Juin",
+                                              "Juillet", "Août",      "Septembre", "Octobre", "Novembre", "Décembre"};
+    return Languages::text(QStringLiteral("BVCalender.Cons_M%1").arg(month), QString::fromUtf8(kDefaults[month - 1]));
 }
 
 // ---------------------------------------------------------------------------

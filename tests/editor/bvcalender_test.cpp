@@ -312,7 +312,7 @@ TEST(BVCalenderWidget, DefaultsAndLayout)
     for (const Cell &cell : cal.Items)
         for (const QString &field : cell)
             EXPECT_TRUE(field.isEmpty());
-    const QStringList days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const QStringList days = {"Dim", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam"};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(cal.LabelDay(c)->text(), days[c]);
     EXPECT_FALSE(cal.TimerStart()->isActive());
@@ -347,13 +347,13 @@ TEST(BVCalenderWidget, TitleAndCaptionsAtEveryRebuild)
     BVCalender cal;
     cal.CalDate = QDate(2024, 2, 29);
     cal.SubCalender();
-    EXPECT_EQ(cal.Month, "February  2024");
-    EXPECT_EQ(cal.LabelDay(0)->text(), "Mon");
-    EXPECT_EQ(cal.LabelDay(6)->text(), "Sun");
+    EXPECT_EQ(cal.Month, QStringLiteral("Février  2024"));
+    EXPECT_EQ(cal.LabelDay(0)->text(), "Lun");
+    EXPECT_EQ(cal.LabelDay(6)->text(), "Dim");
     cal.FirstDayOfWeek = 0;
     cal.SubCalender();
-    EXPECT_EQ(cal.LabelDay(0)->text(), "Sun");
-    EXPECT_EQ(cal.LabelDay(6)->text(), "Sat");
+    EXPECT_EQ(cal.LabelDay(0)->text(), "Dim");
+    EXPECT_EQ(cal.LabelDay(6)->text(), "Sam");
 }
 
 TEST(BVCalenderWidget, ButtonsStepTheMonthAndKeepTheSelection)
@@ -364,22 +364,22 @@ TEST(BVCalenderWidget, ButtonsStepTheMonthAndKeepTheSelection)
     ASSERT_GE(january31, 0);
 
     QTest::mouseClick(cal.ButtonRightS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "February  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Février  2024"));
     EXPECT_EQ(selectedCell(cal), -1);
     EXPECT_EQ(cal.MouseOver, nullptr);
 
     QTest::mouseClick(cal.ButtonLeftS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "January  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Janvier  2024"));
     EXPECT_EQ(selectedCell(cal), january31);
 
     QTest::mouseClick(cal.ButtonLeftS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "December  2023");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2023"));
     QTest::mouseClick(cal.ButtonRightB(), Qt::LeftButton, {}, QPoint(6, 11));
-    EXPECT_EQ(cal.Month, "December  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2024"));
 
     // A release on the first pixel column steps nothing.
     QTest::mouseClick(cal.ButtonLeftB(), Qt::LeftButton, {}, QPoint(0, 11));
-    EXPECT_EQ(cal.Month, "December  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2024"));
 
     QTest::mouseClick(cal.ButtonToDay(), Qt::LeftButton, {}, QPoint(4, 4));
     const QDate today = QDate::currentDate();
