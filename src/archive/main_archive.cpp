@@ -32,6 +32,7 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "navigation/navlist.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -91,6 +92,13 @@ QString giveRecoveryName(const QString &path)
     const QString numbered =
         QDir(folder).filePath(QStringLiteral("Recovery (%1)").arg(digits) + ArchiveNames::extension());
     return QFile::rename(path, numbered) ? numbered : path;
+}
+
+// Shown when a file offered as an archive is no database at all.
+QString notAnArchiveTitle()
+{
+    return Languages::text(QStringLiteral("Main.Cons_NotAnArchive"),
+                           QStringLiteral("Ce fichier n'est pas une base de données Kartovex."));
 }
 
 } // namespace
@@ -251,7 +259,10 @@ void Main::SubDBOpen(const QString &name)
             if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
                 file = giveRecoveryName(file);
             db->setDatabaseFile(file);
-            if (db->Connect()) {
+            if (!db->Connect()) {
+                // A refusal the user is not told of would pass for an opening.
+                BVMsg::Error(notAnArchiveTitle(), QFileInfo(file).fileName());
+            } else {
                 shownName = QFileInfo(file).fileName();
                 if (!db->TableExists(QStringLiteral("Config"))) {
                     LegacyChain::Hooks hooks;
@@ -283,6 +294,13 @@ void Main::SubDBOpen(const QString &name)
             ButtonAdd->setEnabled(false);
         settings.LastOpenDB.clear();
         setWindowTitle(QStringLiteral("Brovik Kartovex"));
+        // Nothing of the archive closed above stays on screen.
+        if (BVListItems) {
+            if (NavList *nav = navigationList())
+                nav->removeAllRows();
+            SubReadItem();
+            SubReadPreview();
+        }
         return;
     }
     if (ButtonAdd && MainPage && MainPage->Value() == 0)

@@ -51,9 +51,7 @@ void refreshTagWindow(Main &)
         window->SubRefresh();
 }
 
-// Steps that call into folders whose part of the window is not built yet.
-// Each is named after the operation it stands for and stays empty until
-// that operation lands.
+// Steps that reach into other folders' windows.
 
 // WinPrefs.SubCurrency: the preferences on their currency page.
 void openCurrencyPreferences(Main &m) { m.SubWinPrefsCurrency(); }
@@ -192,6 +190,19 @@ bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
     return fill.addRows(*m.db, ids, *m.SearchReader, rows);
 }
 
+// The record buttons for the list's selection.
+void applySelectionButtons(Main &m)
+{
+    const qint64 current = m.BVListItems->ListIndex();
+    const bool inTrash = current != -1 && m.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
+    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, m.BVListItems->SelCount(), inTrash);
+    m.ButtonViewDoc->setEnabled(buttons.viewDoc);
+    m.ButtonEdit->setEnabled(buttons.edit);
+    m.ButtonDelete->setEnabled(buttons.del);
+    m.ButtonPrint->setEnabled(buttons.print);
+    m.ButtonShare->setEnabled(buttons.share);
+}
+
 } // namespace
 
 void Main::SubReadItem()
@@ -228,7 +239,11 @@ void Main::SubReadItem()
         }
         TimerUpdateSearch->start();
     }
-    if (BVListItems->ListCount() == 0) {
+    // The selection may be gone with its records (after a delete, a search
+    // that finds nothing): the buttons follow what is selected now.
+    if (MainPage->Value() == 0) {
+        applySelectionButtons(*this);
+    } else if (BVListItems->ListCount() == 0) {
         for (MenuButton *button : {ButtonViewDoc, ButtonEdit, ButtonDelete, ButtonPrint, ButtonShare})
             button->setEnabled(false);
     }
@@ -287,13 +302,7 @@ void Main::BVListItems_Change()
 
     const qint64 current = BVListItems->ListIndex();
     const qint64 selected = current != -1 ? BVListItems->SelCount() : 0;
-    const bool inTrash = current != -1 && BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
-    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, BVListItems->SelCount(), inTrash);
-    ButtonViewDoc->setEnabled(buttons.viewDoc);
-    ButtonEdit->setEnabled(buttons.edit);
-    ButtonDelete->setEnabled(buttons.del);
-    ButtonPrint->setEnabled(buttons.print);
-    ButtonShare->setEnabled(buttons.share);
+    applySelectionButtons(*this);
     if (selected != 1) {
         const QString none = Languages::Cons_Page() + QStringLiteral(" 0/0");
         TextPage->setText(none);
@@ -679,7 +688,8 @@ void Main::TimerViewKeyDown_Action()
         TimerViewKeyDown->stop();
         return;
     }
-    if (SpaceKeyUsed() || !BVModule::AppActive)
+    // A key typed into a text field, a pop-over or a dialog is not the view's.
+    if (SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(this))
         return;
     const KeyWatch &keys = KeyWatch::instance();
     if (keys.isDown(Qt::Key_Escape) || keys.isDown(Qt::Key_Space)) {

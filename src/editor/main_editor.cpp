@@ -72,8 +72,9 @@ void clearIntakeSelection(Main &m)
     m.ListScan->setCurrentItem(nullptr);
 }
 
-// A saved row leaves the intake list; unlike SubDelScan, its scan-folder file
-// is deleted only when its non-empty bytes were committed.
+// A saved row always leaves the list (Main::SubDelScan keeps the rows of
+// kept files); its scan-folder file is deleted only when its non-empty bytes
+// were committed.
 void removeSavedIntakeRow(Main &m, int index, bool fileStored)
 {
     QTreeWidgetItem *item = m.ListScan->topLevelItem(index);
@@ -253,7 +254,9 @@ void Main::ButtonAdd_Action()
 
 void Main::ButtonEdit_Action()
 {
-    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
+    // Without a current row there is no record to edit.
+    if (BVListItems->ListIndex() != -1)
+        SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
 }
 
 void Main::ButtonSave_Action()

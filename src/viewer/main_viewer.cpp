@@ -31,10 +31,12 @@
 
 namespace {
 
-// The user's captions of the category and date fields.
-QString categoryCaption(const Main &m) { return m.Var_Category; }
-QString dateCaption(const Main &m) { return m.Var_Date; }
-QString date2Caption(const Main &m) { return m.Var_Date2; }
+// The captions the user gave the category and date fields (built-in ones
+// until the archive's are read).
+QString caption(const QString &given, const QString &builtIn) { return given.isEmpty() ? builtIn : given; }
+QString categoryCaption(Main &m) { return caption(m.Var_Category, Languages::Cons_Category()); }
+QString dateCaption(Main &m) { return caption(m.Var_Date, Languages::Cons_Date()); }
+QString date2Caption(Main &m) { return caption(m.Var_Date2, Languages::Cons_Date() + QStringLiteral(" 2")); }
 
 // The document list's selected row, or nullopt when none is selected.
 std::optional<qint64> selectedRow(const Main &m)
@@ -345,6 +347,10 @@ void Main::SubReadPreview()
             }
             panel->SetDetail(ViewLogic::joinDetail(ViewLogic::detailEntries(in)));
         }
+    } else {
+        // No selected record: no page of one to count.
+        ActualPage = 0;
+        TotalPage = 0;
     }
 
     panel->Invalidate();
@@ -354,7 +360,7 @@ void Main::SubReadPreview()
     const QString label = ViewLogic::pageLabel(Languages::Cons_Page(), ActualPage, TotalPage);
     TextPage->setText(label);
     TextPageView->setText(label);
-    TextPage->setEnabled(true);
+    TextPage->setEnabled(TotalPage > 0);
 }
 
 void Main::BVPreview1_Action()

@@ -241,6 +241,7 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     v.LastIndexUpdate = QStringLiteral("2024-05-01");
     v.ScanAppPath = QStringLiteral("/opt/scanner");
     v.DoubleClickOption = 2;
+    v.DisplayMode = 2;
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "4.6.0 (160)").toUtf8());
 
     window->SubConfigRead();
@@ -252,6 +253,10 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     EXPECT_EQ(window->settings.ScanAppPath, "/opt/scanner");
     EXPECT_EQ(window->settings.DoubleClickOption, 2);
     EXPECT_EQ(window->settings.MainFrame.size(), QSize(1200, 800));
+    // The saved display mode, and its toolbar button pressed.
+    EXPECT_EQ(window->BVListItems->DisplayMode(), 2);
+    EXPECT_TRUE(window->ButtonViewGrid->state().Selected);
+    EXPECT_FALSE(window->ButtonViewlist->state().Selected);
 }
 
 TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)

@@ -148,7 +148,15 @@ TEST(ArchiveNameRules, CheckTable)
         {"aLpHa", false, Verdict::Taken},
         {"alpha.kartovexdb", false, Verdict::Taken},
         {" ALPHA.KARTOVEXDB ", false, Verdict::Taken},
-        {"Alpha.kartovexdbx", false, Verdict::Taken},
+        {"Alpha.kartovexdbx", false, Verdict::Invalid},
+        {"..", false, Verdict::Invalid},
+        {".", false, Verdict::Invalid},
+        {".hidden", false, Verdict::Invalid},
+        {" .hidden.kartovexdb", false, Verdict::Invalid},
+        {"x.kartovexdb.old", false, Verdict::Invalid},
+        {"Impots.kartovexdb.old", true, Verdict::Invalid},
+        {"a..b", false, Verdict::Usable},
+        {"a..b.kartovexdb", false, Verdict::Usable},
         {"Alphax", false, Verdict::Usable},
         {"Beta", false, Verdict::Usable},
         {"Spaced", false, Verdict::Taken},
@@ -188,7 +196,8 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
         const char *text;
         bool band;
         bool ok;
-    } states[] = {{"ALPHA", true, false}, {"Alphab", false, true}, {"  ", false, false}, {"alpha.kartovexdb", true, false}};
+    } states[] = {{"ALPHA", true, false}, {"Alphab", false, true}, {"  ", false, false}, {"alpha.kartovexdb", true, false},
+                  {"..", true, false}, {".hidden", true, false}, {"x.kartovexdb.old", true, false}, {"a..b", false, true}};
     for (const auto &s : states) {
         w->FieldName->setText(s.text);
         EXPECT_EQ(w->warningShown(), s.band) << s.text;

@@ -18,6 +18,8 @@
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
+#include "doclist/bvlistbox.h"
+#include "navigation/navlist.h"
 
 using namespace ArchiveTesting;
 using ArchiveFixtures::Kind;
@@ -199,7 +201,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         const char *name;
         QStringList titles;
     } cases[] = {
-        {Kind::Text, "notes", {}},
+        {Kind::Text, "notes", {"Ce fichier n'est pas une base de données Kartovex."}},
         {Kind::Empty, "empty", {"Open Database error:"}},
         {Kind::V14, "broken14", {"Update Database error:"}},
     };
@@ -207,6 +209,13 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         SCOPED_TRACE(c.name);
         main->SubDBOpen("v41");
         ASSERT_EQ(main->settings.LastOpenDB, "v41.kartovexdb");
+        ASSERT_GT(main->navigationList()->rowCount(), 0);
+        // A record of it on screen.
+        ASSERT_TRUE(main->db->SQLExecute("INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
+                    main->db->Commit());
+        main->SubReadItem();
+        ASSERT_GE(main->BVListItems->ListCount(), 1);
+        main->BVListItems->setListIndex(0);
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         if (c.kind == Kind::V14) {
             // The step to 3.0 fails on a table that is already there.
@@ -225,6 +234,11 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         EXPECT_EQ(main->db->DatabaseFile(), "");
         EXPECT_FALSE(main->ButtonAdd->isEnabled());
         EXPECT_EQ(messages.titles(), c.titles);
+        // Nothing of the archive open before stays on screen.
+        EXPECT_EQ(main->navigationList()->rowCount(), 0);
+        EXPECT_EQ(main->BVListItems->ListCount(), 0);
+        EXPECT_FALSE(main->ButtonEdit->isEnabled());
+        EXPECT_EQ(main->TextPage->text(), "Document 0/0");
         // The start-up's maintenance pass then finds no archive to write to.
         main->SubUpdateDBIndex();
         EXPECT_EQ(main->settings.LastIndexUpdate, "");

@@ -212,6 +212,11 @@ TEST(BVListPaint, WidthsFromTextsAndHeadings)
     const bvpaint::ColumnWidths wide = bvpaint::textWidths(7.0, heading, len, hide);
     EXPECT_EQ(wide[3], 324) << "a wider heading beats the cap";
     EXPECT_EQ(wide[8], 0) << "a hidden contract column stays 0";
+
+    len[6] = 40; // "CHF" and 100,000,000,000,000,000,000.00
+    EXPECT_EQ(bvpaint::textWidths(7.0, heading, len, hide)[6], bvpaint::AmountWidthCap) << "a huge amount is capped";
+    len[6] = 12;
+    EXPECT_EQ(bvpaint::textWidths(7.0, heading, len, hide)[6], 132) << "an ordinary one is not";
 }
 
 TEST(BVListPaint, ContractColumnAndStatusText)
@@ -475,6 +480,8 @@ TEST(BVListRender, EachModeDrawsItsRows)
     EXPECT_GT(sv, 0);
     EXPECT_TRUE(near(shot.pixel(80, 160 - sv + 80), 30, 160, 60, 8)) << rgb(shot.pixel(80, 160 - sv + 80));
     EXPECT_TRUE(near(shot.pixel(975, 320 - sv + 150), 140, 168, 200)) << rgb(shot.pixel(975, 320 - sv + 150));
+    // Above the selected row's name the band itself shows, not the panel artwork.
+    EXPECT_TRUE(near(shot.pixel(600, 320 - sv + 6), 140, 168, 200)) << rgb(shot.pixel(600, 320 - sv + 6));
     EXPECT_TRUE(near(shot.pixel(975, 160 - sv + 150), 250, 250, 250)) << rgb(shot.pixel(975, 160 - sv + 150));
 
     // Grid: grey background, thumbnails once the loader has run.

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 
 #include "app/bvmodule.h"
@@ -16,6 +18,7 @@
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
 #include "editor/bveditlabel.h"
+#include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
@@ -201,6 +204,63 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
     EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
     EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+}
+
+// The record buttons follow the selection, also when a reload takes it away.
+TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
+{
+    DocMain d;
+    QVector<qint64> ids;
+    for (const char *name : {"Alpha", "Beta", "Gamma", "Delta"}) {
+        ArchiveRecord r;
+        r.name = name;
+        r.pages = {jpegPage()};
+        ids << d.a.add(r);
+    }
+    d.m.SubReadItem();
+    d.loadAll();
+    struct State
+    {
+        bool viewDoc, edit, del, print, share;
+        bool operator==(const State &) const = default;
+    };
+    const auto state = [&] {
+        return State{d.m.ButtonViewDoc->isEnabled(), d.m.ButtonEdit->isEnabled(), d.m.ButtonDelete->isEnabled(),
+                     d.m.ButtonPrint->isEnabled(), d.m.ButtonShare->isEnabled()};
+    };
+    const State none{false, false, false, false, false};
+    const State one{true, true, true, true, true};
+    const State two{false, false, true, true, true};
+    const QString noPage = QStringLiteral("Document 0/0");
+
+    d.m.BVListItems->setListIndex(d.rowOf(ids[0]));
+    EXPECT_EQ(state(), one);
+    EXPECT_EQ(d.m.TextPage->text(), "Document 1/1");
+    d.m.BVListItems->setSelected(d.rowOf(ids[1]), true);
+    d.m.BVListItems_Change();
+    EXPECT_EQ(state(), two);
+
+    // The two selected records go to the trash: the rest shows, none selected.
+    BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+    d.m.ButtonDelete_Action();
+    BVMsg::setScript({});
+    d.loadAll();
+    ASSERT_EQ(d.m.BVListItems->ListCount(), 2);
+    EXPECT_EQ(d.m.BVListItems->SelCount(), 0);
+    EXPECT_EQ(state(), none);
+    EXPECT_EQ(d.m.TextPage->text(), noPage);
+
+    d.m.BVListItems->setListIndex(0);
+    EXPECT_EQ(state(), one);
+    // A search that finds nothing: nothing to act on, and the pencil opens no form.
+    d.m.BVSearchField1->Text("nothing matches this");
+    d.m.SubReadItem();
+    d.loadAll();
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
+    EXPECT_EQ(state(), none);
+    EXPECT_EQ(d.m.TextPage->text(), noPage);
+    d.m.ButtonEdit_Action();
+    EXPECT_EQ(d.m.MainPage->Value(), 0);
 }
 
 TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
@@ -394,6 +454,10 @@ TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)
 TEST(DocListMain, EscapeInTheDocumentViewReturnsToTheList)
 {
     DocMain d;
+    d.m.show();
+    d.m.activateWindow();
+    QApplication::setActiveWindow(&d.m);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m; }, 2000));
     d.m.MainPage->setValue(1);
     d.m.SpaceHoldOff.setClock([] { return qint64(1000000); });
     BVModule::AppActive = true;
@@ -406,6 +470,12 @@ TEST(DocListMain, EscapeInTheDocumentViewReturnsToTheList)
     d.m.TimerViewKeyDown_Action();
     EXPECT_EQ(d.m.MainPage->Value(), 1) << "another application is active";
     BVModule::AppActive = true;
+    // Typed into the search field, the key is the field's.
+    d.m.BVSearchField1->FieldSearch->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.BVSearchField1->FieldSearch->hasFocus(); }, 2000));
+    d.m.TimerViewKeyDown_Action();
+    EXPECT_EQ(d.m.MainPage->Value(), 1) << "a text field has the focus";
+    d.m.BVListItems->SetFocus();
     d.m.TimerViewKeyDown_Action();
     EXPECT_EQ(d.m.MainPage->Value(), 0);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/bvcalender.h"
+#include "platform/translucency.h"
 #include "editor/bvcalender_logic.h"
 
 using namespace BVCalenderLogic;
@@ -311,7 +312,7 @@ TEST(BVCalenderWidget, DefaultsAndLayout)
     for (const Cell &cell : cal.Items)
         for (const QString &field : cell)
             EXPECT_TRUE(field.isEmpty());
-    const QStringList days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const QStringList days = {"Dim", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam"};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(cal.LabelDay(c)->text(), days[c]);
     EXPECT_FALSE(cal.TimerStart()->isActive());
@@ -346,13 +347,13 @@ TEST(BVCalenderWidget, TitleAndCaptionsAtEveryRebuild)
     BVCalender cal;
     cal.CalDate = QDate(2024, 2, 29);
     cal.SubCalender();
-    EXPECT_EQ(cal.Month, "February  2024");
-    EXPECT_EQ(cal.LabelDay(0)->text(), "Mon");
-    EXPECT_EQ(cal.LabelDay(6)->text(), "Sun");
+    EXPECT_EQ(cal.Month, QStringLiteral("Février  2024"));
+    EXPECT_EQ(cal.LabelDay(0)->text(), "Lun");
+    EXPECT_EQ(cal.LabelDay(6)->text(), "Dim");
     cal.FirstDayOfWeek = 0;
     cal.SubCalender();
-    EXPECT_EQ(cal.LabelDay(0)->text(), "Sun");
-    EXPECT_EQ(cal.LabelDay(6)->text(), "Sat");
+    EXPECT_EQ(cal.LabelDay(0)->text(), "Dim");
+    EXPECT_EQ(cal.LabelDay(6)->text(), "Sam");
 }
 
 TEST(BVCalenderWidget, ButtonsStepTheMonthAndKeepTheSelection)
@@ -363,22 +364,22 @@ TEST(BVCalenderWidget, ButtonsStepTheMonthAndKeepTheSelection)
     ASSERT_GE(january31, 0);
 
     QTest::mouseClick(cal.ButtonRightS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "February  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Février  2024"));
     EXPECT_EQ(selectedCell(cal), -1);
     EXPECT_EQ(cal.MouseOver, nullptr);
 
     QTest::mouseClick(cal.ButtonLeftS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "January  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Janvier  2024"));
     EXPECT_EQ(selectedCell(cal), january31);
 
     QTest::mouseClick(cal.ButtonLeftS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "December  2023");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2023"));
     QTest::mouseClick(cal.ButtonRightB(), Qt::LeftButton, {}, QPoint(6, 11));
-    EXPECT_EQ(cal.Month, "December  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2024"));
 
     // A release on the first pixel column steps nothing.
     QTest::mouseClick(cal.ButtonLeftB(), Qt::LeftButton, {}, QPoint(0, 11));
-    EXPECT_EQ(cal.Month, "December  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2024"));
 
     QTest::mouseClick(cal.ButtonToDay(), Qt::LeftButton, {}, QPoint(4, 4));
     const QDate today = QDate::currentDate();
@@ -428,6 +429,30 @@ TEST(BVCalenderWidget, PopUpReturnsThePickedDayAndFadesOut)
     QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
     EXPECT_EQ(cal.alphaValue, 0);
     EXPECT_FALSE(cal.TimerStart()->isActive());
+}
+
+// Where windows cannot be translucent the balloon is an opaque window cut to
+// its outline (no black corners); where they can, it stays a full translucent
+// window with its shadow.
+TEST(BVCalenderWidget, WithoutTranslucentWindowsTheBalloonIsCutToItsOutline)
+{
+    for (const bool translucent : {false, true}) {
+        Translucency::setHook([translucent] { return translucent; });
+        BVCalender cal;
+        EXPECT_EQ(cal.testAttribute(Qt::WA_TranslucentBackground), translucent);
+        QTimer::singleShot(0, &cal, [&] { QTest::keyClick(&cal, Qt::Key_Escape); });
+        cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1);
+        const QRegion outline(BVCalenderLogic::bodyOutline(cal.Arrow, cal.size(), cal.arrowPos));
+        if (translucent) {
+            EXPECT_TRUE(cal.mask().isEmpty());
+        } else {
+            EXPECT_EQ(cal.mask(), outline);
+            EXPECT_FALSE(cal.mask().contains(QPoint(0, 0))) << "the corner beside the arrow is cut away";
+        }
+        const QImage shot = cal.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(cal.width() / 2, cal.height() / 2).alpha(), 255);
+    }
+    Translucency::setHook({});
 }
 
 TEST(BVCalenderWidget, PopUpEndsOnEscapeWithoutAPick)

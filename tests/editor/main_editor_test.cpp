@@ -340,6 +340,51 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_EQ(m.ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
 }
 
+// Pages set in an order of the user's own keep it through an edit: the
+// intake sort leaves them on top, and saving stores the rest in that order.
+TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
+{
+    RecordForm form;
+    form.docType = QStringLiteral("IN");
+    form.company = QStringLiteral("Garage");
+    form.reference = QStringLiteral("F-1");
+    form.invoiceDate = QDate(2024, 3, 15);
+    form.currency = QStringLiteral("EUR");
+    QVector<IntakeRow> pages;
+    for (const char *name : {"ticket.png", "facture.png", "garage.png"})
+        pages.append({true, QString::fromLatin1(name), picture(QString::fromLatin1(name)), QStringLiteral("SCAN"), 0,
+                      QStringLiteral("image/png")});
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        *m.db, RecordRules::itemRow(form, QDateTime::currentDateTime()), pages, RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    for (const IntakeRow &page : pages)
+        QFile::remove(page.path);
+    picture(QStringLiteral("a-scan.png")); // a file of the scan folder, sorting before them all
+    const QString id = QString::number(stored.id);
+
+    m.SubRecordEdit(id);
+    const auto names = [&] {
+        QStringList list;
+        for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i)
+            list << m.ListScan->topLevelItem(i)->text(0);
+        return list;
+    };
+    EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
+    m.settings.InverseSortDirectionScan = true;
+    m.SubSortListScan();
+    EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
+
+    m.ListScan->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    m.ListScan->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    m.ChangeRecordScan = true;
+    m.ButtonSave->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName, ',') FROM (SELECT FileName FROM Scan WHERE ItemID=? "
+                                  "ORDER BY Page)"),
+                   {id}),
+              QStringLiteral("ticket.png,garage.png"));
+}
+
 // Another copy of the program deletes the record while this form holds it.
 TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
 {

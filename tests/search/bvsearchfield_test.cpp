@@ -73,15 +73,12 @@ TEST(BVSearchField, FocusRingTransparencyNeverBelowTheFloor)
 
 TEST(BVSearchField, ClearButtonLookTable)
 {
-    struct Case { bool empty, pressed, over; Look look; };
+    struct Case { bool empty, over; Look look; };
     const Case cases[] = {
-        {false, false, true, Look::Dark}, {false, true, true, Look::Dark},   {false, false, false, Look::Light},
-        {false, true, false, Look::Light}, {true, true, true, Look::Dark},    {true, true, false, Look::Light},
-        {true, false, true, Look::Light},  {true, false, false, Look::None},
+        {false, true, Look::Dark}, {false, false, Look::Light}, {true, true, Look::None}, {true, false, Look::None},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BVSearchField::clearLook(c.empty, c.pressed, c.over), c.look)
-            << c.empty << c.pressed << c.over;
+        EXPECT_EQ(BVSearchField::clearLook(c.empty, c.over), c.look) << c.empty << c.over;
 }
 
 TEST(BVSearchField, OpensEmptyWithItsCueAndDefaultGeometry)
