@@ -267,6 +267,21 @@ bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids)
     });
 }
 
+FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader)
+{
+    FirstPageRead read;
+    read.rows.reserve(size_t(FirstPage));
+    read.ok = readIDs(db, idList(input), read.ids)
+              && readRows(db, read.ids.mid(0, FirstPage), reader,
+                          [&](DocumentRow &&row) { read.rows.push_back(std::move(row)); });
+    if (!read.ok) {
+        read.error = db.ErrorMessage();
+        read.ids.clear();
+        read.rows.clear();
+    }
+    return read;
+}
+
 bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
               const std::function<void(DocumentRow &&row)> &take)
 {

@@ -15,8 +15,10 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <utility>
 
 #include "app/bvmodule.h"
+#include "archive/readworker.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -151,11 +153,10 @@ ListQuery::Input listInput(Main &m)
     return in;
 }
 
-// Rows `ids` appended with the selection of before the reload put back.
-bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
+// A filler of the list that puts back the selection of before the reload
+// as its rows arrive.
+ListFill listFill(Main &m)
 {
-    if (!m.SearchReader)
-        m.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
     ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.RowAmount);
     QSet<QString> selected;
     for (auto it = m.myItemSelected.constBegin(); it != m.myItemSelected.constEnd(); ++it)
@@ -170,7 +171,63 @@ bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
             m.BVListItems_Change();
         }
     });
+    return fill;
+}
+
+// Rows `ids` appended by the batch loader.
+bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
+{
+    if (!m.SearchReader)
+        m.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
+    ListFill fill = listFill(m);
     return fill.addRows(*m.db, ids, *m.SearchReader, rows);
+}
+
+// The reload from the moment its result is there: the selection taken, the
+// list emptied and given the first page, then what depends on the list. The
+// old rows stay in view until then. `read` is null when the archive did not
+// connect: no statement ran and the batch loader stays off.
+void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<ListQuery::RowReader> reader)
+{
+    BVListBox *list = m.BVListItems;
+    m.myItemSelected.clear();
+    const qint64 current = list->ListIndex();
+    m.myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
+    if (list->SelCount() > 1) {
+        for (qint64 row = 0; row < list->ListCount(); ++row) {
+            if (list->Selected(row))
+                m.myItemSelected.insert(list->Cell(row, DocRow::CellID), QString());
+        }
+    }
+    m.CurrencyTotal.clear();
+    m.RowAmount.clear();
+    list->DeleteAllRows();
+    m.SearchIDs.clear();
+    m.SearchOffset = ListQuery::FirstPage;
+    m.SearchReader = std::move(reader);
+
+    if (read) {
+        if (read->ok) {
+            m.SearchIDs = std::move(read->ids);
+            list->reserveRows(m.SearchIDs.size());
+            m.RowAmount.reserve(m.SearchIDs.size());
+            listFill(m).addRows(std::move(read->rows));
+        }
+        m.TimerUpdateSearch->start();
+    }
+    if (list->ListCount() == 0) {
+        for (MenuButton *button : {m.ButtonViewDoc, m.ButtonEdit, m.ButtonDelete, m.ButtonPrint, m.ButtonShare})
+            button->setEnabled(false);
+    }
+    list->setNewWidth(true);
+    list->Invalidate();
+    m.SubCurrencyTotal();
+    m.SubListTotalItems();
+    if (BVModule::WinTagsOpen)
+        refreshTagWindow(m);
+    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+        step();
+    emit m.ListShown();
 }
 
 } // namespace
@@ -179,43 +236,41 @@ void Main::SubReadItem()
 {
     const QDateTime now = QDateTime::currentDateTime();
     TimerUpdateSearch->stop();
+    if (!ListReads)
+        ListReads = std::make_shared<ReadWorker>();
+    if (!db->Connect()) {
+        ListReads->cancel();
+        showFirstPage(*this, nullptr, nullptr);
+        return;
+    }
+    // The filters, the search text and the sort as they stand now; the
+    // statements run on the worker's own connection.
+    const ListQuery::Input input = listInput(*this);
+    const QLocale locale;
+    const QString file = db->DatabaseFile();
+    ListReads->submit(file, this, [this, input, now, locale, file](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
+        auto read = std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows));
+        return [this, rows, read, file] {
+            // The archive was closed or another opened meanwhile.
+            if (file != db->DatabaseFile() || !db->isConnected())
+                return;
+            showFirstPage(*this, read.get(), rows);
+        };
+    });
+}
 
-    myItemSelected.clear();
-    const qint64 current = BVListItems->ListIndex();
-    myItemIndex = current != -1 ? BVListItems->Cell(current, DocRow::CellID) : QString();
-    if (BVListItems->SelCount() > 1) {
-        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
-            if (BVListItems->Selected(row))
-                myItemSelected.insert(BVListItems->Cell(row, DocRow::CellID), QString());
-        }
-    }
-    CurrencyTotal.clear();
-    RowAmount.clear();
-    BVListItems->DeleteAllRows();
-    SearchIDs.clear();
-    SearchOffset = ListQuery::FirstPage;
-    SearchReader = std::make_shared<ListQuery::RowReader>(now);
+void Main::afterListShown(std::function<void()> step)
+{
+    if (ListReads && ListReads->pending())
+        AfterListShown.append(std::move(step));
+    else
+        step();
+}
 
-    if (db->Connect()) {
-        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), SearchIDs)) {
-            BVListItems->reserveRows(SearchIDs.size());
-            RowAmount.reserve(SearchIDs.size());
-            appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), nullptr);
-        }
-        else
-            SearchIDs.clear();
-        TimerUpdateSearch->start();
-    }
-    if (BVListItems->ListCount() == 0) {
-        for (MenuButton *button : {ButtonViewDoc, ButtonEdit, ButtonDelete, ButtonPrint, ButtonShare})
-            button->setEnabled(false);
-    }
-    BVListItems->setNewWidth(true);
-    BVListItems->Invalidate();
-    SubCurrencyTotal();
-    SubListTotalItems();
-    if (BVModule::WinTagsOpen)
-        refreshTagWindow(*this);
+bool Main::listWorkPending() const
+{
+    return (ListReads && ListReads->pending()) || (CountReads && CountReads->pending());
 }
 
 void Main::TimerUpdateSearch_Action()

@@ -315,11 +315,12 @@ bool Main::SubAddToDB()
     DataNotSaved = false;
     BVListItems->setListIndex(-1);
     reloadDocumentList(*this);
-    const QString id = QString::number(saved.id);
-    for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
-        if (BVListItems->Cell(i, DocRow::CellID) == id)
-            BVListItems->setListIndex(i);
-    }
+    afterListShown([this, id = QString::number(saved.id)] {
+        for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
+            if (BVListItems->Cell(i, DocRow::CellID) == id)
+                BVListItems->setListIndex(i);
+        }
+    });
     return true;
 }
 

@@ -17,7 +17,9 @@
 
 class QThread;
 namespace ListQuery { class RowReader; }
+namespace NavCounts { class Cache; }
 class QTimer;
+class ReadWorker;
 
 // Controls of the main window (mainwindow group below).
 class QCheckBox;
@@ -324,9 +326,18 @@ public:
     // currency pop-up and icon to their handlers; called once after the
     // controls are made (later calls do nothing).
     void SubConnectDocList();
-    // Reloads the list: the ordered IDs of the records to show, the first
-    // page at once, the rest by TimerUpdateSearch in batches.
+    // Reloads the list: the ordered IDs of the records to show and the
+    // first page are read on ListReads, off the window's thread, and shown
+    // when they arrive (a newer reload stops an older one, whose rows are
+    // never shown); the rest comes by TimerUpdateSearch in batches.
     void SubReadItem();
+    std::shared_ptr<ReadWorker> ListReads;
+    // Runs `step` once the newest reload's first page is shown; at once when
+    // no reload is on its way.
+    void afterListShown(std::function<void()> step);
+    QVector<std::function<void()>> AfterListShown;
+    // A reload's first page or the navigation counts are on their way.
+    bool listWorkPending() const;
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
     QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
@@ -403,7 +414,12 @@ public:
     void ListDB_CellAction(int row, int column);
     // Carries out the contextual menu's entry `tag` on the row.
     void SubNavigationAction(int row, const QString &tag);
+    // Counts every row on CountReads, off the window's thread; the numbers
+    // are written when they arrive. Counts that nothing changed since are
+    // kept in CountCache (used on that worker's thread only).
     void SubListTotalItems();
+    std::shared_ptr<ReadWorker> CountReads;
+    std::shared_ptr<NavCounts::Cache> CountCache;
     void SubRefresh();
     // Rebuilds the tags branch when it is open.
     void SubRefreshTAG();
@@ -663,6 +679,10 @@ public:
     // --- preferences
 
     // --- sync
+
+signals:
+    // The newest reload's first page is in the list, with the totals line.
+    void ListShown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,4 +1,5 @@
 #include "archive/laststamp.h"
+#include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
@@ -41,6 +42,7 @@ struct NavMain
         m.NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
+        waitForList(m);
         Beep::setHook([this] { ++beeps; });
     }
     ~NavMain() { Beep::setHook({}); }
@@ -220,6 +222,7 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     t.m.ListDB_CellClick(t.row("TR"), false);
     const int in = t.row("IN");
     t.nav()->setExpanded(in, true);
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.cell(in + 1, CellCaption), "Acme");
     EXPECT_EQ(t.cell(in + 2, CellCaption), "O'Brien");
@@ -363,6 +366,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     t.m.db->SQLExecute("UPDATE Item SET ToDel=0");
     t.m.db->Commit();
     t.m.SubListTotalItems();
+    ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
     t.m.ListDB_CellClick(t.row("TR"), true);
     EXPECT_EQ(*shown, QStringList({"EmptyTrash(off)"}));
@@ -466,6 +470,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     t.m.MainPage->setValue(1);
     NavFixture::Messages yes;
     t.m.SubConfirmDel();
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
     EXPECT_NE(t.lastChange(), before);
     EXPECT_EQ(t.m.MainPage->Value(), 0);
@@ -513,6 +518,7 @@ TEST(NavigationTrash, EmptyingTheTrash)
     NavFixture::Messages yes;
     t.m.MainPage->setValue(1);
     t.m.SubConfirmEmptyTrash();
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement vider la corbeille?");
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);

@@ -1,4 +1,5 @@
 #include "app/bvmodule.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -48,6 +49,7 @@ struct Shown
         m.NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
+        waitForList(m);
         m.show();
         QApplication::processEvents();
     }
