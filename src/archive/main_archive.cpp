@@ -19,6 +19,7 @@
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
+#include "archive/maintenancerun.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
 #include "doclist/bvlistbox.h"
@@ -92,7 +93,10 @@ QString giveRecoveryName(const QString &path)
 
 } // namespace
 
-bool Main::indexRebuildRunning() const { return ThreadDocIndex && ThreadDocIndex->isRunning(); }
+bool Main::indexRebuildRunning() const
+{
+    return (ThreadDocIndex && ThreadDocIndex->isRunning()) || maintenancePassRunning();
+}
 
 bool Main::SubDBCreateNew(const QString &name)
 {
@@ -179,16 +183,43 @@ bool Main::SubDBCheckVersion(const QString &file)
     return outcome.accepted;
 }
 
-void Main::SubUpdateDBIndex()
+namespace {
+
+// The end of a maintenance pass: its errors shown, the day of a pass that
+// ran over a connected archive kept, the list reloaded.
+void endOfPass(Main &m, const Maintenance::PassResult &pass)
 {
-    const Maintenance::PassResult pass = Maintenance::runPass(*db);
     for (const QString &error : pass.errors)
         BVMsg::Error(Maintenance::errorTitle(), error);
-    // Only a pass that ran over a connected archive counts as done.
     if (pass.connected)
-        settings.LastIndexUpdate = today();
-    SubReadItem();
+        m.settings.LastIndexUpdate = today();
+    m.SubReadItem();
 }
+
+} // namespace
+
+void Main::SubUpdateDBIndex(std::function<void()> then)
+{
+    if (maintenancePassRunning())
+        return;
+    if (!db->Connect()) {
+        endOfPass(*this, {});
+        if (then)
+            then();
+        return;
+    }
+    if (!MaintenancePass)
+        MaintenancePass = std::make_shared<MaintenanceRun>();
+    MaintenancePassUnderWay = MaintenancePass->start(
+        db->DatabaseFile(), QLocale(), this, [this, then = std::move(then)](const Maintenance::PassResult &pass) {
+            MaintenancePassUnderWay = false;
+            endOfPass(*this, pass);
+            if (then)
+                then();
+        });
+}
+
+bool Main::maintenancePassRunning() const { return MaintenancePassUnderWay; }
 
 void Main::SubDBOpen(const QString &name)
 {
@@ -228,7 +259,8 @@ void Main::SubDBOpen(const QString &name)
                     LegacyChain::Hooks hooks;
                     hooks.progress = upgradeProgress(*this);
                     hooks.totals = Var_Total;
-                    hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
+                    // Each step of the chain builds on the pass before it: it runs to its end here.
+                    hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(*db)); };
                     hooks.stamp = [this] { SubDBChanged(); };
                     // A failed step is shown before the progress window starts closing.
                     bool finished = false;

@@ -148,9 +148,17 @@ public:
     bool SubDBCheckVersion(const QString &file);
     // The search-text rebuild after an upgrade, on the checked file's connection.
     bool SubUpdateDBSearch(Database &checked);
-    // The maintenance pass over every record of the open archive.
-    void SubUpdateDBIndex();
-    // The text-index worker is running: the open archive stays as it is.
+    // The maintenance pass over every record of the open archive, on a
+    // thread and connection of its own (MaintenancePass); the window goes on.
+    // Its end shows the errors, keeps the day in LastIndexUpdate, reloads
+    // the list and then runs `then`. A call while a pass runs does nothing.
+    void SubUpdateDBIndex(std::function<void()> then = {});
+    std::shared_ptr<class MaintenanceRun> MaintenancePass;
+    bool MaintenancePassUnderWay = false;
+    // From the start of a pass until its end step ran.
+    bool maintenancePassRunning() const;
+    // The text-index worker or the maintenance pass is running: the open
+    // archive stays as it is.
     bool indexRebuildRunning() const;
 
     // --- mainwindow: shell, pages, layout, menus, commands

@@ -9,6 +9,7 @@
 #include "archive/archivenames.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/listwait.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
@@ -274,7 +275,11 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     ASSERT_EQ(main->settings.LastOpenDB, "locked.kartovexdb");
     ASSERT_TRUE(messages.shown.isEmpty());
 
+    // The pass runs on its own thread; its end shows what went wrong.
     main->SubUpdateDBIndex();
+    EXPECT_TRUE(main->maintenancePassRunning());
+    EXPECT_TRUE(main->indexRebuildRunning()) << "the open archive stays as it is meanwhile";
+    ASSERT_TRUE(waitForPass(*main));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Update Index error:");

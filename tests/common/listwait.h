@@ -12,3 +12,8 @@ inline bool waitForList(Main &m)
     return QTest::qWaitFor([&m] { return !m.listWorkPending(); }, 10000);
 }
 
+// Waits until a maintenance pass has ended and its end step has run.
+inline bool waitForPass(Main &m)
+{
+    return QTest::qWaitFor([&m] { return !m.maintenancePassRunning(); }, 30000) && waitForList(m);
+}
