@@ -5,6 +5,10 @@
 
 #include "archive/database.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 MaintenanceRun::~MaintenanceRun() { stop(); }
 
 void MaintenanceRun::stop()
@@ -26,6 +30,9 @@ bool MaintenanceRun::start(const QString &file, const QLocale &locale, QObject *
     m_total = 0;
     m_running = true;
     m_thread = std::thread([this, file, locale, receiver, finished = std::move(finished)] {
+        // Below the window's thread and the readers the window waits on, so
+        // on a machine with few cores the pass takes what they leave.
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
         Database db(file);
         Maintenance::PassControl control;
         control.cancel = &m_cancel;

@@ -270,7 +270,8 @@ void Main::afterListShown(std::function<void()> step)
 
 bool Main::listWorkPending() const
 {
-    return (ListReads && ListReads->pending()) || (CountReads && CountReads->pending());
+    return (ListReads && ListReads->pending()) || (CountReads && CountReads->pending())
+           || (TagReads && TagReads->pending());
 }
 
 void Main::TimerUpdateSearch_Action()

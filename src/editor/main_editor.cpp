@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "archive/readworker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/recordform.h"
@@ -505,4 +506,20 @@ void Main::SubLabelMonth()
     DataNotSaved = true;
 }
 
-void Main::SubDBReadTags() { Var_Tags = RecordStore::readTagDictionary(*db); }
+void Main::SubDBReadTags()
+{
+    if (!db->Connect()) {
+        Var_Tags.clear();
+        return;
+    }
+    if (!TagReads)
+        TagReads = std::make_shared<ReadWorker>();
+    const QString file = db->DatabaseFile();
+    TagReads->submit(file, this, [this, file](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
+        return [this, tags, file] {
+            if (file == db->DatabaseFile())
+                Var_Tags = *tags;
+        };
+    });
+}

@@ -344,7 +344,8 @@ public:
     // no reload is on its way.
     void afterListShown(std::function<void()> step);
     QVector<std::function<void()>> AfterListShown;
-    // A reload's first page or the navigation counts are on their way.
+    // A reload's first page, the navigation counts or the tag names are on
+    // their way.
     bool listWorkPending() const;
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
@@ -525,8 +526,10 @@ public:
     QDate InvoiceDate;              // document date; invalid: none
     QDate InvoiceDate2;             // second date; invalid: none
     QDate ContractDate;             // contract date; invalid: none
-    // Every tag name of the open archive, rebuilt by SubDBReadTags.
+    // Every tag name of the open archive, rebuilt by SubDBReadTags: read
+    // from every record on TagReads, replaced when they arrive.
     TagDictionary Var_Tags;
+    std::shared_ptr<ReadWorker> TagReads;
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
     // close buttons to their handlers; called once after the controls are made.
     void SubConnectEditor();

@@ -502,6 +502,7 @@ TEST(NavigationTrash, RestoreAndDeleteForGood)
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ID=9"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
     // The tag only record 9 carried is gone from the dictionary.
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_FALSE(t.m.Var_Tags.contains("5_%"));
     EXPECT_EQ(t.m.RecordID, "9");
 }
