@@ -282,6 +282,17 @@ FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader)
     return read;
 }
 
+BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader)
+{
+    BatchRead batch;
+    batch.offset = offset;
+    batch.rows.reserve(size_t(ids.size()));
+    batch.ok = readRows(db, ids, reader, [&](DocumentRow &&row) { batch.rows.push_back(std::move(row)); });
+    if (!batch.ok)
+        batch.rows.clear();
+    return batch;
+}
+
 bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
               const std::function<void(DocumentRow &&row)> &take)
 {

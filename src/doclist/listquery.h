@@ -168,6 +168,17 @@ struct FirstPageRead
 };
 FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader);
 
+// A batch read ahead for the list: the rows of the slice of the ID list at
+// `offset` (records gone meanwhile left out); `ok` false when the statement
+// failed.
+struct BatchRead
+{
+    qint64 offset = 0;
+    bool ok = false;
+    std::vector<DocumentRow> rows;
+};
+BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader);
+
 // Reads the rows of `ids` and hands each over in the order of `ids`; a
 // record that is gone is left out. False when the statement fails.
 bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,

@@ -174,13 +174,34 @@ ListFill listFill(Main &m)
     return fill;
 }
 
-// Rows `ids` appended by the batch loader.
-bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
+// Reads the batch at SearchOffset ahead on BatchReads, so a tick of the
+// loader only appends rows; NextBatch holds it once it is there. The slice
+// past the end is empty and needs no statement.
+void readAhead(Main &m)
 {
+    m.NextBatch.reset();
     if (!m.SearchReader)
         m.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
-    ListFill fill = listFill(m);
-    return fill.addRows(*m.db, ids, *m.SearchReader, rows);
+    const qint64 offset = m.SearchOffset;
+    const QVector<qint64> ids = m.SearchIDs.mid(offset, ListQuery::BatchSize);
+    if (ids.isEmpty()) {
+        m.NextBatch = std::make_shared<ListQuery::BatchRead>();
+        m.NextBatch->offset = offset;
+        m.NextBatch->ok = true;
+        return;
+    }
+    if (!m.BatchReads)
+        m.BatchReads = std::make_shared<ReadWorker>();
+    const QString file = m.db->DatabaseFile();
+    m.BatchReads->submit(file, &m,
+                         [&m, ids, offset, file, reader = m.SearchReader](Database &db, quint64) -> ReadWorker::Delivery {
+                             auto batch = std::make_shared<ListQuery::BatchRead>(
+                                 ListQuery::readBatch(db, ids, offset, *reader));
+                             return [&m, batch, file] {
+                                 if (file == m.db->DatabaseFile() && batch->offset == m.SearchOffset)
+                                     m.NextBatch = batch;
+                             };
+                         });
 }
 
 // The reload from the moment its result is there: the selection taken, the
@@ -213,6 +234,7 @@ void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<List
             m.RowAmount.reserve(m.SearchIDs.size());
             listFill(m).addRows(std::move(read->rows));
         }
+        readAhead(m);
         m.TimerUpdateSearch->start();
     }
     if (list->ListCount() == 0) {
@@ -236,6 +258,9 @@ void Main::SubReadItem()
 {
     const QDateTime now = QDateTime::currentDateTime();
     TimerUpdateSearch->stop();
+    if (BatchReads)
+        BatchReads->cancel();
+    NextBatch.reset();
     if (!ListReads)
         ListReads = std::make_shared<ReadWorker>();
     if (!db->Connect()) {
@@ -271,20 +296,26 @@ void Main::afterListShown(std::function<void()> step)
 bool Main::listWorkPending() const
 {
     return (ListReads && ListReads->pending()) || (CountReads && CountReads->pending())
-           || (TagReads && TagReads->pending());
+           || (TagReads && TagReads->pending()) || (BatchReads && BatchReads->pending());
 }
 
 void Main::TimerUpdateSearch_Action()
 {
+    // The batch is read ahead off the window's thread: a tick before it is
+    // there has nothing to do yet.
+    if (!NextBatch && BatchReads && BatchReads->pending())
+        return;
+    const std::shared_ptr<ListQuery::BatchRead> batch = std::exchange(NextBatch, {});
     qint64 added = 0;
-    bool ok = false;
-    if (db->Connect()) {
-        const QVector<qint64> batch = SearchIDs.mid(SearchOffset, ListQuery::BatchSize);
-        ok = !batch.isEmpty() && appendRows(*this, batch, &added);
+    if (db->Connect() && batch && batch->ok && !batch->rows.empty()) {
+        added = qint64(batch->rows.size());
+        listFill(*this).addRows(std::move(batch->rows));
     }
-    const bool brought = ok && added > 0;
-    if (brought)
+    const bool brought = added > 0;
+    if (brought) {
         SearchOffset += ListQuery::BatchSize;
+        readAhead(*this);
+    }
     SubCurrencyTotal();
     if (BVListItems->ListCount() < SearchOffset) {
         BVListItems->setNewWidth(true);

@@ -16,7 +16,7 @@
 #include "mainwindow/pagechange.h"
 
 class QThread;
-namespace ListQuery { class RowReader; }
+namespace ListQuery { class RowReader; struct BatchRead; }
 namespace NavCounts { class Cache; }
 class QTimer;
 class ReadWorker;
@@ -344,8 +344,8 @@ public:
     // no reload is on its way.
     void afterListShown(std::function<void()> step);
     QVector<std::function<void()>> AfterListShown;
-    // A reload's first page, the navigation counts or the tag names are on
-    // their way.
+    // A reload's first page, the navigation counts, the tag names or the
+    // loader's next batch are on their way.
     bool listWorkPending() const;
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
@@ -353,6 +353,9 @@ public:
     qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
     QVector<qint64> SearchIDs;        // the reload's record IDs in list order
     std::shared_ptr<ListQuery::RowReader> SearchReader; // makes the reload's rows; its caches last the reload
+    // The loader's next batch, read ahead on BatchReads; null until it is there.
+    std::shared_ptr<ReadWorker> BatchReads;
+    std::shared_ptr<ListQuery::BatchRead> NextBatch;
     QString myItemIndex;              // record ID current before the reload; "" none
     QMap<QString, QString> myItemSelected; // record IDs selected before it (when several were)
     QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID

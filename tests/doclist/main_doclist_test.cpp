@@ -66,6 +66,7 @@ struct DocMain
     {
         int ticks = 0;
         while (m.TimerUpdateSearch->isActive() && ticks < 1000) {
+            waitForList(m); // the next batch, read ahead
             m.TimerUpdateSearch_Action();
             ++ticks;
         }
@@ -107,6 +108,7 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
 
         d.m.BVListItems->setNewWidth(false);
+        ASSERT_TRUE(waitForList(d.m));
         d.m.TimerUpdateSearch_Action();
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.afterFirstTick) << c.records;
         EXPECT_EQ(d.m.BVListItems->NewWidth(), c.widthsAfterFirst) << c.records;
