@@ -190,6 +190,10 @@ void emptyOrMakeFolder(const QString &folder)
 {
     if (folder.isEmpty())
         return;
+    // A link in the folder's place is removed, never followed into what it
+    // points at; the folder is made anew where it stood.
+    if (QFileInfo(folder).isSymLink())
+        QFile::remove(folder);
     if (!QFileInfo::exists(folder)) {
         QDir().mkdir(folder);
         return;

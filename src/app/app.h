@@ -75,7 +75,7 @@ void emptyFolder(const QString &folder);
 //   "a.zip", "b.ZIP", "c.zip.txt" -> removed;  "d.e.zip", "f.pdf" -> kept.
 void removeZipFiles(const QString &folder);
 bool isZipName(const QString &name);
-// Empties a folder, or makes it when it is missing.
+// Empties a folder, or makes it when it is missing (or a link stands in its place).
 void emptyOrMakeFolder(const QString &folder);
 
 } // namespace CachesCleanup

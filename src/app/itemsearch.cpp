@@ -9,8 +9,7 @@ namespace ItemSearch {
 
 QString build(const ItemSearchValues &values, const QLocale &locale)
 {
-    // Nothing is escaped: a "|" typed into a field stays an extra separator.
-    const QStringList fields = {
+    QStringList fields = {
         values.category,
         values.tags,
         values.company,
@@ -22,6 +21,10 @@ QString build(const ItemSearchValues &values, const QLocale &locale)
         Forms::shortDate(values.contractDate, locale),
         values.detail,
     };
+    // A "|" inside a value (a pasted tag, a category) would shift the
+    // fields after it.
+    for (QString &field : fields)
+        field.replace(u'|', u' ');
     return BVModule::SubStringReplace(fields.join(u'|'));
 }
 

@@ -27,10 +27,12 @@ namespace ItemSearch {
 
 // Ten fields joined by "|", nine separators even when fields are empty:
 // category|tags|company|reference|date|date2|amount|currency|contract|detail
-// with dates in the short form, the amount as "-######.00", nothing escaped,
-// the whole text folded once by BVModule::SubStringReplace.
+// with dates in the short form, the amount as "-######.00", a "|" inside a
+// value written as a blank (so there are always ten fields), the whole text
+// folded once by BVModule::SubStringReplace.
 //   {category "Auto", company "Garage d'Été", date 15.03.24, amount -12.5,
 //    currency "CHF"} -> "auto||garage dete||15.03.24||-12.50|chf||"
+//   {tags "a|b</tags>c"} -> "|a b</tags>c|||||.00|||"
 QString build(const ItemSearchValues &values, const QLocale &locale = QLocale());
 
 // The values of a stored row whose dates are SQL texts: a date counts only

@@ -1,49 +1,19 @@
 #include <QApplication>
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <QTranslator>
 
-#include <csignal>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/app.h"
 #include "app/errorreport.h"
+#include "app/quitsignals.h"
+#include "app/singlecopy.h"
+#include "kit/bvmsg.h"
+#include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onQuitSignal(int)
-{
-    const char byte = 1;
-    // Only async-signal-safe work here: the event loop does the rest.
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &byte, 1);
-}
-
-// SIGTERM, SIGINT and SIGHUP (session end) close the main window through the
-// same path as Quit, so settings are written and temporary files removed.
-void installQuitSignals(QObject *owner, const std::function<void()> &onQuit)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [onQuit] {
-        char byte = 0;
-        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &byte, 1);
-        onQuit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
 
 // An exception that leaves an event handler ends here: the user is offered
 // the e-mail report, then the program ends as for any uncaught error.
@@ -69,6 +39,17 @@ public:
 int main(int argc, char *argv[])
 {
     KartovexApplication app(argc, argv);
+    // A quit signal ends the open dialogs first, then closes the window
+    // through the same path as Quit (settings written, caches emptied). It
+    // is taken from the start: one that comes before the window is there
+    // waits in the event loop for it.
+    const auto closeMainWindow = [] {
+        if (Main *m = Main::instance())
+            m->requestSessionClose();
+        else
+            CloseRequest::request([] { QApplication::quit(); });
+    };
+    QuitSignals::install(&app, closeMainWindow);
     QApplication::setOrganizationName(QStringLiteral("BrovikSoftware"));
     QApplication::setApplicationName(QStringLiteral("Kartovex"));
     ErrorReport::installTerminateHandler();
@@ -90,21 +71,33 @@ int main(int argc, char *argv[])
 
     if (!App::Event_Open())
         return 0;
+    // A second start on the same data folder hands over and touches nothing.
+    SingleCopy single(App::AppPath);
+    switch (single.start()) {
+    case SingleCopy::Start::HandedOver:
+        return 0;
+    case SingleCopy::Start::AlreadyRunning:
+        BVMsg::Info(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_AlreadyRunning());
+        return 0;
+    case SingleCopy::Start::First:
+        break;
+    }
 
     auto *window = new Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    const auto closeMainWindow = [] {
-        if (Main *m = Main::instance())
-            m->close();
-        else
-            QApplication::quit();
-    };
-    installQuitSignals(&app, closeMainWindow);
 #ifndef QT_NO_SESSIONMANAGER
     // The end of the desktop session quits like a signal does.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [closeMainWindow](QSessionManager &) { closeMainWindow(); });
 #endif
+    QObject::connect(&single, &SingleCopy::showRequested, &app, [] {
+        if (Main *m = Main::instance()) {
+            m->setWindowState((m->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            m->show();
+            m->raise();
+            m->activateWindow();
+        }
+    });
     window->Event_Open();
     window->show();
     return QApplication::exec();

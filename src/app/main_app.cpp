@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -17,16 +20,21 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/backup.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
+#include "intake/indexworker.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
+#include "kit/closerequest.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
 #include "kit/languages.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "editor/wintags.h"
+#include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 
@@ -41,18 +49,24 @@ void checkDetailLinks(Main &) {}
 void probePdfDisplay(Main &m) { m.SubCheckAcrobatReader(); }
 void redrawNavigation(Main &m) { m.SubRefresh(); }
 void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
-// FichierTags: Cons_Tags + "...": wired when the File menu lands.
-void setTagsMenuText(Main &, const QString &) {}
-// WinPrefs.Close when "WindowPrefs" is in the Window menu: wired when WinPrefs lands.
-void closePreferences(Main &) {}
-// WinTags.Close: wired when WinTags lands.
-void closeTagWindow(Main &) {}
-// Main::SubDelPrint: wired when SubDelPrint lands; until then the print
-// folder is emptied (or made) by the shared clean-up rule.
-void emptyPrintFolder(Main &)
+// The File menu's tag item.
+void setTagsMenuText(Main &, const QString &text)
 {
-    if (!App::CachesPath.isEmpty())
-        CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierTags")))
+        item->setText(text);
+}
+// The preferences window is open while the Window menu holds its item; its
+// own closing waits for a maintenance run that holds the archive file.
+void closePreferences(Main &m)
+{
+    m.SubCloseWinPrefs();
+    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
+        prefs->close();
+}
+void closeTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->close();
 }
 // The preview panel's settings: shown flag, automatic height and height.
 void hidePreviewPanel(Main &m) { m.BVPreview1->SubHide(); }
@@ -195,6 +209,8 @@ void Main::Event_Open()
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     setAcceptDrops(true);
     SubConfigRead();
+    // What a backup or restore killed half-way left beside its files.
+    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
 
     if (!TimerOpen) {
         TimerOpen = new QTimer(this);
@@ -320,6 +336,24 @@ bool Main::Event_CancelClose(bool)
     return ThreadDocIndex && ThreadDocIndex->isRunning();
 }
 
+void Main::requestSessionClose()
+{
+    ThreadDocIndex_Cancel();
+    const QPointer<Main> self(this);
+    CloseRequest::request([self] {
+        if (!self) {
+            QApplication::quit();
+            return;
+        }
+        // The cancelled run stops before its next page; its end is taken
+        // here, as the window will not be there for its end step.
+        if (self->IndexRun && self->IndexRun->endPending())
+            self->IndexRun->takeResult();
+        if (!self->close())
+            QApplication::quit();
+    });
+}
+
 void Main::Event_Close()
 {
     closePreferences(*this);
@@ -328,7 +362,7 @@ void Main::Event_Close()
     // A failed write has shown its message; the clean-up goes on.
     SubConfigWrite();
     SubDelCaches();
-    emptyPrintFolder(*this);
+    SubDelPrint();
     SubDelKartovexFiles(true);
     db->Close();
 }

@@ -393,6 +393,12 @@ bool Database::open(int flags)
     return true;
 }
 
+qint64 Database::lengthLimit(int newLimit)
+{
+    std::lock_guard lock(m_mutex);
+    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, newLimit) : -1;
+}
+
 bool Database::CreateDatabaseFile()
 {
     std::lock_guard lock(m_mutex);

@@ -158,6 +158,11 @@ public:
     qint64 LastRowID() const;
     int ChangedRows() const;
 
+    // The largest text or blob, in bytes, the connection stores (SQLite's
+    // length limit); -1 when not connected. A `newLimit` >= 0 sets it for
+    // this connection and the limit before is returned.
+    qint64 lengthLimit(int newLimit = -1);
+
     // Names of the columns of a table, in order; empty when it does not exist.
     QStringList FieldSchema(const QString &table);
     bool TableExists(const QString &table);

@@ -1,5 +1,7 @@
 #include "archive/legacychain.h"
 
+#include "archive/indexpending.h"
+
 #include <QStringList>
 
 #include "archive/database.h"
@@ -93,7 +95,7 @@ Outcome run(Database &db, const Hooks &hooks)
         call(hooks.stamp);
     }
     if (tag == QLatin1String("KartovexDB V 1.4")
-        && step([&] { return updateTo30(db); }, QStringLiteral("KartovexDB V 3.0"),
+        && step([&] { return updateTo30(db) && IndexPending::mark(db); }, QStringLiteral("KartovexDB V 3.0"),
                 QStringLiteral("Error updating to V 3.0 - please try again"))) {
         outcome.usable = true;
         ++value;

@@ -38,7 +38,7 @@ struct Hooks
 struct Outcome
 {
     bool usable = false;       // a step went through
-    bool rebuildIndex = false; // the step to 3.0 went through: the text index wants rebuilding
+    bool rebuildIndex = false; // the step to 3.0 went through: the text index wants rebuilding (marked in the file)
     Failure failure;           // the message for the window, when the chain ended on one
 };
 

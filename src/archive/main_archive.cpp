@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -16,10 +18,12 @@
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"
 #include "archive/firstrecord.h"
+#include "archive/indexpending.h"
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
 #include "archive/maintenancerun.h"
+#include "archive/quickcheck.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
 #include "doclist/bvlistbox.h"
@@ -33,9 +37,8 @@
 
 namespace {
 
-// WinPrefs.SubDBInfo when "WindowPrefs" is in the Window menu: the one step
-// of the opening whose window is not built yet; empty until WinPrefs lands.
-void refreshPreferencesArchivePage(Main &) {}
+// WinPrefs.SubDBInfo while the preferences window is open.
+void refreshPreferencesArchivePage(Main &m) { m.SubWinPrefsDBInfo(); }
 
 // The progress panel over the main window's two counters.
 VersionCheck::Progress upgradeProgress(Main &main)
@@ -96,6 +99,31 @@ QString giveRecoveryName(const QString &path)
 bool Main::indexRebuildRunning() const
 {
     return (ThreadDocIndex && ThreadDocIndex->isRunning()) || maintenancePassRunning();
+}
+
+void Main::SubArchiveReadFailed(const QString &error)
+{
+    const bool shown = !ArchiveReadError.isEmpty();
+    if (!shown)
+        ArchiveReadError = error.isEmpty() ? QStringLiteral("SQLite error") : error;
+    SubCurrencyTotal();
+    if (shown)
+        return;
+    // The check reads the whole file: it runs beside the window, and the
+    // message comes when it is done (once, however often the list fails).
+    const QString file = db->DatabaseFile();
+    const QString failed = ArchiveReadError;
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, failed] {
+        const QString check = watcher->result();
+        watcher->deleteLater();
+        BVMsg::Error(QStringLiteral("Open Database error:"),
+                     failed + QStringLiteral("\r\r")
+                         + Languages::text(QStringLiteral("Main.Cons_QuickCheck"),
+                                           QStringLiteral("Vérification du fichier (PRAGMA quick_check) :"))
+                         + QStringLiteral("\r") + check);
+    });
+    watcher->setFuture(QtConcurrent::run([file] { return QuickCheck::run(file); }));
 }
 
 bool Main::SubDBCreateNew(const QString &name)
@@ -237,6 +265,7 @@ void Main::SubDBOpen(const QString &name)
             BVListItems->Reset();
     }
 
+    ArchiveReadError.clear();
     bool usable = false;
     bool rebuildIndex = false;
     QString shownName;
@@ -298,12 +327,14 @@ void Main::SubDBOpen(const QString &name)
     if (!db->TableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     SubDBReadBook();
-    SubDBReadTags();
+    // A tags branch shown before the names came is built again with them.
+    SubDBReadTagsAside([this] { SubRefreshTAG(false); });
     SubInit();
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema
     // check's own connection at work on the same file. A run that ends
-    // without an error then shows no success message.
-    if (rebuildIndex && !indexRebuildRunning() && ThreadDocIndex_Start())
+    // without an error then shows no success message. A rebuild that an
+    // earlier opening started but did not finish is started again.
+    if ((rebuildIndex || IndexPending::isMarked(*db)) && !indexRebuildRunning() && ThreadDocIndex_Start())
         NoMsg = true;
 }

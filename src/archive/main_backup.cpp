@@ -82,7 +82,7 @@ void Main::SubBackupDB()
     int code;
     {
         const WaitPointer wait;
-        code = Backup::backupFile(archive, destination);
+        code = Backup::backupFile(archive, destination, Backup::ledgerIn(App::AppPath));
     }
     SubDBOpen(name);
     reloadDocumentList(*this);

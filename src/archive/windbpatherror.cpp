@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "archive/windbpath.h"
+#include "kit/closerequest.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -191,5 +192,14 @@ void WinDBpathError::ButtonQuit_Action()
     quitAction()(0);
 }
 
-// Escape, or a close forced by the window manager, quits as the Quit button does.
-void WinDBpathError::reject() { ButtonQuit_Action(); }
+// Escape, or a close forced by the window manager, quits as the Quit button
+// does. A close request of the session only ends the dialog: the program
+// then closes through its normal path.
+void WinDBpathError::reject()
+{
+    if (CloseRequest::pending()) {
+        QDialog::reject();
+        return;
+    }
+    ButtonQuit_Action();
+}

@@ -288,8 +288,10 @@ BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, Row
     batch.offset = offset;
     batch.rows.reserve(size_t(ids.size()));
     batch.ok = readRows(db, ids, reader, [&](DocumentRow &&row) { batch.rows.push_back(std::move(row)); });
-    if (!batch.ok)
+    if (!batch.ok) {
+        batch.error = db.ErrorMessage();
         batch.rows.clear();
+    }
     return batch;
 }
 

@@ -169,12 +169,14 @@ struct FirstPageRead
 FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader);
 
 // A batch read ahead for the list: the rows of the slice of the ID list at
-// `offset` (records gone meanwhile left out); `ok` false when the statement
-// failed.
+// `offset` (records gone meanwhile left out); when the statement failed,
+// `ok` is false, `error` holds the connection's error text and there are no
+// rows.
 struct BatchRead
 {
     qint64 offset = 0;
     bool ok = false;
+    QString error;
     std::vector<DocumentRow> rows;
 };
 BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader);

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/bvmodule.h"
+#include "archive/quickcheck.h"
 #include "archive/readworker.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
@@ -35,28 +36,45 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "editor/wintags.h"
+#include "mainwindow/mainmenu.h"
 #include "navigation/navlist.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 
 namespace {
 
+// The tag window marks the tags of the selection.
+void refreshTagWindow(Main &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->SubRefresh();
+}
+
 // Steps that call into folders whose part of the window is not built yet.
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// WinTags.SubRefresh (the tag window marks the selection's tags): wired when
-// the tag window lands.
-void refreshTagWindow(Main &) {}
-// WinPrefs.SubCurrency (the preferences on their currency page): wired when
-// the preferences window lands.
-void openCurrencyPreferences(Main &) {}
-// FichierDisplay, FichierEdit, FichierPrint, FichierRemove and FichierTypeDoc
-// enabled by the list's selection: wired when the menu bar lands.
-void enableFileMenu(Main &, const ListKeys::MenuStates &) {}
-// The text of the menu item FichierCategory: wired when the menu bar lands.
-void setCategoryMenuText(Main &, const QString &) {}
+// WinPrefs.SubCurrency: the preferences on their currency page.
+void openCurrencyPreferences(Main &m) { m.SubWinPrefsCurrency(); }
+// The File menu's items that act on the list's selection.
+void enableFileMenu(Main &, const ListKeys::MenuStates &states)
+{
+    MainMenu &bar = MainMenu::instance();
+    bar.setEnabled(QStringLiteral("FichierDisplay"), states.display);
+    bar.setEnabled(QStringLiteral("FichierEdit"), states.edit);
+    bar.setEnabled(QStringLiteral("FichierPrint"), states.print);
+    bar.setEnabled(QStringLiteral("FichierRemove"), states.remove);
+    bar.setEnabled(QStringLiteral("FichierTypeDoc"), states.typeDoc);
+}
+// The category submenu carries the category field's caption.
+void setCategoryMenuText(Main &, const QString &caption)
+{
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierCategory")))
+        item->setText(caption);
+}
 // The controls whose classes replace the window's stand-ins; null while a
 // stand-in is in place, and the step that needs them then does nothing.
 BVRename *renamePopover(Main &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.BVRename1)); }
@@ -233,6 +251,9 @@ void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<List
             list->reserveRows(m.SearchIDs.size());
             m.RowAmount.reserve(m.SearchIDs.size());
             listFill(m).addRows(std::move(read->rows));
+        } else {
+            // An archive that cannot be listed is not shown as an empty one.
+            m.SubArchiveReadFailed(read->error);
         }
         readAhead(m);
         m.TimerUpdateSearch->start();
@@ -307,7 +328,9 @@ void Main::TimerUpdateSearch_Action()
         return;
     const std::shared_ptr<ListQuery::BatchRead> batch = std::exchange(NextBatch, {});
     qint64 added = 0;
-    if (db->Connect() && batch && batch->ok && !batch->rows.empty()) {
+    if (db->Connect() && batch) {
+        if (!batch->ok)
+            SubArchiveReadFailed(batch->error);
         added = qint64(batch->rows.size());
         listFill(*this).addRows(std::move(batch->rows));
     }
@@ -414,6 +437,19 @@ void Main::PopupCurrency_Change()
 
 void Main::SubCurrencyTotal()
 {
+    // No archive, or one that could not be read: no count and no total,
+    // and an unreadable archive says so.
+    if ((!db->isConnected() || !ArchiveReadError.isEmpty()) && MainPage->Value() == 0) {
+        const QString text = ArchiveReadError.isEmpty() ? QString() : QuickCheck::Cons_ArchiveUnreadable();
+        LabelInfo->setText(text);
+        const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
+        const QRect page = windowRect(MainPage);
+        LabelInfo->setGeometry(int(std::trunc((page.width() - width) / 2.0 + page.x())), LabelInfo->y(), width,
+                               LabelInfo->height());
+        LabelInfo->setVisible(true);
+        PopupCurrencyInfo->setVisible(false);
+        return;
+    }
     if (TimerOpenMode != 0)
         return;
     if (MainPage->Value() != 0) {

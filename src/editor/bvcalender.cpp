@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "kit/closerequest.h"
 #include "kit/languages.h"
 
 using namespace BVCalenderLogic;
@@ -224,12 +225,16 @@ QDate BVCalender::PopUp(const QDate &date, int x, int y, int arrowPos, int tag)
     // then until a pick or a dismissal sets myClose (onPoll).
     QPointer<BVCalender> alive(this);
     QEventLoop loop;
+    const CloseRequest::LoopGuard guard(loop);
     m_loop = &loop;
     m_firstWait = true;
     m_poll->start(16);
     loop.exec();
     if (!alive)
         return {};
+    // Ended by a close of the program: no day was picked.
+    if (guard.cancelled())
+        RetDate = QDate();
     m_poll->stop();
     m_loop = nullptr;
 

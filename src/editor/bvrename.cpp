@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/closerequest.h"
 #include "kit/languages.h"
 
 BVRename::BVRename(QWidget *parent) : QWidget(parent)
@@ -75,12 +76,16 @@ QString BVRename::PopUp(const QString &name, int x, int y, int arrow)
 
     QPointer<BVRename> alive(this);
     QEventLoop loop;
+    const CloseRequest::LoopGuard guard(loop);
     m_loop = &loop;
     m_waitRelease = true;
     m_poll->start(16);
     loop.exec();
     if (!alive)
         return name;
+    // Ended by a close of the program: the name stays as it was.
+    if (guard.cancelled())
+        newName = name;
     m_poll->stop();
     m_loop = nullptr;
     if (QWidget *host = window(); host && host != this)

@@ -37,14 +37,14 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "platform/beep.h"
 
 namespace {
 
-// BVTags1.ClearFocus (the tag field ends its editing and drops its typed
-// text): wired when the tag field lands.
-void clearTagFocus(Main &) {}
+// The tag field ends its editing and drops its typed text.
+void clearTagFocus(Main &m) { m.BVTags1->ClearFocus(); }
 
 // A field that takes the focus while the tag field served the suggestions
 // ends the tag field's editing first.

@@ -24,6 +24,7 @@
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
+#include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/languages.h"
@@ -31,7 +32,8 @@
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 
 namespace {
 
@@ -88,35 +90,7 @@ void removeSavedIntakeRow(Main &m, int index, bool fileStored)
     delete m.ListScan->takeTopLevelItem(index);
 }
 
-// The tag field's value and its filling (BVTags.Value, DeleteAllTag and
-// AddTag): wired to the tag field when it lands. Until then the form's tag
-// field holds the tags as its "Value" property, so an edited record keeps
-// its tags.
-QString tagFieldValue(Main &m)
-{
-    return m.BVTags1->property("Value").toString();
-}
-
-void tagFieldDeleteAll(Main &m)
-{
-    m.BVTags1->setProperty("Value", QString());
-}
-
-void tagFieldAdd(Main &m, const QString &tag)
-{
-    QStringList tags = tagFieldValue(m).isEmpty() ? QStringList() : tagFieldValue(m).split(Tags::separator());
-    bool held = false;
-    for (QString &existing : tags) {
-        if (existing.compare(tag, Qt::CaseInsensitive) == 0) {
-            existing = tag;
-            held = true;
-            break;
-        }
-    }
-    if (!held)
-        tags.append(tag);
-    m.BVTags1->setProperty("Value", tags.join(Tags::separator()));
-}
+QString tagFieldValue(Main &m) { return m.BVTags1->Value(); }
 
 RecordForm readForm(Main &m)
 {
@@ -140,30 +114,59 @@ RecordForm readForm(Main &m)
     return form;
 }
 
-RecordStore::PageSources pageSources()
+// The page sources of a save. A file that gets the placeholder preview is
+// noted, so the save warns once, naming each such file.
+RecordStore::PageSources pageSources(QStringList &placeholderFiles)
 {
     RecordStore::PageSources sources;
-    sources.preview = [](const QString &path) { return Main::SubOpenScanPreview(path, true); };
+    sources.preview = [&placeholderFiles](const QString &path) {
+        bool placeholder = false;
+        const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+        if (placeholder)
+            placeholderFiles.append(QFileInfo(path).fileName());
+        return preview;
+    };
     sources.extractText = Main::SubExtractText;
     return sources;
+}
+
+void warnPlaceholderPreviews(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    BVMsg::Warning(Languages::Cons_PreviewError(),
+                   files.join(QStringLiteral(", ")) + QStringLiteral("\r") + Languages::Cons_PreviewError1());
 }
 
 // A page whose file could not be read: the warning of the file reader,
 // shown as the error that stopped the save of the pages.
 void showFileFailure(const RecordStore::FileFailure &failure)
 {
-    const QString what = failure.status == DocFiles::FileRead::ReadFailed ? QStringLiteral("OpenScanFile.Read error: ")
-                                                                          : QStringLiteral("OpenScanFile.Open error: ");
+    DocFiles::FileRead read;
+    read.status = failure.status;
+    read.errorCode = failure.code;
     BVMsg::Error(Languages::Cons_Error() + u' ' + QFileInfo(failure.path).fileName(),
-                 what + QString::number(failure.code));
+                 DocFiles::failureText(read, failure.limit));
 }
 
+// The message names the file whose page could not be stored.
 void showPageFailure(const RecordStore::PageRun &run, const QString &error)
 {
     if (run.file.row >= 0)
         showFileFailure(run.file);
+    else if (!run.failedPath.isEmpty())
+        BVMsg::Error(Languages::Cons_Error() + u' ' + QFileInfo(run.failedPath).fileName(), error);
     else
         BVMsg::Error(Languages::Cons_Error(), error);
+}
+
+// The edited record was deleted elsewhere while the form held it.
+QString recordGoneText()
+{
+    return Languages::text(QStringLiteral("Main.Cons_RecordGone"),
+                           QStringLiteral("Ce document n'existe plus dans la base de données : il a été supprimé "
+                                          "entre-temps. Vos modifications n'ont pas été enregistrées ; elles restent "
+                                          "dans le formulaire."));
 }
 
 // The errors of a batch change, one message each.
@@ -239,6 +242,8 @@ void Main::SubConnectEditor()
     if (!findChild<QObject *>(CancelPressWatch::name(), Qt::FindDirectChildrenOnly))
         ButtonCancel->installEventFilter(new CancelPressWatch(this));
     SubConnectEditFields();
+    SubConnectTags();
+    SubConnectSuggestions();
 }
 
 void Main::ButtonAdd_Action()
@@ -298,20 +303,23 @@ bool Main::SubAddToDB()
 {
     clearScanView(*this);
     const ItemRow row = RecordRules::itemRow(readForm(*this), QDateTime::currentDateTime());
-    const RecordStore::NewRecord saved = RecordStore::addRecord(*db, row, intakeRows(*this), pageSources());
+    QStringList placeholderFiles;
+    const RecordStore::NewRecord saved =
+        RecordStore::addRecord(*db, row, intakeRows(*this), pageSources(placeholderFiles));
+    // Nothing of the record was stored: the form, its intake rows and their
+    // files stay for another try, so no duplicate can come of it.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
         BVMsg::Error(Languages::Cons_Error(), saved.error);
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
-        // The record stays without pages; every intake row and file stays.
         showPageFailure(saved.pages, saved.error);
-        clearIntakeSelection(*this);
-    } else {
-        removeSavedRows(*this, saved.pages);
+        return false;
     }
+    warnPlaceholderPreviews(placeholderFiles);
+    removeSavedRows(*this, saved.pages);
     RecordGroup = false;
-    SubDBReadTags();
+    SubDBReadTagsAside();
     SubDBChanged();
     DataNotSaved = false;
     BVListItems->setListIndex(-1);
@@ -333,7 +341,7 @@ void Main::SubRecordEdit(const QString &id)
 
     CanvasAddTitle->update();
     SubPopupType();
-    tagFieldDeleteAll(*this);
+    BVTags1->DeleteAllTag();
     FieldCategory->setEditText(QString());
     FieldCompany->setText(QString());
     FieldReference->setText(QString());
@@ -362,7 +370,7 @@ void Main::SubRecordEdit(const QString &id)
         }
         if (!record->tags.isEmpty()) {
             for (const QString &tag : record->tags.split(Tags::separator()))
-                tagFieldAdd(*this, tag);
+                BVTags1->AddTag(tag);
         }
         FieldCategory->setEditText(record->category);
         FieldCompany->setText(record->name);
@@ -421,8 +429,14 @@ bool Main::SubSaveToDB()
     save.scanFolder = settings.ScanPath;
     if (RecordGroup)
         save.merge = RecordGroupPlan;
-    const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources());
+    QStringList placeholderFiles;
+    const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources(placeholderFiles));
 
+    if (saved.connected && !saved.found) {
+        // Nothing was written or stamped: the form and its page files stay.
+        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
+        return false;
+    }
     if (!saved.mergeError.isEmpty()) {
         // Nothing was written: the form, the merge and its plan stay.
         BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
@@ -431,15 +445,17 @@ bool Main::SubSaveToDB()
     if (saved.connected) {
         if (!saved.rowError.isEmpty())
             BVMsg::Error(Languages::Cons_Error(), saved.rowError);
-        if (saved.pagesRewritten)
+        if (saved.pagesRewritten) {
+            warnPlaceholderPreviews(placeholderFiles);
             removeSavedRows(*this, saved.pages);
+        }
         else if (saved.found && save.pageSetChanged)
             showPageFailure(saved.pages, saved.pages.error);
         BVListItems->removePicID(RecordID);
     }
     RecordGroup = false;
     RecordGroupPlan = {};
-    SubDBReadTags();
+    SubDBReadTagsAside();
     SubDBChanged();
     reloadDocumentList(*this);
     return true;
@@ -508,18 +524,32 @@ void Main::SubLabelMonth()
 
 void Main::SubDBReadTags()
 {
+    // Read here, on the window's connection, it sees the caller's own
+    // changes; a read still under way on TagReads would bring older names.
+    if (TagReads)
+        TagReads->cancel();
+    Var_Tags = RecordStore::readTagDictionary(*db);
+}
+
+void Main::SubDBReadTagsAside(std::function<void()> then)
+{
     if (!db->Connect()) {
-        Var_Tags.clear();
+        SubDBReadTags();
+        if (then)
+            then();
         return;
     }
     if (!TagReads)
         TagReads = std::make_shared<ReadWorker>();
     const QString file = db->DatabaseFile();
-    TagReads->submit(file, this, [this, file](Database &reader, quint64) -> ReadWorker::Delivery {
+    TagReads->submit(file, this, [this, file, then](Database &reader, quint64) -> ReadWorker::Delivery {
         auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
-        return [this, tags, file] {
-            if (file == db->DatabaseFile())
-                Var_Tags = *tags;
+        return [this, tags, file, then] {
+            if (file != db->DatabaseFile())
+                return;
+            Var_Tags = *tags;
+            if (then)
+                then();
         };
     });
 }

@@ -23,6 +23,7 @@ const QString kPagesSavepoint = QStringLiteral("editor_pages");
 const QString kReplaceSavepoint = QStringLiteral("editor_replace");
 const QString kMergeSavepoint = QStringLiteral("editor_merge");
 const QString kRowSavepoint = QStringLiteral("editor_row");
+const QString kNewSavepoint = QStringLiteral("editor_new");
 
 // The ID of a record given as text; IDs reach SQL only as bound integers.
 std::optional<qint64> recordNumber(const QString &id)
@@ -43,6 +44,17 @@ std::unique_ptr<RecordSet> editableItem(Database &db, qint64 id)
 QVariant sqlDateOrNull(const QDate &date)
 {
     return date.isValid() ? QVariant(Forms::sqlDate(date)) : QVariant();
+}
+
+// The search text of an editable row's values as they now stand.
+QString searchOf(const RecordSet &set, const QLocale &locale)
+{
+    const ItemSearchValues values = ItemSearch::fromStored(
+        set.text(QStringLiteral("Category")), set.text(QStringLiteral("Tags")), set.text(QStringLiteral("Name")),
+        set.text(QStringLiteral("Info")), set.text(QStringLiteral("ItemDate")), set.text(QStringLiteral("ItemDate2")),
+        set.real(QStringLiteral("Amount")), set.text(QStringLiteral("Currency")),
+        set.text(QStringLiteral("ContractDate")), set.text(QStringLiteral("Detail")));
+    return ItemSearch::build(values, locale);
 }
 
 // The edit's columns: ItemDate and, with the warranty box clear, WRDate
@@ -69,12 +81,7 @@ void applyEdit(RecordSet &set, const ItemRow &row, const QLocale &locale)
     set.setField(QStringLiteral("ContractTyp"), qint64(row.contractTyp));
     set.setField(QStringLiteral("ContractDate"), sqlDateOrNull(row.contractDate));
     set.setField(QStringLiteral("Detail"), row.detail);
-    const ItemSearchValues values = ItemSearch::fromStored(
-        set.text(QStringLiteral("Category")), set.text(QStringLiteral("Tags")), set.text(QStringLiteral("Name")),
-        set.text(QStringLiteral("Info")), set.text(QStringLiteral("ItemDate")), set.text(QStringLiteral("ItemDate2")),
-        set.real(QStringLiteral("Amount")), set.text(QStringLiteral("Currency")),
-        set.text(QStringLiteral("ContractDate")), set.text(QStringLiteral("Detail")));
-    set.setField(QStringLiteral("Search"), ItemSearch::build(values, locale));
+    set.setField(QStringLiteral("Search"), searchOf(set, locale));
 }
 
 // Ends a run after a failure: its statements are undone, then whatever
@@ -136,6 +143,8 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
         pages.rollback();
         return run;
     };
+    // A file SQLite cannot store is refused before a byte of it is read.
+    const qint64 limit = db.lengthLimit();
     qint64 page = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const IntakeRow &row = rows.at(i);
@@ -143,12 +152,15 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
             continue;
         ++page;
         // A file that cannot be read is never stored as an empty page.
-        const DocFiles::FileRead file = sources.read(row.path);
+        DocFiles::FileRead file = sources.read(row.path, limit);
+        if (file.status == DocFiles::FileRead::Empty && row.source == IntakeSource::Cache)
+            file.status = DocFiles::FileRead::Ok;
         if (file.status != DocFiles::FileRead::Ok) {
             run.file.row = i;
             run.file.path = row.path;
             run.file.status = file.status;
             run.file.code = file.status == DocFiles::FileRead::Missing ? int(FileOps::NotFound) : file.errorCode;
+            run.file.limit = limit;
             return fail();
         }
         const QByteArray preview = sources.preview(row.path);
@@ -164,6 +176,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
                                                {{QStringLiteral("ItemID"), itemId}, {QStringLiteral("OCR"), text}});
         if (!stored) {
             run.error = db.ErrorMessage();
+            run.failedPath = row.path;
             return fail();
         }
         run.storedRows.append(i);
@@ -182,32 +195,33 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
 {
     NewRecord result;
     std::lock_guard lock(db.mutex());
-    if (!db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row))) {
+    // One run: a record is never left committed without its pages, which
+    // would have the user save it again as a duplicate.
+    ScopedSavepoint record(db, kNewSavepoint);
+    if (!record.begun() || !db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row))) {
         result.error = db.ErrorMessage();
-        db.Rollback();
+        record.rollback();
         return result;
     }
-    result.id = db.LastRowID();
-    if (!db.Commit()) {
-        result.error = db.ErrorMessage();
-        db.Rollback();
-        result.id = 0;
-        return result;
-    }
-    result.pages = insertPages(db, result.id, rows, sources);
+    const qint64 id = db.LastRowID();
+    result.pages = insertPages(db, id, rows, sources);
     if (!result.pages.ok) {
         result.stage = NewRecord::PagesFailed;
         result.error = result.pages.error;
-        db.Rollback();
+        record.rollback();
         return result;
     }
-    if (!db.Commit()) {
+    if (!record.release() || !db.Commit()) {
         result.stage = NewRecord::PagesFailed;
         result.error = db.ErrorMessage();
         result.pages.ok = false;
+        result.pages.storedRows.clear();
+        result.pages.nonEmptyRows.clear();
+        record.rollback();
         db.Rollback();
         return result;
     }
+    result.id = id;
     result.stage = NewRecord::Done;
     return result;
 }
@@ -340,6 +354,12 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
     result.connected = true;
     std::lock_guard lock(db.mutex());
 
+    // A record deleted meanwhile is not written: the stamp, a merge or page
+    // rows of a record that no longer exists would all be lost work.
+    const std::optional<qint64> id = recordNumber(save.recordId);
+    if (!id || !editableItem(db, *id))
+        return result;
+
     // A merge joins this transaction: it is committed with the row or not at all.
     if (save.merge) {
         ScopedSavepoint merge(db, kMergeSavepoint);
@@ -350,8 +370,7 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
         }
     }
 
-    const std::optional<qint64> id = recordNumber(save.recordId);
-    std::unique_ptr<RecordSet> stored = id ? editableItem(db, *id) : nullptr;
+    std::unique_ptr<RecordSet> stored = editableItem(db, *id);
     result.found = stored != nullptr;
     if (stored) {
         applyEdit(*stored, save.row, locale);
@@ -407,22 +426,12 @@ QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &c
     return updateEach(db, ids, change, onCommitted);
 }
 
-QString searchWithCategory(const QString &category, const QString &storedSearch)
-{
-    const QStringList fields = storedSearch.split(u'|');
-    QString search = BVModule::SubStringReplace(category);
-    for (int j = 1; j < fields.size(); ++j)
-        search += u'|' + fields.at(j);
-    return search;
-}
-
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
                            const std::function<void()> &onCommitted)
 {
     const auto change = [&](RecordSet &set) {
-        const QString search = searchWithCategory(category, set.text(QStringLiteral("Search")));
         set.setField(QStringLiteral("Category"), category);
-        set.setField(QStringLiteral("Search"), search);
+        set.setField(QStringLiteral("Search"), searchOf(set, QLocale()));
     };
     return updateEach(db, ids, change, onCommitted);
 }

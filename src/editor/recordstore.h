@@ -30,7 +30,8 @@ namespace RecordStore {
 // main window passes its own preview and text makers, which warn.
 struct PageSources
 {
-    std::function<DocFiles::FileRead(const QString &path)> read = DocFiles::readWholeFile;
+    // The file's bytes, refused above `maxBytes` (the archive's length limit).
+    std::function<DocFiles::FileRead(const QString &path, qint64 maxBytes)> read = DocFiles::readWholeFile;
     std::function<QByteArray(const QString &path)> preview = [](const QString &path) {
         return DocFiles::makePreview(path);
     };
@@ -47,6 +48,7 @@ struct FileFailure
     QString path;
     DocFiles::FileRead::Status status = DocFiles::FileRead::Ok;
     int code = 0;  // the platform error code
+    qint64 limit = -1; // the archive's length limit the file was held to
 };
 
 // The page rows of one record, written as one run.
@@ -54,6 +56,7 @@ struct PageRun
 {
     bool ok = false;
     QString error;              // the connection's error text of a failed statement
+    QString failedPath;         // the file whose page a failed statement was storing
     FileFailure file;           // set (row >= 0) when a file could not be read
     QVector<int> storedRows;    // checked rows stored, in list order
     QVector<int> nonEmptyRows;  // of those, the ones whose bytes were not empty
@@ -62,15 +65,18 @@ struct PageRun
 // Inserts one Scan row and one DocIndex row per checked row, in list order,
 // pages numbered 1.. over the checked rows only. Every statement is checked;
 // a failed statement or an unreadable file rolls the whole run back (a
-// savepoint, so work pending before it stays). Does not commit.
+// savepoint, so work pending before it stays). Does not commit. An intake
+// file of 0 bytes is refused; a stored page of the record being edited
+// ("CACHE") that had no bytes keeps them.
 PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows, const PageSources &sources);
 
-// A new record: its Item row, committed; then its pages, committed.
+// A new record: its Item row, its pages and their text rows, committed
+// together. Any failure leaves nothing of the record behind.
 struct NewRecord
 {
     enum Stage { Done, ItemFailed, PagesFailed };
     Stage stage = ItemFailed;
-    qint64 id = 0;
+    qint64 id = 0;  // 0 unless Done
     QString error;  // the connection's error text (ItemFailed, PagesFailed)
     PageRun pages;
 };
@@ -142,7 +148,7 @@ struct EditSave
 struct EditResult
 {
     bool connected = false;
-    bool found = false;
+    bool found = false;          // false: the record is gone and nothing was written
     QString mergeError;          // the merge failed: nothing was written
     QString rowError;            // the row could not be written
     bool pagesRewritten = false; // the page run was committed
@@ -150,9 +156,10 @@ struct EditResult
     QStringList copiedBack;
 };
 // Writes the form into the stored row (a pending merge first, committed
-// with it), then, only when the page set changed and the record still
-// exists, copies unchecked pages back to the scan folder and replaces the
-// record's pages as one run, committed or rolled back as one.
+// with it), then, only when the page set changed, copies unchecked pages
+// back to the scan folder and replaces the record's pages as one run,
+// committed or rolled back as one. A record whose row is gone (deleted by
+// another window or program meanwhile) gets nothing written at all.
 EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sources,
                       const QLocale &locale = QLocale());
 
@@ -164,13 +171,10 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
 // clears it when the duration is 0 and keeps it otherwise.
 QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
                           const std::function<void()> &onCommitted);
-// Gives records a category (empty removes it) and rewrites field 1 of
-// their search text.
+// Gives records a category (empty removes it) and builds their search
+// text anew from the row's values.
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
                            const std::function<void()> &onCommitted);
-// The search text with its first field replaced by the folded category:
-//   ("Été", "auto|a|b") -> "ete|a|b"   ("X", "") -> "x"
-QString searchWithCategory(const QString &category, const QString &storedSearch);
 
 // Every distinct tag name of the archive, trash included, in ascending
 // order ignoring case; empty when the connection does not connect.

@@ -12,7 +12,11 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "kit/languages.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -131,31 +135,84 @@ const std::pair<const char16_t *, const char16_t *> kFoldPairs[] = {
 
 namespace DocFiles {
 
-FileRead readWholeFile(const QString &path)
+FileRead readWholeFile(const QString &path, qint64 maxBytes)
 {
     FileRead result;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    if (path.isEmpty())
         return result;
-
-    QFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Qt refuses a folder itself, after errno was last set.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return result;
         result.status = FileRead::OpenFailed;
-        result.errorCode = FileOps::codeFromErrno(info.isDir() ? EISDIR : errno ? errno : EIO);
+        result.errorCode = FileOps::codeFromErrno(error ? error : EIO);
         return result;
     }
-    errno = 0;
-    result.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || result.bytes.size() != file.size()) {
-        result.status = FileRead::ReadFailed;
-        result.errorCode = FileOps::codeFromErrno(errno ? errno : EIO);
-        result.bytes.clear();
+    const auto finish = [fd, &result](FileRead::Status status, int error = 0) {
+        ::close(fd);
+        result.status = status;
+        result.errorCode = error ? FileOps::codeFromErrno(error) : 0;
+        if (status != FileRead::Ok)
+            result.bytes.clear();
         return result;
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return finish(FileRead::OpenFailed, errno ? errno : EIO);
+    if (S_ISDIR(info.st_mode))
+        return finish(FileRead::OpenFailed, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return finish(FileRead::NotRegular);
+    result.size = info.st_size;
+    if (info.st_size == 0)
+        return finish(FileRead::Empty);
+    if (maxBytes >= 0 && info.st_size > maxBytes)
+        return finish(FileRead::TooLarge);
+
+    // A file that grows while it is read is read up to the size it had; one
+    // that shrinks is a read error.
+    result.bytes.resize(qsizetype(info.st_size));
+    qint64 done = 0;
+    while (done < info.st_size) {
+        const ssize_t got = ::read(fd, result.bytes.data() + done, size_t(info.st_size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return finish(FileRead::ReadFailed, errno ? errno : EIO);
+        if (got == 0)
+            return finish(FileRead::ReadFailed, EIO);
+        done += got;
     }
-    result.status = FileRead::Ok;
-    return result;
+    return finish(FileRead::Ok);
+}
+
+QString failureText(const FileRead &read, qint64 maxBytes)
+{
+    switch (read.status) {
+    case FileRead::Ok:
+    case FileRead::Missing:
+        return {};
+    // The labels of the two codes are those the stored messages always had.
+    case FileRead::OpenFailed:
+        return QStringLiteral("OpenScanFile.Read error: ") + QString::number(read.errorCode);
+    case FileRead::ReadFailed:
+        return QStringLiteral("OpenScanFile.Open error: ") + QString::number(read.errorCode);
+    case FileRead::NotRegular:
+        return Languages::text(QStringLiteral("Main.Cons_FileNotRegular"),
+                               QStringLiteral("Ce n'est pas un fichier ordinaire (tube, périphérique ou "
+                                              "fichier spécial) : il n'est pas lu."));
+    case FileRead::Empty:
+        return Languages::text(QStringLiteral("Main.Cons_FileEmpty"),
+                               QStringLiteral("Le fichier est vide (0 octet) : il n'est pas enregistré."));
+    case FileRead::TooLarge:
+        return Languages::fillFirst(
+            Languages::text(QStringLiteral("Main.Cons_FileTooLarge"),
+                            QStringLiteral("Le fichier est trop grand pour la base de données ($$ octets au plus).")),
+            u"$$", QString::number(maxBytes));
+    }
+    return {};
 }
 
 QSize fittedPreviewSize(const QSize &source)

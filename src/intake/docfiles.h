@@ -12,17 +12,33 @@ namespace DocFiles {
 constexpr int PreviewWidth = 380;
 constexpr int PreviewHeight = 520;
 
-// Whole-file read. Missing is "no such file" (the caller shows nothing);
-// OpenFailed and ReadFailed carry the platform error code for the warning.
-// An empty file is Ok with empty bytes.
+// Whole-file read of an intake file. Only a regular file is read (a link
+// to one is followed), opened without blocking, so a FIFO or a device named
+// "x.pdf" is refused at once instead of hanging or filling the memory.
+// Missing is "no such file" (the caller shows nothing); the other failures
+// carry the platform error code for the warning where there is one:
+//   a FIFO, a socket, /dev/zero        -> NotRegular
+//   a folder                            -> OpenFailed (EISDIR)
+//   a 0-byte file                       -> Empty (never stored as a page)
+//   more bytes than `maxBytes` (>= 0)   -> TooLarge, nothing read
 struct FileRead
 {
-    enum Status { Ok, Missing, OpenFailed, ReadFailed };
+    enum Status { Ok, Missing, OpenFailed, ReadFailed, NotRegular, Empty, TooLarge };
     Status status = Missing;
     QByteArray bytes;
     int errorCode = 0;
+    qint64 size = 0; // the file's size when it was looked at
 };
-FileRead readWholeFile(const QString &path);
+FileRead readWholeFile(const QString &path, qint64 maxBytes = -1);
+
+// The message of a failed read, for a title that names the file:
+//   OpenFailed 21  -> "OpenScanFile.Read error: 21"
+//   ReadFailed 5   -> "OpenScanFile.Open error: 5"
+//   Empty          -> "Le fichier est vide (0 octet) : il n'est pas enregistré."
+//   TooLarge       -> "... trop grand ... (1000000000 octets au plus)." with `maxBytes`
+// "" for Ok and Missing.
+QString failureText(const FileRead &read, qint64 maxBytes = -1);
+
 
 // Size of the preview of a picture of the given pixel size: scaled by
 // min(380/w, 520/h, 1) in double precision, each side truncated:

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "archive/database.h"
+#include "archive/indexpending.h"
 #include "platform/fileops.h"
 
 namespace IndexRebuild {
@@ -143,6 +144,9 @@ Result replaceIndex(Database &db, const QString &storePath, const QHash<qint64, 
     if (!db.SQLExecute(QStringLiteral("INSERT INTO DocIndex (ItemID,OCR) SELECT ItemID,OCR FROM rebuilt.Pages "
                                       "WHERE ItemID IN (SELECT ItemID FROM rebuilt.Items) ORDER BY Seq")))
         return abandon();
+    // The archive no longer waits for a rebuild: the mark goes with the index.
+    if (!IndexPending::clear(db))
+        return abandon();
     if (!db.Commit())
         return abandon();
     detach();
@@ -166,6 +170,12 @@ Result runChecked(const Options &options)
         return failed(db.ErrorMessage());
     Result result;
     if (pages.isEmpty()) {
+        // Nothing to index: a rebuild the archive waited for is done.
+        if (IndexPending::isMarked(db) && (!IndexPending::clear(db) || !db.Commit())) {
+            const Result refused = failed(db.ErrorMessage());
+            db.Rollback();
+            return refused;
+        }
         result.outcome = Result::NoPages;
         return result;
     }

@@ -17,9 +17,11 @@ class QTemporaryDir;
 // text store in that folder; the page file goes at once. Only at the end does
 // the run write to the archive, in one short transaction: for every record
 // whose PDF pages it read, that record's DocIndex rows are replaced by one row
-// per PDF page. A record saved, changed or deleted while the run went on keeps
+// per PDF page, and the archive's mark of a pending rebuild (indexpending.h)
+// is removed. A record saved, changed or deleted while the run went on keeps
 // the rows it has then, and rows of other records are not touched. A cancel or
-// an error writes nothing, so the old index stays whole.
+// an error writes nothing, so the old index stays whole and the mark stays:
+// the next opening of the archive starts the rebuild again.
 namespace IndexRebuild {
 
 struct Options
@@ -39,7 +41,7 @@ struct Options
 struct Result
 {
     enum Outcome {
-        NoPages,   // no PDF page in the archive: nothing was written
+        NoPages,   // no PDF page in the archive: only the pending mark was removed
         Done,      // the index was replaced
         Cancelled, // stopped on request: nothing was written
         Failed,    // error holds why; nothing was written

@@ -14,10 +14,7 @@ std::optional<QByteArray> Main::SubOpenScan(const QString &path)
         return read.bytes;
     if (read.status == DocFiles::FileRead::Missing)
         return std::nullopt;
-    const QString title = Languages::Cons_Error() + u' ' + QFileInfo(path).fileName();
-    const QString what = read.status == DocFiles::FileRead::OpenFailed ? QStringLiteral("OpenScanFile.Read error: ")
-                                                                       : QStringLiteral("OpenScanFile.Open error: ");
-    BVMsg::Warning(title, what + QString::number(read.errorCode));
+    BVMsg::Warning(Languages::Cons_Error() + u' ' + QFileInfo(path).fileName(), DocFiles::failureText(read));
     return std::nullopt;
 }
 

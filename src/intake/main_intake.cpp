@@ -29,7 +29,8 @@
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "platform/dialogs.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
@@ -40,16 +41,8 @@ namespace {
 // Each is named after the operation it stands for and stays empty until
 // that operation lands.
 
-// Main::SubSearchForSupplier (company detection on the selected file):
-// wired when it lands.
-void searchForSupplier(Main &) {}
-// WinPrefs.SubConfig (the preferences window on its scanning settings):
-// wired when WinPrefs lands.
-void openScanSettings(Main &) {}
-
-// BVTags.DeleteAllTag on BVTags1. Until the tag field lands the form keeps
-// its tags as the field's "Value" property, which the record editor reads.
-void deleteAllTags(Main &m) { m.BVTags1->setProperty("Value", QString()); }
+// WinPrefs.SubConfig: the preferences window on its scanning settings.
+void openScanSettings(Main &m) { m.SubWinPrefsConfig(); }
 
 const char *const kConnectedName = "IntakeDropWatch";
 
@@ -175,7 +168,7 @@ void Main::SubReadScanList(bool selectFirst)
     RecordEdit = false;
     CanvasAddTitle->update();
     SubPopupType();
-    deleteAllTags(*this);
+    BVTags1->DeleteAllTag();
     FieldCategory->setEditText(QString());
     FieldCompany->setText(QString());
     FieldReference->setText(QString());
@@ -383,7 +376,7 @@ void Main::ListScan_Change()
         return;
     if (list->ListIndex() >= 0) {
         SubReadScanView();
-        searchForSupplier(*this);
+        SubSearchForSupplier();
     } else {
         SubClearScanView();
     }

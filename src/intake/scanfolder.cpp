@@ -21,7 +21,8 @@ qint64 fileDate(const QFileInfo &info, DateOf which)
 
 bool acceptedEntry(const QFileInfo &info)
 {
-    return !info.fileName().startsWith(u'.') && !info.isDir() && ScanType::accepts(info.fileName());
+    return !info.fileName().startsWith(u'.') && info.isFile() && !info.isSymLink()
+           && ScanType::accepts(info.fileName());
 }
 
 IntakeRow rowFor(const QFileInfo &info, const QString &source, DateOf which)

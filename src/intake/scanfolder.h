@@ -21,9 +21,9 @@ enum class DateOf { Modification, Creation };
 // modification date instead.
 qint64 fileDate(const QFileInfo &info, DateOf which);
 
-// An entry the listing takes: not a folder (even one named "x.pdf"), a name
-// not beginning with ".", one of the accepted file types. Existence is not
-// tested here (the poll does that itself).
+// An entry the listing takes: a regular file that is not a symbolic link
+// (no folder, FIFO, device or link, even one named "x.pdf"), a name not
+// beginning with ".", one of the accepted file types.
 bool acceptedEntry(const QFileInfo &info);
 
 // A row for a file: name, native path, source, date, type; unticked.

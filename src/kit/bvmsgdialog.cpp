@@ -1,5 +1,7 @@
 #include "kit/bvmsgdialog.h"
 
+#include "kit/closerequest.h"
+
 #include "kit/kitwindow.h"
 #include "kit/languages.h"
 
@@ -147,6 +149,9 @@ void Dialog::WinSize(const QString &title, const QString &text)
 
 QString Dialog::run(Operation operation, const QString &title, const QString &text, QWidget *parent)
 {
+    // The program is closing: nobody is left to answer.
+    if (CloseRequest::pending())
+        return QStringLiteral("cancel");
     const Look look = lookOf(operation);
     QWidget *main = Kit::mainWindow();
     QWidget *over = parent ? parent->window() : (main && main->isVisible() ? main : nullptr);
@@ -223,6 +228,10 @@ void Dialog::keyPressEvent(QKeyEvent *event)
 // A close asked by the window manager counts as the Escape button.
 void Dialog::reject()
 {
+    if (CloseRequest::pending()) {
+        ButtonCancel_Action();
+        return;
+    }
     if (QPushButton *b = button(m_onEscape); b && b->isVisible())
         b->click();
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/layout.h"
+#include "mainwindow/mainmenu.h"
 #include "mainwindow/mainsurface.h"
 #include "kit/menubutton.h"
 
@@ -23,6 +24,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     // The designed window; the settings' frame replaces its size and place
     // when the window opens.
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
+    setMenuBar(MainMenu::instance().menuBarFor(this));
     Surface = new MainSurface(this);
     setCentralWidget(Surface);
     Surface->setMinimumSize(int(Shell::MinWidth), int(Shell::MinHeight));
@@ -45,8 +47,10 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     SubConnectSearch();
     SubConnectIntake();
     SubConnectViewer();
+    SubConnectPrintShare();
     connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
     connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
+    AddMenuHandlers();
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
 }

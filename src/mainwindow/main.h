@@ -52,8 +52,8 @@ class BVEditLabel;
 class BVInfoList;
 class BVPreview;
 class BVRename;
-class PlaceholderSearchResult;
-class PlaceholderTags;
+class BVSearchResult;
+class BVTags;
 
 // The main window: the hub that holds the shared state of the open archive and
 // every control of the window. Each subsystem folder defines its own share of
@@ -75,6 +75,12 @@ public:
     // True refuses the close: while the text-index worker has not ended.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
+    // A close request of the session (SIGTERM, SIGINT, SIGHUP, its end):
+    // every open dialog and pop-over ends as cancelled, a running text-index
+    // rebuild is cancelled (it writes nothing; the archive keeps its mark),
+    // then the window closes through Event_Close. The user's own close still
+    // waits for the rebuild.
+    void requestSessionClose();
     void SubConfigRead();
     void SubConfigWrite();
     // The one conversion of stored Booleans: true -> "true"; "1" or "true"
@@ -160,6 +166,11 @@ public:
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     bool indexRebuildRunning() const;
+    // A read of the open archive failed (its list, its counts, its opening):
+    // the error is shown once per opening, with what PRAGMA quick_check
+    // finds, and the status line says that the archive could not be read.
+    void SubArchiveReadFailed(const QString &error);
+    QString ArchiveReadError; // the first failed read since the opening; "" none
 
     // --- mainwindow: shell, pages, layout, menus, commands
     // The content area: every control stands on it, in window coordinates.
@@ -230,7 +241,7 @@ public:
     QPlainTextEdit *TextAreaDetail = nullptr;
     RetinaCanvas *DateContractOK = nullptr;
     RetinaCanvas *DateInvoiceOK = nullptr;
-    PlaceholderTags *BVTags1 = nullptr;
+    BVTags *BVTags1 = nullptr;
     RetinaCanvas *DateInvoiceOK2 = nullptr;
     QComboBox *FieldDate2 = nullptr;
     BVEditLabel *LabelDate2 = nullptr;
@@ -244,7 +255,7 @@ public:
     BVEditLabel *LabelIsWarranty = nullptr;
     BVEditLabel *LabelIsWarranty2 = nullptr;
     BVEditLabel *LabelDetail = nullptr;
-    PlaceholderSearchResult *BVSearchResult1 = nullptr;
+    BVSearchResult *BVSearchResult1 = nullptr;
     QScrollBar *ScrollAdd = nullptr;
     Canvas *CanvasLineDetail = nullptr;
 
@@ -328,6 +339,43 @@ public:
     QLabel *LabelList = nullptr;
     BVInfoList *BVInfoList1 = nullptr;
     BVCalender *BVCalender1 = nullptr;
+
+    // Menu bar and its commands (main_menu.cpp). Binds each item name to
+    // its _<Item>_Action handler and the enabling pass; once, at creation.
+    void AddMenuHandlers();
+    // Before a menu opens or a menu shortcut is used: enables the items by
+    // the page, the selection and the toolbar, and rebuilds the folder and
+    // category submenus of the File menu.
+    void Event_EnableMenuItems();
+    bool _EditPrefs_Action();
+    bool _FichierAdd_Action();
+    bool _FichierDisplay_Action();
+    bool _FichierEdit_Action();
+    bool _FichierPrint_Action();
+    bool _FichierRemove_Action();
+    bool _FileQuit_Action();
+    bool _HelpAbout_Action();
+    bool _FichierBackup_Action();
+    bool _FichierExport_Action();
+    bool _FichierRestore_Action();
+    bool _HelpOnWeb_Action();
+    bool _HelpUserGuide_Action();
+    bool _FichierEmptyTrash_Action();
+    bool _WindowZoom_Action();
+    bool _WindowPrefs_Action();
+    bool _WindowMain_Action();
+    bool _WindowDock_Action();
+    bool _FichierSync_Action();
+    bool _WindowFullScreen_Action();
+    bool _HelpResetMSG_Action();
+    bool _FichierGroup_Action();
+    bool _FichierTags_Action();
+    // The categories the File menu lists, read off the window's thread.
+    class CategoryList *MenuCategories = nullptr;
+    // Removes the selected records row by row: those in the trash are
+    // deleted for good, the others moved to the trash, each group after
+    // its own question. Never deletes for good a record outside the trash.
+    void SubRemoveSelection();
 
     // --- doclist: the document list, its query, totals, captions
     // Connects the list's events, its two timers, the view buttons, the
@@ -433,8 +481,6 @@ public:
     std::shared_ptr<ReadWorker> CountReads;
     std::shared_ptr<NavCounts::Cache> CountCache;
     void SubRefresh();
-    // Rebuilds the tags branch when it is open.
-    void SubRefreshTAG();
     // Trash.
     void ButtonDelete_Action();
     void SubConfirmDel();
@@ -529,8 +575,8 @@ public:
     QDate InvoiceDate;              // document date; invalid: none
     QDate InvoiceDate2;             // second date; invalid: none
     QDate ContractDate;             // contract date; invalid: none
-    // Every tag name of the open archive, rebuilt by SubDBReadTags: read
-    // from every record on TagReads, replaced when they arrive.
+    // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
+    // SubDBReadTagsAside on TagReads and replaced when they arrive.
     TagDictionary Var_Tags;
     std::shared_ptr<ReadWorker> TagReads;
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
@@ -558,6 +604,53 @@ public:
     void SubAddCancel();
     void SubLabelMonth();
     void SubDBReadTags();
+    // The same read on TagReads, off the window's thread, for callers that
+    // need the names only later (a save, the opening); `then` runs once
+    // they are in.
+    void SubDBReadTagsAside(std::function<void()> then = {});
+    // Suggestions (main_suggest.cpp): the pop-up's candidates and choice, the
+    // keys of the company, reference and category fields, the filling from a
+    // company's records and company detection on the selected intake file.
+    QString LastSelectedScan;       // path of the intake file analysed last; "" on the list page
+    void SubConnectSuggestions();
+    // keepShown: a pop-up already shown keeps its rows.
+    void SubSearchField(bool keepShown);
+    void BVSearchResult1_ItemSelected(const QString &text, bool confirmed);
+    void BVSearchResult1_LostFocus();
+    void SubAutoCompleteCategory();
+    void SubSearchForSupplier();
+    void FieldReference_GotFocus();
+    void FieldReference_LostFocus();
+    bool FieldReference_KeyDown(const QString &key);
+    void FieldReference_TextChange();
+    void FieldCompany_GotFocus();
+    bool FieldCompany_KeyDown(const QString &key);
+    void FieldCompany_LostFocus();
+    void FieldCompany_TextChange();
+    void FieldCategory_GotFocus();
+    bool FieldCategory_KeyDown(const QString &key);
+    void FieldCategory_LostFocus();
+    void FieldCategory_TextChanged();
+    bool FieldCategory_MouseDown(int x, int y);
+    // Tags (main_tags.cpp): the form's tag field, tag changes across records
+    // and the tag window.
+    void SubConnectTags();
+    void BVTags1_Resizing();
+    void BVTags1_GotFocus();
+    void BVTags1_TextChange(const QString &text);
+    bool BVTags1_KeyDown(const QString &key);
+    void BVTags1_ContextualMenu();
+    void BVTags1_LostFocus();
+    void SubDBTagRename(const QString &newTagName, const QString &oldTagName);
+    // Asks first; removes the tag from every record carrying it.
+    void SubDeleteTAG(const QString &tagName);
+    // Gives every record selected in the document list exactly these tags.
+    void SubUpdateTag(const QString &tagsText);
+    // Rebuilds the tags branch when it is open and marks the active tag row
+    // again (with selectTagRow, the Tags row when no tag row stays active).
+    void SubRefreshTAG(bool selectTagRow = false);
+    // Shows the tag window (FichierTags, the list's "TAG" item).
+    void SubOpenWinTags();
 
     // --- intake: intake list, scan folder, document files, text index
     // The intake list (ListScan, made as an IntakeList); its hover row is the
@@ -690,9 +783,51 @@ public:
     // within the window, the list's context menu without a parent.
     void SubExport(bool withinMain = true);
 
-    // --- preferences
+    // --- output: copy to another archive
+    // Copies the selected records of the document list, with their folders,
+    // pages and text, into the archive file `target` (a file name of the
+    // archive folder, the extension may be left out, or a full path) and
+    // returns "OK" or the text to show as an error. The window keeps drawing
+    // while the copy runs; the user's input waits for its end.
+    QString SubCopyItemsTo(const QString &target);
+    // The document list's "CopyTo" menu item: the copy, then its result shown.
+    void CopyTo_Action(const QString &target);
 
-    // --- sync
+    // --- output: print, page setup, share and drag-out
+    // Connects the toolbar's print and share buttons and the list's drag-out.
+    void SubConnectPrintShare();
+    // The print window over the selected records (toolbar, File menu, list menu).
+    void ButtonPrint_Action();
+    // Empties the print folder (or a given temporary folder), or makes it
+    // when missing; a link in its place or in it is removed, never followed.
+    void SubDelPrint();
+    void SubDelFolder(const QString &folder);
+    // The share menu under its toolbar button, and what one of its rows
+    // ("Email", "ShowDoc", "ShowZip") does with the selected pages.
+    void ButtonShare_Action();
+    void SubShare(const QString &tag);
+    // A new message in the desktop's mail composer, `file` attached ("" for none).
+    void SubSendEmail(const QString &file);
+    // Drags the selected rows' pages out of the list as files (32 rows at most).
+    void BVListItems_DragDocument(qint64 x, qint64 y);
+
+    // --- preferences
+    // The preferences window shown and brought to the front (Preferences
+    // command, Window menu item), made when none is open.
+    void SubOpenWinPrefs();
+    // The same, on its settings page (scanner) or its currency page.
+    void SubWinPrefsConfig();
+    void SubWinPrefsCurrency();
+    // Only while the window is open: its database page refreshed; the window closed.
+    void SubWinPrefsDBInfo();
+    void SubCloseWinPrefs();
+    // The window is open: the Window menu shows its item "WindowPrefs" meanwhile.
+    bool WinPrefsOpen() const;
+
+    // --- sync: synchronisation of the open archive with another archive file
+    // Picks the partner file and opens WinSync on it; refused (a beep) while
+    // the text index is rebuilt or a merge waits to be saved.
+    void SubDBSync();
 
 signals:
     // The newest reload's first page is in the list, with the totals line.

@@ -5,6 +5,8 @@
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
@@ -17,8 +19,8 @@
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
 #include "search/bvsearchfield.h"
+#include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 
 #include <QCheckBox>
@@ -220,7 +222,7 @@ void createFormControls(Main &m)
     m.TextAreaDetail->setTabChangesFocus(true);
     m.DateContractOK = place(m, checkMark(form), "DateContractOK", o, QRect(750, 431, 16, 16), L | B, 24);
     m.DateInvoiceOK = place(m, checkMark(form), "DateInvoiceOK", o, QRect(554, 311, 16, 16), L | B, 25);
-    m.BVTags1 = place(m, new PlaceholderTags(form), "BVTags1", o, QRect(422, 213, 347, 29), L | T, 2);
+    m.BVTags1 = place(m, new BVTags(form), "BVTags1", o, QRect(422, 213, 347, 29), L | T, 2);
     m.DateInvoiceOK2 = place(m, checkMark(form), "DateInvoiceOK2", o, QRect(554, 341, 16, 16), L | B, 28);
     m.FieldDate2 = place(m, fieldCombo(form), "FieldDate2", o, QRect(422, 338, 120, 20), L | B, 6);
 
@@ -238,7 +240,7 @@ void createFormControls(Main &m)
     m.LabelIsWarranty2 = caption(m, "LabelIsWarranty2", 429, L | B, false, Languages::Cons_Contract(), 38);
     m.LabelDetail = caption(m, "LabelDetail", 460, L | B, false, Languages::Cons_Detail(), 39);
 
-    m.BVSearchResult1 = place(m, new PlaceholderSearchResult(form), "BVSearchResult1", o,
+    m.BVSearchResult1 = place(m, new BVSearchResult(form), "BVSearchResult1", o,
                               QRect(372, 217, 366, 92), L | T, 27);
     m.BVSearchResult1->hide();
 
@@ -401,7 +403,7 @@ void createListAndToolbarControls(Main &m)
     m.TextPage = place(m, label(w, Languages::Cons_Page(), smallFont()), "TextPage", o, QRect(68, 958, 210, 18),
                        L | B, 71);
     m.TextPage->setEnabled(false);
-    m.LabelInfo = place(m, label(w, Languages::Cons_Found(), smallFont(), Qt::AlignHCenter), "LabelInfo", o,
+    m.LabelInfo = place(m, label(w, QString(), smallFont(), Qt::AlignHCenter), "LabelInfo", o,
                         QRect(539, 957, 248, 20), L | B, 72);
     auto *splitter = new Splitter(w);
     splitter->setBackdrop(Pictures::PicSplitter());

@@ -4,6 +4,8 @@
 #include "app/bvmodule.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -12,7 +14,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 
@@ -167,6 +169,7 @@ void Main::MainPage_Change()
     if (s.resetEditor) {
         RecordEdit = false;
         DataNotSaved = false;
+        LastSelectedScan.clear();
     }
     if (s.switchDataAnalysisEnabled)
         SwitchDataAnalysis->setEnabled(*s.switchDataAnalysisEnabled);

@@ -9,11 +9,11 @@
 #include "archive/sqlcondition.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "editor/bvsearchresult.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/placeholders.h"
 #include "navigation/book.h"
 #include "navigation/navcounts.h"
 #include "navigation/navlinks.h"
@@ -24,6 +24,8 @@
 #include "navigation/trash.h"
 #include "navigation/winaddfolder.h"
 #include "search/bvsearchfield.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,18 +379,25 @@ void Main::SubListTotalItems()
                        [this, cache = CountCache, rows, targets, search, file](Database &reader,
                                                                                quint64 connection) -> ReadWorker::Delivery {
                            const auto counts = cache->count(reader, connection, targets, search);
-                           return [this, rows, targets, counts, file] {
+                           QString error;
+                           if (std::any_of(counts.begin(), counts.end(), [](const auto &n) { return !n; }))
+                               error = reader.ErrorMessage();
+                           return [this, rows, targets, counts, file, error] {
                                if (file != db->DatabaseFile())
                                    return;
                                // A row is written only while it still stands
                                // where it was counted.
                                NavList *nav = navigationList();
+                               bool failed = false;
                                for (int i = 0; i < rows.size(); ++i) {
                                    if (nav->condition(rows[i]) == targets[i].condition
                                        && isPeriodRow(nav->cell(rows[i], CellCode)) == targets[i].periodRow)
                                        nav->setCell(rows[i], CellCount,
                                                     counts[i] ? QString::number(*counts[i]) : QString());
+                                   failed = failed || !counts[i];
                                }
+                               if (failed)
+                                   SubArchiveReadFailed(error);
                                nav->refresh();
                            };
                        });
@@ -398,16 +407,6 @@ void Main::SubRefresh()
 {
     navigationList()->refresh();
     update();
-}
-
-void Main::SubRefreshTAG()
-{
-    NavList *nav = navigationList();
-    const int row = nav->findRow(CellCode, QStringLiteral("TAG"));
-    if (row < 0 || !nav->expanded(row))
-        return;
-    nav->setExpanded(row, false);
-    nav->setExpanded(row, true);
 }
 
 void Main::ButtonDelete_Action()

@@ -1,11 +1,14 @@
 #include "navigation/navlinks.h"
 
+#include "editor/bvtags.h"
+#include "mainwindow/main.h"
+
 namespace NavLinks {
 
-void deleteTag(Main &, const QString &) {}
+void deleteTag(Main &m, const QString &name) { m.SubDeleteTAG(name); }
 
-void renameTag(Main &, const QString &, const QString &) {}
+void renameTag(Main &m, const QString &newName, const QString &oldName) { m.SubDBTagRename(newName, oldName); }
 
-void addTagToForm(Main &, const QString &) {}
+void addTagToForm(Main &m, const QString &name) { m.BVTags1->AddTag(name); }
 
 } // namespace NavLinks

@@ -5,15 +5,15 @@
 
 class Main;
 
-// What the navigation asks of other folders of the window whose part is
-// not built yet, each named after the operation it stands for.
+// What the navigation asks of the editor's tags, each named after the
+// operation it runs.
 namespace NavLinks {
 
-// Main::SubDeleteTAG: nothing until it lands.
+// Main::SubDeleteTAG: asks, then removes the tag from every record.
 void deleteTag(Main &m, const QString &name);
-// Main::SubDBTagRename: nothing until it lands.
+// Main::SubDBTagRename: the tag renamed in every record.
 void renameTag(Main &m, const QString &newName, const QString &oldName);
-// BVTags1.AddTag: nothing until the tag field lands.
+// BVTags1.AddTag: the tag added to the form's tag field.
 void addTagToForm(Main &m, const QString &name);
 
 } // namespace NavLinks

@@ -547,7 +547,9 @@ bool NavList::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+    // A key the caption editor leaves (Shift, an arrow) reaches the tree too:
+    // only keys typed on the tree itself are the list's.
+    if (watched == m_tree && event->type() == QEvent::KeyPress && m_tree->hasFocus()) {
         if (m_handlers.keyDown)
             m_handlers.keyDown(static_cast<QKeyEvent *>(event)->text());
     }

@@ -343,7 +343,20 @@ TEST(ItemSearch, KeepsNineSeparatorsWhenFieldsAreEmpty)
     ItemSearchValues values;
     values.company = QStringLiteral("A|B");
     values.contractDate = QDate(2025, 6, 30);
-    EXPECT_EQ(ItemSearch::build(values, deCH), QStringLiteral("||a|b||||.00||30.06.25|"));
+    EXPECT_EQ(ItemSearch::build(values, deCH), QStringLiteral("||a b||||.00||30.06.25|"));
+}
+
+TEST(ItemSearch, ABarInsideAValueCannotShiftTheFields)
+{
+    ItemSearchValues values;
+    values.category = QStringLiteral("|x|");
+    values.tags = QStringLiteral("a|b</tags>c");
+    values.detail = QStringLiteral("d||e");
+    const QStringList fields = ItemSearch::build(values, deCH).split(u'|');
+    ASSERT_EQ(fields.size(), 10);
+    EXPECT_EQ(fields.at(0), QStringLiteral(" x "));
+    EXPECT_EQ(fields.at(1), QStringLiteral("a b</tags>c"));
+    EXPECT_EQ(fields.at(9), QStringLiteral("d  e"));
 }
 
 TEST(ItemSearch, StoredDatesCountOnlyWithTenCharacters)

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "archive/backup.h"
@@ -68,6 +71,41 @@ QString markerOf(const QString &path)
 {
     Database db(path);
     return db.Connect() ? configValue(db, "Marker") : QStringLiteral("<no archive>");
+}
+
+// A writer that dies mid-transaction: a child process changes the marker
+// and adds enough rows for its small page cache to spill into the file,
+// then is killed before it commits. Its "-journal" is left hot.
+void killedWriter(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db,
+                            "PRAGMA cache_size=2; BEGIN; UPDATE Config SET Value='half written' WHERE Name='Marker';"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                            "INSERT INTO Config (Name, Value) SELECT 'Spill', hex(randomblob(900)) FROM n;",
+                            nullptr, nullptr, nullptr)
+                   == SQLITE_OK)
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer did not die mid-transaction";
+    ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+}
+
+QString integrity(const QString &path)
+{
+    Database db(path);
+    if (!db.Connect())
+        return QStringLiteral("<no archive>");
+    auto set = db.SQLSelect(QStringLiteral("PRAGMA integrity_check"));
+    return set && set->RowCount() ? set->text(0) : db.ErrorMessage();
 }
 
 class BackupRestore : public ::testing::Test
@@ -251,6 +289,67 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
     EXPECT_EQ(markerOf(oldFile()), "second");
     EXPECT_EQ(leftovers(), QStringList());
     expectOpenOnTheArchive();
+}
+
+// Without the roll-back first, the journal was played onto the restored
+// file at its first opening, and ".old" was left without its journal.
+TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
+{
+    main->db->Close();
+    killedWriter(archive());
+    answer = {otherArchive("from backup.kartovexdb", "second")};
+    main->SubRestore();
+
+    EXPECT_FALSE(QFileInfo::exists(archive() + "-journal"));
+    EXPECT_FALSE(QFileInfo::exists(oldFile() + "-journal"));
+    expectOpenOnTheArchive();
+    EXPECT_EQ(configValue(*main->db, "Marker"), "second");
+    main->db->Close();
+    EXPECT_EQ(integrity(archive()), "ok");
+    EXPECT_EQ(integrity(oldFile()), "ok");
+    EXPECT_EQ(markerOf(oldFile()), "current");
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(BackupRestore, BackupOfAnArchiveWithAHotJournalIsWholeAndTakesNoForeignJournal)
+{
+    main->db->Close();
+    killedWriter(archive());
+    const QString target = elsewhere("copy.kartovexdb");
+    // A journal beside the destination belongs to the file being replaced.
+    ASSERT_TRUE(QFile::copy(archive() + "-journal", target + "-journal"));
+    ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
+    answer = {target};
+    main->SubBackupDB();
+
+    EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
+    EXPECT_EQ(integrity(target), "ok");
+    EXPECT_EQ(markerOf(target), "current");
+    EXPECT_EQ(bytes(target), bytes(archive()));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Ok");
+}
+
+TEST_F(BackupRestore, TemporaryFilesOfAKilledCopyGoAtTheNextStart)
+{
+    const QString ledger = Backup::ledgerIn(dir.path());
+    const QString destination = elsewhere("copy.kartovexdb");
+    const QStringList leftover = {QDir(App::DBPath).filePath(".KartovexDB.kartovexdb.kvtmp-restore"),
+                                  QDir(App::DBPath).filePath("Beta.kartovexdb.kvtmp-AbC123"),
+                                  QDir(App::DBPath).filePath("Beta.kartovexdb.kvtmp-AbC123-journal"),
+                                  destination + ".kvtmp-Zz9Yx8"};
+    const QStringList kept = {archive(), QDir(App::DBPath).filePath("Beta.kartovexdb"), destination,
+                              elsewhere("notes.kvtmp-1")};
+    for (const QString &file : leftover + kept.mid(1))
+        ASSERT_EQ(FileOps::writeFile(file, "x"), FileOps::NoError);
+    ASSERT_EQ(FileOps::writeFile(ledger, destination.toUtf8() + '\n'), FileOps::NoError);
+
+    Backup::removeLeftovers(ledger, App::DBPath);
+    for (const QString &file : leftover)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ledger));
 }
 
 TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)

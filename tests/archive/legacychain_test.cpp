@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "archive/indexpending.h"
 #include "archive/legacychain.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
@@ -55,6 +56,8 @@ TEST_F(Chain, Version13ReachesVersion30InOneRun)
                            "01:null:-"}));
     EXPECT_EQ(column(check, "SELECT ContractTyp FROM Item ORDER BY ID"), QStringList({"0", "0"}));
     EXPECT_TRUE(check.TableExists("DocIndex"));
+    // The rebuild the step asks for is marked with it, in the file itself.
+    EXPECT_TRUE(IndexPending::isMarked(check));
     EXPECT_EQ(column(check, "SELECT Name FROM Item ORDER BY ID"), QStringList({"Garage Müller", "Assurance l'Étoile"}));
 }
 

@@ -1,4 +1,8 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -7,7 +11,9 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/archivenames.h"
+#include "archive/quickcheck.h"
 #include "archivefixtures.h"
+#include "common/archivebuilder.h"
 #include "archivetesting.h"
 #include "common/listwait.h"
 #include "kit/languages.h"
@@ -393,6 +399,76 @@ TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)
         EXPECT_EQ(ArchiveNames::archiveToOpen(dir.path(), c.name), c.chosen) << c.name;
     }
     EXPECT_EQ(ArchiveNames::archiveToOpen("/nonexistent/folder", "X"), "X");
+}
+
+// An archive that opens but whose records cannot be read is not shown as an
+// empty archive: the error comes once, with SQLite's own check of the file,
+// and the status line says that the archive could not be read.
+TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
+{
+    const auto damagedItemPage = [](const QString &path) {
+        qint64 pageSize = 0, root = 0;
+        {
+            Database db(path);
+            ASSERT_TRUE(db.Connect());
+            pageSize = db.SQLSelect("PRAGMA page_size")->integer(0);
+            root = db.SQLSelect("SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((root - 1) * pageSize));
+        file.write(QByteArray(int(pageSize), '\xff'));
+    };
+    const auto missingColumn = [](const QString &path) {
+        Database db(path);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.SQLExecute("ALTER TABLE Item DROP COLUMN ToDel") && db.Commit());
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+        const char *error;
+    } cases[] = {{"damaged.kartovexdb", damagedItemPage, "malformed"}, {"column.kartovexdb", missingColumn, "ToDel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<ArchiveRecord> records(60);
+        for (int i = 0; i < records.size(); ++i)
+            records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(200, u'x');
+        ASSERT_TRUE(ArchiveBuilder().records(records).write(archive(c.name)));
+        c.damage(archive(c.name));
+        messages.shown.clear();
+
+        main->SubDBOpen(c.name);
+        for (int keystroke = 0; keystroke < 3; ++keystroke)
+            main->SubReadItem();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
+        main->SubReadItem();
+        ASSERT_TRUE(waitForList(*main));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+        EXPECT_EQ(messages.shown[0].operation, "Error");
+        EXPECT_TRUE(messages.shown[0].text.contains(c.error)) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
+        EXPECT_EQ(main->LabelInfo->text(), QuickCheck::Cons_ArchiveUnreadable());
+    }
+    // SQLite's check finds the damaged page.
+    EXPECT_NE(QuickCheck::run(archive("damaged.kartovexdb")), "ok");
+    EXPECT_EQ(QuickCheck::run(archive("column.kartovexdb")), "ok");
+}
+
+TEST_F(Opening, WithoutAnArchiveTheStatusLineHoldsNoPlaceholder)
+{
+    EXPECT_FALSE(main->LabelInfo->text().contains("$$"));
+    // A file that is no archive leaves the window without one.
+    QFile notes(archive("notes.kartovexdb"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, no archive");
+    notes.close();
+    main->SubDBOpen("notes.kartovexdb");
+    ASSERT_TRUE(main->settings.LastOpenDB.isEmpty());
+    main->SubReadItem();
+    EXPECT_FALSE(main->LabelInfo->text().contains("$$")) << main->LabelInfo->text().toStdString();
 }
 
 } // namespace

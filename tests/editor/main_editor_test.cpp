@@ -26,7 +26,8 @@
 #include "mainwindow/canvas.h"
 #include "common/listwait.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -192,6 +193,60 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
     EXPECT_TRUE(QFileInfo::exists(file));
 }
 
+// A page run that fails half-way (a trigger refuses the second text row)
+// leaves no record to be saved twice: the form, the rows and the files stay,
+// nothing is stamped, and the message names the file.
+TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
+{
+    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
+                                                "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
+                                                "SELECT RAISE(ABORT, 'disk full'); END")));
+    ASSERT_TRUE(m.db->Commit());
+    const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
+    m.settings.DelFilesInScanFolder = true;
+    const QString first = picture(QStringLiteral("first.png"));
+    const QString second = picture(QStringLiteral("second.png"));
+    addIntakeRow(first, QStringLiteral("SCAN"), true);
+    addIntakeRow(second, QStringLiteral("SCAN"), true);
+    fillRequiredFields();
+    m.MainPage->setValue(2);
+    m.DataNotSaved = true;
+
+    m.ButtonSave_Action();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
+    EXPECT_TRUE(messages.at(0).title.endsWith(QStringLiteral("second.png"))) << messages.at(0).title.toStdString();
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("disk full")));
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage"));
+    EXPECT_TRUE(m.DataNotSaved);
+    EXPECT_EQ(m.ListScan->topLevelItemCount(), 2);
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), stamp);
+}
+
+TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
+{
+    const QString first = QDir(scan()).filePath(QStringLiteral("locked.pdf"));
+    const QString second = QDir(scan()).filePath(QStringLiteral("odd.png"));
+    ASSERT_TRUE(TestBytes::writeFile(first, "%PDF-1.7 no body"));
+    ASSERT_TRUE(TestBytes::writeFile(second, "not a picture"));
+    addIntakeRow(first, QStringLiteral("SCAN"), true);
+    addIntakeRow(second, QStringLiteral("SCAN"), true);
+    addIntakeRow(picture(QStringLiteral("fine.png")), QStringLiteral("SCAN"), true);
+    fillRequiredFields();
+
+    ASSERT_TRUE(m.SubAddToDB());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("locked.pdf")));
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("odd.png")));
+    EXPECT_FALSE(messages.at(0).text.contains(QStringLiteral("fine.png")));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan")), QStringLiteral("3"));
+}
+
 TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
 {
     m.settings.DelFilesInScanFolder = true;
@@ -202,7 +257,7 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     addIntakeRow(waiting, QStringLiteral("SCAN"), false);
     addIntakeRow(dropped, QStringLiteral("DRAG"), true);
     fillRequiredFields();
-    m.BVTags1->setProperty("Value", QStringLiteral("Auto</tags>Été"));
+    m.BVTags1->setValue(QStringLiteral("Auto</tags>Été"));
     m.DataNotSaved = true;
 
     ASSERT_TRUE(m.SubAddToDB());
@@ -285,6 +340,45 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_TRUE(QFileInfo::exists(QDir(scan()).filePath(QStringLiteral("one.png"))));
     ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
     EXPECT_EQ(m.ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
+}
+
+// Another copy of the program deletes the record while this form holds it.
+TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
+{
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        *m.db, RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+                                    QDateTime::currentDateTime()),
+        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")}},
+        RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    const QString id = QString::number(stored.id);
+    m.SubRecordEdit(id);
+    ASSERT_EQ(m.ListScan->topLevelItemCount(), 2);
+    const QString cached = m.ListScan->topLevelItem(0)->text(1);
+    const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
+
+    Database other(m.db->DatabaseFile());
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {stored.id}));
+    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {stored.id}));
+    ASSERT_TRUE(other.Commit());
+
+    m.FieldCompany->setText(QStringLiteral("Garage Neuf"));
+    m.ChangeRecordScan = true;
+    m.DataNotSaved = true;
+    m.ButtonSave_Action();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("n'existe plus")));
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_TRUE(m.RecordEdit);
+    EXPECT_TRUE(m.DataNotSaved);
+    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage Neuf"));
+    EXPECT_EQ(m.ListScan->topLevelItemCount(), 2);
+    EXPECT_TRUE(QFileInfo::exists(cached));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), stamp);
 }
 
 // C's own short date names the month ("14 Mar 2025"): the form must still

@@ -8,6 +8,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 #include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
@@ -203,45 +205,68 @@ TEST_F(Store, OnlySavedScanFilesAreDeletedAndOnlyWithTheSetting)
     }
 }
 
-TEST_F(Store, AnEmptyFileIsStoredButNotOfferedForDeletion)
+TEST_F(Store, AnEmptyStoredPageIsKeptButNotOfferedForDeletion)
 {
-    const QString empty = QDir(scan()).filePath(QStringLiteral("empty.png"));
+    // A page that an older version stored without bytes comes back as a
+    // 0-byte page file when its record is edited; it stays a page.
+    const QString empty = QDir(caches()).filePath(QStringLiteral("File_1-1.png"));
     writeBytes(empty, QByteArray());
     const QString picture = makePicture(QStringLiteral("photo.png"));
     const RecordStore::NewRecord saved = RecordStore::addRecord(
-        db, itemRow(), {row(empty, QStringLiteral("image/png"), true), row(picture, QStringLiteral("image/png"), true)},
+        db, itemRow(),
+        {row(empty, QStringLiteral("image/png"), true, IntakeSource::Cache), row(picture, QStringLiteral("image/png"), true)},
         RecordStore::PageSources());
     ASSERT_EQ(saved.stage, RecordStore::NewRecord::Done);
     EXPECT_EQ(saved.pages.storedRows, (QVector<int>{0, 1}));
     EXPECT_EQ(saved.pages.nonEmptyRows, (QVector<int>{1}));
 }
 
-TEST_F(Store, AnUnreadableFileStoresNoPageAndKeepsEveryFile)
+TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
 {
     const QString picture = makePicture(QStringLiteral("photo.png"));
-    const QString folder = QDir(scan()).filePath(QStringLiteral("folder.png"));
-    ASSERT_TRUE(QDir().mkdir(folder));
-    const QString missing = QDir(scan()).filePath(QStringLiteral("gone.png"));
-    const std::pair<QString, DocFiles::FileRead::Status> cases[] = {{folder, DocFiles::FileRead::OpenFailed},
-                                                                     {missing, DocFiles::FileRead::Missing}};
-    for (const auto &[bad, status] : cases) {
+    const QString big = makePicture(QStringLiteral("big.png"), QSize(1800, 1600));
+    const auto path = [&](const char *name) { return QDir(scan()).filePath(QLatin1String(name)); };
+    ASSERT_TRUE(QDir().mkdir(path("folder.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.pdf")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.pdf")));
+    writeBytes(path("empty.pdf"), QByteArray());
+    // SQLite's length limit, lowered on this connection, stands for the 1 GB
+    // one: the file is refused before it is read.
+    const qint64 limit = QFileInfo(big).size() - 1;
+    ASSERT_LT(QFileInfo(picture).size(), limit);
+    const struct
+    {
+        QString file;
+        DocFiles::FileRead::Status status;
+    } cases[] = {{path("folder.png"), DocFiles::FileRead::OpenFailed},
+                 {path("gone.png"), DocFiles::FileRead::Missing},
+                 {path("pipe.pdf"), DocFiles::FileRead::NotRegular},
+                 {path("zero.pdf"), DocFiles::FileRead::NotRegular},
+                 {path("empty.pdf"), DocFiles::FileRead::Empty},
+                 {big, DocFiles::FileRead::TooLarge}};
+    for (const auto &c : cases) {
+        const qint64 before = db.lengthLimit(c.status == DocFiles::FileRead::TooLarge ? int(limit) : -1);
         const RecordStore::NewRecord saved = RecordStore::addRecord(
-            db, itemRow(), {row(picture, QStringLiteral("image/png"), true), row(bad, QStringLiteral("image/png"), true)},
+            db, itemRow(), {row(picture, QStringLiteral("image/png"), true), row(c.file, QStringLiteral("image/png"), true)},
             RecordStore::PageSources());
-        EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed);
+        db.lengthLimit(int(before));
+        EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed) << c.file.toStdString();
         EXPECT_EQ(saved.pages.file.row, 1);
-        EXPECT_EQ(saved.pages.file.status, status);
-        if (status == DocFiles::FileRead::Missing)
+        EXPECT_EQ(saved.pages.file.path, c.file);
+        EXPECT_EQ(saved.pages.file.status, c.status) << c.file.toStdString();
+        if (c.status == DocFiles::FileRead::Missing)
             EXPECT_EQ(saved.pages.file.code, 101);
-        else
-            EXPECT_NE(saved.pages.file.code, 0);
+        if (c.status == DocFiles::FileRead::TooLarge)
+            EXPECT_EQ(saved.pages.file.limit, limit);
         // Nothing for the caller to delete, nothing stored, nothing pending.
+        EXPECT_EQ(saved.id, 0);
         EXPECT_TRUE(saved.pages.storedRows.isEmpty());
-        EXPECT_TRUE(saved.pages.nonEmptyRows.isEmpty());
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {saved.id}), 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex WHERE ItemID=?"), {saved.id}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
         EXPECT_FALSE(db.inTransaction());
     }
+    EXPECT_TRUE(QFileInfo(picture).isFile());
 }
 
 TEST_F(Store, AFailedItemInsertWritesNothing)
@@ -273,10 +298,11 @@ TEST_F(Store, AFailedPageStatementRollsTheWholeRunBack)
         RecordStore::PageSources());
     EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed);
     EXPECT_TRUE(saved.error.contains(QStringLiteral("text refused")));
+    EXPECT_EQ(saved.pages.failedPath, b);
     EXPECT_TRUE(saved.pages.storedRows.isEmpty());
-    // The record stays, committed, without a single page: no half run is left
-    // for a later commit to store.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item WHERE ID=?"), {saved.id}), 1);
+    // The record goes with its pages: no record without pages is left to be
+    // saved again as a duplicate, and no half run for a later commit.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
@@ -473,19 +499,28 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
     EXPECT_FALSE(db.inTransaction());
 }
 
-TEST_F(Edit, ARecordThatIsGoneGetsNoPages)
+TEST_F(Edit, ARecordThatIsGoneGetsNothingWritten)
 {
-    const QVector<IntakeRow> rows = load().rows;
+    // An unchecked stored page would be copied back to the scan folder.
+    QVector<IntakeRow> rows = load().rows;
+    rows[0].checked = false;
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id}));
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id}));
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {id}));
     ASSERT_TRUE(db.Commit());
-    const RecordStore::EditResult saved =
-        RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
+    RecordStore::EditSave save = edit(rows, true);
+    bool merged = false;
+    save.merge = [&merged](Database &) { return merged = true; };
+    const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
     EXPECT_TRUE(saved.connected);
     EXPECT_FALSE(saved.found);
+    EXPECT_FALSE(merged);
+    EXPECT_TRUE(saved.copiedBack.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
+    EXPECT_FALSE(db.inTransaction());
+    for (const IntakeRow &r : rows)
+        EXPECT_TRUE(QFileInfo(r.path).isFile()) << r.path.toStdString();
 }
 
 TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
@@ -616,6 +651,9 @@ TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
 {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("Old")},
+                                                             {QStringLiteral("Tags"), QStringLiteral("t")},
+                                                             {QStringLiteral("Name"), QStringLiteral("n")},
+                                                             {QStringLiteral("Info"), QStringLiteral("i")},
                                                              {QStringLiteral("Search"), QStringLiteral("old|t|n|i|||.00|||")}}));
     }
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
@@ -629,28 +667,29 @@ TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.at(0).contains(QStringLiteral("record refused")));
     EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=3")), QStringLiteral("Été"));
-    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")), QStringLiteral("ete|t|n|i|||.00|||"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")).split(u'|').mid(0, 4),
+              QStringList({"ete", "t", "n", "i"}));
     EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=2")), QStringLiteral("Old"));
     EXPECT_FALSE(db.inTransaction());
 }
 
-TEST(RecordStoreSearch, ANewCategoryReplacesOnlyTheFirstField)
+TEST_F(Store, ANewCategoryKeepsTheTenFieldsOfTheSearchText)
 {
-    const struct
-    {
-        const char *category;
-        const char *stored;
-        const char *search;
-    } cases[] = {
-        {"", "auto|a|b|c|d|e|f|g|h|i", "|a|b|c|d|e|f|g|h|i"},
-        {"Café L'Été", "x|y", "cafe lete|y"},
-        {"X", "", "x"},
-        {"X", "no separator", "x"},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(RecordStore::searchWithCategory(QString::fromUtf8(c.category), QString::fromUtf8(c.stored)),
-                  QString::fromUtf8(c.search))
-            << c.stored;
+    // Values holding "|" once shifted every field after them.
+    ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("a|b")},
+                                                         {QStringLiteral("Tags"), QStringLiteral("x|y</tags>z")},
+                                                         {QStringLiteral("Name"), QStringLiteral("Garage")},
+                                                         {QStringLiteral("Detail"), QStringLiteral("Note")},
+                                                         {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
+    ASSERT_TRUE(db.Commit());
+    for (const QString &category : {QStringLiteral("Café|Été"), QString()}) {
+        EXPECT_TRUE(RecordStore::updateCategory(db, {QStringLiteral("1")}, category, {}).isEmpty());
+        const QStringList fields = text(QStringLiteral("SELECT Search FROM Item")).split(u'|');
+        ASSERT_EQ(fields.size(), 10) << category.toStdString();
+        EXPECT_EQ(fields.at(0), category.isEmpty() ? QString() : QStringLiteral("cafe ete"));
+        EXPECT_EQ(fields.at(1), QStringLiteral("x y</tags>z"));
+        EXPECT_EQ(fields.at(2), QStringLiteral("garage"));
+        EXPECT_EQ(fields.at(9), QStringLiteral("note"));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "intake/scantype.h"
@@ -252,12 +254,8 @@ TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(*whole, bytes);
 
-    const auto empty = Main::SubOpenScan(writeFile(QStringLiteral("empty.pdf"), {}));
-    ASSERT_TRUE(empty.has_value());
-    EXPECT_TRUE(empty->isEmpty());
-
     EXPECT_FALSE(Main::SubOpenScan(path(QStringLiteral("missing.pdf"))).has_value());
-    EXPECT_TRUE(shown.isEmpty()) << "neither an empty nor a missing file is reported";
+    EXPECT_TRUE(shown.isEmpty()) << "a missing file is not reported";
 
     // A folder exists but gives no stream: a failure, warned, never empty bytes.
     const QString folder = path(QStringLiteral("folder.pdf"));
@@ -266,6 +264,29 @@ TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).title, Languages::Cons_Error() + QStringLiteral(" folder.pdf"));
     EXPECT_EQ(shown.at(0).text, QStringLiteral("OpenScanFile.Read error: 21"));
+}
+
+// Special files named like documents are refused at once, each with a
+// message naming it: nothing blocks on a FIFO, nothing reads /dev/zero.
+TEST_F(DocFilesTest, OpenScanRefusesSpecialEmptyAndOversizeFiles)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.pdf"))));
+    writeFile(QStringLiteral("empty.pdf"), {});
+    for (const QString name : {QStringLiteral("pipe.pdf"), QStringLiteral("zero.pdf"), QStringLiteral("empty.pdf")}) {
+        shown.clear();
+        EXPECT_FALSE(Main::SubOpenScan(path(name)).has_value()) << name.toStdString();
+        ASSERT_EQ(shown.size(), 1) << name.toStdString();
+        EXPECT_EQ(shown.at(0).title, Languages::Cons_Error() + u' ' + name);
+        EXPECT_FALSE(shown.at(0).text.isEmpty());
+    }
+
+    const QString doc = writeFile(QStringLiteral("doc.pdf"), QByteArray(5000, 'x'));
+    const DocFiles::FileRead tooLarge = DocFiles::readWholeFile(doc, 4999);
+    EXPECT_EQ(tooLarge.status, DocFiles::FileRead::TooLarge);
+    EXPECT_TRUE(tooLarge.bytes.isEmpty());
+    EXPECT_TRUE(DocFiles::failureText(tooLarge, 4999).contains(QStringLiteral("4999")));
+    EXPECT_EQ(DocFiles::readWholeFile(doc, 5000).bytes.size(), 5000);
 }
 
 TEST_F(DocFilesTest, ExtractTextFoldsEveryPageOfAPdf)

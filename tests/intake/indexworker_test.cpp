@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "archive/database.h"
+#include "archive/indexpending.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
@@ -150,6 +151,45 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
     // A file that is no archive.
     archivePath = dir.filePath(QStringLiteral("missing.kartovexdb"));
     EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Failed);
+}
+
+// The archive's mark of a rebuild it waits for goes with a finished index
+// only: a cut-short run is started again at the next opening.
+TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
+{
+    const auto marked = [this] {
+        ASSERT_TRUE(IndexPending::mark(archive.db) && archive.db.Commit());
+    };
+    const auto stillMarked = [this] { return IndexPending::isMarked(archive.db); };
+
+    marked();
+    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::NoPages);
+    EXPECT_FALSE(stillMarked());
+
+    archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
+    marked();
+    const auto cancelling = [this](const QString &path) {
+        cancel = true;
+        return Main::SubExtractText(path);
+    };
+    EXPECT_EQ(rebuild(cancelling).outcome, IndexRebuild::Result::Cancelled);
+    EXPECT_TRUE(stillMarked());
+    cancel = false;
+
+    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON DocIndex BEGIN SELECT RAISE(ABORT, 'no new rows'); END")));
+    ASSERT_TRUE(archive.db.Commit());
+    QTemporaryDir second;
+    work.swap(second);
+    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Failed);
+    EXPECT_TRUE(stillMarked());
+
+    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
+    ASSERT_TRUE(archive.db.Commit());
+    QTemporaryDir third;
+    work.swap(third);
+    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Done);
+    EXPECT_FALSE(stillMarked());
 }
 
 TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)

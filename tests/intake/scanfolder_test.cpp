@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "app/forms.h"
 #include "intake/scanfolder.h"
 
@@ -74,13 +76,25 @@ TEST_F(ScanFolderTest, PollAddsOnlyNewExistingFiles)
 {
     write(QStringLiteral("old.pdf"));
     write(QStringLiteral("new.png"));
-    // A link whose file is gone: the reset lists it, the poll does not.
-    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere.pdf")), path(QStringLiteral("gone.pdf"))));
     const QMap<QString, QString> known{{QDir::toNativeSeparators(path(QStringLiteral("old.pdf"))), QString()}};
 
     EXPECT_EQ(names(ScanFolder::newEntries(dir.path(), known)), QStringList{QStringLiteral("new.png")});
-    EXPECT_EQ(names(ScanFolder::list(dir.path())),
-              (QStringList{QStringLiteral("gone.pdf"), QStringLiteral("new.png"), QStringLiteral("old.pdf")}));
+    EXPECT_EQ(names(ScanFolder::list(dir.path())), (QStringList{QStringLiteral("new.png"), QStringLiteral("old.pdf")}));
+}
+
+// Only regular files are listed: a FIFO would block the save, /dev/zero would
+// fill the memory, and a link would store a file from anywhere on the disk.
+TEST_F(ScanFolderTest, SpecialFilesAndLinksAreNeverListed)
+{
+    write(QStringLiteral("letter.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("x.pdf"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.pdf"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), path(QStringLiteral("passwd.pdf"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("letter.pdf")), path(QStringLiteral("again.pdf"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere.pdf")), path(QStringLiteral("gone.pdf"))));
+
+    EXPECT_EQ(names(ScanFolder::list(dir.path())), QStringList{QStringLiteral("letter.pdf")});
+    EXPECT_EQ(names(ScanFolder::newEntries(dir.path(), {})), QStringList{QStringLiteral("letter.pdf")});
 }
 
 TEST_F(ScanFolderTest, AnUnsetOrMissingFolderListsNothing)

@@ -8,7 +8,9 @@
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
 
@@ -112,7 +114,8 @@ TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
     EXPECT_EQ(m.SliderSizeM2->value(), 256);
     EXPECT_FALSE(m.TextPage->isEnabled());
     EXPECT_EQ(m.TextPage->text(), QStringLiteral("Document"));
-    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("Trouvé $$ entrée pour un total de"));
+    // Before an archive is open the status line shows no unfilled "$$".
+    EXPECT_EQ(m.LabelInfo->text(), QString());
     EXPECT_EQ(m.FieldCompany->maxLength(), 255);
     EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("0"));
     EXPECT_FALSE(m.FieldWarranty->isEnabled());

@@ -3,7 +3,8 @@
 #include "kit/splitter.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
-#include "mainwindow/placeholders.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
 #include "viewer/docview.h"
 
 #include <QApplication>

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -623,8 +624,8 @@ TEST(NavigationList, RenameThroughTheInPlaceEditor)
     editor->setText("Rechnungen");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
-    QApplication::processEvents();
-    EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), "Rechnungen");
+    // The editor commits after the key, then the caption's end runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.textOf("SELECT Name FROM Book WHERE Typ='IN'") == "Rechnungen"; }, 2000));
     EXPECT_EQ(t.cell(t.row("IN"), CellCaption), "Rechnungen");
 }
 

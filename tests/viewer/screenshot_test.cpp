@@ -76,7 +76,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     m.SubReadPreview();
     m.ButtonViewDoc_Action();
     ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Pdf);
-    const QImage pdf = save(&m, QStringLiteral("document-pdf"));
+    const QImage pdf = save(m.Surface, QStringLiteral("document-pdf"));
     const QRect bar = m.windowRect(m.CanvasFondView);
     EXPECT_EQ(pdf.pixelColor(bar.left() + 5, bar.top() + 10), QColor(62, 62, 62));
     const QRect bottom = m.windowRect(m.CanvasBottomView);
@@ -86,7 +86,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
 
     m.ButtonPRight_Action();
     ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Picture);
-    const QImage picture = save(&m, QStringLiteral("document-picture"));
+    const QImage picture = save(m.Surface, QStringLiteral("document-picture"));
     const QRect view = m.windowRect(m.HTMLScan);
     EXPECT_NE(picture.pixelColor(view.center()), QColor(255, 255, 255)) << "the picture in the middle";
     App::CachesPath.clear();

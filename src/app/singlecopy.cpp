@@ -1,0 +1,115 @@
+#include "app/singlecopy.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "kit/languages.h"
+
+namespace {
+
+// An abstract socket address (Linux): no file to leave behind, no length
+// limit from the folder's path.
+socklen_t addressOf(const QByteArray &name, sockaddr_un &address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const qsizetype length = std::min<qsizetype>(name.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(length));
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+} // namespace
+
+SingleCopy::SingleCopy(const QString &appFolder, QObject *parent) : QObject(parent), m_folder(appFolder) {}
+
+SingleCopy::~SingleCopy()
+{
+    delete m_notifier;
+    if (m_server >= 0)
+        ::close(m_server);
+}
+
+QString SingleCopy::Cons_AlreadyRunning(const QString &lang)
+{
+    return Languages::text(QStringLiteral("App.Cons_AlreadyRunning"),
+                           QStringLiteral("Kartovex est déjà ouvert sur ce dossier de données. Utilisez la fenêtre "
+                                          "de Kartovex déjà ouverte."),
+                           lang);
+}
+
+QString SingleCopy::lockFile(const QString &appFolder)
+{
+    return QDir(appFolder).filePath(QStringLiteral("Kartovex.lock"));
+}
+
+QByteArray SingleCopy::socketName(const QString &appFolder)
+{
+    const QByteArray path = QFileInfo(appFolder).absoluteFilePath().toUtf8();
+    return "kartovex-" + QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex();
+}
+
+SingleCopy::Start SingleCopy::start()
+{
+    if (m_lock)
+        return Start::First;
+    auto lock = std::make_unique<QLockFile>(lockFile(m_folder));
+    // The lock lasts as long as the copy runs, however long that is; only a
+    // lock whose process has gone is stale.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError)
+        return askRunningCopy() ? Start::HandedOver : Start::AlreadyRunning;
+    m_lock = std::move(lock);
+    listen();
+    return Start::First;
+}
+
+bool SingleCopy::listen()
+{
+    m_server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_server < 0)
+        return false;
+    sockaddr_un address;
+    const socklen_t length = addressOf(socketName(m_folder), address);
+    if (::bind(m_server, reinterpret_cast<const sockaddr *>(&address), length) != 0 || ::listen(m_server, 4) != 0) {
+        ::close(m_server);
+        m_server = -1;
+        return false;
+    }
+    m_notifier = new QSocketNotifier(m_server, QSocketNotifier::Read);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleCopy::acceptRequest);
+    return true;
+}
+
+void SingleCopy::acceptRequest()
+{
+    const int client = ::accept4(m_server, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0)
+        return;
+    // Every connection asks for the window; what it wrote is not read.
+    ::close(client);
+    emit showRequested();
+}
+
+bool SingleCopy::askRunningCopy() const
+{
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0)
+        return false;
+    sockaddr_un address;
+    const socklen_t length = addressOf(socketName(m_folder), address);
+    // The connection itself is the request: the running copy may take it
+    // and close it before these bytes arrive, which must not end this one.
+    const bool asked = ::connect(client, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+    if (asked)
+        [[maybe_unused]] const auto n = ::send(client, "show\n", 5, MSG_NOSIGNAL);
+    ::close(client);
+    return asked;
+}

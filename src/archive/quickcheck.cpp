@@ -1,0 +1,33 @@
+#include "archive/quickcheck.h"
+
+#include <QStringList>
+
+#include "archive/database.h"
+#include "kit/languages.h"
+
+namespace QuickCheck {
+
+QString run(const QString &file, int maxLines)
+{
+    Database db(file);
+    db.setReadOnly(true);
+    if (!db.Connect())
+        return db.ErrorMessage();
+    QStringList lines;
+    const bool read = db.SQLSelectEach(QStringLiteral("PRAGMA quick_check(%1)").arg(std::max(1, maxLines)), {},
+                                       [&lines](const RecordSet &row) {
+                                           lines.append(row.text(0));
+                                           return true;
+                                       });
+    if (!read)
+        return db.ErrorMessage();
+    return lines.join(u'\n');
+}
+
+QString Cons_ArchiveUnreadable(const QString &lang)
+{
+    return Languages::text(QStringLiteral("Main.Cons_ArchiveUnreadable"),
+                           QStringLiteral("La base de données n'a pas pu être lue."), lang);
+}
+
+} // namespace QuickCheck

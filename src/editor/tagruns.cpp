@@ -1,0 +1,208 @@
+#include "editor/tagruns.h"
+
+#include <mutex>
+#include <optional>
+
+#include "app/itemsearch.h"
+#include "archive/database.h"
+#include "archive/writerun.h"
+#include "editor/tagdictionary.h"
+
+namespace TagRuns {
+
+namespace {
+
+const QString kTagsSavepoint = QStringLiteral("tag_run");
+
+// The columns the search text is built from, then ID and the stored Tags
+// and Search, in this order.
+const QString kRowColumns = QStringLiteral(
+    "Category,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail,ID,Tags,Search");
+enum Column { Category, Name, Info, ItemDate, ItemDate2, Amount, Currency, ContractDate, Detail, Id, TagsText, Search };
+
+// One record to write: its ID and its new Tags and Search.
+struct Change
+{
+    qint64 id = 0;
+    QString tags;
+    QString search;
+};
+
+QString searchWith(const RecordSet &row, const QString &tags, const QLocale &locale)
+{
+    const ItemSearchValues values = ItemSearch::fromStored(
+        row.text(Category), tags, row.text(Name), row.text(Info), row.text(ItemDate), row.text(ItemDate2),
+        row.value(Amount).toDouble(), row.text(Currency), row.text(ContractDate), row.text(Detail));
+    return ItemSearch::build(values, locale);
+}
+
+// The change of a row whose tags become `tags`; none when neither Tags nor
+// Search would change.
+std::optional<Change> changeOf(const RecordSet &row, const QString &tags, const QLocale &locale)
+{
+    const QString search = searchWith(row, tags, locale);
+    if (tags == row.text(TagsText) && search == row.text(Search))
+        return std::nullopt;
+    return Change{row.integer(Id), tags, search};
+}
+
+bool write(Database &db, const Change &change)
+{
+    return db.SQLExecute(QStringLiteral("UPDATE Item SET Tags=?,Search=? WHERE ID=?"),
+                         {change.tags, change.search, change.id});
+}
+
+// Every record carrying `name`, trash included, rewritten by `rewrite`, as
+// one run committed at its end. LIKE compares the case of A to Z only, so
+// the records are chosen here by the identity rule rather than in SQL.
+RunResult rewriteCarriers(Database &db, const QString &name, const std::function<QString(const QString &)> &rewrite,
+                          const QLocale &locale)
+{
+    RunResult result;
+    if (!db.Connect() || name.trimmed().isEmpty())
+        return result;
+    std::lock_guard lock(db.mutex());
+    QVector<Change> changes;
+    const bool read = db.SQLSelectEach(
+        QStringLiteral("SELECT %1 FROM Item WHERE Tags<>''").arg(kRowColumns), {}, [&](const RecordSet &row) {
+            const QString stored = row.text(TagsText);
+            if (carries(stored, name)) {
+                if (const std::optional<Change> change = changeOf(row, rewrite(stored), locale))
+                    changes.append(*change);
+            }
+            return true;
+        });
+    if (!read)
+        return {false, db.ErrorMessage(), 0};
+    if (changes.isEmpty())
+        return result;
+    const WriteResult run = commitRun(db, runInSavepoint(db, kTagsSavepoint, [&] {
+                                          for (const Change &change : std::as_const(changes)) {
+                                              if (!write(db, change))
+                                                  return false;
+                                          }
+                                          return true;
+                                      }));
+    if (!run.ok)
+        return {false, run.error, 0};
+    result.changed = int(changes.size());
+    return result;
+}
+
+} // namespace
+
+QString renamed(const QString &stored, const QString &oldName, const QString &newName)
+{
+    const QString replacement = newName.trimmed();
+    QString result;
+    for (const QString &piece : stored.split(Tags::separator())) {
+        if (!result.isEmpty())
+            result += Tags::separator();
+        result += Tags::sameTag(piece, oldName) ? replacement : piece.trimmed();
+    }
+    return result;
+}
+
+QString without(const QString &stored, const QString &name)
+{
+    QString result;
+    for (const QString &piece : stored.split(Tags::separator())) {
+        if (Tags::sameTag(piece, name))
+            continue;
+        if (!result.isEmpty())
+            result += Tags::separator();
+        result += piece.trimmed();
+    }
+    return result;
+}
+
+bool carries(const QString &stored, const QString &name)
+{
+    for (const QString &piece : stored.split(Tags::separator())) {
+        if (Tags::sameTag(piece, name))
+            return true;
+    }
+    return false;
+}
+
+RunResult renameTag(Database &db, const QString &oldName, const QString &newName, const QLocale &locale)
+{
+    return rewriteCarriers(
+        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, locale);
+}
+
+RunResult deleteTag(Database &db, const QString &name, const QLocale &locale)
+{
+    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, locale);
+}
+
+QStringList setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText,
+                    const std::function<void()> &onCommitted, const QLocale &locale)
+{
+    QStringList errors;
+    if (!db.Connect())
+        return errors;
+    for (const qint64 id : ids) {
+        std::optional<Change> change;
+        {
+            std::lock_guard lock(db.mutex());
+            const auto set = db.SQLSelect(QStringLiteral("SELECT %1 FROM Item WHERE ID=?").arg(kRowColumns), {id});
+            if (!set || set->RowCount() == 0)
+                continue;
+            change = changeOf(*set, tagsText, locale);
+        }
+        if (!change)
+            continue;
+        const WriteResult run =
+            commitRun(db, runInSavepoint(db, kTagsSavepoint, [&] { return write(db, *change); }));
+        if (!run.ok) {
+            errors.append(run.error);
+            continue;
+        }
+        if (onCommitted)
+            onCommitted();
+    }
+    return errors;
+}
+
+QStringList carriedNames(Database &db, const QVector<qint64> &ids)
+{
+    QStringList names;
+    if (!db.Connect())
+        return names;
+    for (const qint64 id : ids) {
+        const auto set = db.SQLSelect(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id});
+        if (set && set->RowCount() > 0)
+            names += Tags::names(set->text(0));
+    }
+    return names;
+}
+
+QVector<bool> checkStates(const QStringList &keys, const QStringList &carried)
+{
+    QVector<bool> states;
+    states.reserve(keys.size());
+    for (const QString &key : keys) {
+        bool held = false;
+        for (const QString &name : carried) {
+            if (Tags::sameTag(key, name)) {
+                held = true;
+                break;
+            }
+        }
+        states.append(held);
+    }
+    return states;
+}
+
+QString appliedText(const QStringList &names, const QVector<bool> &checked)
+{
+    TagDictionary kept;
+    for (int i = 0; i < names.size() && i < checked.size(); ++i) {
+        if (checked.at(i))
+            kept.add(names.at(i));
+    }
+    return kept.keys().join(Tags::separator());
+}
+
+} // namespace TagRuns

@@ -1,0 +1,273 @@
+#include "editor/wintags.h"
+
+#include <QAbstractItemDelegate>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/bvmodule.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "editor/tagruns.h"
+#include "kit/dialogparts.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "mainwindow/main.h"
+#include "platform/beep.h"
+
+namespace {
+
+QPointer<WinTags> s_instance;
+
+const QColor kBackground(209, 215, 226);
+constexpr int kStateRole = Qt::UserRole;
+
+// The tag icon at half its pixel size, as every interface picture is drawn.
+QPixmap tagIcon(bool checked)
+{
+    QPixmap picture = QPixmap::fromImage(checked ? Pictures::IcTagON() : Pictures::IcTagOFF());
+    picture.setDevicePixelRatio(2);
+    return picture;
+}
+
+} // namespace
+
+WinTags *WinTags::instance() { return s_instance.data(); }
+
+WinTags *WinTags::Open(Main &main)
+{
+    if (!s_instance) {
+        s_instance = new WinTags(main);
+        const QRect parent = main.frameGeometry();
+        s_instance->move(parent.center() - QPoint(s_instance->width() / 2, s_instance->height() / 2));
+        s_instance->show();
+        BVModule::WinTagsOpen = true;
+        s_instance->SubRefresh();
+    } else {
+        s_instance->show();
+    }
+    s_instance->raise();
+    s_instance->activateWindow();
+    return s_instance.data();
+}
+
+WinTags::WinTags(Main &main)
+    : QWidget(&main, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                         | Qt::WindowMaximizeButtonHint),
+      m(main)
+{
+    setObjectName(QStringLiteral("WinTags"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Languages::Cons_TagsSelection());
+    resize(240, 380);
+    setMinimumSize(240, 300);
+    setMaximumSize(420, 1200);
+    setFocusPolicy(Qt::ClickFocus);
+
+    Label1 = new QLabel(Languages::Cons_TagsSelInfo(), this);
+    Label1->setWordWrap(true);
+    Label1->setFont(DialogParts::pixelFont(11));
+
+    ListTags = new QTreeWidget(this);
+    ListTags->setObjectName(QStringLiteral("ListTags"));
+    ListTags->setColumnCount(2);
+    ListTags->setHeaderHidden(true);
+    ListTags->setRootIsDecorated(false);
+    ListTags->setFrameShape(QFrame::NoFrame);
+    ListTags->setAttribute(Qt::WA_MacShowFocusRect, false);
+    ListTags->setSelectionMode(QAbstractItemView::NoSelection);
+    ListTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListTags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListTags->setUniformRowHeights(true);
+    ListTags->setIconSize(QSize(16, 16));
+    ListTags->header()->setStretchLastSection(true);
+    ListTags->setColumnWidth(0, 32);
+    QPalette palette = ListTags->palette();
+    palette.setColor(QPalette::Base, kBackground);
+    palette.setColor(QPalette::AlternateBase, kBackground);
+    ListTags->setPalette(palette);
+    ListTags->viewport()->installEventFilter(this);
+    connect(ListTags->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        const int row = m_editedRow;
+        m_editedRow = -1;
+        ListTags_CellLostFocus(row);
+    });
+
+    ButtonAdd = new QPushButton(QStringLiteral("+"), this);
+    ButtonAdd->setEnabled(false);
+    LabelAdd = new QLabel(Languages::Cons_AddToDB(), this);
+    LabelAdd->setFont(DialogParts::pixelFont(11));
+    ButtonApply = new QPushButton(Languages::Cons_Apply(), this);
+    ButtonApply->setEnabled(false);
+    ButtonApply->setAutoDefault(false);
+    connect(ButtonAdd, &QPushButton::clicked, this, &WinTags::ButtonAdd_Action);
+    connect(ButtonApply, &QPushButton::clicked, this, &WinTags::ButtonApply_Action);
+}
+
+int WinTags::rowCount() const { return ListTags->topLevelItemCount(); }
+
+QString WinTags::rowName(int row) const
+{
+    const QTreeWidgetItem *item = ListTags->topLevelItem(row);
+    return item ? item->text(1) : QString();
+}
+
+bool WinTags::rowChecked(int row) const
+{
+    const QTreeWidgetItem *item = ListTags->topLevelItem(row);
+    return item && item->data(1, kStateRole).toString() == QLatin1String("1");
+}
+
+void WinTags::setChecked(QTreeWidgetItem *item, bool checked)
+{
+    item->setData(1, kStateRole, checked ? QStringLiteral("1") : QStringLiteral("0"));
+    item->setData(0, Qt::DecorationRole, tagIcon(checked));
+}
+
+QTreeWidgetItem *WinTags::addRow(const QString &name, bool checked)
+{
+    auto *item = new QTreeWidgetItem(ListTags);
+    item->setText(1, name);
+    item->setSizeHint(1, QSize(0, 24));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    setChecked(item, checked);
+    return item;
+}
+
+void WinTags::SubRefresh()
+{
+    ListTags->clear();
+    if (!m.db->Connect())
+        return;
+    QVector<qint64> ids;
+    for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row) {
+        if (m.BVListItems->Selected(row))
+            ids.append(m.BVListItems->Cell(row, DocRow::CellID).toLongLong());
+    }
+    if (ids.isEmpty()) {
+        ButtonAdd->setEnabled(false);
+        ButtonApply->setEnabled(false);
+        return;
+    }
+    const QStringList keys = m.Var_Tags.keys();
+    const QVector<bool> states = TagRuns::checkStates(keys, TagRuns::carriedNames(*m.db, ids));
+    for (int i = 0; i < keys.size(); ++i)
+        addRow(keys.at(i), states.at(i));
+    ButtonAdd->setEnabled(true);
+    ButtonApply->setEnabled(true);
+}
+
+void WinTags::ListTags_CellClick(int row, bool contextual)
+{
+    QTreeWidgetItem *item = ListTags->topLevelItem(row);
+    if (!item)
+        return;
+    if (!contextual) {
+        setChecked(item, !rowChecked(row));
+        return;
+    }
+    QMenu menu(this);
+    QAction *remove = menu.addAction(Languages::Cons_DelTag());
+    remove->setData(QStringLiteral("DelTag"));
+    if (menu.exec(QCursor::pos()) == remove)
+        m.SubDeleteTAG(item->text(1));
+}
+
+void WinTags::ButtonAdd_Action()
+{
+    raise();
+    activateWindow();
+    const int count = rowCount();
+    if (count > 0 && rowName(count - 1).trimmed().isEmpty())
+        return;
+    ListTags->setFocus();
+    QTreeWidgetItem *item = addRow(QString(), true);
+    m_editedRow = rowCount() - 1;
+    ListTags->scrollToItem(item);
+    ListTags->editItem(item, 1);
+}
+
+void WinTags::ListTags_CellLostFocus(int row)
+{
+    m_editedRow = -1;
+    if (row >= 0 && row < rowCount()) {
+        const QString name = rowName(row).trimmed();
+        if (name.isEmpty() || m.Var_Tags.contains(name)) {
+            Beep::sound();
+            delete ListTags->takeTopLevelItem(row);
+        }
+    }
+    ListTags->setCurrentItem(nullptr);
+}
+
+void WinTags::ButtonApply_Action()
+{
+    QStringList names;
+    QVector<bool> checked;
+    for (int row = 0; row < rowCount(); ++row) {
+        names.append(rowName(row));
+        checked.append(rowChecked(row));
+    }
+    m.SubUpdateTag(TagRuns::appliedText(names, checked));
+    // The window may have been closed while a message was shown.
+    if (s_instance == this)
+        SubRefresh();
+}
+
+void WinTags::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The designed places in a 240 x 380 window, kept at their edges.
+    const int dw = width() - 240;
+    const int dh = height() - 380;
+    Label1->setGeometry(10, 10, 220 + dw, 30);
+    ListTags->setGeometry(10, 50, 220 + dw, 245 + dh);
+    ButtonAdd->setGeometry(20, 305 + dh, 24, 24);
+    LabelAdd->setGeometry(48, 305 + dh, 182 + dw, 24);
+    ButtonApply->setGeometry(20, 340 + dh, 200 + dw, 20);
+}
+
+void WinTags::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    g.fillRect(rect(), kBackground);
+}
+
+void WinTags::mousePressEvent(QMouseEvent *event)
+{
+    // Ends an edit of a name, so its end rule runs.
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void WinTags::closeEvent(QCloseEvent *event)
+{
+    BVModule::WinTagsOpen = false;
+    // The next opening makes a new window, even before this one is deleted.
+    if (s_instance == this)
+        s_instance.clear();
+    QWidget::closeEvent(event);
+}
+
+bool WinTags::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListTags->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = ListTags->indexAt(press->position().toPoint());
+        const bool contextual =
+            press->button() == Qt::RightButton
+            || (press->button() == Qt::LeftButton && (press->modifiers() & Qt::MetaModifier));
+        if (index.isValid())
+            ListTags_CellClick(index.row(), contextual);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class Main;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The floating tag window: every tag of the open archive as a checklist for
+// the records selected in the document list (a tag is checked when one of
+// them carries it), new names added with "+", a tag deleted everywhere from
+// a row's context menu, and Apply giving every selected record exactly the
+// checked tags. Nothing is written before Apply; any refresh (a change of
+// the selection, a reload of the list) drops the pending checks and rows.
+// One instance, made on first use and made anew after it was closed.
+class WinTags : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Shows the window (made when none is open) or brings it to the front.
+    static WinTags *Open(Main &main);
+    // The open window; null when it is closed.
+    static WinTags *instance();
+
+    QLabel *Label1 = nullptr;
+    QTreeWidget *ListTags = nullptr;
+    QPushButton *ButtonAdd = nullptr;
+    QLabel *LabelAdd = nullptr;
+    QPushButton *ButtonApply = nullptr;
+
+    // Rebuilds the checklist for the selection and sets both buttons.
+    void SubRefresh();
+    void ButtonApply_Action();
+    void ButtonAdd_Action();
+    // A click on row r: a plain click flips its check, a contextual one
+    // offers to delete the tag; a click below the rows does nothing.
+    void ListTags_CellClick(int row, bool contextual);
+    // The end of the in-place edit of row r's name.
+    void ListTags_CellLostFocus(int row);
+
+    // Row access: the name (cell 1) and the state (cell 2, "1" or "0").
+    int rowCount() const;
+    QString rowName(int row) const;
+    bool rowChecked(int row) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit WinTags(Main &main);
+    QTreeWidgetItem *addRow(const QString &name, bool checked);
+    void setChecked(QTreeWidgetItem *item, bool checked);
+
+    Main &m;
+    int m_editedRow = -1;
+};

@@ -1,0 +1,419 @@
+// The main window's answers to the menu bar: the binding of item names to
+// handlers, each command, and the enabling pass before a menu opens.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+
+#include "app/app.h"
+#include "app/bvmodule.h"
+#include "archive/database.h"
+#include "archive/writerun.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "kit/pictures.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/categorylist.h"
+#include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
+#include "mainwindow/menuenabling.h"
+#include "mainwindow/winabout.h"
+#include "navigation/fichieritems.h"
+#include "navigation/trash.h"
+#include "platform/beep.h"
+#include "platform/fileops.h"
+#include "viewer/viewstore.h"
+
+namespace {
+
+// The record ID of the list's current row (its first selected row); none
+// without a selection.
+std::optional<QString> currentRecord(Main &m)
+{
+    const qint64 row = m.BVListItems->ListIndex();
+    if (row < 0 || row >= m.BVListItems->ListCount())
+        return std::nullopt;
+    return m.BVListItems->Cell(row, DocRow::CellID);
+}
+
+// A command whose window this build does not include: the item is in the
+// menu with its text and shortcut, and choosing it only beeps.
+bool notInThisBuild()
+{
+    Beep::sound();
+    return true;
+}
+
+// Commits a write run that went through; false, with the error shown, otherwise.
+bool commitOrShow(Database &db, const WriteResult &run)
+{
+    const WriteResult committed = commitRun(db, run);
+    if (!committed.ok)
+        BVMsg::Error(Languages::Cons_Error(), committed.error);
+    return committed.ok;
+}
+
+QIcon halfSize(const QImage &picture)
+{
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(BVModule::DrawRetinaPic(picture)));
+}
+
+MenuEnabling::Input enablingInput(Main &m)
+{
+    MenuEnabling::Input in;
+    in.selCount = m.BVListItems->SelCount();
+    in.listIndex = m.BVListItems->ListIndex();
+    in.page = m.MainPage->Value();
+    in.buttonAdd = m.ButtonAdd->isEnabled();
+    in.buttonEdit = m.ButtonEdit->isEnabled();
+    in.buttonDelete = m.ButtonDelete->isEnabled();
+    in.dontDisplayMSG = m.settings.DontDisplayMSG;
+    return in;
+}
+
+// A cell of the single selected row; none unless exactly one row is selected.
+std::optional<QString> singleRowCell(Main &m, const MenuEnabling::Input &in, DocRow::Cell cell)
+{
+    if (!MenuEnabling::singleRow(in) || in.listIndex >= m.BVListItems->ListCount())
+        return std::nullopt;
+    return m.BVListItems->Cell(in.listIndex, cell);
+}
+
+void fillCategoryMenu(Main &m, const QStringList &categories)
+{
+    const MenuEnabling::Input in = enablingInput(m);
+    QList<QAction *> entries;
+    const QIcon bookmark = halfSize(Pictures::IcBookmark());
+    for (const MenuEnabling::Entry &e : MenuEnabling::categoryEntries(categories, Languages::Cons_DelCategory(),
+                                                                      singleRowCell(m, in, DocRow::CellCategory))) {
+        auto *entry = new FichierCategoryItem(e.text, e.tag);
+        entry->setCheckable(e.checked);
+        entry->setChecked(e.checked);
+        if (e.tag == QLatin1String("CAT"))
+            entry->setIcon(bookmark);
+        // A separator with a text is drawn as a heading.
+        if (entry->isSeparator())
+            entry->setText(QString());
+        entries << entry;
+    }
+    MainMenu::instance().fillSubmenu(QStringLiteral("FichierCategory"), entries);
+}
+
+} // namespace
+
+void Main::AddMenuHandlers()
+{
+    using Handler = bool (Main::*)();
+    static const std::pair<const char *, Handler> bindings[] = {
+        {"EditPrefs", &Main::_EditPrefs_Action},
+        {"FichierAdd", &Main::_FichierAdd_Action},
+        {"FichierDisplay", &Main::_FichierDisplay_Action},
+        {"FichierEdit", &Main::_FichierEdit_Action},
+        {"FichierPrint", &Main::_FichierPrint_Action},
+        {"FichierRemove", &Main::_FichierRemove_Action},
+        {"FileQuit", &Main::_FileQuit_Action},
+        {"HelpAbout", &Main::_HelpAbout_Action},
+        {"FichierBackup", &Main::_FichierBackup_Action},
+        {"FichierExport", &Main::_FichierExport_Action},
+        {"FichierRestore", &Main::_FichierRestore_Action},
+        {"HelpOnWeb", &Main::_HelpOnWeb_Action},
+        {"HelpUserGuide", &Main::_HelpUserGuide_Action},
+        {"FichierEmptyTrash", &Main::_FichierEmptyTrash_Action},
+        {"WindowZoom", &Main::_WindowZoom_Action},
+        {"WindowPrefs", &Main::_WindowPrefs_Action},
+        {"WindowMain", &Main::_WindowMain_Action},
+        {"WindowDock", &Main::_WindowDock_Action},
+        {"FichierSync", &Main::_FichierSync_Action},
+        {"WindowFullScreen", &Main::_WindowFullScreen_Action},
+        {"HelpResetMSG", &Main::_HelpResetMSG_Action},
+        {"FichierGroup", &Main::_FichierGroup_Action},
+        {"FichierTags", &Main::_FichierTags_Action},
+    };
+    MenuCategories = new CategoryList(this);
+    connect(MenuCategories, &CategoryList::updated, this, [this] {
+        if (db->Connect())
+            fillCategoryMenu(*this, MenuCategories->current(db->DatabaseFile()));
+    });
+    MainMenu &bar = MainMenu::instance();
+    for (const auto &[name, handler] : bindings)
+        bar.bind(this, QString::fromLatin1(name), [this, handler] { return (this->*handler)(); });
+    // The list's own pass answers only while it holds the focus; the
+    // window's pass runs last, so the toolbar buttons decide edit and remove.
+    bar.setEnablingPass(this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == BVListItems || BVListItems->isAncestorOf(focus)))
+            BVListItems_EnableMenuItems();
+        Event_EnableMenuItems();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Commands whose windows this build does not include.
+
+bool Main::_FichierGroup_Action() { return notInThisBuild(); }
+
+bool Main::_FichierPrint_Action()
+{
+    ButtonPrint_Action();
+    return true;
+}
+
+bool Main::_FichierExport_Action()
+{
+    SubExport(true);
+    return true;
+}
+
+bool Main::_FichierTags_Action()
+{
+    SubOpenWinTags();
+    return true;
+}
+
+bool Main::_FichierSync_Action()
+{
+    SubDBSync();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Preferences: the open preferences window is the owner of "WindowPrefs".
+
+bool Main::_EditPrefs_Action()
+{
+    SubOpenWinPrefs();
+    return true;
+}
+
+bool Main::_WindowPrefs_Action()
+{
+    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs"))) {
+        prefs->show();
+        prefs->raise();
+        prefs->activateWindow();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// File menu
+
+bool Main::_FichierAdd_Action()
+{
+    SubReadScanList(true);
+    return true;
+}
+
+bool Main::_FichierDisplay_Action()
+{
+    if (const auto id = currentRecord(*this))
+        SubReadView(*id);
+    return true;
+}
+
+bool Main::_FichierEdit_Action()
+{
+    if (const auto id = currentRecord(*this))
+        SubRecordEdit(*id);
+    return true;
+}
+
+bool Main::_FichierRemove_Action()
+{
+    SubRemoveSelection();
+    return true;
+}
+
+void Main::SubRemoveSelection()
+{
+    const qint64 current = BVListItems->ListIndex();
+    if (current < 0 || current >= BVListItems->ListCount())
+        return;
+    RecordID = BVListItems->Cell(current, DocRow::CellID);
+    QStringList toTrash;
+    QStringList forGood;
+    for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
+        if (!BVListItems->Selected(row))
+            continue;
+        const QString id = BVListItems->Cell(row, DocRow::CellID);
+        (BVListItems->Cell(row, DocRow::CellInTrash) == QLatin1String("X") ? forGood : toTrash) << id;
+    }
+    // One kind of row: the trash's own questions and runs.
+    if (forGood.isEmpty()) {
+        SubConfirmDel();
+        return;
+    }
+    if (toTrash.isEmpty()) {
+        SubConfirmDelFromTrash();
+        return;
+    }
+    // Both kinds: each group is asked about and written on its own.
+    const auto countText = [](const QString &text, const QStringList &ids) {
+        return Languages::fillFirst(text, u"$$", QString::number(ids.size()));
+    };
+    const bool trashAgreed =
+        BVMsg::Delete(toTrash.size() > 1 ? countText(Languages::Cons_ConfirmDelAll(), toTrash) : Languages::Cons_ConfirmDel(),
+                      toTrash.size() > 1 ? Languages::Cons_ConfirmDelTextAll() : Languages::Cons_ConfirmDelText())
+        == QLatin1String("yes");
+    const bool deleteAgreed =
+        BVMsg::Delete(forGood.size() > 1 ? Languages::Cons_ConfirmDelAllFromTrash() : Languages::Cons_ConfirmDelFromTrash(),
+                      Languages::Cons_Caution())
+        == QLatin1String("yes");
+    if (!trashAgreed && !deleteAgreed)
+        return;
+    if (db->Connect()) {
+        bool changed = false;
+        if (trashAgreed)
+            changed = commitOrShow(*db, Trash::setInTrash(*db, Trash::ids(toTrash), true)) || changed;
+        if (deleteAgreed) {
+            const WriteResult run = Trash::deleteForGood(*db, Trash::ids(forGood));
+            if (run.ok)
+                SubDBReadTags();
+            changed = commitOrShow(*db, run) || changed;
+        }
+        if (changed)
+            SubDBChanged();
+    }
+    SubReadItem();
+    if (MainPage->Value() != 0)
+        MainPage->setValue(0);
+}
+
+bool Main::_FichierBackup_Action()
+{
+    SubBackupDB();
+    return true;
+}
+
+bool Main::_FichierRestore_Action()
+{
+    SubRestore();
+    return true;
+}
+
+bool Main::_FichierEmptyTrash_Action()
+{
+    SubConfirmEmptyTrash();
+    return true;
+}
+
+bool Main::_FileQuit_Action()
+{
+    // The close may be refused (while the text index is rebuilt).
+    close();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Window menu: each command reads the window's real state.
+
+bool Main::_WindowZoom_Action()
+{
+    if (BVModule::IsZoomed(this))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    else
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+bool Main::_WindowMain_Action()
+{
+    Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+    if (BVModule::IsZoomed(this))
+        state &= ~Qt::WindowMaximized;
+    setWindowState(state);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+bool Main::_WindowDock_Action()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+    return true;
+}
+
+bool Main::_WindowFullScreen_Action()
+{
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Help menu
+
+bool Main::_HelpAbout_Action()
+{
+    WinAbout::ShowModal(this);
+    return true;
+}
+
+bool Main::_HelpOnWeb_Action()
+{
+    WinAbout::openWebSite();
+    return true;
+}
+
+bool Main::_HelpUserGuide_Action()
+{
+    // The guide is compiled in: a copy in the caches folder is what the
+    // default application opens. Any step that fails ends it silently.
+    if (App::CachesPath.isEmpty() || !QFileInfo(App::CachesPath).isDir())
+        return true;
+    QFile resource(QStringLiteral(":/UserGuide.pdf"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray guide = resource.readAll();
+    const QString path = QDir(App::CachesPath).filePath(QStringLiteral("UserGuide.pdf"));
+    if (guide.isEmpty() || FileOps::writeFile(path, guide) != FileOps::NoError)
+        return true;
+    ViewStore::openFile(path);
+    return true;
+}
+
+bool Main::_HelpResetMSG_Action()
+{
+    settings.DontDisplayMSG = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Enabling pass
+
+
+void Main::Event_EnableMenuItems()
+{
+    MainMenu &bar = MainMenu::instance();
+    const MenuEnabling::Input in = enablingInput(*this);
+
+    bar.setEnabled(QStringLiteral("HelpResetMSG"), in.dontDisplayMSG);
+
+    QList<QAction *> folders;
+    for (const MenuEnabling::Entry &e :
+         MenuEnabling::folderEntries(BookOrder, Var_Book, singleRowCell(*this, in, DocRow::CellFolder))) {
+        auto *entry = new FichierTypeItem(e.text, e.tag);
+        entry->setCheckable(e.checked);
+        entry->setChecked(e.checked);
+        entry->setIcon(halfSize(Var_Icon.value(e.tag)));
+        folders << entry;
+    }
+    bar.fillSubmenu(QStringLiteral("FichierTypeDoc"), folders);
+
+    // A list read while the menu waited for it too long follows when it
+    // is ready (see AddMenuHandlers).
+    fillCategoryMenu(*this, db->Connect() ? MenuCategories->current(db->DatabaseFile()) : QStringList());
+
+    if (QAction *prefs = bar.item(QStringLiteral("EditPrefs")))
+        prefs->setText(Languages::Cons_Preferences());
+    for (const auto &[name, enabled] : MenuEnabling::states(in))
+        bar.setEnabled(name, enabled);
+}

@@ -1,0 +1,64 @@
+#include "mainwindow/menuenabling.h"
+
+namespace MenuEnabling {
+
+namespace {
+
+bool sameText(const std::optional<QString> &selected, const QString &text)
+{
+    return selected && selected->compare(text, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool singleRow(const Input &in) { return in.selCount == 1 && in.listIndex != -1; }
+
+QVector<QPair<QString, bool>> states(const Input &in)
+{
+    const bool any = in.selCount > 0;
+    const bool listPage = in.page == 0;
+    return {
+        {QStringLiteral("HelpResetMSG"), in.dontDisplayMSG},
+        {QStringLiteral("FichierTags"), any},
+        {QStringLiteral("EditPrefs"), true},
+        {QStringLiteral("FichierExport"), any && listPage},
+        {QStringLiteral("FichierCategory"), any && listPage},
+        {QStringLiteral("FichierTypeDoc"), any && listPage},
+        {QStringLiteral("FichierPrint"), any && listPage},
+        {QStringLiteral("FichierGroup"), in.selCount > 1 && in.selCount < 24 && listPage},
+        {QStringLiteral("FichierAdd"), in.buttonAdd},
+        {QStringLiteral("FichierEdit"), in.buttonEdit},
+        {QStringLiteral("FichierRemove"), in.buttonDelete},
+    };
+}
+
+QVector<Entry> folderEntries(const QStringList &order, const QMap<QString, QString> &names,
+                             const std::optional<QString> &selectedCode)
+{
+    QStringList codes;
+    for (const QString &code : order)
+        if (names.contains(code) && !codes.contains(code))
+            codes << code;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (!codes.contains(it.key()))
+            codes << it.key();
+    QVector<Entry> entries;
+    for (const QString &code : codes)
+        entries.append({names.value(code), code, sameText(selectedCode, code)});
+    return entries;
+}
+
+QVector<Entry> categoryEntries(const QStringList &categories, const QString &removeText,
+                               const std::optional<QString> &selectedCategory)
+{
+    QVector<Entry> entries;
+    if (categories.isEmpty() || categories.first().isEmpty())
+        return entries;
+    for (const QString &category : categories)
+        entries.append({category, QStringLiteral("CAT"), sameText(selectedCategory, category)});
+    entries.append({QStringLiteral("-"), QString(), false});
+    entries.append({removeText, QStringLiteral("DELCAT"), false});
+    return entries;
+}
+
+} // namespace MenuEnabling

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// What the main window's enabling pass decides before a menu opens or a
+// shortcut is used, from plain inputs.
+namespace MenuEnabling {
+
+struct Input
+{
+    qint64 selCount = 0;       // selected rows of the document list
+    qint64 listIndex = -1;     // its first selected row; -1 none
+    int page = 0;              // 0 list, 1 document view, 2 add/edit form
+    bool buttonAdd = false;    // the toolbar's add, edit and delete buttons are enabled
+    bool buttonEdit = false;
+    bool buttonDelete = false;
+    bool dontDisplayMSG = false;
+};
+
+// The items the pass sets, in the order it sets them, with their state:
+//   HelpResetMSG by dontDisplayMSG; FichierTags with a selection on any
+//   page; EditPrefs always; FichierExport, FichierCategory, FichierTypeDoc
+//   and FichierPrint with a selection on page 0; FichierGroup with 2 to 23
+//   rows on page 0; FichierAdd, FichierEdit, FichierRemove as their buttons.
+QVector<QPair<QString, bool>> states(const Input &in);
+
+// Whether exactly one row is selected (count 1 and a selected index).
+bool singleRow(const Input &in);
+
+// One entry of the File menu's folder or category submenu.
+struct Entry
+{
+    QString text;       // "-" for the separator
+    QString tag;        // folder code, "CAT", "DELCAT"; "" for the separator
+    bool checked = false;
+};
+
+// One entry per folder: the codes in `order` that `names` holds, then any
+// other code of `names` in key order; text the name, tag the code. The entry
+// whose code equals `selectedCode` (letter case ignored) is checked; pass
+// nullopt unless exactly one row is selected.
+//   order {"RE","IN"}, names {IN: Factures, RE: Reçus}, selected "re"
+//     -> [Reçus RE checked] [Factures IN]
+QVector<Entry> folderEntries(const QStringList &order, const QMap<QString, QString> &names,
+                             const std::optional<QString> &selectedCode);
+
+// One "CAT" entry per category as the query returned them, then the
+// separator and the "DELCAT" entry `removeText`; nothing at all when the
+// list is empty or its first category is. Checked as for the folders.
+QVector<Entry> categoryEntries(const QStringList &categories, const QString &removeText,
+                               const std::optional<QString> &selectedCategory);
+
+} // namespace MenuEnabling

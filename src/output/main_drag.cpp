@@ -1,0 +1,92 @@
+// Dragging documents out of the document list.
+
+#include <QDir>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/app.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "mainwindow/main.h"
+#include "output/dragout.h"
+#include "output/winprint.h"
+#include "viewer/bvpreview.h"
+
+namespace {
+
+void startDrag(BVListBox *source, const DragOut::Drag &drag)
+{
+    if (DragOut::starter()) {
+        DragOut::starter()(drag);
+        return;
+    }
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &file : drag.files)
+        urls.append(QUrl::fromLocalFile(file));
+    if (!urls.isEmpty())
+        data->setUrls(urls);
+    QDrag system(source);
+    system.setMimeData(data);
+    system.setPixmap(QPixmap::fromImage(drag.picture));
+    system.setHotSpot(QPoint(0, 0));
+    system.exec(Qt::CopyAction);
+}
+
+} // namespace
+
+void Main::BVListItems_DragDocument(qint64 x, qint64 y)
+{
+    // Files dropped back on the window during the drag are ours: not taken
+    // in. The flag falls on every way out.
+    SelfDraged = true;
+    struct Reset
+    {
+        Main &m;
+        ~Reset()
+        {
+            m.BVListItems->setCursor(Qt::ArrowCursor);
+            m.SelfDraged = false;
+        }
+    } reset{*this};
+
+    const QPoint position{int(x), int(y)};
+    if (BVListItems->SelCount() > DragOut::MaxFileRows) {
+        startDrag(BVListItems, {{},
+                                DragOut::messagePicture(Pictures::PicInfo(), Languages::Cons_DragExport(),
+                                                        Languages::Cons_DragExportMsg()),
+                                position});
+        return;
+    }
+    if (App::CachesPath.isEmpty())
+        return;
+    const QString folder = QDir(App::CachesPath).filePath(DragOut::folderName());
+    SubDelFolder(folder);
+    if (!QFileInfo(folder).isDir())
+        return;
+    if (!db->Connect() || BVListItems->SelCount() == 0)
+        return;
+    QStringList ids;
+    for (qint64 row = 0; row < BVListItems->ListCount(); ++row)
+        if (row == BVListItems->ListIndex() || BVListItems->Selected(row))
+            ids.append(BVListItems->Cell(row, DocRow::CellID));
+    QImage thumbnail;
+    bool thumbnailTaken = false;
+    const DragOut::Written written = DragOut::writeRecords(*db, ids, folder, [&] {
+        if (!thumbnailTaken && BVPreview1) {
+            thumbnail = BVPreview1->PicPreview();
+            thumbnailTaken = !thumbnail.isNull();
+        }
+    });
+    if (written.failed()) {
+        WinPrint::showCopyError(written.failedFile, written.errorCode);
+        return;
+    }
+    const int count = int(written.files.size());
+    const QImage picture = DragOut::filesPicture(Pictures::PicDragDoc(), thumbnail, count, written.extension);
+    startDrag(BVListItems, {count == 1 ? written.files : QStringList{folder}, picture, position});
+}

@@ -1,0 +1,69 @@
+// The toolbar's share menu: the selected pages mailed, shown in their folder
+// or zipped.
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+
+#include "app/app.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "mainwindow/main.h"
+#include "output/printcopies.h"
+#include "output/sharefiles.h"
+#include "output/winprint.h"
+#include "platform/processrunner.h"
+#include "platform/usercancel.h"
+
+void Main::ButtonShare_Action()
+{
+    if (!ButtonShare->isEnabled())
+        return;
+    QMenu menu(this);
+    for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient)) {
+        if (row.text == QLatin1String("-"))
+            menu.addSeparator();
+        else
+            menu.addAction(row.text)->setData(row.tag);
+    }
+    const QRect button = windowRect(ButtonShare);
+    const QAction *chosen = menu.exec(Surface->mapToGlobal(button.topLeft() + QPoint(-10, 38)));
+    if (chosen)
+        SubShare(chosen->data().toString());
+}
+
+void Main::SubShare(const QString &tag)
+{
+    const QStringList ids = WinPrint::selectedIds(*BVListItems);
+    SubDelKartovexFiles(true);
+    if (App::CachesPath.isEmpty())
+        return;
+    QStringList copies;
+    if (db->Connect()) {
+        UserCancel cancel;
+        PrintCopies::Run run;
+        run.folder = QDir(App::CachesPath).filePath(ShareFiles::folderName());
+        run.naming = PrintCopies::Naming::StoredFirst;
+        run.beforeRecord = [&cancel](qint64) { return !cancel.requested(); };
+        const PrintCopies::Outcome outcome = PrintCopies::copyRecords(*db, ids, run);
+        if (outcome.cancelled)
+            return;
+        if (outcome.failed()) {
+            WinPrint::showCopyError(outcome.failedFile, outcome.errorCode);
+            return;
+        }
+        copies = outcome.copies;
+    }
+    const auto warning = ShareFiles::act(
+        tag, copies, App::CachesPath, ShareFiles::Settings{settings.UseSystemShare, settings.MailClient},
+        [this] { SubDelKartovexFiles(false); }, [this](const QString &file) { SubSendEmail(file); });
+    if (warning)
+        BVMsg::Warning(warning->title, warning->text);
+}
+
+void Main::SubSendEmail(const QString &file)
+{
+    const ShareFiles::Command command = ShareFiles::composerCommand(Languages::Cons_EmailSubject(), file);
+    ProcessRunner::launch(command.program, command.arguments);
+}

@@ -1,0 +1,95 @@
+#include "output/printcopies.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "archive/database.h"
+#include "platform/fileops.h"
+#include "viewer/docnames.h"
+#include "viewer/viewstore.h"
+
+namespace PrintCopies {
+
+namespace {
+
+constexpr qint64 LastCountedTry = 1000;
+
+QString fileStem() { return QStringLiteral("File_"); }
+
+} // namespace
+
+QString counterText(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+bool taken(const QString &folder, const QString &name)
+{
+    const QFileInfo info(QDir(folder).filePath(name));
+    return info.exists() || info.isSymLink();
+}
+
+QString chooseName(Naming naming, const QString &storedName, const QString &typeName, qint64 *counter,
+                   const std::function<bool(const QString &name)> &isTaken)
+{
+    const QString extension = DocNames::extension(typeName);
+    const QString stored = naming == Naming::StoredFirst ? FileOps::safeBaseName(storedName) : QString();
+    QString candidate;
+    do {
+        ++*counter;
+        if (stored.isEmpty())
+            candidate = fileStem() + counterText(*counter) + extension;
+        else if (isTaken(stored))
+            candidate = stored.section(QLatin1Char('.'), 0, 0) + QLatin1Char('_') + counterText(*counter) + extension;
+        else
+            candidate = stored;
+    } while (isTaken(candidate) && *counter <= LastCountedTry);
+    return candidate;
+}
+
+std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell)
+{
+    const auto id = ViewStore::recordId(idCell);
+    if (!id)
+        return std::nullopt;
+    const auto set = db.SQLSelect(QStringLiteral("SELECT Image, Typ, FileName FROM Scan where ItemID=?"), {*id});
+    if (!set || set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
+        return std::nullopt;
+    QVector<Page> pages;
+    pages.reserve(set->RowCount());
+    for (; !set->atEnd(); set->MoveNext())
+        pages.append(Page{set->blob(QStringLiteral("Image")), set->text(QStringLiteral("Typ")),
+                          set->text(QStringLiteral("FileName"))});
+    return pages;
+}
+
+Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run)
+{
+    Outcome outcome;
+    qint64 counter = 0;
+    const auto isTaken = [&run](const QString &name) { return taken(run.folder, name); };
+    for (qint64 i = 0; i < idCells.size(); ++i) {
+        if (run.beforeRecord && !run.beforeRecord(i)) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+        const auto pages = recordPages(db, idCells[i]);
+        if (!pages)
+            continue;
+        for (const Page &page : *pages) {
+            const QString name = chooseName(run.naming, page.fileName, page.typ, &counter, isTaken);
+            QString path;
+            if (!FileOps::joinInside(run.folder, name, &path))
+                continue;
+            const int code = FileOps::writeFile(path, page.image);
+            if (code != FileOps::NoError) {
+                outcome.failedFile = path;
+                outcome.errorCode = code;
+                return outcome;
+            }
+            outcome.copies.append(path);
+            if (run.copied)
+                run.copied(path);
+        }
+    }
+    return outcome;
+}
+
+} // namespace PrintCopies

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class Database;
+
+// Plain copies of stored pages in a temporary folder, which printing,
+// opening in the default application and sharing hand to other programs.
+// No window state and no messages: the callers show what went wrong.
+namespace PrintCopies {
+
+// The copy counter in names, six digits at least:
+//   1 -> "000001"   1001 -> "001001"   1234567 -> "1234567"
+QString counterText(qint64 n);
+
+// Whether a name is taken in a folder: any entry, a dangling link included.
+bool taken(const QString &folder, const QString &name);
+
+// How a run names its copies.
+enum class Naming {
+    Numbered,    // printing: always "File_" + counter + extension
+    StoredFirst, // opening and sharing: the stored name first, numbered on a clash
+};
+
+// The name of one page's copy. Each try raises *counter by one and makes a
+// candidate; tries end at the first candidate `isTaken` refuses, or at the
+// try that takes the counter past 1000, whose candidate is used whatever it
+// is. The extension comes from the type name ("" for a type it does not know).
+// The stored name is reduced to its base name first, so a copy never leaves
+// its folder. With the counter at 3 before the call:
+//   Numbered, "application/pdf"                      -> "File_000004.pdf"
+//   StoredFirst, "", "image/png"                     -> "File_000004.png"
+//   StoredFirst, "scan.pdf" free                     -> "scan.pdf"
+//   StoredFirst, "scan.pdf" taken                    -> "scan_000004.pdf"
+//   StoredFirst, "report.final.pdf" taken            -> "report_000004.pdf"
+//   StoredFirst, ".scan.pdf" taken                   -> "_000004.pdf"
+//   StoredFirst, "photo.jpeg" taken, "image/jpeg"    -> "photo_000004.jpg"
+//   StoredFirst, "../x" free                         -> "x"
+//   StoredFirst, ".." (nothing left), "image/x-foo"  -> "File_000004"
+QString chooseName(Naming naming, const QString &storedName, const QString &typeName, qint64 *counter,
+                   const std::function<bool(const QString &name)> &isTaken);
+
+// One stored page as the runs read it.
+struct Page
+{
+    QByteArray image;
+    QString typ;
+    QString fileName;
+};
+
+// The pages of the record whose list cell holds `idCell`, in the order the
+// archive yields them; nullopt (the record is skipped) when the cell is no
+// record ID, the query fails, it yields no page, or the first page has no
+// bytes. A later page without bytes is kept and gives an empty copy.
+std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell);
+
+// One run over the records of a selection.
+struct Run
+{
+    QString folder;
+    Naming naming = Naming::Numbered;
+    // Before each record, with its index from 0: false ends the run (cancel).
+    std::function<bool(qint64 index)> beforeRecord;
+    // After each copy is written and closed (the print command, the opener).
+    std::function<void(const QString &path)> copied;
+};
+
+struct Outcome
+{
+    QStringList copies;     // paths written, in order
+    bool cancelled = false;
+    // A copy that could not be written ends the run there: its path and the
+    // file error code (see FileOps).
+    QString failedFile;
+    int errorCode = 0;
+    bool failed() const { return errorCode != 0; }
+};
+
+// Copies every page of every record, record by record, each page written
+// whole (an older file of its name replaced) and handed to `copied` before
+// the next page is read.
+Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run);
+
+} // namespace PrintCopies

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+// The share menu of the toolbar: its rows, and what a chosen row does with
+// the copies of the selected pages once they lie in the share folder
+// ("KartovexFiles" of the caches folder). Programs run through
+// ProcessRunner; messages are returned, not shown.
+namespace ShareFiles {
+
+QString folderName(); // "KartovexFiles"
+
+struct MenuRow
+{
+    QString text; // "-" for the separator
+    QString tag;  // "Email", "ShowDoc", "ShowZip"; "" for the separator
+};
+// The rows of the menu: the mail row and a separator only when mail is set
+// up (the desktop's composer, or a mail program 0, 1 or 2), then the two
+// rows that show the documents and that show a zip file of them.
+QVector<MenuRow> menuRows(bool useSystemShare, int mailClient);
+
+// The first free zip name in the caches folder for n copies:
+//   "Kartovex_3_Files.zip", then "Kartovex_3_Files_1.zip", "..._2.zip", ...
+QString zipPath(const QString &cachesFolder, qint64 copies);
+
+struct Command
+{
+    QString program;
+    QStringList arguments;
+};
+// zip -r -j -X <zip file> <share folder>: the copies under their bare names.
+Command zipCommand(const QString &zipFile, const QString &folder);
+// The mail program of the settings with the file to attach; nullopt for
+// none (any value but 0, 1, 2). 0 and 1 name programs this system does not
+// have: the desktop's mail program stands for them (xdg-email --attach F);
+// 2 runs thunderbird -compose with the file's URL, every character but
+// letters, digits, "-._~/" percent-encoded so the compose text stays whole.
+std::optional<Command> mailClientCommand(int mailClient, const QString &file);
+// A new message in the desktop's mail composer: the subject, a body of three
+// line ends and, when a file is given, the file attached.
+Command composerCommand(const QString &subject, const QString &file);
+QString emailBody(); // "\n\n\n"
+
+// How long a mail program may take before it counts as open with its
+// message; a failure comes back within that time.
+constexpr int MailProgramWaitMs = 5000;
+
+// Opens a folder in the desktop's file manager.
+void showFolder(const QString &folder);
+
+struct Settings
+{
+    bool useSystemShare = true;
+    int mailClient = 0;
+};
+
+struct Warning
+{
+    QString title;
+    QString text;
+};
+
+// What a chosen row does after the copying, `copies` being the copies
+// written, in the share folder of `cachesFolder`:
+//   "ShowDoc": the share folder is shown.
+//   "Email" with one copy: that copy is mailed.
+//   more than one copy, or "ShowZip": the copies are zipped into the caches
+//     folder (zipPath); then emptyShareFolder() runs, the zip file moves into
+//     the share folder, and "ShowZip" shows the folder while "Email" mails
+//     the zip file. A failed zip leaves the copies and returns its warning.
+//   "Email" without a copy: nothing.
+// Mailing goes to sendEmail when useSystemShare is on (for an existing
+// file), else to the mail program, whose failure comes back as a warning
+// titled with its output.
+std::optional<Warning> act(const QString &tag, const QStringList &copies, const QString &cachesFolder,
+                           const Settings &settings, const std::function<void()> &emptyShareFolder,
+                           const std::function<void(const QString &file)> &sendEmail);
+
+} // namespace ShareFiles

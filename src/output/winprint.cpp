@@ -1,0 +1,482 @@
+#include "output/winprint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "app/app.h"
+#include "archive/winadddb.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/bvmsg.h"
+#include "kit/dialogparts.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/main.h"
+#include "output/printsystem.h"
+#include "output/printcopies.h"
+#include "platform/fileops.h"
+#include "platform/processrunner.h"
+#include "platform/usercancel.h"
+#include "viewer/viewstore.h"
+
+namespace {
+
+WinPrint *g_instance = nullptr;
+
+WinPrint::PageSetupAsk &pageSetupAsk()
+{
+    static WinPrint::PageSetupAsk ask;
+    return ask;
+}
+
+QString printFolder()
+{
+    return App::CachesPath.isEmpty() ? QString() : QDir(App::CachesPath).filePath(QStringLiteral("Print"));
+}
+
+} // namespace
+
+void WinPrint::showCopyError(const QString &path, int code)
+{
+    BVMsg::Error(WinAddDB::fileErrorTitle(code), QDir::toNativeSeparators(path));
+}
+
+WinPrint *WinPrint::instance()
+{
+    if (!g_instance)
+        g_instance = new WinPrint(Main::instance());
+    return g_instance;
+}
+
+void WinPrint::Open()
+{
+    WinPrint *window = instance();
+    window->Event_Open();
+    window->exec();
+    // A closed window is discarded: the next opening starts afresh.
+    delete window;
+}
+
+WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
+{
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(500, 275);
+    setWindowTitle(Languages::Cons_Print());
+    using DialogParts::button;
+    using DialogParts::label;
+    using DialogParts::pixelFont;
+    const QFont system = pixelFont(13);
+    const QFont small = pixelFont(11);
+    const Qt::Alignment topLeft = Qt::AlignLeft | Qt::AlignTop;
+
+    ButtonPrint = button(this, Languages::Cons_Print(), QRect(380, 235, 100, 20));
+    ButtonPrint->setDefault(true);
+    ButtonPrint->setEnabled(false);
+    CanvasIcon = new RetinaCanvas(this);
+    CanvasIcon->setBackdrop(Pictures::PicPrinter());
+    CanvasIcon->setGeometry(20, 20, 64, 64);
+    CanvasIcon->setFocusPolicy(Qt::NoFocus);
+    ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(156, 235, 100, 20));
+    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), topLeft, QRect(96, 20, 384, 55));
+    LabelMsg->setWordWrap(true);
+    LabelInfo = label(this, Languages::lineBreaks(Cons_Info()), small, topLeft, QRect(96, 75, 384, 58));
+    LabelInfo->setWordWrap(true);
+    LabelPrinter = label(this, Cons_ActualPrinter(), system, Qt::AlignLeft | Qt::AlignVCenter, QRect(96, 140, 384, 20));
+    ButtonOpen = button(this, Cons_Open(), QRect(268, 235, 100, 20));
+    CheckAutoFit = new QCheckBox(Cons_FitToPage(), this);
+    CheckAutoFit->setFont(small);
+    CheckAutoFit->setGeometry(96, 195, 384, 20);
+    CheckAutoFit->setChecked(true);
+    ProgressPrint = new QProgressBar(this);
+    ProgressPrint->setGeometry(20, 235, 124, 20);
+    ProgressPrint->setRange(0, 100);
+    ProgressPrint->setValue(0);
+    ProgressPrint->setTextVisible(false);
+    ProgressPrint->hide();
+    ButtonSelectPrinter = button(this, Cons_NoPrinter(), QRect(96, 160, 378, 22));
+    ButtonSelectPrinter->setFont(small);
+    ButtonSelectPrinter->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(ButtonPrint, ButtonCancel);
+    setTabOrder(ButtonCancel, ButtonOpen);
+    setTabOrder(ButtonOpen, CheckAutoFit);
+
+    connect(ButtonPrint, &QPushButton::clicked, this, &WinPrint::ButtonPrint_Action);
+    connect(ButtonCancel, &QPushButton::clicked, this, &WinPrint::ButtonCancel_Action);
+    connect(ButtonOpen, &QPushButton::clicked, this, &WinPrint::ButtonOpen_Action);
+    connect(CheckAutoFit, &QCheckBox::toggled, this, &WinPrint::CheckAutoFit_Action);
+    connect(ButtonSelectPrinter, &QPushButton::clicked, this, &WinPrint::ButtonSelectPrinter_Action);
+}
+
+WinPrint::~WinPrint()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+QString WinPrint::Cons_Msg(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinPrint.Cons_Msg"),
+                           QStringLiteral("le document sélectionné sera envoyé à l'imprimante\r'Tel Quel', identique "
+                                          "à l'original et sans aucune modification."),
+                           lang);
+}
+
+QString WinPrint::Cons_Msgs(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinPrint.Cons_Msgs"),
+                           QStringLiteral("les $$ documents sélectionnés seront envoyés à l'imprimante 'Tel Quel', "
+                                          "identique à l'original et sans aucune modification."),
+                           lang);
+}
+
+QString WinPrint::Cons_Info(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinPrint.Cons_Info"),
+                           QStringLiteral("Si vous désirez apporter des modifications au document avant l'impression "
+                                          "(taille, orientation, commentaires ou autres), vous pouvez l'ouvrir et "
+                                          "l'imprimer directement dans l'application par défaut (p.ex. Aperçu)."),
+                           lang);
+}
+
+QString WinPrint::Cons_ActualPrinter(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinPrint.Cons_ActualPrinter"), QStringLiteral("Imprimante actuelle"), lang);
+}
+
+QString WinPrint::Cons_NoPrinter(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinPrint.Cons_NoPrinter"), QStringLiteral("Aucune imprimante sélectionnée"),
+                           lang);
+}
+
+QString WinPrint::Cons_FitToPage(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinPrint.Cons_FitToPage"), QStringLiteral("Orientation automatique"), lang);
+}
+
+QString WinPrint::Cons_Open(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinPrint.Cons_Open"), QStringLiteral("Ouvrir"), lang);
+}
+
+QString WinPrint::messageText(qint64 selected, const QString &lang)
+{
+    if (selected == 1)
+        return Cons_Msg(lang);
+    return Languages::fillEvery(Cons_Msgs(lang), u"$$", QString::number(selected));
+}
+
+QPoint WinPrint::placement(const QRect &main, const QSize &window)
+{
+    const double left = main.left() + (main.width() - window.width()) / 2.0;
+    const double top = main.top() - 100 + (main.height() - window.height()) / 2.0;
+    return QPoint(int(left), int(top));
+}
+
+QStringList WinPrint::selectedIds(const BVListBox &list)
+{
+    QStringList ids;
+    for (qint64 row = 0; row < list.ListCount(); ++row)
+        if (list.Selected(row))
+            ids.append(list.Cell(row, DocRow::CellID));
+    return ids;
+}
+
+void WinPrint::setPageSetupAsk(PageSetupAsk ask) { pageSetupAsk() = std::move(ask); }
+
+bool WinPrint::askAndStorePageSetup()
+{
+    std::optional<PrintJob::PageSetup> chosen;
+    if (pageSetupAsk()) {
+        chosen = pageSetupAsk()();
+    } else {
+        PageSetupDialog dialog(Main::instance());
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.pageSetup();
+    }
+    if (!chosen)
+        return false;
+    const QString path = PrintJob::setupFilePath(App::AppPath);
+    if (path.isEmpty())
+        return false;
+    const int code = FileOps::writeFile(path, PrintJob::pageSetupText(*chosen).toUtf8());
+    if (code != FileOps::NoError) {
+        showCopyError(path, code);
+        return false;
+    }
+    return true;
+}
+
+void WinPrint::Event_Open()
+{
+    Main *m = Main::instance();
+    if (m && m->isVisible())
+        move(placement(m->geometry(), size()));
+    const qint64 selected = m && m->BVListItems ? m->BVListItems->SelCount() : 0;
+    LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
+    if (selected > 32)
+        ButtonOpen->setEnabled(false);
+    {
+        const QSignalBlocker quiet(CheckAutoFit);
+        CheckAutoFit->setChecked(m ? m->settings.AutoFitToPrint : true);
+    }
+    SubReadPageSetup();
+    if (m)
+        m->SubDelPrint();
+}
+
+void WinPrint::ButtonPrint_Action()
+{
+    if (!ButtonPrint->isEnabled())
+        return;
+    if (SubPrint())
+        accept();
+}
+
+void WinPrint::ButtonCancel_Action() { QDialog::reject(); }
+
+void WinPrint::reject() { ButtonCancel_Action(); }
+
+void WinPrint::ButtonOpen_Action()
+{
+    if (!ButtonOpen->isEnabled())
+        return;
+    if (SubOpenDoc())
+        accept();
+}
+
+void WinPrint::CheckAutoFit_Action()
+{
+    if (Main *m = Main::instance())
+        m->settings.AutoFitToPrint = CheckAutoFit->isChecked();
+}
+
+void WinPrint::ButtonSelectPrinter_Action() { SubSetPageSetup(); }
+
+QString WinPrint::SubReadXMLKey(const QString &text, const QString &key) { return PrintJob::SubReadXMLKey(text, key); }
+
+void WinPrint::SubReadPageSetup()
+{
+    const QString text = PrintJob::readSetupFile(PrintJob::setupFilePath(App::AppPath));
+    const QString printer = SubReadXMLKey(text, PrintJob::printerKey());
+    ButtonSelectPrinter->setText(printer.isEmpty() ? Cons_NoPrinter() : PrintJob::printerCaption(printer));
+    ButtonPrint->setEnabled(!printer.isEmpty());
+}
+
+void WinPrint::SubSetPageSetup()
+{
+    askAndStorePageSetup();
+    SubReadPageSetup();
+}
+
+bool WinPrint::startProgress(qint64 records)
+{
+    if (records < 3)
+        return false;
+    ProgressPrint->setVisible(true);
+    ProgressPrint->setRange(0, int(records - 1));
+    ProgressPrint->setValue(0);
+    ProgressPrint->repaint();
+    return true;
+}
+
+void WinPrint::setProgress(qint64 value)
+{
+    ProgressPrint->setValue(int(value));
+    ProgressPrint->repaint();
+}
+
+bool WinPrint::SubPrint()
+{
+    ButtonOpen->setEnabled(false);
+    ButtonPrint->setEnabled(false);
+    Main *m = Main::instance();
+    if (!m)
+        return true;
+    const QStringList ids = selectedIds(*m->BVListItems);
+    // The file as it is now decides: it may have changed since the window opened.
+    const QString text = PrintJob::readSetupFile(PrintJob::setupFilePath(App::AppPath));
+    if (text.isEmpty())
+        return true;
+    const QStringList options = PrintJob::lpOptions(PrintJob::readPageSetup(text), CheckAutoFit->isChecked());
+    const bool progress = startProgress(ids.size());
+    if (!m->db->Connect())
+        return true;
+
+    UserCancel cancel;
+    QStringList failures;
+    PrintCopies::Run run;
+    run.folder = printFolder();
+    run.naming = PrintCopies::Naming::Numbered;
+    run.beforeRecord = [&](qint64 i) {
+        if (cancel.requested())
+            return false;
+        if (progress)
+            setProgress(i);
+        return true;
+    };
+    run.copied = [&](const QString &path) {
+        const auto result = ProcessRunner::run(QStringLiteral("lp"), PrintJob::lpArguments(options, path));
+        if (!result.ok())
+            failures.append(QFileInfo(path).fileName() + QStringLiteral(": ") + result.message(QStringLiteral("lp")));
+    };
+    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(*m->db, ids, run);
+    if (!failures.isEmpty()) {
+        // One message for the run, the first lines of what lp said.
+        const qsizetype shown = std::min<qsizetype>(failures.size(), 10);
+        QString text = failures.mid(0, shown).join(QLatin1Char('\r'));
+        if (shown < failures.size())
+            text += QStringLiteral("\r…");
+        BVMsg::Warning(Languages::Cons_Error(), text);
+    }
+    if (outcome.failed()) {
+        showCopyError(outcome.failedFile, outcome.errorCode);
+        return false;
+    }
+    return true;
+}
+
+bool WinPrint::SubOpenDoc()
+{
+    Main *m = Main::instance();
+    if (!m)
+        return true;
+    const QStringList ids = selectedIds(*m->BVListItems);
+    const bool progress = startProgress(ids.size());
+    if (!m->db->Connect())
+        return true;
+    UserCancel cancel;
+    PrintCopies::Run run;
+    run.folder = printFolder();
+    run.naming = PrintCopies::Naming::StoredFirst;
+    run.beforeRecord = [&](qint64 i) {
+        if (cancel.requested())
+            return false;
+        if (progress)
+            setProgress(i);
+        return true;
+    };
+    run.copied = [](const QString &path) { ViewStore::openFile(path); };
+    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(*m->db, ids, run);
+    if (outcome.failed()) {
+        showCopyError(outcome.failedFile, outcome.errorCode);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The page-setup dialog
+
+PageSetupDialog::PageSetupDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(Cons_PageSetup());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(420, 215);
+    using DialogParts::label;
+    const QFont system = DialogParts::pixelFont(13);
+    const QFont small = DialogParts::pixelFont(11);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+    label(this, Cons_Printer(), system, right, QRect(10, 20, 120, 22));
+    PopupPrinter = new QComboBox(this);
+    PopupPrinter->setFont(system);
+    PopupPrinter->setGeometry(140, 20, 260, 22);
+    LabelProblem = label(this, QString(), small, Qt::AlignLeft | Qt::AlignTop, QRect(140, 44, 260, 26));
+    LabelProblem->setWordWrap(true);
+    label(this, Cons_Paper(), system, right, QRect(10, 72, 120, 22));
+    PopupPaper = new QComboBox(this);
+    PopupPaper->setFont(system);
+    PopupPaper->setGeometry(140, 72, 260, 22);
+    label(this, Cons_Orientation(), system, right, QRect(10, 104, 120, 22));
+    RadioPortrait = new QRadioButton(Cons_Portrait(), this);
+    RadioPortrait->setFont(system);
+    RadioPortrait->setGeometry(140, 104, 120, 22);
+    RadioLandscape = new QRadioButton(Cons_Landscape(), this);
+    RadioLandscape->setFont(system);
+    RadioLandscape->setGeometry(270, 104, 130, 22);
+    RadioPortrait->setChecked(true);
+    label(this, Cons_Scale(), system, right, QRect(10, 136, 120, 22));
+    FieldScale = new QSpinBox(this);
+    FieldScale->setFont(system);
+    FieldScale->setGeometry(140, 136, 90, 22);
+    FieldScale->setRange(1, 400);
+    FieldScale->setValue(100);
+    FieldScale->setSuffix(QStringLiteral(" %"));
+    ButtonCancel = DialogParts::button(this, Languages::Cons_Cancel(), QRect(196, 178, 100, 20));
+    ButtonOK = DialogParts::button(this, QStringLiteral("OK"), QRect(308, 178, 100, 20));
+    ButtonOK->setDefault(true);
+
+    const PrintSystem::Printers found = PrintSystem::printers();
+    PopupPrinter->addItems(found.names);
+    PopupPrinter->setCurrentIndex(int(found.names.indexOf(found.standard)));
+    LabelProblem->setText(found.problem);
+    LabelProblem->setVisible(!found.problem.isEmpty());
+    ButtonOK->setEnabled(!found.names.isEmpty());
+    PopupPrinter_Change();
+
+    connect(PopupPrinter, &QComboBox::currentIndexChanged, this, &PageSetupDialog::PopupPrinter_Change);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PageSetupDialog::PopupPrinter_Change()
+{
+    const QString printer = PopupPrinter->currentText();
+    const PrintSystem::Papers offered = printer.isEmpty() ? PrintSystem::commonPapers() : PrintSystem::papers(printer);
+    PopupPaper->clear();
+    PopupPaper->addItems(offered.names);
+    PopupPaper->setCurrentIndex(int(offered.names.indexOf(offered.standard)));
+}
+
+PrintJob::PageSetup PageSetupDialog::pageSetup() const
+{
+    return PrintJob::PageSetup{PopupPrinter->currentText(), PopupPaper->currentText(),
+                               RadioLandscape->isChecked() ? QStringLiteral("2") : QStringLiteral("1"),
+                               PrintJob::scalingFactor(FieldScale->value())};
+}
+
+QString PageSetupDialog::Cons_PageSetup(const QString &lang)
+{
+    return Languages::text(QStringLiteral("PageSetup.Cons_PageSetup"), QStringLiteral("Mise en page"), lang);
+}
+
+QString PageSetupDialog::Cons_Printer(const QString &lang)
+{
+    return Languages::text(QStringLiteral("PageSetup.Cons_Printer"), QStringLiteral("Imprimante :"), lang);
+}
+
+QString PageSetupDialog::Cons_Paper(const QString &lang)
+{
+    return Languages::text(QStringLiteral("PageSetup.Cons_Paper"), QStringLiteral("Format du papier :"), lang);
+}
+
+QString PageSetupDialog::Cons_Orientation(const QString &lang)
+{
+    return Languages::text(QStringLiteral("PageSetup.Cons_Orientation"), QStringLiteral("Orientation :"), lang);
+}
+
+QString PageSetupDialog::Cons_Portrait(const QString &lang)
+{
+    return Languages::text(QStringLiteral("PageSetup.Cons_Portrait"), QStringLiteral("Portrait"), lang);
+}
+
+QString PageSetupDialog::Cons_Landscape(const QString &lang)
+{
+    return Languages::text(QStringLiteral("PageSetup.Cons_Landscape"), QStringLiteral("Paysage"), lang);
+}
+
+QString PageSetupDialog::Cons_Scale(const QString &lang)
+{
+    return Languages::text(QStringLiteral("PageSetup.Cons_Scale"), QStringLiteral("Échelle :"), lang);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "output/printjob.h"
+
+class BVListBox;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class RetinaCanvas;
+
+// The print window: how many selected documents go to the printer as they
+// are stored, the printer of the stored page setup with the button that
+// opens the page-setup dialog, the fitting option; Print sends every page
+// to `lp`, Open hands them to their default application (32 rows at most).
+// Modal; one instance, made anew at every opening.
+class WinPrint : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The one instance, made when there is none.
+    static WinPrint *instance();
+    // Opens the window over the main window and returns when it has closed.
+    static void Open();
+
+    void ButtonPrint_Action();
+    void ButtonCancel_Action();
+    void ButtonOpen_Action();
+    void CheckAutoFit_Action();
+    void ButtonSelectPrinter_Action();
+    void Event_Open();
+    // Both runs return false when a copy could not be written (after its
+    // message); the window then stays open.
+    bool SubPrint();
+    static QString SubReadXMLKey(const QString &text, const QString &key);
+    void SubReadPageSetup();
+    void SubSetPageSetup();
+    bool SubOpenDoc();
+
+    static QString Cons_Msg(const QString &lang = {});
+    static QString Cons_Msgs(const QString &lang = {});
+    static QString Cons_Info(const QString &lang = {});
+    static QString Cons_ActualPrinter(const QString &lang = {});
+    static QString Cons_NoPrinter(const QString &lang = {});
+    static QString Cons_FitToPage(const QString &lang = {});
+    static QString Cons_Open(const QString &lang = {});
+
+    // The message for a number of selected rows: Cons_Msg for one, else
+    // Cons_Msgs with every "$$" the number (0 included).
+    static QString messageText(qint64 selected, const QString &lang = {});
+    // The window's top-left corner over the main window: centred, 100 above
+    // the centre, each sum truncated toward zero:
+    //   over (0, 0, 1001 x 675), window 500 x 275 => (250, 100)
+    //   over (0, 0, 400 x 275) => (-50, -100)
+    static QPoint placement(const QRect &main, const QSize &window);
+    // The record IDs (cell 20) of the selected rows, from the first row down.
+    static QStringList selectedIds(const BVListBox &list);
+
+    // A file of print, open, share or drag-out that could not be written:
+    // the file error's title (see FileOps) over the file's path.
+    static void showCopyError(const QString &path, int code);
+
+    // Asks for a page setup; nullopt when the user cancels. Tests replace
+    // the dialog (an empty function puts it back).
+    using PageSetupAsk = std::function<std::optional<PrintJob::PageSetup>()>;
+    static void setPageSetupAsk(PageSetupAsk ask);
+    // The page-setup dialog, and the confirmed setup stored in the page-setup
+    // file of the application folder; false when cancelled or not stored (a
+    // failed write shows its message).
+    static bool askAndStorePageSetup();
+
+    QPushButton *ButtonPrint = nullptr;
+    RetinaCanvas *CanvasIcon = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    QLabel *LabelMsg = nullptr;
+    QLabel *LabelInfo = nullptr;
+    QLabel *LabelPrinter = nullptr;
+    QPushButton *ButtonOpen = nullptr;
+    QCheckBox *CheckAutoFit = nullptr;
+    QProgressBar *ProgressPrint = nullptr;
+    QPushButton *ButtonSelectPrinter = nullptr;
+
+    ~WinPrint() override;
+
+public slots:
+    // Escape closes the window as Cancel does.
+    void reject() override;
+
+private:
+    explicit WinPrint(QWidget *parent);
+    // Shows the bar for three records or more (maximum records - 1).
+    bool startProgress(qint64 records);
+    void setProgress(qint64 value);
+};
+
+// The page-setup dialog: printer, paper, orientation and scale. It always
+// opens on the print system's defaults (the default printer, its default
+// paper, portrait, 100 %); confirmed, it gives the page setup to store.
+class PageSetupDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PageSetupDialog(QWidget *parent = nullptr);
+
+    // The choice shown: printer, paper, orientation "1"/"2", scale factor.
+    PrintJob::PageSetup pageSetup() const;
+
+    static QString Cons_PageSetup(const QString &lang = {});
+    static QString Cons_Printer(const QString &lang = {});
+    static QString Cons_Paper(const QString &lang = {});
+    static QString Cons_Orientation(const QString &lang = {});
+    static QString Cons_Portrait(const QString &lang = {});
+    static QString Cons_Landscape(const QString &lang = {});
+    static QString Cons_Scale(const QString &lang = {});
+
+    QComboBox *PopupPrinter = nullptr;
+    QLabel *LabelProblem = nullptr;
+    QComboBox *PopupPaper = nullptr;
+    QRadioButton *RadioPortrait = nullptr;
+    QRadioButton *RadioLandscape = nullptr;
+    QSpinBox *FieldScale = nullptr;
+    QPushButton *ButtonOK = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+
+private:
+    void PopupPrinter_Change();
+};

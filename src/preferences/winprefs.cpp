@@ -1,0 +1,704 @@
+#include "preferences/winprefs.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cmath>
+
+#include "doclist/listtotals.h"
+#include "editor/bvcalender.h"
+#include "kit/bvmsg.h"
+#include "kit/dialogparts.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
+#include "platform/dialogs.h"
+#include "preferences/currencylists.h"
+#include "preferences/prefsrules.h"
+
+namespace {
+
+WinPrefs *g_open = nullptr;
+
+constexpr int kWidth = 560;
+
+QIcon toolbarIcon(const QImage &picture)
+{
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    // The pictures are drawn at twice their shown size.
+    pixmap.setDevicePixelRatio(2.0);
+    return QIcon(pixmap);
+}
+
+QLabel *textLabel(QWidget *page, const QString &text, const QFont &font, const QRect &place, bool wrap = false)
+{
+    QLabel *label = DialogParts::label(page, Languages::lineBreaks(text), font,
+                                       Qt::AlignLeft | (wrap ? Qt::AlignTop : Qt::AlignVCenter), place);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QFrame *separator(QWidget *page, const QRect &place)
+{
+    auto *line = new QFrame(page);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(place);
+    return line;
+}
+
+QCheckBox *checkBox(QWidget *page, const QString &text, const QRect &place, bool checked)
+{
+    auto *box = new QCheckBox(text, page);
+    box->setFont(DialogParts::pixelFont(13));
+    box->setGeometry(place);
+    box->setChecked(checked);
+    return box;
+}
+
+QComboBox *popup(QWidget *page, const QRect &place)
+{
+    auto *menu = new QComboBox(page);
+    menu->setFont(DialogParts::pixelFont(13));
+    menu->setGeometry(place);
+    return menu;
+}
+
+QLineEdit *pathField(QWidget *page, const QRect &place)
+{
+    auto *field = new QLineEdit(page);
+    field->setFont(DialogParts::pixelFont(13));
+    field->setReadOnly(true);
+    field->setGeometry(place);
+    return field;
+}
+
+// Each row of a pop-up is one of its texts, in order.
+void fillRows(QComboBox *menu, const QStringList &rows)
+{
+    for (const QString &row : rows)
+        menu->addItem(row);
+}
+
+void showRow(QComboBox *menu, std::optional<int> row)
+{
+    if (row)
+        menu->setCurrentIndex(*row);
+}
+
+QString nativeExisting(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path) ? QDir::toNativeSeparators(path) : QString();
+}
+
+} // namespace
+
+WinPrefs *WinPrefs::openWindow() { return g_open; }
+
+WinPrefs *WinPrefs::instance()
+{
+    if (g_open)
+        return g_open;
+    Main *main = Main::instance();
+    if (!main)
+        return nullptr;
+    auto *window = new WinPrefs(*main);
+    window->Event_Open();
+    window->show();
+    return window;
+}
+
+WinPrefs::WinPrefs(Main &main)
+    : QWidget(&main, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_main(main)
+{
+    g_open = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Cons_Preferences());
+    createControls();
+    connectControls();
+    // The controls' own openings come before the window's (Event_Open).
+    PopupListSort_Open();
+    PopupDoubleClick_Open();
+    PopupFirstDay_Open();
+    PopupListSortScan_Open();
+    PopupListMailClient_Open();
+    ToolbarPrefs1_Open();
+    // The pages lie below the toolbar, which is as high as its items.
+    ToolbarPrefs1->setGeometry(0, 0, kWidth, ToolbarPrefs1->sizeHint().height());
+    m_toolbarHeight = ToolbarPrefs1->height();
+    setContentHeight(PrefsRules::kPageHeights[PageOptions]);
+}
+
+WinPrefs::~WinPrefs()
+{
+    if (m_maintenance)
+        m_maintenance->wait();
+    if (g_open == this)
+        g_open = nullptr;
+    MainMenu::instance().removeItem(QStringLiteral("WindowPrefs"));
+}
+
+void WinPrefs::createControls()
+{
+    ToolbarPrefs1 = new QToolBar(this);
+    ToolbarPrefs1->setMovable(false);
+    ToolbarPrefs1->setFloatable(false);
+    ToolbarPrefs1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolbarPrefs1->setIconSize(QSize(32, 32));
+    m_toolbarGroup = new QActionGroup(this);
+    m_toolbarGroup->setExclusive(true);
+
+    MainPage = new QStackedWidget(this);
+    QWidget *pages[4];
+    for (QWidget *&page : pages) {
+        page = new QWidget(MainPage);
+        MainPage->addWidget(page);
+    }
+    createOptionsPage(pages[PageOptions]);
+    createCurrencyPage(pages[PageCurrency]);
+    createSettingsPage(pages[PageSettings]);
+    createDBPage(pages[PageDB]);
+    MainPage->setCurrentIndex(PageOptions);
+    MainPage->hide();
+
+    TimerWinHeight = new QTimer(this);
+    TimerWinHeight->setInterval(20);
+    TimerUpdate = new QTimer(this);
+    TimerUpdate->setInterval(500);
+
+}
+
+void WinPrefs::createOptionsPage(QWidget *page)
+{
+    const QFont system = DialogParts::pixelFont(13);
+    const QFont small = DialogParts::pixelFont(11);
+    const QFont heading = DialogParts::pixelFont(13, true);
+
+    Label19 = textLabel(page, Cons_DisplayOption(), heading, QRect(20, 20, 520, 22));
+    Label17 = textLabel(page, Cons_TotalFound(), system, QRect(20, 50, 240, 53), true);
+    auto *radioGroup = new QButtonGroup(page);
+    const QString radioTexts[2] = {Cons_TotalOption1(), Cons_TotalOption2()};
+    for (int i = 0; i < 2; ++i) {
+        m_radioTotalItems[i] = new QRadioButton(radioTexts[i], page);
+        m_radioTotalItems[i]->setFont(system);
+        m_radioTotalItems[i]->setGeometry(280, 50 + 25 * i, 260, 20);
+        radioGroup->addButton(m_radioTotalItems[i], i);
+    }
+    m_radioTotalItems[0]->setChecked(true);
+    Label16 = textLabel(page, Cons_DefaultListSort(), system, QRect(20, 115, 240, 20));
+    PopupListSort = popup(page, QRect(280, 113, 160, 24));
+    Label18 = textLabel(page, Cons_SortInfo(), small, QRect(20, 140, 240, 45), true);
+    CheckInverseSortDirection = checkBox(page, Cons_SortDirection(), QRect(280, 145, 260, 20), false);
+    Label24 = textLabel(page, Languages::Cons_DoubleClick(), system, QRect(20, 185, 240, 20));
+    PopupDoubleClick = popup(page, QRect(280, 183, 160, 24));
+    Separator1 = separator(page, QRect(20, 225, 520, 4));
+
+    Label20 = textLabel(page, Cons_AddNewData(), heading, QRect(20, 240, 520, 22));
+    Label6 = textLabel(page, Cons_DisplaySearchList(), system, QRect(25, 270, 240, 20));
+    CheckDisplaySearchList = checkBox(page, Cons_DisplayNow(), QRect(285, 270, 260, 20), true);
+    Label14 = textLabel(page, Cons_FirstDay(), system, QRect(25, 305, 240, 20));
+    PopupFirstDay = popup(page, QRect(285, 303, 160, 24));
+    Label21 = textLabel(page, Cons_DefaultListSortScan(), system, QRect(25, 345, 240, 20));
+    PopupListSortScan = popup(page, QRect(285, 343, 160, 24));
+    CheckInverseSortDirectionScan = checkBox(page, Cons_SortDirection(), QRect(285, 375, 260, 20), false);
+    CheckSelectFirstFile = checkBox(page, Cons_SelectFirstFile(), QRect(285, 400, 260, 20), false);
+    Separator2 = separator(page, QRect(20, 435, 520, 4));
+
+    Label22 = textLabel(page, Languages::Cons_SendByMail(), heading, QRect(20, 450, 520, 22));
+    CheckSystemShare = checkBox(page, Languages::Cons_UseSystemShare(), QRect(280, 480, 260, 20), true);
+    Label23 = textLabel(page, Cons_DefaultMailClient(), system, QRect(25, 510, 240, 20));
+    PopupListMailClient = popup(page, QRect(285, 508, 160, 24));
+}
+
+void WinPrefs::createCurrencyPage(QWidget *page)
+{
+    Label8 = textLabel(page, Cons_CurrencySel(), DialogParts::pixelFont(13, true), QRect(20, 20, 520, 22));
+    Label5 = textLabel(page, Cons_CurrencyText(), DialogParts::pixelFont(11), QRect(20, 50, 520, 100), true);
+    ListCurrency = new PersonalCurrencyList(page);
+    ListCurrency->setFont(DialogParts::pixelFont(13));
+    ListCurrency->setGeometry(20, 160, 95, 210);
+    ListCurrencyAll = new CurrencyCatalogueList(page);
+    ListCurrencyAll->setFont(DialogParts::pixelFont(13));
+    ListCurrencyAll->setGeometry(134, 160, 406, 210);
+}
+
+void WinPrefs::createSettingsPage(QWidget *page)
+{
+    const QFont small = DialogParts::pixelFont(11);
+    const QFont heading = DialogParts::pixelFont(13, true);
+    StaticText61 = textLabel(page, Cons_ConfigText(), small, QRect(20, 20, 520, 100), true);
+    Label9 = textLabel(page, Cons_ScannerApp(), heading, QRect(20, 130, 520, 22));
+    Label4 = textLabel(page, Cons_ScannerAppText(), small, QRect(20, 160, 520, 30), true);
+    FieldScannerApp = pathField(page, QRect(20, 199, 400, 22));
+    ButtonScannerApp = DialogParts::button(page, Cons_Select(), QRect(440, 199, 100, 24));
+    Separator4 = separator(page, QRect(20, 240, 520, 4));
+    Label10 = textLabel(page, Cons_ScanPath(), heading, QRect(20, 260, 520, 22));
+    Label3 = textLabel(page, Cons_ScanPathText(), small, QRect(20, 290, 520, 50), true);
+    FieldScanPath = pathField(page, QRect(20, 339, 400, 22));
+    ButtonScanPath = DialogParts::button(page, Cons_Select(), QRect(440, 339, 100, 24));
+    CheckDelFilesInScanFolder = checkBox(page, Cons_DelScanFile(), QRect(20, 370, 520, 20), false);
+}
+
+void WinPrefs::createDBPage(QWidget *page)
+{
+    const QFont system = DialogParts::pixelFont(13);
+    Label11 = textLabel(page, Cons_DBInfo(), DialogParts::pixelFont(13, true), QRect(20, 20, 408, 22));
+    Canvas7 = new RetinaCanvas(page);
+    Canvas7->setBackdrop(Pictures::PicDB());
+    Canvas7->setGeometry(476, 20, 64, 64);
+
+    // Caption and value side by side; a value repeats its caption until filled.
+    const auto row = [&](const QString &caption, int top, int valueTop, QLabel *&captionLabel, QLabel *&value) {
+        captionLabel = textLabel(page, caption, system, QRect(20, top, 140, 20));
+        value = textLabel(page, caption, system, QRect(165, valueTop, 288, 20));
+    };
+    row(Languages::Cons_Version(), 60, 58, LabelDBVersion1, LabelDBVersion);
+    row(Languages::Cons_Name(), 80, 80, LabelDBName1, LabelDBName);
+    row(Languages::Cons_Size(), 100, 100, LabelDBSize1, LabelDBSize);
+    row(Languages::Cons_TotalItems(), 120, 120, LabelTotalItems1, LabelTotalItems);
+    row(Languages::Cons_Documents(), 140, 140, LabelTotalDoc1, LabelTotalDoc);
+    LabelDBLocation = textLabel(page, Languages::Cons_Location(), system, QRect(20, 160, 140, 20));
+    LabelTotalItems2 = textLabel(page, QStringLiteral(":"), system, QRect(160, 160, 8, 20));
+    LabelDBPath = textLabel(page, QStringLiteral("Path"), system, QRect(172, 163, 368, 60), true);
+    LabelDBPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ButtonDBFolder = DialogParts::button(page, Cons_ClickToChange(), QRect(173, 233, 215, 24));
+    Separator5 = separator(page, QRect(20, 265, 520, 4));
+    Label15 = textLabel(page, Languages::Cons_DBIndexTitle(), DialogParts::pixelFont(13, true), QRect(20, 285, 520, 22));
+    LabelDBVacuum = textLabel(page, Cons_DBIndex(), DialogParts::pixelFont(11), QRect(20, 315, 520, 100), true);
+    CheckDocIndex = checkBox(page, Languages::Cons_DocIndex(), QRect(20, 415, 520, 20), false);
+    ProgressBar1 = new QProgressBar(page);
+    ProgressBar1->setGeometry(20, 455, 188, 20);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    ButtonVacuum = DialogParts::button(page, Cons_Start(), QRect(220, 453, 120, 24));
+}
+
+void WinPrefs::connectControls()
+{
+    connect(ToolbarPrefs1, &QToolBar::actionTriggered, this, &WinPrefs::ToolbarPrefs1_Action);
+    connect(TimerWinHeight, &QTimer::timeout, this, &WinPrefs::TimerWinHeight_Action);
+    connect(TimerUpdate, &QTimer::timeout, this, &WinPrefs::TimerUpdate_Action);
+
+    for (int i = 0; i < 2; ++i)
+        connect(m_radioTotalItems[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                RadioTotalItems_Action(i);
+        });
+    const auto onIndex = [this](QComboBox *menu, void (WinPrefs::*handler)()) {
+        connect(menu, &QComboBox::currentIndexChanged, this, handler);
+    };
+    onIndex(PopupListSort, &WinPrefs::PopupListSort_Change);
+    onIndex(PopupDoubleClick, &WinPrefs::PopupDoubleClick_Change);
+    onIndex(PopupFirstDay, &WinPrefs::PopupFirstDay_Change);
+    onIndex(PopupListSortScan, &WinPrefs::PopupListSortScan_Change);
+    onIndex(PopupListMailClient, &WinPrefs::PopupListMailClient_Change);
+    const auto onToggle = [this](QCheckBox *box, void (WinPrefs::*handler)()) {
+        connect(box, &QCheckBox::toggled, this, handler);
+    };
+    onToggle(CheckInverseSortDirection, &WinPrefs::CheckInverseSortDirection_Action);
+    onToggle(CheckDisplaySearchList, &WinPrefs::CheckDisplaySearchList_Action);
+    onToggle(CheckInverseSortDirectionScan, &WinPrefs::CheckInverseSortDirectionScan_Action);
+    onToggle(CheckSelectFirstFile, &WinPrefs::CheckSelectFirstFile_Action);
+    onToggle(CheckSystemShare, &WinPrefs::CheckSystemShare_Action);
+    onToggle(CheckDelFilesInScanFolder, &WinPrefs::CheckDelFilesInScanFolder_Action);
+    connect(ButtonScannerApp, &QPushButton::clicked, this, &WinPrefs::ButtonScannerApp_Action);
+    connect(ButtonScanPath, &QPushButton::clicked, this, &WinPrefs::ButtonScanPath_Action);
+
+    connect(ListCurrency, &PersonalCurrencyList::DropObject, this, &WinPrefs::ListCurrency_DropObject);
+    connect(ListCurrency, &PersonalCurrencyList::DragReorderRows, this, &WinPrefs::ListCurrency_DragReorderRows);
+    connect(ListCurrency, &PersonalCurrencyList::RemoveKey, this, &WinPrefs::ListCurrency_KeyDown);
+
+    connect(ButtonVacuum, &QPushButton::clicked, this, &WinPrefs::ButtonVacuum_Action);
+    connect(ButtonDBFolder, &QPushButton::clicked, this, &WinPrefs::ButtonDBFolder_Action);
+}
+
+QRadioButton *WinPrefs::RadioTotalItems(int index) const
+{
+    return index >= 0 && index < 2 ? m_radioTotalItems[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Frame: toolbar, pages, height
+
+void WinPrefs::ToolbarPrefs1_Open()
+{
+    const auto item = [this](const QString &caption, const char *name, const QImage &picture) {
+        auto *action = new QAction(toolbarIcon(picture), caption, this);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        m_toolbarGroup->addAction(action);
+        ToolbarPrefs1->addAction(action);
+        return action;
+    };
+    ButtonOptions = item(Languages::Cons_Option(), "Options", Pictures::PicSetting());
+    ButtonCurrency = item(Cons_Currency(), "Currency", Pictures::PicDollar());
+    ButtonSettings = item(Cons_Settings(), "Settings", Pictures::PicConfig());
+    ButtonDB = item(Languages::Cons_Database(), "DB", Pictures::PicDBPrefs());
+    markItem(ButtonOptions);
+}
+
+void WinPrefs::markItem(QAction *chosen)
+{
+    const std::pair<QAction *, QImage> items[] = {{ButtonOptions, Pictures::PicSetting()},
+                                                  {ButtonCurrency, Pictures::PicDollar()},
+                                                  {ButtonSettings, Pictures::PicConfig()},
+                                                  {ButtonDB, Pictures::PicDBPrefs()}};
+    for (const auto &[action, picture] : items)
+        action->setIcon(toolbarIcon(action == chosen ? Selected(picture) : picture));
+    chosen->setChecked(true);
+}
+
+QImage WinPrefs::Selected(const QImage &picture) { return PrefsRules::selectedPicture(picture); }
+
+void WinPrefs::ToolbarPrefs1_Action(QAction *item)
+{
+    const QString name = item ? item->objectName() : QString();
+    if (name == QLatin1String("Options")) {
+        markItem(ButtonOptions);
+        SubWinSize(PrefsRules::kPageHeights[PageOptions]);
+        MainPage->setCurrentIndex(PageOptions);
+    } else if (name == QLatin1String("Currency")) {
+        SubCurrency();
+    } else if (name == QLatin1String("Settings")) {
+        SubConfig();
+    } else if (name == QLatin1String("DB")) {
+        markItem(ButtonDB);
+        SubWinSize(PrefsRules::kPageHeights[PageDB]);
+        MainPage->setCurrentIndex(PageDB);
+    }
+}
+
+void WinPrefs::SubCurrency()
+{
+    markItem(ButtonCurrency);
+    SubWinSize(PrefsRules::kPageHeights[PageCurrency]);
+    MainPage->setCurrentIndex(PageCurrency);
+}
+
+void WinPrefs::SubConfig()
+{
+    markItem(ButtonSettings);
+    SubWinSize(PrefsRules::kPageHeights[PageSettings]);
+    MainPage->setCurrentIndex(PageSettings);
+}
+
+void WinPrefs::SubWinSize(qint64 height)
+{
+    MainPage->hide();
+    WinHeight = height;
+    m_heightTicks = 0;
+    if (!TimerWinHeight->isActive())
+        TimerWinHeight->start();
+}
+
+void WinPrefs::TimerWinHeight_Action()
+{
+    const int before = contentHeight();
+    const PrefsRules::HeightStep step = PrefsRules::heightTick(before, int(WinHeight));
+    setContentHeight(step.height);
+    ++m_heightTicks;
+    // A window that does not take the height it is given ends the
+    // animation too, so the page never stays hidden.
+    const bool stalled = contentHeight() == before;
+    if (!step.ended && !stalled && m_heightTicks < PrefsRules::kMaxHeightTicks)
+        return;
+    setContentHeight(int(WinHeight));
+    TimerWinHeight->stop();
+    m_heightTicks = 0;
+    MainPage->show();
+}
+
+int WinPrefs::contentHeight() const { return height() - m_toolbarHeight; }
+
+void WinPrefs::setContentHeight(int height)
+{
+    setFixedSize(kWidth, m_toolbarHeight + height);
+    MainPage->setGeometry(0, m_toolbarHeight, kWidth, height);
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void WinPrefs::Event_Open()
+{
+    Main &m = m_main;
+    setContentHeight(PrefsRules::kPageHeights[PageOptions]);
+    ListCurrency->setHeaderLabels({Cons_Personal()});
+    ListCurrencyAll->setCatalogue(Cons_Code(), Cons_Description(), CurrencyList());
+
+    if (m.isVisible()) {
+        const QRect over = m.geometry();
+        const int left = int(over.left() + double(over.width() - width()) / 2.0);
+        const int top = int(over.top() + 20 + double(over.height() - height()) / 2.0);
+        move(left, top);
+    }
+
+    QStringList popupRows;
+    for (int i = 0; i < m.PopupCurrency->count(); ++i)
+        popupRows << m.PopupCurrency->itemText(i);
+    ListCurrency->setRows(PrefsRules::personalRows(popupRows));
+
+    Active = false;
+    const SettingsValues &s = m.settings;
+    if (s.RadioTotalItems == 0 || s.RadioTotalItems == 1)
+        m_radioTotalItems[s.RadioTotalItems]->setChecked(true);
+    showRow(PopupListSort, PrefsRules::rowForSetting(s.DefaultSort, PopupListSort->count()));
+    showRow(PopupFirstDay, PrefsRules::rowForSetting(s.FirstDayOfWeek, PopupFirstDay->count()));
+    CheckInverseSortDirection->setChecked(s.InverseSortDirection);
+    showRow(PopupDoubleClick, PrefsRules::rowForSetting(s.DoubleClickOption, PopupDoubleClick->count()));
+    CheckDisplaySearchList->setChecked(s.DisplaySearchList);
+    showRow(PopupListSortScan, PrefsRules::rowForSetting(s.DefaultSortScan, PopupListSortScan->count()));
+    CheckInverseSortDirectionScan->setChecked(s.InverseSortDirectionScan);
+    CheckSelectFirstFile->setChecked(s.SelectFirstFile);
+    CheckSystemShare->setChecked(s.UseSystemShare);
+    showRow(PopupListMailClient, PrefsRules::mailClientRow(s.MailClient, PopupListMailClient->count()));
+    PopupListMailClient->setEnabled(!CheckSystemShare->isChecked());
+    FieldScannerApp->setText(nativeExisting(s.ScanAppPath));
+    FieldScanPath->setText(nativeExisting(s.ScanPath));
+    CheckDelFilesInScanFolder->setChecked(s.DelFilesInScanFolder);
+    SubDBInfo();
+    Active = true;
+
+    MainPage->show();
+    if (m.indexRebuildRunning())
+        followRebuild();
+    // The Window menu's item is how the rest of the window knows this one is open.
+    MainMenu::instance().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"),
+                                    windowTitle(), QStringLiteral("1"), this);
+}
+
+void WinPrefs::closeEvent(QCloseEvent *event)
+{
+    // The maintenance run holds the archive file; the window stays until it ends.
+    if (maintenanceRunning()) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
+    event->accept();
+}
+
+void WinPrefs::Event_Close()
+{
+    Main &m = m_main;
+    if (g_open == this)
+        g_open = nullptr;
+    if (CurrencyChanged) {
+        QComboBox *currencies = m.PopupCurrency;
+        {
+            const QSignalBlocker quiet(currencies);
+            currencies->clear();
+            for (const QString &code : ListCurrency->rows())
+                currencies->addItem(code);
+            currencies->insertSeparator(currencies->count());
+            currencies->addItem(Languages::Cons_Other(), QStringLiteral("WinPrefs"));
+        }
+        m.SubConfigWrite();
+        // The form's currency is now the first code, as after any choice of one.
+        currencies->setCurrentIndex(0);
+        m.PopupCurrency_Change();
+        m.DefaultCurrency = currencies->currentText();
+    }
+    m.SubPopupType();
+}
+
+// ---------------------------------------------------------------------------
+// Option and scanning settings
+
+void WinPrefs::PopupListSort_Open()
+{
+    const Main &m = m_main;
+    fillRows(PopupListSort, {Cons_InputDate(), m.Var_Date, m.Var_Company, m.Var_Reference, m.Var_Category,
+                             Languages::Cons_Amount()});
+    PopupListSort->setCurrentIndex(0);
+}
+
+void WinPrefs::PopupDoubleClick_Open()
+{
+    fillRows(PopupDoubleClick, {Languages::Cons_Display(), Languages::Cons_Edit(), Languages::Cons_OpenInPreview()});
+    PopupDoubleClick->setCurrentIndex(0);
+}
+
+void WinPrefs::PopupFirstDay_Open()
+{
+    fillRows(PopupFirstDay, {Cons_Sunday(), Cons_Monday()});
+    PopupFirstDay->setCurrentIndex(0);
+}
+
+void WinPrefs::PopupListSortScan_Open()
+{
+    fillRows(PopupListSortScan, {Cons_FileName(), Cons_FileDate()});
+    PopupListSortScan->setCurrentIndex(1);
+}
+
+void WinPrefs::PopupListMailClient_Open()
+{
+    // The mail programs the share command starts on this system: the
+    // desktop's own (xdg-email), Evolution and Thunderbird.
+    fillRows(PopupListMailClient, {QStringLiteral("Mail"), QStringLiteral("Evolution"), QStringLiteral("Thunderbird")});
+    PopupListMailClient->insertSeparator(PopupListMailClient->count());
+    PopupListMailClient->addItem(Languages::Cons_None());
+    PopupListMailClient->setCurrentIndex(0);
+}
+
+void WinPrefs::RadioTotalItems_Action(int index)
+{
+    if (!Active)
+        return;
+    m_main.settings.RadioTotalItems = index;
+    m_main.SubListTotalItems();
+}
+
+void WinPrefs::PopupListSort_Change()
+{
+    if (!Active)
+        return;
+    m_main.settings.DefaultSort = PopupListSort->currentIndex();
+    m_main.SubReadItem();
+}
+
+void WinPrefs::CheckInverseSortDirection_Action()
+{
+    if (!Active)
+        return;
+    m_main.settings.InverseSortDirection = CheckInverseSortDirection->isChecked();
+    m_main.SubReadItem();
+}
+
+void WinPrefs::PopupDoubleClick_Change()
+{
+    if (!Active)
+        return;
+    m_main.settings.DoubleClickOption = PopupDoubleClick->currentIndex();
+}
+
+void WinPrefs::CheckDisplaySearchList_Action()
+{
+    if (!Active)
+        return;
+    m_main.settings.DisplaySearchList = CheckDisplaySearchList->isChecked();
+}
+
+void WinPrefs::PopupFirstDay_Change()
+{
+    if (!Active)
+        return;
+    m_main.settings.FirstDayOfWeek = PopupFirstDay->currentIndex();
+    m_main.BVCalender1->FirstDayOfWeek = PopupFirstDay->currentIndex();
+}
+
+void WinPrefs::PopupListSortScan_Change()
+{
+    if (!Active)
+        return;
+    m_main.settings.DefaultSortScan = PopupListSortScan->currentIndex();
+    if (m_main.MainPage->Value() == 2)
+        m_main.SubReadScanList(true);
+}
+
+void WinPrefs::CheckInverseSortDirectionScan_Action()
+{
+    if (!Active)
+        return;
+    m_main.settings.InverseSortDirectionScan = CheckInverseSortDirectionScan->isChecked();
+    if (m_main.MainPage->Value() == 2)
+        m_main.SubReadScanList(true);
+}
+
+void WinPrefs::CheckSelectFirstFile_Action()
+{
+    if (!Active)
+        return;
+    m_main.settings.SelectFirstFile = CheckSelectFirstFile->isChecked();
+    if (m_main.MainPage->Value() == 2)
+        m_main.SubReadScanList(true);
+}
+
+void WinPrefs::CheckSystemShare_Action()
+{
+    if (!Active)
+        return;
+    m_main.settings.UseSystemShare = CheckSystemShare->isChecked();
+    PopupListMailClient->setEnabled(!CheckSystemShare->isChecked());
+}
+
+void WinPrefs::PopupListMailClient_Change()
+{
+    if (!Active)
+        return;
+    m_main.settings.MailClient = PrefsRules::mailClientValue(PopupListMailClient->currentIndex());
+}
+
+void WinPrefs::CheckDelFilesInScanFolder_Action()
+{
+    if (!Active)
+        return;
+    m_main.settings.DelFilesInScanFolder = CheckDelFilesInScanFolder->isChecked();
+}
+
+void WinPrefs::ButtonScannerApp_Action()
+{
+    // Programs are started by their path, so the choice starts among them.
+    const QString chosen = Dialogs::getOpenFileName(this, Cons_ScannerApp(), QStringLiteral("/usr/bin"));
+    if (chosen.isEmpty() || !QFileInfo::exists(chosen))
+        return;
+    const QString path = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
+    FieldScannerApp->setText(path);
+    m_main.settings.ScanAppPath = path;
+}
+
+void WinPrefs::ButtonScanPath_Action()
+{
+    const QString chosen = Dialogs::getExistingDirectory(this, QString());
+    if (chosen.isEmpty() || !QFileInfo(chosen).isDir())
+        return;
+    const QString path = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
+    FieldScanPath->setText(path);
+    m_main.settings.ScanPath = path;
+}
+
+// ---------------------------------------------------------------------------
+// Personal currency list
+
+void WinPrefs::ListCurrency_DropObject(const QStringList &texts)
+{
+    const QStringList added = PrefsRules::codesToAppend(ListCurrency->rows(), texts);
+    if (added.isEmpty())
+        return;
+    ListCurrency->appendRows(added);
+    CurrencyChanged = true;
+}
+
+void WinPrefs::ListCurrency_DragReorderRows() { CurrencyChanged = true; }
+
+void WinPrefs::ListCurrency_KeyDown()
+{
+    if (!PrefsRules::removalAllowed(ListCurrency->selectedCount(), ListCurrency->topLevelItemCount())) {
+        BVMsg::Warning(Cons_CurrencyMsg(), Cons_CurrencyMsg1());
+        return;
+    }
+    if (ListCurrency->removeSelectedRows() > 0)
+        CurrencyChanged = true;
+}

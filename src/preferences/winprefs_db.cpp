@@ -1,0 +1,213 @@
+// The archive page of the preferences window: the open archive's figures,
+// its maintenance run with the text-index rebuild, and the archive folder.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "app/app.h"
+#include "app/forms.h"
+#include "archive/database.h"
+#include "archive/maintenance.h"
+#include "archive/windbpath.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+#include "platform/beep.h"
+#include "preferences/prefsrules.h"
+#include "preferences/winprefs.h"
+
+QString WinPrefs::SubFileSize(qint64 bytes) { return PrefsRules::fileSize(bytes); }
+
+QString WinPrefs::SubDBVersion() { return PrefsRules::archiveVersion(*m_main.db); }
+
+void WinPrefs::SubDBInfo()
+{
+    const QString file = m_main.db ? m_main.db->DatabaseFile() : QString();
+    const QString colon = QStringLiteral(": ");
+    if (file.isEmpty()) {
+        for (QLabel *value : {LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc})
+            value->setText(colon);
+        LabelDBPath->setText(QStringLiteral("-"));
+        m_countedFile.clear();
+        return;
+    }
+    const QFileInfo info(file);
+    LabelDBVersion->setText(colon + SubDBVersion());
+    LabelDBName->setText(colon + info.fileName());
+    LabelDBSize->setText(colon + SubFileSize(info.size()));
+    LabelDBPath->setText(App::DBPath.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(App::DBPath));
+    countArchive(file);
+}
+
+void WinPrefs::countArchive(const QString &path)
+{
+    // Counting every record is whole-archive work: it runs off the window's
+    // thread, on a connection of its own, and the labels follow when done.
+    m_countedFile = path;
+    auto *watcher = new QFutureWatcher<PrefsRules::ArchiveCounts>(this);
+    connect(watcher, &QFutureWatcher<PrefsRules::ArchiveCounts>::finished, this, [this, watcher, path] {
+        const PrefsRules::ArchiveCounts counts = watcher->result();
+        watcher->deleteLater();
+        if (path != m_countedFile)
+            return;
+        LabelTotalItems->setText(QStringLiteral(": ") + counts.records);
+        LabelTotalDoc->setText(QStringLiteral(": ") + counts.pages);
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return PrefsRules::countArchive(path); }));
+}
+
+bool WinPrefs::maintenanceRunning() const { return m_maintenance && m_maintenance->isRunning(); }
+
+void WinPrefs::ButtonVacuum_Action()
+{
+    Main &m = m_main;
+    const QString file = m.db ? m.db->DatabaseFile() : QString();
+    if (file.isEmpty()) {
+        BVMsg::Error(Languages::Cons_Error(), QStringLiteral("No valid database found"));
+        SubDBInfo();
+        return;
+    }
+    // The run rewrites the whole file: never under a rebuild, nor while a
+    // merge waits for the editor's save.
+    if (maintenanceRunning() || m.indexRebuildRunning() || m.RecordGroup) {
+        Beep::sound();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ButtonVacuum->setEnabled(false);
+    ButtonDBFolder->setEnabled(false);
+    ProgressBar1->setRange(0, ArchiveMaintenance::kSteps);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    m.NoMsg = false;
+    m.db->Rollback();
+    m_reindexAfterMaintenance = CheckDocIndex->isChecked();
+
+    // Until the run ends only this window takes input: nothing else may
+    // write to the file, switch archives or copy it meanwhile.
+    const QPoint place = pos();
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    move(place);
+
+    m_maintenanceSteps = 0;
+    m_maintenanceResult = {};
+    m_maintenance.reset(QThread::create([this, file] {
+        m_maintenanceResult = ArchiveMaintenance::run(file, &m_maintenanceSteps);
+    }));
+    connect(m_maintenance.get(), &QThread::finished, this, [this] { maintenanceEnded(true); });
+    m_maintenance->start();
+    TimerUpdate->start();
+}
+
+void WinPrefs::waitForMaintenance()
+{
+    if (!m_maintenance)
+        return;
+    m_maintenance->wait();
+    maintenanceEnded(false);
+}
+
+void WinPrefs::maintenanceEnded(bool report)
+{
+    if (!m_maintenance)
+        return;
+    m_maintenance->wait();
+    m_maintenance.reset();
+    TimerUpdate->stop();
+    Main &m = m_main;
+    const ArchiveMaintenance::Result result = m_maintenanceResult;
+
+    const QPoint place = pos();
+    hide();
+    setWindowModality(Qt::NonModal);
+    show();
+    move(place);
+    QApplication::restoreOverrideCursor();
+    ButtonDBFolder->setEnabled(true);
+
+    if (result.passRan)
+        m.settings.LastIndexUpdate = Forms::sqlDate(QDate::currentDate());
+    if (!report)
+        return;
+    m.SubReadItem();
+
+    bool following = false;
+    if (result.ok && m_reindexAfterMaintenance) {
+        // The main window reports the rebuild's end.
+        if (!m.indexRebuildRunning() && m.ThreadDocIndex_Start()) {
+            followRebuild();
+            following = true;
+        }
+    } else if (result.ok) {
+        BVMsg::Ok(Languages::Cons_DBIndexTitle(), Languages::Cons_DBIndexOK(), this);
+    } else {
+        const QString title = result.failedAt == ArchiveMaintenance::Stage::Pass ? Maintenance::errorTitle()
+                                                                                  : Languages::Cons_Error();
+        BVMsg::Error(title, result.error);
+    }
+    if (!following) {
+        ProgressBar1->hide();
+        ButtonVacuum->setEnabled(true);
+    }
+    SubDBInfo();
+}
+
+void WinPrefs::followRebuild()
+{
+    ButtonVacuum->setEnabled(false);
+    ProgressBar1->setRange(0, std::max(1, m_main.ThreadIndexMax.load()));
+    ProgressBar1->setValue(m_main.ThreadIndexValue.load());
+    ProgressBar1->show();
+    TimerUpdate->start();
+}
+
+void WinPrefs::TimerUpdate_Action()
+{
+    if (m_maintenance) {
+        ProgressBar1->setValue(m_maintenanceSteps.load());
+        return;
+    }
+    const int maximum = std::max(1, m_main.ThreadIndexMax.load());
+    const int value = std::min(m_main.ThreadIndexValue.load(), maximum);
+    if (ProgressBar1->maximum() != maximum)
+        ProgressBar1->setMaximum(maximum);
+    if (ProgressBar1->value() != value)
+        ProgressBar1->setValue(value);
+    // The poll ends with the thread, not when the counters meet: the last
+    // page is begun before the rebuild writes and commits.
+    if (!m_main.indexRebuildRunning()) {
+        TimerUpdate->stop();
+        ProgressBar1->hide();
+        ButtonVacuum->setEnabled(true);
+    }
+}
+
+void WinPrefs::ButtonDBFolder_Action()
+{
+    Main &m = m_main;
+    // The folder window closes the open archive; a rebuild would keep it from
+    // being opened again.
+    if (m.indexRebuildRunning() || maintenanceRunning()) {
+        Beep::sound();
+        return;
+    }
+    if (BVMsg::Ask(Cons_MoveDB1(), Cons_MoveDB2()) != QLatin1String("yes"))
+        return;
+    WinDBPath::ShowModal();
+    if (App::MsgButton != 2)
+        return;
+    m.SubDBOpen(m.settings.LastOpenDB);
+    m.SubReadItem();
+    SubDBInfo();
+}

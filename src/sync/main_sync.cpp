@@ -1,0 +1,44 @@
+// The main window's share of synchronisation: the File menu's command.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "archive/backup.h"
+#include "archive/filetypesdb.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+#include "platform/beep.h"
+#include "platform/dialogs.h"
+#include "sync/winsync.h"
+
+void Main::SubDBSync()
+{
+    // A run into the open archive would share it with the index worker's
+    // writes, or with a merge that is waiting for its save.
+    if (indexRebuildRunning() || RecordGroup || db->inTransaction()) {
+        Beep::sound();
+        return;
+    }
+    const QString suggested = QStringLiteral("BrovikKartovexDB");
+    const QString start = settings.DBSyncPath.isEmpty() ? suggested : QDir(settings.DBSyncPath).filePath(suggested);
+    const QString chosen =
+        Dialogs::getOpenFileName(this, Languages::Cons_Sync(), start, FileTypesDB::kartovexdb().filter());
+    const QFileInfo file(chosen);
+    if (chosen.isEmpty() || !file.exists() || file.isDir())
+        return;
+    // An archive cannot be its own partner.
+    if (Backup::sameFile(chosen, db->DatabaseFile())) {
+        BVMsg::Error(Languages::Cons_Sync(), QDir::toNativeSeparators(file.absoluteFilePath()));
+        return;
+    }
+    if (!SubDBCheckVersion(chosen)) {
+        BVMsg::Error(Languages::Cons_Sync(), Languages::Cons_RestoreError1());
+        return;
+    }
+    // Each synchronisation builds its window anew.
+    WinSync *window = WinSync::instance();
+    window->SubOpen(chosen);
+    delete window;
+    settings.DBSyncPath = QDir::toNativeSeparators(file.absolutePath());
+}

@@ -1,0 +1,641 @@
+#include "sync/winsync.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "app/bvmodule.h"
+#include "app/forms.h"
+#include "kit/kitwindow.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "mainwindow/main.h"
+#include "sync/syncinfo.h"
+
+namespace {
+
+WinSync *g_instance = nullptr;
+
+constexpr int kProgressPollMs = 100;
+
+QFont pixelFont(int pixels, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont systemFont() { return pixelFont(13, false); }
+
+// A control's rectangle given in window coordinates, inside `parent`.
+QRect within(const QWidget *parent, const QWidget *window, int x, int y, int w, int h)
+{
+    const QPoint origin = parent == window ? QPoint() : parent->pos();
+    return QRect(x - origin.x(), y - origin.y(), w, h);
+}
+
+QLabel *label(QWidget *parent, const QWidget *window, const QString &text, QRect windowRect)
+{
+    auto *l = new QLabel(text, parent);
+    // Names and paths from files are shown as they are, never as markup.
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(systemFont());
+    l->setGeometry(within(parent, window, windowRect.x(), windowRect.y(), windowRect.width(), windowRect.height()));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QLabel *pathLabel(QWidget *parent, const QWidget *window, QRect windowRect)
+{
+    QLabel *l = label(parent, window, QStringLiteral("Path"), windowRect);
+    l->setFont(pixelFont(11, false));
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QString nativeFolder(const QString &file) { return QDir::toNativeSeparators(QFileInfo(file).absolutePath()); }
+
+// The system's long time without the time zone Qt adds to it.
+QString longTime(const QTime &time)
+{
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return time.toString(format.trimmed());
+}
+
+} // namespace
+
+// ---- SyncCanvas ----
+
+SyncCanvas::SyncCanvas(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void SyncCanvas::paintEvent(QPaintEvent *)
+{
+    if (!Paint)
+        return;
+    QPainter g(this);
+    Paint(g);
+}
+
+void SyncCanvas::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    m_pressed = event->button() == Qt::LeftButton && MouseDown && MouseDown(p.x(), p.y());
+    event->accept();
+}
+
+void SyncCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        const QPoint p = event->position().toPoint();
+        if (MouseUp)
+            MouseUp(p.x(), p.y());
+    }
+    event->accept();
+}
+
+// ---- WinSync ----
+
+WinSync *WinSync::instance()
+{
+    if (!g_instance)
+        g_instance = new WinSync(Main::instance());
+    return g_instance;
+}
+
+QPoint WinSync::placement(const QRect &over, const QSize &size)
+{
+    return QPoint(int(std::trunc(over.x() + (over.width() - size.width()) / 2.0)),
+                  int(std::trunc(over.y() + (over.height() - size.height()) / 2.0)));
+}
+
+WinSync::WinSync(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(Cons_Sync());
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(960, 470);
+    setFont(systemFont());
+
+    LabelInfo = label(this, this, Cons_SyncInfo0(), QRect(20, 355, 920, 65));
+    LabelInfo->setWordWrap(true);
+    GroupBox1 = new QGroupBox(Cons_DBLocal(), this);
+    GroupBox1->setGeometry(20, 14, 450, 280);
+    LabelDBVersion = label(GroupBox1, this, Languages::Cons_Version(), QRect(179, 44, 190, 20));
+    LabelDBName = label(GroupBox1, this, Languages::Cons_Name(), QRect(179, 64, 280, 20));
+    LabelDBSize = label(GroupBox1, this, Languages::Cons_Size(), QRect(179, 84, 280, 20));
+    LabelDBPath = pathLabel(GroupBox1, this, QRect(186, 174, 273, 80));
+    LabelDBLocation = label(GroupBox1, this, Languages::Cons_Location(), QRect(34, 169, 100, 20));
+    LabelDBSize1 = label(GroupBox1, this, Languages::Cons_Size(), QRect(34, 84, 140, 20));
+    LabelDBName1 = label(GroupBox1, this, Languages::Cons_Name(), QRect(34, 64, 140, 20));
+    LabelDBVersion1 = label(GroupBox1, this, Languages::Cons_Version(), QRect(34, 44, 140, 20));
+    LabelTotalProjects1 = label(GroupBox1, this, Languages::Cons_TotalItems(), QRect(34, 104, 140, 20));
+    LabelTotalItems = label(GroupBox1, this, Languages::Cons_TotalItems(), QRect(179, 104, 280, 20));
+    LabelTotalFilter1 = label(GroupBox1, this, Languages::Cons_Documents(), QRect(34, 124, 140, 20));
+    LabelTotalDoc = label(GroupBox1, this, Languages::Cons_Documents(), QRect(179, 124, 280, 20));
+    Label2 = label(GroupBox1, this, QStringLiteral(":"), QRect(179, 169, 5, 20));
+    GroupBox2 = new QGroupBox(Cons_DBSelected(), this);
+    GroupBox2->setGeometry(490, 14, 450, 280);
+    LabelDBVersion2 = label(GroupBox2, this, Languages::Cons_Version(), QRect(649, 44, 190, 20));
+    LabelDBName2 = label(GroupBox2, this, Languages::Cons_Name(), QRect(649, 64, 280, 20));
+    LabelDBSize2 = label(GroupBox2, this, Languages::Cons_Size(), QRect(649, 84, 280, 20));
+    LabelDBPath2 = pathLabel(GroupBox2, this, QRect(656, 174, 273, 80));
+    LabelDBLocation1 = label(GroupBox2, this, Languages::Cons_Location(), QRect(504, 169, 100, 20));
+    LabelDBSize11 = label(GroupBox2, this, Languages::Cons_Size(), QRect(504, 84, 140, 20));
+    LabelDBName11 = label(GroupBox2, this, Languages::Cons_Name(), QRect(504, 64, 140, 20));
+    LabelDBVersion11 = label(GroupBox2, this, Languages::Cons_Version(), QRect(504, 44, 140, 20));
+    LabelTotalProjects11 = label(GroupBox2, this, Languages::Cons_TotalItems(), QRect(504, 104, 140, 20));
+    LabelTotalItems2 = label(GroupBox2, this, Languages::Cons_TotalItems(), QRect(649, 104, 280, 20));
+    LabelTotalFilter11 = label(GroupBox2, this, Languages::Cons_Documents(), QRect(504, 124, 140, 20));
+    LabelTotalDoc2 = label(GroupBox2, this, Languages::Cons_Documents(), QRect(649, 124, 280, 20));
+    Label3 = label(GroupBox2, this, QStringLiteral(":"), QRect(649, 169, 5, 20));
+
+    CanvasDate1 = new SyncCanvas(this);
+    CanvasDate1->setGeometry(120, 266, 250, 50);
+    CanvasDate1->Paint = [this](QPainter &g) { CanvasDate1_Paint(g); };
+    ButtonSync = new QPushButton(Cons_Sync(), this);
+    ButtonSync->setGeometry(800, 430, 140, 20);
+    ButtonSync->setAutoDefault(false);
+    ButtonSync->setDefault(true);
+    connect(ButtonSync, &QPushButton::clicked, this, &WinSync::ButtonSync_Action);
+    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), this);
+    ButtonCancel->setGeometry(708, 430, 80, 20);
+    ButtonCancel->setAutoDefault(false);
+    connect(ButtonCancel, &QPushButton::clicked, this, &WinSync::ButtonCancel_Action);
+    CanvasDate2 = new SyncCanvas(this);
+    CanvasDate2->setGeometry(590, 266, 250, 50);
+    CanvasDate2->Paint = [this](QPainter &g) { CanvasDate2_Paint(g); };
+    CheckSyncDel = new QCheckBox(Cons_SyncDel(), this);
+    CheckSyncDel->setGeometry(20, 430, 676, 20);
+    CheckSyncDel->setChecked(true);
+    CanvasSync = new SyncCanvas(this);
+    CanvasSync->setGeometry(416, 220, 128, 128);
+    CanvasSync->Paint = [this](QPainter &g) { CanvasSync_Paint(g); };
+    CanvasSync->MouseDown = [this](qint64 x, qint64 y) { return CanvasSync_MouseDown(x, y); };
+    CanvasSync->MouseUp = [this](qint64 x, qint64 y) { CanvasSync_MouseUp(x, y); };
+    ProgressSync = new QProgressBar(this);
+    ProgressSync->setGeometry(300, 395, 360, 20);
+    ProgressSync->setRange(0, 100);
+    ProgressSync->setValue(0);
+    ProgressSync->setTextVisible(false);
+    ProgressSync->hide();
+    LabelTitre = label(this, this, Cons_SyncTitle(), QRect(20, 328, 384, 22));
+    LabelTitre->setFont(pixelFont(13, true));
+
+    setTabOrder(ButtonSync, ButtonCancel);
+    setTabOrder(ButtonCancel, CheckSyncDel);
+    // While a run goes on, the window takes no click or key.
+    for (QWidget *control : {static_cast<QWidget *>(ButtonSync), static_cast<QWidget *>(ButtonCancel),
+                             static_cast<QWidget *>(CheckSyncDel), static_cast<QWidget *>(CanvasSync)})
+        control->installEventFilter(this);
+
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressPollMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &WinSync::showProgress);
+}
+
+WinSync::~WinSync()
+{
+    if (m_thread) {
+        // A window closed by the application's end: the run rolls back.
+        disconnect(m_thread, nullptr, this, nullptr);
+        m_run->cancel = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+// ---- texts ----
+
+QString WinSync::Cons_Sync(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_Sync"), QStringLiteral("Synchroniser"), lang);
+}
+
+QString WinSync::Cons_DBLocal(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_DBLocal"), QStringLiteral("Base de données actuelle locale"),
+                           lang);
+}
+
+QString WinSync::Cons_DBSelected(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_DBSelected"), QStringLiteral("Base de données sélectionnée"),
+                           lang);
+}
+
+QString WinSync::Cons_LastChange(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_LastChange"), QStringLiteral("Dernière modification"), lang);
+}
+
+QString WinSync::Cons_NotAvailable(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_NotAvailable"), QStringLiteral("Non disponible"), lang);
+}
+
+QString WinSync::Cons_SyncDel(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_SyncDel"),
+                           QStringLiteral("Supprimer les éléments de la destination qui ne figurent pas dans la source"),
+                           lang);
+}
+
+QString WinSync::Cons_SyncTitle(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_SyncTitle"), QStringLiteral("Synchronisation des données:"),
+                           lang);
+}
+
+QString WinSync::Cons_SyncInfo0(const QString &lang)
+{
+    return Languages::text(
+        QStringLiteral("WinSync.Cons_SyncInfo0"),
+        QStringLiteral("Les données des deux bases de données semblent être à jour et ne nécessitent pas de "
+                       "synchronisation. Si vous désirez toutefois copier le contenu de votre base de données, "
+                       "veuillez utiliser les fonctions Backup et Restore."),
+        lang);
+}
+
+QString WinSync::Cons_SyncInfo1(const QString &lang)
+{
+    return Languages::text(
+        QStringLiteral("WinSync.Cons_SyncInfo1"),
+        QStringLiteral("Les données de la base de données locale (actuellement utilisées par Kartovex) seront "
+                       "copiées vers la base de données sélectionnée (à droite).\rATTENTION: cette action est "
+                       "irréversible!"),
+        lang);
+}
+
+QString WinSync::Cons_SyncInfo2(const QString &lang)
+{
+    return Languages::text(
+        QStringLiteral("WinSync.Cons_SyncInfo2"),
+        QStringLiteral("Les données de la base de données sélectionnées (à droite) seront copiées vers la base de "
+                       "données locale (actuellement utilisée par Kartovex).\rATTENTION: cette action est "
+                       "irréversible!\r"),
+        lang);
+}
+
+QString WinSync::Cons_SyncInfo3(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_SyncInfo3"),
+                           QStringLiteral("Les données ont été synchronisées avec succès."), lang);
+}
+
+QString WinSync::Cons_SyncInfo4(const QString &lang)
+{
+    return Languages::text(QStringLiteral("WinSync.Cons_SyncInfo4"),
+                           QStringLiteral("L'erreur suivante est survenue lors de la dernière opération, veuillez "
+                                          "résoudre le problème et essayer de nouveau."),
+                           lang);
+}
+
+// ---- opening ----
+
+void WinSync::SubOpen(const QString &file)
+{
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        CheckDBFile = file;
+        SubUpdateInfos();
+        Event_Open();
+        exec();
+    } else {
+        close();
+    }
+}
+
+void WinSync::Event_Open()
+{
+    const Main *m = Main::instance();
+    if (m && m->isVisible())
+        move(placement(m->geometry(), size()));
+}
+
+// ---- panels ----
+
+QString WinSync::SubDBVersion(Database &db) { return SyncInfo::dbVersion(db); }
+QString WinSync::SubTotalItems(Database &db) { return SyncInfo::totalItems(db); }
+QString WinSync::SubTotalDoc(Database &db) { return SyncInfo::totalDoc(db); }
+QString WinSync::SubFileSize(qint64 bytes) { return SyncInfo::fileSize(bytes); }
+std::optional<qint64> WinSync::SubLastChange(Database &db) { return SyncInfo::lastChange(db); }
+
+void WinSync::clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path)
+{
+    for (QLabel *l : {version, name, size, items, docs})
+        l->setText(QStringLiteral(": "));
+    path->setText(QStringLiteral("-"));
+}
+
+void WinSync::fillPanel(Database &db, QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs,
+                        QLabel *path, std::optional<qint64> &lastChange)
+{
+    const QFileInfo file(db.DatabaseFile());
+    const QString prefix = QStringLiteral(": ");
+    version->setText(prefix + SubDBVersion(db));
+    name->setText(prefix + file.fileName());
+    size->setText(prefix + SubFileSize(file.size()));
+    items->setText(prefix + SubTotalItems(db));
+    docs->setText(prefix + SubTotalDoc(db));
+    path->setText(nativeFolder(file.filePath()));
+    lastChange = SubLastChange(db);
+}
+
+void WinSync::SubDBInfo1()
+{
+    Main *m = Main::instance();
+    if (!m || !m->db) {
+        clearPanel(LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath);
+        return;
+    }
+    fillPanel(*m->db, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath,
+              LastChange1);
+}
+
+void WinSync::SubDBInfo2()
+{
+    CheckDB = std::make_unique<Database>(CheckDBFile);
+    if (!CheckDB->Connect()) {
+        clearPanel(LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2, LabelDBPath2);
+        return;
+    }
+    fillPanel(*CheckDB, LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2, LabelDBPath2,
+              LastChange2);
+}
+
+// ---- state ----
+
+void WinSync::SubUpdateInfos()
+{
+    SubDBInfo1();
+    SubDBInfo2();
+    if (SyncDir < 3) {
+        const bool countsDiffer =
+            LabelTotalItems->text() != LabelTotalItems2->text() || LabelTotalDoc->text() != LabelTotalDoc2->text();
+        SyncDir = SyncInfo::direction(LastChange1, LastChange2, countsDiffer);
+    }
+
+    QPalette palette = LabelInfo->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    LabelInfo->setPalette(palette);
+    LabelInfo->setFont(systemFont());
+    LabelInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ProgressSync->hide();
+    ButtonCancel->show();
+    ButtonSync->setText(Cons_Sync());
+
+    switch (SyncDir) {
+    case 0:
+    case 3:
+        LabelInfo->setText(SyncDir == 0 ? Cons_SyncInfo0() : Cons_SyncInfo3());
+        CheckSyncDel->setEnabled(false);
+        ButtonCancel->hide();
+        ButtonSync->setText(QStringLiteral("OK"));
+        break;
+    case 1:
+        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo1()));
+        CheckSyncDel->setEnabled(true);
+        break;
+    case 2:
+        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo2()));
+        CheckSyncDel->setEnabled(true);
+        break;
+    case 4:
+        LabelInfo->setText(Cons_SyncInfo4() + QStringLiteral("\n\n<< ") + SyncLastError + QStringLiteral(" >>"));
+        LabelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        LabelInfo->setPalette(palette);
+        LabelInfo->setFont(pixelFont(13, true));
+        CheckSyncDel->setEnabled(false);
+        ButtonCancel->hide();
+        ButtonSync->setText(QStringLiteral("OK"));
+        break;
+    default:
+        break;
+    }
+    CanvasDate1->update();
+    CanvasDate2->update();
+    CanvasSync->update();
+}
+
+// ---- buttons and the run ----
+
+void WinSync::reloadList()
+{
+    if (Main *m = Main::instance())
+        m->SubReadItem();
+}
+
+void WinSync::ButtonSync_Action()
+{
+    if (SyncRunning())
+        return;
+    if (SyncDir == 1 || SyncDir == 2) {
+        Main *m = Main::instance();
+        Database none;
+        Database &open = m && m->db ? *m->db : none;
+        Database &partner = CheckDB ? *CheckDB : none;
+        if (SubSynchronize(SyncDir == 1 ? open : partner, SyncDir == 1 ? partner : open, CheckSyncDel->isChecked()))
+            return; // the run's end shows its outcome and reloads the list
+        SyncDir = 4;
+        SubUpdateInfos();
+        reloadList();
+        return;
+    }
+    if (SyncDir == 4)
+        SyncDir = 0;
+    accept();
+    reloadList();
+}
+
+void WinSync::ButtonCancel_Action() { reject(); }
+
+bool WinSync::SyncRunning() const { return m_thread != nullptr; }
+
+bool WinSync::SubSynchronize(Database &source, Database &destination, bool deleteMissing)
+{
+    if (SyncRunning())
+        return false;
+    LabelInfo->clear();
+    const bool fromOpen = SyncDir == 1;
+    const qint64 maximum = SyncRun::progressMaximum(fromOpen ? LabelTotalItems->text() : LabelTotalItems2->text(),
+                                                    fromOpen ? LabelTotalDoc->text() : LabelTotalDoc2->text(),
+                                                    CheckSyncDel->isChecked());
+    // An empty range would show the bar's busy look instead of its value.
+    ProgressSync->setRange(0, int(std::clamp<qint64>(maximum, 1, INT_MAX)));
+    ProgressSync->setValue(0);
+    ProgressSync->show();
+
+    m_run = std::make_shared<RunState>();
+    SyncRun::Options options;
+    options.deleteMissing = deleteMissing;
+    options.started = QDateTime::currentDateTime();
+    options.cancel = &m_run->cancel;
+    options.steps = &m_run->steps;
+    const QString sourceFile = source.DatabaseFile();
+    const QString destinationFile = destination.DatabaseFile();
+    m_thread = QThread::create([run = m_run, sourceFile, destinationFile, options] {
+        run->result = SyncRun::run(sourceFile, destinationFile, options);
+    });
+    connect(m_thread, &QThread::finished, this, &WinSync::runEnded);
+    m_progressTimer->start();
+    m_thread->start();
+    return true;
+}
+
+void WinSync::showProgress()
+{
+    if (!m_run)
+        return;
+    ProgressSync->setValue(int(std::clamp<qint64>(m_run->steps.load(), 0, ProgressSync->maximum())));
+}
+
+void WinSync::runEnded()
+{
+    m_progressTimer->stop();
+    showProgress();
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    const SyncRun::Result &result = m_run->result;
+    if (!result.ok)
+        SyncLastError = result.error;
+    SyncDir = result.ok ? 3 : 4;
+    SubUpdateInfos();
+    reloadList();
+}
+
+// Escape, the close button and Cancel all end here: not while a run goes on.
+void WinSync::reject()
+{
+    if (!SyncRunning())
+        QDialog::reject();
+}
+
+void WinSync::keyPressEvent(QKeyEvent *event)
+{
+    // Escape presses Cancel only while it is shown; the close button always closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (ButtonCancel->isVisibleTo(this) && ButtonCancel->isEnabled())
+            ButtonCancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool WinSync::eventFilter(QObject *watched, QEvent *event)
+{
+    if (SyncRunning()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- drawing ----
+
+void WinSync::drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height)
+{
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(63, 63, 63, 192));
+    g.drawRoundedRect(QRectF(0, 0, width, height), 9, 9);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QColor(16, 16, 16, 239));
+    g.drawRoundedRect(QRectF(0.5, 0.5, width - 1, height - 1), 9, 9);
+
+    const auto centred = [&](const QString &text) {
+        return int(std::trunc((width - g.fontMetrics().horizontalAdvance(text)) / 2.0));
+    };
+    g.setFont(pixelFont(13, true));
+    const QString caption = Cons_LastChange();
+    const int captionX = centred(caption);
+    g.setPen(QColor(0, 0, 0));
+    g.drawText(captionX, 14, caption);
+    g.setPen(QColor(255, 255, 255));
+    g.drawText(captionX, 15, caption);
+
+    g.setFont(pixelFont(20, true));
+    QString date = Cons_NotAvailable();
+    if (lastChange) {
+        const QDateTime moment = Forms::fromSecondsSince1904(*lastChange);
+        date = Forms::shortDate(moment.date()) + QStringLiteral("  ") + longTime(moment.time());
+    }
+    const int dateX = centred(date);
+    g.setPen(QColor(0, 0, 0));
+    g.drawText(dateX, 41, date);
+    g.setPen(QColor(255, 255, 255));
+    g.drawText(dateX, 40, date);
+}
+
+void WinSync::CanvasDate1_Paint(QPainter &g) { drawDatePanel(g, LastChange1, CanvasDate1->width(), CanvasDate1->height()); }
+
+void WinSync::CanvasDate2_Paint(QPainter &g) { drawDatePanel(g, LastChange2, CanvasDate2->width(), CanvasDate2->height()); }
+
+void WinSync::CanvasSync_Paint(QPainter &g)
+{
+    QImage picture;
+    switch (SyncDir) {
+    case 0:
+    case 3:
+        picture = Pictures::PicSyncOK();
+        break;
+    case 1:
+        picture = Pictures::PicSyncRight();
+        break;
+    case 2:
+        picture = Pictures::PicSyncLeft();
+        break;
+    case 4:
+        picture = Pictures::PicSyncError();
+        break;
+    default:
+        return;
+    }
+    if (!picture.isNull())
+        BVModule::DrawRetina(g, picture, 0, 0);
+}
+
+bool WinSync::CanvasSync_MouseDown(qint64, qint64) { return true; }
+
+void WinSync::CanvasSync_MouseUp(qint64 x, qint64 y)
+{
+    if (Kit::strictlyInside(x, y, CanvasSync->width(), CanvasSync->height())) {
+        if (SyncDir == 1)
+            SyncDir = 2;
+        else if (SyncDir == 2)
+            SyncDir = 1;
+    }
+    if (SyncDir == 1)
+        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo1()));
+    else if (SyncDir == 2)
+        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo2()));
+    CanvasSync->update();
+}

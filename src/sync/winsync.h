@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "archive/database.h"
+#include "sync/syncrun.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPainter;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QTimer;
+
+// A transparent drawing surface of the synchronisation window: its host
+// draws it and hears the presses and releases of the pointer on it.
+class SyncCanvas : public QWidget
+{
+public:
+    explicit SyncCanvas(QWidget *parent);
+
+    std::function<void(QPainter &g)> Paint;
+    // True: the release of the same press is reported to MouseUp.
+    std::function<bool(qint64 x, qint64 y)> MouseDown;
+    std::function<void(qint64 x, qint64 y)> MouseUp;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// The window that brings the open archive and a partner archive file into
+// line: it shows both side by side, proposes a direction from their
+// last-change stamps and counts, and copies the newer one into the other.
+//
+// SyncDir: 0 nothing to do, 1 the open archive into the partner file, 2 the
+// partner file into the open archive, 3 the run succeeded, 4 it failed.
+//
+// The run goes on a worker with connections of its own (SyncRun), so the
+// window stays drawn and its bar moves; meanwhile the window takes no
+// click, key or close. Modal; one instance, built anew for each opening.
+class WinSync : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static WinSync *instance();
+    ~WinSync() override;
+
+    // Where the window stands over the main window's frame: centred, sums
+    // truncated toward zero:
+    //   over (100, 50, 1201 x 800), 960 x 470 -> (220, 215)
+    static QPoint placement(const QRect &over, const QSize &size);
+
+    // The partner file: shown modally over it, returning when the window
+    // has closed; a missing file closes the window unseen.
+    void SubOpen(const QString &file);
+    void Event_Open();
+
+    // Panels (fill the value labels and the two stamps).
+    void SubDBInfo1();
+    void SubDBInfo2();
+    static QString SubDBVersion(Database &db);
+    static QString SubTotalItems(Database &db);
+    static QString SubTotalDoc(Database &db);
+    static QString SubFileSize(qint64 bytes);
+    static std::optional<qint64> SubLastChange(Database &db);
+
+    // Refreshes both panels, settles the direction in states 0 to 2, shows the state.
+    void SubUpdateInfos();
+
+    // Starts the run from the file of `source` into the file of
+    // `destination`; its end sets state 3 or 4. False when none started.
+    bool SubSynchronize(Database &source, Database &destination, bool deleteMissing);
+    bool SyncRunning() const;
+
+    void ButtonSync_Action();
+    void ButtonCancel_Action();
+    void CanvasDate1_Paint(QPainter &g);
+    void CanvasDate2_Paint(QPainter &g);
+    void CanvasSync_Paint(QPainter &g);
+    bool CanvasSync_MouseDown(qint64 x, qint64 y);
+    void CanvasSync_MouseUp(qint64 x, qint64 y);
+
+    static QString Cons_Sync(const QString &lang = {});
+    static QString Cons_DBLocal(const QString &lang = {});
+    static QString Cons_DBSelected(const QString &lang = {});
+    static QString Cons_LastChange(const QString &lang = {});
+    static QString Cons_NotAvailable(const QString &lang = {});
+    static QString Cons_SyncDel(const QString &lang = {});
+    static QString Cons_SyncTitle(const QString &lang = {});
+    static QString Cons_SyncInfo0(const QString &lang = {});
+    static QString Cons_SyncInfo1(const QString &lang = {});
+    static QString Cons_SyncInfo2(const QString &lang = {});
+    static QString Cons_SyncInfo3(const QString &lang = {});
+    static QString Cons_SyncInfo4(const QString &lang = {});
+
+    // The connection to the partner file, made anew at each refresh.
+    std::unique_ptr<Database> CheckDB;
+    QString CheckDBFile;
+    // Last changes, as seconds since 1904-01-01 00:00 local time; none: no stamp.
+    std::optional<qint64> LastChange1;
+    std::optional<qint64> LastChange2;
+    qint64 SyncDir = 0;
+    QString SyncLastError;
+
+    QLabel *LabelInfo = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QLabel *LabelDBVersion = nullptr;
+    QLabel *LabelDBName = nullptr;
+    QLabel *LabelDBSize = nullptr;
+    QLabel *LabelDBPath = nullptr;
+    QLabel *LabelDBLocation = nullptr;
+    QLabel *LabelDBSize1 = nullptr;
+    QLabel *LabelDBName1 = nullptr;
+    QLabel *LabelDBVersion1 = nullptr;
+    QLabel *LabelTotalProjects1 = nullptr;
+    QLabel *LabelTotalItems = nullptr;
+    QLabel *LabelTotalFilter1 = nullptr;
+    QLabel *LabelTotalDoc = nullptr;
+    QLabel *Label2 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QLabel *LabelDBVersion2 = nullptr;
+    QLabel *LabelDBName2 = nullptr;
+    QLabel *LabelDBSize2 = nullptr;
+    QLabel *LabelDBPath2 = nullptr;
+    QLabel *LabelDBLocation1 = nullptr;
+    QLabel *LabelDBSize11 = nullptr;
+    QLabel *LabelDBName11 = nullptr;
+    QLabel *LabelDBVersion11 = nullptr;
+    QLabel *LabelTotalProjects11 = nullptr;
+    QLabel *LabelTotalItems2 = nullptr;
+    QLabel *LabelTotalFilter11 = nullptr;
+    QLabel *LabelTotalDoc2 = nullptr;
+    QLabel *Label3 = nullptr;
+    SyncCanvas *CanvasDate1 = nullptr;
+    QPushButton *ButtonSync = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    SyncCanvas *CanvasDate2 = nullptr;
+    QCheckBox *CheckSyncDel = nullptr;
+    SyncCanvas *CanvasSync = nullptr;
+    QProgressBar *ProgressSync = nullptr;
+    QLabel *LabelTitre = nullptr;
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit WinSync(QWidget *parent);
+    void fillPanel(Database &db, QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs,
+                   QLabel *path, std::optional<qint64> &lastChange);
+    void clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path);
+    void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);
+    void showProgress();
+    void runEnded();
+    // The main window's list reloaded, as every press of ButtonSync ends.
+    void reloadList();
+
+    struct RunState
+    {
+        std::atomic<bool> cancel{false};
+        std::atomic<qint64> steps{0};
+        SyncRun::Result result;
+    };
+    std::shared_ptr<RunState> m_run;
+    QThread *m_thread = nullptr;
+    QTimer *m_progressTimer = nullptr;
+};

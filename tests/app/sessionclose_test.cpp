@@ -1,0 +1,208 @@
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "app/quitsignals.h"
+#include "app/settings.h"
+#include "archive/indexpending.h"
+#include "archive/windbpatherror.h"
+#include "common/archivebuilder.h"
+#include "common/listwait.h"
+#include "doclist/bvlistbox.h"
+#include "editor/bvcalender.h"
+#include "editor/bvrename.h"
+#include "intake/indexworker.h"
+#include "kit/bvmsg.h"
+#include "kit/closerequest.h"
+#include "mainwindow/main.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+qint64 count(const QString &file, const QString &sql)
+{
+    Database db(file);
+    if (!db.Connect())
+        return -1;
+    auto set = db.SQLSelect(sql);
+    return set && set->RowCount() ? set->integer(0) : -1;
+}
+
+// A main window as the program runs it (deleted on close), on a fresh data
+// folder, with the quit signals wired as main() wires them. Dialogs are real.
+class SessionClose : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        BVMsg::setScript({});
+        ASSERT_TRUE(App::Event_Open(root.filePath(QStringLiteral("share"))));
+        QuitSignals::install(&signalOwner, [] {
+            if (Main *m = Main::instance())
+                m->requestSessionClose();
+        });
+        window = new Main;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        for (int s : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(s, SIG_DFL);
+        CloseRequest::reset();
+        WinDBpathError::setQuitAction({});
+    }
+
+    // The signal arrives while `open` waits in its dialog; true when the
+    // caller of the dialog returned while the window was still there and
+    // the window then closed through its normal path (the settings written).
+    bool closesOnSignalWhile(int signal, const std::function<void()> &open)
+    {
+        const bool shown = window->isVisible();
+        QTimer::singleShot(100, [signal] { ::kill(::getpid(), signal); });
+        open();
+        const bool stillThere = !window.isNull() && window->isVisible() == shown;
+        EXPECT_TRUE(stillThere) << "the window closed under the dialog's caller";
+        return stillThere && waitFor([this] { return window.isNull(); }) && QFile::exists(settingsFile());
+    }
+
+    QString settingsFile() const { return QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")); }
+    QString archiveFile() const { return QDir(App::DBPath).filePath(QStringLiteral("KartovexDB.kartovexdb")); }
+
+    QTemporaryDir root;
+    QObject signalOwner;
+    QPointer<Main> window;
+};
+
+TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
+{
+    ArchiveRecord record;
+    record.name = QStringLiteral("Garage");
+    ASSERT_TRUE(ArchiveBuilder().record(record).write(archiveFile()));
+    window->SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
+    ASSERT_EQ(window->BVListItems->ListCount(), 1);
+    window->BVListItems->setListIndex(0);
+    window->RecordID = QStringLiteral("1");
+    window->show();
+
+    EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->SubConfirmDel(); }));
+    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT ToDel FROM Item")), 0);
+}
+
+TEST_F(SessionClose, TheArchiveFolderWindowAtStartEndsWithoutLeavingTheProcess)
+{
+    SettingsValues values;
+    values.DBPath = root.filePath(QStringLiteral("Unplugged"));
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Settings::text(values, "kartovex", "x").toUtf8());
+    file.close();
+    bool left = false;
+    WinDBpathError::setQuitAction([&left](int) { left = true; });
+
+    EXPECT_TRUE(closesOnSignalWhile(SIGHUP, [this] { window->Event_Open(); }));
+    EXPECT_FALSE(left);
+}
+
+TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
+{
+    window->show();
+    auto *popover = qobject_cast<BVRename *>(static_cast<QWidget *>(window->BVRename1));
+    ASSERT_TRUE(popover);
+    popover->setPointerProbe([] { return BVRename::Pointer{false, QPoint(-1000, -1000)}; });
+    const QString heading = window->BVListItems->Heading(2);
+    bool openWhenAsked = false;
+    QTimer::singleShot(50, [&] { openWhenAsked = popover->isVisible(); });
+
+    EXPECT_TRUE(closesOnSignalWhile(SIGINT, [&] {
+        window->SubHeaderMenuAction(2, 100, 15, QStringLiteral("Rename"));
+        EXPECT_EQ(window->BVListItems->Heading(2), heading);
+    }));
+    EXPECT_TRUE(openWhenAsked);
+}
+
+TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
+{
+    window->show();
+    window->BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-1000, -1000)}; });
+    bool openWhenAsked = false;
+    QTimer::singleShot(50, [&] { openWhenAsked = window->BVCalender1->isVisible(); });
+
+    EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [&] {
+        QComboBox *field = window->FieldDate;
+        EXPECT_TRUE(window->FieldDate_MouseDown(field->width() - 5, field->height() / 2));
+        EXPECT_FALSE(window->InvoiceDate.isValid());
+        EXPECT_TRUE(field->currentText().isEmpty());
+    }));
+    EXPECT_TRUE(openWhenAsked);
+}
+
+// An archive whose text index was never rebuilt: many PDF pages, no text rows.
+class PendingRebuild : public SessionClose
+{
+protected:
+    void SetUp() override
+    {
+        SessionClose::SetUp();
+        ArchiveRecord record;
+        const ArchivePage page = [] {
+            ArchivePage p = pdfPage(QStringLiteral("Facture entretien"));
+            p.text = QString();
+            return p;
+        }();
+        record.pages = QVector<ArchivePage>(300, page);
+        ASSERT_TRUE(ArchiveBuilder().config(QStringLiteral("IndexRebuild"), QStringLiteral("pending")).record(record).write(archiveFile()));
+    }
+};
+
+TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAgain)
+{
+    window->SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(window->indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
+    // The user's own close waits for the rebuild.
+    EXPECT_FALSE(window->close());
+    window->requestSessionClose();
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
+    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
+    CloseRequest::reset();
+
+    QVector<BVMsg::Shown> shown;
+    BVMsg::setScript([&shown](const BVMsg::Shown &m) {
+        shown.append(m);
+        return QStringLiteral("yes");
+    });
+    window = new Main;
+    window->SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(window->indexRebuildRunning());
+    ASSERT_TRUE(waitFor([this] { return !window->IndexRun->isRunning() && !window->IndexRun->endPending(); }));
+    BVMsg::setScript({});
+    EXPECT_TRUE(shown.isEmpty()) << "a resumed rebuild ends without a success message";
+    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 300);
+    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 0);
+}
+
+} // namespace

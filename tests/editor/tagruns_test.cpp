@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "editor/tagruns.h"
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QLocale kUS(QLocale::English, QLocale::UnitedStates);
+
+// A temporary archive with the archive's own schema.
+class TagArchive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db.setDatabaseFile(dir.filePath(QStringLiteral("tags.kartovexdb")));
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(ArchiveSchema::createTables(db));
+        ASSERT_TRUE(db.Commit());
+    }
+
+    qint64 record(const QString &tags, const QString &search = QStringLiteral("stale"), bool inTrash = false)
+    {
+        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
+                                                             {QStringLiteral("Category"), QStringLiteral("Auto")},
+                                                             {QStringLiteral("Name"), QStringLiteral("Garage")},
+                                                             {QStringLiteral("Search"), search},
+                                                             {QStringLiteral("ToDel"), inTrash}}));
+        EXPECT_TRUE(db.Commit());
+        return db.LastRowID();
+    }
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        auto set = db.SQLSelect(sql, params);
+        return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
+    }
+    QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
+    QString searchOf(qint64 id) { return text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}); }
+
+    // Every later update of Item leaves its ID in Log.
+    void logUpdates()
+    {
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE Log (ID INTEGER)")));
+        ASSERT_TRUE(db.SQLExecute(
+            QStringLiteral("CREATE TRIGGER log_update AFTER UPDATE ON Item BEGIN INSERT INTO Log VALUES (NEW.ID); END")));
+        ASSERT_TRUE(db.Commit());
+    }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+TEST(TagRunsText, RenameAndDeletePiecesByTheIdentityRule)
+{
+    const struct
+    {
+        const char *stored;
+        const char *renamed;  // "car" -> " auto "
+        const char *without;  // "car" removed
+    } cases[] = {
+        {"car", "auto", ""},
+        {"x</tags>car</tags>y", "x</tags>auto</tags>y", "x</tags>y"},
+        {"x</tags>carpet", "x</tags>carpet", "x</tags>carpet"},
+        {"Car", "auto", ""},
+        {"x</tags>CAR", "x</tags>auto", "x"},
+        {" car </tags> y ", "auto</tags>y", "y"},
+        {"a</tags></tags>car", "a</tags></tags>auto", "a</tags>"},
+    };
+    for (const auto &c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        EXPECT_EQ(TagRuns::renamed(stored, QStringLiteral("car"), QStringLiteral(" auto ")), QString::fromUtf8(c.renamed))
+            << c.stored;
+        EXPECT_EQ(TagRuns::without(stored, QStringLiteral("car")), QString::fromUtf8(c.without)) << c.stored;
+    }
+    // An empty new name leaves the separators the readers skip.
+    EXPECT_EQ(TagRuns::renamed(QStringLiteral("x</tags>car</tags>y"), QStringLiteral("car"), QString()),
+              QStringLiteral("x</tags></tags>y"));
+    EXPECT_EQ(TagRuns::renamed(QStringLiteral("car</tags>y"), QStringLiteral("car"), QString()), QStringLiteral("y"));
+    EXPECT_EQ(TagRuns::without(QStringLiteral("Été</tags>b"), QStringLiteral("éTÉ")), QStringLiteral("b"));
+}
+
+TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
+{
+    const qint64 plain = record(QStringLiteral("car"));
+    const qint64 middle = record(QStringLiteral("x</tags>car</tags>y"));
+    const qint64 longer = record(QStringLiteral("x</tags>carpet"));
+    const qint64 capital = record(QStringLiteral("Car"));
+    const qint64 trashed = record(QStringLiteral("CAR</tags>z"), QStringLiteral("stale"), true);
+    const qint64 accented = record(QStringLiteral("Été"));
+    logUpdates();
+
+    const TagRuns::RunResult run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral(" auto "), kUS);
+    ASSERT_TRUE(run.ok) << run.error.toStdString();
+    EXPECT_EQ(run.changed, 4);
+    EXPECT_EQ(tagsOf(plain), "auto");
+    EXPECT_EQ(tagsOf(middle), "x</tags>auto</tags>y");
+    EXPECT_EQ(tagsOf(longer), "x</tags>carpet");
+    EXPECT_EQ(tagsOf(capital), "auto");
+    EXPECT_EQ(tagsOf(trashed), "auto</tags>z");
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM Log ORDER BY ID)")),
+              QStringLiteral("%1,%2,%3,%4").arg(plain).arg(middle).arg(capital).arg(trashed))
+        << "records without the tag are not written";
+    // The search text is built anew from the row: ten fields, tags folded.
+    const QStringList fields = searchOf(middle).split(u'|');
+    ASSERT_EQ(fields.size(), 10);
+    EXPECT_EQ(fields.at(0), "auto");
+    EXPECT_EQ(fields.at(1), "x</tags>auto</tags>y");
+    EXPECT_EQ(fields.at(2), "garage");
+    EXPECT_EQ(searchOf(longer), "stale");
+
+    // Letters beyond A to Z in other case: LIKE would miss them.
+    EXPECT_EQ(TagRuns::renameTag(db, QStringLiteral("éTÉ"), QStringLiteral("Summer"), kUS).changed, 1);
+    EXPECT_EQ(tagsOf(accented), "Summer");
+}
+
+TEST_F(TagArchive, DeleteRemovesTheTagEverywhereAndKeepsQuotesBound)
+{
+    const qint64 a = record(QStringLiteral("a</tags>l'été</tags>c"));
+    const qint64 b = record(QStringLiteral("L'ÉTÉ"));
+    const qint64 c = record(QStringLiteral("l'étés"));
+    const TagRuns::RunResult run = TagRuns::deleteTag(db, QStringLiteral("l'été"), kUS);
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.changed, 2);
+    EXPECT_EQ(tagsOf(a), "a</tags>c");
+    EXPECT_EQ(tagsOf(b), "");
+    EXPECT_EQ(searchOf(b).split(u'|').at(1), "");
+    EXPECT_EQ(tagsOf(c), "l'étés");
+    // A tag no record carries changes nothing.
+    EXPECT_EQ(TagRuns::deleteTag(db, QStringLiteral("none"), kUS).changed, 0);
+}
+
+TEST_F(TagArchive, AFailedRunRollsEveryRecordBack)
+{
+    const qint64 first = record(QStringLiteral("car"));
+    const qint64 refused = record(QStringLiteral("car</tags>b"));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+                                             "SELECT RAISE(ABORT, 'record refused'); END")
+                                  .arg(refused)));
+    ASSERT_TRUE(db.Commit());
+    const TagRuns::RunResult run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral("auto"), kUS);
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.error.contains(QStringLiteral("record refused")));
+    EXPECT_EQ(tagsOf(first), "car");
+    EXPECT_FALSE(db.inTransaction()) << "nothing of the run is left for a later commit";
+}
+
+TEST_F(TagArchive, SetGivesEachRecordExactlyTheTagsAndStampsEachCommit)
+{
+    const qint64 a = record(QStringLiteral("x"));
+    const qint64 b = record(QString());
+    int stamps = 0;
+    const QString set = QStringLiteral("Été</tags>Café");
+    EXPECT_TRUE(TagRuns::setTags(db, {a, b, 999}, set, [&] { ++stamps; }, kUS).isEmpty());
+    EXPECT_EQ(stamps, 2);
+    EXPECT_EQ(tagsOf(a), set);
+    EXPECT_EQ(searchOf(a).split(u'|').at(1), "ete</tags>cafe");
+    // Unchanged records are neither written nor stamped.
+    EXPECT_TRUE(TagRuns::setTags(db, {a, b}, set, [&] { ++stamps; }, kUS).isEmpty());
+    EXPECT_EQ(stamps, 2);
+    // The empty text removes every tag.
+    TagRuns::setTags(db, {a}, QString(), [&] { ++stamps; }, kUS);
+    EXPECT_EQ(tagsOf(a), "");
+    EXPECT_EQ(stamps, 3);
+
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+                                             "SELECT RAISE(ABORT, 'record refused'); END")
+                                  .arg(a)));
+    ASSERT_TRUE(db.Commit());
+    const QStringList errors = TagRuns::setTags(db, {a, b}, QStringLiteral("n"), [&] { ++stamps; }, kUS);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(stamps, 4) << "the failed record is not stamped, the next one is";
+    EXPECT_EQ(tagsOf(a), "");
+    EXPECT_EQ(tagsOf(b), "n");
+}
+
+TEST(TagRunsWindow, AKeyIsCheckedWhenAnySelectedRecordCarriesIt)
+{
+    const QStringList keys = {"a", "b", "car", "sportscar"};
+    // One record carries "A", another "b" and "sportscar".
+    const QStringList carried = {"A", "b", "sportscar"};
+    EXPECT_EQ(TagRuns::checkStates(keys, carried), (QVector<bool>{true, true, false, true}));
+    EXPECT_EQ(TagRuns::checkStates(keys, {}), (QVector<bool>{false, false, false, false}));
+
+    EXPECT_EQ(TagRuns::appliedText({"a", " new ", "B", "", "NEW", "c"}, {true, true, true, true, true, false}),
+              QStringLiteral("a</tags>new</tags>B"));
+    EXPECT_EQ(TagRuns::appliedText({"a"}, {false}), QString());
+}
+
+TEST_F(TagArchive, CarriedNamesReadTheSelectedRecords)
+{
+    const qint64 a = record(QStringLiteral("a</tags> b "));
+    const qint64 b = record(QString());
+    const qint64 c = record(QStringLiteral("c"));
+    EXPECT_EQ(TagRuns::carriedNames(db, {a, b, c, 999}), (QStringList{"a", "b", "c"}));
+}
+
+} // namespace

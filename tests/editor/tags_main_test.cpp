@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/bvmodule.h"
+#include "archive/schema.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "editor/wintags.h"
+#include "intake/intakelist.h"
+#include "kit/bvmsg.h"
+#include "kit/bvswitch.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "navigation/navlist.h"
+#include "navigation/navrows.h"
+#include "platform/beep.h"
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+using namespace NavRows;
+
+namespace {
+
+// A main window on a small archive of tagged records of two garages.
+class TagsWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        m.db->setDatabaseFile(dir.filePath(QStringLiteral("tags.kartovexdb")));
+        ASSERT_TRUE(m.db->CreateDatabaseFile());
+        ASSERT_TRUE(ArchiveSchema::createTables(*m.db));
+        ASSERT_TRUE(ArchiveSchema::createBook(*m.db, ArchiveSchema::builtInFolders()));
+        ASSERT_TRUE(m.db->Commit());
+        car = add(QStringLiteral("car"), QStringLiteral("Garage du Lac"), QStringLiteral("F-1"), QStringLiteral("Auto"),
+                  QStringLiteral("RE"), QStringLiteral("2024-01-02 10:00:00"));
+        several = add(QStringLiteral("x</tags>Car</tags>y"), QStringLiteral("Garage du Lac"), QStringLiteral("F-2"),
+                      QStringLiteral("Entretien"), QStringLiteral("WA"), QStringLiteral("2024-05-02 10:00:00"));
+        carpet = add(QStringLiteral("carpet"), QStringLiteral("Boulangerie"), QStringLiteral("B-1"),
+                     QStringLiteral("Pain"), QStringLiteral("IN"), QStringLiteral("2024-03-02 10:00:00"));
+        ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("DocIndex"),
+                                       {{QStringLiteral("ItemID"), several},
+                                        {QStringLiteral("OCR"), QStringLiteral("revision pneumatiques vidange")}}));
+        ASSERT_TRUE(m.db->Commit());
+        m.SubDBReadTags();
+        m.SubDBReadBook();
+        m.SubPopupType();
+        m.SubConnectEditor();
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages.append(shown);
+            return answer;
+        });
+        Beep::setHook([this] { ++beeps; });
+    }
+
+    void TearDown() override
+    {
+        if (WinTags *window = WinTags::instance())
+            window->close();
+        BVMsg::setScript({});
+        Beep::setHook({});
+    }
+
+    qint64 add(const QString &tags, const QString &name, const QString &info, const QString &category,
+               const QString &typ, const QString &saveDate)
+    {
+        EXPECT_TRUE(m.db->InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
+                                                                {QStringLiteral("Name"), name},
+                                                                {QStringLiteral("Info"), info},
+                                                                {QStringLiteral("Category"), category},
+                                                                {QStringLiteral("Typ"), typ},
+                                                                {QStringLiteral("SaveDate"), saveDate},
+                                                                {QStringLiteral("ToDel"), false}}));
+        EXPECT_TRUE(m.db->Commit());
+        return m.db->LastRowID();
+    }
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        auto set = m.db->SQLSelect(sql, params);
+        return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
+    }
+    QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
+    QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
+
+    NavList *nav() { return m.navigationList(); }
+    int rowCaptioned(const QString &caption)
+    {
+        for (int r = 0; r < nav()->rowCount(); ++r) {
+            if (nav()->cell(r, CellCaption) == caption)
+                return r;
+        }
+        return -1;
+    }
+
+    void selectRecords(const QVector<qint64> &ids)
+    {
+        m.BVListItems->DeleteAllRows();
+        for (const qint64 id : ids) {
+            m.BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 r = m.BVListItems->LastIndex();
+            m.BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            m.BVListItems->setSelected(r, true);
+        }
+    }
+
+    QStringList popupRows()
+    {
+        QStringList rows;
+        for (qint64 i = 0; i < m.BVSearchResult1->ListCount(); ++i)
+            rows << m.BVSearchResult1->List(i);
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    Main m;
+    qint64 car = 0;
+    qint64 several = 0;
+    qint64 carpet = 0;
+    QString stampBefore;
+    QVector<BVMsg::Shown> messages;
+    QString answer = QStringLiteral("yes");
+    int beeps = 0;
+};
+
+TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
+{
+    nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
+    int row = rowCaptioned(QStringLiteral("car"));
+    ASSERT_GE(row, 0);
+    m.ListDB_CellClick(row, false);
+    stampBefore = stamp();
+
+    nav()->setCell(row, CellCaption, QStringLiteral(" auto "));
+    m.ListDB_CellAction(row, 0);
+    EXPECT_EQ(tagsOf(car), "auto");
+    EXPECT_EQ(tagsOf(several), "x</tags>auto</tags>y");
+    EXPECT_EQ(tagsOf(carpet), "carpet");
+    EXPECT_EQ(m.Var_Tags.keys(), (QStringList{"auto", "carpet", "x", "y"}));
+    EXPECT_NE(stamp(), stampBefore);
+    row = rowCaptioned(QStringLiteral("auto"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(nav()->selectedRow(), row);
+    EXPECT_EQ(nav()->findRow(CellMarker, QStringLiteral("1")), row) << "one record filter, on the renamed tag";
+
+    // Deleting it, answered "no", changes nothing; "yes" removes it everywhere.
+    answer = QStringLiteral("no");
+    m.SubNavigationAction(row, QStringLiteral("DelTag"));
+    EXPECT_EQ(tagsOf(car), "auto");
+    answer = QStringLiteral("yes");
+    m.SubNavigationAction(row, QStringLiteral("DelTag"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.last().operation, "Delete");
+    EXPECT_EQ(tagsOf(car), "");
+    EXPECT_EQ(tagsOf(several), "x</tags>y");
+    EXPECT_EQ(rowCaptioned(QStringLiteral("auto")), -1);
+    EXPECT_EQ(nav()->cell(nav()->findRow(CellMarker, QStringLiteral("1")), CellCode), "TAG")
+        << "the Tags row takes the filter of the deleted tag";
+}
+
+TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
+{
+    m.show();
+    QApplication::setActiveWindow(&m);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
+    const int row = rowCaptioned(QStringLiteral("car"));
+    ASSERT_GE(row, 0);
+    nav()->editCaption(row);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    // Shift alone is left by the editor and reaches the tree.
+    QTest::keyPress(editor, Qt::Key_Shift);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Auto"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tagsOf(car) != QLatin1String("car"); }, 2000));
+    EXPECT_EQ(tagsOf(car), "Auto");
+    EXPECT_EQ(tagsOf(several), "x</tags>Auto</tags>y");
+}
+
+TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
+{
+    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+                                                "SELECT RAISE(ABORT, 'record refused'); END")
+                                     .arg(several)));
+    ASSERT_TRUE(m.db->Commit());
+    stampBefore = stamp();
+    m.SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].operation, "Error");
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("record refused")));
+    EXPECT_EQ(tagsOf(car), "car");
+    EXPECT_EQ(stamp(), stampBefore);
+    EXPECT_FALSE(m.db->inTransaction());
+}
+
+TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
+{
+    selectRecords({car, carpet});
+    m.SubOpenWinTags();
+    WinTags *window = WinTags::instance();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(BVModule::WinTagsOpen);
+    QStringList shown;
+    for (int r = 0; r < window->rowCount(); ++r)
+        shown << window->rowName(r) + (window->rowChecked(r) ? "+" : "-");
+    EXPECT_EQ(shown, (QStringList{"car+", "carpet+", "x-", "y-"}));
+
+    window->ListTags_CellClick(1, false);       // carpet off
+    window->ListTags_CellClick(2, false);       // x on
+    window->ButtonAdd_Action();
+    window->ButtonAdd_Action();                 // one empty new row at a time
+    ASSERT_EQ(window->rowCount(), 5);
+    window->ListTags->topLevelItem(4)->setText(1, QStringLiteral("CARPET"));
+    window->ListTags_CellLostFocus(4);
+    EXPECT_EQ(beeps, 1) << "a name held in other case is refused";
+    ASSERT_EQ(window->rowCount(), 4);
+    window->ButtonAdd_Action();
+    window->ListTags->topLevelItem(4)->setText(1, QStringLiteral(" neu "));
+    window->ListTags_CellLostFocus(4);
+    if (const QString shots = qEnvironmentVariable("KARTOVEX_SHOTS"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("wintags.png")));
+    window->ButtonApply_Action();
+    EXPECT_EQ(tagsOf(car), "car</tags>x</tags>neu");
+    EXPECT_EQ(tagsOf(carpet), "car</tags>x</tags>neu");
+    EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");
+
+    // Nothing selected: an empty list and both buttons off.
+    selectRecords({});
+    window->SubRefresh();
+    EXPECT_EQ(window->rowCount(), 0);
+    EXPECT_FALSE(window->ButtonApply->isEnabled());
+    window->close();
+    EXPECT_FALSE(BVModule::WinTagsOpen);
+    EXPECT_EQ(WinTags::instance(), nullptr);
+}
+
+TEST_F(TagsWindow, TheTagFieldTakesSuggestionsByKeys)
+{
+    m.FieldType = QStringLiteral("Company");
+    m.BVTags1_GotFocus();
+    EXPECT_EQ(m.FieldType, "Tags");
+    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+    EXPECT_EQ(popupRows(), (QStringList{"car", "carpet", "x", "y"}));
+    EXPECT_EQ(m.BVSearchResult1->x(), m.BVTags1->x() - 5);
+    EXPECT_EQ(m.BVSearchResult1->width(), m.BVTags1->width() + 10);
+
+    m.BVTags1->newItem = QStringLiteral("car");
+    m.BVTags1_TextChange(m.BVTags1->newItem);
+    EXPECT_EQ(popupRows(), (QStringList{"car", "carpet"}));
+    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(31))));
+    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(31))));
+    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(13))));
+    EXPECT_EQ(m.BVTags1->Value(), "carpet");
+    EXPECT_EQ(m.BVTags1->newItem, "");
+    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll)) << "the list stays for the next tag";
+    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(27))));
+    EXPECT_FALSE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+    EXPECT_FALSE(m.BVTags1_KeyDown(QString(QChar(13)))) << "with the list hidden the field's own rules apply";
+}
+
+TEST_F(TagsWindow, TypingACompanyOffersItAndTakingItFillsTheForm)
+{
+    m.SwitchDataAnalysis->Value(true);
+    m.FieldCompany_GotFocus();
+    m.FieldCompany->setText(QStringLiteral("gar"));
+    EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac"}));
+    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+    EXPECT_TRUE(m.FieldCompany_KeyDown(QString(QChar(31))));
+    EXPECT_TRUE(m.FieldCompany_KeyDown(QString(QChar(13))));
+    EXPECT_EQ(m.FieldCompany->text(), "Garage du Lac");
+    EXPECT_EQ(m.FieldReference->text(), "F-2") << "from the newest record";
+    EXPECT_EQ(m.FieldCategory->currentText(), "Entretien");
+    EXPECT_EQ(m.DocType, "WA");
+    EXPECT_TRUE(m.TypeChanged);
+
+    // A folder chosen on the form stays when the company is taken again.
+    m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|IN")));
+    m.FieldReference->setText(QString());
+    m.SubAutoCompleteCategory();
+    EXPECT_EQ(m.DocType, "IN");
+    EXPECT_EQ(m.FieldReference->text(), "F-2");
+
+    // References are offered among the company's records only.
+    m.FieldReference_GotFocus();
+    m.FieldReference->setText(QStringLiteral("-"));
+    EXPECT_EQ(popupRows(), (QStringList{"F-1", "F-2"}));
+}
+
+TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
+{
+    m.SwitchDataAnalysis->Value(true);
+    IntakeRow row;
+    row.checked = true;
+    row.name = QStringLiteral("scan.pdf");
+    row.path = dir.filePath(QStringLiteral("scan.pdf"));
+    row.text = QStringLiteral("facture de boulangerie du centre");
+    m.scanList()->AddRow(row);
+    row.path = dir.filePath(QStringLiteral("other.pdf"));
+    row.text = QStringLiteral("vidange et revision des pneumatiques");
+    m.scanList()->AddRow(row);
+
+    m.scanList()->setListIndex(0);
+    m.SubSearchForSupplier();
+    EXPECT_EQ(m.FieldCompany->text(), "Boulangerie");
+    EXPECT_EQ(m.FieldReference->text(), "B-1");
+    EXPECT_EQ(m.FieldCategory->currentText(), "Pain");
+    EXPECT_EQ(m.DocType, "IN");
+
+    // The same page again leaves what the user typed.
+    m.FieldCompany->setText(QStringLiteral("typed"));
+    m.SubSearchForSupplier();
+    EXPECT_EQ(m.FieldCompany->text(), "typed");
+
+    // No known name: the words of the page find the garage's earlier page.
+    m.scanList()->setListIndex(1);
+    m.SubSearchForSupplier();
+    EXPECT_EQ(m.FieldCompany->text(), "Garage du Lac");
+    EXPECT_EQ(m.FieldCategory->currentText(), "Entretien");
+
+    // Switched off, or editing a stored record: nothing happens.
+    m.LastSelectedScan.clear();
+    m.SwitchDataAnalysis->Value(false);
+    m.FieldCompany->setText(QStringLiteral("kept"));
+    m.SubSearchForSupplier();
+    EXPECT_EQ(m.FieldCompany->text(), "kept");
+}
+
+} // namespace

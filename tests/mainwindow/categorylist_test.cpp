@@ -1,0 +1,78 @@
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "mainwindow/categorylist.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An archive file whose records carry the given categories.
+QString archiveWith(const QTemporaryDir &dir, const QString &name, const QStringList &categories)
+{
+    const QString path = dir.filePath(name);
+    Database db(path);
+    EXPECT_TRUE(db.CreateDatabaseFile());
+    EXPECT_TRUE(ArchiveSchema::createTables(db));
+    for (const QString &category : categories)
+        db.InsertRecord(QStringLiteral("Item"), {{"Category", category}, {"ToDel", category == QLatin1String("Trash")}});
+    EXPECT_TRUE(db.Commit());
+    return path;
+}
+
+void addCategory(const QString &path, const QString &category)
+{
+    Database db(path);
+    ASSERT_TRUE(db.Connect());
+    db.InsertRecord(QStringLiteral("Item"), {{"Category", category}});
+    ASSERT_TRUE(db.Commit());
+}
+
+} // namespace
+
+TEST(CategoryList, ReadsEveryCategoryOnceUntilTheFileChanges)
+{
+    QTemporaryDir dir;
+    const QString path = archiveWith(dir, "a.kartovexdb", {"Home", "", "auto", "Auto", "Home", "Trash"});
+    CategoryList list;
+    EXPECT_EQ(list.current(path, 10s), QStringList({"Auto", "Home", "Trash", "auto"}));
+    EXPECT_EQ(list.current(path, 10s), QStringList({"Auto", "Home", "Trash", "auto"}));
+    EXPECT_EQ(list.reads(), 1) << "an unchanged file is not read again";
+
+    addCategory(path, "Bank");
+    EXPECT_EQ(list.current(path, 10s), QStringList({"Auto", "Bank", "Home", "Trash", "auto"}));
+    EXPECT_EQ(list.reads(), 2);
+    EXPECT_TRUE(list.current(QString(), 10s).isEmpty());
+}
+
+TEST(CategoryList, ASlowReadKeepsTheLastListAndAnnouncesTheNewOne)
+{
+    QTemporaryDir dir;
+    const QString path = archiveWith(dir, "a.kartovexdb", {"Home"});
+    const QString other = archiveWith(dir, "b.kartovexdb", {"Office"});
+    CategoryList list;
+    ASSERT_EQ(list.current(path, 10s), QStringList({"Home"}));
+    addCategory(path, "Car");
+
+    // A writer holding the file keeps the read waiting.
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QSignalSpy updated(&list, &CategoryList::updated);
+    EXPECT_EQ(list.current(path, 0ms), QStringList({"Home"}));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_TRUE(updated.wait(10000));
+    EXPECT_EQ(list.current(path, 0ms), QStringList({"Car", "Home"}));
+    EXPECT_EQ(list.reads(), 2);
+
+    // Another file never shows the first file's categories meanwhile.
+    const QStringList meanwhile = list.current(other, 0ms);
+    EXPECT_TRUE(meanwhile.isEmpty() || meanwhile == QStringList({"Office"}));
+}

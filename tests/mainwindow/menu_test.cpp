@@ -1,0 +1,506 @@
+#include "app/app.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/menubutton.h"
+#include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
+#include "mainwindow/menuenabling.h"
+#include "mainwindow/winabout.h"
+#include "mainwindow/pagechange.h"
+#include "platform/beep.h"
+#include "viewer/viewstore.h"
+
+#include "navigation/navfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using NavFixture::count;
+
+namespace {
+
+MainMenu &bar() { return MainMenu::instance(); }
+
+// The names of a menu's items in order.
+QStringList names(const QString &menu)
+{
+    QStringList list;
+    for (const QAction *a : bar().menu(menu)->actions())
+        list << a->objectName();
+    return list;
+}
+
+// A plain window with the shared menu bar, shown and active.
+struct BarWindow
+{
+    QMainWindow w;
+    explicit BarWindow()
+    {
+        w.setMenuBar(bar().menuBarFor(&w));
+        w.setCentralWidget(new QLineEdit);
+        w.resize(300, 200);
+        w.show();
+        activate();
+    }
+    void activate()
+    {
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+};
+
+// A main window on the navigation fixture's archive; list rows are set by hand.
+struct MenuMain
+{
+    NavFixture::Archive a;
+    Main m;
+    MenuMain()
+    {
+        m.db->setDatabaseFile(a.path);
+        m.db->Connect();
+        m.SubDBReadBook();
+        m.BVListItems->DeleteAllRows();
+    }
+    // Adds a row for record `id` as the archive holds it.
+    qint64 addRow(qint64 id)
+    {
+        const NavFixture::Record &r = NavFixture::records()[int(id - 1)];
+        m.BVListItems->AddRow(r.typ.toString());
+        const qint64 row = m.BVListItems->LastIndex();
+        m.BVListItems->setCell(row, DocRow::CellCategory, r.category);
+        m.BVListItems->setCell(row, DocRow::CellID, QString::number(id));
+        m.BVListItems->setCell(row, DocRow::CellInTrash, r.toDel ? QStringLiteral("X") : QString());
+        return row;
+    }
+    void select(const QVector<qint64> &rows)
+    {
+        for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
+            m.BVListItems->setSelected(row, rows.contains(row));
+    }
+    // The submenu's entries as "text|tag", with "(x)" on checked ones.
+    QStringList entries(const QString &submenu)
+    {
+        QStringList list;
+        for (const QAction *e : bar().menu(submenu)->actions())
+            list << (e->isSeparator() ? QStringLiteral("-") : e->text() + u'|' + e->data().toString())
+                        + (e->isChecked() ? QStringLiteral("(x)") : QString());
+        return list;
+    }
+    bool exists(qint64 id) { return count(*m.db, QStringLiteral("SELECT count(*) FROM Item WHERE ID=?"), {id}) == 1; }
+    bool inTrash(qint64 id) { return count(*m.db, QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id}) == 1; }
+};
+
+} // namespace
+
+TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
+{
+    struct Row { const char *menu, *name, *text, *keys; bool enabled; };
+    const Row rows[] = {
+        {"FileMenu", "FichierAdd", "Ajouter", "Ctrl+N", true},
+        {"FileMenu", "UntitledSeparator", "-", "", true},
+        {"FileMenu", "FichierDisplay", "Afficher", "", false},
+        {"FileMenu", "FichierEdit", "Modifier", "", false},
+        {"FileMenu", "FichierRemove", "Supprimer", "", false},
+        {"FileMenu", "FichierTypeDoc", "Type de documents", "", true},
+        {"FileMenu", "FichierCategory", "Catégorie", "", true},
+        {"FileMenu", "FichierTags", "Tags", "", true},
+        {"FileMenu", "FichierGroup", "Regrouper les documents sélectionnés dans 1 enregistrement", "", true},
+        {"FileMenu", "UntitledSeparator0", "-", "", true},
+        {"FileMenu", "FichierBackup", "Backup...", "Ctrl+Shift+S", true},
+        {"FileMenu", "FichierRestore", "Restore...", "Ctrl+Shift+R", true},
+        {"FileMenu", "FichierSync", "Synchroniser...", "Ctrl+S", true},
+        {"FileMenu", "FichierExport", "Exporter…", "Ctrl+E", false},
+        {"FileMenu", "FichierEmptyTrash", "Vider la corbeille", "", true},
+        {"FileMenu", "UntitledSeparator1", "-", "", true},
+        {"FileMenu", "FichierPrint", "Imprimer", "Ctrl+P", false},
+        {"FileMenu", "FileQuit", "Quitter", "Ctrl+Q", true},
+        {"EditMenu", "EditCut", "Couper", "Ctrl+X", true},
+        {"EditMenu", "EditCopy", "Copier", "Ctrl+C", true},
+        {"EditMenu", "EditPaste", "Coller", "Ctrl+V", true},
+        {"EditMenu", "EditClear", "Supprimer", "", true},
+        {"EditMenu", "UntitledMenu0", "-", "", true},
+        {"EditMenu", "EditSelectAll", "Tout sélectionner", "Ctrl+A", true},
+        {"EditMenu", "EditPrefs", "Préférences...", "Ctrl+,", true},
+        {"WindowMenu", "WindowDock", "Placer dans la barre des tâches", "Ctrl+M", true},
+        {"WindowMenu", "WindowZoom", "Réduire/agrandir", "", true},
+        {"WindowMenu", "UntitledSeparator2", "-", "", true},
+        {"WindowMenu", "WindowFullScreen", "Activer le mode plein écran", "Meta+Ctrl+F", true},
+        {"WindowMenu", "UntitledSeparator3", "-", "", true},
+        {"WindowMenu", "WindowMain", "Brovik Kartovex", "Ctrl+0", true},
+        {"HelpMenu", "HelpAbout", "A propos de Brovik Kartovex", "", true},
+        {"HelpMenu", "HelpResetMSG", "Afficher tous les messages", "", true},
+        {"HelpMenu", "HelpSep", "-", "", true},
+        {"HelpMenu", "HelpOnWeb", "Brovik Software sur le Web", "", true},
+        {"HelpMenu", "HelpUserGuide", "Guide de l’utilisateur", "", true},
+    };
+    // A main window's menu bar shows the four menus in order.
+    Main m;
+    QStringList titles;
+    for (const QAction *a : m.menuBar()->actions())
+        titles << a->objectName() + u'=' + a->text();
+    EXPECT_EQ(titles, QStringList({"FileMenu=Fichier", "EditMenu=Édition", "WindowMenu=Fenêtre", "HelpMenu=Aide"}));
+
+    QStringList expectedOrder;
+    QStringList order;
+    QString menu;
+    for (const Row &r : rows) {
+        if (menu != QLatin1String(r.menu)) {
+            menu = QLatin1String(r.menu);
+            order << names(menu);
+        }
+        expectedOrder << QLatin1String(r.name);
+        QAction *item = bar().item(QLatin1String(r.menu), QLatin1String(r.name));
+        ASSERT_NE(item, nullptr) << r.name;
+        EXPECT_EQ(item->isSeparator(), QLatin1String(r.text) == QLatin1String("-")) << r.name;
+        if (!item->isSeparator() && QLatin1String(r.name) != QLatin1String("FichierTags")
+            && QLatin1String(r.name) != QLatin1String("FichierCategory"))
+            EXPECT_EQ(item->text(), QString::fromUtf8(r.text)) << r.name;
+        EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), QLatin1String(r.keys)) << r.name;
+        EXPECT_EQ(bar().enabledByDefault(QLatin1String(r.name)), r.enabled) << r.name;
+    }
+    EXPECT_EQ(order, expectedOrder) << "no other item, none out of place";
+    // With no window to ask, every item shows its default state.
+    QApplication::setActiveWindow(nullptr);
+    bar().enableItems(nullptr);
+    for (const char *name : {"FichierDisplay", "FichierEdit", "FichierRemove", "FichierExport", "FichierPrint"})
+        EXPECT_FALSE(bar().item(QLatin1String(name))->isEnabled()) << name;
+    for (const char *name : {"FichierAdd", "FichierSync", "FileQuit", "EditPrefs", "WindowMain", "HelpAbout"})
+        EXPECT_TRUE(bar().item(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_EQ(bar().item(QStringLiteral("FileQuit"))->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(bar().item(QStringLiteral("EditPrefs"))->menuRole(), QAction::PreferencesRole);
+    // The web site's item shows only when the build names a site.
+    EXPECT_EQ(bar().item(QStringLiteral("HelpOnWeb"))->isVisible(), !WinAbout::webHost().isEmpty());
+}
+
+TEST(MainMenu, ShortcutTextsBecomeKeySequences)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Cmd+N", "Ctrl+N"}, {"Cmd+Shift+S", "Ctrl+Shift+S"}, {"Cmd+,", "Ctrl+,"}, {"Cmd+Control+F", "Meta+Ctrl+F"},
+        {"1", "Ctrl+1"},     {"Cmd+0", "Ctrl+0"},             {"", ""},
+    };
+    for (const auto &[text, keys] : cases)
+        EXPECT_EQ(MainMenu::keySequence(QLatin1String(text)).toString(QKeySequence::PortableText), QLatin1String(keys))
+            << text;
+}
+
+TEST(MainMenu, PreferencesItemIsAddedRemovedAndAddedAgainAtTheEnd)
+{
+    const QStringList six = {"WindowDock", "WindowZoom", "UntitledSeparator2", "WindowFullScreen", "UntitledSeparator3",
+                             "WindowMain"};
+    ASSERT_EQ(names(QStringLiteral("WindowMenu")), six);
+    EXPECT_EQ(bar().item(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs")), nullptr);
+
+    auto prefs = std::make_unique<QWidget>();
+    QAction *item = bar().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"),
+                                     QStringLiteral("Préférences"), QStringLiteral("1"), prefs.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(names(QStringLiteral("WindowMenu")), QStringList(six) << "WindowPrefs");
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+    EXPECT_EQ(bar().item(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs")), item);
+    EXPECT_EQ(bar().owner(QStringLiteral("WindowPrefs")), prefs.get());
+
+    EXPECT_TRUE(bar().removeItem(QStringLiteral("WindowPrefs")));
+    EXPECT_EQ(names(QStringLiteral("WindowMenu")), six);
+    EXPECT_EQ(bar().item(QStringLiteral("WindowPrefs")), nullptr);
+    EXPECT_FALSE(bar().removeItem(QStringLiteral("WindowPrefs")));
+    EXPECT_FALSE(bar().removeItem(QStringLiteral("WindowMain"))) << "the tables stay whole";
+
+    bar().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"), QStringLiteral("Préférences"),
+                     QStringLiteral("1"), prefs.get());
+    EXPECT_EQ(names(QStringLiteral("WindowMenu")), QStringList(six) << "WindowPrefs");
+    // A window that goes without removing its item takes it along.
+    prefs.reset();
+    EXPECT_EQ(names(QStringLiteral("WindowMenu")), six);
+}
+
+TEST(MainMenu, ShortcutsReachTheActiveWindowsHandlerAfterItsEnablingPass)
+{
+    int backups[2] = {0, 0};
+    int exports = 0;
+    bool exportAllowed = false;
+    BarWindow first;
+    BarWindow second;
+    for (int i : {0, 1}) {
+        QWidget *w = i == 0 ? &first.w : &second.w;
+        bar().bind(w, QStringLiteral("FichierBackup"), [&backups, i] { return ++backups[i] > 0; });
+    }
+    bar().bind(&second.w, QStringLiteral("FichierExport"), [&exports] { return ++exports > 0; });
+    bar().setEnablingPass(&second.w, [&exportAllowed] {
+        MainMenu::instance().setEnabled(QStringLiteral("FichierExport"), exportAllowed);
+    });
+
+    first.activate();
+    QTest::keyClick(first.w.centralWidget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    second.activate();
+    QTest::keyClick(second.w.centralWidget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(second.w.centralWidget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(backups[0], 1);
+    EXPECT_EQ(backups[1], 2);
+
+    // Disabled by default: the shortcut works only once the pass enables it.
+    QTest::keyClick(second.w.centralWidget(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(exports, 0);
+    exportAllowed = true;
+    QTest::keyClick(second.w.centralWidget(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(exports, 1);
+    // The first window bound no export: nothing runs there.
+    first.activate();
+    QTest::keyClick(first.w.centralWidget(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(exports, 1);
+}
+
+TEST(MenuEnabling, TableOverSelectionPageAndToolbar)
+{
+    // Items: Tags Export Category TypeDoc Print Group, "1" enabled.
+    struct Case { qint64 sel; int page; const char *expected; };
+    const Case cases[] = {
+        {0, 0, "000000"},  {1, 0, "111110"},  {2, 0, "111111"}, {23, 0, "111111"}, {24, 0, "111110"},
+        {0, 1, "000000"},  {1, 1, "100000"},  {2, 1, "100000"}, {23, 2, "100000"}, {24, 2, "100000"},
+    };
+    const QStringList items = {"FichierTags", "FichierExport", "FichierCategory", "FichierTypeDoc", "FichierPrint",
+                               "FichierGroup"};
+    for (const Case &c : cases) {
+        MenuEnabling::Input in;
+        in.selCount = c.sel;
+        in.listIndex = c.sel > 0 ? 0 : -1;
+        in.page = c.page;
+        QHash<QString, bool> states;
+        for (const auto &[name, on] : MenuEnabling::states(in))
+            states.insert(name, on);
+        QString got;
+        for (const QString &name : items)
+            got += states.value(name) ? u'1' : u'0';
+        EXPECT_EQ(got, QLatin1String(c.expected)) << "selection " << c.sel << " page " << c.page;
+        EXPECT_TRUE(states.value(QStringLiteral("EditPrefs")));
+    }
+    // The toolbar's buttons and the messages setting, one by one.
+    for (int bit = 0; bit < 16; ++bit) {
+        MenuEnabling::Input in;
+        in.buttonAdd = bit & 1;
+        in.buttonEdit = bit & 2;
+        in.buttonDelete = bit & 4;
+        in.dontDisplayMSG = bit & 8;
+        QHash<QString, bool> states;
+        for (const auto &[name, on] : MenuEnabling::states(in))
+            states.insert(name, on);
+        EXPECT_EQ(states.value(QStringLiteral("FichierAdd")), in.buttonAdd);
+        EXPECT_EQ(states.value(QStringLiteral("FichierEdit")), in.buttonEdit);
+        EXPECT_EQ(states.value(QStringLiteral("FichierRemove")), in.buttonDelete);
+        EXPECT_EQ(states.value(QStringLiteral("HelpResetMSG")), in.dontDisplayMSG);
+    }
+}
+
+TEST(MenuEnabling, SubmenuEntriesFollowTheFoldersAndCategories)
+{
+    using E = MenuEnabling::Entry;
+    const auto show = [](const QVector<E> &entries) {
+        QStringList list;
+        for (const E &e : entries)
+            list << e.text + u'|' + e.tag + (e.checked ? QStringLiteral("(x)") : QString());
+        return list;
+    };
+    const QMap<QString, QString> names = {{"IN", "Factures"}, {"RE", "Reçus"}, {"01", "Banque"}};
+    EXPECT_EQ(show(MenuEnabling::folderEntries({"01", "RE", "IN"}, names, QStringLiteral("re"))),
+              QStringList({"Banque|01", "Reçus|RE(x)", "Factures|IN"}));
+    EXPECT_EQ(show(MenuEnabling::folderEntries({"RE"}, names, std::nullopt)),
+              QStringList({"Reçus|RE", "Banque|01", "Factures|IN"}))
+        << "codes the order lacks follow";
+    EXPECT_EQ(show(MenuEnabling::folderEntries({}, names, QString())), QStringList({"Banque|01", "Factures|IN", "Reçus|RE"}));
+
+    // Letter case: two categories apart, both marked by either.
+    EXPECT_EQ(show(MenuEnabling::categoryEntries({"Auto", "auto", "Home"}, "Supprimer", QStringLiteral("AUTO"))),
+              QStringList({"Auto|CAT(x)", "auto|CAT(x)", "Home|CAT", "-|", "Supprimer|DELCAT"}));
+    EXPECT_TRUE(MenuEnabling::categoryEntries({}, "Supprimer", QStringLiteral("Home")).isEmpty());
+    EXPECT_TRUE(MenuEnabling::categoryEntries({""}, "Supprimer", std::nullopt).isEmpty());
+    EXPECT_EQ(show(MenuEnabling::categoryEntries({"Home"}, "Supprimer", QString())),
+              QStringList({"Home|CAT", "-|", "Supprimer|DELCAT"}));
+}
+
+TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
+{
+    MenuMain t;
+    t.addRow(1);
+    const qint64 receipt = t.addRow(3);   // folder "RE", category "100%_off"
+    t.select({receipt});
+    t.m.ButtonEdit->setEnabled(true);
+    t.m.ButtonDelete->setEnabled(false);
+    t.m.Event_EnableMenuItems();
+
+    QStringList folders = t.entries(QStringLiteral("FichierTypeDoc"));
+    EXPECT_EQ(folders.size(), t.m.Var_Book.size());
+    EXPECT_EQ(folders.filter(QStringLiteral("(x)")), QStringList({t.m.Var_Book.value("RE") + "|RE(x)"}));
+    // Every category of the archive, the trash's included, then the removal
+    // (read off the window's thread: it may follow the pass).
+    const QStringList categories = {"100%_off|CAT(x)", "Cat's|CAT", "Home|CAT", "-", "Supprimer la catégorie|DELCAT"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.entries(QStringLiteral("FichierCategory")) == categories; }))
+        << t.entries(QStringLiteral("FichierCategory")).join(' ').toStdString();
+    EXPECT_FALSE(bar().menu(QStringLiteral("FichierCategory"))->actions().first()->icon().isNull());
+    EXPECT_TRUE(bar().item(QStringLiteral("FichierEdit"))->isEnabled());
+    EXPECT_FALSE(bar().item(QStringLiteral("FichierRemove"))->isEnabled());
+    EXPECT_FALSE(bar().item(QStringLiteral("FichierGroup"))->isEnabled());
+
+    // Two rows: no check marks; grouping offered.
+    t.select({0, receipt});
+    t.m.Event_EnableMenuItems();
+    EXPECT_TRUE(t.entries(QStringLiteral("FichierTypeDoc")).filter(QStringLiteral("(x)")).isEmpty());
+    EXPECT_TRUE(t.entries(QStringLiteral("FichierCategory")).filter(QStringLiteral("(x)")).isEmpty());
+    EXPECT_TRUE(bar().item(QStringLiteral("FichierGroup"))->isEnabled());
+
+    // No category left in the archive: an empty submenu, no separator.
+    t.m.db->SQLExecute(QStringLiteral("UPDATE Item SET Category=''"));
+    t.m.db->Commit();
+    t.m.Event_EnableMenuItems();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.entries(QStringLiteral("FichierCategory")).isEmpty(); }));
+    EXPECT_EQ(t.entries(QStringLiteral("FichierTypeDoc")).size(), t.m.Var_Book.size());
+}
+
+TEST(MainMenuWindow, ChosenFolderEntryMovesTheSelectedRecord)
+{
+    MenuMain t;
+    const qint64 row = t.addRow(1);
+    t.select({row});
+    t.m.Event_EnableMenuItems();
+    for (QAction *e : bar().menu(QStringLiteral("FichierTypeDoc"))->actions())
+        if (e->data().toString() == QLatin1String("DO"))
+            e->trigger();
+    EXPECT_EQ(count(*t.m.db, QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Typ='DO'")), 1);
+}
+
+TEST(MainMenuWindow, RemoveDeletesForGoodOnlyRowsAlreadyInTheTrash)
+{
+    MenuMain t;
+    NavFixture::Messages messages;
+    const qint64 trashed = t.addRow(5);   // in the trash, and the current row
+    const qint64 kept = t.addRow(1);
+    t.select({trashed, kept});
+    ASSERT_EQ(t.m.BVListItems->ListIndex(), trashed);
+    ASSERT_TRUE(bar().choose(&t.m, QStringLiteral("FichierRemove")));
+
+    EXPECT_EQ(t.m.RecordID, QStringLiteral("5"));
+    EXPECT_FALSE(t.exists(5)) << "the trash's record is deleted";
+    ASSERT_TRUE(t.exists(1)) << "a record outside the trash is never deleted for good";
+    EXPECT_TRUE(t.inTrash(1));
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Voulez-vous réellement supprimer cet enregistrement?"));
+    EXPECT_EQ(messages.shown[1].title, QStringLiteral("Voulez-vous réellement supprimer ce fichier de la corbeille?"));
+}
+
+TEST(MainMenuWindow, RemoveOfOneKindAsksTheTrashsOwnQuestion)
+{
+    struct Case { qint64 id; const char *question; bool existsAfter; };
+    const Case cases[] = {
+        {1, "Voulez-vous réellement supprimer cet enregistrement?", true},
+        {9, "Voulez-vous réellement supprimer ce fichier de la corbeille?", false},
+    };
+    for (const Case &c : cases) {
+        MenuMain t;
+        NavFixture::Messages messages;
+        t.select({t.addRow(c.id)});
+        bar().choose(&t.m, QStringLiteral("FichierRemove"));
+        ASSERT_EQ(messages.shown.size(), 1) << c.id;
+        EXPECT_EQ(messages.shown[0].title, QString::fromUtf8(c.question));
+        EXPECT_EQ(t.exists(c.id), c.existsAfter);
+        EXPECT_EQ(t.m.RecordID, QString::number(c.id));
+    }
+}
+
+TEST(MainMenuWindow, ZoomAndFullScreenFollowTheWindowsRealState)
+{
+    Main m;
+    m.show();
+    const auto choose = [&](const char *name) { bar().choose(&m, QLatin1String(name)); };
+    choose("WindowZoom");
+    EXPECT_TRUE(m.isMaximized());
+    choose("WindowZoom");
+    EXPECT_FALSE(m.isMaximized()) << "twice: back to the first size";
+
+    choose("WindowFullScreen");
+    EXPECT_TRUE(m.isFullScreen());
+    // Left by the window manager, not by the menu: the item enters again.
+    m.setWindowState(m.windowState() & ~Qt::WindowFullScreen);
+    choose("WindowFullScreen");
+    EXPECT_TRUE(m.isFullScreen());
+    choose("WindowFullScreen");
+    EXPECT_FALSE(m.isFullScreen());
+    EXPECT_EQ(bar().item(QStringLiteral("WindowFullScreen"))->text(), QStringLiteral("Activer le mode plein écran"));
+
+    m.setWindowState(Qt::WindowMaximized);
+    choose("WindowMain");
+    EXPECT_FALSE(m.isMaximized()) << "the main-window item leaves the zoomed state";
+}
+
+TEST(MainMenuWindow, UserGuideIsWrittenToTheCachesAndOpened)
+{
+    QTemporaryDir dir;
+    const QString saved = App::CachesPath;
+    QStringList opened;
+    ViewStore::setOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    Main m;
+    App::CachesPath = dir.path();
+    bar().choose(&m, QStringLiteral("HelpUserGuide"));
+    ASSERT_EQ(opened, QStringList({QDir(dir.path()).filePath(QStringLiteral("UserGuide.pdf"))}));
+    QFile guide(opened.first());
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(guide.read(5) == "%PDF-");
+
+    // Nowhere to write it: nothing opens and nothing is said.
+    opened.clear();
+    App::CachesPath = dir.filePath(QStringLiteral("missing"));
+    NavFixture::Messages messages;
+    bar().choose(&m, QStringLiteral("HelpUserGuide"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    App::CachesPath = saved;
+    ViewStore::setOpener({});
+}
+
+TEST(MainMenuWindow, ShowAllMessagesClearsTheSettingAndItsItemFollows)
+{
+    Main m;
+    m.settings.DontDisplayMSG = true;
+    bar().enableItems(&m);
+    m.Event_EnableMenuItems();
+    EXPECT_TRUE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());
+    bar().choose(&m, QStringLiteral("HelpResetMSG"));
+    EXPECT_FALSE(m.settings.DontDisplayMSG);
+    m.Event_EnableMenuItems();
+    EXPECT_FALSE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());
+}
+
+TEST(MainMenuWindow, CommandsOfAbsentWindowsBeepAndMainWindowClosesThePreferences)
+{
+    Main m;
+    int beeps = 0;
+    Beep::setHook([&beeps] { ++beeps; });
+    for (const char *name : {"FichierGroup"})
+        EXPECT_TRUE(bar().choose(&m, QLatin1String(name))) << name;
+    EXPECT_EQ(beeps, 1);
+    Beep::setHook({});
+
+    // An open preferences window is brought forward by its Window item and
+    // closed with the main window.
+    QWidget prefs;
+    bar().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"), QStringLiteral("Préférences"),
+                     QStringLiteral("1"), &prefs);
+    bar().choose(&m, QStringLiteral("WindowPrefs"));
+    EXPECT_TRUE(prefs.isVisible());
+    QTemporaryDir dir;
+    const QString saved = App::AppPath;
+    App::AppPath = dir.path();
+    m.Event_Close();
+    App::AppPath = saved;
+    EXPECT_FALSE(prefs.isVisible());
+    bar().removeItem(QStringLiteral("WindowPrefs"));
+}

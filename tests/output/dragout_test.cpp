@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+
+#include "common/testbytes.h"
+#include "kit/pictures.h"
+#include "output/dragout.h"
+#include "output/printfixture.h"
+#include "viewer/bvpreview.h"
+
+namespace {
+
+// Records the drags the main window starts instead of running them.
+struct DragFixture : PrintFixture
+{
+    QVector<DragOut::Drag> drags;
+    QVector<bool> selfDraged; // Main::SelfDraged while each drag ran
+
+    DragFixture()
+    {
+        DragOut::setStarter([this](const DragOut::Drag &drag) {
+            drags << drag;
+            selfDraged << m.SelfDraged;
+        });
+    }
+    ~DragFixture() { DragOut::setStarter({}); }
+
+    QString folder() const { return caches + "/Brovik Export"; }
+};
+
+} // namespace
+
+TEST(DragOut, FileNamesFromTheStoredNameOrTheRecord)
+{
+    const QByteArray pdf = TestBytes::pdf();
+    const struct
+    {
+        const char *stored;
+        const char *id;
+        qint64 page;
+        const char *typ;
+        QByteArray bytes;
+        const char *expected;
+    } cases[] = {
+        {"", "123", 2, "application/pdf", pdf, "File_000123-2.pdf"},
+        {"", "1234567", 1, "image/jpeg", TestBytes::jpeg(), "File_1234567-1.jpg"},
+        {"   ", "5", 1, "", pdf, "File_000005-1.pdf"},
+        {"", "5", 3, "application/x-unknown", "????", "File_000005-3.jpg"},
+        {" scan.pdf ", "5", 1, "application/pdf", pdf, " scan.pdf "},
+        {"facture", "5", 1, "application/pdf", pdf, "facture"},
+        {"../../x.pdf", "5", 1, "application/pdf", pdf, "x.pdf"},
+        {"a/..", "7", 1, "application/pdf", pdf, "File_000007-1.pdf"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DragOut::fileName(c.stored, c.id, c.page, c.typ, c.bytes).toStdString(), c.expected) << c.stored;
+}
+
+TEST(DragOut, BadgeGrowsWithTheCount)
+{
+    EXPECT_EQ(DragOut::badgeWidth(0), 26);
+    EXPECT_EQ(DragOut::badgeWidth(16), 26);
+    EXPECT_EQ(DragOut::badgeWidth(17), 27);
+    EXPECT_EQ(DragOut::badgeWidth(20), 32);
+
+    QImage green(36, 50, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QImage picture = DragOut::filesPicture(QImage(), green, 3, ".pdf");
+    EXPECT_EQ(picture.size(), QSize(64, 64));
+    EXPECT_EQ(picture.pixelColor(20, 20), QColor(Qt::green)) << "the thumbnail";
+    EXPECT_EQ(picture.pixelColor(37, 47), QColor(200, 50, 50)) << "the inner badge";
+    EXPECT_EQ(picture.pixelColor(2, 2).alpha(), 0) << "transparent where nothing is drawn";
+    EXPECT_EQ(DragOut::messagePicture(Pictures::PicInfo(), "t", "m").size(), QSize(320, 100));
+}
+
+TEST(DragOut, ThirtyTwoRowsDragFilesThirtyThreeAMessage)
+{
+    DragFixture f;
+    const QByteArray pdf = TestBytes::pdf();
+    f.addSelectedRecords(32, page(pdf, "application/pdf"));
+
+    f.m.BVListItems_DragDocument(12, 34);
+    ASSERT_EQ(f.drags.size(), 1);
+    EXPECT_EQ(f.drags[0].files, QStringList{f.folder()}) << "many files: the folder is dragged";
+    EXPECT_EQ(f.drags[0].position, QPoint(12, 34));
+    EXPECT_EQ(f.drags[0].picture.size(), QSize(64, 64));
+    EXPECT_EQ(PrintFixture::namesIn(f.folder()).size(), 32);
+    EXPECT_TRUE(PrintFixture::namesIn(f.folder()).contains("File_000032-1.pdf"));
+    EXPECT_EQ(f.selfDraged, QVector<bool>{true});
+    EXPECT_FALSE(f.m.SelfDraged);
+
+    f.addRecord({page(pdf, "application/pdf")});
+    f.selectAll();
+    f.m.BVListItems_DragDocument(1, 2);
+    ASSERT_EQ(f.drags.size(), 2);
+    EXPECT_TRUE(f.drags[1].files.isEmpty());
+    EXPECT_EQ(f.drags[1].picture.size(), QSize(320, 100));
+    EXPECT_EQ(PrintFixture::namesIn(f.folder()).size(), 32) << "the last drag's files stay";
+    EXPECT_FALSE(f.m.SelfDraged);
+}
+
+TEST(DragOut, OneFileIsDraggedItselfWithItsStoredName)
+{
+    DragFixture f;
+    const QByteArray pdf = TestBytes::pdf();
+    f.addRecord({page(TestBytes::jpeg(), "image/jpeg", "photo.jpg")});
+    f.addRecord({page(pdf, "application/pdf", "facture.pdf")});
+    TestBytes::writeFile(f.folder() + "/old.pdf", "x");
+    f.m.BVListItems->setSelected(1, true);
+
+    f.m.BVListItems_DragDocument(0, 0);
+    ASSERT_EQ(f.drags.size(), 1);
+    EXPECT_EQ(f.drags[0].files, QStringList{f.folder() + "/facture.pdf"});
+    EXPECT_EQ(PrintFixture::namesIn(f.folder()), QStringList{"facture.pdf"});
+    EXPECT_EQ(PrintFixture::bytesOf(f.folder() + "/facture.pdf"), pdf);
+}
+
+TEST(DragOut, NoSelectionEmptiesTheFolderAndStartsNoDrag)
+{
+    DragFixture f;
+    f.addRecord({page(TestBytes::pdf(), "application/pdf")});
+    TestBytes::writeFile(f.folder() + "/old.pdf", "x");
+    f.m.BVListItems_DragDocument(0, 0);
+    EXPECT_TRUE(f.drags.isEmpty());
+    EXPECT_TRUE(PrintFixture::namesIn(f.folder()).isEmpty());
+    EXPECT_FALSE(f.m.SelfDraged);
+}
+
+TEST(DragOut, AFileThatCannotBeWrittenIsReportedAndTheFlagFalls)
+{
+    DragFixture f;
+    // A name longer than the file system allows.
+    f.addRecord({page(TestBytes::pdf(), "application/pdf", QString(300, u'a') + ".pdf")});
+    f.selectAll();
+    f.m.BVListItems_DragDocument(0, 0);
+    EXPECT_TRUE(f.drags.isEmpty());
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages.first().startsWith("Error|")) << f.messages.first().toStdString();
+    EXPECT_TRUE(f.messages.first().contains("Brovik Export"));
+    EXPECT_FALSE(f.m.SelfDraged);
+}
+
+TEST(DragOut, DroppedFilesAreNotTakenInDuringTheDrag)
+{
+    DragFixture f;
+    const QString dropped = f.dir.filePath("dropped.pdf");
+    TestBytes::writeFile(dropped, TestBytes::pdf());
+    f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
+    QVector<bool> takenIn;
+    DragOut::setStarter([&](const DragOut::Drag &) {
+        f.m.Event_DropObject({dropped});
+        takenIn << f.m.DataNotSaved;
+    });
+    f.m.BVListItems_DragDocument(0, 0);
+    EXPECT_EQ(takenIn, QVector<bool>{false});
+}

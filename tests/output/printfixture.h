@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "common/archivebuilder.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/bvmsg.h"
+#include "mainwindow/main.h"
+#include "platform/processrunner.h"
+#include "viewer/viewstore.h"
+
+// A main window over an archive in a temporary folder, with the application
+// and caches folders there too; messages, programs and the opener are
+// recorded instead of shown or run. Programs succeed unless `answer` says
+// otherwise.
+struct PrintFixture
+{
+    QTemporaryDir dir;
+    QString app;
+    QString caches;
+    Main m;
+
+    QStringList messages; // "Operation|title|text"
+    QVector<ProcessRunner::Call> calls;
+    std::function<ProcessRunner::Result(const ProcessRunner::Call &)> answer;
+    QStringList opened;
+
+    PrintFixture()
+    {
+        app = dir.filePath(QStringLiteral("Kartovex"));
+        caches = app + QStringLiteral("/Caches");
+        QDir().mkpath(caches + QStringLiteral("/Print"));
+        QDir().mkpath(caches + QStringLiteral("/KartovexFiles"));
+        App::AppPath = app;
+        App::CachesPath = caches;
+        const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
+        EXPECT_TRUE(ArchiveBuilder().write(file));
+        m.db->setDatabaseFile(file);
+        EXPECT_TRUE(m.db->Connect());
+        BVMsg::setScript([this](const BVMsg::Shown &s) {
+            messages << s.operation + u'|' + s.title + u'|' + s.text;
+            return QStringLiteral("yes");
+        });
+        ProcessRunner::setFake([this](const ProcessRunner::Call &call) {
+            calls << call;
+            if (answer)
+                return answer(call);
+            ProcessRunner::Result ok;
+            ok.started = true;
+            ok.exitCode = 0;
+            return ok;
+        });
+        ViewStore::setOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    ~PrintFixture()
+    {
+        BVMsg::setScript({});
+        ProcessRunner::setFake({});
+        ViewStore::setOpener({});
+        App::AppPath.clear();
+        App::CachesPath.clear();
+    }
+
+    // A record with its pages, listed as the last row of the list.
+    qint64 addRecord(const QVector<ArchivePage> &pages)
+    {
+        ArchiveRecord record;
+        record.name = QStringLiteral("ACME");
+        record.pages = pages;
+        ArchiveWriter writer(m.db->DatabaseFile());
+        const qint64 id = writer.add(record);
+        EXPECT_TRUE(writer.commit());
+        m.BVListItems->AddRow(QStringLiteral("IN"));
+        m.BVListItems->setCell(m.BVListItems->LastIndex(), DocRow::CellID, QString::number(id));
+        return id;
+    }
+    // n records of one page each, all selected.
+    void addSelectedRecords(int n, const ArchivePage &page)
+    {
+        for (int i = 0; i < n; ++i)
+            addRecord({page});
+        selectAll();
+    }
+    void selectAll()
+    {
+        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
+            m.BVListItems->setSelected(r, true);
+    }
+
+    QString print() const { return caches + QStringLiteral("/Print"); }
+    QString share() const { return caches + QStringLiteral("/KartovexFiles"); }
+    static QStringList namesIn(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The calls as "program arg arg ..." lines, paths relative to the caches folder.
+    QStringList callLines() const
+    {
+        QStringList lines;
+        for (const ProcessRunner::Call &c : calls) {
+            QStringList parts{c.program};
+            for (QString a : c.arguments)
+                parts << a.replace(caches + u'/', QString());
+            lines << parts.join(u' ');
+        }
+        return lines;
+    }
+};
+
+inline ArchivePage page(const QByteArray &bytes, const QString &typ, const QString &fileName = {})
+{
+    ArchivePage p;
+    p.image = bytes;
+    p.typ = typ;
+    p.fileName = fileName;
+    return p;
+}

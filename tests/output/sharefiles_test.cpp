@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "common/testbytes.h"
+#include "kit/languages.h"
+#include "output/printfixture.h"
+#include "output/sharefiles.h"
+
+namespace {
+
+std::string tags(const QVector<ShareFiles::MenuRow> &rows)
+{
+    QStringList t;
+    for (const auto &r : rows)
+        t << (r.text == "-" ? QStringLiteral("-") : r.tag);
+    return t.join(u'|').toStdString();
+}
+
+// A zip program that makes the zip file it is asked for.
+ProcessRunner::Result zipAnswer(const ProcessRunner::Call &call)
+{
+    ProcessRunner::Result r;
+    r.started = true;
+    r.exitCode = 0;
+    if (call.program == "zip") {
+        QFile zip(call.arguments.at(3));
+        EXPECT_TRUE(zip.open(QIODevice::WriteOnly));
+        zip.write("PK");
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(ShareFiles, MenuHasTheMailRowOnlyWhenMailIsSetUp)
+{
+    EXPECT_EQ(tags(ShareFiles::menuRows(false, -1)), "ShowDoc|ShowZip");
+    EXPECT_EQ(tags(ShareFiles::menuRows(false, 3)), "ShowDoc|ShowZip");
+    EXPECT_EQ(tags(ShareFiles::menuRows(false, 2)), "Email|-|ShowDoc|ShowZip");
+    EXPECT_EQ(tags(ShareFiles::menuRows(false, 0)), "Email|-|ShowDoc|ShowZip");
+    EXPECT_EQ(tags(ShareFiles::menuRows(true, -1)), "Email|-|ShowDoc|ShowZip");
+    EXPECT_EQ(ShareFiles::menuRows(true, -1).first().text, Languages::Cons_SendByMail());
+}
+
+TEST(ShareFiles, ZipNameTakesTheFirstFreeNumber)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(QFileInfo(ShareFiles::zipPath(dir.path(), 3)).fileName(), "Kartovex_3_Files.zip");
+    for (const char *taken : {"Kartovex_3_Files.zip", "Kartovex_3_Files_1.zip"})
+        QFile(dir.filePath(taken)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(QFileInfo(ShareFiles::zipPath(dir.path(), 3)).fileName(), "Kartovex_3_Files_2.zip");
+    EXPECT_EQ(QFileInfo(ShareFiles::zipPath(dir.path(), 12)).fileName(), "Kartovex_12_Files.zip");
+}
+
+TEST(ShareFiles, MailProgramsRunWithTheFileAsOneArgument)
+{
+    const QString file = QStringLiteral("/tmp/a b/it's,\"x\" $y.pdf");
+    auto mail = ShareFiles::mailClientCommand(0, file);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->program, "xdg-email");
+    EXPECT_EQ(mail->arguments, (QStringList{"--attach", file}));
+    EXPECT_EQ(ShareFiles::mailClientCommand(1, file)->program, "xdg-email");
+    mail = ShareFiles::mailClientCommand(2, file);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->program, "thunderbird");
+    // Quotes and commas of the path cannot end the compose text.
+    EXPECT_EQ(mail->arguments,
+              (QStringList{"-compose", "attachment='file:///tmp/a%20b/it%27s%2C%22x%22%20%24y.pdf'"}));
+    EXPECT_FALSE(ShareFiles::mailClientCommand(-1, file));
+    EXPECT_FALSE(ShareFiles::mailClientCommand(3, file));
+
+    const ShareFiles::Command composer = ShareFiles::composerCommand("Sujet", file);
+    EXPECT_EQ(composer.arguments, (QStringList{"--subject", "Sujet", "--body", "\n\n\n", "--attach", file}));
+    EXPECT_EQ(ShareFiles::composerCommand("Sujet", {}).arguments.size(), 4);
+}
+
+TEST(ShareFiles, DecisionByRowAndNumberOfCopies)
+{
+    const struct
+    {
+        const char *tag;
+        int copies;
+        bool systemShare;
+        const char *calls;  // programs run, in order
+        const char *mailed; // to the composer
+        const char *left;   // share folder afterwards
+    } cases[] = {
+        {"ShowDoc", 0, true, "xdg-open KartovexFiles", "", ""},
+        {"ShowDoc", 2, true, "xdg-open KartovexFiles", "", "a.pdf|b.pdf"},
+        {"Email", 0, true, "", "", ""},
+        {"Email", 1, true, "", "KartovexFiles/a.pdf", "a.pdf"},
+        {"Email", 1, false, "xdg-email --attach KartovexFiles/a.pdf", "", "a.pdf"},
+        {"Email", 2, true, "zip -r -j -X Kartovex_2_Files.zip KartovexFiles", "KartovexFiles/Kartovex_2_Files.zip",
+         "Kartovex_2_Files.zip"},
+        {"Email", 2, false,
+         "zip -r -j -X Kartovex_2_Files.zip KartovexFiles|xdg-email --attach KartovexFiles/Kartovex_2_Files.zip", "",
+         "Kartovex_2_Files.zip"},
+        {"ShowZip", 1, true, "zip -r -j -X Kartovex_1_Files.zip KartovexFiles|xdg-open KartovexFiles", "",
+         "Kartovex_1_Files.zip"},
+        {"ShowZip", 0, true, "zip -r -j -X Kartovex_0_Files.zip KartovexFiles|xdg-open KartovexFiles", "",
+         "Kartovex_0_Files.zip"},
+    };
+    for (const auto &c : cases) {
+        PrintFixture f;
+        f.answer = zipAnswer;
+        QStringList copies;
+        for (int i = 0; i < c.copies; ++i) {
+            copies << f.share() + (i == 0 ? "/a.pdf" : "/b.pdf");
+            TestBytes::writeFile(copies.last(), "%PDF");
+        }
+        QStringList mailed;
+        int emptied = 0;
+        const auto warning = ShareFiles::act(
+            c.tag, copies, f.caches, {c.systemShare, 0},
+            [&] {
+                ++emptied;
+                f.m.SubDelKartovexFiles(false);
+            },
+            [&](const QString &file) { mailed << QDir(f.caches).relativeFilePath(file); });
+        const std::string label = std::string(c.tag) + " " + std::to_string(c.copies);
+        EXPECT_FALSE(warning) << label;
+        EXPECT_EQ(f.callLines().join(u'|').toStdString(), c.calls) << label;
+        EXPECT_EQ(mailed.join(u'|').toStdString(), c.mailed) << label;
+        EXPECT_EQ(PrintFixture::namesIn(f.share()).join(u'|').toStdString(), c.left) << label;
+        EXPECT_FALSE(QFileInfo::exists(f.caches + "/Kartovex_2_Files.zip")) << label;
+    }
+}
+
+TEST(ShareFiles, AFailedZipKeepsTheCopiesAndSaysWhy)
+{
+    PrintFixture f;
+    f.answer = [](const ProcessRunner::Call &) {
+        ProcessRunner::Result r;
+        r.started = true;
+        r.exitCode = 12;
+        r.output = "\tzip error: Nothing to do!\n";
+        return r;
+    };
+    const QStringList copies{f.share() + "/a.pdf", f.share() + "/b.pdf"};
+    for (const QString &c : copies)
+        TestBytes::writeFile(c, "%PDF");
+    bool emptied = false;
+    const auto warning = ShareFiles::act("ShowZip", copies, f.caches, {}, [&] { emptied = true; }, {});
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->title, Languages::Cons_Error());
+    EXPECT_EQ(warning->text, "zip error: Nothing to do!");
+    EXPECT_FALSE(emptied);
+    EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"a.pdf", "b.pdf"}));
+    EXPECT_EQ(f.calls.size(), 1) << "no folder is shown after a failed zip";
+}
+
+TEST(ShareFiles, AMailProgramThatFailsIsReportedWithItsOutput)
+{
+    PrintFixture f;
+    const QString copy = f.share() + "/a.pdf";
+    TestBytes::writeFile(copy, "%PDF");
+    const struct
+    {
+        ProcessRunner::Result result;
+        const char *title; // "" for no warning
+    } cases[] = {
+        {{false, -1, false, "thunderbird: execvp: No such file or directory"},
+         "thunderbird: execvp: No such file or directory"},
+        {{true, 1, false, ""}, "thunderbird: exit code 1"},
+        {{true, -1, true, ""}, ""}, // still open with its message after the wait
+        {{true, 0, false, ""}, ""},
+    };
+    for (const auto &c : cases) {
+        f.calls.clear();
+        f.answer = [&](const ProcessRunner::Call &) { return c.result; };
+        const auto warning = ShareFiles::act("Email", {copy}, f.caches, {false, 2}, {}, {});
+        ASSERT_EQ(f.calls.size(), 1);
+        EXPECT_FALSE(f.calls.first().detached);
+        EXPECT_EQ(warning ? warning->title.toStdString() : std::string(), c.title);
+        if (warning)
+            EXPECT_EQ(warning->text, Languages::Cons_MailError());
+    }
+}
+
+TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
+{
+    PrintFixture f;
+    f.answer = zipAnswer;
+    f.m.settings.UseSystemShare = true;
+    const QByteArray pdf = TestBytes::pdf();
+    f.addRecord({page(pdf, "application/pdf", "scan.pdf")});
+    f.addRecord({page(pdf, "application/pdf", "scan.pdf")});
+    f.addRecord({page(pdf, "application/pdf", "other.pdf")}); // not selected
+    f.m.BVListItems->setSelected(0, true);
+    f.m.BVListItems->setSelected(1, true);
+    TestBytes::writeFile(f.caches + "/old.zip", "PK");
+    TestBytes::writeFile(f.share() + "/stale.pdf", "x");
+
+    f.m.SubShare("ShowDoc");
+    EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"scan.pdf", "scan_000002.pdf"}));
+    EXPECT_FALSE(QFileInfo::exists(f.caches + "/old.zip"));
+
+    f.calls.clear();
+    f.m.SubShare("Email");
+    ASSERT_EQ(f.calls.size(), 2);
+    EXPECT_EQ(f.callLines().first(), "zip -r -j -X Kartovex_2_Files.zip KartovexFiles");
+    // The composer gets the subject, the three-line body and the zip file.
+    const ProcessRunner::Call mail = f.calls.last();
+    EXPECT_TRUE(mail.detached);
+    EXPECT_EQ(mail.program, "xdg-email");
+    EXPECT_EQ(mail.arguments, (QStringList{"--subject", Languages::Cons_EmailSubject(), "--body", "\n\n\n", "--attach",
+                                            f.share() + "/Kartovex_2_Files.zip"}));
+    EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"Kartovex_2_Files.zip"}));
+    EXPECT_TRUE(f.messages.isEmpty());
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "common/testbytes.h"
+#include "kit/menubutton.h"
+#include "kit/languages.h"
+#include "output/printfixture.h"
+#include "output/winprint.h"
+
+namespace {
+
+// The print window over the fixture's main window, opened (not shown).
+struct WindowFixture : PrintFixture
+{
+    WinPrint *w = nullptr;
+
+    ~WindowFixture()
+    {
+        delete w;
+        WinPrint::setPageSetupAsk({});
+    }
+    WinPrint &open()
+    {
+        delete w;
+        w = WinPrint::instance();
+        w->Event_Open();
+        return *w;
+    }
+    void storeSetup(const PrintJob::PageSetup &setup)
+    {
+        TestBytes::writeFile(app + "/PrintSetup.plist", PrintJob::pageSetupText(setup).toUtf8());
+    }
+};
+
+} // namespace
+
+TEST(WinPrint, MessageAndOpenFollowTheNumberOfSelectedRows)
+{
+    const struct
+    {
+        int selected;
+        const char *message;
+        bool open;
+    } cases[] = {
+        {0, "les 0 documents sélectionnés seront envoyés", true},
+        {1, "le document sélectionné sera envoyé à l'imprimante\n'Tel Quel'", true},
+        {2, "les 2 documents sélectionnés seront envoyés", true},
+        {32, "les 32 documents sélectionnés", true},
+        {33, "les 33 documents sélectionnés", false},
+    };
+    for (const auto &c : cases) {
+        WindowFixture f;
+        for (int i = 0; i < 33; ++i) {
+            f.m.BVListItems->AddRow(QStringLiteral("IN"));
+            f.m.BVListItems->setSelected(i, i < c.selected);
+        }
+        WinPrint &w = f.open();
+        EXPECT_TRUE(w.LabelMsg->text().startsWith(QString::fromUtf8(c.message))) << c.selected;
+        EXPECT_EQ(w.ButtonOpen->isEnabled(), c.open) << c.selected;
+        EXPECT_FALSE(w.ButtonPrint->isEnabled()) << "no page setup: nothing to print on";
+        EXPECT_EQ(w.ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter());
+    }
+    // Every "$$" of a text is replaced.
+    EXPECT_EQ(Languages::fillEvery("$$ et $$", u"$$", "2"), "2 et 2");
+}
+
+TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
+{
+    PrintFixture f;
+    f.m.SubConnectPrintShare();
+    f.addSelectedRecords(2, page(TestBytes::pdf(), "application/pdf"));
+    QStringList shown;
+    const auto closeWhenShown = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            auto *w = qobject_cast<WinPrint *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            shown << w->LabelMsg->text().left(9);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+    };
+    closeWhenShown();
+    emit f.m.ButtonPrint->Action();
+    closeWhenShown();
+    EXPECT_TRUE(f.m._FichierPrint_Action());
+    EXPECT_EQ(shown, (QStringList{"les 2 doc", "les 2 doc"}));
+    EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter()) << "made anew";
+    delete WinPrint::instance();
+}
+
+TEST(WinPrint, PlacedOverTheMainWindowAHundredAboveTheCentre)
+{
+    EXPECT_EQ(WinPrint::placement(QRect(0, 0, 1001, 675), QSize(500, 275)), QPoint(250, 100));
+    EXPECT_EQ(WinPrint::placement(QRect(0, 0, 400, 275), QSize(500, 275)), QPoint(-50, -100));
+    EXPECT_EQ(WinPrint::placement(QRect(100, 50, 900, 700), QSize(500, 275)), QPoint(300, 162));
+}
+
+TEST(WinPrint, ThePageSetupDecidesThePrinterAndPrint)
+{
+    WindowFixture f;
+    f.storeSetup({"Office_Laser", "A4", "1", "1"});
+    WinPrint &w = f.open();
+    EXPECT_EQ(w.ButtonSelectPrinter->text(), "Office Laser");
+    EXPECT_TRUE(w.ButtonPrint->isEnabled());
+
+    // Cancelled: the file and the window stay as they were.
+    WinPrint::setPageSetupAsk([] { return std::nullopt; });
+    w.ButtonSelectPrinter_Action();
+    EXPECT_EQ(w.ButtonSelectPrinter->text(), "Office Laser");
+    EXPECT_TRUE(PrintFixture::bytesOf(f.app + "/PrintSetup.plist").contains("Office_Laser"));
+
+    // Confirmed with another printer: the file is replaced.
+    WinPrint::setPageSetupAsk([] { return PrintJob::PageSetup{"Lab_2", "Letter", "2", "0.9"}; });
+    w.ButtonSelectPrinter_Action();
+    EXPECT_EQ(w.ButtonSelectPrinter->text(), "Lab 2");
+    const PrintJob::PageSetup stored =
+        PrintJob::readPageSetup(QString::fromUtf8(PrintFixture::bytesOf(f.app + "/PrintSetup.plist")));
+    EXPECT_EQ(stored.printer, "Lab_2");
+    EXPECT_EQ(stored.scaling, "0.9");
+
+    // A file without a printer value: no printer, Print disabled.
+    f.storeSetup({"", "A4", "1", "1"});
+    w.SubReadPageSetup();
+    EXPECT_EQ(w.ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter());
+    EXPECT_FALSE(w.ButtonPrint->isEnabled());
+}
+
+TEST(WinPrint, OpeningEmptiesThePrintFolderAndTheCheckBoxIsTheSetting)
+{
+    WindowFixture f;
+    TestBytes::writeFile(f.print() + "/File_000001.pdf", "x");
+    f.m.settings.AutoFitToPrint = false;
+    WinPrint &w = f.open();
+    EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
+    EXPECT_FALSE(w.CheckAutoFit->isChecked());
+    w.CheckAutoFit->setChecked(true);
+    EXPECT_TRUE(f.m.settings.AutoFitToPrint);
+    w.ButtonCancel_Action();
+    EXPECT_TRUE(f.m.settings.AutoFitToPrint) << "Cancel does not undo the option";
+}
+
+TEST(WinPrint, PrintRunsLpOncePerPageWithTheStoredSetup)
+{
+    WindowFixture f;
+    f.storeSetup({"Office_Laser", "A4", "2", "1"});
+    const QByteArray pdf = TestBytes::pdf();
+    f.addRecord({page(pdf, "application/pdf", "a.pdf"), page(pdf, "application/pdf")});
+    f.addRecord({page(TestBytes::jpeg(), "image/jpeg")});
+    f.addRecord({page(pdf, "application/pdf")});
+    f.addRecord({page(pdf, "application/pdf")}); // not selected
+    for (int r = 0; r < 3; ++r)
+        f.m.BVListItems->setSelected(r, true);
+    WinPrint &w = f.open();
+    QVector<int> progress;
+    f.answer = [&](const ProcessRunner::Call &) {
+        progress << w.ProgressPrint->value();
+        return ProcessRunner::Result{true, 0, false, {}};
+    };
+
+    EXPECT_TRUE(w.SubPrint());
+    const QString options = "lp -d Office_Laser -o media=A4 -o orientation-requested=4 -o fitplot ";
+    EXPECT_EQ(f.callLines(), (QStringList{options + "Print/File_000001.pdf", options + "Print/File_000002.pdf",
+                                          options + "Print/File_000003.jpg", options + "Print/File_000004.pdf"}));
+    EXPECT_TRUE(w.ProgressPrint->isVisibleTo(&w));
+    EXPECT_EQ(w.ProgressPrint->maximum(), 2);
+    EXPECT_EQ(progress, (QVector<int>{0, 0, 1, 2}));
+    EXPECT_FALSE(w.ButtonPrint->isEnabled());
+    EXPECT_FALSE(w.ButtonOpen->isEnabled());
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(WinPrint, AFailedLpIsReportedWithItsOutput)
+{
+    WindowFixture f;
+    f.storeSetup({"Gone", "", "", "1"});
+    f.addSelectedRecords(2, page(TestBytes::pdf(), "application/pdf"));
+    WinPrint &w = f.open();
+    w.CheckAutoFit->setChecked(false);
+    f.answer = [](const ProcessRunner::Call &) {
+        return ProcessRunner::Result{true, 1, false, "lp: The printer or class does not exist.\n"};
+    };
+    EXPECT_TRUE(w.SubPrint());
+    EXPECT_EQ(f.callLines().first(), "lp -d Gone Print/File_000001.pdf");
+    EXPECT_FALSE(w.ProgressPrint->isVisibleTo(&w)) << "two records: no bar";
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.messages.first(),
+              "Warning|" + Languages::Cons_Error() + "|File_000001.pdf: lp: The printer or class does not exist.\r"
+                  "File_000002.pdf: lp: The printer or class does not exist.");
+}
+
+TEST(WinPrint, PrintDoesNothingWhenThePageSetupWentAway)
+{
+    WindowFixture f;
+    f.storeSetup({"Office_Laser", "A4", "1", "1"});
+    f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
+    WinPrint &w = f.open();
+    QFile::remove(f.app + "/PrintSetup.plist");
+    EXPECT_TRUE(w.SubPrint());
+    EXPECT_TRUE(f.calls.isEmpty());
+    EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
+}
+
+TEST(WinPrint, ACopyThatCannotBeWrittenKeepsTheWindowOpen)
+{
+    WindowFixture f;
+    f.storeSetup({"Office_Laser", "A4", "1", "1"});
+    f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
+    WinPrint &w = f.open();
+    QDir(f.print()).removeRecursively();
+    EXPECT_FALSE(w.SubPrint());
+    EXPECT_TRUE(f.calls.isEmpty());
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages.first().startsWith("Error|DestDoesNotExistError|")) << f.messages.first().toStdString();
+}
+
+TEST(WinPrint, OpenHandsEachCopyToTheDefaultApplication)
+{
+    WindowFixture f;
+    const QByteArray pdf = TestBytes::pdf();
+    f.addRecord({page(pdf, "application/pdf", "scan.pdf"), page(pdf, "application/pdf", "scan.pdf")});
+    f.addRecord({page(TestBytes::jpeg(), "image/png")});
+    f.selectAll();
+    WinPrint &w = f.open();
+    EXPECT_TRUE(w.SubOpenDoc());
+    QStringList names;
+    for (const QString &path : f.opened)
+        names << QDir(f.caches).relativeFilePath(path);
+    EXPECT_EQ(names, (QStringList{"Print/scan.pdf", "Print/scan_000002.pdf", "Print/File_000003.png"}));
+}
+
+TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
+{
+    PrintFixture f;
+    QDir(f.print()).removeRecursively();
+    f.m.SubDelPrint();
+    EXPECT_TRUE(QFileInfo(f.print()).isDir());
+
+    // Entries go, folders as one entry; the folder itself stays.
+    TestBytes::writeFile(f.print() + "/a.pdf", "x");
+    QDir().mkpath(f.print() + "/sub/deeper");
+    f.m.SubDelPrint();
+    EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
+
+    // A link in the folder's place, or in it, is removed; what it points at stays.
+    const QString outside = f.dir.filePath("outside");
+    QDir().mkpath(outside);
+    TestBytes::writeFile(outside + "/keep.txt", "keep");
+    const QString drag = f.caches + "/Brovik Export";
+    ASSERT_TRUE(QFile::link(outside, drag));
+    ASSERT_TRUE(QFile::link(outside, f.print() + "/link"));
+    f.m.SubDelFolder(drag);
+    f.m.SubDelPrint();
+    EXPECT_TRUE(QFileInfo(drag).isDir());
+    EXPECT_FALSE(QFileInfo(drag).isSymLink());
+    EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
+    EXPECT_EQ(PrintFixture::namesIn(outside), QStringList{"keep.txt"});
+
+    // An ordinary file named "Print" is taken as the folder: left alone.
+    QDir(f.print()).removeRecursively();
+    TestBytes::writeFile(f.print(), "plain");
+    f.m.SubDelPrint();
+    EXPECT_EQ(PrintFixture::bytesOf(f.print()), "plain");
+}

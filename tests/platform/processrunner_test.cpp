@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/processrunner.h"
+#include "platform/usercancel.h"
+
+TEST(ProcessRunner, ArgumentsReachTheProgramUnchangedWithoutAShell)
+{
+    const QString hostile = QStringLiteral("a b 'c' \"d\" $HOME `id` ; rm -rf x | y > z");
+    const ProcessRunner::Result r = ProcessRunner::run(QStringLiteral("printf"), {QStringLiteral("%s"), hostile});
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, hostile);
+}
+
+TEST(ProcessRunner, ExitCodeOutputAndAMissingProgram)
+{
+    QTemporaryDir dir;
+    const ProcessRunner::Result failed = ProcessRunner::run(QStringLiteral("ls"), {dir.filePath(QStringLiteral("none"))});
+    EXPECT_TRUE(failed.started);
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.output.contains(QStringLiteral("none"))) << failed.output.toStdString();
+
+    const ProcessRunner::Result missing = ProcessRunner::run(QStringLiteral("kartovex-no-such-program"), {});
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.message(QStringLiteral("x")).startsWith(QStringLiteral("kartovex-no-such-program: ")));
+    EXPECT_FALSE(ProcessRunner::launch(QStringLiteral("kartovex-no-such-program"), {}).ok());
+    const ProcessRunner::Result zip{true, 12, false, {}};
+    EXPECT_EQ(zip.message(QStringLiteral("zip")), QStringLiteral("zip: exit code 12"));
+}
+
+TEST(ProcessRunner, AProgramOutlivingTheWaitGoesOnByItself)
+{
+    const ProcessRunner::Result r = ProcessRunner::run(QStringLiteral("sleep"), {QStringLiteral("2")}, 50);
+    EXPECT_TRUE(r.stillRunning);
+    EXPECT_TRUE(r.ok());
+}
+
+TEST(UserCancel, EscapeIsRecordedAndOtherInputSwallowed)
+{
+    QPushButton button;
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    UserCancel watch;
+    EXPECT_FALSE(watch.requested());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+    EXPECT_FALSE(watch.requested());
+    EXPECT_EQ(clicks, 0);
+    QApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(watch.requested());
+    EXPECT_TRUE(UserCancel::isCancelKey(Qt::Key_Period, Qt::ControlModifier));
+    EXPECT_FALSE(UserCancel::isCancelKey(Qt::Key_Period, Qt::NoModifier));
+}

@@ -1,0 +1,82 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "preferences/prefsmaintenance.h"
+
+namespace {
+
+// An archive of an old version's kind: without the two indexes, with
+// leftover "#Tags" rows and one record.
+struct OldArchive
+{
+    OldArchive()
+    {
+        ArchiveSchema::createArchive(db, dir.path(), "Maintained", QDateTime::currentDateTime(),
+                                     ArchiveSchema::builtInFolders());
+        path = db.DatabaseFile();
+        db.SQLExecute("DROP INDEX idx_ScanItemID");
+        db.SQLExecute("DROP INDEX idx_DocItemID");
+        db.InsertRecord("Config", {{"Name", "#Tags"}, {"Value", "a</tags>b"}});
+        db.InsertRecord("Config", {{"Name", "#Tags"}, {"Value", "c"}});
+        db.InsertRecord("Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ItemDate", "2020-01-31"}, {"ToDel", false}});
+        db.Commit();
+    }
+    QStringList indexes()
+    {
+        db.Connect();
+        QStringList names;
+        auto rs = db.SQLSelect("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%' ORDER BY name");
+        for (; rs && !rs->atEnd(); rs->MoveNext())
+            names << rs->text(0);
+        return names;
+    }
+    int tagRows()
+    {
+        db.Connect();
+        auto rs = db.SQLSelect("SELECT count(*) FROM Config WHERE Name='#Tags'");
+        return rs && !rs->atEnd() ? int(rs->integer(0)) : -1;
+    }
+
+    QTemporaryDir dir;
+    Database db;
+    QString path;
+};
+
+} // namespace
+
+TEST(ArchiveMaintenance, MakesTheIndexesDropsTagRowsAndRunsAgain)
+{
+    OldArchive a;
+    a.db.Close();
+    std::atomic<int> steps{0};
+    const ArchiveMaintenance::Result first = ArchiveMaintenance::run(a.path, &steps);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_TRUE(first.passRan);
+    EXPECT_EQ(steps.load(), ArchiveMaintenance::kSteps);
+    EXPECT_EQ(a.indexes(), QStringList({"idx_DocItemID", "idx_ScanItemID"}));
+    EXPECT_EQ(a.tagRows(), 0);
+    a.db.Close();
+
+    // The indexes now exist: a second run keeps them and still succeeds.
+    const ArchiveMaintenance::Result second = ArchiveMaintenance::run(a.path);
+    EXPECT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_EQ(a.indexes(), QStringList({"idx_DocItemID", "idx_ScanItemID"}));
+}
+
+TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
+{
+    OldArchive a;
+    ASSERT_TRUE(a.db.SQLExecute("CREATE TRIGGER keepTags BEFORE DELETE ON Config WHEN OLD.Name='#Tags' "
+                                "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
+    ASSERT_TRUE(a.db.Commit());
+    a.db.Close();
+    const ArchiveMaintenance::Result result = ArchiveMaintenance::run(a.path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failedAt, ArchiveMaintenance::Stage::Statements);
+    EXPECT_EQ(result.error, "Config is read-only");
+    EXPECT_FALSE(result.passRan) << "nothing after the failure ran";
+    EXPECT_TRUE(a.indexes().isEmpty()) << "the indexes of the failed run are undone";
+    EXPECT_EQ(a.tagRows(), 2);
+}

@@ -1,0 +1,215 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "kit/bvmsg.h"
+#include "mainwindow/main.h"
+#include "platform/beep.h"
+#include "preferences/currencylists.h"
+#include "preferences/winprefs.h"
+
+namespace {
+
+// A main window whose currency pop-up holds EUR and CHF, the separator and
+// the row that opens the currency page; messages are answered and kept.
+struct PrefsMain
+{
+    Main m;
+    QList<BVMsg::Shown> messages;
+    int beeps = 0;
+
+    PrefsMain()
+    {
+        m.SubConnectDocList();
+        m.SubConnectIntake();
+        m.PopupCurrency->clear();
+        m.PopupCurrency->addItems({"EUR", "CHF"});
+        m.PopupCurrency->insertSeparator(2);
+        m.PopupCurrency->addItem("Autres", QStringLiteral("WinPrefs"));
+        m.PopupCurrency->setCurrentIndex(0);
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages << shown;
+            return QStringLiteral("yes");
+        });
+        Beep::setHook([this] { ++beeps; });
+    }
+    ~PrefsMain()
+    {
+        closeWindow();
+        BVMsg::setScript({});
+        Beep::setHook({});
+    }
+    static void closeWindow()
+    {
+        if (WinPrefs *w = WinPrefs::openWindow())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList popupRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < m.PopupCurrency->count(); ++i)
+            rows << m.PopupCurrency->itemText(i);
+        return rows;
+    }
+};
+
+void dropText(QWidget *list, const QString &text)
+{
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    // A drop reaches only the widget that took the drag's entry.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &drop);
+    delete mime;
+}
+
+} // namespace
+
+// Stored numbers outside a control's range leave it as its own opening set
+// it, and filling the controls writes no setting and runs no handler.
+TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
+{
+    PrefsMain p;
+    p.m.settings.MailClient = -1;
+    p.m.settings.RadioTotalItems = 4;
+    p.m.settings.DefaultSortScan = 5;
+    p.m.settings.UseSystemShare = false;
+    p.m.settings.FirstDayOfWeek = 0;
+    p.m.settings.ScanPath = QStringLiteral("/no/such/folder");
+    const SettingsValues before = p.m.settings;
+
+    WinPrefs *w = WinPrefs::instance();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(p.m.WinPrefsOpen());
+    EXPECT_EQ(p.m.settings, before);
+    EXPECT_EQ(w->PopupListMailClient->currentIndex(), 4);
+    EXPECT_TRUE(w->PopupListMailClient->isEnabled());
+    EXPECT_TRUE(w->RadioTotalItems(0)->isChecked());
+    EXPECT_EQ(w->PopupListSortScan->currentIndex(), 1);
+    EXPECT_EQ(w->PopupFirstDay->currentIndex(), 0);
+    EXPECT_TRUE(w->FieldScanPath->text().isEmpty());
+    EXPECT_EQ(w->ListCurrency->rows(), QStringList({"EUR", "CHF"}));
+    EXPECT_EQ(w->contentHeight(), 560);
+
+    // From now on each change is a setting at once.
+    w->PopupListMailClient->setCurrentIndex(1);
+    EXPECT_EQ(p.m.settings.MailClient, 1);
+    w->CheckSystemShare->setChecked(true);
+    EXPECT_TRUE(p.m.settings.UseSystemShare);
+    EXPECT_FALSE(w->PopupListMailClient->isEnabled());
+    w->RadioTotalItems(1)->setChecked(true);
+    EXPECT_EQ(p.m.settings.RadioTotalItems, 1);
+
+    // Closing without a change of the currency list leaves the pop-up alone.
+    PrefsMain::closeWindow();
+    EXPECT_FALSE(p.m.WinPrefsOpen());
+    EXPECT_EQ(p.popupRows(), QStringList({"EUR", "CHF", "", "Autres"}));
+}
+
+TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
+{
+    PrefsMain p;
+    WinPrefs *w = WinPrefs::instance();
+    ASSERT_TRUE(w);
+    dropText(w->ListCurrency->viewport(), "usd\nchf\neuro\ngbp");
+    EXPECT_EQ(w->ListCurrency->rows(), QStringList({"EUR", "CHF", "USD", "GBP"}));
+    EXPECT_TRUE(w->CurrencyChanged);
+
+    // Every row selected: refused with the warning, nothing removed.
+    w->ListCurrency->selectAll();
+    QTest::keyClick(w->ListCurrency, Qt::Key_Delete);
+    ASSERT_EQ(p.messages.size(), 1);
+    EXPECT_EQ(p.messages.first().operation, "Warning");
+    EXPECT_EQ(p.messages.first().title, WinPrefs::Cons_CurrencyMsg());
+    EXPECT_EQ(w->ListCurrency->topLevelItemCount(), 4);
+
+    w->ListCurrency->clearSelection();
+    w->ListCurrency->topLevelItem(0)->setSelected(true);
+    w->ListCurrency->topLevelItem(2)->setSelected(true);
+    QTest::keyClick(w->ListCurrency, Qt::Key_Backspace);
+    EXPECT_EQ(w->ListCurrency->rows(), QStringList({"CHF", "GBP"}));
+    EXPECT_TRUE(w->ListCurrency->topLevelItem(0)->font(0).bold()) << "the new first row is the default";
+
+    PrefsMain::closeWindow();
+    EXPECT_EQ(p.popupRows(), QStringList({"CHF", "GBP", "", "Autres"}));
+    EXPECT_EQ(p.m.PopupCurrency->itemData(3).toString(), "WinPrefs");
+    EXPECT_EQ(p.m.PopupCurrency->currentIndex(), 0);
+    EXPECT_EQ(p.m.DefaultCurrency, "CHF");
+}
+
+// The pop-up's "Autres" row opens the window on its currency page.
+TEST(WinPrefs, TheCurrencyPopupOpensTheCurrencyPage)
+{
+    PrefsMain p;
+    p.m.PopupCurrency->setCurrentIndex(3);
+    WinPrefs *w = WinPrefs::openWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->TimerWinHeight->isActive(); }, 2000));
+    EXPECT_EQ(w->contentHeight(), 390);
+    EXPECT_EQ(w->MainPage->currentIndex(), int(WinPrefs::PageCurrency));
+    EXPECT_TRUE(w->MainPage->isVisible());
+    EXPECT_EQ(p.m.PopupCurrency->currentIndex(), 0);
+}
+
+// The maintenance run is refused while a merge waits for the editor's save;
+// otherwise it runs off the window's thread, then the rebuild it started is
+// followed until the thread has ended.
+TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
+{
+    QTemporaryDir dir;
+    QString file;
+    {
+        Database db;
+        ArchiveSchema::createArchive(db, dir.path(), "Prefs", QDateTime::currentDateTime(),
+                                     ArchiveSchema::builtInFolders());
+        db.InsertRecord("Config", {{"Name", "#Tags"}, {"Value", "x"}});
+        db.InsertRecord("Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ToDel", false}});
+        db.InsertRecord("Scan", {{"ItemID", db.LastRowID()}, {"Page", 1}, {"Image", QByteArray("%PDF-1.4")},
+                                 {"Typ", "application/pdf"}});
+        db.Commit();
+        file = db.DatabaseFile();
+    }
+    PrefsMain p;
+    p.m.db->setDatabaseFile(file);
+    ASSERT_TRUE(p.m.db->Connect());
+    const auto tagRows = [&p] {
+        auto rs = p.m.db->SQLSelect("SELECT count(*) FROM Config WHERE Name='#Tags'");
+        return rs ? rs->integer(0) : -1;
+    };
+    WinPrefs *w = WinPrefs::instance();
+    ASSERT_TRUE(w);
+
+    p.m.RecordGroup = true;
+    w->ButtonVacuum->click();
+    EXPECT_EQ(p.beeps, 1);
+    EXPECT_FALSE(w->maintenanceRunning());
+    EXPECT_EQ(tagRows(), 1);
+    p.m.RecordGroup = false;
+
+    w->CheckDocIndex->setChecked(true);
+    w->ButtonVacuum->click();
+    EXPECT_FALSE(w->ButtonVacuum->isEnabled());
+    EXPECT_TRUE(!w->ProgressBar1->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->ButtonVacuum->isEnabled(); }, 20000));
+    EXPECT_FALSE(p.m.indexRebuildRunning()) << "the button comes back only once the rebuild has ended";
+    EXPECT_FALSE(!w->ProgressBar1->isHidden());
+    EXPECT_EQ(tagRows(), 0);
+    for (const BVMsg::Shown &shown : p.messages)
+        EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
+}

@@ -1,0 +1,449 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <optional>
+
+#include "app/forms.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+#include "platform/beep.h"
+#include "platform/dialogs.h"
+#include "sync/syncinfo.h"
+#include "sync/winsync.h"
+#include "syncfixture.h"
+
+using SyncFixture::Archive;
+using SyncFixture::bytes;
+using SyncFixture::tablesOf;
+
+namespace {
+
+TEST(SyncInfo, DirectionByStampsAndCounts)
+{
+    const std::optional<qint64> none;
+    struct Case
+    {
+        std::optional<qint64> local, partner;
+        int equalCounts, differentCounts;
+    };
+    const Case cases[] = {
+        {101, 100, 1, 1}, // the open archive is later
+        {100, 101, 2, 1}, // the partner is later, unless the counts differ
+        {100, 100, 0, 1}, // equal stamps
+        {none, 100, 1, 1},
+        {100, none, 1, 1},
+        {none, none, 1, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SyncInfo::direction(c.local, c.partner, false), c.equalCounts);
+        EXPECT_EQ(SyncInfo::direction(c.local, c.partner, true), c.differentCounts);
+    }
+}
+
+TEST(SyncInfo, FileSizesInDecimalUnits)
+{
+    const QLocale c(QLocale::C);
+    const struct
+    {
+        qint64 bytes;
+        const char *text;
+    } cases[] = {{0, "0 Bytes"},         {999, "999 Bytes"},       {1000, "1.0 KB"},      {999999, "1000.0 KB"},
+                 {1536000, "1.5 MB"},    {2500000000, "2.5 GB"},   {123456789012, "123.5 GB"}};
+    for (const auto &k : cases)
+        EXPECT_EQ(SyncInfo::fileSize(k.bytes, c), k.text);
+    EXPECT_EQ(SyncInfo::fileSize(1000, QLocale(QLocale::French, QLocale::France)), "1,0 KB");
+}
+
+// A main window whose open archive is `local`, and the window on `partner`.
+struct Windowed
+{
+    QTemporaryDir dir;
+    Archive local{dir.path(), QStringLiteral("Local"), 3800000000};
+    Archive partner{dir.path(), QStringLiteral("Partner"), 3700000000};
+    Main m;
+    WinSync *w = nullptr;
+
+    Windowed()
+    {
+        local.record(1, "Garage");
+        local.record(2, "Banque");
+        local.page(1, 1, "a.pdf", "%PDF a");
+        partner.record(1, "Garage");
+        partner.record(2, "Banque");
+        partner.page(1, 1, "a.pdf", "%PDF a");
+        m.db->setDatabaseFile(local.path);
+        m.db->Connect();
+    }
+    ~Windowed() { delete w; }
+    void open()
+    {
+        delete w;
+        w = WinSync::instance();
+        w->CheckDBFile = partner.path;
+        w->SubUpdateInfos();
+    }
+    void run()
+    {
+        w->ButtonSync->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !w->SyncRunning(); }, 60000));
+    }
+};
+
+TEST(WinSync, ProposesTheDirectionFromTheFilesAndKeepsTheOutcome)
+{
+    Windowed s;
+    // Same counts: the later stamp is the source.
+    s.open();
+    EXPECT_EQ(s.w->SyncDir, 1);
+    s.partner.setStamp(3900000000);
+    s.open();
+    EXPECT_EQ(s.w->SyncDir, 2);
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::lineBreaks(WinSync::Cons_SyncInfo2()));
+    EXPECT_TRUE(s.w->CheckSyncDel->isEnabled());
+    s.partner.setStamp(3800000000);
+    s.open();
+    EXPECT_EQ(s.w->SyncDir, 0);
+    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo0());
+    EXPECT_EQ(s.w->ButtonSync->text(), "OK");
+    EXPECT_TRUE(s.w->ButtonCancel->isHidden());
+    EXPECT_FALSE(s.w->CheckSyncDel->isEnabled());
+    // A later partner with another number of pages: the open archive is proposed.
+    s.partner.setStamp(3900000000);
+    s.partner.page(2, 1, "b.pdf", "%PDF b");
+    s.open();
+    EXPECT_EQ(s.w->SyncDir, 1);
+    EXPECT_EQ(s.w->LabelTotalDoc->text(), ": 1");
+    EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": 2");
+    // After a run the state stays whatever the files say.
+    s.w->SyncDir = 3;
+    s.w->SubUpdateInfos();
+    EXPECT_EQ(s.w->SyncDir, 3);
+    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo3());
+}
+
+TEST(WinSync, PanelsShowBothFilesAndFallBackForAFileThatDoesNotOpen)
+{
+    Windowed s;
+    s.open();
+    EXPECT_EQ(s.w->LabelDBVersion->text(), ": 4.1");
+    EXPECT_EQ(s.w->LabelDBName->text(), ": Local.kartovexdb");
+    EXPECT_EQ(s.w->LabelDBSize->text(), ": " + SyncInfo::fileSize(QFileInfo(s.local.path).size()));
+    EXPECT_EQ(s.w->LabelTotalItems->text(), ": 2");
+    EXPECT_EQ(s.w->LabelDBPath->text(), QDir::toNativeSeparators(s.dir.path()));
+    EXPECT_EQ(s.w->LastChange1, 3800000000);
+    EXPECT_EQ(s.w->LastChange2, 3700000000);
+
+    // An archive without records or pages shows ": ", not ": 0".
+    Archive empty(s.dir.path(), "Empty", 3700000000);
+    s.w->CheckDBFile = empty.path;
+    s.w->SubUpdateInfos();
+    EXPECT_EQ(s.w->LabelTotalItems2->text(), ": ");
+    EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": ");
+
+    // A partner that does not open: fallbacks, its stamp kept from before, direction 1.
+    s.w->CheckDBFile = s.dir.filePath("gone.kartovexdb");
+    s.w->SyncDir = 0;
+    s.w->SubUpdateInfos();
+    for (QLabel *l : {s.w->LabelDBVersion2, s.w->LabelDBName2, s.w->LabelDBSize2, s.w->LabelTotalItems2,
+                      s.w->LabelTotalDoc2})
+        EXPECT_EQ(l->text(), ": ");
+    EXPECT_EQ(s.w->LabelDBPath2->text(), "-");
+    EXPECT_EQ(s.w->LastChange2, 3700000000);
+    EXPECT_EQ(s.w->SyncDir, 1);
+}
+
+TEST(WinSync, AFailedRunLeavesThePartnerByteIdenticalAndShowsItsError)
+{
+    Windowed s;
+    s.local.record(3, "Nouveau");
+    s.local.page(2, 3, "n.pdf", "%PDF n");
+    s.partner.exec("CREATE TRIGGER noPages BEFORE INSERT ON Scan BEGIN SELECT RAISE(ABORT,'pages are read-only'); END");
+    s.open();
+    ASSERT_EQ(s.w->SyncDir, 1);
+    const QByteArray before = bytes(s.partner.path);
+
+    s.run();
+    EXPECT_EQ(s.w->SyncDir, 4);
+    EXPECT_EQ(s.w->SyncLastError, "pages are read-only");
+    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo4() + "\n\n<< pages are read-only >>");
+    EXPECT_EQ(s.w->LabelInfo->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(s.w->LabelInfo->font().bold());
+    EXPECT_TRUE(s.w->LabelInfo->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(s.w->ProgressSync->isHidden());
+    EXPECT_EQ(bytes(s.partner.path), before);
+
+    // OK after a failure: state 0, the window closes.
+    s.w->show();
+    s.w->ButtonSync->click();
+    EXPECT_EQ(s.w->SyncDir, 0);
+    EXPECT_FALSE(s.w->isVisible());
+}
+
+TEST(WinSync, TheArrowReversesTheDirectionAndTheRunFollowsIt)
+{
+    Windowed s;
+    s.partner.record(5, "Partner only");
+    s.partner.text(1, 5, "partner");
+    s.local.record(6, "Local only");
+    s.open();
+    ASSERT_EQ(s.w->SyncDir, 1);
+    const QString info1 = Languages::lineBreaks(WinSync::Cons_SyncInfo1());
+    const QString info2 = Languages::lineBreaks(WinSync::Cons_SyncInfo2());
+
+    // Press and release points: inside, on the left and top edges, dragged out.
+    const struct
+    {
+        QPoint press, release;
+        qint64 after;
+    } clicks[] = {{{64, 64}, {64, 64}, 2}, {{1, 1}, {127, 127}, 1}, {{0, 64}, {0, 64}, 1},
+                  {{64, 0}, {64, 0}, 1},   {{64, 64}, {200, 64}, 1}, {{64, 64}, {128, 64}, 1}};
+    for (const auto &c : clicks) {
+        QTest::mousePress(s.w->CanvasSync, Qt::LeftButton, {}, c.press);
+        QTest::mouseRelease(s.w->CanvasSync, Qt::LeftButton, {}, c.release);
+        EXPECT_EQ(s.w->SyncDir, c.after) << c.press.x() << "," << c.press.y();
+        EXPECT_EQ(s.w->LabelInfo->text(), c.after == 1 ? info1 : info2);
+    }
+    const QImage right = s.w->CanvasSync->grab().toImage();
+    QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    ASSERT_EQ(s.w->SyncDir, 2);
+    EXPECT_NE(s.w->CanvasSync->grab().toImage(), right);
+
+    // Direction 2: the partner into the open archive, its stamp with it.
+    s.run();
+    EXPECT_EQ(s.w->SyncDir, 3) << s.w->SyncLastError;
+    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo3());
+    EXPECT_EQ(tablesOf(s.local.path), tablesOf(s.partner.path));
+    EXPECT_EQ(s.w->LastChange1, 3700000000);
+    EXPECT_EQ(s.w->LabelTotalItems->text(), ": 3");
+    // In states 0, 3 and 4 the arrow changes nothing.
+    QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    EXPECT_EQ(s.w->SyncDir, 3);
+    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo3());
+}
+
+TEST(WinSync, EscapePressesCancelOnlyWhileItIsShown)
+{
+    Windowed s;
+    s.partner.setStamp(3800000000);
+    s.open();
+    ASSERT_EQ(s.w->SyncDir, 0);
+    s.w->show();
+    QTest::keyClick(s.w, Qt::Key_Escape);
+    EXPECT_TRUE(s.w->isVisible());
+    s.w->close();
+    EXPECT_FALSE(s.w->isVisible());
+
+    s.partner.setStamp(3700000000);
+    s.open();
+    ASSERT_EQ(s.w->SyncDir, 1);
+    s.w->show();
+    QTest::keyClick(s.w, Qt::Key_Escape);
+    EXPECT_FALSE(s.w->isVisible());
+}
+
+TEST(WinSync, WhileARunGoesOnTheWindowTakesNoCloseKeyOrClick)
+{
+    Windowed s;
+    s.local.record(3, "Nouveau");
+    s.open();
+    ASSERT_EQ(s.w->SyncDir, 1);
+    s.w->show();
+    // The partner held locked keeps the run waiting until it is let go.
+    sqlite3 *lock = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(s.partner.path).constData(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s.w->ButtonSync->click();
+    ASSERT_TRUE(s.w->SyncRunning());
+    EXPECT_FALSE(s.w->ProgressSync->isHidden());
+    EXPECT_EQ(s.w->ProgressSync->maximum(), (3 + 1) * 2); // the open archive's records and pages, doubled
+    s.w->close();
+    QTest::keyClick(s.w, Qt::Key_Escape);
+    QTest::mouseClick(s.w->ButtonCancel, Qt::LeftButton);
+    QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    QTest::mouseClick(s.w->CheckSyncDel, Qt::LeftButton);
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_EQ(s.w->SyncDir, 1);
+    EXPECT_TRUE(s.w->CheckSyncDel->isChecked());
+    ASSERT_EQ(sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(lock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.w->SyncRunning(); }, 60000));
+    EXPECT_EQ(s.w->SyncDir, 3) << s.w->SyncLastError;
+}
+
+TEST(WinSync, LayoutAtBuild)
+{
+    Windowed s;
+    s.w = WinSync::instance();
+    EXPECT_EQ(s.w->size(), QSize(960, 470));
+    EXPECT_EQ(s.w->windowTitle(), WinSync::Cons_Sync());
+    EXPECT_EQ(s.w->ButtonSync->text(), WinSync::Cons_Sync());
+    EXPECT_TRUE(s.w->CheckSyncDel->isChecked());
+    EXPECT_TRUE(s.w->ProgressSync->isHidden());
+    EXPECT_EQ(s.w->LabelDBPath->text(), "Path");
+    EXPECT_EQ(s.w->LabelTotalItems->text(), Languages::Cons_TotalItems());
+    // Positions are window coordinates, also inside the group boxes.
+    EXPECT_EQ(QRect(s.w->LabelDBVersion2->mapTo(s.w, QPoint()), s.w->LabelDBVersion2->size()), QRect(649, 44, 190, 20));
+    EXPECT_EQ(QRect(s.w->LabelDBPath->mapTo(s.w, QPoint()), s.w->LabelDBPath->size()), QRect(186, 174, 273, 80));
+    EXPECT_EQ(s.w->CanvasSync->geometry(), QRect(416, 220, 128, 128));
+    EXPECT_EQ(s.w->ProgressSync->geometry(), QRect(300, 395, 360, 20));
+    EXPECT_EQ(WinSync::placement(QRect(100, 50, 1201, 800), QSize(960, 470)), QPoint(220, 215));
+}
+
+// The File menu's command, with the file dialog answered by script.
+struct Command : Windowed
+{
+    QVector<Dialogs::Request> asked;
+    QStringList answer;
+    QVector<BVMsg::Shown> messages;
+    int beeps = 0;
+
+    Command()
+    {
+        Dialogs::setScript([this](const Dialogs::Request &r) {
+            asked.append(r);
+            return answer;
+        });
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages.append(shown);
+            return QStringLiteral("yes");
+        });
+        Beep::setHook([this] { ++beeps; });
+    }
+    ~Command()
+    {
+        Dialogs::setScript({});
+        BVMsg::setScript({});
+        Beep::setHook({});
+    }
+};
+
+TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
+{
+    Command c;
+    QFile text(c.dir.filePath("notes.kartovexdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text");
+    text.close();
+    // Any window that opens would be closed at once, and counted.
+    int windows = 0;
+    const auto watch = [&windows] {
+        QTimer::singleShot(0, [&windows] {
+            if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
+                ++windows;
+                w->ButtonCancel->click();
+            }
+        });
+    };
+
+    c.m.RecordGroup = true;
+    c.m.SubDBSync();
+    EXPECT_EQ(c.beeps, 1);
+    EXPECT_TRUE(c.asked.isEmpty());
+    c.m.RecordGroup = false;
+
+    const struct
+    {
+        QString pick;
+        QString message; // empty: none
+    } cases[] = {
+        {QString(), QString()},
+        {c.dir.path(), QString()},
+        {c.local.path, QDir::toNativeSeparators(c.local.path)},
+        {text.fileName(), Languages::Cons_RestoreError1()},
+    };
+    for (const auto &k : cases) {
+        c.messages.clear();
+        c.answer = k.pick.isEmpty() ? QStringList() : QStringList{k.pick};
+        watch();
+        c.m.SubDBSync();
+        EXPECT_EQ(c.messages.size(), k.message.isEmpty() ? 0 : 1) << k.pick;
+        if (!c.messages.isEmpty()) {
+            EXPECT_EQ(c.messages[0].title, Languages::Cons_Sync());
+            EXPECT_EQ(c.messages[0].text, k.message);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(windows, 0) << k.pick;
+        EXPECT_TRUE(c.m.settings.DBSyncPath.isEmpty());
+    }
+}
+
+TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
+{
+    Command c;
+    c.local.record(3, "Nouveau");
+    c.partner.record(9, "Ancien");
+    c.answer = {c.partner.path};
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        EXPECT_EQ(w->SyncDir, 1);
+        w->ButtonSync->click();
+        ran = QTest::qWaitFor([w] { return !w->SyncRunning(); }, 60000) && w->SyncDir == 3;
+        w->ButtonSync->click(); // "OK" closes it
+    });
+    c.m.SubDBSync();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(tablesOf(c.partner.path), tablesOf(c.local.path));
+    EXPECT_EQ(c.m.settings.DBSyncPath, QDir::toNativeSeparators(c.dir.path()));
+    ASSERT_EQ(c.asked.size(), 1);
+    EXPECT_EQ(c.asked[0].caption, Languages::Cons_Sync());
+    EXPECT_EQ(c.asked[0].directory, "BrovikKartovexDB");
+    EXPECT_TRUE(c.asked[0].filter.contains("*.kartovexdb"));
+
+    // The next dialog starts in that folder; the window is built anew, in state 0 now.
+    QTimer::singleShot(0, [&] {
+        if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(w->SyncDir, 0);
+            EXPECT_TRUE(w->CheckSyncDel->isChecked());
+            QTest::keyClick(w, Qt::Key_Return);
+        }
+    });
+    c.m.SubDBSync();
+    ASSERT_EQ(c.asked.size(), 2);
+    EXPECT_EQ(c.asked[1].directory, QDir(c.m.settings.DBSyncPath).filePath("BrovikKartovexDB"));
+}
+
+// Pictures of the window in states 1 to 4, written where KARTOVEX_SHOTS
+// names a folder.
+TEST(WinSync, Pictures)
+{
+    Windowed s;
+    s.local.record(3, "Nouveau");
+    s.open();
+    const QString folder = qEnvironmentVariable("KARTOVEX_SHOTS");
+    const auto shot = [&](const QString &name) {
+        const QImage image = s.w->grab().toImage();
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath("winsync-" + name + ".png"));
+        return image;
+    };
+    const QImage state1 = shot("1");
+    QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    const QImage state2 = shot("2");
+    EXPECT_NE(state1, state2);
+    QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    s.run();
+    shot("3");
+    s.partner.exec("DROP TABLE Scan");
+    s.w->SyncDir = 1;
+    s.w->SubUpdateInfos();
+    s.run();
+    ASSERT_EQ(s.w->SyncDir, 4);
+    shot("4");
+}
+
+} // namespace
