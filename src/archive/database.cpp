@@ -548,6 +548,7 @@ std::unique_ptr<RecordSet> Database::SQLSelect(const QString &sql, const QVarian
         return nullptr;
     if (!namesRead) {
         // No rows: still give the column names.
+        const WaitScope waitScope{this};
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {
