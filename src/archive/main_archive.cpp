@@ -22,6 +22,7 @@
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
+#include "archive/maintenancerun.h"
 #include "archive/quickcheck.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
@@ -103,7 +104,10 @@ QString notAnArchiveTitle()
 
 } // namespace
 
-bool Main::indexRebuildRunning() const { return ThreadDocIndex && ThreadDocIndex->isRunning(); }
+bool Main::indexRebuildRunning() const
+{
+    return (ThreadDocIndex && ThreadDocIndex->isRunning()) || maintenancePassRunning();
+}
 
 void Main::SubArchiveReadFailed(const QString &error)
 {
@@ -215,16 +219,43 @@ bool Main::SubDBCheckVersion(const QString &file)
     return outcome.accepted;
 }
 
-void Main::SubUpdateDBIndex()
+namespace {
+
+// The end of a maintenance pass: its errors shown, the day of a pass that
+// ran over a connected archive kept, the list reloaded.
+void endOfPass(Main &m, const Maintenance::PassResult &pass)
 {
-    const Maintenance::PassResult pass = Maintenance::runPass(*db);
     for (const QString &error : pass.errors)
         BVMsg::Error(Maintenance::errorTitle(), error);
-    // Only a pass that ran over a connected archive counts as done.
     if (pass.connected)
-        settings.LastIndexUpdate = today();
-    SubReadItem();
+        m.settings.LastIndexUpdate = today();
+    m.SubReadItem();
 }
+
+} // namespace
+
+void Main::SubUpdateDBIndex(std::function<void()> then)
+{
+    if (maintenancePassRunning())
+        return;
+    if (!db->Connect()) {
+        endOfPass(*this, {});
+        if (then)
+            then();
+        return;
+    }
+    if (!MaintenancePass)
+        MaintenancePass = std::make_shared<MaintenanceRun>();
+    MaintenancePassUnderWay = MaintenancePass->start(
+        db->DatabaseFile(), QLocale(), this, [this, then = std::move(then)](const Maintenance::PassResult &pass) {
+            MaintenancePassUnderWay = false;
+            endOfPass(*this, pass);
+            if (then)
+                then();
+        });
+}
+
+bool Main::maintenancePassRunning() const { return MaintenancePassUnderWay; }
 
 void Main::SubDBOpen(const QString &name)
 {
@@ -268,7 +299,8 @@ void Main::SubDBOpen(const QString &name)
                     LegacyChain::Hooks hooks;
                     hooks.progress = upgradeProgress(*this);
                     hooks.totals = Var_Total;
-                    hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
+                    // Each step of the chain builds on the pass before it: it runs to its end here.
+                    hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(*db)); };
                     hooks.stamp = [this] { SubDBChanged(); };
                     // A failed step is shown before the progress window starts closing.
                     bool finished = false;
@@ -313,7 +345,8 @@ void Main::SubDBOpen(const QString &name)
     if (!db->TableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     SubDBReadBook();
-    SubDBReadTags();
+    // A tags branch shown before the names came is built again with them.
+    SubDBReadTagsAside([this] { SubRefreshTAG(false); });
     SubInit();
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema

@@ -15,9 +15,11 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <utility>
 
 #include "app/bvmodule.h"
 #include "archive/quickcheck.h"
+#include "archive/readworker.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -168,11 +170,10 @@ ListQuery::Input listInput(Main &m)
     return in;
 }
 
-// Rows `ids` appended with the selection of before the reload put back.
-bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
+// A filler of the list that puts back the selection of before the reload
+// as its rows arrive.
+ListFill listFill(Main &m)
 {
-    if (!m.SearchReader)
-        m.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
     ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.RowAmount);
     QSet<QString> selected;
     for (auto it = m.myItemSelected.constBegin(); it != m.myItemSelected.constEnd(); ++it)
@@ -187,7 +188,37 @@ bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
             m.BVListItems_Change();
         }
     });
-    return fill.addRows(*m.db, ids, *m.SearchReader, rows);
+    return fill;
+}
+
+// Reads the batch at SearchOffset ahead on BatchReads, so a tick of the
+// loader only appends rows; NextBatch holds it once it is there. The slice
+// past the end is empty and needs no statement.
+void readAhead(Main &m)
+{
+    m.NextBatch.reset();
+    if (!m.SearchReader)
+        m.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
+    const qint64 offset = m.SearchOffset;
+    const QVector<qint64> ids = m.SearchIDs.mid(offset, ListQuery::BatchSize);
+    if (ids.isEmpty()) {
+        m.NextBatch = std::make_shared<ListQuery::BatchRead>();
+        m.NextBatch->offset = offset;
+        m.NextBatch->ok = true;
+        return;
+    }
+    if (!m.BatchReads)
+        m.BatchReads = std::make_shared<ReadWorker>();
+    const QString file = m.db->DatabaseFile();
+    m.BatchReads->submit(file, &m,
+                         [&m, ids, offset, file, reader = m.SearchReader](Database &db, quint64) -> ReadWorker::Delivery {
+                             auto batch = std::make_shared<ListQuery::BatchRead>(
+                                 ListQuery::readBatch(db, ids, offset, *reader));
+                             return [&m, batch, file] {
+                                 if (file == m.db->DatabaseFile() && batch->offset == m.SearchOffset)
+                                     m.NextBatch = batch;
+                             };
+                         });
 }
 
 // The record buttons for the list's selection.
@@ -203,71 +234,127 @@ void applySelectionButtons(Main &m)
     m.ButtonShare->setEnabled(buttons.share);
 }
 
+// The reload from the moment its result is there: the selection taken, the
+// list emptied and given the first page, then what depends on the list. The
+// old rows stay in view until then. `read` is null when the archive did not
+// connect: no statement ran and the batch loader stays off.
+void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<ListQuery::RowReader> reader)
+{
+    BVListBox *list = m.BVListItems;
+    m.myItemSelected.clear();
+    const qint64 current = list->ListIndex();
+    m.myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
+    if (list->SelCount() > 1) {
+        for (qint64 row = 0; row < list->ListCount(); ++row) {
+            if (list->Selected(row))
+                m.myItemSelected.insert(list->Cell(row, DocRow::CellID), QString());
+        }
+    }
+    m.CurrencyTotal.clear();
+    m.RowAmount.clear();
+    list->DeleteAllRows();
+    m.SearchIDs.clear();
+    m.SearchOffset = ListQuery::FirstPage;
+    m.SearchReader = std::move(reader);
+
+    if (read) {
+        if (read->ok) {
+            m.SearchIDs = std::move(read->ids);
+            list->reserveRows(m.SearchIDs.size());
+            m.RowAmount.reserve(m.SearchIDs.size());
+            listFill(m).addRows(std::move(read->rows));
+        } else {
+            // An archive that cannot be listed is not shown as an empty one.
+            m.SubArchiveReadFailed(read->error);
+        }
+        readAhead(m);
+        m.TimerUpdateSearch->start();
+    }
+    // The selection may be gone with its records (after a delete, a search
+    // that finds nothing): the buttons follow what is selected now.
+    if (m.MainPage->Value() == 0) {
+        applySelectionButtons(m);
+    } else if (list->ListCount() == 0) {
+        for (MenuButton *button : {m.ButtonViewDoc, m.ButtonEdit, m.ButtonDelete, m.ButtonPrint, m.ButtonShare})
+            button->setEnabled(false);
+    }
+    list->setNewWidth(true);
+    list->Invalidate();
+    m.SubCurrencyTotal();
+    m.SubListTotalItems();
+    if (BVModule::WinTagsOpen)
+        refreshTagWindow(m);
+    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+        step();
+    emit m.ListShown();
+}
+
 } // namespace
 
 void Main::SubReadItem()
 {
     const QDateTime now = QDateTime::currentDateTime();
     TimerUpdateSearch->stop();
+    if (BatchReads)
+        BatchReads->cancel();
+    NextBatch.reset();
+    if (!ListReads)
+        ListReads = std::make_shared<ReadWorker>();
+    if (!db->Connect()) {
+        ListReads->cancel();
+        showFirstPage(*this, nullptr, nullptr);
+        return;
+    }
+    // The filters, the search text and the sort as they stand now; the
+    // statements run on the worker's own connection.
+    const ListQuery::Input input = listInput(*this);
+    const QLocale locale;
+    const QString file = db->DatabaseFile();
+    ListReads->submit(file, this, [this, input, now, locale, file](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
+        auto read = std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows));
+        return [this, rows, read, file] {
+            // The archive was closed or another opened meanwhile.
+            if (file != db->DatabaseFile() || !db->isConnected())
+                return;
+            showFirstPage(*this, read.get(), rows);
+        };
+    });
+}
 
-    myItemSelected.clear();
-    const qint64 current = BVListItems->ListIndex();
-    myItemIndex = current != -1 ? BVListItems->Cell(current, DocRow::CellID) : QString();
-    if (BVListItems->SelCount() > 1) {
-        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
-            if (BVListItems->Selected(row))
-                myItemSelected.insert(BVListItems->Cell(row, DocRow::CellID), QString());
-        }
-    }
-    CurrencyTotal.clear();
-    RowAmount.clear();
-    BVListItems->DeleteAllRows();
-    SearchIDs.clear();
-    SearchOffset = ListQuery::FirstPage;
-    SearchReader = std::make_shared<ListQuery::RowReader>(now);
+void Main::afterListShown(std::function<void()> step)
+{
+    if (ListReads && ListReads->pending())
+        AfterListShown.append(std::move(step));
+    else
+        step();
+}
 
-    if (db->Connect()) {
-        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), SearchIDs)) {
-            BVListItems->reserveRows(SearchIDs.size());
-            RowAmount.reserve(SearchIDs.size());
-            if (!appendRows(*this, SearchIDs.mid(0, ListQuery::FirstPage), nullptr) && !SearchIDs.isEmpty())
-                SubArchiveReadFailed(db->ErrorMessage());
-        } else {
-            // An archive that cannot be listed is not shown as an empty one.
-            SearchIDs.clear();
-            SubArchiveReadFailed(db->ErrorMessage());
-        }
-        TimerUpdateSearch->start();
-    }
-    // The selection may be gone with its records (after a delete, a search
-    // that finds nothing): the buttons follow what is selected now.
-    if (MainPage->Value() == 0) {
-        applySelectionButtons(*this);
-    } else if (BVListItems->ListCount() == 0) {
-        for (MenuButton *button : {ButtonViewDoc, ButtonEdit, ButtonDelete, ButtonPrint, ButtonShare})
-            button->setEnabled(false);
-    }
-    BVListItems->setNewWidth(true);
-    BVListItems->Invalidate();
-    SubCurrencyTotal();
-    SubListTotalItems();
-    if (BVModule::WinTagsOpen)
-        refreshTagWindow(*this);
+bool Main::listWorkPending() const
+{
+    return (ListReads && ListReads->pending()) || (CountReads && CountReads->pending())
+           || (TagReads && TagReads->pending()) || (BatchReads && BatchReads->pending());
 }
 
 void Main::TimerUpdateSearch_Action()
 {
+    // The batch is read ahead off the window's thread: a tick before it is
+    // there has nothing to do yet.
+    if (!NextBatch && BatchReads && BatchReads->pending())
+        return;
+    const std::shared_ptr<ListQuery::BatchRead> batch = std::exchange(NextBatch, {});
     qint64 added = 0;
-    bool ok = false;
-    if (db->Connect()) {
-        const QVector<qint64> batch = SearchIDs.mid(SearchOffset, ListQuery::BatchSize);
-        ok = !batch.isEmpty() && appendRows(*this, batch, &added);
-        if (!batch.isEmpty() && !ok)
-            SubArchiveReadFailed(db->ErrorMessage());
+    if (db->Connect() && batch) {
+        if (!batch->ok)
+            SubArchiveReadFailed(batch->error);
+        added = qint64(batch->rows.size());
+        listFill(*this).addRows(std::move(batch->rows));
     }
-    const bool brought = ok && added > 0;
-    if (brought)
+    const bool brought = added > 0;
+    if (brought) {
         SearchOffset += ListQuery::BatchSize;
+        readAhead(*this);
+    }
     SubCurrencyTotal();
     if (BVListItems->ListCount() < SearchOffset) {
         BVListItems->setNewWidth(true);

@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "archive/readworker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/recordform.h"
@@ -321,16 +322,17 @@ bool Main::SubAddToDB()
     warnPlaceholderPreviews(placeholderFiles);
     removeSavedRows(*this, saved.pages);
     RecordGroup = false;
-    SubDBReadTags();
+    SubDBReadTagsAside();
     SubDBChanged();
     DataNotSaved = false;
     BVListItems->setListIndex(-1);
     reloadDocumentList(*this);
-    const QString id = QString::number(saved.id);
-    for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
-        if (BVListItems->Cell(i, DocRow::CellID) == id)
-            BVListItems->setListIndex(i);
-    }
+    afterListShown([this, id = QString::number(saved.id)] {
+        for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
+            if (BVListItems->Cell(i, DocRow::CellID) == id)
+                BVListItems->setListIndex(i);
+        }
+    });
     return true;
 }
 
@@ -461,7 +463,7 @@ bool Main::SubSaveToDB()
     }
     RecordGroup = false;
     RecordGroupPlan = {};
-    SubDBReadTags();
+    SubDBReadTagsAside();
     SubDBChanged();
     reloadDocumentList(*this);
     return true;
@@ -528,4 +530,34 @@ void Main::SubLabelMonth()
     DataNotSaved = true;
 }
 
-void Main::SubDBReadTags() { Var_Tags = RecordStore::readTagDictionary(*db); }
+void Main::SubDBReadTags()
+{
+    // Read here, on the window's connection, it sees the caller's own
+    // changes; a read still under way on TagReads would bring older names.
+    if (TagReads)
+        TagReads->cancel();
+    Var_Tags = RecordStore::readTagDictionary(*db);
+}
+
+void Main::SubDBReadTagsAside(std::function<void()> then)
+{
+    if (!db->Connect()) {
+        SubDBReadTags();
+        if (then)
+            then();
+        return;
+    }
+    if (!TagReads)
+        TagReads = std::make_shared<ReadWorker>();
+    const QString file = db->DatabaseFile();
+    TagReads->submit(file, this, [this, file, then](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
+        return [this, tags, file, then] {
+            if (file != db->DatabaseFile())
+                return;
+            Var_Tags = *tags;
+            if (then)
+                then();
+        };
+    });
+}

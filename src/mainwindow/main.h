@@ -16,8 +16,10 @@
 #include "mainwindow/pagechange.h"
 
 class QThread;
-namespace ListQuery { class RowReader; }
+namespace ListQuery { class RowReader; struct BatchRead; }
+namespace NavCounts { class Cache; }
 class QTimer;
+class ReadWorker;
 
 // Controls of the main window (mainwindow group below).
 class QCheckBox;
@@ -152,9 +154,17 @@ public:
     bool SubDBCheckVersion(const QString &file);
     // The search-text rebuild after an upgrade, on the checked file's connection.
     bool SubUpdateDBSearch(Database &checked);
-    // The maintenance pass over every record of the open archive.
-    void SubUpdateDBIndex();
-    // The text-index worker is running: the open archive stays as it is.
+    // The maintenance pass over every record of the open archive, on a
+    // thread and connection of its own (MaintenancePass); the window goes on.
+    // Its end shows the errors, keeps the day in LastIndexUpdate, reloads
+    // the list and then runs `then`. A call while a pass runs does nothing.
+    void SubUpdateDBIndex(std::function<void()> then = {});
+    std::shared_ptr<class MaintenanceRun> MaintenancePass;
+    bool MaintenancePassUnderWay = false;
+    // From the start of a pass until its end step ran.
+    bool maintenancePassRunning() const;
+    // The text-index worker or the maintenance pass is running: the open
+    // archive stays as it is.
     bool indexRebuildRunning() const;
     // A read of the open archive failed (its list, its counts, its opening):
     // the error is shown once per opening, with what PRAGMA quick_check
@@ -373,15 +383,28 @@ public:
     // currency pop-up and icon to their handlers; called once after the
     // controls are made (later calls do nothing).
     void SubConnectDocList();
-    // Reloads the list: the ordered IDs of the records to show, the first
-    // page at once, the rest by TimerUpdateSearch in batches.
+    // Reloads the list: the ordered IDs of the records to show and the
+    // first page are read on ListReads, off the window's thread, and shown
+    // when they arrive (a newer reload stops an older one, whose rows are
+    // never shown); the rest comes by TimerUpdateSearch in batches.
     void SubReadItem();
+    std::shared_ptr<ReadWorker> ListReads;
+    // Runs `step` once the newest reload's first page is shown; at once when
+    // no reload is on its way.
+    void afterListShown(std::function<void()> step);
+    QVector<std::function<void()>> AfterListShown;
+    // A reload's first page, the navigation counts, the tag names or the
+    // loader's next batch are on their way.
+    bool listWorkPending() const;
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
     QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
     qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
     QVector<qint64> SearchIDs;        // the reload's record IDs in list order
     std::shared_ptr<ListQuery::RowReader> SearchReader; // makes the reload's rows; its caches last the reload
+    // The loader's next batch, read ahead on BatchReads; null until it is there.
+    std::shared_ptr<ReadWorker> BatchReads;
+    std::shared_ptr<ListQuery::BatchRead> NextBatch;
     QString myItemIndex;              // record ID current before the reload; "" none
     QMap<QString, QString> myItemSelected; // record IDs selected before it (when several were)
     QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID
@@ -462,7 +485,12 @@ public:
     void ListDB_CellAction(int row, int column);
     // Carries out the contextual menu's entry `tag` on the row.
     void SubNavigationAction(int row, const QString &tag);
+    // Counts every row on CountReads, off the window's thread; the numbers
+    // are written when they arrive. Counts that nothing changed since are
+    // kept in CountCache (used on that worker's thread only).
     void SubListTotalItems();
+    std::shared_ptr<ReadWorker> CountReads;
+    std::shared_ptr<NavCounts::Cache> CountCache;
     void SubRefresh();
     // Trash.
     void ButtonDelete_Action();
@@ -558,8 +586,10 @@ public:
     QDate InvoiceDate;              // document date; invalid: none
     QDate InvoiceDate2;             // second date; invalid: none
     QDate ContractDate;             // contract date; invalid: none
-    // Every tag name of the open archive, rebuilt by SubDBReadTags.
+    // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
+    // SubDBReadTagsAside on TagReads and replaced when they arrive.
     TagDictionary Var_Tags;
+    std::shared_ptr<ReadWorker> TagReads;
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
     // close buttons to their handlers; called once after the controls are made.
     void SubConnectEditor();
@@ -585,6 +615,10 @@ public:
     void SubAddCancel();
     void SubLabelMonth();
     void SubDBReadTags();
+    // The same read on TagReads, off the window's thread, for callers that
+    // need the names only later (a save, the opening); `then` runs once
+    // they are in.
+    void SubDBReadTagsAside(std::function<void()> then = {});
     // Suggestions (main_suggest.cpp): the pop-up's candidates and choice, the
     // keys of the company, reference and category fields, the filling from a
     // company's records and company detection on the selected intake file.
@@ -805,6 +839,10 @@ public:
     // Picks the partner file and opens WinSync on it; refused (a beep) while
     // the text index is rebuilt or a merge waits to be saved.
     void SubDBSync();
+
+signals:
+    // The newest reload's first page is in the list, with the totals line.
+    void ListShown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -217,10 +218,16 @@ void NavList::setCell(int row, int cell, const QString &text)
     QTreeWidgetItem *it = item(row);
     if (!it || cell < 0 || cell > CellTag || cell == CellCondition)
         return;
-    if (cell == CellCaption)
+    if (cell == CellCaption) {
         it->setText(0, text);
-    else
+    } else if (cell == CellCount) {
+        // Counts arrive from a worker at any moment: told to the view, they
+        // would put the row's caption back into an editor open on it.
+        const QSignalBlocker quiet(m_tree->model());
         it->setData(0, kCellRole + cell, text);
+    } else {
+        it->setData(0, kCellRole + cell, text);
+    }
     // A written cell draws its row again.
     m_tree->viewport()->update();
 }

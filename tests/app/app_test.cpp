@@ -22,6 +22,7 @@
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -349,9 +350,10 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_TRUE(BVModule::AppActive);
     EXPECT_FALSE(window->TimerOpen->isActive());
     // The first start opened (and made) the default archive and ran the
-    // maintenance pass once.
+    // maintenance pass once, on its own thread.
     EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_TRUE(QFile::exists(App::DBPath + "/KartovexDB.kartovexdb"));
+    ASSERT_TRUE(waitForPass(*window));
     EXPECT_FALSE(window->settings.LastIndexUpdate.isEmpty());
     EXPECT_TRUE(window->ButtonDBOption->isEnabled());
 }

@@ -19,6 +19,7 @@
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
 #include "common/archivebuilder.h"
+#include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bvrename.h"
@@ -100,6 +101,7 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     record.name = QStringLiteral("Garage");
     ASSERT_TRUE(ArchiveBuilder().record(record).write(archiveFile()));
     window->SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
     ASSERT_EQ(window->BVListItems->ListCount(), 1);
     window->BVListItems->setListIndex(0);
     window->RecordID = QStringLiteral("1");

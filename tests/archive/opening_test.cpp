@@ -15,6 +15,7 @@
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
 #include "archivetesting.h"
+#include "common/listwait.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
@@ -294,7 +295,11 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     ASSERT_EQ(main->settings.LastOpenDB, "locked.kartovexdb");
     ASSERT_TRUE(messages.shown.isEmpty());
 
+    // The pass runs on its own thread; its end shows what went wrong.
     main->SubUpdateDBIndex();
+    EXPECT_TRUE(main->maintenancePassRunning());
+    EXPECT_TRUE(main->indexRebuildRunning()) << "the open archive stays as it is meanwhile";
+    ASSERT_TRUE(waitForPass(*main));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Update Index error:");
@@ -453,6 +458,7 @@ TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
             main->SubReadItem();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
         main->SubReadItem();
+        ASSERT_TRUE(waitForList(*main));
         QCoreApplication::processEvents();
         ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
         EXPECT_EQ(messages.shown[0].operation, "Error");

@@ -11,6 +11,7 @@
 
 #include "app/bvmodule.h"
 #include "common/archivebuilder.h"
+#include "common/listwait.h"
 #include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
@@ -43,6 +44,9 @@ struct DocMain
         m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
         m.DefaultCurrency = "EUR";
         m.SubConnectDocList();
+        // The tests drive the batch loader's ticks themselves, also while
+        // they wait for a reload.
+        m.TimerUpdateSearch->setInterval(24 * 3600 * 1000);
     }
 
     int rowOf(qint64 id) const
@@ -66,6 +70,7 @@ struct DocMain
     {
         int ticks = 0;
         while (m.TimerUpdateSearch->isActive() && ticks < 1000) {
+            waitForList(m); // the next batch, read ahead
             m.TimerUpdateSearch_Action();
             ++ticks;
         }
@@ -100,11 +105,14 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         d.m.UserItemsSort = " order by upper(Name)";
 
         d.m.SubReadItem();
+
+        ASSERT_TRUE(waitForList(d.m));
         EXPECT_EQ(d.m.BVListItems->ListCount(), std::min(c.records, 1250)) << c.records;
         EXPECT_EQ(d.m.SearchOffset, 1250);
         EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
 
         d.m.BVListItems->setNewWidth(false);
+        ASSERT_TRUE(waitForList(d.m));
         d.m.TimerUpdateSearch_Action();
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.afterFirstTick) << c.records;
         EXPECT_EQ(d.m.BVListItems->NewWidth(), c.widthsAfterFirst) << c.records;
@@ -142,6 +150,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
     for (const Case &c : cases) {
         d.m.BVSearchField1->Text(c.text);
         d.m.SubReadItem();
+        ASSERT_TRUE(waitForList(d.m));
         d.loadAll();
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.rows) << c.text;
     }
@@ -162,6 +171,7 @@ TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
     r.name = "Seul";
     d.a.add(r);
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
     d.loadAll();
     EXPECT_EQ(d.m.BVListItems->ListIndex(), 0);
@@ -179,11 +189,13 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     }
     d.m.UserItemsSort = " order by upper(Name)";
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     d.loadAll();
 
     // One current row: only it comes back.
     d.m.BVListItems->setListIndex(d.rowOf(ids[3]));
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListIndex(), d.rowOf(ids[3]));
     EXPECT_EQ(d.m.BVListItems->SelCount(), 1);
 
@@ -194,6 +206,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     d.m.BVListItems->setSelected(d.rowOf(ids[7]), true);
     const QStringList before = d.selectedIDs();
     d.m.BVListItems_HeaderPressed(1, true);
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->Cell(0, DocRow::CellCompany), "j");
     EXPECT_EQ(d.selectedIDs(), before);
 
@@ -201,6 +214,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     d.a.db.SQLExecute("UPDATE Item SET ToDel=1");
     d.a.db.Commit();
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
     EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
     EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
@@ -277,6 +291,7 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     r.typ = "WA"; // a folder without totals counts once selected
     const qint64 third = d.a.add(r);
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
 
     d.m.BVListItems->setListIndex(d.rowOf(first));
     EXPECT_EQ(d.m.CurrencySel, (QMap<QString, double>{{"CHF", 1234.567}}));
@@ -301,6 +316,7 @@ TEST(DocListMain, TotalsLineOnTheListPage)
     r.currency = "GBP";
     d.a.add(r);
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_TRUE(d.m.LabelInfo->text().startsWith("Trouvé Trouvé 2 entrées pour un total de"));
     EXPECT_TRUE(d.m.LabelInfo->text().endsWith(" EUR"));
     EXPECT_FALSE(d.m.PopupCurrencyInfo->isHidden());

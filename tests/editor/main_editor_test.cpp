@@ -24,6 +24,7 @@
 #include "kit/bvmsg.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -268,6 +269,7 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     EXPECT_TRUE(QFileInfo::exists(dropped));
     EXPECT_TRUE(QFileInfo::exists(waiting));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan")), QStringLiteral("2"));
+    ASSERT_TRUE(waitForList(m));
     EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("été")));
     EXPECT_FALSE(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")).isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "archive/laststamp.h"
+#include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "doclist/keywatch.h"
@@ -45,6 +46,7 @@ struct NavMain
         m.NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
+        waitForList(m);
         Beep::setHook([this] { ++beeps; });
     }
     ~NavMain() { Beep::setHook({}); }
@@ -224,6 +226,7 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     t.m.ListDB_CellClick(t.row("TR"), false);
     const int in = t.row("IN");
     t.nav()->setExpanded(in, true);
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.cell(in + 1, CellCaption), "Acme");
     EXPECT_EQ(t.cell(in + 2, CellCaption), "O'Brien");
@@ -367,6 +370,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     t.m.db->SQLExecute("UPDATE Item SET ToDel=0");
     t.m.db->Commit();
     t.m.SubListTotalItems();
+    ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
     t.m.ListDB_CellClick(t.row("TR"), true);
     EXPECT_EQ(*shown, QStringList({"EmptyTrash(off)"}));
@@ -470,6 +474,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     t.m.MainPage->setValue(1);
     NavFixture::Messages yes;
     t.m.SubConfirmDel();
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
     EXPECT_NE(t.lastChange(), before);
     EXPECT_EQ(t.m.MainPage->Value(), 0);
@@ -501,6 +506,7 @@ TEST(NavigationTrash, RestoreAndDeleteForGood)
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ID=9"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
     // The tag only record 9 carried is gone from the dictionary.
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_FALSE(t.m.Var_Tags.contains("5_%"));
     EXPECT_EQ(t.m.RecordID, "9");
 }
@@ -517,6 +523,7 @@ TEST(NavigationTrash, EmptyingTheTrash)
     NavFixture::Messages yes;
     t.m.MainPage->setValue(1);
     t.m.SubConfirmEmptyTrash();
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement vider la corbeille?");
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);

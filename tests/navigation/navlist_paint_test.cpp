@@ -1,4 +1,5 @@
 #include "app/bvmodule.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
 
@@ -48,6 +50,7 @@ struct Shown
         m.NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
+        waitForList(m);
         m.show();
         QApplication::processEvents();
     }
@@ -87,6 +90,23 @@ TEST(NavListDrawing, MarkedRowsAndBadges)
     EXPECT_EQ(s.rowPicture(in).pixelColor(1, 10), QColor(182, 182, 182));
     EXPECT_EQ(s.rowPicture(in).pixelColor(width - 7 - 1, 10), QColor(168, 168, 168));
     BVModule::AppActive = true;
+}
+
+// Counts come from a worker while the user may be renaming a row: the
+// typed caption stays in the editor, and the new count is drawn.
+TEST(NavListDrawing, ACountArrivingWhileACaptionIsEditedKeepsTheTypedText)
+{
+    Shown s;
+    NavList *nav = s.nav();
+    const int in = nav->findRow(CellCode, "IN");
+    nav->editCaption(in);
+    auto *editor = s.m.ListDB->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->setText("Mes factures");
+    nav->setCell(in, CellCount, "999");
+    QApplication::processEvents();
+    EXPECT_EQ(editor->text(), "Mes factures");
+    EXPECT_EQ(nav->cell(in, CellCount), "999");
 }
 
 TEST(NavListDrawing, Screenshot)
