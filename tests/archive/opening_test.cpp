@@ -215,6 +215,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         ASSERT_TRUE(main->db->SQLExecute("INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
                     main->db->Commit());
         main->SubReadItem();
+        ASSERT_TRUE(waitForList(*main));
         ASSERT_GE(main->BVListItems->ListCount(), 1);
         main->BVListItems->setListIndex(0);
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");

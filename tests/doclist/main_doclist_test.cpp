@@ -69,6 +69,7 @@ struct DocMain
     int loadAll()
     {
         int ticks = 0;
+        waitForList(m); // the first page
         while (m.TimerUpdateSearch->isActive() && ticks < 1000) {
             waitForList(m); // the next batch, read ahead
             m.TimerUpdateSearch_Action();
