@@ -40,11 +40,10 @@
 
 namespace {
 
-// Steps of the start-up and the shutdown that call into folders whose part
-// of the window is not built yet. Each is named after the operation it runs
-// and stays empty until that operation lands.
+// Steps of the start-up and the shutdown that reach into other parts of the
+// window, each named after what it does.
 
-// Main::SubCheckDetailURL: wired when SubCheckDetailURL lands.
+// The detail note has no link detection on this system: nothing to check.
 void checkDetailLinks(Main &) {}
 void probePdfDisplay(Main &m) { m.SubCheckAcrobatReader(); }
 void redrawNavigation(Main &m) { m.SubRefresh(); }
@@ -82,8 +81,8 @@ void takePreviewPanel(Main &m)
     m.settings.AutoResizingPreview = m.BVPreview1->isAutoResizing;
     m.settings.PreviewSize = m.BVPreview1->height();
 }
-// Main::SubSelectView (the toolbar's view buttons): wired when SubSelectView lands.
-void markViewButton(Main &, int) {}
+// The toolbar's view buttons.
+void markViewButton(Main &m, int mode) { m.SubSelectView(mode); }
 void useFullTextIcon(Main &m) { m.BVSearchField1->UseSearchPlus(); }
 
 void placeSidebarDivider(Main &m, int left)

@@ -31,15 +31,17 @@
 
 namespace {
 
-// Operations of other folders that are not built yet. Each is named after
-// the operation it stands for and does what can be done without it.
+// Steps that reach into other parts of the window, named after what they do.
 
-// Main::SubSelectView (the toolbar's view buttons): nothing until it lands.
-void selectView(Main &, int) {}
-// Main.Var_Category, Var_Date and Var_Date2: the default captions until they land.
-QString categoryCaption(Main &) { return Languages::Cons_Category(); }
-QString dateCaption(Main &) { return Languages::Cons_Date(); }
-QString date2Caption(Main &) { return Languages::Cons_Date() + QStringLiteral(" 2"); }
+// The toolbar's view buttons.
+void selectView(Main &m, int place) { m.SubSelectView(place); }
+// The open archive's field captions; the default ones before any is read.
+QString categoryCaption(Main &m) { return m.Var_Category.isEmpty() ? Languages::Cons_Category() : m.Var_Category; }
+QString dateCaption(Main &m) { return m.Var_Date.isEmpty() ? Languages::Cons_Date() : m.Var_Date; }
+QString date2Caption(Main &m)
+{
+    return m.Var_Date2.isEmpty() ? Languages::Cons_Date() + QStringLiteral(" 2") : m.Var_Date2;
+}
 
 // The document list's selected row, or nullopt when none is selected.
 std::optional<qint64> selectedRow(const Main &m)
