@@ -3,7 +3,6 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
