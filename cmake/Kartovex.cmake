@@ -53,6 +53,8 @@ function(kartovex_test folder)
   target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   kartovex_link_all(test_${folder})
   target_link_libraries(test_${folder} PRIVATE GTest::gtest GTest::gmock Qt6::Test)
+  # Test sources compile unoptimised (far quicker); the code they test keeps the build type's flags.
+  target_compile_options(test_${folder} PRIVATE -O0)
   target_compile_definitions(test_${folder} PRIVATE
       KARTOVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(test_${folder}

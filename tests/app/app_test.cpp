@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSlider>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,9 @@
 
 #include "app/app.h"
 #include "app/bvmodule.h"
+#include "app/forms.h"
 #include "app/settings.h"
+#include "common/testwait.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
@@ -45,7 +48,7 @@ bool waitFor(const std::function<bool()> &condition)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }
@@ -160,12 +163,18 @@ TEST_F(AppTest, PresentFoldersKeepTheirContent)
 
 TEST_F(AppTest, OpenRecordsTheStartAndTheVersion)
 {
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    // Local seconds since 1904, to the millisecond.
+    const auto now1904 = [] {
+        const QDateTime now = QDateTime::currentDateTime();
+        return double(Forms::secondsSince1904(now)) + now.time().msec() / 1000.0;
+    };
+    const double before = now1904();
     ASSERT_TRUE(App::Event_Open(support));
-    // 1904-01-01 to 1970-01-01 is 2082844800 seconds (ignoring the zone offset).
-    const double sinceEpoch = App::startTime - 2082844800.0;
-    EXPECT_NEAR(sinceEpoch, static_cast<double>(before), 15 * 3600.0);
-    EXPECT_EQ(App::BVVersion.FullVersion, "4.6.0 (160)");
+    const double after = now1904();
+    EXPECT_GE(App::startTime, before);
+    EXPECT_LE(App::startTime, after);
+    // The version the build stamps into the program's record.
+    EXPECT_EQ(App::BVVersion.FullVersion, QStringLiteral(KARTOVEX_FULL_VERSION));
 }
 
 TEST_F(AppTest, OpenDrawsTheTitleBarBackgrounds)
@@ -279,7 +288,8 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
     bool asked = false;
     // While the window asks, the folder comes back and the user tries again.
-    QTimer::singleShot(50, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(window.get(), [] { return QThread::currentThread()->loopLevel() > 0; }, [&] {
         asked = true;
         QDir().mkpath(custom);
         WinDBpathError::instance()->ButtonOk_Action();

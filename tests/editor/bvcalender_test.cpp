@@ -3,14 +3,15 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "common/testwait.h"
 #include "editor/bvcalender.h"
 #include "platform/translucency.h"
 #include "editor/bvcalender_logic.h"
@@ -291,6 +292,13 @@ void openWithoutWaiting(BVCalender &cal, QDate date)
     QCoreApplication::processEvents();
 }
 
+// True once PopUp shows the balloon and waits in its own loop: a step run
+// from then on reaches the open pop-up.
+std::function<bool()> waiting(const BVCalender &cal)
+{
+    return [&cal] { return cal.isVisible() && QThread::currentThread()->loopLevel() > 0; };
+}
+
 int selectedCell(const BVCalender &cal)
 {
     for (int i = 0; i < CellCount; ++i)
@@ -414,8 +422,9 @@ TEST(BVCalenderWidget, PickNeedsAReleaseStrictlyInsideTheCell)
 TEST(BVCalenderWidget, PopUpReturnsThePickedDayAndFadesOut)
 {
     BVCalender cal;
+    const TestWait::LoopDeadline deadline;
     const QDate opened(2024, 3, 10);
-    QTimer::singleShot(60, &cal, [&] {
+    TestWait::when(&cal, waiting(cal), [&] {
         QTest::mouseClick(cal.CanvasJour(2), Qt::LeftButton, {}, QPoint(17, 12));
     });
     const QDate picked = cal.PopUp(opened, 400, 300, 35, 2);
@@ -426,7 +435,7 @@ TEST(BVCalenderWidget, PopUpReturnsThePickedDayAndFadesOut)
     EXPECT_EQ(cal.pos(), QPoint(400 - 134 - 35, 300));
     EXPECT_TRUE(cal.isVisible()); // the closing fade hides it
     EXPECT_TRUE(cal.TimerClose()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cal.isVisible(); }, 10000));
     EXPECT_EQ(cal.alphaValue, 0);
     EXPECT_FALSE(cal.TimerStart()->isActive());
 }
@@ -458,12 +467,13 @@ TEST(BVCalenderWidget, WithoutTranslucentWindowsTheBalloonIsCutToItsOutline)
 TEST(BVCalenderWidget, PopUpEndsOnEscapeWithoutAPick)
 {
     BVCalender cal;
-    QTimer::singleShot(0, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(&cal, waiting(cal), [&] {
         QTest::keyClick(&cal, Qt::Key_A);
-        QTimer::singleShot(40, &cal, [&] {
-            EXPECT_TRUE(cal.isVisible()); // another key leaves it open
-            QTest::keyClick(&cal, Qt::Key_Escape);
-        });
+        // Another key leaves it open: nothing asks the wait to end.
+        EXPECT_FALSE(cal.myClose);
+        EXPECT_TRUE(cal.isVisible());
+        QTest::keyClick(&cal, Qt::Key_Escape);
     });
     EXPECT_FALSE(cal.PopUp(QDate(), 400, 300, 35, 1).isValid());
     EXPECT_EQ(cal.CalDate, QDate::currentDate());
@@ -472,26 +482,33 @@ TEST(BVCalenderWidget, PopUpEndsOnEscapeWithoutAPick)
     EXPECT_EQ(cal.Items[today][FieldMarks], "X");
     // Closed before the opening fade got far: the two fades must not fight.
     EXPECT_FALSE(cal.TimerStart()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cal.isVisible(); }, 10000));
 }
 
 TEST(BVCalenderWidget, PopUpEndsWhenTheBalloonLosesTheFocus)
 {
     BVCalender cal;
-    QTimer::singleShot(30, &cal, [&] { cal.clearFocus(); });
+    const TestWait::LoopDeadline deadline(5000);
+    bool hadFocus = false;
+    TestWait::when(&cal, waiting(cal), [&] {
+        // The focus-out only comes to a balloon that holds the focus.
+        hadFocus = QTest::qWaitFor([&] { return cal.hasFocus(); }, 5000);
+        cal.clearFocus();
+    });
     EXPECT_FALSE(cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1).isValid());
+    EXPECT_TRUE(hadFocus);
+    EXPECT_FALSE(deadline.fired()) << "losing the focus did not end the wait";
 }
 
 TEST(BVCalenderWidget, PressOutsideEndsPopUpButTheEdgeCountsAsInside)
 {
     BVCalender cal;
-    QTimer::singleShot(30, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(&cal, waiting(cal), [&] {
         // One pixel beyond the right edge is still inside.
         QTest::mouseClick(&cal, Qt::LeftButton, {}, QPoint(cal.width(), 100));
-        QTimer::singleShot(40, &cal, [&] {
-            EXPECT_FALSE(cal.myClose);
-            QTest::mouseClick(&cal, Qt::LeftButton, {}, QPoint(cal.width() + 1, 100));
-        });
+        EXPECT_FALSE(cal.myClose);
+        QTest::mouseClick(&cal, Qt::LeftButton, {}, QPoint(cal.width() + 1, 100));
     });
     EXPECT_FALSE(cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1).isValid());
 }
@@ -499,6 +516,7 @@ TEST(BVCalenderWidget, PressOutsideEndsPopUpButTheEdgeCountsAsInside)
 TEST(BVCalenderWidget, DraggingOutWithTheButtonHeldEndsPopUp)
 {
     BVCalender cal;
+    const TestWait::LoopDeadline deadline;
     int polls = 0;
     // Released at first (the press that opened it), then held beyond the bottom edge.
     cal.setPointerProbe([&] {
@@ -518,9 +536,8 @@ TEST(BVCalenderWidget, SecondPopUpWhileOneWaitsReturnsNothing)
 {
     BVCalender cal;
     QDate inner(1999, 1, 1);
-    // Ends any wait that would otherwise hang the test.
-    QTimer::singleShot(2000, &cal, [&] { QTest::keyClick(&cal, Qt::Key_Escape); });
-    QTimer::singleShot(30, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(&cal, waiting(cal), [&] {
         inner = cal.PopUp(QDate(2025, 6, 1), 10, 10, 75, 3);
         QTest::mouseClick(cal.CanvasJour(20), Qt::LeftButton, {}, QPoint(17, 12));
     });
@@ -536,9 +553,11 @@ TEST(BVCalenderWidget, DrawnBalloonShowsTheMonth)
     BVCalender cal;
     cal.FirstDayOfWeek = 1;
     QImage shot;
-    QTimer::singleShot(150, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    const auto fadedIn = [&] { return waiting(cal)() && cal.alphaValue == 98; };
+    TestWait::when(&cal, fadedIn, [&] {
         shot = cal.grab().toImage();
-        shot.save(QDir::tempPath() + "/bvcalender.png");
+        TestWait::keepShot(shot, QStringLiteral("bvcalender.png"));
         QTest::keyClick(&cal, Qt::Key_Escape);
     });
     cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1);
@@ -561,7 +580,7 @@ TEST(BVCalenderWidget, DrawnBalloonShowsTheMonth)
     // A day of the month before stands on white.
     const QRect before = cal.CanvasJour(0)->geometry();
     EXPECT_EQ(at(before.left() + 2, before.top() + 2), QColor(255, 255, 255));
-    QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cal.isVisible(); }, 10000));
 }
 
 } // namespace

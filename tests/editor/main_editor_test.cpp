@@ -20,6 +20,7 @@
 #include "app/forms.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/testwait.h"
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
 #include "kit/pictures.h"
@@ -34,7 +35,7 @@ static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 namespace {
 
 // A main window on a temporary archive, with a scan folder and a caches
-// folder, and the pop-ups the form's other Parts fill.
+// folder, and the pop-ups the rest of the form fills.
 class EditorWindow : public ::testing::Test
 {
 protected:
@@ -120,13 +121,13 @@ TEST_F(EditorWindow, SaveCheckDrivesTheButtonAndTheFloppyPicture)
     m.SubSaveCheckEnable();
     EXPECT_FALSE(m.ButtonSave->isEnabled());
     EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSaveWarning());
-    m.RoundRectangleSave->grab().save(QStringLiteral("/tmp/editor_save_disabled.png"));
+    TestWait::keepShot(m.RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_disabled.png"));
 
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     m.SubSaveCheckEnable();
     EXPECT_TRUE(m.ButtonSave->isEnabled());
     EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSave());
-    m.RoundRectangleSave->grab().save(QStringLiteral("/tmp/editor_save_enabled.png"));
+    TestWait::keepShot(m.RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_enabled.png"));
 }
 
 TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)

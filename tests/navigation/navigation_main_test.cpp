@@ -253,7 +253,7 @@ TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
         const char *subRow;
         const char *marker;
     };
-    // Folders and the current year as specified; categories, tags, warranties
+    // Folders and the current year hand it over; categories, tags, warranties
     // and contracts too, so a filter always stays marked.
     const QVector<Case> cases = {{"IN", "O'Brien", "1"},  {"OP", "Toute l'année 2023", "2"},
                                  {"CAT", "Cat's", "1"},   {"TAG", "car", "1"},

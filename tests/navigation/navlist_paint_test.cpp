@@ -5,12 +5,14 @@
 #include "navigation/navrows.h"
 
 #include "navfixture.h"
+#include "common/testwait.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,8 @@ TEST(NavListDrawing, ACountArrivingWhileACaptionIsEditedKeepsTheTypedText)
     EXPECT_EQ(nav->cell(in, CellCount), "999");
 }
 
+// The tree on screen draws each row as paintRow does, the filter markers
+// included. With KARTOVEX_SHOTS set the picture is kept.
 TEST(NavListDrawing, Screenshot)
 {
     Shown s;
@@ -121,7 +125,24 @@ TEST(NavListDrawing, Screenshot)
     QApplication::processEvents();
     const QImage shot = s.m.ListDB->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/kartovex_navigation_list.png")));
+    TestWait::keepShot(shot, QStringLiteral("navigation_list.png"));
+
+    const QImage view = s.m.ListDB->viewport()->grab().toImage();
+    const qreal dpr = view.devicePixelRatio();
+    // The tree's items in flat row order.
+    QList<QTreeWidgetItem *> items;
+    for (QTreeWidgetItemIterator it(s.m.ListDB); *it; ++it)
+        items << *it;
+    ASSERT_EQ(items.size(), nav->rowCount());
+    const int plain = nav->findRow(CellCode, "DB");
+    for (const char *caption : {"O'Brien", "12 derniers mois"}) {
+        const int row = nav->findRow(CellCaption, caption);
+        ASSERT_GE(row, 0) << caption;
+        const QRect place = s.m.ListDB->visualItemRect(items[row]);
+        const QColor marker = s.rowPicture(row).pixelColor(1, 10);
+        EXPECT_NE(marker, s.rowPicture(plain).pixelColor(1, 10)) << caption << " is marked";
+        EXPECT_EQ(view.pixelColor(int(1 * dpr), int((place.top() + 10) * dpr)), marker) << caption;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/bvmodule.h"
+#include "common/testwait.h"
 
 namespace {
 
@@ -266,12 +267,12 @@ TEST(BVSearchField, ScreenshotShowsBoxRingAndClearButton)
     Host h;
     h.window.setFocus();
     const QImage rest = h.field->grab().toImage();
-    rest.save("/tmp/kartovex-searchfield-empty.png");
+    TestWait::keepShot(rest, QStringLiteral("searchfield-empty.png"));
     h.field->AddText("facture garage");
     h.field->UseSearchPlus();
     QApplication::processEvents();
     const QImage typed = h.field->grab().toImage();
-    typed.save("/tmp/kartovex-searchfield-typed.png");
+    TestWait::keepShot(typed, QStringLiteral("searchfield-typed.png"));
 
     const qreal dpr = typed.devicePixelRatio();
     const auto at = [dpr](const QImage &image, int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };

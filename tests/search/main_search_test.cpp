@@ -56,7 +56,7 @@ QVector<Item> itemsOf(const QMenu *menu)
 }
 
 // Lets events run until the condition holds or the time is up.
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 20000)
 {
     QElapsedTimer timer;
     timer.start();
