@@ -6,7 +6,7 @@
 // and the same statements straight through the sqlite3 C API on the same
 // file, and reports both times and their ratio.
 //
-//   build-release/bench/bench_list [--benchmark_filter=FullLoad]
+//   build/bench/bench_list [--benchmark_filter=FullLoad]
 
 #include <QApplication>
 #include <QElapsedTimer>

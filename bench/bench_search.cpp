@@ -6,7 +6,7 @@
 // archive checks, bound query, first row) and the same queries straight through the sqlite3 C API, and
 // reports both times and their ratio.
 //
-//   build-release/bench/bench_search [--benchmark_filter=NoMatch]
+//   build/bench/bench_search [--benchmark_filter=NoMatch]
 
 #include <QApplication>
 #include <QDir>

@@ -2,12 +2,13 @@
 
 // A realistic archive for the benchmarks: N records (2N pages, each with
 // 1-2 KB of folded French-like words as its extracted text), made once by
-// the tests' archive builder (tests/common) and kept in /tmp/kartovex-bench/
-// so later runs and other benchmark programs reuse it. Header-only so every
-// program of bench/ can include it.
+// the tests' archive builder (tests/common). With KARTOVEX_BENCH_DIR naming
+// a folder it is kept there, so later runs and other benchmark programs reuse
+// it; otherwise it lives in a temporary folder removed when the program ends.
+// Header-only so every program of bench/ can include it.
 //
 //   const QString file = BenchData::ensureArchive(100000);
-//   // /tmp/kartovex-bench/bench-100k.kartovexdb
+//   // $KARTOVEX_BENCH_DIR/bench-100k.kartovexdb
 //
 // The content is fixed by a seeded generator: the same N always gives the
 // same records. Terms known to be there: BenchData::companyName(i), the
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -41,7 +43,14 @@ namespace BenchData {
 // Bumped whenever the generated content changes, so stale caches are made again.
 inline constexpr int kVersion = 2;
 
-inline QString folder() { return QStringLiteral("/tmp/kartovex-bench"); }
+inline QString folder()
+{
+    static const QString kept = qEnvironmentVariable("KARTOVEX_BENCH_DIR");
+    if (!kept.isEmpty())
+        return kept;
+    static QTemporaryDir own;
+    return own.path();
+}
 
 inline QString archivePath(int records)
 {

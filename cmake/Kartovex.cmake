@@ -61,6 +61,8 @@ function(kartovex_test name)
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${T_LINKS} kartovex_test_main GTest::gtest GTest::gmock Qt6::Test)
+  # Test sources compile unoptimised (far quicker); the code they test keeps the build type's flags.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
       KARTOVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name}

@@ -42,12 +42,7 @@
 
 namespace {
 
-// Steps of the start-up and the shutdown that call into folders whose part
-// of the window is not built yet. Each is named after the operation it runs
-// and stays empty until that operation lands.
-
-// Main::SubCheckDetailURL: wired when SubCheckDetailURL lands.
-void checkDetailLinks(Main &) {}
+void checkDetailLinks(Main &m) { m.SubCheckDetailURL(); }
 void probePdfDisplay(Main &m) { m.SubCheckAcrobatReader(); }
 void redrawNavigation(Main &m) { m.SubRefresh(); }
 void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
@@ -84,8 +79,7 @@ void takePreviewPanel(Main &m)
     m.settings.AutoResizingPreview = m.BVPreview1->isAutoResizing;
     m.settings.PreviewSize = m.BVPreview1->height();
 }
-// Main::SubSelectView (the toolbar's view buttons): wired when SubSelectView lands.
-void markViewButton(Main &, int) {}
+void markViewButton(Main &m, int mode) { m.SubSelectView(mode); }
 void useFullTextIcon(Main &m) { m.BVSearchField1->UseSearchPlus(); }
 
 void placeSidebarDivider(Main &m, int left)

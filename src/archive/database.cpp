@@ -7,9 +7,26 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Virtual machine steps between two checks of an interruptible connection.
+constexpr int kProgressSteps = 1000;
+
+// Connections that wait for a lock right now, and statements of
+// interruptible connections under way.
+std::atomic<int> g_waiting{0};
+std::atomic<int> g_reading{0};
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QVariant columnValue(sqlite3_value *value)
 {
@@ -73,6 +90,12 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
 std::function<void(const QString &)> &statementObserver()
 {
     static std::function<void(const QString &)> observer;
+    return observer;
+}
+
+std::function<void()> &progressObserver()
+{
+    static std::function<void()> observer;
     return observer;
 }
 
@@ -266,6 +289,70 @@ void Database::setStatementObserver(std::function<void(const QString &sql)> obse
     statementObserver() = std::move(observer);
 }
 
+void Database::setProgressObserver(std::function<void()> observer) { progressObserver() = std::move(observer); }
+
+bool Database::writersWaiting() { return g_waiting.load(std::memory_order_relaxed) > 0; }
+
+bool Database::readersBusy() { return g_reading.load(std::memory_order_relaxed) > 0; }
+
+Database::ReadScope::ReadScope(bool counted) : counted(counted)
+{
+    if (counted)
+        g_reading.fetch_add(1);
+}
+
+Database::ReadScope::~ReadScope()
+{
+    if (counted)
+        g_reading.fetch_sub(1);
+}
+
+void Database::setInterruptible(const std::atomic<bool> *cancel)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancel = cancel;
+    m_interruptible = true;
+}
+
+int Database::onBusy(void *self, int attempt)
+{
+    auto *db = static_cast<Database *>(self);
+    const qint64 now = steadyMs();
+    if (attempt == 0) {
+        db->m_waitStartedMs = now;
+        if (!db->m_interruptible && !db->m_waiting) {
+            db->m_waiting = true;
+            g_waiting.fetch_add(1);
+        }
+    }
+    const qint64 left = kBusyTimeoutMs - (now - db->m_waitStartedMs);
+    if (left <= 0)
+        return 0;
+    // Short sleeps: a reader that stops for us lets go within a millisecond.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(std::min(attempt + 1, 5), left)));
+    return 1;
+}
+
+void Database::endWait()
+{
+    if (m_waiting) {
+        m_waiting = false;
+        g_waiting.fetch_sub(1);
+    }
+}
+
+int Database::onProgress(void *self)
+{
+    auto *db = static_cast<Database *>(self);
+    if (progressObserver())
+        progressObserver()();
+    if ((db->m_cancel && db->m_cancel->load(std::memory_order_relaxed)) || writersWaiting()) {
+        db->m_interrupted = true;
+        return 1;
+    }
+    return 0;
+}
+
 QString Database::quoteIdentifier(const QString &name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
@@ -296,7 +383,9 @@ bool Database::open(int flags)
         sqlite3_close(handle);
         return false;
     }
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    sqlite3_busy_handler(handle, onBusy, this);
+    if (m_interruptible)
+        sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
     if (statementObserver())
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
@@ -372,8 +461,12 @@ bool Database::beginIfNeeded()
 {
     if (!sqlite3_get_autocommit(m_db))
         return true;
+    const WaitScope waitScope{this};
     char *err = nullptr;
-    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, &err);
+    // The write lock at once: a transaction that read first and then found
+    // the lock taken could not wait for it (SQLite refuses, to avoid a
+    // deadlock) and would fail.
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         setError(rc, QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)));
         sqlite3_free(err);
@@ -387,6 +480,8 @@ bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
 {
     if (!requireConnection())
         return false;
+    const WaitScope waitScope{this};
+    const ReadScope readScope(m_interruptible);
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
@@ -453,6 +548,7 @@ std::unique_ptr<RecordSet> Database::SQLSelect(const QString &sql, const QVarian
         return nullptr;
     if (!namesRead) {
         // No rows: still give the column names.
+        const WaitScope waitScope{this};
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {

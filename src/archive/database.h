@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,8 +81,15 @@ private:
 // A transaction begins by itself with the first change after a commit or
 // rollback; a change becomes durable only at the next Commit(). Every call is
 // serialised by one (recursive) mutex so that the index thread and the main
-// thread never run a statement at the same moment. Rollback journal, busy
-// timeout 5 s. Values reach SQL only as bound parameters (`?`).
+// thread never run a statement at the same moment. Values reach SQL only as
+// bound parameters (`?`).
+//
+// Rollback journal: readers and writers of other connections share the file
+// by locks, waited for up to 5 s. A transaction takes the write lock when it
+// begins (BEGIN IMMEDIATE), so two writers queue instead of one failing at
+// once on a lock it cannot wait for. A connection that waits for a lock makes
+// that known (writersWaiting()); the interruptible reader connections of the
+// worker threads then stop their statement, so no long read holds up a save.
 class Database
 {
 public:
@@ -96,6 +104,19 @@ public:
 
     // Opened read-only on the next connect (searching other archive files).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // A reader connection of a worker thread, from the next connect on: its
+    // statement stops (fails as interrupted) once `*cancel` is true or while
+    // any connection waits for a lock (writersWaiting()). Such a connection
+    // never counts as waiting itself.
+    void setInterruptible(const std::atomic<bool> *cancel);
+    // A statement was stopped that way since the last clearInterrupted().
+    bool wasInterrupted() const { return m_interrupted; }
+    void clearInterrupted() { m_interrupted = false; }
+    // Some connection of this process waits for a lock on its file.
+    static bool writersWaiting();
+    // Some interruptible connection is running a statement.
+    static bool readersBusy();
 
     // Creates a new, empty database file (refused when the file exists) and connects.
     bool CreateDatabaseFile();
@@ -160,6 +181,10 @@ public:
     // every connection opened afterwards reports the text of each statement
     // it starts, bound values written in. An empty function stops it.
     static void setStatementObserver(std::function<void(const QString &sql)> observer);
+    // For tests: called on an interruptible connection's thread at each of its
+    // checks whether to stop, while a statement runs (it may hold the
+    // statement there). An empty function stops it.
+    static void setProgressObserver(std::function<void()> observer);
 
 private:
     bool prepareAndRun(const QString &sql, const QVariantList &params,
@@ -171,10 +196,31 @@ private:
     void setError(int code, const QString &message);
     void clearError() { m_errorCode = 0; m_errorMessage.clear(); }
     bool open(int flags);
+    static int onBusy(void *self, int attempt);
+    static int onProgress(void *self);
+    // Ends the connection's notice that it waits for a lock (after each call).
+    void endWait();
+    struct WaitScope
+    {
+        Database *db;
+        ~WaitScope() { db->endWait(); }
+    };
+    // Counts a statement of an interruptible connection in readersBusy().
+    struct ReadScope
+    {
+        explicit ReadScope(bool counted);
+        ~ReadScope();
+        bool counted;
+    };
 
     QString m_file;
     sqlite3 *m_db = nullptr;
     bool m_readOnly = false;
+    const std::atomic<bool> *m_cancel = nullptr;
+    bool m_interruptible = false;
+    bool m_interrupted = false;
+    bool m_waiting = false;           // counted in writersWaiting()
+    qint64 m_waitStartedMs = 0;
     int m_errorCode = 0;
     QString m_errorMessage;
     mutable std::recursive_mutex m_mutex;

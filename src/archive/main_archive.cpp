@@ -23,6 +23,7 @@
 #include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
+#include "archive/maintenancerun.h"
 #include "archive/quickcheck.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
@@ -33,6 +34,7 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "navigation/navlist.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -94,9 +96,19 @@ QString giveRecoveryName(const QString &path)
     return QFile::rename(path, numbered) ? numbered : path;
 }
 
+// Shown when a file offered as an archive is no database at all.
+QString notAnArchiveTitle()
+{
+    return Languages::text(QStringLiteral("Main.Cons_NotAnArchive"),
+                           QStringLiteral("Ce fichier n'est pas une base de données Kartovex."));
+}
+
 } // namespace
 
-bool Main::indexRebuildRunning() const { return ThreadDocIndex && ThreadDocIndex->isRunning(); }
+bool Main::indexRebuildRunning() const
+{
+    return (ThreadDocIndex && ThreadDocIndex->isRunning()) || maintenancePassRunning();
+}
 
 void Main::SubArchiveReadFailed(const QString &error)
 {
@@ -208,16 +220,43 @@ bool Main::SubDBCheckVersion(const QString &file)
     return outcome.accepted;
 }
 
-void Main::SubUpdateDBIndex()
+namespace {
+
+// The end of a maintenance pass: its errors shown, the day of a pass that
+// ran over a connected archive kept, the list reloaded.
+void endOfPass(Main &m, const Maintenance::PassResult &pass)
 {
-    const Maintenance::PassResult pass = Maintenance::runPass(*db);
     for (const QString &error : pass.errors)
         BVMsg::Error(Maintenance::errorTitle(), error);
-    // Only a pass that ran over a connected archive counts as done.
     if (pass.connected)
-        settings.LastIndexUpdate = today();
-    SubReadItem();
+        m.settings.LastIndexUpdate = today();
+    m.SubReadItem();
 }
+
+} // namespace
+
+void Main::SubUpdateDBIndex(std::function<void()> then)
+{
+    if (maintenancePassRunning())
+        return;
+    if (!db->Connect()) {
+        endOfPass(*this, {});
+        if (then)
+            then();
+        return;
+    }
+    if (!MaintenancePass)
+        MaintenancePass = std::make_shared<MaintenanceRun>();
+    MaintenancePassUnderWay = MaintenancePass->start(
+        db->DatabaseFile(), QLocale(), this, [this, then = std::move(then)](const Maintenance::PassResult &pass) {
+            MaintenancePassUnderWay = false;
+            endOfPass(*this, pass);
+            if (then)
+                then();
+        });
+}
+
+bool Main::maintenancePassRunning() const { return MaintenancePassUnderWay; }
 
 void Main::SubDBOpen(const QString &name)
 {
@@ -252,13 +291,17 @@ void Main::SubDBOpen(const QString &name)
             if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
                 file = giveRecoveryName(file);
             db->setDatabaseFile(file);
-            if (db->Connect()) {
+            if (!db->Connect()) {
+                // A refusal the user is not told of would pass for an opening.
+                BVMsg::Error(notAnArchiveTitle(), QFileInfo(file).fileName());
+            } else {
                 shownName = QFileInfo(file).fileName();
                 if (!db->TableExists(QStringLiteral("Config"))) {
                     LegacyChain::Hooks hooks;
                     hooks.progress = upgradeProgress(*this);
                     hooks.totals = Var_Total;
-                    hooks.maintenancePass = [this] { SubUpdateDBIndex(); };
+                    // Each step of the chain builds on the pass before it: it runs to its end here.
+                    hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(*db)); };
                     hooks.stamp = [this] { SubDBChanged(); };
                     // A failed step is shown before the progress window starts closing.
                     bool finished = false;
@@ -284,6 +327,13 @@ void Main::SubDBOpen(const QString &name)
             ButtonAdd->setEnabled(false);
         settings.LastOpenDB.clear();
         setWindowTitle(QStringLiteral("Brovik Kartovex"));
+        // Nothing of the archive closed above stays on screen.
+        if (BVListItems) {
+            if (NavList *nav = navigationList())
+                nav->removeAllRows();
+            SubReadItem();
+            SubReadPreview();
+        }
         return;
     }
     if (ButtonAdd && MainPage && MainPage->Value() == 0)
@@ -296,7 +346,8 @@ void Main::SubDBOpen(const QString &name)
     if (!db->TableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     SubDBReadBook();
-    SubDBReadTags();
+    // A tags branch shown before the names came is built again with them.
+    SubDBReadTagsAside([this] { SubRefreshTAG(false); });
     SubInit();
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <chrono>
+#include <thread>
+
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "app/itemsearch.h"
@@ -11,26 +14,48 @@
 namespace Maintenance {
 namespace {
 
-// Rows are read in slices by key so a large archive never sits in memory.
+// Rows are read and rewritten in slices by key, each slice in a short write
+// transaction of its own: a large archive never sits in memory, and no other
+// connection waits long for the file.
 constexpr int kSlice = 500;
 
-// Calls `row` for every row of `select` (which takes the last key seen as
-// its one parameter and orders by that key), slice after slice.
-bool eachRow(Database &db, const QString &select, const QString &key,
-             const std::function<bool(const RecordSet &)> &row)
+// A walk over the rows of one step: `select` takes the last key seen as its
+// one parameter, "%1" stands for the slice size, and it orders by `key`;
+// `count` counts the rows it goes through; `row` rewrites one row.
+struct Walk
+{
+    QString select;
+    QString key;
+    QString count;
+    std::function<bool(const RecordSet &)> row;
+};
+
+// The rows of one slice after `last`, each handed to the walk; `last` moves
+// to the slice's last key, `rows` counts them. False at the first failure.
+bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows)
+{
+    auto set = db.SQLSelect(walk.select.arg(kSlice), {last});
+    if (!set)
+        return false;
+    for (; !set->atEnd(); set->MoveNext()) {
+        last = set->integer(walk.key);
+        ++rows;
+        if (!walk.row(*set))
+            return false;
+    }
+    return true;
+}
+
+// Every slice of the walk on the caller's transaction.
+bool walkAll(Database &db, const Walk &walk)
 {
     qint64 last = -1;
     for (;;) {
-        auto set = db.SQLSelect(select.arg(kSlice), {last});
-        if (!set)
+        int rows = 0;
+        if (!oneSlice(db, walk, last, rows))
             return false;
-        if (set->RowCount() == 0)
+        if (rows == 0)
             return true;
-        for (; !set->atEnd(); set->MoveNext()) {
-            last = set->integer(key);
-            if (!row(*set))
-                return false;
-        }
     }
 }
 
@@ -46,11 +71,7 @@ QVariant rewrittenDate(const QVariant &stored, bool keepOtherLengths)
     return keepOtherLengths ? stored : QVariant();
 }
 
-} // namespace
-
-QString errorTitle() { return QStringLiteral("Update Index error:"); }
-
-bool rewriteDatesAndSearch(Database &db, const QLocale &locale)
+Walk datesAndSearch(Database &db, const QLocale &locale)
 {
     const QStringList fields = db.FieldSchema(QStringLiteral("Item"));
     const auto has = [&](const char *name) { return fields.contains(QLatin1String(name), Qt::CaseInsensitive); };
@@ -67,78 +88,125 @@ bool rewriteDatesAndSearch(Database &db, const QLocale &locale)
     assignments.append(QStringLiteral("Search=?"));
     const QString update = QStringLiteral("UPDATE Item SET %1 WHERE ID=?").arg(assignments.join(u','));
 
-    return eachRow(db, QStringLiteral("SELECT * FROM Item WHERE ID>? ORDER BY ID LIMIT %1"), QStringLiteral("ID"),
-                   [&](const RecordSet &row) {
-                       QVariantList values;
-                       QHash<QString, QString> nowStored;
-                       for (const auto &[column, keep] : std::as_const(dates)) {
-                           const QVariant v = rewrittenDate(row.value(column), keep);
-                           values.append(v);
-                           nowStored.insert(column, v.isNull() ? QString() : v.toString());
-                       }
-                       const ItemSearchValues search = ItemSearch::fromStored(
-                           row.text(QStringLiteral("Category")), row.text(QStringLiteral("Tags")),
-                           row.text(QStringLiteral("Name")), row.text(QStringLiteral("Info")),
-                           nowStored.value(QStringLiteral("ItemDate")), nowStored.value(QStringLiteral("ItemDate2")),
-                           row.real(QStringLiteral("Amount")), row.text(QStringLiteral("Currency")),
-                           row.text(QStringLiteral("ContractDate")), row.text(QStringLiteral("Detail")));
-                       values.append(ItemSearch::build(search, locale));
-                       values.append(row.integer(QStringLiteral("ID")));
-                       return db.SQLExecute(update, values);
-                   });
+    return {QStringLiteral("SELECT * FROM Item WHERE ID>? ORDER BY ID LIMIT %1"), QStringLiteral("ID"),
+            QStringLiteral("SELECT count(*) FROM Item"), [&db, dates, update, locale](const RecordSet &row) {
+                QVariantList values;
+                QHash<QString, QString> nowStored;
+                for (const auto &[column, keep] : dates) {
+                    const QVariant v = rewrittenDate(row.value(column), keep);
+                    values.append(v);
+                    nowStored.insert(column, v.isNull() ? QString() : v.toString());
+                }
+                const ItemSearchValues search = ItemSearch::fromStored(
+                    row.text(QStringLiteral("Category")), row.text(QStringLiteral("Tags")),
+                    row.text(QStringLiteral("Name")), row.text(QStringLiteral("Info")),
+                    nowStored.value(QStringLiteral("ItemDate")), nowStored.value(QStringLiteral("ItemDate2")),
+                    row.real(QStringLiteral("Amount")), row.text(QStringLiteral("Currency")),
+                    row.text(QStringLiteral("ContractDate")), row.text(QStringLiteral("Detail")));
+                values.append(ItemSearch::build(search, locale));
+                values.append(row.integer(QStringLiteral("ID")));
+                return db.SQLExecute(update, values);
+            }};
 }
 
-bool updateWarrantyEnds(Database &db)
+Walk warrantyEnds(Database &db)
 {
-    return eachRow(db,
-                   QStringLiteral("SELECT ID,ItemDate,WarrantyTime FROM Item WHERE Warranty AND ID>? ORDER BY ID "
-                                  "LIMIT %1"),
-                   QStringLiteral("ID"), [&](const RecordSet &row) {
-                       const QDate date = Forms::fromSqlDate(row.text(QStringLiteral("ItemDate")));
-                       if (!date.isValid())
-                           return true;
-                       const QDate end =
-                           Forms::addMonths(date, static_cast<int>(row.integer(QStringLiteral("WarrantyTime"))));
-                       return db.SQLExecute(QStringLiteral("UPDATE Item SET WRDate=? WHERE ID=?"),
-                                            {Forms::sqlDate(end), row.integer(QStringLiteral("ID"))});
-                   });
+    return {QStringLiteral("SELECT ID,ItemDate,WarrantyTime FROM Item WHERE Warranty AND ID>? ORDER BY ID LIMIT %1"),
+            QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item WHERE Warranty"),
+            [&db](const RecordSet &row) {
+                const QDate date = Forms::fromSqlDate(row.text(QStringLiteral("ItemDate")));
+                if (!date.isValid())
+                    return true;
+                const QDate end = Forms::addMonths(date, static_cast<int>(row.integer(QStringLiteral("WarrantyTime"))));
+                return db.SQLExecute(QStringLiteral("UPDATE Item SET WRDate=? WHERE ID=?"),
+                                     {Forms::sqlDate(end), row.integer(QStringLiteral("ID"))});
+            }};
 }
 
-bool clearMissingTrashFlags(Database &db)
+Walk trashFlags(Database &db)
 {
-    return db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=0 WHERE ToDel IS NULL OR ToDel=''"));
+    return {QStringLiteral("SELECT ID FROM Item WHERE (ToDel IS NULL OR ToDel='') AND ID>? ORDER BY ID LIMIT %1"),
+            QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item WHERE ToDel IS NULL OR ToDel=''"),
+            [&db](const RecordSet &row) {
+                return db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=0 WHERE ID=?"),
+                                     {row.integer(QStringLiteral("ID"))});
+            }};
 }
 
-bool fillMissingPageTypes(Database &db)
+Walk pageTypes(Database &db)
 {
-    return eachRow(db,
-                   QStringLiteral("SELECT rowid AS Row, substr(Image,1,25) AS Head FROM Scan WHERE Typ='' AND "
-                                  "rowid>? ORDER BY rowid LIMIT %1"),
-                   QStringLiteral("Row"), [&](const RecordSet &row) {
-                       return db.SQLExecute(QStringLiteral("UPDATE Scan SET Typ=? WHERE rowid=?"),
-                                            {BVModule::SubFileType(row.blob(QStringLiteral("Head"))),
-                                             row.integer(QStringLiteral("Row"))});
-                   });
+    return {QStringLiteral("SELECT rowid AS Row, substr(Image,1,25) AS Head FROM Scan WHERE Typ='' AND rowid>? "
+                           "ORDER BY rowid LIMIT %1"),
+            QStringLiteral("Row"), QStringLiteral("SELECT count(*) FROM Scan WHERE Typ=''"),
+            [&db](const RecordSet &row) {
+                return db.SQLExecute(QStringLiteral("UPDATE Scan SET Typ=? WHERE rowid=?"),
+                                     {BVModule::SubFileType(row.blob(QStringLiteral("Head"))),
+                                      row.integer(QStringLiteral("Row"))});
+            }};
 }
 
-PassResult runPass(Database &db, const QLocale &locale)
+bool cancelled(const PassControl *control) { return control && control->cancel && control->cancel->load(); }
+
+// Waits while `busy` holds, unless the pass is to stop.
+void giveWayWhile(const PassControl *control, bool (*busy)())
+{
+    if (!control || !control->giveWay)
+        return;
+    while (busy() && !cancelled(control))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+QString errorTitle() { return QStringLiteral("Update Index error:"); }
+
+bool rewriteDatesAndSearch(Database &db, const QLocale &locale) { return walkAll(db, datesAndSearch(db, locale)); }
+
+bool updateWarrantyEnds(Database &db) { return walkAll(db, warrantyEnds(db)); }
+
+bool clearMissingTrashFlags(Database &db) { return walkAll(db, trashFlags(db)); }
+
+bool fillMissingPageTypes(Database &db) { return walkAll(db, pageTypes(db)); }
+
+PassResult runPass(Database &db, const QLocale &locale, const PassControl *control)
 {
     PassResult result;
     if (!db.Connect())
         return result;
     result.connected = true;
-    const std::function<bool()> steps[] = {
-        [&] { return updateWarrantyEnds(db); },
-        [&] { return rewriteDatesAndSearch(db, locale); },
-        [&] { return clearMissingTrashFlags(db); },
-        [&] { return fillMissingPageTypes(db); },
-    };
-    // Each step in a savepoint of its own: a failed one is undone to its
-    // start (with the transaction begun for it), and the next one still runs.
-    for (const auto &step : steps) {
-        const WriteResult run = commitRun(db, runInSavepoint(db, QStringLiteral("pass"), step));
-        if (!run.ok)
-            result.errors.append(run.error);
+    const Walk walks[] = {warrantyEnds(db), datesAndSearch(db, locale), trashFlags(db), pageTypes(db)};
+    if (control && control->total) {
+        qint64 total = 0;
+        for (const Walk &walk : walks)
+            if (auto set = db.SQLSelect(walk.count); set && !set->atEnd())
+                total += set->integer(0);
+        control->total->store(total);
+    }
+    // A slice that fails is undone to its start and ends its step with the
+    // error; the slices before it stay committed (each row is rewritten on
+    // its own), and the next step still runs.
+    for (const Walk &walk : walks) {
+        qint64 last = -1;
+        for (;;) {
+            if (cancelled(control)) {
+                result.cancelled = true;
+                return result;
+            }
+            giveWayWhile(control, Database::writersWaiting);
+            int rows = 0;
+            WriteResult slice = runInSavepoint(db, QStringLiteral("pass"), [&] { return oneSlice(db, walk, last, rows); });
+            if (slice.ok)
+                giveWayWhile(control, Database::readersBusy);
+            slice = commitRun(db, slice);
+            if (!slice.ok) {
+                result.errors.append(slice.error);
+                break;
+            }
+            if (control && control->done)
+                control->done->fetch_add(rows);
+            if (rows == 0)
+                break;
+        }
     }
     return result;
 }

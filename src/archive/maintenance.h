@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <atomic>
+
 #include "archive/writerun.h"
 
 class Database;
@@ -42,16 +44,31 @@ QString errorTitle();
 struct PassResult
 {
     bool connected = false; // false: `db` did not connect and nothing was done
+    bool cancelled = false; // stopped on request between two slices
     QStringList errors;     // the connection's error of each failed step, in order
 
     explicit operator bool() const { return connected; }
 };
 
+// How a pass on a worker's connection shares the archive with the window.
+struct PassControl
+{
+    const std::atomic<bool> *cancel = nullptr; // checked between two slices
+    std::atomic<qint64> *done = nullptr;       // rows gone through so far
+    std::atomic<qint64> *total = nullptr;      // rows the four steps go through, counted first
+    // Before each slice, wait while another connection waits for a lock;
+    // before each commit, while a worker's reader runs a statement (the
+    // commit would keep the window's reads out until that read ended).
+    bool giveWay = false;
+};
+
 // The maintenance pass: the four steps above in the order warranty, dates
-// and search, trash flags, page types. Each step is committed when it went
-// through; a failing step is rolled back to its start, its error kept for
-// the window, and the pass goes on with the next.
-PassResult runPass(Database &db, const QLocale &locale = QLocale());
+// and search, trash flags, page types, each in slices of a few hundred rows,
+// every slice read and rewritten in one short transaction and committed at
+// once. A failing slice is rolled back to its start and ends its step, its
+// error kept for the window (the slices before it stay: each row is brought
+// up to the rules on its own), and the pass goes on with the next step.
+PassResult runPass(Database &db, const QLocale &locale = QLocale(), const PassControl *control = nullptr);
 
 // The rebuild of every search text after a schema upgrade: the dates and
 // search texts as rewriteDatesAndSearch, inside the caller's transaction.

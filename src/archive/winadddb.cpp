@@ -46,6 +46,12 @@ Verdict check(const QString &text, const QString &folder, bool editMode, const Q
     const QString base = typedBase(text);
     if (folder.isEmpty() || base.isEmpty())
         return Verdict::Refused;
+    // A base of dots only or with a leading dot makes a hidden file, and text
+    // after the extension would be cut away unseen.
+    const QString trimmed = text.trimmed();
+    const qsizetype extensionAt = trimmed.indexOf(ArchiveNames::extension(), 0, Qt::CaseInsensitive);
+    if (base.startsWith(u'.') || (extensionAt >= 0 && extensionAt + ArchiveNames::extension().size() != trimmed.size()))
+        return Verdict::Invalid;
     for (const QString &entry : folderEntries(folder)) {
         const QString name = entry.trimmed();
         if (!name.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
@@ -199,7 +205,7 @@ void WinAddDB::SubCheckOK()
     const Main *m = Main::instance();
     const auto verdict =
         ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->settings.LastOpenDB : QString());
-    showWarning(verdict == ArchiveName::Verdict::Taken);
+    showWarning(verdict == ArchiveName::Verdict::Taken || verdict == ArchiveName::Verdict::Invalid);
     ButtonOK->setEnabled(verdict == ArchiveName::Verdict::Usable);
 }
 

@@ -31,11 +31,14 @@ QString targetFileName(const QString &text);
 //   Taken: an archive file of the folder (a name ending in ".kartovexdb",
 //     blanks around it ignored) has the same base, in any letter case;
 //     in rename mode the open archive itself does not count.
-//   Usable: otherwise.
+//   Invalid: a base that would make a hidden file ("..", ".", ".x"), or a
+//     text going on after its extension ("x.kartovexdb.old"); with the
+//     warning, so nothing is cut or hidden without the user seeing it.
+//   Usable: otherwise ("a..b").
 // Judged on the base, so the file the window makes (base + ".kartovexdb")
-// is never an archive file that exists: "alpha", "ALPHA.kartovexdb" and
-// "Alpha.kartovexdbx" are all taken by "Alpha.kartovexdb".
-enum class Verdict { Refused, Taken, Usable };
+// is never an archive file that exists: "alpha" and "ALPHA.kartovexdb" are
+// both taken by "Alpha.kartovexdb".
+enum class Verdict { Refused, Taken, Invalid, Usable };
 Verdict check(const QString &text, const QString &folder, bool editMode, const QString &openArchive);
 
 } // namespace ArchiveName

@@ -164,9 +164,14 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
         }
 
         // Amount: the currency code at the left, the amount against the right edge.
-        g.DrawString(m.Cell(r, CellCurrency), left[6] + 6, textY);
+        const QString currency = m.Cell(r, CellCurrency);
+        g.DrawString(currency, left[6] + 6, textY);
         const QString amount = m.Cell(r, CellAmount);
-        g.DrawString(amount, double(right(6)) - g.StringWidth(amount) - 6, textY);
+        const double room = double(m.ColWidth[6]) - 18 - g.StringWidth(currency);
+        if (g.StringWidth(amount) <= room)
+            g.DrawString(amount, double(right(6)) - g.StringWidth(amount) - 6, textY);
+        else if (room > 0)
+            g.DrawString(amount, double(right(6)) - room - 6, textY, towardZero(room), true);
 
         const QString warranty = m.Cell(r, CellWarrantyEnd);
         if (!warranty.isEmpty() && !m.HideColumn[7]) {
@@ -296,7 +301,9 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
                 drawPages(g, pages, fit.px, double(y + fit.py), fit.width, fit.height, fit.scale, badgeSize);
         }
 
-        g.DrawPicture(Pictures::PicListMask(), rowHeight, y, w - rowHeight - 32, rowHeight - 80, 0, 0, 128, 512);
+        // The light panel artwork would wash out the selected band under white text.
+        if (!selected)
+            g.DrawPicture(Pictures::PicListMask(), rowHeight, y, w - rowHeight - 32, rowHeight - 80, 0, 0, 128, 512);
 
         const qint64 textLeft = rowHeight + 12;
         const QString company = m.Cell(r, CellCompany);
@@ -446,6 +453,8 @@ ColumnWidths textWidths(double charWidth, const std::array<double, 9> &headingWi
     for (size_t i = 6; i <= 8; ++i)
         w[i] = towardZero(double(textLen[i]) * charWidth + 48);
     w[3] = std::min<qint64>(240, w[3]);
+    // A huge amount is elided rather than squeezing company and reference away.
+    w[6] = std::min<qint64>(AmountWidthCap, w[6]);
     for (size_t i = 1; i <= 8; ++i) {
         w[i] = towardZero(std::max(double(w[i]), headingWidth[i] + 24));
         if (hideColumn[i])

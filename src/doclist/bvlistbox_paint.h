@@ -29,10 +29,12 @@ struct Frame
 Frame paintFrame(qint64 mode, qint64 width, qint64 height, qint64 scrollValue, qint64 rowHeight);
 
 using ColumnWidths = std::array<qint64, 9>;
+constexpr qint64 AmountWidthCap = 200;
 
 // Column widths from the longest texts and the headings (before the free
 // width is shared): 32 for the folder; company TextLen x cw + 32; reference,
-// category (at most 240), dates + 16; amount, warranty, contract + 48; each
+// category (at most 240), dates + 16; amount (at most AmountWidthCap; a longer
+// amount is elided), warranty, contract + 48; each
 // at least its heading + 24; hidden columns 0; the contract column at least
 // as wide as the date column.
 ColumnWidths textWidths(double charWidth, const std::array<double, 9> &headingWidth,

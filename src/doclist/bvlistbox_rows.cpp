@@ -1,6 +1,9 @@
 #include "doclist/bvlistbox_rows.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <utility>
 
 void BVRowStore::AddRow(const QString &text)
 {
@@ -24,7 +27,13 @@ void BVRowStore::reserve(qint64 rows)
 
 void BVRowStore::DeleteAllRows()
 {
-    m_rows.clear();
+    // A long list takes tens of milliseconds to free: a thread of the pool
+    // frees it while the window goes on.
+    if (m_rows.size() > kFreedAside) {
+        QThreadPool::globalInstance()->start([rows = std::exchange(m_rows, {})]() mutable { rows = {}; });
+    } else {
+        m_rows.clear();
+    }
     m_selected.clear();
     m_lastIndex = -1;
 }

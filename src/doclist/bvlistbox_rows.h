@@ -66,6 +66,8 @@ private:
     {
         Cells cells;
     };
+    // Rows beyond which DeleteAllRows frees them on another thread.
+    static constexpr qsizetype kFreedAside = 5000;
     static bool validColumn(qint64 column) { return column >= 0 && column < MaxColumns; }
 
     QVector<Row> m_rows;

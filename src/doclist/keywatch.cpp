@@ -1,7 +1,12 @@
 #include "doclist/keywatch.h"
 
-#include <QGuiApplication>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 KeyWatch &KeyWatch::instance()
 {
@@ -32,4 +37,25 @@ bool KeyWatch::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool KeyWatch::isTextField(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+bool KeyWatch::windowHasKeys(const QWidget *window)
+{
+    if (!window || QApplication::activeWindow() != window || QApplication::activePopupWidget()
+        || QApplication::activeModalWidget())
+        return false;
+    return !isTextField(QApplication::focusWidget());
 }

@@ -37,3 +37,12 @@ bool ListFill::addRows(Database &db, const QVector<qint64> &ids, ListQuery::RowR
         *rows = added;
     return ok;
 }
+
+void ListFill::addRows(std::vector<ListQuery::DocumentRow> &&rows)
+{
+    for (ListQuery::DocumentRow &row : rows)
+        add(std::move(row));
+    if (!rows.empty())
+        m_list.RowsAdded();
+    rows.clear();
+}

@@ -34,6 +34,8 @@ public:
     // Reads the records `ids` (a slice of the ID list) into the list in that
     // order; false when the statement failed. `rows` counts the rows appended.
     bool addRows(Database &db, const QVector<qint64> &ids, ListQuery::RowReader &reader, qint64 *rows = nullptr);
+    // Appends rows read before (the first page, read off the window's thread).
+    void addRows(std::vector<ListQuery::DocumentRow> &&rows);
 
 private:
     void add(ListQuery::DocumentRow &&row);

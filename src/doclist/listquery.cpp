@@ -267,6 +267,34 @@ bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids)
     });
 }
 
+FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader)
+{
+    FirstPageRead read;
+    read.rows.reserve(size_t(FirstPage));
+    read.ok = readIDs(db, idList(input), read.ids)
+              && readRows(db, read.ids.mid(0, FirstPage), reader,
+                          [&](DocumentRow &&row) { read.rows.push_back(std::move(row)); });
+    if (!read.ok) {
+        read.error = db.ErrorMessage();
+        read.ids.clear();
+        read.rows.clear();
+    }
+    return read;
+}
+
+BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader)
+{
+    BatchRead batch;
+    batch.offset = offset;
+    batch.rows.reserve(size_t(ids.size()));
+    batch.ok = readRows(db, ids, reader, [&](DocumentRow &&row) { batch.rows.push_back(std::move(row)); });
+    if (!batch.ok) {
+        batch.error = db.ErrorMessage();
+        batch.rows.clear();
+    }
+    return batch;
+}
+
 bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
               const std::function<void(DocumentRow &&row)> &take)
 {

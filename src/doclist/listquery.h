@@ -155,6 +155,32 @@ private:
 // Reads the ID list; false when the statement fails (nothing is reported).
 bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids);
 
+// What a reload reads before the list shows anything: the ordered IDs of
+// idList(input) and the rows of the first FirstPage of them. When a
+// statement fails, `ok` is false, `error` holds the connection's error text
+// and there are no IDs and no rows.
+struct FirstPageRead
+{
+    bool ok = false;
+    QString error;
+    QVector<qint64> ids;
+    std::vector<DocumentRow> rows;
+};
+FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader);
+
+// A batch read ahead for the list: the rows of the slice of the ID list at
+// `offset` (records gone meanwhile left out); when the statement failed,
+// `ok` is false, `error` holds the connection's error text and there are no
+// rows.
+struct BatchRead
+{
+    qint64 offset = 0;
+    bool ok = false;
+    QString error;
+    std::vector<DocumentRow> rows;
+};
+BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader);
+
 // Reads the rows of `ids` and hands each over in the order of `ids`; a
 // record that is gone is left out. False when the statement fails.
 bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,

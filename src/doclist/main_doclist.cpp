@@ -15,10 +15,12 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <utility>
 
 #include "app/bvmodule.h"
 #include "archive/database.h"
 #include "archive/quickcheck.h"
+#include "archive/readworker.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -53,9 +55,7 @@ void refreshTagWindow(Main &)
         window->SubRefresh();
 }
 
-// Steps that call into folders whose part of the window is not built yet.
-// Each is named after the operation it stands for and stays empty until
-// that operation lands.
+// Steps that reach into other folders' windows.
 
 // WinPrefs.SubCurrency: the preferences on their currency page.
 void openCurrencyPreferences(Main &m) { m.SubWinPrefsCurrency(); }
@@ -137,6 +137,7 @@ void Main::SubConnectDocList()
     connect(BVListItems, &BVListBox::HeaderPressed, this, &Main::BVListItems_HeaderPressed);
     connect(BVListItems, &BVListBox::Change, this, &Main::BVListItems_Change);
     connect(BVListItems, &BVListBox::DoubleClick, this, &Main::BVListItems_DoubleClick);
+    connect(BVListItems, &BVListBox::CellClick, this, &Main::BVListItems_CellClick);
     connect(BVListItems, &BVListBox::HeaderMenu, this, &Main::BVListItems_HeaderMenu);
     connect(BVListItems, &BVListBox::ModeChanged, this, &Main::BVListItems_ModeChanged);
     connect(TimerUpdateSearch, &QTimer::timeout, this, &Main::TimerUpdateSearch_Action);
@@ -171,11 +172,10 @@ ListQuery::Input listInput(Main &m)
     return in;
 }
 
-// Rows `ids` appended with the selection of before the reload put back.
-bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
+// A filler of the list that puts back the selection of before the reload
+// as its rows arrive.
+ListFill listFill(Main &m)
 {
-    if (!m.docListState->SearchReader)
-        m.docListState->SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
     ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.docListState->RowAmount);
     QSet<QString> selected;
     for (auto it = m.docListState->myItemSelected.constBegin(); it != m.docListState->myItemSelected.constEnd(); ++it)
@@ -190,7 +190,105 @@ bool appendRows(Main &m, const QVector<qint64> &ids, qint64 *rows)
             m.BVListItems_Change();
         }
     });
-    return fill.addRows(*m.db, ids, *m.docListState->SearchReader, rows);
+    return fill;
+}
+
+// Reads the batch at SearchOffset ahead on BatchReads, so a tick of the
+// loader only appends rows; NextBatch holds it once it is there. The slice
+// past the end is empty and needs no statement.
+void readAhead(Main &m)
+{
+    m.docListState->NextBatch.reset();
+    if (!m.docListState->SearchReader)
+        m.docListState->SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
+    const qint64 offset = m.docListState->SearchOffset;
+    const QVector<qint64> ids = m.docListState->SearchIDs.mid(offset, ListQuery::BatchSize);
+    if (ids.isEmpty()) {
+        m.docListState->NextBatch = std::make_shared<ListQuery::BatchRead>();
+        m.docListState->NextBatch->offset = offset;
+        m.docListState->NextBatch->ok = true;
+        return;
+    }
+    if (!m.docListState->BatchReads)
+        m.docListState->BatchReads = std::make_shared<ReadWorker>();
+    const QString file = m.db->DatabaseFile();
+    m.docListState->BatchReads->submit(file, &m,
+                         [&m, ids, offset, file, reader = m.docListState->SearchReader](Database &db, quint64) -> ReadWorker::Delivery {
+                             auto batch = std::make_shared<ListQuery::BatchRead>(
+                                 ListQuery::readBatch(db, ids, offset, *reader));
+                             return [&m, batch, file] {
+                                 if (file == m.db->DatabaseFile() && batch->offset == m.docListState->SearchOffset)
+                                     m.docListState->NextBatch = batch;
+                             };
+                         });
+}
+
+// The record buttons for the list's selection.
+void applySelectionButtons(Main &m)
+{
+    const qint64 current = m.BVListItems->ListIndex();
+    const bool inTrash = current != -1 && m.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
+    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, m.BVListItems->SelCount(), inTrash);
+    m.ButtonViewDoc->setEnabled(buttons.viewDoc);
+    m.ButtonEdit->setEnabled(buttons.edit);
+    m.ButtonDelete->setEnabled(buttons.del);
+    m.ButtonPrint->setEnabled(buttons.print);
+    m.ButtonShare->setEnabled(buttons.share);
+}
+
+// The reload from the moment its result is there: the selection taken, the
+// list emptied and given the first page, then what depends on the list. The
+// old rows stay in view until then. `read` is null when the archive did not
+// connect: no statement ran and the batch loader stays off.
+void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<ListQuery::RowReader> reader)
+{
+    BVListBox *list = m.BVListItems;
+    m.docListState->myItemSelected.clear();
+    const qint64 current = list->ListIndex();
+    m.docListState->myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
+    if (list->SelCount() > 1) {
+        for (qint64 row = 0; row < list->ListCount(); ++row) {
+            if (list->Selected(row))
+                m.docListState->myItemSelected.insert(list->Cell(row, DocRow::CellID), QString());
+        }
+    }
+    m.CurrencyTotal.clear();
+    m.docListState->RowAmount.clear();
+    list->DeleteAllRows();
+    m.docListState->SearchIDs.clear();
+    m.docListState->SearchOffset = ListQuery::FirstPage;
+    m.docListState->SearchReader = std::move(reader);
+
+    if (read) {
+        if (read->ok) {
+            m.docListState->SearchIDs = std::move(read->ids);
+            list->reserveRows(m.docListState->SearchIDs.size());
+            m.docListState->RowAmount.reserve(m.docListState->SearchIDs.size());
+            listFill(m).addRows(std::move(read->rows));
+        } else {
+            // An archive that cannot be listed is not shown as an empty one.
+            m.SubArchiveReadFailed(read->error);
+        }
+        readAhead(m);
+        m.TimerUpdateSearch->start();
+    }
+    // The selection may be gone with its records (after a delete, a search
+    // that finds nothing): the buttons follow what is selected now.
+    if (m.MainPage->Value() == 0) {
+        applySelectionButtons(m);
+    } else if (list->ListCount() == 0) {
+        for (MenuButton *button : {m.ButtonViewDoc, m.ButtonEdit, m.ButtonDelete, m.ButtonPrint, m.ButtonShare})
+            button->setEnabled(false);
+    }
+    list->setNewWidth(true);
+    list->Invalidate();
+    m.SubCurrencyTotal();
+    m.SubListTotalItems();
+    if (BVModule::WinTagsOpen)
+        refreshTagWindow(m);
+    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+        step();
+    emit m.ListShown();
 }
 
 } // namespace
@@ -199,61 +297,66 @@ void Main::SubReadItem()
 {
     const QDateTime now = QDateTime::currentDateTime();
     TimerUpdateSearch->stop();
+    if (docListState->BatchReads)
+        docListState->BatchReads->cancel();
+    docListState->NextBatch.reset();
+    if (!ListReads)
+        ListReads = std::make_shared<ReadWorker>();
+    if (!db->Connect()) {
+        ListReads->cancel();
+        showFirstPage(*this, nullptr, nullptr);
+        return;
+    }
+    // The filters, the search text and the sort as they stand now; the
+    // statements run on the worker's own connection.
+    const ListQuery::Input input = listInput(*this);
+    const QLocale locale;
+    const QString file = db->DatabaseFile();
+    ListReads->submit(file, this, [this, input, now, locale, file](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
+        auto read = std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows));
+        return [this, rows, read, file] {
+            // The archive was closed or another opened meanwhile.
+            if (file != db->DatabaseFile() || !db->isConnected())
+                return;
+            showFirstPage(*this, read.get(), rows);
+        };
+    });
+}
 
-    docListState->myItemSelected.clear();
-    const qint64 current = BVListItems->ListIndex();
-    docListState->myItemIndex = current != -1 ? BVListItems->Cell(current, DocRow::CellID) : QString();
-    if (BVListItems->SelCount() > 1) {
-        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
-            if (BVListItems->Selected(row))
-                docListState->myItemSelected.insert(BVListItems->Cell(row, DocRow::CellID), QString());
-        }
-    }
-    CurrencyTotal.clear();
-    docListState->RowAmount.clear();
-    BVListItems->DeleteAllRows();
-    docListState->SearchIDs.clear();
-    docListState->SearchOffset = ListQuery::FirstPage;
-    docListState->SearchReader = std::make_shared<ListQuery::RowReader>(now);
+void Main::afterListShown(std::function<void()> step)
+{
+    if (ListReads && ListReads->pending())
+        AfterListShown.append(std::move(step));
+    else
+        step();
+}
 
-    if (db->Connect()) {
-        if (ListQuery::readIDs(*db, ListQuery::idList(listInput(*this)), docListState->SearchIDs)) {
-            BVListItems->reserveRows(docListState->SearchIDs.size());
-            docListState->RowAmount.reserve(docListState->SearchIDs.size());
-            if (!appendRows(*this, docListState->SearchIDs.mid(0, ListQuery::FirstPage), nullptr) && !docListState->SearchIDs.isEmpty())
-                SubArchiveReadFailed(db->ErrorMessage());
-        } else {
-            // An archive that cannot be listed is not shown as an empty one.
-            docListState->SearchIDs.clear();
-            SubArchiveReadFailed(db->ErrorMessage());
-        }
-        TimerUpdateSearch->start();
-    }
-    if (BVListItems->ListCount() == 0) {
-        for (MenuButton *button : {ButtonViewDoc, ButtonEdit, ButtonDelete, ButtonPrint, ButtonShare})
-            button->setEnabled(false);
-    }
-    BVListItems->setNewWidth(true);
-    BVListItems->Invalidate();
-    SubCurrencyTotal();
-    SubListTotalItems();
-    if (BVModule::WinTagsOpen)
-        refreshTagWindow(*this);
+bool Main::listWorkPending() const
+{
+    return (ListReads && ListReads->pending()) || (CountReads && CountReads->pending())
+           || (TagReads && TagReads->pending()) || (docListState->BatchReads && docListState->BatchReads->pending());
 }
 
 void Main::TimerUpdateSearch_Action()
 {
+    // The batch is read ahead off the window's thread: a tick before it is
+    // there has nothing to do yet.
+    if (!docListState->NextBatch && docListState->BatchReads && docListState->BatchReads->pending())
+        return;
+    const std::shared_ptr<ListQuery::BatchRead> batch = std::exchange(docListState->NextBatch, {});
     qint64 added = 0;
-    bool ok = false;
-    if (db->Connect()) {
-        const QVector<qint64> batch = docListState->SearchIDs.mid(docListState->SearchOffset, ListQuery::BatchSize);
-        ok = !batch.isEmpty() && appendRows(*this, batch, &added);
-        if (!batch.isEmpty() && !ok)
-            SubArchiveReadFailed(db->ErrorMessage());
+    if (db->Connect() && batch) {
+        if (!batch->ok)
+            SubArchiveReadFailed(batch->error);
+        added = qint64(batch->rows.size());
+        listFill(*this).addRows(std::move(batch->rows));
     }
-    const bool brought = ok && added > 0;
-    if (brought)
+    const bool brought = added > 0;
+    if (brought) {
         docListState->SearchOffset += ListQuery::BatchSize;
+        readAhead(*this);
+    }
     SubCurrencyTotal();
     if (BVListItems->ListCount() < docListState->SearchOffset) {
         BVListItems->setNewWidth(true);
@@ -288,13 +391,7 @@ void Main::BVListItems_Change()
 
     const qint64 current = BVListItems->ListIndex();
     const qint64 selected = current != -1 ? BVListItems->SelCount() : 0;
-    const bool inTrash = current != -1 && BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
-    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, BVListItems->SelCount(), inTrash);
-    ButtonViewDoc->setEnabled(buttons.viewDoc);
-    ButtonEdit->setEnabled(buttons.edit);
-    ButtonDelete->setEnabled(buttons.del);
-    ButtonPrint->setEnabled(buttons.print);
-    ButtonShare->setEnabled(buttons.share);
+    applySelectionButtons(*this);
     if (selected != 1) {
         const QString none = Languages::Cons_Page() + QStringLiteral(" 0/0");
         TextPage->setText(none);
@@ -680,7 +777,8 @@ void Main::TimerViewKeyDown_Action()
         TimerViewKeyDown->stop();
         return;
     }
-    if (SpaceKeyUsed() || !BVModule::AppActive)
+    // A key typed into a text field, a pop-over or a dialog is not the view's.
+    if (SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(this))
         return;
     const KeyWatch &keys = KeyWatch::instance();
     if (keys.isDown(Qt::Key_Escape) || keys.isDown(Qt::Key_Space)) {

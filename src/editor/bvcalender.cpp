@@ -1,4 +1,5 @@
 #include "editor/bvcalender.h"
+#include "platform/translucency.h"
 
 #include <QCursor>
 #include <QEventLoop>
@@ -89,7 +90,10 @@ void CalenderCanvas::leaveEvent(QEvent *)
 BVCalender::BVCalender(QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositing manager a translucent window shows black where it
+    // is transparent: the balloon is then an opaque window cut to its outline.
+    m_shaped = !Translucency::available();
+    setAttribute(Qt::WA_TranslucentBackground, !m_shaped);
     setFocusPolicy(Qt::StrongFocus);
     resize(kDesignSize);
 
@@ -178,18 +182,17 @@ QTimer *BVCalender::makeTimer(void (BVCalender::*action)())
 
 QString BVCalender::Cons_D(int day)
 {
-    static const char *const kDefaults[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    return Languages::text(QStringLiteral("BVCalender.Cons_D%1").arg(day),
-                           QString::fromLatin1(kDefaults[day]));
+    // The built-in texts are the French ones, as for every other text; the
+    // English table gives "Sun" to "Sat".
+    static const char *const kDefaults[7] = {"Dim", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam"};
+    return Languages::text(QStringLiteral("BVCalender.Cons_D%1").arg(day), QString::fromUtf8(kDefaults[day]));
 }
 
 QString BVCalender::Cons_M(int month)
 {
-    static const char *const kDefaults[12] = {"January", "February", "March",     "April",
-                                              "May",     "June",     "July",      "August",
-                                              "September", "October", "November", "December"};
-    return Languages::text(QStringLiteral("BVCalender.Cons_M%1").arg(month),
-                           QString::fromLatin1(kDefaults[month - 1]));
+    static const char *const kDefaults[12] = {"Janvier", "Février",   "Mars",    "Avril",    "Mai",      "Juin",
+                                              "Juillet", "Août",      "Septembre", "Octobre", "Novembre", "Décembre"};
+    return Languages::text(QStringLiteral("BVCalender.Cons_M%1").arg(month), QString::fromUtf8(kDefaults[month - 1]));
 }
 
 // ---------------------------------------------------------------------------
@@ -209,6 +212,7 @@ QDate BVCalender::PopUp(const QDate &date, int x, int y, int arrowPos, int tag)
     SelYear = CalDate.year();
     SubCalender();
     this->arrowPos = arrowPos;
+    applyShape();
 
     const QPoint at = parentWidget() ? parentWidget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     setGeometry(placement(Arrow, at.x(), at.y(), arrowPos, geometry()));
@@ -482,7 +486,8 @@ void BVCalender::paintEvent(QPaintEvent *)
     const QPolygon body = bodyOutline(Arrow, size(), arrowPos);
     if (!body.isEmpty()) {
         g.setPen(Qt::NoPen);
-        for (int n = 8; n >= 0; --n) {
+        // A shaped balloon has no room around it for the shadow.
+        for (int n = 8; n >= 0 && !m_shaped; --n) {
             g.setBrush(withTransparency(32, 32, 32, shadowTransparency(n)));
             g.drawPolygon(shadowOutline(Arrow, size(), arrowPos, n));
         }
@@ -514,7 +519,14 @@ void BVCalender::resizeEvent(QResizeEvent *event)
     const QPoint shift(width() - kDesignSize.width(), height() - kDesignSize.height());
     for (const auto &[child, designPos] : m_designPos)
         child->move(designPos + shift);
+    applyShape();
     QWidget::resizeEvent(event);
+}
+
+void BVCalender::applyShape()
+{
+    if (m_shaped)
+        setMask(QRegion(bodyOutline(Arrow, size(), arrowPos)));
 }
 
 void BVCalender::keyPressEvent(QKeyEvent *event)

@@ -146,6 +146,7 @@ private:
     void stepMonth(CalenderCanvas *button);
     void onPoll();
     Pointer pointer() const;
+    void applyShape();
 
     std::array<CalenderCanvas *, BVCalenderLogic::CellCount> m_cells{};
     std::array<QLabel *, 7> m_captions{};
@@ -158,6 +159,7 @@ private:
     QTimer *m_timerClose = nullptr;
     QTimer *m_poll = nullptr;
     QEventLoop *m_loop = nullptr;
+    bool m_shaped = false; // no translucent windows: cut to the outline, no shadow
     bool m_firstWait = false;
     std::function<Pointer()> m_probe;
     // Each child with its top-left corner at the design size.

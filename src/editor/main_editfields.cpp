@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include "editor/detaillinks.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "doclist/bvlistbox.h"
@@ -610,6 +611,12 @@ void Main::FieldWarranty_TextChanged() { SubLabelMonth(); }
 
 // ---------------------------------------------------------------------------
 // Detail note
+
+void Main::SubCheckDetailURL()
+{
+    DetailLinks::enable(TextAreaDetail);
+    DetailLinks::check(TextAreaDetail);
+}
 
 void Main::TextAreaDetail_TextChange()
 {

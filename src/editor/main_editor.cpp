@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "archive/readworker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/recordform.h"
@@ -72,8 +73,9 @@ void clearIntakeSelection(Main &m)
     m.ListScan->setCurrentItem(nullptr);
 }
 
-// Main::SubDelScan(index, False) for a saved row: wired to it when it lands.
-// A scan-folder file is deleted only when its non-empty bytes were committed.
+// A saved row always leaves the list (Main::SubDelScan keeps the rows of
+// kept files); its scan-folder file is deleted only when its non-empty bytes
+// were committed.
 void removeSavedIntakeRow(Main &m, int index, bool fileStored)
 {
     QTreeWidgetItem *item = m.ListScan->topLevelItem(index);
@@ -253,7 +255,9 @@ void Main::ButtonAdd_Action()
 
 void Main::ButtonEdit_Action()
 {
-    SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
+    // Without a current row there is no record to edit.
+    if (BVListItems->ListIndex() != -1)
+        SubRecordEdit(BVListItems->Cell(BVListItems->ListIndex(), DocRow::CellID));
 }
 
 void Main::ButtonSave_Action()
@@ -318,16 +322,17 @@ bool Main::SubAddToDB()
     warnPlaceholderPreviews(placeholderFiles);
     removeSavedRows(*this, saved.pages);
     RecordGroup = false;
-    SubDBReadTags();
+    SubDBReadTagsAside();
     SubDBChanged();
     DataNotSaved = false;
     BVListItems->setListIndex(-1);
     reloadDocumentList(*this);
-    const QString id = QString::number(saved.id);
-    for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
-        if (BVListItems->Cell(i, DocRow::CellID) == id)
-            BVListItems->setListIndex(i);
-    }
+    afterListShown([this, id = QString::number(saved.id)] {
+        for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
+            if (BVListItems->Cell(i, DocRow::CellID) == id)
+                BVListItems->setListIndex(i);
+        }
+    });
     return true;
 }
 
@@ -389,12 +394,17 @@ void Main::SubRecordEdit(const QString &id)
         TextAreaDetail->setPlainText(record->detail);
     }
 
-    const RecordStore::CachedPages pages = RecordStore::writeCachedPages(*db, id, App::CachesPath);
+    // A record merged with others shows the pages it will have once saved.
+    const RecordStore::CachedPages pages =
+        RecordGroup && RecordGroupPlan ? RecordStore::writeMergedPages(*db, id, App::CachesPath, RecordGroupPlan)
+                                       : RecordStore::writeCachedPages(*db, id, App::CachesPath);
     if (!pages.ok) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
         BVMsg::Error(Languages::Cons_Error(),
-                     QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
+                     !pages.mergeError.isEmpty()
+                         ? pages.mergeError
+                         : QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
         ListScan->clear();
         DataNotSaved = false;
         SubAddCancel();
@@ -430,14 +440,14 @@ bool Main::SubSaveToDB()
     QStringList placeholderFiles;
     const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources(placeholderFiles));
 
-    if (saved.connected && !saved.found) {
-        // Nothing was written or stamped: the form and its page files stay.
-        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
-        return false;
-    }
     if (!saved.mergeError.isEmpty()) {
         // Nothing was written: the form, the merge and its plan stay.
         BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
+        return false;
+    }
+    if (saved.connected && !saved.found) {
+        // Nothing was written or stamped: the form and its page files stay.
+        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
         return false;
     }
     if (saved.connected) {
@@ -453,7 +463,7 @@ bool Main::SubSaveToDB()
     }
     RecordGroup = false;
     RecordGroupPlan = {};
-    SubDBReadTags();
+    SubDBReadTagsAside();
     SubDBChanged();
     reloadDocumentList(*this);
     return true;
@@ -520,4 +530,34 @@ void Main::SubLabelMonth()
     DataNotSaved = true;
 }
 
-void Main::SubDBReadTags() { Var_Tags = RecordStore::readTagDictionary(*db); }
+void Main::SubDBReadTags()
+{
+    // Read here, on the window's connection, it sees the caller's own
+    // changes; a read still under way on TagReads would bring older names.
+    if (TagReads)
+        TagReads->cancel();
+    Var_Tags = RecordStore::readTagDictionary(*db);
+}
+
+void Main::SubDBReadTagsAside(std::function<void()> then)
+{
+    if (!db->Connect()) {
+        SubDBReadTags();
+        if (then)
+            then();
+        return;
+    }
+    if (!TagReads)
+        TagReads = std::make_shared<ReadWorker>();
+    const QString file = db->DatabaseFile();
+    TagReads->submit(file, this, [this, file, then](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
+        return [this, tags, file, then] {
+            if (file != db->DatabaseFile())
+                return;
+            Var_Tags = *tags;
+            if (then)
+                then();
+        };
+    });
+}

@@ -22,6 +22,7 @@ namespace {
 const QString kPagesSavepoint = QStringLiteral("editor_pages");
 const QString kReplaceSavepoint = QStringLiteral("editor_replace");
 const QString kMergeSavepoint = QStringLiteral("editor_merge");
+const QString kMergePreviewSavepoint = QStringLiteral("editor_merge_preview");
 const QString kRowSavepoint = QStringLiteral("editor_row");
 const QString kNewSavepoint = QStringLiteral("editor_new");
 
@@ -312,6 +313,19 @@ CachedPages writeCachedPages(Database &db, const QString &id, const QString &cac
                          return true;
                      });
     return result;
+}
+
+CachedPages writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge)
+{
+    std::lock_guard lock(db.mutex());
+    ScopedSavepoint preview(db, kMergePreviewSavepoint);
+    if (!preview.begun() || !merge(db)) {
+        CachedPages failed;
+        failed.ok = false;
+        failed.mergeError = db.ErrorMessage();
+        return failed;
+    }
+    return writeCachedPages(db, id, cachesPath);
 }
 
 QStringList copyBackUnchecked(const QVector<IntakeRow> &rows, const QString &scanFolder)

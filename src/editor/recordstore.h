@@ -117,6 +117,7 @@ struct CachedPages
 {
     bool ok = true;
     int fileError = 0;    // the platform error code of a page file not written
+    QString mergeError;   // the connection's error text of a merge that failed
     QString failedPath;
     QVector<IntakeRow> rows;
 };
@@ -134,6 +135,11 @@ QStringList copyBackUnchecked(const QVector<IntakeRow> &rows, const QString &sca
 // Statements merging other records into the edited one, applied inside the
 // edit's save transaction; false (the connection's error set) on failure.
 using MergePlan = std::function<bool(Database &db)>;
+
+// The pages writeCachedPages gives for the record once `merge` is applied.
+// The merge runs in a savepoint rolled back before the return, so nothing
+// of it stays on the connection; a merge that fails lists no page.
+CachedPages writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge);
 
 // An edited record.
 struct EditSave

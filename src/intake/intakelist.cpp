@@ -1,4 +1,5 @@
 #include "intake/intakelist.h"
+#include "intake/intakerow.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -186,11 +187,17 @@ void IntakeList::setPreview(int row, const QByteArray &bytes)
 
 void IntakeList::SortRows(int column, bool descending)
 {
+    // The pages of the record being edited keep the record's order, on top:
+    // re-saving it must not reorder its pages.
     QVector<QString> keys;
+    QVector<bool> pages;
     keys.reserve(ListCount());
-    for (int i = 0; i < ListCount(); ++i)
+    pages.reserve(ListCount());
+    for (int i = 0; i < ListCount(); ++i) {
         keys.append(Cell(i, column));
-    const QVector<int> order = ScanFolder::sortOrder(keys, descending);
+        pages.append(Cell(i, 2) == IntakeSource::Cache);
+    }
+    const QVector<int> order = ScanFolder::sortOrder(keys, pages, descending);
 
     const QSignalBlocker blocker(this);
     const int selected = ListIndex();

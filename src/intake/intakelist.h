@@ -53,6 +53,7 @@ public:
     void setPreview(int row, const QByteArray &bytes);
 
     // Puts the rows in the order of their texts in `column` (ignoring case,
+    // the pages of the record being edited first, in their own order;
     // equal texts keeping their order); the selection and the ticks move
     // with their rows and no Change is raised.
     void SortRows(int column, bool descending);

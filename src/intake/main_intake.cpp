@@ -39,10 +39,6 @@
 
 namespace {
 
-// Steps that call into folders whose part of the window is not built yet.
-// Each is named after the operation it stands for and stays empty until
-// that operation lands.
-
 // WinPrefs.SubConfig: the preferences window on its scanning settings.
 void openScanSettings(Main &m) { m.SubWinPrefsConfig(); }
 

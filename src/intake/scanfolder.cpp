@@ -86,6 +86,25 @@ QVector<int> sortOrder(const QVector<QString> &keys, bool descending)
     return order;
 }
 
+QVector<int> sortOrder(const QVector<QString> &keys, const QVector<bool> &kept, bool descending)
+{
+    QVector<int> order;
+    order.reserve(keys.size());
+    QVector<int> others;
+    QVector<QString> otherKeys;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (i < kept.size() && kept.at(i)) {
+            order.append(i);
+        } else {
+            others.append(i);
+            otherKeys.append(keys.at(i));
+        }
+    }
+    for (const int place : sortOrder(otherKeys, descending))
+        order.append(others.at(place));
+    return order;
+}
+
 int resetSelection(bool selectFirst, bool selectFirstFile, int rowCount)
 {
     if (!selectFirst || rowCount <= 0)

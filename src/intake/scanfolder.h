@@ -48,6 +48,11 @@ int sortColumn(int defaultSortScan);
 //   {"", "3", "2"} ascending -> {0, 2, 1} (empty dates first)
 QVector<int> sortOrder(const QVector<QString> &keys, bool descending);
 
+// As sortOrder, but the rows marked `kept` (the pages of the record being
+// edited) stay first in their own order; only the others are sorted after them:
+//   {"ticket", "facture", "b", "a"}, kept {1, 1, 0, 0} -> {0, 1, 3, 2}
+QVector<int> sortOrder(const QVector<QString> &keys, const QVector<bool> &kept, bool descending);
+
 // The row the reset selects and ticks by itself: row 0 when asked to and
 // either SelectFirstFile is on or the list holds exactly one row; else -1.
 int resetSelection(bool selectFirst, bool selectFirstFile, int rowCount);

@@ -24,6 +24,9 @@ struct EditorState;
 struct IntakeState;
 struct NavigationState;
 struct ViewerState;
+namespace ListQuery { class RowReader; struct BatchRead; }
+namespace NavCounts { class Cache; }
+class ReadWorker;
 
 // Controls of the main window (mainwindow group below).
 class QCheckBox;
@@ -158,9 +161,17 @@ public:
     bool SubDBCheckVersion(const QString &file);
     // The search-text rebuild after an upgrade, on the checked file's connection.
     bool SubUpdateDBSearch(Database &checked);
-    // The maintenance pass over every record of the open archive.
-    void SubUpdateDBIndex();
-    // The text-index worker is running: the open archive stays as it is.
+    // The maintenance pass over every record of the open archive, on a
+    // thread and connection of its own (MaintenancePass); the window goes on.
+    // Its end shows the errors, keeps the day in LastIndexUpdate, reloads
+    // the list and then runs `then`. A call while a pass runs does nothing.
+    void SubUpdateDBIndex(std::function<void()> then = {});
+    std::shared_ptr<class MaintenanceRun> MaintenancePass;
+    bool MaintenancePassUnderWay = false;
+    // From the start of a pass until its end step ran.
+    bool maintenancePassRunning() const;
+    // The text-index worker or the maintenance pass is running: the open
+    // archive stays as it is.
     bool indexRebuildRunning() const;
     // A read of the open archive failed (its list, its counts, its opening):
     // the error is shown once per opening, with what PRAGMA quick_check
@@ -202,6 +213,7 @@ public:
     // Layout, dividers, sliders, caption mode and frame memory.
     void SubResize();
     void SubIconAndText();
+    void SubCheckDetailURL();
     void SubResizeToMemo();
     void SubWinReadFrame();
     void SepListV_Open();
@@ -378,9 +390,19 @@ public:
     // currency pop-up and icon to their handlers; called once after the
     // controls are made (later calls do nothing).
     void SubConnectDocList();
-    // Reloads the list: the ordered IDs of the records to show, the first
-    // page at once, the rest by TimerUpdateSearch in batches.
+    // Reloads the list: the ordered IDs of the records to show and the
+    // first page are read on ListReads, off the window's thread, and shown
+    // when they arrive (a newer reload stops an older one, whose rows are
+    // never shown); the rest comes by TimerUpdateSearch in batches.
     void SubReadItem();
+    std::shared_ptr<ReadWorker> ListReads;
+    // Runs `step` once the newest reload's first page is shown; at once when
+    // no reload is on its way.
+    void afterListShown(std::function<void()> step);
+    QVector<std::function<void()>> AfterListShown;
+    // A reload's first page, the navigation counts, the tag names or the
+    // loader's next batch are on their way.
+    bool listWorkPending() const;
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
     QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
@@ -401,6 +423,16 @@ public:
     qint64 BVListItems_GetRowDoc(const QString &id);
     QImage BVListItems_GetRowPicture(const QString &id);
     QString BVListItems_GetRowDetail(const QString &id);
+    // Context menu (main_contextmenu.cpp). A contextual click on a row
+    // shows the trash menu or the record menu of the selection and runs the
+    // chosen entry by its tag; `text` is its caption, `target` the exact
+    // path of a copy target.
+    void BVListItems_CellClick(qint64 row);
+    void SubListContextMenu(qint64 row);
+    void SubListMenuAction(qint64 row, const QString &tag, const QString &text, const QString &target);
+    // Merges the selected records into the first one in list order and opens
+    // it in the editor; the merge is written only by the editor's save.
+    void SubGroupItems();
     // The header menu's entry `tag` for the heading `column` clicked at x, y
     // (list coordinates); a rename stores `caption` unless it equals the
     // heading but for letter case.
@@ -453,7 +485,12 @@ public:
     void ListDB_CellAction(int row, int column);
     // Carries out the contextual menu's entry `tag` on the row.
     void SubNavigationAction(int row, const QString &tag);
+    // Counts every row on CountReads, off the window's thread; the numbers
+    // are written when they arrive. Counts that nothing changed since are
+    // kept in CountCache (used on that worker's thread only).
     void SubListTotalItems();
+    std::shared_ptr<ReadWorker> CountReads;
+    std::shared_ptr<NavCounts::Cache> CountCache;
     void SubRefresh();
     // Trash.
     void ButtonDelete_Action();
@@ -546,9 +583,11 @@ public:
     QDate InvoiceDate;              // document date; invalid: none
     QDate InvoiceDate2;             // second date; invalid: none
     QDate ContractDate;             // contract date; invalid: none
-    // Every tag name of the open archive, rebuilt by SubDBReadTags.
+    // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
+    // SubDBReadTagsAside on TagReads and replaced when they arrive.
     TagDictionary Var_Tags;
     std::unique_ptr<EditorState> editorState; // editor/editorstate.h
+    std::shared_ptr<ReadWorker> TagReads;
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
     // close buttons to their handlers; called once after the controls are made.
     void SubConnectEditor();
@@ -574,6 +613,10 @@ public:
     void SubAddCancel();
     void SubLabelMonth();
     void SubDBReadTags();
+    // The same read on TagReads, off the window's thread, for callers that
+    // need the names only later (a save, the opening); `then` runs once
+    // they are in.
+    void SubDBReadTagsAside(std::function<void()> then = {});
     // Suggestions (main_suggest.cpp): the pop-up's candidates and choice, the
     // keys of the company, reference and category fields, the filling from a
     // company's records and company detection on the selected intake file.
@@ -790,6 +833,10 @@ public:
     // Picks the partner file and opens WinSync on it; refused (a beep) while
     // the text index is rebuilt or a merge waits to be saved.
     void SubDBSync();
+
+signals:
+    // The newest reload's first page is in the list, with the totals line.
+    void ListShown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -29,7 +29,6 @@
 #include "mainwindow/winabout.h"
 #include "navigation/fichieritems.h"
 #include "navigation/trash.h"
-#include "platform/beep.h"
 #include "platform/fileops.h"
 #include "viewer/viewstore.h"
 
@@ -43,14 +42,6 @@ std::optional<QString> currentRecord(Main &m)
     if (row < 0 || row >= m.BVListItems->ListCount())
         return std::nullopt;
     return m.BVListItems->Cell(row, DocRow::CellID);
-}
-
-// A command whose window this build does not include: the item is in the
-// menu with its text and shortcut, and choosing it only beeps.
-bool notInThisBuild()
-{
-    Beep::sound();
-    return true;
 }
 
 // Commits a write run that went through; false, with the error shown, otherwise.
@@ -157,9 +148,13 @@ void Main::AddMenuHandlers()
 }
 
 // ---------------------------------------------------------------------------
-// Commands whose windows this build does not include.
+// Commands of other folders.
 
-bool Main::_FichierGroup_Action() { return notInThisBuild(); }
+bool Main::_FichierGroup_Action()
+{
+    SubGroupItems();
+    return true;
+}
 
 bool Main::_FichierPrint_Action()
 {

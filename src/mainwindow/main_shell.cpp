@@ -124,6 +124,12 @@ void Main::MainPage_Change()
 {
     SpaceHoldOff.start();
     BVSearchResult1->Hide();
+    // Leaving the form by any way drops a merge waiting for its save, so
+    // that no later save can write it.
+    if (MainPage->Value() != 2 && RecordGroup) {
+        RecordGroup = false;
+        RecordGroupPlan = {};
+    }
 
     Shell::PageInput in;
     in.page = MainPage->Value();

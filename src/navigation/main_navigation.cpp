@@ -6,6 +6,7 @@
 
 #include "app/bvmodule.h"
 #include "archive/database.h"
+#include "archive/readworker.h"
 #include "archive/sqlcondition.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -25,6 +26,8 @@
 #include "navigation/trash.h"
 #include "navigation/winaddfolder.h"
 #include "search/bvsearchfield.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -356,31 +359,56 @@ void Main::ListDB_CellAction(int row, int column)
 void Main::SubListTotalItems()
 {
     NavList *nav = navigationList();
-    if (db->Connect()) {
-        QVector<int> rows;
-        QVector<NavCounts::Target> targets;
-        for (int row = 0; row < nav->rowCount(); ++row) {
-            const SqlCondition condition = nav->condition(row);
-            if (condition.isEmpty())
-                continue;
-            rows.append(row);
-            targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
-        }
-        NavCounts::Search search;
-        search.narrow = settings.RadioTotalItems != 0;
-        search.fullText = settings.SearchAll;
-        if (search.narrow)
-            search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
-        const auto counts = NavCounts::count(*db, targets, search);
-        bool failed = false;
-        for (int i = 0; i < rows.size(); ++i) {
-            nav->setCell(rows[i], CellCount, counts[i] ? QString::number(*counts[i]) : QString());
-            failed = failed || !counts[i];
-        }
-        if (failed)
-            SubArchiveReadFailed(db->ErrorMessage());
+    if (!db->Connect()) {
+        nav->refresh();
+        return;
     }
-    nav->refresh();
+    QVector<int> rows;
+    QVector<NavCounts::Target> targets;
+    for (int row = 0; row < nav->rowCount(); ++row) {
+        const SqlCondition condition = nav->condition(row);
+        if (condition.isEmpty())
+            continue;
+        rows.append(row);
+        targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
+    }
+    NavCounts::Search search;
+    search.narrow = settings.RadioTotalItems != 0;
+    search.fullText = settings.SearchAll;
+    if (search.narrow)
+        search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
+
+    if (!CountReads)
+        CountReads = std::make_shared<ReadWorker>();
+    if (!CountCache)
+        CountCache = std::make_shared<NavCounts::Cache>();
+    const QString file = db->DatabaseFile();
+    CountReads->submit(file, this,
+                       [this, cache = CountCache, rows, targets, search, file](Database &reader,
+                                                                               quint64 connection) -> ReadWorker::Delivery {
+                           const auto counts = cache->count(reader, connection, targets, search);
+                           QString error;
+                           if (std::any_of(counts.begin(), counts.end(), [](const auto &n) { return !n; }))
+                               error = reader.ErrorMessage();
+                           return [this, rows, targets, counts, file, error] {
+                               if (file != db->DatabaseFile())
+                                   return;
+                               // A row is written only while it still stands
+                               // where it was counted.
+                               NavList *nav = navigationList();
+                               bool failed = false;
+                               for (int i = 0; i < rows.size(); ++i) {
+                                   if (nav->condition(rows[i]) == targets[i].condition
+                                       && isPeriodRow(nav->cell(rows[i], CellCode)) == targets[i].periodRow)
+                                       nav->setCell(rows[i], CellCount,
+                                                    counts[i] ? QString::number(*counts[i]) : QString());
+                                   failed = failed || !counts[i];
+                               }
+                               if (failed)
+                                   SubArchiveReadFailed(error);
+                               nav->refresh();
+                           };
+                       });
 }
 
 void Main::SubRefresh()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -39,5 +40,25 @@ SqlCondition searchCondition(const Search &search);
 // Many rows are counted in one pass over Item; a row whose condition makes
 // that pass fail is counted on its own, so only that row goes without a count.
 QVector<std::optional<qint64>> count(Database &db, const QVector<Target> &targets, const Search &search);
+
+// The counts of the rows counted before, kept while nothing they depend on
+// changed: the same connection (`connection` names it), nothing committed to
+// the file since by any other connection (PRAGMA data_version) and the same
+// narrowing by the search. Only rows not yet counted are counted; a row
+// whose statement failed is counted again next time. With the default
+// setting the search does not narrow, so typing counts nothing again.
+// Used on one thread at a time.
+class Cache
+{
+public:
+    QVector<std::optional<qint64>> count(Database &db, quint64 connection, const QVector<Target> &targets,
+                                         const Search &search);
+
+private:
+    quint64 m_connection = 0;
+    qint64 m_version = -1;
+    SqlCondition m_narrowing;
+    QHash<QString, qint64> m_counts; // by the row's condition
+};
 
 } // namespace NavCounts

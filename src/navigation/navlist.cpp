@@ -6,8 +6,12 @@
 #include "kit/pictures.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -215,10 +219,16 @@ void NavList::setCell(int row, int cell, const QString &text)
     QTreeWidgetItem *it = item(row);
     if (!it || cell < 0 || cell > CellTag || cell == CellCondition)
         return;
-    if (cell == CellCaption)
+    if (cell == CellCaption) {
         it->setText(0, text);
-    else
+    } else if (cell == CellCount) {
+        // Counts arrive from a worker at any moment: told to the view, they
+        // would put the row's caption back into an editor open on it.
+        const QSignalBlocker quiet(m_tree->model());
         it->setData(0, kCellRole + cell, text);
+    } else {
+        it->setData(0, kCellRole + cell, text);
+    }
     // A written cell draws its row again.
     m_tree->viewport()->update();
 }
@@ -337,8 +347,62 @@ int NavList::findRow(int cell, const QString &text) const
 
 void NavList::editCaption(int row)
 {
-    if (QTreeWidgetItem *it = item(row))
-        m_tree->editItem(it, 0);
+    if (!item(row))
+        return;
+    // The view's editor keeps the focus only while its window is active: when
+    // the window comes to the front later, the focus returns to the tree and
+    // the editor closes. So the window is brought to the front first and the
+    // editor opens once it is there (or after a short wait, when no window
+    // manager reports the activation).
+    QWidget *window = m_tree->window();
+    if (window->isActiveWindow()) {
+        openCaptionEditor(row);
+        return;
+    }
+    window->activateWindow();
+    auto *opened = new QObject(this);
+    const auto open = [this, row, opened] {
+        if (opened->property("done").toBool())
+            return;
+        opened->setProperty("done", true);
+        opened->deleteLater();
+        openCaptionEditor(row);
+    };
+    // The widgets learn of the activation after this signal.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, opened, [window, opened, open](QWindow *focus) {
+        if (focus && focus == window->windowHandle())
+            QTimer::singleShot(0, opened, open);
+    });
+    QTimer::singleShot(300, opened, open);
+}
+
+void NavList::openCaptionEditor(int row)
+{
+    QTreeWidgetItem *it = item(row);
+    if (!it)
+        return;
+    m_tree->editItem(it, 0);
+    QPointer<QWidget> editor = captionEditor();
+    if (!editor)
+        return;
+    // A menu that has just closed may still hand the focus back to the
+    // control it came from: the editor takes it again right after.
+    const auto take = [editor] {
+        if (editor && !editor->hasFocus())
+            editor->setFocus(Qt::OtherFocusReason);
+    };
+    take();
+    QTimer::singleShot(0, editor, take);
+}
+
+QWidget *NavList::captionEditor() const
+{
+    // A closed editor lingers hidden until it is deleted.
+    const auto editors = m_tree->viewport()->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLineEdit *editor : editors)
+        if (editor->isVisibleTo(m_tree->viewport()))
+            return editor;
+    return nullptr;
 }
 
 void NavList::refresh() { m_tree->viewport()->update(); }

@@ -58,8 +58,11 @@ public:
     void setSelectedRow(int row);
     // First row, from the top, whose cell holds `text` (ignoring case); -1 when none.
     int findRow(int cell, const QString &text) const;
-    // Opens the in-place editor on the row's caption; its end runs the cell-action handler.
+    // Opens the in-place editor on the row's caption, with the keyboard
+    // focus; its end runs the cell-action handler.
     void editCaption(int row);
+    // The open caption editor; null when none is open.
+    QWidget *captionEditor() const;
     // Repaints every row.
     void refresh();
 
@@ -104,6 +107,7 @@ protected:
 private:
     explicit NavList(QTreeWidget *tree);
     QTreeWidgetItem *item(int row) const;
+    void openCaptionEditor(int row);
     int rowOf(const QTreeWidgetItem *item) const;
     QVector<QTreeWidgetItem *> items() const;
     void fillItem(QTreeWidgetItem *item, const NavRows::Row &row) const;

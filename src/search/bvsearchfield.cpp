@@ -197,13 +197,12 @@ QColor BVSearchField::ringColor(const QColor &system)
                             transparency);
 }
 
-BVSearchField::ClearLook BVSearchField::clearLook(bool textEmpty, bool pressed, bool over)
+BVSearchField::ClearLook BVSearchField::clearLook(bool textEmpty, bool over)
 {
-    if (!textEmpty)
-        return over ? ClearLook::Dark : ClearLook::Light;
-    if (pressed)
-        return over ? ClearLook::Dark : ClearLook::Light;
-    return over ? ClearLook::Light : ClearLook::None;
+    // An empty field has nothing to clear: no button, hovered or pressed.
+    if (textEmpty)
+        return ClearLook::None;
+    return over ? ClearLook::Dark : ClearLook::Light;
 }
 
 QImage BVSearchField::plainMagnifier() { return magnifier(false); }
@@ -254,7 +253,7 @@ void BVSearchField::paintEvent(QPaintEvent *)
 void BVSearchField::CanvasDelete_Paint(QPainter &g)
 {
     g.setRenderHint(QPainter::SmoothPixmapTransform);
-    switch (clearLook(FieldSearch->text().isEmpty(), mousePressed, mouseOver)) {
+    switch (clearLook(FieldSearch->text().isEmpty(), mouseOver)) {
     case ClearLook::Dark:
         DrawIcon(g, IcDeletePressed, 0, 0);
         break;

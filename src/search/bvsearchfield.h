@@ -69,9 +69,10 @@ public:
     // so the ring is never more opaque than 123 of 255. An invalid colour
     // gives the default (46, 132, 242) at transparency 132.
     static QColor ringColor(const QColor &system);
-    // Which picture the clear button shows.
+    // Which picture the clear button shows: none while the field is empty,
+    // the dark one under the mouse, else the light one.
     enum class ClearLook { None, Light, Dark };
-    static ClearLook clearLook(bool textEmpty, bool pressed, bool over);
+    static ClearLook clearLook(bool textEmpty, bool over);
     // The four pictures, drawn at twice their shown size.
     static QImage plainMagnifier();
     static QImage fullTextMagnifier();

@@ -98,6 +98,22 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    // The wheel scrolls the details also while the canvas is disabled against
+    // clicks (on the document page): a disabled widget's own handlers never
+    // see it, so it is taken here.
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::Wheel)
+            return QWidget::event(e);
+        auto *wheel = static_cast<QWheelEvent *>(e);
+        // Positive downwards, in pixels: the precise delta when the device
+        // gives one, else 15 pixels per notch.
+        const int d = !wheel->pixelDelta().isNull() ? -wheel->pixelDelta().y() : -wheel->angleDelta().y() / 8;
+        m_panel->CanvasPreview_MouseWheel(d);
+        e->accept();
+        return true;
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -116,14 +132,6 @@ protected:
             m_pressed = false;
             m_panel->CanvasPreview_MouseUp(int(e->position().x()), int(e->position().y()));
         }
-    }
-    void wheelEvent(QWheelEvent *e) override
-    {
-        // Positive downwards, in pixels: the precise delta when the device
-        // gives one, else 15 pixels per notch.
-        const int d = !e->pixelDelta().isNull() ? -e->pixelDelta().y() : -e->angleDelta().y() / 8;
-        m_panel->CanvasPreview_MouseWheel(d);
-        e->ignore();
     }
 
 private:

@@ -33,15 +33,12 @@
 
 namespace {
 
-// Operations of other folders that are not built yet. Each is named after
-// the operation it stands for and does what can be done without it.
-
-// Main::SubSelectView (the toolbar's view buttons): nothing until it lands.
-void selectView(Main &, int) {}
-// Main.Var_Category, Var_Date and Var_Date2: the default captions until they land.
-QString categoryCaption(Main &) { return Languages::Cons_Category(); }
-QString dateCaption(Main &) { return Languages::Cons_Date(); }
-QString date2Caption(Main &) { return Languages::Cons_Date() + QStringLiteral(" 2"); }
+// The captions the user gave the category and date fields (built-in ones
+// until the archive's are read).
+QString caption(const QString &given, const QString &builtIn) { return given.isEmpty() ? builtIn : given; }
+QString categoryCaption(Main &m) { return caption(m.Var_Category, Languages::Cons_Category()); }
+QString dateCaption(Main &m) { return caption(m.Var_Date, Languages::Cons_Date()); }
+QString date2Caption(Main &m) { return caption(m.Var_Date2, Languages::Cons_Date() + QStringLiteral(" 2")); }
 
 // The document list's selected row, or nullopt when none is selected.
 std::optional<qint64> selectedRow(const Main &m)
@@ -289,7 +286,7 @@ void Main::BouttonNext_Action() { stepShownPage(*this, +1); }
 
 void Main::ButtonViewDoc_Action()
 {
-    selectView(*this, 3);
+    SubSelectView(3);
     SliderSizeM1->hide();
     SliderSizeM2->hide();
     // The page the preview panel shows, not always page 1.
@@ -352,6 +349,10 @@ void Main::SubReadPreview()
             }
             panel->SetDetail(ViewLogic::joinDetail(ViewLogic::detailEntries(in)));
         }
+    } else {
+        // No selected record: no page of one to count.
+        ActualPage = 0;
+        TotalPage = 0;
     }
 
     panel->Invalidate();
@@ -361,7 +362,7 @@ void Main::SubReadPreview()
     const QString label = ViewLogic::pageLabel(Languages::Cons_Page(), ActualPage, TotalPage);
     TextPage->setText(label);
     TextPageView->setText(label);
-    TextPage->setEnabled(true);
+    TextPage->setEnabled(TotalPage > 0);
 }
 
 void Main::BVPreview1_Action()

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSlider>
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,15 @@
 
 #include "app/app.h"
 #include "app/bvmodule.h"
+#include "app/forms.h"
 #include "app/settings.h"
+#include "common/testwait.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -44,7 +48,7 @@ bool waitFor(const std::function<bool()> &condition)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }
@@ -159,12 +163,18 @@ TEST_F(AppTest, PresentFoldersKeepTheirContent)
 
 TEST_F(AppTest, OpenRecordsTheStartAndTheVersion)
 {
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    // Local seconds since 1904, to the millisecond.
+    const auto now1904 = [] {
+        const QDateTime now = QDateTime::currentDateTime();
+        return double(Forms::secondsSince1904(now)) + now.time().msec() / 1000.0;
+    };
+    const double before = now1904();
     ASSERT_TRUE(App::Event_Open(support));
-    // 1904-01-01 to 1970-01-01 is 2082844800 seconds (ignoring the zone offset).
-    const double sinceEpoch = App::startTime - 2082844800.0;
-    EXPECT_NEAR(sinceEpoch, static_cast<double>(before), 15 * 3600.0);
-    EXPECT_EQ(App::BVVersion.FullVersion, "4.6.0 (160)");
+    const double after = now1904();
+    EXPECT_GE(App::startTime, before);
+    EXPECT_LE(App::startTime, after);
+    // The version the build stamps into the program's record.
+    EXPECT_EQ(App::BVVersion.FullVersion, QStringLiteral(KARTOVEX_FULL_VERSION));
 }
 
 TEST_F(AppTest, OpenDrawsTheTitleBarBackgrounds)
@@ -241,6 +251,7 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     v.LastIndexUpdate = QStringLiteral("2024-05-01");
     v.ScanAppPath = QStringLiteral("/opt/scanner");
     v.DoubleClickOption = 2;
+    v.DisplayMode = 2;
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "4.6.0 (160)").toUtf8());
 
     window->SubConfigRead();
@@ -252,6 +263,10 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     EXPECT_EQ(window->settings.ScanAppPath, "/opt/scanner");
     EXPECT_EQ(window->settings.DoubleClickOption, 2);
     EXPECT_EQ(window->settings.MainFrame.size(), QSize(1200, 800));
+    // The saved display mode, and its toolbar button pressed.
+    EXPECT_EQ(window->BVListItems->DisplayMode(), 2);
+    EXPECT_TRUE(window->ButtonViewGrid->state().Selected);
+    EXPECT_FALSE(window->ButtonViewlist->state().Selected);
 }
 
 TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
@@ -273,7 +288,8 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
     bool asked = false;
     // While the window asks, the folder comes back and the user tries again.
-    QTimer::singleShot(50, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(window.get(), [] { return QThread::currentThread()->loopLevel() > 0; }, [&] {
         asked = true;
         QDir().mkpath(custom);
         WinDBpathError::instance()->ButtonOk_Action();
@@ -344,9 +360,10 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_TRUE(BVModule::AppActive);
     EXPECT_FALSE(window->TimerOpen->isActive());
     // The first start opened (and made) the default archive and ran the
-    // maintenance pass once.
+    // maintenance pass once, on its own thread.
     EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_TRUE(QFile::exists(App::DBPath + "/KartovexDB.kartovexdb"));
+    ASSERT_TRUE(waitForPass(*window));
     EXPECT_FALSE(window->settings.LastIndexUpdate.isEmpty());
     EXPECT_TRUE(window->ButtonDBOption->isEnabled());
 }

@@ -58,8 +58,8 @@ TEST(SubStringReplace, NeverLeavesAPlainApostrophe)
     EXPECT_EQ(folded, QStringLiteral("x or 1=1; --"));
 }
 
-// The folding as a sequence of whole-text passes, the way it is defined;
-// the one-pass folding must agree with it on every input.
+// The folding as a plain sequence of whole-text replacements; the one-pass
+// folding must agree with it on every input.
 QString foldInPasses(const QString &text)
 {
     static const char16_t *const pairs[][2] = {

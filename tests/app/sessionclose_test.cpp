@@ -19,6 +19,8 @@
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
 #include "common/archivebuilder.h"
+#include "common/listwait.h"
+#include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bvrename.h"
@@ -74,13 +76,18 @@ protected:
         WinDBpathError::setQuitAction({});
     }
 
-    // The signal arrives while `open` waits in its dialog; true when the
-    // caller of the dialog returned while the window was still there and
-    // the window then closed through its normal path (the settings written).
-    bool closesOnSignalWhile(int signal, const std::function<void()> &open)
+    // The signal arrives while `open` waits in its dialog (`meanwhile` runs
+    // just before it); true when the caller of the dialog returned while the
+    // window was still there and the window then closed through its normal
+    // path (the settings written).
+    bool closesOnSignalWhile(int signal, const std::function<void()> &open, const std::function<void()> &meanwhile = {})
     {
         const bool shown = window->isVisible();
-        QTimer::singleShot(100, [signal] { ::kill(::getpid(), signal); });
+        TestWait::when(&signalOwner, [] { return QThread::currentThread()->loopLevel() > 0; }, [signal, meanwhile] {
+            if (meanwhile)
+                meanwhile();
+            ::kill(::getpid(), signal);
+        });
         open();
         const bool stillThere = !window.isNull() && window->isVisible() == shown;
         EXPECT_TRUE(stillThere) << "the window closed under the dialog's caller";
@@ -101,6 +108,7 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     record.name = QStringLiteral("Garage");
     ASSERT_TRUE(ArchiveBuilder().record(record).write(archiveFile()));
     window->SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
     ASSERT_EQ(window->BVListItems->ListCount(), 1);
     window->BVListItems->setListIndex(0);
     window->RecordID = QStringLiteral("1");
@@ -133,12 +141,11 @@ TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
     popover->setPointerProbe([] { return BVRename::Pointer{false, QPoint(-1000, -1000)}; });
     const QString heading = window->BVListItems->Heading(2);
     bool openWhenAsked = false;
-    QTimer::singleShot(50, [&] { openWhenAsked = popover->isVisible(); });
 
     EXPECT_TRUE(closesOnSignalWhile(SIGINT, [&] {
         window->SubHeaderMenuAction(2, 100, 15, QStringLiteral("Rename"));
         EXPECT_EQ(window->BVListItems->Heading(2), heading);
-    }));
+    }, [&] { openWhenAsked = popover->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
 }
 
@@ -147,14 +154,13 @@ TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
     window->show();
     window->BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-1000, -1000)}; });
     bool openWhenAsked = false;
-    QTimer::singleShot(50, [&] { openWhenAsked = window->BVCalender1->isVisible(); });
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [&] {
         QComboBox *field = window->FieldDate;
         EXPECT_TRUE(window->FieldDate_MouseDown(field->width() - 5, field->height() / 2));
         EXPECT_FALSE(window->InvoiceDate.isValid());
         EXPECT_TRUE(field->currentText().isEmpty());
-    }));
+    }, [&] { openWhenAsked = window->BVCalender1->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
 }
 

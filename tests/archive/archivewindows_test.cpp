@@ -24,6 +24,7 @@
 #include "archivefixtures.h"
 #include "archivetesting.h"
 #include "messagelog.h"
+#include "common/testwait.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
@@ -149,7 +150,15 @@ TEST(ArchiveNameRules, CheckTable)
         {"aLpHa", false, Verdict::Taken},
         {"alpha.kartovexdb", false, Verdict::Taken},
         {" ALPHA.KARTOVEXDB ", false, Verdict::Taken},
-        {"Alpha.kartovexdbx", false, Verdict::Taken},
+        {"Alpha.kartovexdbx", false, Verdict::Invalid},
+        {"..", false, Verdict::Invalid},
+        {".", false, Verdict::Invalid},
+        {".hidden", false, Verdict::Invalid},
+        {" .hidden.kartovexdb", false, Verdict::Invalid},
+        {"x.kartovexdb.old", false, Verdict::Invalid},
+        {"Impots.kartovexdb.old", true, Verdict::Invalid},
+        {"a..b", false, Verdict::Usable},
+        {"a..b.kartovexdb", false, Verdict::Usable},
         {"Alphax", false, Verdict::Usable},
         {"Beta", false, Verdict::Usable},
         {"Spaced", false, Verdict::Taken},
@@ -189,7 +198,8 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
         const char *text;
         bool band;
         bool ok;
-    } states[] = {{"ALPHA", true, false}, {"Alphab", false, true}, {"  ", false, false}, {"alpha.kartovexdb", true, false}};
+    } states[] = {{"ALPHA", true, false}, {"Alphab", false, true}, {"  ", false, false}, {"alpha.kartovexdb", true, false},
+                  {"..", true, false}, {".hidden", true, false}, {"x.kartovexdb.old", true, false}, {"a..b", false, true}};
     for (const auto &s : states) {
         w->FieldName->setText(s.text);
         EXPECT_EQ(w->warningShown(), s.band) << s.text;
@@ -644,7 +654,7 @@ TEST_F(ArchiveWindows, ProgressPanelFollowsTheCounters)
     EXPECT_TRUE(panel->TimerClose->isSingleShot());
     EXPECT_EQ(panel->TimerClose->interval(), 1250);
     EXPECT_TRUE(panel->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
 }
 
 TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
@@ -656,7 +666,7 @@ TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
     EXPECT_TRUE(panel->TimerClose->isActive());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_TRUE(panel->TimerWheel->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
     // The next use makes a new panel.
     QPointer<BVUpdate> next = BVUpdate::instance();
     EXPECT_FALSE(next->isVisible());
@@ -664,6 +674,20 @@ TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
     delete next;
 }
 
+// Dark (text) pixels within a control's place on a picture of its window.
+int inkOf(const QImage &shot, QWidget *window, QWidget *control)
+{
+    const qreal dpr = shot.devicePixelRatio();
+    const QRect place(control->mapTo(window, QPoint(0, 0)) * dpr, control->size() * dpr);
+    int ink = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            ink += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 110;
+    return ink;
+}
+
+// The windows as they are drawn: each text stands in its control. With
+// KARTOVEX_SHOTS set the pictures are kept.
 TEST_F(ArchiveWindows, Screenshots)
 {
     WinAddDB *add = WinAddDB::instance();
@@ -672,7 +696,9 @@ TEST_F(ArchiveWindows, Screenshots)
     add->FieldName->setText("alpha");
     const QImage addShot = add->grab().toImage();
     EXPECT_EQ(addShot.size() / addShot.devicePixelRatio(), QSize(520, 220));
-    EXPECT_TRUE(addShot.save("/tmp/archwin-WinAddDB.png"));
+    TestWait::keepShot(addShot, QStringLiteral("archwin-WinAddDB.png"));
+    EXPECT_GT(inkOf(addShot, add, add->LabelTitle), 20) << "the title";
+    EXPECT_GT(inkOf(addShot, add, add->FieldName), 20) << "the typed name";
     delete add;
 
     WinDBPath *path = WinDBPath::instance();
@@ -680,21 +706,33 @@ TEST_F(ArchiveWindows, Screenshots)
     path->show();
     const QImage pathShot = path->grab().toImage();
     EXPECT_EQ(pathShot.size() / pathShot.devicePixelRatio(), QSize(500, 280));
-    EXPECT_TRUE(pathShot.save("/tmp/archwin-WinDBPath.png"));
+    TestWait::keepShot(pathShot, QStringLiteral("archwin-WinDBPath.png"));
+    EXPECT_GT(inkOf(pathShot, path, path->LabelMsg), 20) << "the message";
+    EXPECT_GT(inkOf(pathShot, path, path->LabelPathActual), 20) << "the folder in use";
     delete path;
 
     main->settings.DBPath = "/media/disk/Archives Kartovex";
     WinDBpathError *error = WinDBpathError::instance();
     error->Event_Open();
     error->show();
-    EXPECT_TRUE(error->grab().toImage().save("/tmp/archwin-WinDBpathError.png"));
+    const QImage errorShot = error->grab().toImage();
+    TestWait::keepShot(errorShot, QStringLiteral("archwin-WinDBpathError.png"));
+    EXPECT_GT(inkOf(errorShot, error, error->LabelMsg), 20) << "the message";
+    EXPECT_GT(inkOf(errorShot, error, error->LabelInfo), 20) << "the missing folder";
     delete error;
 
     BVUpdate::setCounters({[] { return qint64(100); }, [] { return qint64(37); }});
     BVUpdate *panel = BVUpdate::instance();
     panel->show();
     panel->TimerUpdate_Action();
-    EXPECT_TRUE(panel->grab().toImage().save("/tmp/archwin-BVUpdate.png"));
+    const QImage panelShot = panel->grab().toImage();
+    TestWait::keepShot(panelShot, QStringLiteral("archwin-BVUpdate.png"));
+    EXPECT_GT(inkOf(panelShot, panel, panel->LabelProgress), 10) << "the count";
+    // The bar is filled over its first 37 %: its left end differs from its right end.
+    const QRect bar(panel->ProgressBar1->mapTo(panel, QPoint(0, 0)) * panelShot.devicePixelRatio(),
+                    panel->ProgressBar1->size() * panelShot.devicePixelRatio());
+    EXPECT_NE(panelShot.pixel(bar.left() + bar.width() / 5, bar.center().y()),
+              panelShot.pixel(bar.left() + bar.width() * 4 / 5, bar.center().y()));
     delete panel;
 }
 

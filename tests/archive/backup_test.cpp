@@ -11,7 +11,6 @@
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -77,27 +76,30 @@ QString markerOf(const QString &path)
 // A writer that dies mid-transaction: a child process changes the marker
 // and adds enough rows for its small page cache to spill into the file,
 // then is killed before it commits. Its "-journal" is left hot.
+// Leaves the archive as a writer killed mid-transaction does: pages of the
+// transaction already in the file and a hot journal beside it. The files are
+// copied while a writer in this process holds the transaction open (a forked
+// writer could inherit a lock held by one of the window's worker threads).
 void killedWriter(const QString &path)
 {
-    const QByteArray file = QFile::encodeName(path);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-            && sqlite3_exec(db,
-                            "PRAGMA cache_size=2; BEGIN; UPDATE Config SET Value='half written' WHERE Name='Marker';"
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
-                            "INSERT INTO Config (Name, Value) SELECT 'Spill', hex(randomblob(900)) FROM n;",
-                            nullptr, nullptr, nullptr)
-                   == SQLITE_OK)
-            ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer did not die mid-transaction";
-    ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+    const QString snapshot = path + QStringLiteral(".crash");
+    const QString journal = path + QStringLiteral("-journal");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int written = sqlite3_exec(db,
+                                     "PRAGMA cache_size=2; BEGIN; UPDATE Config SET Value='half written' WHERE Name='Marker';"
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                                     "INSERT INTO Config (Name, Value) SELECT 'Spill', hex(randomblob(900)) FROM n;",
+                                     nullptr, nullptr, nullptr);
+    const bool copied = written == SQLITE_OK && QFileInfo(journal).size() > 0 && QFile::copy(path, snapshot)
+                        && QFile::copy(journal, snapshot + QStringLiteral("-journal"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(copied) << "the writer left no journal to copy";
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(snapshot, path));
+    ASSERT_TRUE(QFile::rename(snapshot + QStringLiteral("-journal"), journal));
+    ASSERT_GT(QFileInfo(journal).size(), 0);
 }
 
 QString integrity(const QString &path)

@@ -1,7 +1,10 @@
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "archive/maintenance.h"
+#include "archive/maintenancerun.h"
 #include "archive/schema.h"
 #include "archivetesting.h"
 #include "common/testbytes.h"
@@ -157,3 +160,52 @@ TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
 }
 
 } // namespace
+
+TEST_F(Pass, OnItsOwnThreadItLetsASaveThroughAndEndsOnTheCallersThread)
+{
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Record %1").arg(i)}, {"Search", QVariant()}}));
+    ASSERT_TRUE(db.Commit());
+
+    QObject receiver;
+    bool ended = false;
+    Maintenance::PassResult result;
+    Qt::HANDLE endedOn = nullptr;
+    MaintenanceRun run;
+    ASSERT_TRUE(run.start(db.DatabaseFile(), locale, &receiver, [&](const Maintenance::PassResult &pass) {
+        result = pass;
+        ended = true;
+        endedOn = QThread::currentThreadId();
+    }));
+    EXPECT_FALSE(run.start(db.DatabaseFile(), locale, &receiver, {})) << "one pass at a time";
+    // The save takes its turn between two slices of the pass.
+    ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Saved meanwhile")}}));
+    EXPECT_TRUE(db.Commit()) << qPrintable(db.ErrorMessage());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
+    EXPECT_EQ(endedOn, QThread::currentThreadId());
+    EXPECT_TRUE(result.connected);
+    EXPECT_TRUE(result.errors.isEmpty()) << qPrintable(result.errors.join('\n'));
+    EXPECT_GE(run.done(), 3000);
+    EXPECT_EQ(column(db, "SELECT count(*) FROM Item WHERE Search IS NULL AND Name<>'Saved meanwhile'"),
+              QStringList({"0"}));
+    EXPECT_EQ(column(db, "SELECT count(*) FROM Item WHERE Name='Saved meanwhile'"), QStringList({"1"}));
+}
+
+TEST_F(Pass, AStoppedPassEndsWithoutItsEndStep)
+{
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Record %1").arg(i)}}));
+    ASSERT_TRUE(db.Commit());
+    QObject receiver;
+    bool ended = false;
+    MaintenanceRun run;
+    ASSERT_TRUE(run.start(db.DatabaseFile(), locale, &receiver, [&](const Maintenance::PassResult &) { ended = true; }));
+    run.stop();
+    EXPECT_FALSE(run.running());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(db.inTransaction());
+    // What the pass committed before it stopped is whole: the file reads well.
+    EXPECT_EQ(column(db, "PRAGMA integrity_check"), QStringList({"ok"}));
+}

@@ -16,9 +16,12 @@
 #include "common/archivebuilder.h"
 #include "archivetesting.h"
 #include "messagelog.h"
+#include "common/listwait.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
+#include "doclist/bvlistbox.h"
+#include "navigation/navlist.h"
 
 using namespace ArchiveTesting;
 using ArchiveFixtures::Kind;
@@ -200,7 +203,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         const char *name;
         QStringList titles;
     } cases[] = {
-        {Kind::Text, "notes", {}},
+        {Kind::Text, "notes", {"Ce fichier n'est pas une base de données Kartovex."}},
         {Kind::Empty, "empty", {"Open Database error:"}},
         {Kind::V14, "broken14", {"Update Database error:"}},
     };
@@ -208,6 +211,14 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         SCOPED_TRACE(c.name);
         main->SubDBOpen("v41");
         ASSERT_EQ(main->settings.LastOpenDB, "v41.kartovexdb");
+        ASSERT_GT(main->navigationList()->rowCount(), 0);
+        // A record of it on screen.
+        ASSERT_TRUE(main->db->SQLExecute("INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
+                    main->db->Commit());
+        main->SubReadItem();
+        ASSERT_TRUE(waitForList(*main));
+        ASSERT_GE(main->BVListItems->ListCount(), 1);
+        main->BVListItems->setListIndex(0);
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         if (c.kind == Kind::V14) {
             // The step to 3.0 fails on a table that is already there.
@@ -226,6 +237,11 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         EXPECT_EQ(main->db->DatabaseFile(), "");
         EXPECT_FALSE(main->ButtonAdd->isEnabled());
         EXPECT_EQ(messages.titles(), c.titles);
+        // Nothing of the archive open before stays on screen.
+        EXPECT_EQ(main->navigationList()->rowCount(), 0);
+        EXPECT_EQ(main->BVListItems->ListCount(), 0);
+        EXPECT_FALSE(main->ButtonEdit->isEnabled());
+        EXPECT_EQ(main->TextPage->text(), "Document 0/0");
         // The start-up's maintenance pass then finds no archive to write to.
         main->SubUpdateDBIndex();
         EXPECT_EQ(main->settings.LastIndexUpdate, "");
@@ -281,7 +297,11 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     ASSERT_EQ(main->settings.LastOpenDB, "locked.kartovexdb");
     ASSERT_TRUE(messages.shown.isEmpty());
 
+    // The pass runs on its own thread; its end shows what went wrong.
     main->SubUpdateDBIndex();
+    EXPECT_TRUE(main->maintenancePassRunning());
+    EXPECT_TRUE(main->indexRebuildRunning()) << "the open archive stays as it is meanwhile";
+    ASSERT_TRUE(waitForPass(*main));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Update Index error:");
@@ -440,6 +460,7 @@ TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
             main->SubReadItem();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
         main->SubReadItem();
+        ASSERT_TRUE(waitForList(*main));
         QCoreApplication::processEvents();
         ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
         EXPECT_EQ(messages.shown[0].operation, "Error");

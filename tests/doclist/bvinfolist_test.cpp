@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTest>
 
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox_test_support.h"
+#include "common/testwait.h"
 
 namespace {
 
@@ -46,13 +48,17 @@ TEST(BVInfoList, HideWaitsAndPopUpCancelsIt)
     info.PopUp("Valeur", "EUR|1,00", 400, 500, 0);
     info.Hide();
     EXPECT_TRUE(info.isVisible());
-    QTest::qWait(200);
+    EXPECT_TRUE(info.TimerClose->isActive());
+    EXPECT_TRUE(info.TimerClose->isSingleShot());
+    EXPECT_EQ(info.TimerClose->interval(), 450);
+    // A pop-up before the countdown ends stops it: nothing is left to hide it.
     info.PopUp("Valeur", "CHF|3,00", 400, 500, 0);
-    QTest::qWait(400);
+    EXPECT_FALSE(info.TimerClose->isActive());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(info.isVisible());
     EXPECT_EQ(info.myInfo, "CHF|3,00");
     info.Hide();
-    QTRY_VERIFY_WITH_TIMEOUT(!info.isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !info.isVisible(); }, 10000));
 }
 
 TEST(BVInfoList, PressesAreConsumed)
@@ -77,7 +83,7 @@ TEST(BVInfoList, Picture)
     host.show();
     info.PopUp("Valeur dans les différentes devises", "EUR|1 234,50\nUSD|7,00\nCHF|-12,00", 210, 330, 0);
     const QImage shot = host.grab().toImage();
-    shot.save("/tmp/kartovex-bvinfolist.png");
+    TestWait::keepShot(shot, QStringLiteral("bvinfolist.png"));
     // White body, the shaded second row, and the grey of the host outside.
     EXPECT_EQ(shot.pixelColor(info.x() + 150, info.y() + 10).rgb(), QColor(Qt::white).rgb());
     EXPECT_EQ(shot.pixelColor(5, 5).rgb(), QColor(236, 236, 236).rgb());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <set>
 
 namespace {
@@ -126,6 +128,32 @@ TEST(BVListRows, SortOrdersByTheStoreColumnAndKeepsTheSelection)
     EXPECT_EQ(s.Cell(2, 0), "a");
     EXPECT_TRUE(s.Selected(1));
     EXPECT_EQ(s.SelCount(), 1);
+}
+
+TEST(BVListRows, DeletingALongListLeavesItEmptyAtOnce)
+{
+    // Long enough to be freed on another thread; the rows share texts with
+    // one the test keeps, as the list's rows do.
+    const QString shared = QStringLiteral("Garage Dupont");
+    for (const int rows : {10, 20000}) {
+        BVRowStore s;
+        for (int i = 0; i < rows; ++i) {
+            BVRowStore::Cells cells;
+            cells[0] = shared;
+            cells[DocRow::CellID] = QString::number(i);
+            s.AddRow(std::move(cells));
+        }
+        s.setSelected(3, true);
+        s.DeleteAllRows();
+        EXPECT_EQ(s.ListCount(), 0) << rows;
+        EXPECT_EQ(s.SelCount(), 0) << rows;
+        EXPECT_EQ(s.LastIndex(), -1) << rows;
+        EXPECT_EQ(s.Cell(0, 0), "") << rows;
+        s.AddRow(QStringLiteral("again"));
+        EXPECT_EQ(s.Cell(0, 0), "again") << rows;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(shared, "Garage Dupont");
 }
 
 // --- mouse

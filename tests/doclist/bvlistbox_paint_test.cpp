@@ -131,24 +131,33 @@ void settle(int ms)
     QCoreApplication::processEvents();
 }
 
-// Runs the event loop until done() holds, for at most two seconds.
+// Runs the event loop until done() holds, for at most ten seconds.
 bool settleUntil(const std::function<bool()> &done)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 2000) {
+    while (!done() && t.elapsed() < 10000) {
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }
     return done();
 }
 
-// With KARTOVEX_SHOTS_DIR set, the render test leaves its pictures there to look at.
+// With KARTOVEX_SHOTS set, the render test leaves its pictures there to look at.
 void save(const QImage &shot, int mode)
 {
-    const QString dir = qEnvironmentVariable("KARTOVEX_SHOTS_DIR");
+    const QString dir = qEnvironmentVariable("KARTOVEX_SHOTS");
     if (!dir.isEmpty())
         shot.save(QDir(dir).filePath(QString("kartovex-listbox-mode%1.png").arg(mode)));
+}
+
+// Nothing left to do but wait: the end of a fill has run and the preview
+// loader has stopped.
+bool idle(BVListBox &list)
+{
+    const BVListModel &m = list.model();
+    return m.timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff
+           && m.timerMode(bvlist::Timer::RowPic) == bvlist::TimerOff;
 }
 
 } // namespace
@@ -212,6 +221,11 @@ TEST(BVListPaint, WidthsFromTextsAndHeadings)
     const bvpaint::ColumnWidths wide = bvpaint::textWidths(7.0, heading, len, hide);
     EXPECT_EQ(wide[3], 324) << "a wider heading beats the cap";
     EXPECT_EQ(wide[8], 0) << "a hidden contract column stays 0";
+
+    len[6] = 40; // "CHF" and 100,000,000,000,000,000,000.00
+    EXPECT_EQ(bvpaint::textWidths(7.0, heading, len, hide)[6], bvpaint::AmountWidthCap) << "a huge amount is capped";
+    len[6] = 12;
+    EXPECT_EQ(bvpaint::textWidths(7.0, heading, len, hide)[6], 132) << "an ordinary one is not";
 }
 
 TEST(BVListPaint, ContractColumnAndStatusText)
@@ -389,7 +403,7 @@ TEST(BVListRender, PreviewTrimKeepsFiveRowsAroundThePaintedRange)
     fill(list, 5); // 40 records
     list.setDefaultRowHeight(128);
     list.setViewMode(1);
-    settle(30);
+    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
     BVListModel &m = list.model();
     for (qint64 r = 0; r < 40; ++r)
         m.RowPicture.insert(QString::number(100 + r), QImage());
@@ -450,7 +464,7 @@ TEST(BVListRender, EachModeDrawsItsRows)
     fill(list, 3);
     list.setSelected(2, true);
     list.setSelected(5, true); // a record in the trash
-    settle(40);
+    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
 
     // Table: the header over the first list line, stripes by row index.
     QImage shot = list.grab().toImage();
@@ -467,7 +481,7 @@ TEST(BVListRender, EachModeDrawsItsRows)
     // Rows with preview: the first row's preview in the middle of its square.
     list.setDefaultRowHeight(160);
     list.setViewMode(1);
-    settle(40);
+    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
     shot = list.grab().toImage();
     save(shot, 1);
     // The selection (row 2) is centred, so row r starts at r x 160 - ScrollValue.
@@ -475,13 +489,14 @@ TEST(BVListRender, EachModeDrawsItsRows)
     EXPECT_GT(sv, 0);
     EXPECT_TRUE(near(shot.pixel(80, 160 - sv + 80), 30, 160, 60, 8)) << rgb(shot.pixel(80, 160 - sv + 80));
     EXPECT_TRUE(near(shot.pixel(975, 320 - sv + 150), 140, 168, 200)) << rgb(shot.pixel(975, 320 - sv + 150));
+    // Above the selected row's name the band itself shows, not the panel artwork.
+    EXPECT_TRUE(near(shot.pixel(600, 320 - sv + 6), 140, 168, 200)) << rgb(shot.pixel(600, 320 - sv + 6));
     EXPECT_TRUE(near(shot.pixel(975, 160 - sv + 150), 250, 250, 250)) << rgb(shot.pixel(975, 160 - sv + 150));
 
     // Grid: grey background, thumbnails once the loader has run.
     list.setDefaultRowHeight(240);
     list.setViewMode(2);
-    ASSERT_TRUE(settleUntil([&] { return list.model().RowPicture.size() >= 12; }));
-    settle(20);
+    ASSERT_TRUE(settleUntil([&] { return list.model().RowPicture.size() >= 12 && idle(list); }));
     shot = list.grab().toImage();
     save(shot, 2);
     const qint64 gw = list.model().GridWidth;

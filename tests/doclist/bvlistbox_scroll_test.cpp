@@ -6,8 +6,7 @@ using bvlist::Timer;
 
 namespace {
 
-// 1,000-row table of the designed scroller example: list canvas at 23,
-// 400 high.
+// A table of `rows` rows in a list canvas at 23, 400 high.
 void designedTable(BVListModel &m, qint64 rows)
 {
     m.listTop = 23;

@@ -260,7 +260,7 @@ TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
                                 "2019-02-30", "2019-13-01", "2019-00-10", "2024-3-15",  "",
                                 "2024/03/15", "2024-03-15", "0000-01-01", "2024-02-29"};
     TempArchive a;
-    QVector<qint64> ids;
+    QVector<ArchiveRecord> records;
     for (int i = 0; i < 600; ++i) {
         ArchiveRecord r;
         // Names of one length that differ only in the middle land on the
@@ -276,8 +276,11 @@ TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
         r.warrantyTime = 12;
         r.wrDate = days[(i * 3) % std::size(days)];
         r.amount = i * 10.125;
-        ids << a.add(r);
+        records << r;
     }
+    // One write for all of them.
+    const QVector<qint64> ids = a.add(records);
+    ASSERT_EQ(ids.size(), records.size());
     ListQuery::RowReader shared(now, fr);
     QList<ListQuery::DocumentRow> rows;
     ASSERT_TRUE(ListQuery::readRows(a.db, ids, shared, [&](ListQuery::DocumentRow &&r) { rows << r; }));

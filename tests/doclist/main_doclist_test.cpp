@@ -4,11 +4,14 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 
 #include "app/bvmodule.h"
 #include "common/archivebuilder.h"
+#include "common/listwait.h"
 #include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
@@ -17,6 +20,7 @@
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
 #include "editor/bveditlabel.h"
+#include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
@@ -41,6 +45,9 @@ struct DocMain
         m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
         m.DefaultCurrency = "EUR";
         m.SubConnectDocList();
+        // The tests drive the batch loader's ticks themselves, also while
+        // they wait for a reload.
+        m.TimerUpdateSearch->setInterval(24 * 3600 * 1000);
     }
 
     int rowOf(qint64 id) const
@@ -63,7 +70,9 @@ struct DocMain
     int loadAll()
     {
         int ticks = 0;
+        waitForList(m); // the first page
         while (m.TimerUpdateSearch->isActive() && ticks < 1000) {
+            waitForList(m); // the next batch, read ahead
             m.TimerUpdateSearch_Action();
             ++ticks;
         }
@@ -98,11 +107,14 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         d.m.UserItemsSort = " order by upper(Name)";
 
         d.m.SubReadItem();
+
+        ASSERT_TRUE(waitForList(d.m));
         EXPECT_EQ(d.m.BVListItems->ListCount(), std::min(c.records, 1250)) << c.records;
         EXPECT_EQ(d.m.docListState->SearchOffset, 1250);
         EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
 
         d.m.BVListItems->setNewWidth(false);
+        ASSERT_TRUE(waitForList(d.m));
         d.m.TimerUpdateSearch_Action();
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.afterFirstTick) << c.records;
         EXPECT_EQ(d.m.BVListItems->NewWidth(), c.widthsAfterFirst) << c.records;
@@ -140,6 +152,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
     for (const Case &c : cases) {
         d.m.BVSearchField1->Text(c.text);
         d.m.SubReadItem();
+        ASSERT_TRUE(waitForList(d.m));
         d.loadAll();
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.rows) << c.text;
     }
@@ -160,6 +173,7 @@ TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
     r.name = "Seul";
     d.a.add(r);
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
     d.loadAll();
     EXPECT_EQ(d.m.BVListItems->ListIndex(), 0);
@@ -177,11 +191,13 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     }
     d.m.UserItemsSort = " order by upper(Name)";
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     d.loadAll();
 
     // One current row: only it comes back.
     d.m.BVListItems->setListIndex(d.rowOf(ids[3]));
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListIndex(), d.rowOf(ids[3]));
     EXPECT_EQ(d.m.BVListItems->SelCount(), 1);
 
@@ -192,6 +208,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     d.m.BVListItems->setSelected(d.rowOf(ids[7]), true);
     const QStringList before = d.selectedIDs();
     d.m.BVListItems_HeaderPressed(1, true);
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->Cell(0, DocRow::CellCompany), "j");
     EXPECT_EQ(d.selectedIDs(), before);
 
@@ -199,9 +216,67 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     d.a.db.SQLExecute("UPDATE Item SET ToDel=1");
     d.a.db.Commit();
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
     EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
     EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+}
+
+// The record buttons follow the selection, also when a reload takes it away.
+TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
+{
+    DocMain d;
+    QVector<qint64> ids;
+    for (const char *name : {"Alpha", "Beta", "Gamma", "Delta"}) {
+        ArchiveRecord r;
+        r.name = name;
+        r.pages = {jpegPage()};
+        ids << d.a.add(r);
+    }
+    d.m.SubReadItem();
+    d.loadAll();
+    struct State
+    {
+        bool viewDoc, edit, del, print, share;
+        bool operator==(const State &) const = default;
+    };
+    const auto state = [&] {
+        return State{d.m.ButtonViewDoc->isEnabled(), d.m.ButtonEdit->isEnabled(), d.m.ButtonDelete->isEnabled(),
+                     d.m.ButtonPrint->isEnabled(), d.m.ButtonShare->isEnabled()};
+    };
+    const State none{false, false, false, false, false};
+    const State one{true, true, true, true, true};
+    const State two{false, false, true, true, true};
+    const QString noPage = QStringLiteral("Document 0/0");
+
+    d.m.BVListItems->setListIndex(d.rowOf(ids[0]));
+    EXPECT_EQ(state(), one);
+    EXPECT_EQ(d.m.TextPage->text(), "Document 1/1");
+    d.m.BVListItems->setSelected(d.rowOf(ids[1]), true);
+    d.m.BVListItems_Change();
+    EXPECT_EQ(state(), two);
+
+    // The two selected records go to the trash: the rest shows, none selected.
+    BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+    d.m.ButtonDelete_Action();
+    BVMsg::setScript({});
+    d.loadAll();
+    ASSERT_EQ(d.m.BVListItems->ListCount(), 2);
+    EXPECT_EQ(d.m.BVListItems->SelCount(), 0);
+    EXPECT_EQ(state(), none);
+    EXPECT_EQ(d.m.TextPage->text(), noPage);
+
+    d.m.BVListItems->setListIndex(0);
+    EXPECT_EQ(state(), one);
+    // A search that finds nothing: nothing to act on, and the pencil opens no form.
+    d.m.BVSearchField1->Text("nothing matches this");
+    d.m.SubReadItem();
+    d.loadAll();
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
+    EXPECT_EQ(state(), none);
+    EXPECT_EQ(d.m.TextPage->text(), noPage);
+    d.m.ButtonEdit_Action();
+    EXPECT_EQ(d.m.MainPage->Value(), 0);
 }
 
 TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
@@ -218,6 +293,7 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     r.typ = "WA"; // a folder without totals counts once selected
     const qint64 third = d.a.add(r);
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
 
     d.m.BVListItems->setListIndex(d.rowOf(first));
     EXPECT_EQ(d.m.CurrencySel, (QMap<QString, double>{{"CHF", 1234.567}}));
@@ -242,6 +318,7 @@ TEST(DocListMain, TotalsLineOnTheListPage)
     r.currency = "GBP";
     d.a.add(r);
     d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
     EXPECT_TRUE(d.m.LabelInfo->text().startsWith("Trouvé Trouvé 2 entrées pour un total de"));
     EXPECT_TRUE(d.m.LabelInfo->text().endsWith(" EUR"));
     EXPECT_FALSE(d.m.PopupCurrencyInfo->isHidden());
@@ -395,6 +472,10 @@ TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)
 TEST(DocListMain, EscapeInTheDocumentViewReturnsToTheList)
 {
     DocMain d;
+    d.m.show();
+    d.m.activateWindow();
+    QApplication::setActiveWindow(&d.m);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m; }, 2000));
     d.m.MainPage->setValue(1);
     d.m.SpaceHoldOff.setClock([] { return qint64(1000000); });
     BVModule::AppActive = true;
@@ -407,6 +488,12 @@ TEST(DocListMain, EscapeInTheDocumentViewReturnsToTheList)
     d.m.TimerViewKeyDown_Action();
     EXPECT_EQ(d.m.MainPage->Value(), 1) << "another application is active";
     BVModule::AppActive = true;
+    // Typed into the search field, the key is the field's.
+    d.m.BVSearchField1->FieldSearch->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.BVSearchField1->FieldSearch->hasFocus(); }, 2000));
+    d.m.TimerViewKeyDown_Action();
+    EXPECT_EQ(d.m.MainPage->Value(), 1) << "a text field has the focus";
+    d.m.BVListItems->SetFocus();
     d.m.TimerViewKeyDown_Action();
     EXPECT_EQ(d.m.MainPage->Value(), 0);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);

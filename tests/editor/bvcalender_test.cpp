@@ -3,15 +3,17 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "common/testwait.h"
 #include "editor/bvcalender.h"
+#include "platform/translucency.h"
 #include "editor/bvcalender_logic.h"
 
 using namespace BVCalenderLogic;
@@ -290,6 +292,13 @@ void openWithoutWaiting(BVCalender &cal, QDate date)
     QCoreApplication::processEvents();
 }
 
+// True once PopUp shows the balloon and waits in its own loop: a step run
+// from then on reaches the open pop-up.
+std::function<bool()> waiting(const BVCalender &cal)
+{
+    return [&cal] { return cal.isVisible() && QThread::currentThread()->loopLevel() > 0; };
+}
+
 int selectedCell(const BVCalender &cal)
 {
     for (int i = 0; i < CellCount; ++i)
@@ -311,7 +320,7 @@ TEST(BVCalenderWidget, DefaultsAndLayout)
     for (const Cell &cell : cal.Items)
         for (const QString &field : cell)
             EXPECT_TRUE(field.isEmpty());
-    const QStringList days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const QStringList days = {"Dim", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam"};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(cal.LabelDay(c)->text(), days[c]);
     EXPECT_FALSE(cal.TimerStart()->isActive());
@@ -346,13 +355,13 @@ TEST(BVCalenderWidget, TitleAndCaptionsAtEveryRebuild)
     BVCalender cal;
     cal.CalDate = QDate(2024, 2, 29);
     cal.SubCalender();
-    EXPECT_EQ(cal.Month, "February  2024");
-    EXPECT_EQ(cal.LabelDay(0)->text(), "Mon");
-    EXPECT_EQ(cal.LabelDay(6)->text(), "Sun");
+    EXPECT_EQ(cal.Month, QStringLiteral("Février  2024"));
+    EXPECT_EQ(cal.LabelDay(0)->text(), "Lun");
+    EXPECT_EQ(cal.LabelDay(6)->text(), "Dim");
     cal.FirstDayOfWeek = 0;
     cal.SubCalender();
-    EXPECT_EQ(cal.LabelDay(0)->text(), "Sun");
-    EXPECT_EQ(cal.LabelDay(6)->text(), "Sat");
+    EXPECT_EQ(cal.LabelDay(0)->text(), "Dim");
+    EXPECT_EQ(cal.LabelDay(6)->text(), "Sam");
 }
 
 TEST(BVCalenderWidget, ButtonsStepTheMonthAndKeepTheSelection)
@@ -363,22 +372,22 @@ TEST(BVCalenderWidget, ButtonsStepTheMonthAndKeepTheSelection)
     ASSERT_GE(january31, 0);
 
     QTest::mouseClick(cal.ButtonRightS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "February  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Février  2024"));
     EXPECT_EQ(selectedCell(cal), -1);
     EXPECT_EQ(cal.MouseOver, nullptr);
 
     QTest::mouseClick(cal.ButtonLeftS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "January  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Janvier  2024"));
     EXPECT_EQ(selectedCell(cal), january31);
 
     QTest::mouseClick(cal.ButtonLeftS(), Qt::LeftButton, {}, QPoint(4, 7));
-    EXPECT_EQ(cal.Month, "December  2023");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2023"));
     QTest::mouseClick(cal.ButtonRightB(), Qt::LeftButton, {}, QPoint(6, 11));
-    EXPECT_EQ(cal.Month, "December  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2024"));
 
     // A release on the first pixel column steps nothing.
     QTest::mouseClick(cal.ButtonLeftB(), Qt::LeftButton, {}, QPoint(0, 11));
-    EXPECT_EQ(cal.Month, "December  2024");
+    EXPECT_EQ(cal.Month, QStringLiteral("Décembre  2024"));
 
     QTest::mouseClick(cal.ButtonToDay(), Qt::LeftButton, {}, QPoint(4, 4));
     const QDate today = QDate::currentDate();
@@ -413,8 +422,9 @@ TEST(BVCalenderWidget, PickNeedsAReleaseStrictlyInsideTheCell)
 TEST(BVCalenderWidget, PopUpReturnsThePickedDayAndFadesOut)
 {
     BVCalender cal;
+    const TestWait::LoopDeadline deadline;
     const QDate opened(2024, 3, 10);
-    QTimer::singleShot(60, &cal, [&] {
+    TestWait::when(&cal, waiting(cal), [&] {
         QTest::mouseClick(cal.CanvasJour(2), Qt::LeftButton, {}, QPoint(17, 12));
     });
     const QDate picked = cal.PopUp(opened, 400, 300, 35, 2);
@@ -425,20 +435,45 @@ TEST(BVCalenderWidget, PopUpReturnsThePickedDayAndFadesOut)
     EXPECT_EQ(cal.pos(), QPoint(400 - 134 - 35, 300));
     EXPECT_TRUE(cal.isVisible()); // the closing fade hides it
     EXPECT_TRUE(cal.TimerClose()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cal.isVisible(); }, 10000));
     EXPECT_EQ(cal.alphaValue, 0);
     EXPECT_FALSE(cal.TimerStart()->isActive());
+}
+
+// Where windows cannot be translucent the balloon is an opaque window cut to
+// its outline (no black corners); where they can, it stays a full translucent
+// window with its shadow.
+TEST(BVCalenderWidget, WithoutTranslucentWindowsTheBalloonIsCutToItsOutline)
+{
+    for (const bool translucent : {false, true}) {
+        Translucency::setHook([translucent] { return translucent; });
+        BVCalender cal;
+        EXPECT_EQ(cal.testAttribute(Qt::WA_TranslucentBackground), translucent);
+        QTimer::singleShot(0, &cal, [&] { QTest::keyClick(&cal, Qt::Key_Escape); });
+        cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1);
+        const QRegion outline(BVCalenderLogic::bodyOutline(cal.Arrow, cal.size(), cal.arrowPos));
+        if (translucent) {
+            EXPECT_TRUE(cal.mask().isEmpty());
+        } else {
+            EXPECT_EQ(cal.mask(), outline);
+            EXPECT_FALSE(cal.mask().contains(QPoint(0, 0))) << "the corner beside the arrow is cut away";
+        }
+        const QImage shot = cal.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(cal.width() / 2, cal.height() / 2).alpha(), 255);
+    }
+    Translucency::setHook({});
 }
 
 TEST(BVCalenderWidget, PopUpEndsOnEscapeWithoutAPick)
 {
     BVCalender cal;
-    QTimer::singleShot(0, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(&cal, waiting(cal), [&] {
         QTest::keyClick(&cal, Qt::Key_A);
-        QTimer::singleShot(40, &cal, [&] {
-            EXPECT_TRUE(cal.isVisible()); // another key leaves it open
-            QTest::keyClick(&cal, Qt::Key_Escape);
-        });
+        // Another key leaves it open: nothing asks the wait to end.
+        EXPECT_FALSE(cal.myClose);
+        EXPECT_TRUE(cal.isVisible());
+        QTest::keyClick(&cal, Qt::Key_Escape);
     });
     EXPECT_FALSE(cal.PopUp(QDate(), 400, 300, 35, 1).isValid());
     EXPECT_EQ(cal.CalDate, QDate::currentDate());
@@ -447,26 +482,33 @@ TEST(BVCalenderWidget, PopUpEndsOnEscapeWithoutAPick)
     EXPECT_EQ(cal.Items[today][FieldMarks], "X");
     // Closed before the opening fade got far: the two fades must not fight.
     EXPECT_FALSE(cal.TimerStart()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cal.isVisible(); }, 10000));
 }
 
 TEST(BVCalenderWidget, PopUpEndsWhenTheBalloonLosesTheFocus)
 {
     BVCalender cal;
-    QTimer::singleShot(30, &cal, [&] { cal.clearFocus(); });
+    const TestWait::LoopDeadline deadline(5000);
+    bool hadFocus = false;
+    TestWait::when(&cal, waiting(cal), [&] {
+        // The focus-out only comes to a balloon that holds the focus.
+        hadFocus = QTest::qWaitFor([&] { return cal.hasFocus(); }, 5000);
+        cal.clearFocus();
+    });
     EXPECT_FALSE(cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1).isValid());
+    EXPECT_TRUE(hadFocus);
+    EXPECT_FALSE(deadline.fired()) << "losing the focus did not end the wait";
 }
 
 TEST(BVCalenderWidget, PressOutsideEndsPopUpButTheEdgeCountsAsInside)
 {
     BVCalender cal;
-    QTimer::singleShot(30, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(&cal, waiting(cal), [&] {
         // One pixel beyond the right edge is still inside.
         QTest::mouseClick(&cal, Qt::LeftButton, {}, QPoint(cal.width(), 100));
-        QTimer::singleShot(40, &cal, [&] {
-            EXPECT_FALSE(cal.myClose);
-            QTest::mouseClick(&cal, Qt::LeftButton, {}, QPoint(cal.width() + 1, 100));
-        });
+        EXPECT_FALSE(cal.myClose);
+        QTest::mouseClick(&cal, Qt::LeftButton, {}, QPoint(cal.width() + 1, 100));
     });
     EXPECT_FALSE(cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1).isValid());
 }
@@ -474,6 +516,7 @@ TEST(BVCalenderWidget, PressOutsideEndsPopUpButTheEdgeCountsAsInside)
 TEST(BVCalenderWidget, DraggingOutWithTheButtonHeldEndsPopUp)
 {
     BVCalender cal;
+    const TestWait::LoopDeadline deadline;
     int polls = 0;
     // Released at first (the press that opened it), then held beyond the bottom edge.
     cal.setPointerProbe([&] {
@@ -493,9 +536,8 @@ TEST(BVCalenderWidget, SecondPopUpWhileOneWaitsReturnsNothing)
 {
     BVCalender cal;
     QDate inner(1999, 1, 1);
-    // Ends any wait that would otherwise hang the test.
-    QTimer::singleShot(2000, &cal, [&] { QTest::keyClick(&cal, Qt::Key_Escape); });
-    QTimer::singleShot(30, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    TestWait::when(&cal, waiting(cal), [&] {
         inner = cal.PopUp(QDate(2025, 6, 1), 10, 10, 75, 3);
         QTest::mouseClick(cal.CanvasJour(20), Qt::LeftButton, {}, QPoint(17, 12));
     });
@@ -511,9 +553,11 @@ TEST(BVCalenderWidget, DrawnBalloonShowsTheMonth)
     BVCalender cal;
     cal.FirstDayOfWeek = 1;
     QImage shot;
-    QTimer::singleShot(150, &cal, [&] {
+    const TestWait::LoopDeadline deadline;
+    const auto fadedIn = [&] { return waiting(cal)() && cal.alphaValue == 98; };
+    TestWait::when(&cal, fadedIn, [&] {
         shot = cal.grab().toImage();
-        shot.save(QDir::tempPath() + "/bvcalender.png");
+        TestWait::keepShot(shot, QStringLiteral("bvcalender.png"));
         QTest::keyClick(&cal, Qt::Key_Escape);
     });
     cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1);
@@ -536,7 +580,7 @@ TEST(BVCalenderWidget, DrawnBalloonShowsTheMonth)
     // A day of the month before stands on white.
     const QRect before = cal.CanvasJour(0)->geometry();
     EXPECT_EQ(at(before.left() + 2, before.top() + 2), QColor(255, 255, 255));
-    QTRY_VERIFY_WITH_TIMEOUT(!cal.isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cal.isVisible(); }, 10000));
 }
 
 } // namespace

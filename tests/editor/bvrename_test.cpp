@@ -3,12 +3,14 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "common/testwait.h"
 #include "editor/bvrename.h"
 
 namespace {
@@ -19,20 +21,33 @@ struct RenameHost
     QWidget window;
     BVRename *rename = nullptr;
     BVRename::Pointer pointer; // what the pop-over sees of the mouse
+    int probes = 0;            // how often it looked
 
     RenameHost()
     {
         window.resize(600, 400);
         rename = new BVRename(&window);
-        rename->setPointerProbe([this] { return pointer; });
+        rename->setPointerProbe([this] {
+            ++probes;
+            return pointer;
+        });
         window.show();
     }
 
-    // Runs `step` once PopUp is waiting, then PopUp returns.
+    // Runs `step` once PopUp waits and has looked at the pointer, then
+    // PopUp returns; a wait that never ends fails the test within seconds.
     QString popUp(const QString &name, int x, int y, int arrow, const std::function<void()> &step)
     {
-        QTimer::singleShot(30, rename, step);
+        const TestWait::LoopDeadline deadline;
+        TestWait::when(rename, [this, seen = probes] {
+            return rename->isVisible() && QThread::currentThread()->loopLevel() > 0 && probes > seen;
+        }, step);
         return rename->PopUp(name, x, y, arrow);
+    }
+    // Runs `step` once the pop-over has looked at the pointer again.
+    void afterALook(const std::function<void()> &step)
+    {
+        TestWait::when(rename, [this, seen = probes] { return probes > seen; }, step);
     }
     QPoint global(int x, int y) const { return window.mapToGlobal(QPoint(x, y)); }
     void key(Qt::Key k) { QTest::keyClick(rename->FieldName, k); }
@@ -88,10 +103,10 @@ TEST(BVRename, PressesOnItsEdgesAndTheHeldOpeningPressDoNotClose)
     h.pointer = {true, h.global(5, 5)};
     const QString result = h.popUp("Date 2", 300, 100, 0, [&] {
         h.pointer = {false, {}};
-        QTimer::singleShot(40, h.rename, [&] {
+        h.afterALook([&] {
             // Right and bottom edges count as inside (left 170, width 260).
             h.pointer = {true, h.global(430, 180)};
-            QTimer::singleShot(40, h.rename, [&] {
+            h.afterALook([&] {
                 h.pointer = {false, {}};
                 h.rename->FieldName->setText("Échéance");
                 h.key(Qt::Key_Return);
@@ -137,7 +152,7 @@ TEST(BVRename, Picture)
         shot = h.window.grab().toImage();
         h.key(Qt::Key_Escape);
     });
-    shot.save("/tmp/kartovex-bvrename.png");
+    TestWait::keepShot(shot, QStringLiteral("bvrename.png"));
     EXPECT_EQ(shot.pixelColor(170 + 129, 100 + 12).rgb(), QColor(Qt::white).rgb()); // inside the arrow
     EXPECT_EQ(shot.pixelColor(170 + 20, 100 + 8).rgb(), QColor(236, 236, 236).rgb()); // beside it
 }

@@ -22,6 +22,7 @@
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "common/archivebuilder.h"
+#include "common/testwait.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
 #include "editor/editorstate.h"
@@ -74,6 +75,19 @@ protected:
     {
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));
         m.dateSep = BVModule::GetDateSep();
+    }
+
+    // Whether `field` has the keyboard focus, with the window made active
+    // first: on the offscreen platform a closed menu may leave no window
+    // active, and then no widget has the focus at all.
+    bool focused(QWidget *field)
+    {
+        if (!m.isActiveWindow()) {
+            m.activateWindow();
+            if (!QTest::qWaitForWindowActive(&m))
+                ADD_FAILURE() << "the window did not become active again";
+        }
+        return field->hasFocus();
     }
 
     // A press in a field's calendar button (x beyond width - 20).
@@ -152,7 +166,7 @@ TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
         for (const auto &f : fields) {
             f.field->setEditText(QString());
             f.field->setFocus();
-            ASSERT_TRUE(f.field->hasFocus());
+            ASSERT_TRUE(focused(f.field));
             QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
             EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
             EXPECT_EQ(*f.date, QDate(2025, 3, 14)) << c.locale << " " << c.typed;
@@ -194,7 +208,7 @@ TEST_F(FormWindow, LeavingTheFieldSettlesATextThatCouldStillGrow)
         QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
         EXPECT_EQ(c.field->currentText(), QString::fromLatin1(c.whileTyping));
         QTest::keyClick(c.field, Qt::Key_Tab);
-        ASSERT_FALSE(c.field->hasFocus());
+        ASSERT_FALSE(focused(c.field));
         EXPECT_EQ(c.field->currentText(), QString::fromLatin1(c.left)) << c.typed;
     }
 }
@@ -233,12 +247,12 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
     for (const auto &c : cases) {
         c.field->setEditText(QString());
         c.field->setFocus();
-        ASSERT_TRUE(c.field->hasFocus());
+        ASSERT_TRUE(focused(c.field));
         if (c.byTab)
             QTest::keyClick(c.field, Qt::Key_Tab);
         else
             QTest::mouseClick(m.FieldCompany, Qt::LeftButton, {}, QPoint(20, 10));
-        ASSERT_FALSE(c.field->hasFocus()) << c.field->objectName().toStdString();
+        ASSERT_FALSE(focused(c.field)) << c.field->objectName().toStdString();
         EXPECT_EQ(c.field->currentText(), c.fills ? today : QString())
             << c.field->objectName().toStdString() << (c.byTab ? " tab" : " mouse");
         EXPECT_EQ(*c.date, c.fills ? QDate::currentDate() : QDate());
@@ -255,6 +269,8 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
 
 TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
 {
+    const TestWait::LoopDeadline deadline;
+    const auto calendarOpen = [&] { return m.BVCalender1->isVisible(); };
     m.BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
     m.FieldDate->setEditText(QStringLiteral("10/03/2024"));
     ASSERT_EQ(m.InvoiceDate, QDate(2024, 3, 10));
@@ -263,7 +279,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     QTest::mouseClick(m.FieldDate, Qt::LeftButton, {}, QPoint(m.FieldDate->width() - 20, 10));
     EXPECT_FALSE(m.BVCalender1->isVisible());
 
-    QTimer::singleShot(60, &m, [&] {
+    TestWait::when(&m, calendarOpen, [&] {
         EXPECT_EQ(m.BVCalender1->Tag, 1);
         EXPECT_EQ(m.BVCalender1->arrowPos, 35);
         QTest::mouseClick(m.BVCalender1->CanvasJour(2), Qt::LeftButton, {}, QPoint(17, 12));
@@ -276,7 +292,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
 
     // Dismissed without a pick: the invalid text stays.
     m.FieldDate2->setEditText(QStringLiteral("99"));
-    QTimer::singleShot(60, &m, [&] {
+    TestWait::when(&m, calendarOpen, [&] {
         EXPECT_EQ(m.BVCalender1->Tag, 2);
         // Nothing to open on: the current month.
         EXPECT_EQ(m.BVCalender1->CalDate, QDate::currentDate());
@@ -293,6 +309,8 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
 // its month.
 TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
 {
+    const TestWait::LoopDeadline deadline;
+    const auto calendarOpen = [&] { return m.BVCalender1->isVisible(); };
     useLocale("C");
     m.BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
     m.FieldDate->setEditText(Forms::displayDate(QDate(2025, 7, 1)));
@@ -301,7 +319,7 @@ TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
     EXPECT_TRUE(m.DateInvoiceOK->isVisible());
 
     QDate opened;
-    QTimer::singleShot(60, &m, [&] {
+    TestWait::when(&m, calendarOpen, [&] {
         opened = m.BVCalender1->CalDate;
         // July 2025 with Monday first: 1 July, a Tuesday, is cell 1.
         QTest::mouseClick(m.BVCalender1->CanvasJour(9), Qt::LeftButton, {}, QPoint(17, 12));
@@ -416,7 +434,7 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
     m.CheckWarranty->setChecked(true);
     EXPECT_TRUE(m.FieldWarranty->isEnabled());
     EXPECT_TRUE(m.LabelMonth->isEnabled());
-    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+    EXPECT_TRUE(focused(m.FieldWarranty));
 
     const std::pair<const char *, const char *> typed[] = {
         {"12", "12 mois"}, {"0", "Indéterminée"}, {"18", "18 mois"},
@@ -438,10 +456,11 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
     EXPECT_FALSE(m.FieldWarranty_MouseDown(m.FieldWarranty->width() - 20, 10));
 
     // The menu: choosing "2 ans" writes 24 months.
+    const TestWait::LoopDeadline deadline;
+    const auto menuOpen = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; };
     QStringList captions;
-    QTimer::singleShot(50, &m, [&] {
+    TestWait::when(&m, menuOpen, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
         for (QAction *action : menu->actions()) {
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
             if (action->text() == QStringLiteral("2 ans"))
@@ -454,17 +473,14 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
     EXPECT_EQ(captions.size(), 26);
     EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("24"));
     EXPECT_EQ(m.LabelMonth->text(), QStringLiteral("2 ans"));
-    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+    EXPECT_TRUE(focused(m.FieldWarranty));
 
     // Dismissed: nothing changes but the focus.
-    QTimer::singleShot(50, &m, [&] {
-        if (QWidget *menu = QApplication::activePopupWidget())
-            QTest::keyClick(menu, Qt::Key_Escape);
-    });
+    TestWait::when(&m, menuOpen, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
     m.FieldCompany->setFocus();
     QTest::mouseClick(m.FieldWarranty, Qt::LeftButton, {}, button(m.FieldWarranty));
     EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("24"));
-    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+    EXPECT_TRUE(focused(m.FieldWarranty));
 }
 
 TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
@@ -540,33 +556,33 @@ TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
     for (const auto &c : cases) {
         m.FieldDate2->setFocus();
         m.Event_DragOver(over(c.field).x(), over(c.field).y(), c.data);
-        EXPECT_TRUE(c.focused->hasFocus()) << c.field->objectName().toStdString();
+        EXPECT_TRUE(focused(c.focused)) << c.field->objectName().toStdString();
     }
     m.CheckWarranty->setChecked(true);
     m.FieldCompany->setFocus();
     m.Event_DragOver(over(m.FieldWarranty).x(), over(m.FieldWarranty).y(), &digits);
-    EXPECT_TRUE(m.FieldWarranty->hasFocus());
+    EXPECT_TRUE(focused(m.FieldWarranty));
 
     // Files carry their names as text: no focus change, as on another page.
     m.FieldCompany->setFocus();
     m.Event_DragOver(over(m.FieldAmount).x(), over(m.FieldAmount).y(), &files);
-    EXPECT_TRUE(m.FieldCompany->hasFocus());
+    EXPECT_TRUE(focused(m.FieldCompany));
 
     // A real drag over a control reaches the handler; an empty date left so stays empty.
     m.FieldDate->setEditText(QString());
     m.FieldDate->setFocus();
     QDragEnterEvent enter(QPoint(30, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m.FieldReference, &enter);
-    EXPECT_TRUE(m.FieldReference->hasFocus());
+    EXPECT_TRUE(focused(m.FieldReference));
     m.FieldCompany->setFocus();
     QDragMoveEvent move(QPoint(30, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m.FieldReference, &move);
-    EXPECT_TRUE(m.FieldReference->hasFocus());
+    EXPECT_TRUE(focused(m.FieldReference));
     EXPECT_EQ(m.FieldDate->currentText(), QString());
 
     m.MainPage->setValue(0);
     m.Event_DragOver(over(m.FieldAmount).x(), over(m.FieldAmount).y(), &digits);
-    EXPECT_FALSE(m.FieldAmount->hasFocus());
+    EXPECT_FALSE(focused(m.FieldAmount));
 }
 
 TEST_F(FormWindow, RenamedCaptionsAreStoredUnlessBlankOrTheDefault)
@@ -632,7 +648,7 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
     m.CanvasFloppy_MouseEnter();
     EXPECT_TRUE(m.CanvasSaveInfo->isVisible());
     EXPECT_GT(hueShare(m.CanvasAddTitle->grab().toImage(), QColor(200, 30, 30)), 0.9) << "the badge in red";
-    m.grab().save(QStringLiteral("/tmp/editfields_add_empty.png"));
+    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_empty.png"));
     m.CanvasFloppy_MouseExit();
     EXPECT_FALSE(m.CanvasSaveInfo->isVisible());
 
@@ -677,14 +693,14 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
     m.CanvasFloppy_MouseEnter();
     EXPECT_FALSE(m.CanvasSaveInfo->isVisible()) << "nothing is missing";
     EXPECT_GT(whiteInBar(), 20) << "the selected file is named";
-    m.grab().save(QStringLiteral("/tmp/editfields_add_filled.png"));
+    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_filled.png"));
 
     // Edit mode: the title, and a folder change repaints the badge.
     m.RecordEdit = true;
     m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|WA")));
     EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Modifier"));
     EXPECT_GT(hueShare(m.CanvasAddTitle->grab().toImage(), QColor(30, 160, 60)), 0.9) << "the badge in green";
-    m.grab().save(QStringLiteral("/tmp/editfields_add_edit.png"));
+    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_edit.png"));
 }
 
 TEST(BVEditLabelControl, PencilReleaseOrDoubleClickOpensOnlyARenamableCaption)
@@ -789,7 +805,7 @@ TEST(BVEditLabelControl, TheCaptionIsShortenedAndMakesRoomForThePencil)
     EXPECT_GT(idle, 80);
     EXPECT_LE(idle, 95) << "the text stops 5 pixels before the edge";
     caption->Over = true;
-    caption->grab().save(QStringLiteral("/tmp/editfields_caption_hover.png"));
+    TestWait::keepShot(caption->grab().toImage(), QStringLiteral("editfields_caption_hover.png"));
     EXPECT_LE(inkRight(82), 80) << "the pencil has the last 20 pixels";
     EXPECT_EQ(BVEditLabel::baseline(22, 15), 17);
 }

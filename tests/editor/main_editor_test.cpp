@@ -20,10 +20,12 @@
 #include "app/forms.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/testwait.h"
 #include "editor/recordstore.h"
 #include "kit/bvmsg.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -33,7 +35,7 @@ static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 namespace {
 
 // A main window on a temporary archive, with a scan folder and a caches
-// folder, and the pop-ups the form's other Parts fill.
+// folder, and the pop-ups the rest of the form fills.
 class EditorWindow : public ::testing::Test
 {
 protected:
@@ -119,13 +121,13 @@ TEST_F(EditorWindow, SaveCheckDrivesTheButtonAndTheFloppyPicture)
     m.SubSaveCheckEnable();
     EXPECT_FALSE(m.ButtonSave->isEnabled());
     EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSaveWarning());
-    m.RoundRectangleSave->grab().save(QStringLiteral("/tmp/editor_save_disabled.png"));
+    TestWait::keepShot(m.RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_disabled.png"));
 
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     m.SubSaveCheckEnable();
     EXPECT_TRUE(m.ButtonSave->isEnabled());
     EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSave());
-    m.RoundRectangleSave->grab().save(QStringLiteral("/tmp/editor_save_enabled.png"));
+    TestWait::keepShot(m.RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_enabled.png"));
 }
 
 TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
@@ -268,6 +270,7 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     EXPECT_TRUE(QFileInfo::exists(dropped));
     EXPECT_TRUE(QFileInfo::exists(waiting));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan")), QStringLiteral("2"));
+    ASSERT_TRUE(waitForList(m));
     EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("été")));
     EXPECT_FALSE(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")).isEmpty());
 }
@@ -338,6 +341,51 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_TRUE(QFileInfo::exists(QDir(scan()).filePath(QStringLiteral("one.png"))));
     ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
     EXPECT_EQ(m.ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
+}
+
+// Pages set in an order of the user's own keep it through an edit: the
+// intake sort leaves them on top, and saving stores the rest in that order.
+TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
+{
+    RecordForm form;
+    form.docType = QStringLiteral("IN");
+    form.company = QStringLiteral("Garage");
+    form.reference = QStringLiteral("F-1");
+    form.invoiceDate = QDate(2024, 3, 15);
+    form.currency = QStringLiteral("EUR");
+    QVector<IntakeRow> pages;
+    for (const char *name : {"ticket.png", "facture.png", "garage.png"})
+        pages.append({true, QString::fromLatin1(name), picture(QString::fromLatin1(name)), QStringLiteral("SCAN"), 0,
+                      QStringLiteral("image/png")});
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        *m.db, RecordRules::itemRow(form, QDateTime::currentDateTime()), pages, RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    for (const IntakeRow &page : pages)
+        QFile::remove(page.path);
+    picture(QStringLiteral("a-scan.png")); // a file of the scan folder, sorting before them all
+    const QString id = QString::number(stored.id);
+
+    m.SubRecordEdit(id);
+    const auto names = [&] {
+        QStringList list;
+        for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i)
+            list << m.ListScan->topLevelItem(i)->text(0);
+        return list;
+    };
+    EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
+    m.settings.InverseSortDirectionScan = true;
+    m.SubSortListScan();
+    EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
+
+    m.ListScan->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    m.ListScan->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    m.ChangeRecordScan = true;
+    m.ButtonSave->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName, ',') FROM (SELECT FileName FROM Scan WHERE ItemID=? "
+                                  "ORDER BY Page)"),
+                   {id}),
+              QStringLiteral("ticket.png,garage.png"));
 }
 
 // Another copy of the program deletes the record while this form holds it.

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "common/testwait.h"
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -299,10 +300,9 @@ TEST(IntakeListPaint, TheBadgeCountsFromTwoTickedFiles)
 
 TEST_F(ListTest, TheHoverRowIsMarkedUnlessSelected)
 {
+    // The hover mark shows only in the active window.
     list.activateWindow();
-    QApplication::processEvents();
-    if (!list.isActiveWindow())
-        GTEST_SKIP() << "the platform gives this window no focus";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     list.setMouseOverListScan(1);
     QImage shot = list.grab().toImage();
     EXPECT_NE(shot.pixelColor(200, 18 + 9), QColor(242, 242, 242));
@@ -811,8 +811,19 @@ TEST_F(IntakeMainTest, Screenshot)
     m.resize(1096, 980);
     m.show();
     m.activateWindow();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     const QImage shot = m.RoundRectangleScanFiles->grab().toImage();
-    ASSERT_TRUE(shot.save(QStringLiteral("/tmp/intake_list.png")));
+    ASSERT_FALSE(shot.isNull());
+    TestWait::keepShot(shot, QStringLiteral("intake_list.png"));
     EXPECT_EQ(m.intakeState->TotalSelectedScan, 3);
+    // The selected row in the selection blue, the hovered one marked, a
+    // plain one on the list's ground.
+    const qreal dpr = shot.devicePixelRatio();
+    const auto rowColour = [&](int row) {
+        const QPoint at = list->viewport()->mapTo(m.RoundRectangleScanFiles, QPoint(200, row * IntakeList::RowHeight + 9));
+        return shot.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
+    };
+    EXPECT_EQ(rowColour(2), QColor(56, 116, 216));
+    EXPECT_NE(rowColour(4), rowColour(1)) << "the hover mark";
+    EXPECT_NE(rowColour(1), rowColour(2));
 }

@@ -123,6 +123,21 @@ TEST(ScanFolderSort, OrdersByCellTextKeepingTies)
         EXPECT_EQ(ScanFolder::sortOrder(c.keys, c.descending), c.order) << c.keys.size() << c.descending;
     EXPECT_EQ(ScanFolder::sortColumn(0), 0);
     EXPECT_EQ(ScanFolder::sortColumn(1), 3);
+
+    // The edited record's pages stay first, in their order; only the others sort.
+    const struct {
+        QVector<QString> keys;
+        QVector<bool> kept;
+        bool descending;
+        QVector<int> order;
+    } pinned[] = {
+        {{"ticket.jpg", "facture.pdf", "garage.png", "b.pdf", "a.pdf"}, {1, 1, 1, 0, 0}, false, {0, 1, 2, 4, 3}},
+        {{"ticket.jpg", "facture.pdf", "garage.png", "b.pdf", "a.pdf"}, {1, 1, 1, 0, 0}, true, {0, 1, 2, 3, 4}},
+        {{"z.pdf", "ticket.jpg", "a.pdf", "facture.pdf"}, {0, 1, 0, 1}, false, {1, 3, 2, 0}},
+        {{"b", "a"}, {}, false, {1, 0}},
+    };
+    for (const auto &c : pinned)
+        EXPECT_EQ(ScanFolder::sortOrder(c.keys, c.kept, c.descending), c.order) << c.keys.size() << c.descending;
 }
 
 TEST(ScanFolderSelection, ResetSelectsTheFirstRowOnlyWhenAllowed)

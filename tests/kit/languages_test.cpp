@@ -1,7 +1,11 @@
 #include "kit/languages.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -13,6 +17,46 @@ struct LocaleGuard
     QLocale saved;
     ~LocaleGuard() { QLocale::setDefault(saved); }
 };
+
+// The text keys the sources ask for, by the way each is written:
+//   literal:    QStringLiteral("WinSync.Cons_Sync"), {"...", "BVMsg.Cons_FileInUse", "..."}
+//   stringized: "WinPrefs.Cons_" #name in a macro, with Name(Settings, "...") entries in the file
+//   prefixed:   "WinExport." + a "Cons_Export" name handed to a helper of the same file
+//   numbered:   "BVCalender.Cons_D%1"
+struct SourceKeys
+{
+    QSet<QString> literal, stringized, prefixed, numbered;
+};
+
+SourceKeys keysInSources(const QString &root)
+{
+    static const QRegularExpression literalKey(QStringLiteral(R"re("([A-Z]\w*(?:\.\w+)*\.Cons_\w+(%1)?)")re"));
+    static const QRegularExpression stringizedPrefix(QStringLiteral(R"re("([A-Z]\w*(?:\.\w+)*\.Cons_)"\s*#\s*\w+)re"));
+    static const QRegularExpression macroEntry(QStringLiteral(R"re(^\s*\w+\(\s*(\w+)\s*,\s*")re"),
+                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression keyPrefix(QStringLiteral(R"re("([A-Z]\w*(?:\.\w+)*\.)")re"));
+    static const QRegularExpression consName(QStringLiteral(R"re("(Cons_\w+)")re"));
+    SourceKeys keys;
+    QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        lines.removeIf([](const QString &line) { return line.trimmed().startsWith(QLatin1String("//")); });
+        const QString code = lines.join(QLatin1Char('\n'));
+        for (const auto &m : literalKey.globalMatch(code))
+            (m.hasCaptured(2) ? keys.numbered : keys.literal).insert(m.captured(1));
+        for (const auto &prefix : stringizedPrefix.globalMatch(code))
+            for (const auto &entry : macroEntry.globalMatch(code))
+                keys.stringized.insert(prefix.captured(1) + entry.captured(1));
+        for (const auto &prefix : keyPrefix.globalMatch(code))
+            for (const auto &name : consName.globalMatch(code))
+                keys.prefixed.insert(prefix.captured(1) + name.captured(1));
+    }
+    return keys;
+}
 
 } // namespace
 
@@ -68,6 +112,34 @@ TEST(Languages, EnglishTableCoversEveryTextWithTheSamePlaceholders)
             EXPECT_EQ(english.count(QLatin1String(mark)), french.count(QLatin1String(mark))) << key.toStdString();
     }
     EXPECT_EQ(Languages::Cons_BackupError(QStringLiteral("en")).count(QLatin1Char('\r')), 1);
+}
+
+// Every key the sources ask for has an English text, so no window of the
+// English interface falls back to French.
+TEST(Languages, EnglishTableHasEveryKeyTheSourcesAskFor)
+{
+    const SourceKeys keys = keysInSources(QDir::cleanPath(QStringLiteral(KARTOVEX_FIXTURES_DIR "/../../src")));
+    // An empty kind means its pattern no longer matches the way the code writes keys.
+    ASSERT_FALSE(keys.literal.isEmpty());
+    ASSERT_FALSE(keys.stringized.isEmpty());
+    ASSERT_FALSE(keys.prefixed.isEmpty());
+    ASSERT_FALSE(keys.numbered.isEmpty());
+    for (const auto &[key, french] : Languages::defaults())
+        EXPECT_TRUE(keys.stringized.contains(key)) << key.toStdString();
+
+    const QString en = QStringLiteral("en");
+    for (const QString &key : keys.literal + keys.stringized + keys.prefixed)
+        EXPECT_FALSE(Languages::text(key, QString(), en).isEmpty()) << key.toStdString();
+    // A numbered key has an unbroken run of English entries from 0 or 1 on.
+    for (const QString &pattern : keys.numbered) {
+        QList<int> present;
+        for (int n = 0; n < 100; ++n)
+            if (!Languages::text(pattern.arg(n), QString(), en).isEmpty())
+                present.append(n);
+        ASSERT_FALSE(present.isEmpty()) << pattern.toStdString();
+        EXPECT_LE(present.first(), 1) << pattern.toStdString();
+        EXPECT_EQ(present.last() - present.first() + 1, present.size()) << pattern.toStdString();
+    }
 }
 
 TEST(Languages, CurrentLanguageFollowsTheLocale)

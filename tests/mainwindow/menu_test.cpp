@@ -1,13 +1,13 @@
 #include "app/app.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/menuenabling.h"
 #include "mainwindow/winabout.h"
 #include "mainwindow/pagechange.h"
-#include "platform/beep.h"
 #include "viewer/viewstore.h"
 
 #include "navigation/navfixture.h"
@@ -480,15 +480,24 @@ TEST(MainMenuWindow, ShowAllMessagesClearsTheSettingAndItsItemFollows)
     EXPECT_FALSE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());
 }
 
-TEST(MainMenuWindow, CommandsOfAbsentWindowsBeepAndMainWindowClosesThePreferences)
+TEST(MainMenuWindow, GroupAsksAboutTheSelectionAndMainWindowClosesThePreferences)
 {
     Main m;
-    int beeps = 0;
-    Beep::setHook([&beeps] { ++beeps; });
-    for (const char *name : {"FichierGroup"})
-        EXPECT_TRUE(bar().choose(&m, QLatin1String(name))) << name;
-    EXPECT_EQ(beeps, 1);
-    Beep::setHook({});
+    QVector<BVMsg::Shown> asked;
+    BVMsg::setScript([&asked](const BVMsg::Shown &shown) {
+        asked << shown;
+        return QStringLiteral("no");
+    });
+    for (int i = 0; i < 2; ++i) {
+        m.BVListItems->AddRow(QStringLiteral("IN"));
+        m.BVListItems->setCell(i, DocRow::CellID, QString::number(i + 1));
+        m.BVListItems->setSelected(i, true);
+    }
+    EXPECT_TRUE(bar().choose(&m, QStringLiteral("FichierGroup")));
+    BVMsg::setScript({});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].operation, QStringLiteral("Ask2"));
+    EXPECT_FALSE(m.RecordGroup);
 
     // An open preferences window is brought forward by its Window item and
     // closed with the main window.

@@ -1,6 +1,9 @@
 #include "archive/laststamp.h"
+#include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "doclist/keywatch.h"
+#include "search/bvsearchfield.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/fichieritems.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -44,6 +48,7 @@ struct NavMain
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
+        waitForList(m);
         Beep::setHook([this] { ++beeps; });
     }
     ~NavMain() { Beep::setHook({}); }
@@ -223,6 +228,7 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     t.m.ListDB_CellClick(t.row("TR"), false);
     const int in = t.row("IN");
     t.nav()->setExpanded(in, true);
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.cell(in + 1, CellCaption), "Acme");
     EXPECT_EQ(t.cell(in + 2, CellCaption), "O'Brien");
@@ -249,7 +255,7 @@ TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
         const char *subRow;
         const char *marker;
     };
-    // Folders and the current year as specified; categories, tags, warranties
+    // Folders and the current year hand it over; categories, tags, warranties
     // and contracts too, so a filter always stays marked.
     const QVector<Case> cases = {{"IN", "O'Brien", "1"},  {"OP", "Toute l'année 2023", "2"},
                                  {"CAT", "Cat's", "1"},   {"TAG", "car", "1"},
@@ -366,6 +372,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     t.m.db->SQLExecute("UPDATE Item SET ToDel=0");
     t.m.db->Commit();
     t.m.SubListTotalItems();
+    ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
     t.m.ListDB_CellClick(t.row("TR"), true);
     EXPECT_EQ(*shown, QStringList({"EmptyTrash(off)"}));
@@ -469,6 +476,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     t.m.MainPage->setValue(1);
     NavFixture::Messages yes;
     t.m.SubConfirmDel();
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
     EXPECT_NE(t.lastChange(), before);
     EXPECT_EQ(t.m.MainPage->Value(), 0);
@@ -500,6 +508,7 @@ TEST(NavigationTrash, RestoreAndDeleteForGood)
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ID=9"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
     // The tag only record 9 carried is gone from the dictionary.
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_FALSE(t.m.Var_Tags.contains("5_%"));
     EXPECT_EQ(t.m.RecordID, "9");
 }
@@ -516,6 +525,7 @@ TEST(NavigationTrash, EmptyingTheTrash)
     NavFixture::Messages yes;
     t.m.MainPage->setValue(1);
     t.m.SubConfirmEmptyTrash();
+    ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement vider la corbeille?");
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 0);
     EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);
@@ -643,6 +653,103 @@ TEST(FolderMenuItems, MoveAndCategorise)
     FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=1"), "");
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=3"), "Maison d'été");
+}
+
+} // namespace
+
+namespace {
+
+// Makes the window the active one and waits until it is.
+bool activate(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000);
+}
+
+TEST(NavigationList, TheRenameBoxTakesTheFocusWhenItOpens)
+{
+    NavMain t;
+    ASSERT_TRUE(activate(t.m));
+    // Typing went to the search field before the box opened.
+    t.m.BVSearchField1->FieldSearch->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.BVSearchField1->FieldSearch->hasFocus(); }, 2000));
+    t.nav()->editCaption(t.row("IN"));
+    QWidget *editor = t.nav()->captionEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor; }, 2000));
+    QTest::keyClicks(QApplication::focusWidget(), "Zz");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(editor)->text(), "Zz");
+    EXPECT_TRUE(t.m.BVSearchField1->FieldSearch->text().isEmpty());
+
+    // Another window active at the opening: the box's window comes first.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+    QWidget other;
+    ASSERT_TRUE(activate(other));
+    t.nav()->editCaption(t.row("DO"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return t.nav()->captionEditor() && QApplication::focusWidget() == t.nav()->captionEditor(); }, 2000));
+    EXPECT_EQ(QApplication::activeWindow(), &t.m);
+}
+
+// Keys typed into a text control never reach the document list: no row is
+// selected or deselected, nothing asks to delete.
+TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
+{
+    NavMain t;
+    ASSERT_TRUE(activate(t.m));
+    NavFixture::Messages asked(QStringLiteral("no"));
+    const auto setUpList = [&] {
+        t.selectRecords({1, 2, 3});
+        t.m.BVListItems->setSelected(0, false);
+        t.m.BVListItems->setSelected(2, false);
+        t.m.BVListItems->setListIndex(1);
+    };
+    const auto listUntouched = [&] {
+        return t.m.BVListItems->ListCount() == 3 && t.m.BVListItems->SelCount() == 1 && t.m.BVListItems->Selected(1);
+    };
+    const std::pair<const char *, std::function<QWidget *()>> controls[] = {
+        {"search field", [&]() -> QWidget * { return t.m.BVSearchField1->FieldSearch; }},
+        {"rename box",
+         [&] {
+             t.nav()->editCaption(t.row("IN"));
+             return t.nav()->captionEditor();
+         }},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier},
+        {Qt::Key_Up, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier},      {Qt::Key_Return, Qt::NoModifier},
+    };
+    for (const auto &[name, open] : controls) {
+        for (const auto &[key, mods] : keys) {
+            setUpList();
+            QWidget *control = open();
+            ASSERT_NE(control, nullptr) << name;
+            control->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, 2000)) << name;
+            EXPECT_FALSE(KeyWatch::windowHasKeys(&t.m)) << name;
+            // Through the window, as the platform delivers it: shortcuts first.
+            QTest::keyClick(t.m.windowHandle(), key, mods);
+            QApplication::processEvents();
+            EXPECT_TRUE(listUntouched()) << name << " key " << key;
+            EXPECT_TRUE(asked.shown.isEmpty()) << name << " key " << key;
+            if (QWidget *editor = t.nav()->captionEditor()) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(editor, &escape);
+            }
+        }
+    }
+    // The same keys reach the list when it has the focus.
+    setUpList();
+    t.m.BVListItems->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.BVListItems->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    EXPECT_TRUE(KeyWatch::windowHasKeys(&t.m));
+    QTest::keyClick(t.m.windowHandle(), Qt::Key_Backspace);
+    EXPECT_EQ(asked.shown.size(), 1);
+    QTest::keyClick(t.m.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(t.m.BVListItems->SelCount(), 3);
 }
 
 } // namespace

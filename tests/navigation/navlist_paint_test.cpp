@@ -1,15 +1,19 @@
 #include "app/bvmodule.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 
 #include "navfixture.h"
+#include "common/testwait.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,7 @@ struct Shown
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
+        waitForList(m);
         m.show();
         QApplication::processEvents();
     }
@@ -90,6 +95,25 @@ TEST(NavListDrawing, MarkedRowsAndBadges)
     BVModule::AppActive = true;
 }
 
+// Counts come from a worker while the user may be renaming a row: the
+// typed caption stays in the editor, and the new count is drawn.
+TEST(NavListDrawing, ACountArrivingWhileACaptionIsEditedKeepsTheTypedText)
+{
+    Shown s;
+    NavList *nav = s.nav();
+    const int in = nav->findRow(CellCode, "IN");
+    nav->editCaption(in);
+    auto *editor = s.m.ListDB->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->setText("Mes factures");
+    nav->setCell(in, CellCount, "999");
+    QApplication::processEvents();
+    EXPECT_EQ(editor->text(), "Mes factures");
+    EXPECT_EQ(nav->cell(in, CellCount), "999");
+}
+
+// The tree on screen draws each row as paintRow does, the filter markers
+// included. With KARTOVEX_SHOTS set the picture is kept.
 TEST(NavListDrawing, Screenshot)
 {
     Shown s;
@@ -102,7 +126,24 @@ TEST(NavListDrawing, Screenshot)
     QApplication::processEvents();
     const QImage shot = s.m.ListDB->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/kartovex_navigation_list.png")));
+    TestWait::keepShot(shot, QStringLiteral("navigation_list.png"));
+
+    const QImage view = s.m.ListDB->viewport()->grab().toImage();
+    const qreal dpr = view.devicePixelRatio();
+    // The tree's items in flat row order.
+    QList<QTreeWidgetItem *> items;
+    for (QTreeWidgetItemIterator it(s.m.ListDB); *it; ++it)
+        items << *it;
+    ASSERT_EQ(items.size(), nav->rowCount());
+    const int plain = nav->findRow(CellCode, "DB");
+    for (const char *caption : {"O'Brien", "12 derniers mois"}) {
+        const int row = nav->findRow(CellCaption, caption);
+        ASSERT_GE(row, 0) << caption;
+        const QRect place = s.m.ListDB->visualItemRect(items[row]);
+        const QColor marker = s.rowPicture(row).pixelColor(1, 10);
+        EXPECT_NE(marker, s.rowPicture(plain).pixelColor(1, 10)) << caption << " is marked";
+        EXPECT_EQ(view.pixelColor(int(1 * dpr), int((place.top() + 10) * dpr)), marker) << caption;
+    }
 }
 
 } // namespace

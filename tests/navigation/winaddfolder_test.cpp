@@ -7,6 +7,8 @@
 #include "navigation/winaddfolder.h"
 
 #include "navfixture.h"
+#include "common/testwait.h"
+#include "kit/pictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,7 +190,24 @@ TEST(WinAddFolder, Screenshot)
     const QImage shot = s.sheet->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(580, 272));
     EXPECT_TRUE(s.banner());
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/kartovex_winaddfolder.png")));
+    TestWait::keepShot(shot, QStringLiteral("winaddfolder.png"));
+
+    // The colour well and the folder picture show the chosen colour.
+    const QColor chosen = Pictures::folderColor(56);
+    ASSERT_GT(chosen.hsvSaturation(), 60);
+    const auto hueNear = [&](const QColor &c) {
+        const int d = std::abs(c.hsvHue() - chosen.hsvHue());
+        return c.hsvSaturation() > 40 && std::min(d, 360 - d) <= 25;
+    };
+    QWidget *well = s.sheet->CanvasColor;
+    const QPoint wellAt = well->mapTo(s.sheet.get(), QPoint((well->width() - 20) / 2, well->height() / 2));
+    EXPECT_TRUE(hueNear(shot.pixelColor(wellAt))) << shot.pixelColor(wellAt).name().toStdString();
+    QWidget *folder = s.sheet->CanvasFolder;
+    int tinted = 0;
+    for (int y = 0; y < folder->height(); ++y)
+        for (int x = 0; x < folder->width(); ++x)
+            tinted += hueNear(shot.pixelColor(folder->mapTo(s.sheet.get(), QPoint(x, y))));
+    EXPECT_GT(tinted, folder->width() * folder->height() / 10) << "the folder picture in the chosen colour";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "exportfixture.h"
 #include "kit/bvmsg.h"
 #include "mainwindow/canvas.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "output/winexport.h"
 #include "platform/dialogs.h"
@@ -83,6 +84,7 @@ struct ExportMain
         ASSERT_TRUE(m.db->Connect());
         m.SubConnectDocList();
         m.SubReadItem();
+        ASSERT_TRUE(waitForList(m));
     }
     void select(std::initializer_list<qint64> ids)
     {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace {
@@ -115,17 +116,55 @@ TEST_F(FileOpsTest, WriteAndReadWholeFiles)
     EXPECT_EQ(entries(), QStringList({QStringLiteral("f.bin")}));
 }
 
+// Root passes every permission check. While this lives, the calling thread
+// reaches files as "nobody" (its file system identity), which drops root's
+// overriding rights; for anyone else it changes nothing.
+class WithoutRootRights
+{
+public:
+    WithoutRootRights()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_was = ::setfsuid(65534);
+        m_changed = true;
+    }
+    ~WithoutRootRights()
+    {
+        if (m_changed)
+            ::setfsuid(m_was);
+    }
+    WithoutRootRights(const WithoutRootRights &) = delete;
+    WithoutRootRights &operator=(const WithoutRootRights &) = delete;
+
+    // The identity now in force for file access.
+    static uid_t current() { return uid_t(::setfsuid(uid_t(-1))); }
+
+private:
+    int m_was = 0;
+    bool m_changed = false;
+};
+
 TEST_F(FileOpsTest, ReadOnlyFolderDeniesAccess)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
     write(QStringLiteral("a.pdf"), "A");
     ASSERT_EQ(FileOps::makeFolder(path(QStringLiteral("ro"))), FileOps::NoError);
-    QFile::setPermissions(path(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("ro/a.pdf"))), FileOps::AccessDenied);
-    EXPECT_EQ(FileOps::writeFile(path(QStringLiteral("ro/b")), "B"), FileOps::AccessDenied);
-    EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("ro/sub"))), FileOps::AccessDenied);
-    EXPECT_FALSE(FileOps::isFolderWritable(path(QStringLiteral("ro"))));
+    const auto everyone = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                          | QFile::ExeOther;
+    // The test folder and the source open to every user, the folder read-only.
+    QFile::setPermissions(dir.path(), everyone | QFile::WriteOwner);
+    QFile::setPermissions(path(QStringLiteral("a.pdf")), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile::setPermissions(path(QStringLiteral("ro")), everyone);
+    {
+        const WithoutRootRights asUser;
+        ASSERT_NE(WithoutRootRights::current(), 0u);
+        EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("ro/a.pdf"))), FileOps::AccessDenied);
+        EXPECT_EQ(FileOps::writeFile(path(QStringLiteral("ro/b")), "B"), FileOps::AccessDenied);
+        EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("ro/sub"))), FileOps::AccessDenied);
+        EXPECT_FALSE(FileOps::isFolderWritable(path(QStringLiteral("ro"))));
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("a.pdf"), QStringLiteral("ro")}));
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("ro"))).isEmpty()) << "nothing was left in the read-only folder";
     QFile::setPermissions(path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

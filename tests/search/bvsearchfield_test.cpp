@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/bvmodule.h"
+#include "common/testwait.h"
 
 namespace {
 
@@ -73,15 +74,12 @@ TEST(BVSearchField, FocusRingTransparencyNeverBelowTheFloor)
 
 TEST(BVSearchField, ClearButtonLookTable)
 {
-    struct Case { bool empty, pressed, over; Look look; };
+    struct Case { bool empty, over; Look look; };
     const Case cases[] = {
-        {false, false, true, Look::Dark}, {false, true, true, Look::Dark},   {false, false, false, Look::Light},
-        {false, true, false, Look::Light}, {true, true, true, Look::Dark},    {true, true, false, Look::Light},
-        {true, false, true, Look::Light},  {true, false, false, Look::None},
+        {false, true, Look::Dark}, {false, false, Look::Light}, {true, true, Look::None}, {true, false, Look::None},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BVSearchField::clearLook(c.empty, c.pressed, c.over), c.look)
-            << c.empty << c.pressed << c.over;
+        EXPECT_EQ(BVSearchField::clearLook(c.empty, c.over), c.look) << c.empty << c.over;
 }
 
 TEST(BVSearchField, OpensEmptyWithItsCueAndDefaultGeometry)
@@ -269,12 +267,12 @@ TEST(BVSearchField, ScreenshotShowsBoxRingAndClearButton)
     Host h;
     h.window.setFocus();
     const QImage rest = h.field->grab().toImage();
-    rest.save("/tmp/kartovex-searchfield-empty.png");
+    TestWait::keepShot(rest, QStringLiteral("searchfield-empty.png"));
     h.field->AddText("facture garage");
     h.field->UseSearchPlus();
     QApplication::processEvents();
     const QImage typed = h.field->grab().toImage();
-    typed.save("/tmp/kartovex-searchfield-typed.png");
+    TestWait::keepShot(typed, QStringLiteral("searchfield-typed.png"));
 
     const qreal dpr = typed.devicePixelRatio();
     const auto at = [dpr](const QImage &image, int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };

@@ -20,6 +20,7 @@
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "search/bvsearchfield.h"
 #include "search/searchfixtures.h"
@@ -56,7 +57,7 @@ QVector<Item> itemsOf(const QMenu *menu)
 }
 
 // Lets events run until the condition holds or the time is up.
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -126,6 +127,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         main->SubDBOpen("Open.kartovexdb");
         ASSERT_TRUE(main->db->isConnected());
+        ASSERT_TRUE(waitForList(*main));
         field = main->BVSearchField1;
     }
     void TearDown() override
@@ -240,18 +242,21 @@ TEST_F(SearchWindow, ModeChoiceSwitchesSearchAllReloadsAndShowsItsMagnifier)
     // The open archive Delta holds "central" only in a page's text.
     main->SubDBOpen("Delta.kartovexdb");
     field->Text("central");
+    ASSERT_TRUE(waitForList(*main));
     EXPECT_TRUE(listedCompanies().isEmpty());
     const QImage plain = field->IcSearch;
     QVector<Item> seen;
 
     chooseFromNextMenu(&seen, "All");
     main->BVSearchField1_Menu(field);
+    ASSERT_TRUE(waitForList(*main));
     EXPECT_TRUE(main->settings.SearchAll);
     EXPECT_EQ(listedCompanies(), QStringList({"Banque Roche"}));
     EXPECT_EQ(field->IcSearch, BVSearchField::fullTextMagnifier());
 
     chooseFromNextMenu(&seen, "Meta");
     main->BVSearchField1_Menu(field);
+    ASSERT_TRUE(waitForList(*main));
     EXPECT_FALSE(main->settings.SearchAll);
     EXPECT_TRUE(listedCompanies().isEmpty());
     EXPECT_EQ(field->IcSearch, plain);
@@ -269,23 +274,37 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
         }
         ASSERT_TRUE(writer.commit());
     }
+    // What the list held when each first page was shown, the loader then on.
+    QVector<qint64> firstPages;
+    QVector<bool> loading;
+    QObject::connect(main.get(), &Main::ListShown, [&] {
+        firstPages << main->BVListItems->ListCount();
+        loading << (main->TimerUpdateSearch->isActive() && main->docListState->SearchOffset == 1250);
+    });
     QSignalSpy searches(field, &BVSearchField::Search);
     field->SetFocus();
     QTest::keyClick(field->FieldSearch, 'g');
     EXPECT_EQ(searches.count(), 1);
-    EXPECT_EQ(main->BVListItems->ListCount(), 1250);
-    EXPECT_TRUE(main->TimerUpdateSearch->isActive());
+    ASSERT_TRUE(waitForList(*main));
+    ASSERT_EQ(firstPages.size(), 1);
+    EXPECT_EQ(firstPages.last(), 1250);
+    EXPECT_TRUE(loading.last());
     // One batch arrives...
     ASSERT_TRUE(waitFor([this] { return main->BVListItems->ListCount() > 1250; }));
     // ...and the next keystroke starts again from the first page of its query.
     QTest::keyClick(field->FieldSearch, 'a');
     EXPECT_EQ(searches.count(), 2);
-    EXPECT_EQ(main->BVListItems->ListCount(), 1250);
-    EXPECT_EQ(main->docListState->SearchOffset, 1250);
+    ASSERT_TRUE(waitForList(*main));
+    ASSERT_EQ(firstPages.size(), 2);
+    EXPECT_EQ(firstPages.last(), 1250);
+    EXPECT_TRUE(loading.last());
+    // Keys typed before the list answered: only the last text is shown.
     QTest::keyClicks(field->FieldSearch, "rage 29");
     EXPECT_EQ(searches.count(), 9);
+    ASSERT_TRUE(waitForList(*main));
+    ASSERT_EQ(firstPages.size(), 3);
     // "garage 29", 290 to 299 and 2900 to 2999: 111 records, all at once.
-    EXPECT_EQ(main->BVListItems->ListCount(), 111);
+    EXPECT_EQ(firstPages.last(), 111);
     ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
     EXPECT_EQ(main->BVListItems->ListCount(), 111);
 }
@@ -301,6 +320,7 @@ TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
     }
     main->UserItemsSort = " order by upper(Name) DESC";
     field->Text("garage");
+    ASSERT_TRUE(waitForList(*main));
     ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
     ASSERT_EQ(listedCompanies(), QStringList({"Garage Two", "Garage Open"}));
     main->BVListItems->setListIndex(0);
@@ -308,6 +328,7 @@ TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
     QTest::mouseClick(field->CanvasDelete, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(field->Text(), "");
     EXPECT_TRUE(main->UserItemsSort.isEmpty());
+    ASSERT_TRUE(waitForList(*main));
     ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
     // Both records listed again by the default sort, and none selected.
     EXPECT_EQ(main->BVListItems->ListCount(), 2);

@@ -308,10 +308,18 @@ TEST(BVPreview, WheelKeepsTheDetailsInsideTheArea)
 
     // A real wheel notch down scrolls the text up by 15 pixels.
     p.show();
-    QWheelEvent notch(QPointF(20, 20), p.CanvasPreview->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(p.CanvasPreview, &notch);
+    const auto notch = [&] {
+        QWheelEvent wheel(QPointF(20, 20), p.CanvasPreview->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(p.CanvasPreview, &wheel);
+    };
+    notch();
     EXPECT_EQ(p.scrollPos, -15);
+    // On the document page the canvas is disabled against clicks; the details
+    // still scroll to their end.
+    p.CanvasPreview->setEnabled(false);
+    notch();
+    EXPECT_EQ(p.scrollPos, -30);
 }
 
 TEST(BVPreview, TitleDragOnlyInManualModeBetween18AndTheMaximum)

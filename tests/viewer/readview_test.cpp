@@ -229,6 +229,15 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     EXPECT_TRUE(values.contains(QStringLiteral("Tags=a, b, c")));
     EXPECT_TRUE(values.contains(QStringLiteral("Montant=EUR  12.50")));
     EXPECT_TRUE(values.contains(QStringLiteral("Fichier=a.pdf\nb.jpg\nc.jpg")));
+    // The captions the user gave the date fields (this record has a date only).
+    f.m.Var_Category = QStringLiteral("Rubrique");
+    f.m.Var_Date = QStringLiteral("Reçu le");
+    f.m.Var_Date2 = QStringLiteral("Payé le");
+    f.m.SubReadPreview();
+    QStringList labels;
+    for (const auto &e : ViewLogic::parseDetail(panel->detail))
+        labels << e.label;
+    EXPECT_TRUE(labels.contains(QStringLiteral("Reçu le"))) << labels.join(u'|').toStdString();
 
     // A page added meanwhile is not counted again: only the buttons move.
     f.m.db->InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});

@@ -1,10 +1,12 @@
-// Pictures of the document page and the preview panel, written under /tmp
-// for a person to look at; each also checks what must be on it.
+// Pictures of the document page and the preview panel, kept for a person to
+// look at when KARTOVEX_SHOTS names a folder; each also checks what must be
+// on it.
 
 #include "app/app.h"
 #include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
@@ -15,27 +17,31 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString shotPath(const QString &name) { return QDir::temp().filePath(QStringLiteral("kartovex-viewer-") + name + ".png"); }
-
 QImage save(QWidget *w, const QString &name)
 {
-    // The PDF view renders its pages in the background.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
     const QImage img = w->grab().toImage();
-    img.save(shotPath(name));
+    TestWait::keepShot(img, QStringLiteral("viewer-") + name + ".png");
     return img;
+}
+
+// Whether `area` of the picture holds dark ink (drawn text).
+bool inked(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                return true;
+    return false;
 }
 
 // An invoice of eight lines.
@@ -76,6 +82,11 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     m.SubReadPreview();
     m.ButtonViewDoc_Action();
     ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Pdf);
+    // The PDF view renders its pages in the background: the page's text
+    // shows up in the view once it has.
+    const QRect pdfView = m.windowRect(m.HTMLScan).adjusted(4, 4, -4, -4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.Surface->grab().toImage(), pdfView); }, 10000))
+        << "no text of the PDF page in the view";
     const QImage pdf = save(m.Surface, QStringLiteral("document-pdf"));
     const QRect bar = m.windowRect(m.CanvasFondView);
     EXPECT_EQ(pdf.pixelColor(bar.left() + 5, bar.top() + 10), QColor(62, 62, 62));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QTest>
+
+#include "mainwindow/main.h"
+
+// The list's reloads and the navigation counts come from worker threads:
+// waits (running the event loop) until the newest reload's first page and
+// its counts are shown. False when they did not come within ten seconds.
+inline bool waitForList(Main &m)
+{
+    return QTest::qWaitFor([&m] { return !m.listWorkPending(); }, 10000);
+}
+
+// Waits until a maintenance pass has ended and its end step has run.
+inline bool waitForPass(Main &m)
+{
+    return QTest::qWaitFor([&m] { return !m.maintenancePassRunning(); }, 30000) && waitForList(m);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVariant>
+
+#include "archive/database.h"
+
+// Every row of the record tables (Item, Scan, DocIndex) with its rowid and
+// every value, bytes as hex: equal dumps mean nothing was left changed.
+inline QStringList dumpRecords(Database &db)
+{
+    QStringList rows;
+    for (const char *table : {"Item", "Scan", "DocIndex"}) {
+        auto set = db.SQLSelect(QStringLiteral("SELECT rowid,* FROM %1 order by rowid").arg(QLatin1String(table)));
+        if (!set) {
+            rows << QStringLiteral("%1: %2").arg(QLatin1String(table), db.ErrorMessage());
+            continue;
+        }
+        for (; !set->atEnd(); set->MoveNext()) {
+            QStringList values{QLatin1String(table)};
+            for (int c = 0; c < set->FieldCount(); ++c) {
+                const QVariant v = set->value(c);
+                values << (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                : v.toString());
+            }
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "archive/database.h"
+#include "common/archivebuilder.h"
+#include "common/listwait.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docliststate.h"
+#include "doclist/docrow.h"
+#include "mainwindow/main.h"
+#include "search/bvsearchfield.h"
+
+namespace {
+
+// A main window on an archive of `perName` records named "alpha n" and as
+// many named "beta n": enough rows that the list query runs through many
+// checks of its connection, where the tests hold it.
+struct ReloadMain
+{
+    TempArchive a;
+    Main m;
+
+    explicit ReloadMain(int perName = 300)
+    {
+        QVector<ArchiveRecord> records;
+        for (int i = 0; i < perName; ++i) {
+            for (const char *name : {"alpha", "beta"}) {
+                ArchiveRecord r;
+                r.name = QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(i);
+                records << r;
+            }
+        }
+        a.add(records);
+        m.db->setDatabaseFile(a.path);
+        m.db->Connect();
+        m.SubConnectDocList();
+        shown = QObject::connect(&m, &Main::ListShown, [this] { companies.append(listedCompanies()); });
+    }
+    ~ReloadMain()
+    {
+        QObject::disconnect(shown);
+        Database::setProgressObserver({});
+    }
+
+    // The distinct first words of the listed companies ("alpha", "beta").
+    QStringList listedCompanies() const
+    {
+        QStringList words;
+        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r) {
+            const QString word = m.BVListItems->Cell(r, DocRow::CellCompany).section(' ', 0, 0);
+            if (!words.contains(word))
+                words << word;
+        }
+        return words;
+    }
+    bool lists(const QString &name) const
+    {
+        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
+            if (m.BVListItems->Cell(r, DocRow::CellCompany) == name)
+                return true;
+        return false;
+    }
+
+    // What the list showed at each first page, in order.
+    QVector<QStringList> companies;
+    QMetaObject::Connection shown;
+};
+
+// Holds the worker's statement at its first check until `release` holds
+// (or ten seconds passed); `entered` tells the test that it is held.
+void holdFirstCheck(std::atomic<bool> &entered, std::function<bool()> release)
+{
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    Database::setProgressObserver([first, &entered, release] {
+        if (!first->exchange(false))
+            return;
+        entered = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+}
+
+} // namespace
+
+TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
+{
+    ReloadMain d;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    holdFirstCheck(entered, [&] { return released.load(); });
+
+    d.m.BVSearchField1->Text("alpha");
+    d.m.SubReadItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    // The window answers while the query runs.
+    EXPECT_TRUE(d.m.listWorkPending());
+    d.m.BVSearchField1->Text("beta");
+    d.m.SubReadItem();
+    released = true;
+
+    ASSERT_TRUE(waitForList(d.m));
+    ASSERT_EQ(d.companies.size(), 1) << "only the newest reload reached the list";
+    EXPECT_EQ(d.companies[0], QStringList({"beta"}));
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 300);
+    EXPECT_EQ(d.m.docListState->SearchIDs.size(), 300);
+}
+
+TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)
+{
+    ReloadMain d(50);
+    for (const char *text : {"a", "al", "alp", "b", "be", "bet", "beta 4"})
+    {
+        d.m.BVSearchField1->Text(text);
+        d.m.SubReadItem();
+    }
+    ASSERT_TRUE(waitForList(d.m));
+    ASSERT_FALSE(d.companies.isEmpty());
+    EXPECT_EQ(d.companies.last(), QStringList({"beta"}));
+    // "beta 4" and "beta 40" to "beta 49".
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 11);
+}
+
+TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
+{
+    ReloadMain d;
+    std::atomic<bool> entered{false};
+    // The reload's statement holds its read lock until the save waits for it.
+    holdFirstCheck(entered, [] { return Database::writersWaiting(); });
+
+    d.m.SubReadItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    ASSERT_TRUE(d.m.db->InsertRecord("Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
+                                              {"Search", QString("gamma saved")}, {"ToDel", false}}));
+    EXPECT_TRUE(d.m.db->Commit()) << qPrintable(d.m.db->ErrorMessage());
+
+    ASSERT_TRUE(waitForList(d.m));
+    ASSERT_EQ(d.companies.size(), 1);
+    EXPECT_TRUE(d.lists("gamma saved")) << "the reload ran again after the save";
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 601);
+}
+
+TEST(ListReload, TheOldRowsStayUntilTheNewFirstPageComes)
+{
+    ReloadMain d;
+    d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
+    ASSERT_EQ(d.m.BVListItems->ListCount(), 600);
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    holdFirstCheck(entered, [&] { return released.load(); });
+    d.m.BVSearchField1->Text("beta");
+    d.m.SubReadItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 600);
+    released = true;
+    ASSERT_TRUE(waitForList(d.m));
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 300);
+}
+
+TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
+{
+    ReloadMain d;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    holdFirstCheck(entered, [&] { return released.load(); });
+    d.m.SubReadItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    d.m.db->Close();
+    d.m.db->setDatabaseFile(QString());
+    released = true;
+    ASSERT_TRUE(waitForList(d.m));
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
+    EXPECT_TRUE(d.companies.isEmpty());
+}

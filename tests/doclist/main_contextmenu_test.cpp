@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/app.h"
+#include "common/archivebuilder.h"
+#include "doclist/archivedump.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/categorylist.h"
+#include "mainwindow/main.h"
+#include "viewer/viewerstate.h"
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+struct Row
+{
+    qint64 id;
+    bool selected = true;
+    bool inTrash = false;
+    QString company = QStringLiteral("Garage");
+    QString category;
+};
+
+// A main window on the archive "Home.kartovexdb" of a temporary archive
+// folder, with a caches folder and the pop-ups the editor fills; messages
+// are answered by `answer` and recorded.
+class MenuWindow : public ::testing::Test
+{
+protected:
+    MenuWindow() : a(ArchiveBuilder(), QStringLiteral("Home.kartovexdb")) {}
+
+    void SetUp() override
+    {
+        saved = {App::DBPath, App::CachesPath};
+        App::DBPath = a.dir.path();
+        App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
+        ASSERT_TRUE(QDir().mkpath(App::CachesPath));
+        m.db->setDatabaseFile(a.path);
+        ASSERT_TRUE(m.db->Connect());
+        m.settings.LastOpenDB = QStringLiteral("Home.kartovexdb");
+        m.Var_Book = {{"IN", "Factures"}, {"RE", "Reçus"}};
+        m.BookOrder = {"IN", "RE"};
+        m.Var_Category = QStringLiteral("Rubrique");
+        m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
+        m.PopupContract->addItems({"Non", "En cours", "En cours jusqu'au", "À résilier avant le", "Expiré le"});
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages.append(shown);
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        BVMsg::setScript({});
+        App::DBPath = saved.first;
+        App::CachesPath = saved.second;
+    }
+
+    // Records 1 (two pages), 2 (three pages) and 3 (one page, no text row).
+    void addThree()
+    {
+        ArchiveRecord one;
+        one.name = "Un";
+        one.pages = {pdfPage("un a"), pdfPage("un b")};
+        ArchiveRecord two;
+        two.name = "Deux";
+        two.pages = {pdfPage("deux a"), pdfPage("deux b"), pdfPage("deux c")};
+        ArchiveRecord three;
+        three.name = "Trois";
+        ArchivePage picture = jpegPage();
+        picture.text = QString();
+        three.pages = {picture};
+        ASSERT_EQ(a.add({one, two, three}), QVector<qint64>({1, 2, 3}));
+    }
+
+    // The list's rows, in this order.
+    void list(const QVector<Row> &rows)
+    {
+        m.BVListItems->DeleteAllRows();
+        for (const Row &r : rows) {
+            m.BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 i = m.BVListItems->LastIndex();
+            m.BVListItems->setCell(i, DocRow::CellCompany, r.company);
+            m.BVListItems->setCell(i, DocRow::CellReference, QStringLiteral("F-%1").arg(r.id));
+            m.BVListItems->setCell(i, DocRow::CellCategory, r.category);
+            m.BVListItems->setCell(i, DocRow::CellInTrash, r.inTrash ? QStringLiteral("X") : QString());
+            m.BVListItems->setCell(i, DocRow::CellID, QString::number(r.id));
+            m.BVListItems->setSelected(i, r.selected);
+        }
+    }
+
+    QStringList column(const QString &sql)
+    {
+        QStringList values;
+        auto set = m.db->SQLSelect(sql);
+        for (; set && !set->atEnd(); set->MoveNext())
+            values << set->text(0);
+        return values;
+    }
+
+    TempArchive a;
+    Main m;
+    std::pair<QString, QString> saved;
+    QVector<BVMsg::Shown> messages;
+    QString answer = QStringLiteral("yes");
+};
+
+// What the next pop-up menu held: each entry reads "tag caption", with "(x)"
+// when checked; submenu headers read "[caption]". `fired` once looked.
+struct MenuSeen
+{
+    QStringList entries;
+    bool fired = false;
+    bool contains(const QString &entry) const { return entries.contains(entry); }
+    std::string text() const { return entries.join(" ; ").toStdString(); }
+};
+
+// Walks the next pop-up menu (submenus included), then chooses the entry
+// tagged `choose` or closes the menu without a choice.
+std::shared_ptr<MenuSeen> onNextMenu(const QString &choose = {})
+{
+    auto seen = std::make_shared<MenuSeen>();
+    QTimer::singleShot(0, [seen, choose] {
+        seen->fired = true;
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *chosen = nullptr;
+        std::function<void(QMenu *)> walk = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                if (a->menu()) {
+                    seen->entries << "[" + a->text() + "]";
+                    walk(a->menu());
+                } else if (!a->isSeparator()) {
+                    seen->entries << a->data().toString() + " " + a->text() + (a->isChecked() ? "(x)" : "");
+                    if (!choose.isEmpty() && a->data().toString() == choose && !chosen)
+                        chosen = a;
+                }
+            }
+        };
+        walk(menu);
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    return seen;
+}
+
+TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
+{
+    ArchiveRecord r;
+    r.toDel = true;
+    const qint64 id = a.add(r);
+    m.resize(1200, 800);
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    list({{id, false, true}});
+
+    // A left click on the row opens no menu.
+    QWidget *canvas = m.BVListItems->childAt(10, 40);
+    ASSERT_NE(canvas, nullptr);
+    const QPoint rowPoint = canvas->mapTo(&m, QPoint(10, 10));
+    const auto none(onNextMenu());
+    QTest::mouseClick(m.windowHandle(), Qt::LeftButton, {}, rowPoint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return none->fired; }));
+    EXPECT_TRUE(none->entries.isEmpty());
+    EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"1"});
+
+    const auto seen(onNextMenu("Recover"));
+    QTest::mouseClick(m.windowHandle(), Qt::RightButton, {}, rowPoint);
+    EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::Cons_RecoverTrash());
+    EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"0"});
+    EXPECT_FALSE(m.db->inTransaction());
+}
+
+TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
+{
+    ArchiveRecord r;
+    r.category = "Auto";
+    a.add({r, r});
+    ASSERT_FALSE(m.MenuCategories->current(a.path, std::chrono::seconds(10)).isEmpty());
+    list({{1, true, false, "Smith & Co", "Auto"}, {2, false}});
+
+    const auto one(onNextMenu());
+    m.SubListContextMenu(0);
+    for (const QString &entry : {"Display " + Languages::Cons_Display(), QStringLiteral("CopyComp Smith && Co"),
+                                 QStringLiteral("DocTyp|IN Factures(x)"), QStringLiteral("DocTyp|RE Reçus"),
+                                 QStringLiteral("[Rubrique]"), QStringLiteral("CAT Auto(x)")})
+        EXPECT_TRUE(one->contains(entry)) << entry.toStdString() << " in " << one->text();
+    EXPECT_FALSE(one->contains("Group " + Languages::Cons_Group()));
+
+    // Several rows: the five single-record entries give way to "Group".
+    m.BVListItems->setSelected(1, true);
+    const auto two(onNextMenu());
+    m.SubListContextMenu(1);
+    EXPECT_TRUE(two->contains("Group " + Languages::Cons_Group()));
+    EXPECT_FALSE(two->contains("Display " + Languages::Cons_Display()));
+    EXPECT_FALSE(two->contains(QStringLiteral("DocTyp|IN Factures(x)")));
+
+    // Nothing selected: no menu, no row read.
+    m.BVListItems->setListIndex(-1);
+    const auto nothing(onNextMenu());
+    m.SubListContextMenu(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nothing->fired; }));
+    EXPECT_TRUE(nothing->entries.isEmpty());
+}
+
+TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
+{
+    addThree();
+    // Rows 0 and 1 selected, the click on row 1.
+    list({{1}, {2}, {3, false}});
+    m.SubListMenuAction(1, "Display", Languages::Cons_Display(), QString());
+    EXPECT_EQ(m.BVListItems->SelCount(), 1);
+    EXPECT_EQ(m.BVListItems->ListIndex(), 1);
+    EXPECT_FALSE(m.viewerState->ViewName.isEmpty());
+
+    list({{1, false}, {3}});
+    m.SubListMenuAction(0, "Edit", Languages::Cons_Edit(), QString());
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_EQ(m.RecordID, "3");
+    EXPECT_EQ(m.FieldCompany->text(), "Trois");
+}
+
+TEST_F(MenuWindow, CopyEntriesPutTheCellAsShownOnTheClipboard)
+{
+    list({{1, true, false, "Smith & Co"}});
+    QApplication::clipboard()->setText("before");
+    const auto dismissed(onNextMenu());
+    m.SubListContextMenu(0);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    const auto seen(onNextMenu("CopyComp"));
+    m.SubListContextMenu(0);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Smith & Co");
+}
+
+TEST_F(MenuWindow, RemoveDeletesForGoodOnlyRecordsAlreadyInTheTrash)
+{
+    struct Case
+    {
+        const char *tag;
+        bool firstInTrash;
+    };
+    for (const Case c : {Case{"Remove", false}, Case{"DelFromTrash", true}}) {
+        ArchiveRecord inTrash;
+        inTrash.toDel = true;
+        ArchiveRecord kept;
+        const qint64 trashed = a.add(inTrash);
+        const qint64 listed = a.add(kept);
+        messages.clear();
+        if (c.firstInTrash)
+            list({{trashed, true, true}, {listed, true, false}});
+        else
+            list({{listed, true, false}, {trashed, true, true}});
+        m.SubListMenuAction(0, c.tag, QString(), QString());
+        EXPECT_EQ(column(QStringLiteral("SELECT ToDel FROM Item where ID=%1").arg(listed)), QStringList{"1"}) << c.tag;
+        EXPECT_TRUE(column(QStringLiteral("SELECT ID FROM Item where ID=%1").arg(trashed)).isEmpty()) << c.tag;
+        EXPECT_EQ(messages.size(), 2) << c.tag; // one question per kind of row
+    }
+}
+
+TEST_F(MenuWindow, FolderAndCategoryEntriesChangeEverySelectedRecord)
+{
+    ArchiveRecord r;
+    r.category = "Auto";
+    a.add({r, r, r});
+    list({{1}, {2}, {3, false}});
+    struct Case
+    {
+        const char *tag;
+        const char *caption;
+        const char *sql;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"DocTyp|RE", "Reçus", "SELECT Typ FROM Item order by ID", {"RE", "RE", "IN"}},
+        {"CAT", "Santé", "SELECT Category FROM Item order by ID", {"Santé", "Santé", "Auto"}},
+        {"DELCAT", "", "SELECT Category FROM Item order by ID", {"", "", "Auto"}},
+    };
+    for (const Case &c : cases) {
+        list({{1}, {2}, {3, false}});
+        m.SubListMenuAction(0, c.tag, c.caption, QString());
+        EXPECT_EQ(column(c.sql), c.expected) << c.tag;
+    }
+}
+
+TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
+{
+    ArchiveRecord r;
+    r.name = "Garage";
+    a.add(r);
+    // A name Linux tells apart from "Office.kartovexdb".
+    const QString office = a.dir.filePath("Office.KartovexDB");
+    ASSERT_TRUE(ArchiveBuilder().write(office));
+    list({{1}});
+
+    const auto seen(onNextMenu("CopyTo"));
+    m.SubListContextMenu(0);
+    EXPECT_TRUE(seen->contains("CopyTo Office")) << seen->text();
+    EXPECT_FALSE(seen->contains("CopyTo Home"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].title, Languages::Cons_CopyToOK()) << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].text, "Home -> Office");
+    EXPECT_FALSE(QFileInfo::exists(a.dir.filePath("Office.kartovexdb")));
+    Database target(office);
+    ASSERT_TRUE(target.Connect());
+    auto names = target.SQLSelect("SELECT Name FROM Item");
+    ASSERT_TRUE(names && names->RowCount() == 1);
+    EXPECT_EQ(names->text(0), "Garage");
+}
+
+TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
+{
+    addThree();
+    const QStringList before = dumpRecords(*m.db);
+    list({{2}, {1}, {3}});
+
+    answer = "no";
+    m.SubListMenuAction(0, "Group", QString(), QString());
+    EXPECT_FALSE(m.RecordGroup);
+    EXPECT_EQ(m.MainPage->Value(), 0);
+
+    answer = "yes";
+    messages.clear();
+    m.SubListMenuAction(0, "Group", QString(), QString());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].operation, "Ask2");
+    EXPECT_EQ(messages[0].title, Languages::fillFirst(Languages::Cons_ConfirmGroup(), u"$$", "3"));
+    // The editor shows record 2 with the six pages it will have; nothing is
+    // written and no transaction waits meanwhile.
+    EXPECT_TRUE(m.RecordGroup);
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_EQ(m.RecordID, "2");
+    EXPECT_EQ(m.ListScan->topLevelItemCount(), 6);
+    EXPECT_FALSE(m.db->inTransaction());
+    EXPECT_EQ(dumpRecords(*m.db), before);
+
+    m.ButtonSave_Action();
+    EXPECT_FALSE(m.RecordGroup);
+    EXPECT_EQ(column("SELECT ID||':'||Name FROM Item"), QStringList{"2:Deux"});
+    EXPECT_EQ(column("SELECT ItemID||':'||Page FROM Scan order by rowid"),
+              QStringList({"2:1", "2:2", "2:3", "2:4", "2:5", "2:6"}));
+    EXPECT_EQ(column("SELECT ItemID||':'||OCR FROM DocIndex order by rowid"),
+              QStringList({"2:un a", "2:un b", "2:deux a", "2:deux b", "2:deux c"}));
+}
+
+TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
+{
+    addThree();
+    const QStringList before = dumpRecords(*m.db);
+    list({{2}, {1}, {3}});
+    m.SubGroupItems();
+    ASSERT_TRUE(m.RecordGroup);
+    // Unrelated commands that commit while the merge waits.
+    m.SubDBChanged();
+    m.SubDBSaveHideColumn();
+    EXPECT_EQ(dumpRecords(*m.db), before);
+    m.ButtonCancel_Action();
+    EXPECT_FALSE(m.RecordGroup);
+    EXPECT_EQ(m.MainPage->Value(), 0);
+    EXPECT_EQ(dumpRecords(*m.db), before);
+
+    // Leaving the form another way drops the merge too: a later edit of
+    // another record saves that record alone.
+    list({{2}, {1}, {3}});
+    m.SubGroupItems();
+    ASSERT_TRUE(m.RecordGroup);
+    m.MainPage->setValue(0);
+    EXPECT_FALSE(m.RecordGroup);
+    m.SubRecordEdit("3");
+    m.ButtonSave_Action();
+    EXPECT_EQ(column("SELECT ID FROM Item order by ID"), QStringList({"1", "2", "3"}));
+}
+
+TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
+{
+    struct Case
+    {
+        const char *name;
+        bool failBeforeGroup; // else the failure comes between the group and the save
+    };
+    for (const Case c : {Case{"at once", true}, Case{"at the save", false}}) {
+        // A fresh archive per case.
+        a.db.Close();
+        m.db->Close();
+        ASSERT_TRUE(QFile::remove(a.path));
+        ASSERT_TRUE(ArchiveBuilder().write(a.path));
+        ASSERT_TRUE(m.db->Connect());
+        addThree();
+        const QString trigger =
+            "CREATE TRIGGER refuse BEFORE DELETE ON Item WHEN old.ID=3 BEGIN SELECT RAISE(ABORT,'refused'); END";
+        if (c.failBeforeGroup)
+            ASSERT_TRUE(m.db->SQLExecute(trigger) && m.db->Commit());
+        const QStringList before = dumpRecords(*m.db);
+        list({{2}, {1}, {3}});
+        messages.clear();
+
+        m.SubGroupItems();
+        if (!c.failBeforeGroup) {
+            ASSERT_TRUE(m.RecordGroup) << c.name;
+            ASSERT_TRUE(m.db->SQLExecute(trigger) && m.db->Commit());
+            m.ButtonSave_Action();
+            EXPECT_EQ(m.MainPage->Value(), 2) << c.name; // the form stays for another try
+            m.ButtonCancel_Action();
+        }
+        ASSERT_EQ(messages.size(), 2) << c.name;
+        EXPECT_EQ(messages[1].operation, "Error") << c.name;
+        EXPECT_TRUE(messages[1].text.contains("refused")) << c.name << ": " << messages[1].text.toStdString();
+        EXPECT_FALSE(m.RecordGroup) << c.name;
+        EXPECT_EQ(m.MainPage->Value(), 0) << c.name;
+        EXPECT_FALSE(m.db->inTransaction()) << c.name;
+        EXPECT_EQ(dumpRecords(*m.db), before) << c.name;
+    }
+}
+
+} // namespace
