@@ -70,28 +70,9 @@ qint64 runReload(const Case &c, RunIDs runIDs, RunRows runRows)
     return total;
 }
 
-// The same statement through the C API: prepare, bind, step, read each column.
 qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64> *ids = nullptr)
 {
-    const QByteArray sql = st.sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        return -1;
-    BenchData::bindValues(stmt, st.values);
-    qint64 rows = 0;
-    std::size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (ids)
-            ids->append(sqlite3_column_int64(stmt, 0));
-        for (int col = 0; col < sqlite3_column_count(stmt); ++col) {
-            sqlite3_column_text(stmt, col);
-            bytes += std::size_t(sqlite3_column_bytes(stmt, col));
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(bytes);
-    return rows;
+    return BenchData::bareStatement(db, st.sql, st.values, ids);
 }
 
 double median(std::vector<double> values)

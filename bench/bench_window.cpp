@@ -144,41 +144,9 @@ private:
     double m_longest = 0;
 };
 
-// The list query's input as the window builds it from its state.
-ListQuery::Input windowInput(Main &m)
-{
-    ListQuery::Input in;
-    in.filters.record = m.activeRecordCondition();
-    in.filters.trash = m.activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
-    in.filters.date = m.activeDateCondition();
-    in.searchText = m.BVSearchField1->Text();
-    in.fullText = m.settings.SearchAll;
-    in.sort = m.UserItemsSort.isEmpty() ? m.SubDefaultSort() : m.UserItemsSort;
-    return in;
-}
-
-// A statement through the C API: prepare, bind, step, read every column.
 qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64> *ids = nullptr)
 {
-    const QByteArray sql = st.sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        return -1;
-    BenchData::bindValues(stmt, st.values);
-    qint64 rows = 0;
-    std::size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (ids)
-            ids->append(sqlite3_column_int64(stmt, 0));
-        for (int col = 0; col < sqlite3_column_count(stmt); ++col) {
-            sqlite3_column_text(stmt, col);
-            bytes += std::size_t(sqlite3_column_bytes(stmt, col));
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(bytes);
-    return rows;
+    return BenchData::bareStatement(db, st.sql, st.values, ids);
 }
 
 // The bare time of a reload's result: the ID list and the first page's rows.
@@ -318,7 +286,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         results.push_back(done - lastKey);
         QObject::disconnect(connection);
         state.SetIterationTime((done - lastKey) / 1000.0);
-        bares.push_back(bareReload(windowInput(*m)));
+        bares.push_back(bareReload(m->listQueryInput()));
     }
     report(state, stalls, results, bares);
     state.counters["rows"] = double(m->docListState->SearchIDs.size());
@@ -415,7 +383,7 @@ static void BM_FolderClick(benchmark::State &state)
         results.push_back(done - click);
         QObject::disconnect(connection);
         state.SetIterationTime((done - click) / 1000.0);
-        bares.push_back(bareReload(windowInput(*m)));
+        bares.push_back(bareReload(m->listQueryInput()));
     }
     report(state, stalls, results, bares);
 }

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QVector>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -299,6 +300,33 @@ inline void bindValues(sqlite3_stmt *stmt, const QVariantList &values)
             sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         }
     }
+}
+
+// A statement straight through the C API: prepare, bind, step, read every
+// column as text. The rows it gave (their first column into `ids` when
+// given), or -1 when it does not prepare.
+inline qint64 bareStatement(sqlite3 *db, const QString &sql, const QVariantList &values = {},
+                            QVector<qint64> *ids = nullptr)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        return -1;
+    bindValues(stmt, values);
+    qint64 rows = 0;
+    std::size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (ids)
+            ids->append(sqlite3_column_int64(stmt, 0));
+        for (int col = 0; col < sqlite3_column_count(stmt); ++col) {
+            sqlite3_column_text(stmt, col);
+            bytes += std::size_t(sqlite3_column_bytes(stmt, col));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
 }
 
 // The main() of a benchmark over the generated archive: makes (or reuses)

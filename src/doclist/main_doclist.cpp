@@ -158,19 +158,19 @@ QString Main::SubDefaultSort() const
     return ListQuery::defaultSort(settings.DefaultSort, settings.InverseSortDirection);
 }
 
-namespace {
-
-ListQuery::Input listInput(Main &m)
+ListQuery::Input Main::listQueryInput()
 {
     ListQuery::Input in;
-    in.filters.record = m.activeRecordCondition();
-    in.filters.trash = m.activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
-    in.filters.date = m.activeDateCondition();
-    in.searchText = m.BVSearchField1->Text();
-    in.fullText = m.settings.SearchAll;
-    in.sort = m.UserItemsSort.isEmpty() ? m.SubDefaultSort() : m.UserItemsSort;
+    in.filters.record = activeRecordCondition();
+    in.filters.trash = activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
+    in.filters.date = activeDateCondition();
+    in.searchText = BVSearchField1->Text();
+    in.fullText = settings.SearchAll;
+    in.sort = UserItemsSort.isEmpty() ? SubDefaultSort() : UserItemsSort;
     return in;
 }
+
+namespace {
 
 // A filler of the list that puts back the selection of before the reload
 // as its rows arrive.
@@ -309,7 +309,7 @@ void Main::SubReadItem()
     }
     // The filters, the search text and the sort as they stand now; the
     // statements run on the worker's own connection.
-    const ListQuery::Input input = listInput(*this);
+    const ListQuery::Input input = listQueryInput();
     const QLocale locale;
     const QString file = db->DatabaseFile();
     ListReads->submit(file, this, [this, input, now, locale, file](Database &reader, quint64) -> ReadWorker::Delivery {

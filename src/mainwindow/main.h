@@ -24,7 +24,7 @@ struct EditorState;
 struct IntakeState;
 struct NavigationState;
 struct ViewerState;
-namespace ListQuery { class RowReader; struct BatchRead; }
+namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
 namespace NavCounts { class Cache; }
 class ReadWorker;
 
@@ -405,6 +405,8 @@ public:
     bool listWorkPending() const;
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
+    // The list query of the window's filters, search text and sort as they stand.
+    ListQuery::Input listQueryInput();
     QString UserItemsSort;            // ORDER BY of the last heading click; "": the default sort
     std::unique_ptr<DocListState> docListState; // the reload under way (doclist/docliststate.h)
     QString Var_Company;              // the five field captions of the open archive
