@@ -185,7 +185,8 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     const double start = nowMs();
     auto m = std::make_unique<Main>();
     double firstRows = -1;
-    QObject::connect(m.get(), &Main::ListShown, m.get(), [&firstRows, &m, start] {
+    // Captures this function's locals: disconnected before it returns.
+    const QMetaObject::Connection shown = QObject::connect(m.get(), &Main::ListShown, m.get(), [&firstRows, &m, start] {
         if (firstRows < 0 && m->BVListItems->ListCount() > 0) {
             m->BVListItems->repaint();
             firstRows = nowMs() - start;
@@ -200,6 +201,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
         return m->TimerOpenMode == 0 && firstRows >= 0 && !m->listWorkPending() && !m->maintenancePassRunning();
     });
     const double stall = probe.stop();
+    QObject::disconnect(shown);
     if (!started || m->settings.LastOpenDB != kArchive)
         return nullptr;
     if (firstRowsMs)
