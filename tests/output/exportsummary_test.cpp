@@ -11,10 +11,9 @@ using namespace ExportSummary;
 
 namespace {
 
-// The golden files lie beside this source.
 QByteArray golden(const char *name)
 {
-    const QString path = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name);
+    const QString path = QDir(QStringLiteral(KARTOVEX_GOLDEN_DIR)).filePath(QString::fromLatin1(name));
     const QByteArray bytes = ExportFixture::readFile(path);
     EXPECT_FALSE(bytes.isEmpty()) << qPrintable(path);
     return bytes;
