@@ -291,6 +291,9 @@ TEST(BVPreview, WheelKeepsTheDetailsInsideTheArea)
     p.SetPicture(page(10, 10));
     p.SetDetail(detailOf(2));
     paintContent(p);
+    // How tall two entries are depends on the font in use: give the area a few pixels more than that.
+    p.resize(300, int(p.scrollHeight) + 18 + 8);
+    paintContent(p);
     ASSERT_LT(p.scrollHeight, p.height() - 18);
     p.CanvasPreview_MouseWheel(60);
     EXPECT_EQ(p.scrollPos, 0) << "a short text stays at the top";
