@@ -63,8 +63,9 @@ function(kartovex_test name)
   target_link_libraries(${name} PRIVATE ${T_LINKS} kartovex_test_main GTest::gtest GTest::gmock Qt6::Test)
   # Test sources compile unoptimised (far quicker); the code they test keeps the build type's flags.
   target_compile_options(${name} PRIVATE -O0)
+  # Tests that read checked-in files or the sources find them by these folders.
   target_compile_definitions(${name} PRIVATE
-      KARTOVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+      KARTOVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src" KARTOVEX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
   gtest_discover_tests(${name}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
       DISCOVERY_TIMEOUT 60)

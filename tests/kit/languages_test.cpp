@@ -118,7 +118,7 @@ TEST(Languages, EnglishTableCoversEveryTextWithTheSamePlaceholders)
 // English interface falls back to French.
 TEST(Languages, EnglishTableHasEveryKeyTheSourcesAskFor)
 {
-    const SourceKeys keys = keysInSources(QDir::cleanPath(QStringLiteral(KARTOVEX_FIXTURES_DIR "/../../src")));
+    const SourceKeys keys = keysInSources(QStringLiteral(KARTOVEX_SOURCE_DIR));
     // An empty kind means its pattern no longer matches the way the code writes keys.
     ASSERT_FALSE(keys.literal.isEmpty());
     ASSERT_FALSE(keys.stringized.isEmpty());

@@ -13,7 +13,7 @@ namespace {
 
 QByteArray golden(const char *name)
 {
-    const QString path = QDir(QStringLiteral(KARTOVEX_GOLDEN_DIR)).filePath(QString::fromLatin1(name));
+    const QString path = QDir(QStringLiteral(KARTOVEX_TESTS_DIR "/output/golden")).filePath(QString::fromLatin1(name));
     const QByteArray bytes = ExportFixture::readFile(path);
     EXPECT_FALSE(bytes.isEmpty()) << qPrintable(path);
     return bytes;

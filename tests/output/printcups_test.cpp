@@ -137,7 +137,7 @@ TEST(PrintCups, EveryPageReachesAFileBackedPrinterUnchanged)
     QList<QByteArray> printed;
     for (const QString &name : PrintFixture::namesIn(server.out)) {
         // The backend may still be writing: wait for the whole document.
-        QTest::qWaitFor([&] { return QFileInfo(server.out + "/" + name).size() > 0; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(server.out + "/" + name).size() > 0; }, 5000)) << qPrintable(name);
         printed << PrintFixture::bytesOf(server.out + "/" + name);
     }
     std::sort(printed.begin(), printed.end());
