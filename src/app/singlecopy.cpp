@@ -53,8 +53,8 @@ QString SingleCopy::Cons_LockNotMade(const QString &appFolder, const QString &la
                         QStringLiteral("Kartovex ne peut pas créer son verrou dans le dossier de données « $$ » "
                                        "(dossier absent ou protégé en écriture). Une deuxième ouverture sur cet "
                                        "ordinateur reste refusée, mais une ouverture du même dossier depuis un autre "
-                                       "ordinateur ou un autre compte ne peut pas être détectée. Rendez ce dossier "
-                                       "accessible en écriture."),
+                                       "ordinateur ne peut pas être détectée. Rendez ce dossier accessible en "
+                                       "écriture."),
                         lang),
         u"$$", QDir::toNativeSeparators(appFolder));
 }
