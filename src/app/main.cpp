@@ -79,6 +79,12 @@ int main(int argc, char *argv[])
     case SingleCopy::Start::AlreadyRunning:
         BVMsg::Info(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_AlreadyRunning());
         return 0;
+    case SingleCopy::Start::NotSure:
+        BVMsg::Error(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_LockNotSure(App::AppPath));
+        return 1;
+    case SingleCopy::Start::Unlocked:
+        BVMsg::Warning(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_LockNotMade(App::AppPath));
+        break;
     case SingleCopy::Start::First:
         break;
     }

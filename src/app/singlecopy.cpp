@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -45,6 +46,30 @@ QString SingleCopy::Cons_AlreadyRunning(const QString &lang)
                            lang);
 }
 
+QString SingleCopy::Cons_LockNotMade(const QString &appFolder, const QString &lang)
+{
+    return Languages::fillFirst(
+        Languages::text(QStringLiteral("App.Cons_LockNotMade"),
+                        QStringLiteral("Kartovex ne peut pas créer son verrou dans le dossier de données « $$ » "
+                                       "(dossier absent ou protégé en écriture). Une deuxième ouverture sur cet "
+                                       "ordinateur reste refusée, mais une ouverture du même dossier depuis un autre "
+                                       "ordinateur ne peut pas être détectée. Rendez ce dossier accessible en "
+                                       "écriture."),
+                        lang),
+        u"$$", QDir::toNativeSeparators(appFolder));
+}
+
+QString SingleCopy::Cons_LockNotSure(const QString &appFolder, const QString &lang)
+{
+    return Languages::fillFirst(
+        Languages::text(QStringLiteral("App.Cons_LockNotSure"),
+                        QStringLiteral("Kartovex ne peut pas créer son verrou dans le dossier de données « $$ » "
+                                       "(dossier absent ou protégé en écriture) ni vérifier autrement qu'il n'est pas "
+                                       "déjà ouvert : il ne démarre pas. Rendez ce dossier accessible en écriture."),
+                        lang),
+        u"$$", QDir::toNativeSeparators(appFolder));
+}
+
 QString SingleCopy::lockFile(const QString &appFolder)
 {
     return QDir(appFolder).filePath(QStringLiteral("Kartovex.lock"));
@@ -64,28 +89,38 @@ SingleCopy::Start SingleCopy::start()
     // The lock lasts as long as the copy runs, however long that is; only a
     // lock whose process has gone is stale.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError)
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        listen();
+        return Start::First;
+    }
+    if (lock->error() == QLockFile::LockFailedError)
         return askRunningCopy() ? Start::HandedOver : Start::AlreadyRunning;
-    m_lock = std::move(lock);
-    listen();
-    return Start::First;
+    // No lock file: the first copy to bind the socket is the one that runs.
+    const int bound = listen();
+    if (bound == 0)
+        return Start::Unlocked;
+    if (askRunningCopy())
+        return Start::HandedOver;
+    return bound == EADDRINUSE ? Start::AlreadyRunning : Start::NotSure;
 }
 
-bool SingleCopy::listen()
+int SingleCopy::listen()
 {
     m_server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_server < 0)
-        return false;
+        return errno;
     sockaddr_un address;
     const socklen_t length = addressOf(socketName(m_folder), address);
     if (::bind(m_server, reinterpret_cast<const sockaddr *>(&address), length) != 0 || ::listen(m_server, 4) != 0) {
+        const int error = errno;
         ::close(m_server);
         m_server = -1;
-        return false;
+        return error;
     }
     m_notifier = new QSocketNotifier(m_server, QSocketNotifier::Read);
     connect(m_notifier, &QSocketNotifier::activated, this, &SingleCopy::acceptRequest);
-    return true;
+    return 0;
 }
 
 void SingleCopy::acceptRequest()

@@ -17,26 +17,36 @@ class QSocketNotifier;
 // as it runs (a copy that was killed leaves a stale lock, which the next
 // start takes over) and listens on a local socket named after the folder.
 // A second start asks it to show its window and ends.
+//
+// Where the lock file cannot be made (no right to write in the folder), the
+// socket alone stands for it: it can be bound by one copy only, so a second
+// start on this computer still hands over; a copy on another computer
+// sharing the folder cannot be seen, which the user is told.
 class SingleCopy : public QObject
 {
     Q_OBJECT
 
 public:
     enum class Start {
-        First,         // this copy runs; it holds the lock
-        HandedOver,    // another copy runs and was asked to show its window
-        AlreadyRunning // another copy runs and could not be reached
+        First,          // this copy runs; it holds the lock
+        Unlocked,       // this copy runs without the lock file, which could not be made
+        HandedOver,     // another copy runs and was asked to show its window
+        AlreadyRunning, // another copy runs and could not be reached
+        NotSure         // no lock file and no socket: another copy may run
     };
 
     explicit SingleCopy(const QString &appFolder, QObject *parent = nullptr);
     ~SingleCopy() override;
 
-    // Takes the lock, or reaches the copy that holds it. A folder where no
-    // lock can be made at all (no folder, no right to write) runs unlocked.
+    // Takes the lock, or reaches the copy that holds it.
     Start start();
 
     // What a second start says when the running copy cannot be reached.
     static QString Cons_AlreadyRunning(const QString &lang = {});
+    // What a start says when the lock file cannot be made: it runs
+    // (Unlocked), or it does not, not knowing whether it is alone (NotSure).
+    static QString Cons_LockNotMade(const QString &appFolder, const QString &lang = {});
+    static QString Cons_LockNotSure(const QString &appFolder, const QString &lang = {});
 
     // The lock file and the socket's name, both from the folder's path.
     static QString lockFile(const QString &appFolder);
@@ -47,7 +57,8 @@ signals:
     void showRequested();
 
 private:
-    bool listen();
+    // 0 once the socket listens, else the system's error.
+    int listen();
     void acceptRequest();
     bool askRunningCopy() const;
 

@@ -26,10 +26,26 @@ bool isPdfPath(const QString &path)
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
+// Opens path for reading only when it is a regular file (a link to one is
+// followed). The open never waits, so a FIFO or a device put in place of a
+// listed file is refused at once instead of holding the caller.
+bool openRegular(const QString &path, QFile &file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
 bool startsLikePdf(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
+    QFile f;
+    return openRegular(path, f) && f.read(5) == "%PDF-";
 }
 
 QImage onWhite(const QImage &picture, const QSize &size)
@@ -45,8 +61,12 @@ QImage onWhite(const QImage &picture, const QSize &size)
 
 QImage pdfFirstPage(const QString &path)
 {
+    QFile file;
+    if (!openRegular(path, file))
+        return {};
     QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() < 1)
+    doc.load(&file);
+    if (doc.error() != QPdfDocument::Error::None || doc.pageCount() < 1)
         return {};
     const QSizeF points = doc.pagePointSize(0);
     const QSize fitted = DocFiles::fittedPreviewSize(QSize(qRound(points.width()), qRound(points.height())));
@@ -58,7 +78,10 @@ QImage pdfFirstPage(const QString &path)
 
 QImage pictureFile(const QString &path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!openRegular(path, file))
+        return {};
+    QImageReader reader(&file);
     const QImage picture = reader.read();
     if (picture.isNull())
         return {};
@@ -188,6 +211,34 @@ FileRead readWholeFile(const QString &path, qint64 maxBytes)
     return finish(FileRead::Ok);
 }
 
+FileRead examine(const QString &path, qint64 maxBytes)
+{
+    FileRead result;
+    if (path.isEmpty())
+        return result;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) {
+            result.status = FileRead::OpenFailed;
+            result.errorCode = FileOps::codeFromErrno(error ? error : EIO);
+        }
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result.status = FileRead::OpenFailed;
+        result.errorCode = FileOps::codeFromErrno(EISDIR);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.status = FileRead::NotRegular;
+        return result;
+    }
+    result.size = info.st_size;
+    result.status = maxBytes >= 0 && info.st_size > maxBytes ? FileRead::TooLarge : FileRead::Ok;
+    return result;
+}
+
 QString failureText(const FileRead &read, qint64 maxBytes)
 {
     switch (read.status) {
@@ -251,10 +302,12 @@ QByteArray placeholderPng()
 
 QString pdfText(const QString &path)
 {
-    if (!isPdfPath(path))
+    QFile file;
+    if (!isPdfPath(path) || !openRegular(path, file))
         return {};
     QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None)
+    doc.load(&file);
+    if (doc.error() != QPdfDocument::Error::None)
         return {};
     QStringList pages;
     for (int page = 0; page < doc.pageCount(); ++page)

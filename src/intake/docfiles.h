@@ -31,6 +31,16 @@ struct FileRead
 };
 FileRead readWholeFile(const QString &path, qint64 maxBytes = -1);
 
+// What readWholeFile would refuse before reading, found from the file's
+// status alone: nothing is opened, so looking at a FIFO or a device never
+// waits. A link is followed; no bytes are read:
+//   a regular file (0 bytes too)        -> Ok, size set
+//   more bytes than `maxBytes` (>= 0)   -> TooLarge
+//   nothing there                       -> Missing
+//   a folder                            -> OpenFailed (EISDIR)
+//   a FIFO, a socket, /dev/zero         -> NotRegular
+FileRead examine(const QString &path, qint64 maxBytes = -1);
+
 // The message of a failed read, for a title that names the file:
 //   OpenFailed 21  -> "OpenScanFile.Read error: 21"
 //   ReadFailed 5   -> "OpenScanFile.Open error: 5"

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -121,6 +122,56 @@ private:
     Main *m_main;
 };
 
+void appendRefusal(QStringList &refused, const QString &refusal)
+{
+    if (!refusal.isEmpty())
+        refused.append(refusal);
+}
+
+// One message for every file of a pick or a drop that was not taken, each
+// named with its reason.
+void tellRefused(Main &m, const QStringList &refused)
+{
+    if (!refused.isEmpty())
+        BVMsg::Warning(Languages::Cons_Error(), refused.join(QStringLiteral("\n\n")), &m);
+}
+
+// Says which documents of the scan folder the listing passes over and why,
+// each once while the program runs.
+void tellSkipped(Main &m, QSet<QString> &told)
+{
+    constexpr int shownAtMost = 10;
+    QStringList lines;
+    bool more = false;
+    for (const ScanFolder::Skipped &skipped : ScanFolder::skipped(m.settings.ScanPath)) {
+        const QString key = QDir(m.settings.ScanPath).filePath(skipped.name);
+        if (told.contains(key))
+            continue;
+        told.insert(key);
+        if (lines.size() == shownAtMost) {
+            more = true;
+            continue;
+        }
+        const QString reason =
+            skipped.reason == ScanFolder::Skipped::Hidden
+                ? Languages::text(QStringLiteral("Main.Cons_ScanSkippedHidden"),
+                                  QStringLiteral("$$ : son nom commence par un point (fichier caché)."))
+                : Languages::text(QStringLiteral("Main.Cons_ScanSkippedNotUtf8"),
+                                  QStringLiteral("$$ : son nom n'est pas un texte UTF-8 valide ; renommez le fichier "
+                                                 "pour l'ajouter."));
+        lines.append(Languages::fillFirst(reason, u"$$", skipped.name));
+    }
+    if (lines.isEmpty())
+        return;
+    if (more)
+        lines.append(QStringLiteral("…"));
+    BVMsg::Info(Languages::text(QStringLiteral("Main.Cons_ScanSkippedTitle"), QStringLiteral("Fichiers non listés")),
+                Languages::text(QStringLiteral("Main.Cons_ScanSkipped"),
+                                QStringLiteral("Ces documents du dossier de numérisation ne sont pas listés :"))
+                    + QStringLiteral("\n\n") + lines.join(u'\n'),
+                &m);
+}
+
 void appendScanRows(Main &m, const QVector<IntakeRow> &rows)
 {
     for (const IntakeRow &row : rows) {
@@ -158,6 +209,20 @@ void Main::SubConnectIntake()
     connect(list, &IntakeList::DragReorderRows, this, &Main::ListScan_DragReorderRows);
     connect(list, &IntakeList::MouseMove, this, &Main::ListScan_MouseMove);
     connect(list, &IntakeList::MouseExit, this, &Main::ListScan_MouseExit);
+
+    // The badge follows the ticked rows whoever changes them: the editor fills
+    // and empties the list too.
+    QAbstractItemModel *rows = list->model();
+    QObject *watch = intakeState->RowsWatch.get();
+    const auto recount = [this] { SubCountSelectedScan(); };
+    connect(rows, &QAbstractItemModel::rowsInserted, watch, recount);
+    connect(rows, &QAbstractItemModel::rowsRemoved, watch, recount);
+    connect(rows, &QAbstractItemModel::modelReset, watch, recount);
+    connect(rows, &QAbstractItemModel::dataChanged, watch,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+                    SubCountSelectedScan();
+            });
 }
 
 void Main::SubReadScanList(bool selectFirst)
@@ -206,6 +271,7 @@ void Main::SubReadScanList(bool selectFirst)
     if (FieldCompany->text().isEmpty())
         FieldCompany->setFocus();
     list->setListEnabled(true);
+    tellSkipped(*this, intakeState->ToldSkipped);
 }
 
 void Main::SubUpdateScanList()
@@ -239,11 +305,23 @@ void Main::SubSortListScan()
     list->setListEnabled(true);
 }
 
-void Main::SubAddScanFile(const QString &path, bool check)
+QString Main::SubAddScanFile(const QString &path, bool check)
 {
     IntakeList *list = scanList();
     const QString native = nativePath(path);
-    if (!native.isEmpty() && !DicScanPath.contains(native) && ScanType::accepts(native)) {
+    QString refusal;
+    bool takes = !native.isEmpty() && !DicScanPath.contains(native) && ScanType::accepts(native);
+    if (takes) {
+        // Looked at without being opened: a FIFO or a device would hold the
+        // window at the first read of the row (its preview, its text). A
+        // folder is passed over in silence, a missing file still listed.
+        const qint64 limit = db->lengthLimit();
+        const DocFiles::FileRead found = DocFiles::examine(native, limit);
+        takes = found.status == DocFiles::FileRead::Ok || found.status == DocFiles::FileRead::Missing;
+        if (!takes && !QFileInfo(native).isDir())
+            refusal = QFileInfo(native).fileName() + u'\n' + DocFiles::failureText(found, limit);
+    }
+    if (takes) {
         IntakeRow row = ScanFolder::rowFor(QFileInfo(native), IntakeSource::Drag, ScanFolder::DateOf::Creation);
         row.checked = check;
         list->AddRow(row);
@@ -256,6 +334,7 @@ void Main::SubAddScanFile(const QString &path, bool check)
     SubSetPreview();
     SubSortListScan();
     SubCountSelectedScan();
+    return refusal;
 }
 
 void Main::ButtonAddScan_Action()
@@ -265,10 +344,12 @@ void Main::ButtonAddScan_Action()
     if (picked.isEmpty())
         return;
     const bool check = ScanFolder::pickedChecked(int(picked.size()));
+    QStringList refused;
     for (const QString &path : picked) {
         if (!path.isEmpty())
-            SubAddScanFile(path, check);
+            appendRefusal(refused, SubAddScanFile(path, check));
     }
+    tellRefused(*this, refused);
 }
 
 void Main::ButtonOpenScan_Action()
@@ -285,14 +366,16 @@ void Main::Event_DropObject(const QStringList &items)
 {
     if (items.isEmpty() || items.first().isEmpty() || SelfDraged)
         return;
+    QStringList refused;
     for (const QString &item : items) {
         if (MainPage->Value() != 2) {
             MainPage->setValue(2);
             SubReadScanList(true);
         }
-        SubAddScanFile(item, true);
+        appendRefusal(refused, SubAddScanFile(item, true));
         DataNotSaved = true;
     }
+    tellRefused(*this, refused);
 }
 
 void Main::HTMLScan_FilesDropped(const QStringList &paths)
@@ -300,8 +383,10 @@ void Main::HTMLScan_FilesDropped(const QStringList &paths)
     // The document page shows stored pages: a file dropped there is refused.
     if (SelfDraged || MainPage->Value() != 2)
         return;
+    QStringList refused;
     for (const QString &path : paths)
-        SubAddScanFile(path, true);
+        appendRefusal(refused, SubAddScanFile(path, true));
+    tellRefused(*this, refused);
 }
 
 namespace {

@@ -1,9 +1,13 @@
 #include "intake/scanfolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "app/forms.h"
 #include "intake/scantype.h"
@@ -57,6 +61,34 @@ QVector<IntakeRow> list(const QString &folder)
             rows.append(rowFor(info, IntakeSource::Scan, DateOf::Modification));
     }
     return rows;
+}
+
+QVector<Skipped> skipped(const QString &folder)
+{
+    QVector<Skipped> found;
+    if (folder.isEmpty())
+        return found;
+    // Read as bytes: a name that is not UTF-8 reaches a QDir listing already
+    // changed, under a name that no longer exists.
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return found;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        const QString name = QString::fromUtf8(bytes);
+        const bool utf8 = QUtf8StringView(bytes).isValidUtf8();
+        if ((utf8 && !name.startsWith(u'.')) || !ScanType::accepts(name))
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        found.append({name, utf8 ? Skipped::Hidden : Skipped::NotUtf8});
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const Skipped &a, const Skipped &b) { return a.name < b.name; });
+    return found;
 }
 
 QVector<IntakeRow> newEntries(const QString &folder, const QMap<QString, QString> &known)

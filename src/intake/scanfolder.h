@@ -34,6 +34,20 @@ IntakeRow rowFor(const QFileInfo &info, const QString &source, DateOf which);
 // modification; empty when the folder is unset or missing.
 QVector<IntakeRow> list(const QString &folder);
 
+// A document of the folder itself that the listing passes over for its
+// name: one beginning with "." is hidden (scanning programs write such files
+// while they work), and one that is not valid UTF-8 cannot be opened by the
+// name the program reads. Only regular files of an accepted type count.
+struct Skipped
+{
+    enum Reason { Hidden, NotUtf8 };
+    QString name; // bytes that are not UTF-8 shown as U+FFFD
+    Reason reason = Hidden;
+};
+// The skipped documents of the folder, by name; none when it is unset or missing:
+//   {".facture.pdf", "note\xff.pdf", ".cache", "a.pdf"} -> {Hidden ".facture.pdf", NotUtf8 "note\ufffd.pdf"}
+QVector<Skipped> skipped(const QString &folder);
+
 // The poll's listing: the accepted entries that exist and whose native path
 // is not a key of `known`, dated by their creation.
 QVector<IntakeRow> newEntries(const QString &folder, const QMap<QString, QString> &known);

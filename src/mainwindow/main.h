@@ -682,7 +682,9 @@ public:
     void TimerScan_Action();
     void SubSortListScan();
     // Adds a picked or dropped file (its path; "" for none) ticked or not.
-    void SubAddScanFile(const QString &path, bool check);
+    // Returns why a file of an accepted type was not taken (its name and the
+    // reason), for the caller's one message; "" otherwise.
+    QString SubAddScanFile(const QString &path, bool check);
     void ButtonAddScan_Action();
     void ButtonOpenScan_Action();
     // The items dropped on the window, in order: each a local file's path,

@@ -1,8 +1,38 @@
 #include "output/exportnames.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
 namespace ExportNames {
 
 namespace {
+
+// The longest start of text that takes at most maxBytes of UTF-8, ending
+// between two characters as the reader sees them.
+QString fitted(const QString &text, qsizetype maxBytes)
+{
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        bytes += QStringView(text).mid(end, next - end).toUtf8().size();
+        if (bytes > maxBytes)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// A name beginning with "." would be hidden: its first character becomes "_".
+QString shown(QString name)
+{
+    if (name.startsWith(u'.'))
+        name[0] = u'_';
+    return name;
+}
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 QString fourDigits(int value) { return QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')); }
@@ -17,12 +47,18 @@ QString subFileName(const QString &text)
     return safe;
 }
 
-QString folderName(const QString &name)
+QString folderName(const QString &name, int maxBytes)
 {
     const QString safe = subFileName(name);
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
         return QStringLiteral("_");
-    return safe;
+    return shown(fitted(safe, maxBytes));
+}
+
+QString fileName(const QString &base, const QString &serial, const QString &extension, int maxBytes)
+{
+    const QString end = serial + extension;
+    return shown(fitted(base, std::max<qsizetype>(0, maxBytes - end.toUtf8().size())) + end);
 }
 
 QString storedName(const QString &fileName)

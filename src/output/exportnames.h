@@ -18,10 +18,25 @@ enum NameOption { ByCompany = 0, ByReference = 1, ByStoredName = 2, ByFolderName
 //   "A/B:C" -> "A_B_C"   "a\"b\\c" -> "a_b_c"   "a|b*c?" -> "a|b*c?"
 QString subFileName(const QString &text);
 
+// The longest name of one file or folder, in bytes of UTF-8 (Linux's NAME_MAX).
+constexpr int MaxNameBytes = 255;
+
 // The name of a folder made for the export: subFileName, and "", "." and
-// ".." become "_", so the folder always lies inside the chosen one.
-//   "Factures" -> "Factures"   "../x" -> ".._x"   ".." -> "_"   "" -> "_"
-QString folderName(const QString &name);
+// ".." become "_", so the folder always lies inside the chosen one; as in
+// fileName, it is never hidden and fits maxBytes.
+//   "Factures" -> "Factures"   "../x" -> "_._x"   ".." -> "_"   "" -> "_"
+QString folderName(const QString &name, int maxBytes = MaxNameBytes);
+
+// The name of an exported file: the base name, then the serial part and the
+// extension, which always stay whole. A base name too long for maxBytes of
+// UTF-8 is cut after its last whole character that fits (an accent is never
+// parted from its letter); a name that would begin with "." (hidden) begins
+// with "_" instead.
+//   ("Garage", "_00001", ".pdf") -> "Garage_00001.pdf"
+//   (".", "_00002", ".pdf") -> "__00002.pdf"   ("..", "_00002", ".pdf") -> "_._00002.pdf"
+//   (300 x "é", "_00001", ".pdf") -> 122 x "é" + "_00001.pdf" (254 bytes)
+QString fileName(const QString &base, const QString &serial, const QString &extension,
+                 int maxBytes = MaxNameBytes);
 
 // The stored file name of a page as a name part: "Export" when it is blank,
 // else subFileName of it, untrimmed, its extension kept.

@@ -148,8 +148,9 @@ ExportRun::Status ExportRun::writePage()
     m_values.storedFileName = page.fileName;
     const bool pattern = m_options.naming == ExportNames::ByPattern;
     const qint64 serial = ++m_serials[m_destination];
-    const QString name = ExportNames::baseName(m_options.naming, m_values, m_folderText, m_options.pattern)
-                         + ExportNames::serialPart(serial, pattern) + DocNames::pageExtension(page.typ, bytes.left(25));
+    const QString name =
+        ExportNames::fileName(ExportNames::baseName(m_options.naming, m_values, m_folderText, m_options.pattern),
+                              ExportNames::serialPart(serial, pattern), DocNames::pageExtension(page.typ, bytes.left(25)));
     QString path;
     if (!FileOps::joinInside(m_destination, name, &path)) {
         ++m_page;

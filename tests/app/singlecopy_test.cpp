@@ -66,6 +66,32 @@ TEST(SingleCopy, ACopyThatCannotBeReachedIsReportedAsRunning)
     EXPECT_EQ(second.start(), SingleCopy::Start::AlreadyRunning);
 }
 
+// A lock file that cannot be made (a file stands where the folder should
+// be, which stops root as well) is no reason to run twice: the first start
+// runs without it and says so, a second one still hands over to it.
+TEST(SingleCopy, ALockThatCannotBeMadeStillKeepsASecondStartOut)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = dir.filePath(QStringLiteral("file/Kartovex"));
+    {
+        SingleCopy first(folder);
+        ASSERT_EQ(first.start(), SingleCopy::Start::Unlocked);
+        int asked = 0;
+        QObject::connect(&first, &SingleCopy::showRequested, [&asked] { ++asked; });
+
+        SingleCopy second(folder);
+        EXPECT_EQ(second.start(), SingleCopy::Start::HandedOver);
+        EXPECT_TRUE(waitFor([&] { return asked == 1; }));
+    }
+    // The first gone, the next start runs.
+    SingleCopy next(folder);
+    EXPECT_EQ(next.start(), SingleCopy::Start::Unlocked);
+    EXPECT_TRUE(SingleCopy::Cons_LockNotMade(folder).contains(folder));
+}
+
 TEST(SingleCopy, TheLockOfACopyThatWasKilledIsTakenOver)
 {
     QTemporaryDir dir;

@@ -17,9 +17,21 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "common/archivebuilder.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
+#include "kit/bvswitch.h"
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
@@ -492,6 +504,75 @@ TEST_F(IntakeMainTest, AFileAlreadyListedIsNotAddedAgain)
     EXPECT_EQ(list->ListCount(), 2);
 }
 
+// A FIFO and a device named like documents, picked by hand: neither is
+// listed, neither is ever opened (the opening of a FIFO waits for a writer,
+// holding the window), and one message names both with the reason.
+TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
+{
+    m.SubReadScanList(true);
+    m.SwitchDataAnalysis->Value(true); // the detection reads the text of a new row
+    const QString fifo = QDir(picked).filePath(QStringLiteral("pipe.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = QDir(picked).filePath(QStringLiteral("zero.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString letter = write(picked, QStringLiteral("letter.pdf"));
+
+    // A writer that does not wait gets in only while a reader holds the
+    // FIFO open; getting in, it also lets a waiting reader go on.
+    std::atomic<bool> done{false};
+    std::atomic<bool> opened{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::yield();
+        }
+    });
+    answer = QStringList{fifo, zero, letter};
+    m.ButtonAddScan_Action();
+    done = true;
+    writer.join();
+
+    EXPECT_FALSE(opened) << "the FIFO was opened";
+    EXPECT_EQ(names(*list), QStringList{"letter.pdf"});
+    EXPECT_FALSE(m.DicScanPath.contains(fifo));
+    ASSERT_EQ(shown.size(), 1);
+    const QString notRegular = DocFiles::failureText({DocFiles::FileRead::NotRegular});
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Warning|")));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("pipe.pdf\n") + notRegular)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("zero.pdf\n") + notRegular)) << shown[0].toStdString();
+
+    // A drop goes through the same checks.
+    shown.clear();
+    m.Event_DropObject({fifo});
+    EXPECT_EQ(names(*list), QStringList{"letter.pdf"});
+    EXPECT_EQ(shown.size(), 1);
+}
+
+// The reset says which documents of the scan folder it passes over and why,
+// each once.
+TEST_F(IntakeMainTest, TheResetSaysOnceWhichDocumentsItPassesOver)
+{
+    write(scan, QStringLiteral(".facture.pdf"));
+    write(scan, QStringLiteral("a.pdf"));
+    m.SubReadScanList(true);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Info|")));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral(".facture.pdf : "))) << shown[0].toStdString();
+    EXPECT_EQ(names(*list), QStringList{"a.pdf"});
+
+    m.SubReadScanList(true);
+    EXPECT_EQ(shown.size(), 1);
+    write(scan, QStringLiteral(".devis.pdf"));
+    m.SubReadScanList(true);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].contains(QStringLiteral(".devis.pdf")));
+    EXPECT_FALSE(shown[1].contains(QStringLiteral(".facture.pdf")));
+}
+
 TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
 {
     write(scan, QStringLiteral("s.pdf"));
@@ -826,4 +907,67 @@ TEST_F(IntakeMainTest, Screenshot)
     EXPECT_EQ(rowColour(2), QColor(56, 116, 216));
     EXPECT_NE(rowColour(4), rowColour(1)) << "the hover mark";
     EXPECT_NE(rowColour(1), rowColour(2));
+}
+
+namespace {
+
+// A main window on a temporary archive holding a three-page record (1) and
+// two one-page records (2, 3); messages are answered "yes".
+class IntakeBadge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveRecord three;
+        three.name = QStringLiteral("Trois");
+        three.pages = {pdfPage(QStringLiteral("a")), pdfPage(QStringLiteral("b")), pdfPage(QStringLiteral("c"))};
+        ArchiveRecord one;
+        one.name = QStringLiteral("Un");
+        one.pages = {pdfPage(QStringLiteral("un"))};
+        ArchiveRecord other = one;
+        other.name = QStringLiteral("Deux");
+        ASSERT_EQ(a.add({three, one, other}), QVector<qint64>({1, 2, 3}));
+        savedCaches = App::CachesPath;
+        App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
+        ASSERT_TRUE(QDir().mkpath(App::CachesPath));
+        BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+        m.db->setDatabaseFile(a.path);
+        ASSERT_TRUE(m.db->Connect());
+    }
+    void TearDown() override
+    {
+        BVMsg::setScript({});
+        App::CachesPath = savedCaches;
+    }
+
+    TempArchive a;
+    QString savedCaches;
+    Main m;
+};
+
+} // namespace
+
+// The badge beside the intake list counts its ticked rows however the list
+// was filled: by the editor too, after a cancelled edit and a merge.
+TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
+{
+    m.SubRecordEdit(QStringLiteral("1"));
+    ASSERT_EQ(m.scanList()->CheckedCount(), 3);
+    EXPECT_EQ(m.intakeState->TotalSelectedScan, 3);
+    m.ButtonCancel_Action();
+
+    for (const char *id : {"2", "3"}) {
+        m.BVListItems->AddRow(QStringLiteral("IN"));
+        const qint64 row = m.BVListItems->LastIndex();
+        m.BVListItems->setCell(row, DocRow::CellID, QString::fromLatin1(id));
+        m.BVListItems->setSelected(row, true);
+    }
+    m.SubGroupItems();
+    ASSERT_TRUE(m.RecordGroup);
+    ASSERT_EQ(m.scanList()->ListCount(), 2);
+    EXPECT_EQ(m.scanList()->CheckedCount(), 2);
+    EXPECT_EQ(m.intakeState->TotalSelectedScan, 2);
+    // A tick taken off by code is counted as well.
+    m.ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(m.intakeState->TotalSelectedScan, 1);
 }

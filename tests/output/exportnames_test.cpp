@@ -19,11 +19,47 @@ TEST(ExportNames, FolderNamesNeverLeaveTheChosenFolder)
         const char *name;
         const char *folder;
     } cases[] = {
-        {"Factures", "Factures"}, {"A/B", "A_B"}, {"../x", ".._x"}, {"..", "_"},
-        {".", "_"},               {"", "_"},      {"/", "_"},       {"..\\..", ".._.."},
+        {"Factures", "Factures"}, {"A/B", "A_B"}, {"../x", "_._x"}, {"..", "_"},
+        {".", "_"},               {"", "_"},      {"/", "_"},       {"..\\..", "_._.."},
+        {".Archives", "_Archives"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(folderName(QString::fromUtf8(c.name)), QString::fromUtf8(c.folder)) << c.name;
+    EXPECT_EQ(folderName(QString(300, u'é')), QString(127, u'é'));
+}
+
+// Every exported name fits the file system and shows: the base name is cut
+// at a whole character, the serial part and the extension stay whole, and
+// no name begins with a dot.
+TEST(ExportNames, FileNamesFitAndAreNeverHidden)
+{
+    const QString decomposed = QString::fromUtf8("e\xcc\x81"); // "é" as "e" and a combining accent
+    const struct
+    {
+        QString base;
+        QString serial;
+        QString name;
+    } cases[] = {
+        {"Garage", "_00001", "Garage_00001.pdf"},
+        {QString::fromUtf8("Société Générale"), "_00001", QString::fromUtf8("Société Générale_00001.pdf")},
+        {".", "_00002", "__00002.pdf"},
+        {"..", "_00002", "_._00002.pdf"},
+        {subFileName("/"), "_00003", "__00003.pdf"},
+        {"", "_00004", "_00004.pdf"},
+        {".x-", "00005", "_x-00005.pdf"},                                     // a pattern's name
+        {QString(300, u'a'), "_00001", QString(245, u'a') + "_00001.pdf"},   // 255 bytes
+        {QString(300, u'é'), "_00001", QString(122, u'é') + "_00001.pdf"},   // 254: no half "é"
+        {QString(100, u'€'), "_123456", QString(81, u'€') + "_123456.pdf"},  // 254
+        {QString::fromUtf8("\xf0\x9f\x93\x84").repeated(70), "_00001",
+         QString::fromUtf8("\xf0\x9f\x93\x84").repeated(61) + "_00001.pdf"}, // 254
+        {decomposed.repeated(100), "_00001", decomposed.repeated(81) + "_00001.pdf"},  // 253
+    };
+    for (const auto &c : cases) {
+        const QString name = fileName(c.base, c.serial, ".pdf");
+        EXPECT_EQ(name, c.name) << c.base.left(20).toStdString();
+        EXPECT_LE(name.toUtf8().size(), MaxNameBytes);
+    }
+    EXPECT_EQ(fileName("abcdef", "_1", ".pdf", 10), "abcd_1.pdf");
 }
 
 TEST(ExportNames, PatternTokens)

@@ -136,9 +136,30 @@ TEST(ExportRun, EverySubFolderCountsFromOneAndStaysInside)
     QDir(outer.path()).mkdir("chosen");
     ASSERT_EQ(r.all(*run), ExportRun::Status::Done);
     EXPECT_EQ(filesUnder(outer.path()).keys(),
-              (QStringList{"chosen/.._Évasion/A_B_00001.pdf", "chosen/Factures/Garage_00001.pdf",
+              (QStringList{"chosen/Factures/Garage_00001.pdf",
                            "chosen/Factures/Garage_00002.pdf", "chosen/Factures/Garage_00003.pdf",
-                           "chosen/Reçus/Pharmacie_00001.pdf"}));
+                           "chosen/Reçus/Pharmacie_00001.pdf", "chosen/_._Évasion/A_B_00001.pdf"}));
+}
+
+// Names longer than the file system takes are shortened and names that
+// would be hidden get a "_": the run writes every page and goes on.
+TEST(ExportRun, LongAndDotNamesAreShortenedOrShownAndTheRunGoesOn)
+{
+    Archive a;
+    QVector<ExportRun::Record> records;
+    const QString companies[] = {QString(300, u'é'), ".", "..", "/", QString::fromUtf8("Société Générale")};
+    for (const QString &company : companies) {
+        Record r;
+        r.company = company;
+        r.pages = pdfPages(1);
+        records.append({records.size(), a.add(r)});
+    }
+    Export run(a);
+    auto e = run.make(records);
+    ASSERT_EQ(run.all(*e), ExportRun::Status::Done) << e->failure().error.toStdString();
+    EXPECT_EQ(run.files(), (QStringList{QString::fromUtf8("Société Générale_00005.pdf"), "_._00003.pdf",
+                                        "__00002.pdf", "__00004.pdf", QString(122, u'é') + "_00001.pdf"}));
+    EXPECT_EQ(e->pagesWritten(), 5);
 }
 
 TEST(ExportRun, PagesInPageOrderWithTheExtensionOfTheirTypeOrBytes)
