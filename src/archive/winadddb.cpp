@@ -79,7 +79,7 @@ QString warning(Verdict verdict, const QString &lang)
         return Languages::Cons_NameError(lang);
     case Verdict::Hidden:
         return Languages::text(QStringLiteral("WinAddDB.Cons_NameHidden"),
-                               QStringLiteral("ATTENTION: un nom ne peut pas commencer par un point !"), lang);
+                               QStringLiteral("ATTENTION: pas de point au début du nom !"), lang);
     case Verdict::AfterExtension:
         return Languages::text(QStringLiteral("WinAddDB.Cons_NameAfterExtension"),
                                QStringLiteral("ATTENTION: rien ne peut suivre .kartovexdb !"), lang);

@@ -198,7 +198,7 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
     // The band says why a name is refused: a name that exists, a hidden
     // file, or text after the extension.
     const QString taken = QString::fromUtf8("ATTENTION: ce nom est déjà attribué !");
-    const QString hidden = QStringLiteral("ATTENTION: un nom ne peut pas commencer par un point !");
+    const QString hidden = QStringLiteral("ATTENTION: pas de point au début du nom !");
     const QString after = QStringLiteral("ATTENTION: rien ne peut suivre .kartovexdb !");
     const struct
     {
