@@ -3,14 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "archive/archivenames.h"
 #include "archive/database.h"
+#include "kit/languages.h"
 #include "platform/fileops.h"
 
 namespace Backup {
@@ -75,19 +78,16 @@ void writeLedger(const QString &ledger, const QStringList &lines)
         FileOps::writeFile(ledger, lines.join(u'\n').toUtf8() + '\n');
 }
 
-// Removes the temporary files of the top of `folder` whose name starts with
-// `prefix` and holds the temporary mark after it.
-void removeTemporaries(const QString &folder, const QString &prefix)
+// Removes the files at the top of `folder` whose whole name `names` matches.
+void removeTemporaries(const QString &folder, const QRegularExpression &names)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (name.startsWith(prefix) && name.indexOf(kTemporaryMark, prefix.size()) >= 0)
+    for (const QFileInfo &entry : entries)
+        if (names.match(entry.fileName()).hasMatch())
             FileOps::remove(entry.filePath());
-    }
 }
 
 } // namespace
@@ -155,55 +155,154 @@ int backupFile(const QString &archive, const QString &destination, const QString
     return code;
 }
 
-int restoreFile(const QString &chosen, const QString &archive)
+namespace {
+
+QString oldBeside(const QString &archive)
+{
+    return QFileInfo(archive).dir().filePath(oldFileName(QFileInfo(archive).fileName()));
+}
+
+// Moves a file and its journal, when it has one, to another name.
+int moveWithJournal(const QString &from, const QString &to)
+{
+    if (const int code = FileOps::move(from, to); code != FileOps::NoError)
+        return code;
+    if (!present(journalOf(from)))
+        return FileOps::NoError;
+    const int code = FileOps::move(journalOf(from), journalOf(to));
+    if (code != FileOps::NoError)
+        FileOps::move(to, from);
+    return code;
+}
+
+void removeWithJournal(const QString &file)
+{
+    FileOps::remove(file);
+    if (present(journalOf(file)))
+        FileOps::remove(journalOf(file));
+}
+
+} // namespace
+
+Restored restoreFile(const QString &chosen, const QString &archive)
 {
     if (sameFile(chosen, archive))
-        return FileOps::InUse;
+        return {FileOps::InUse, {}};
     if (const int code = settleJournal(chosen); code != FileOps::NoError)
-        return code;
+        return {code, {}};
     const QString incoming = freeNameBeside(archive, kTemporaryMark + QStringLiteral("restore"));
     if (const int code = FileOps::copy(chosen, incoming); code != FileOps::NoError)
-        return code;
+        return {code, {}};
     // The replaced archive becomes ".old" whole, with its own last
     // transaction rolled back, and leaves no journal for the restored file.
     if (const int code = settleJournal(archive); code != FileOps::NoError) {
         FileOps::remove(incoming);
-        return code;
+        return {code, {}};
     }
 
-    const QString old = QFileInfo(archive).dir().filePath(oldFileName(QFileInfo(archive).fileName()));
-    for (const QString &gone : {old, journalOf(old)}) {
-        if (!present(gone))
-            continue;
-        if (const int code = FileOps::remove(gone); code != FileOps::NoError) {
+    Restored done;
+    const QString old = oldBeside(archive);
+    if (present(old)) {
+        for (int i = 1; done.setAside.isEmpty(); ++i) {
+            const QString candidate = old + u'.' + QString::number(i);
+            if (!present(candidate) && !present(journalOf(candidate)))
+                done.setAside = candidate;
+        }
+        if (const int code = moveWithJournal(old, done.setAside); code != FileOps::NoError) {
             FileOps::remove(incoming);
-            return code;
+            return {code, {}};
+        }
+    } else if (present(journalOf(old))) {
+        // A journal without its file would be played onto the new ".old".
+        if (const int code = FileOps::remove(journalOf(old)); code != FileOps::NoError) {
+            FileOps::remove(incoming);
+            return {code, {}};
         }
     }
+    const auto putBack = [&](int code) {
+        if (!done.setAside.isEmpty())
+            moveWithJournal(done.setAside, old);
+        FileOps::remove(incoming);
+        return Restored{code, {}};
+    };
     const bool hadArchive = QFileInfo::exists(archive);
     if (hadArchive) {
-        if (const int code = FileOps::move(archive, old); code != FileOps::NoError) {
-            FileOps::remove(incoming);
-            return code;
-        }
+        if (const int code = FileOps::move(archive, old); code != FileOps::NoError)
+            return putBack(code);
     }
     if (const int code = FileOps::move(incoming, archive); code != FileOps::NoError) {
         if (hadArchive)
             FileOps::move(old, archive);
-        FileOps::remove(incoming);
-        return code;
+        return putBack(code);
     }
+    return done;
+}
+
+void keepRestore(const Restored &restored, bool keepSetAside)
+{
+    if (!keepSetAside && !restored.setAside.isEmpty())
+        removeWithJournal(restored.setAside);
+}
+
+int undoRestore(const Restored &restored, const QString &archive)
+{
+    const QString old = oldBeside(archive);
+    removeWithJournal(archive);
+    if (present(old)) {
+        if (const int code = moveWithJournal(old, archive); code != FileOps::NoError)
+            return code;
+    }
+    if (!restored.setAside.isEmpty())
+        return moveWithJournal(restored.setAside, old);
     return FileOps::NoError;
 }
 
 void removeLeftovers(const QString &ledger, const QString &archiveFolder)
 {
-    removeTemporaries(archiveFolder, QString());
+    // The temporary of a copy (mkstemp's six letters and digits), the copy
+    // of a restore under way, each with or without its journal.
+    static const QRegularExpression madeInArchiveFolder(
+        QStringLiteral(R"(^(?:.+(?i:\.kartovexdb)\.kvtmp-[A-Za-z0-9]{6})"
+                       R"(|\..+(?i:\.kartovexdb)\.kvtmp-restore[0-9]*(?:\.kvtmp-[A-Za-z0-9]{6})?)(?:-journal)?$)"));
+    removeTemporaries(archiveFolder, madeInArchiveFolder);
     for (const QString &destination : ledgerLines(ledger)) {
         const QFileInfo info(destination);
-        removeTemporaries(info.path(), info.fileName());
+        removeTemporaries(info.path(),
+                          QRegularExpression(u'^' + QRegularExpression::escape(info.fileName())
+                                             + QStringLiteral(R"(\.kvtmp-[A-Za-z0-9]{6}(?:-journal)?$)")));
     }
     writeLedger(ledger, {});
+}
+
+QString causeText(int code, const QString &lang)
+{
+    const auto text = [&lang](const char *key, const char *french) {
+        return Languages::text(QString::fromLatin1(key), QString::fromUtf8(french), lang);
+    };
+    switch (code) {
+    case FileOps::NoError:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+        return text("Main.Cons_DiskFull", "Le disque est plein : il n'y a plus assez de place à cet emplacement.");
+    case EFBIG:
+        return text("Main.Cons_FileTooLargeThere", "Le fichier est trop grand pour cet emplacement.");
+    case FileOps::AccessDenied:
+        return text("Main.Cons_AccessDenied",
+                    "Accès refusé : vous n'avez pas les droits nécessaires sur ce fichier ou à cet emplacement.");
+    case FileOps::InUse:
+        return text("Main.Cons_FileInUse", "Le fichier est en cours d'utilisation.");
+    case FileOps::NotFound:
+        return text("Main.Cons_FileNotFound", "Le fichier est introuvable.");
+    case FileOps::DestinationMissing:
+        return text("Main.Cons_FolderMissing", "Le dossier de destination n'existe pas.");
+    case FileOps::OutOfMemory:
+        return text("Main.Cons_OutOfMemory", "La mémoire ne suffit pas.");
+    case FileOps::InvalidName:
+        return text("Main.Cons_InvalidFileName", "Ce nom de fichier n'est pas valide ici.");
+    default:
+        return QString::fromLocal8Bit(std::strerror(code)) + u'.';
+    }
 }
 
 QString ledgerIn(const QString &appFolder)

@@ -36,22 +36,50 @@ int settleJournal(const QString &file);
 // temporary file of a killed copy is found again (removeLeftovers).
 int backupFile(const QString &archive, const QString &destination, const QString &ledger = {});
 
-// Replaces the archive file by a copy of `chosen` and keeps the replaced
-// file as its ".old" file in the same folder; returns the file error code.
-// The chosen file is first copied completely beside the archive (a hidden
-// ".kvtmp-" name); only then is the earlier ".old" file deleted, the
-// archive renamed to ".old" and the copy renamed to the archive's name. So
-// a failed copy changes nothing, and a failed rename puts the archive back
-// under its name. Choosing the archive itself is refused with 104 and
-// changes nothing.
-int restoreFile(const QString &chosen, const QString &archive);
+// What a restore did: the file error that stopped it (nothing was then
+// replaced), and where the earlier ".old" file was set aside meanwhile.
+struct Restored
+{
+    int code = 0;
+    QString setAside; // "" when there was no earlier ".old" file
+};
 
-// At start: removes what a killed backup or restore left behind: the
-// temporary files at the top of the archive folder (a name holding
-// ".kvtmp-", their journals too) and those beside each destination the
-// ledger lists; then the ledger itself.
+// Replaces the archive file by a copy of `chosen` and keeps the replaced
+// file as its ".old" file in the same folder. The chosen file is first
+// copied completely beside the archive (a hidden ".kvtmp-" name); only then
+// is the earlier ".old" file set aside under a name of its own
+// ("KartovexDB.old" -> "KartovexDB.old.1", the first number free), the
+// archive renamed to ".old" and the copy renamed to the archive's name. So
+// a failed copy changes nothing, a failed rename puts every file back, and
+// no earlier copy is gone before the restored archive has opened (then
+// keepRestore or undoRestore). Choosing the archive itself is refused with
+// 104 and changes nothing.
+Restored restoreFile(const QString &chosen, const QString &archive);
+// The restored archive opened: the earlier ".old" set aside goes, unless
+// `keepSetAside` (the archive it replaced did not read whole, so that
+// earlier file may be the last sound copy).
+void keepRestore(const Restored &restored, bool keepSetAside);
+// The restored archive did not open: it goes, and the archive before it and
+// the earlier ".old" come back under their names. Returns the file error code.
+int undoRestore(const Restored &restored, const QString &archive);
+
+// At start: removes what a killed backup or restore left behind, and only
+// that: in the archive folder, the names the restore makes
+// (".<archive>.kvtmp-restore", its copy's "...kvtmp-XXXXXX") and a copy's
+// temporary beside an archive ("<name>.kartovexdb.kvtmp-XXXXXX"); beside
+// each destination the ledger lists, that destination's temporaries
+// ("<destination>.kvtmp-XXXXXX"); the journals of all of them; then the
+// ledger itself. A user's file that merely holds ".kvtmp-" stays.
 void removeLeftovers(const QString &ledger, const QString &archiveFolder);
 // The ledger of the application folder ("" without one).
 QString ledgerIn(const QString &appFolder);
+
+// The cause of a file error code in words, for the user (the code itself
+// goes to the log only):
+//   28 (no space), 122 (quota) -> the disk is full   27 -> the file is too
+//   large for that place   102 -> access denied   104 -> in use
+//   101 -> not found   100 -> the destination folder is missing
+//   other errno values -> the system's own wording
+QString causeText(int code, const QString &lang = {});
 
 } // namespace Backup

@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"
 #include "archive/database.h"
@@ -96,13 +97,6 @@ QString giveRecoveryName(const QString &path)
     return QFile::rename(path, numbered) ? numbered : path;
 }
 
-// Shown when a file offered as an archive is no database at all.
-QString notAnArchiveTitle()
-{
-    return Languages::text(QStringLiteral("Main.Cons_NotAnArchive"),
-                           QStringLiteral("Ce fichier n'est pas une base de données Kartovex."));
-}
-
 } // namespace
 
 bool Main::indexRebuildRunning() const
@@ -127,10 +121,7 @@ void Main::SubArchiveReadFailed(const QString &error)
         const QString check = watcher->result();
         watcher->deleteLater();
         BVMsg::Error(QStringLiteral("Open Database error:"),
-                     failed + QStringLiteral("\r\r")
-                         + Languages::text(QStringLiteral("Main.Cons_QuickCheck"),
-                                           QStringLiteral("Vérification du fichier (PRAGMA quick_check) :"))
-                         + QStringLiteral("\r") + check);
+                     failed + QStringLiteral("\r\r") + QuickCheck::Cons_QuickCheck() + QStringLiteral("\r") + check);
     });
     watcher->setFuture(QtConcurrent::run([file] { return QuickCheck::run(file); }));
 }
@@ -293,7 +284,14 @@ void Main::SubDBOpen(const QString &name)
             db->setDatabaseFile(file);
             if (!db->Connect()) {
                 // A refusal the user is not told of would pass for an opening.
-                BVMsg::Error(notAnArchiveTitle(), QFileInfo(file).fileName());
+                // A file that bears SQLite's header but cannot be read (one cut
+                // short) is a damaged archive, not a foreign file.
+                const QString fileName = QFileInfo(file).fileName();
+                if (QFileInfo(file).size() > 0 && Database::looksLikeSQLite(file))
+                    BVMsg::Error(QStringLiteral("Open Database error:"),
+                                 ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
+                else
+                    BVMsg::Error(ArchiveCheck::Cons_NotAnArchive(), fileName);
             } else {
                 shownName = QFileInfo(file).fileName();
                 if (!db->TableExists(QStringLiteral("Config"))) {

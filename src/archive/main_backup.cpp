@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "app/app.h"
+#include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
 #include "archive/database.h"
@@ -37,7 +38,54 @@ QString openArchiveFile(const Main &m)
     return file.isEmpty() ? ArchiveNames::filePath(App::DBPath, m.settings.LastOpenDB) : file;
 }
 
-QString finderError(int code) { return QStringLiteral("Finder error: ") + QString::number(code); }
+// An archive is open: the connection has its file (a refused opening leaves it none).
+bool archiveOpen(const Main &m) { return m.db && !m.db->DatabaseFile().isEmpty(); }
+
+// A file error of a backup or restore, for the user: its cause in words and
+// the file it concerns. The code goes to the log.
+QString fileError(const char *operation, int code, const QString &file)
+{
+    qWarning("%s: file error %d on %s", operation, code, qUtf8Printable(file));
+    return Backup::causeText(code) + QStringLiteral("\r") + QDir::toNativeSeparators(file);
+}
+
+QString Cons_BackupOntoArchive()
+{
+    return Languages::text(QStringLiteral("Main.Cons_BackupOntoArchive"),
+                           QStringLiteral("La destination choisie est la base de données ouverte elle-même : une "
+                                          "sauvegarde ne peut pas la remplacer. Choisissez un autre fichier."));
+}
+
+QString Cons_RestoreFromArchive()
+{
+    return Languages::text(QStringLiteral("Main.Cons_RestoreFromArchive"),
+                           QStringLiteral("Le fichier choisi est la base de données ouverte elle-même : elle ne peut "
+                                          "pas être restaurée à partir d'elle-même. Choisissez une copie de "
+                                          "sauvegarde."));
+}
+
+QString Cons_RestoreNotOpened()
+{
+    return Languages::text(QStringLiteral("Main.Cons_RestoreNotOpened"),
+                           QStringLiteral("La base de données restaurée n'a pas pu être ouverte. La base de données "
+                                          "d'avant a été remise en place."));
+}
+
+QString Cons_EarlierOldKept()
+{
+    return Languages::text(QStringLiteral("Main.Cons_EarlierOldKept"),
+                           QStringLiteral("La base de données remplacée n'était pas lisible en entier : la copie "
+                                          "précédente reste gardée sous le nom $$."));
+}
+
+// Why a chosen file cannot be restored; a file that is no archive at all
+// keeps the message that asks for a backup.
+QString restoreRefusal(const ArchiveCheck::Result &checked, const QString &chosen)
+{
+    if (checked.verdict == ArchiveCheck::Verdict::Foreign)
+        return Languages::Cons_RestoreError1();
+    return ArchiveCheck::reason(checked, QDir::toNativeSeparators(chosen));
+}
 
 // The wait pointer for the length of a file copy.
 class WaitPointer
@@ -53,8 +101,9 @@ public:
 
 void Main::SubBackupDB()
 {
-    // The index worker writes through the open connection: it is not closed under it.
-    if (indexRebuildRunning()) {
+    // The index worker writes through the open connection: it is not closed
+    // under it. Without an open archive there is nothing to copy.
+    if (indexRebuildRunning() || !archiveOpen(*this)) {
         QApplication::beep();
         return;
     }
@@ -69,12 +118,13 @@ void Main::SubBackupDB()
         destination += ArchiveNames::extension();
     const QString archive = openArchiveFile(*this);
     if (!QFileInfo(archive).isFile()) {
-        BVMsg::Error(Languages::Cons_BackupError(), finderError(FileOps::NotFound));
+        BVMsg::Error(Languages::Cons_BackupError(), fileError("backup", FileOps::NotFound, archive));
         return;
     }
     // Copying onto the open archive itself would destroy it.
     if (Backup::sameFile(archive, destination)) {
-        BVMsg::Error(Languages::Cons_BackupError(), finderError(FileOps::InUse));
+        BVMsg::Error(Languages::Cons_BackupError(),
+                     Cons_BackupOntoArchive() + QStringLiteral("\r") + QDir::toNativeSeparators(destination));
         return;
     }
 
@@ -91,14 +141,16 @@ void Main::SubBackupDB()
     if (db->isConnected() && code == FileOps::NoError)
         BVMsg::Ok(Languages::Cons_BackupOK(), QDir::toNativeSeparators(archive));
     else if (code != FileOps::NoError)
-        BVMsg::Error(Languages::Cons_BackupError(), finderError(code));
+        BVMsg::Error(Languages::Cons_BackupError(), fileError("backup", code, destination));
     else
         BVMsg::Error(Languages::Cons_BackupError(), db->ErrorMessage());
 }
 
 void Main::SubRestore()
 {
-    if (indexRebuildRunning()) {
+    // Without an open archive there is nothing to replace; a restore then
+    // would make an archive the user did not ask for.
+    if (indexRebuildRunning() || !archiveOpen(*this)) {
         QApplication::beep();
         return;
     }
@@ -112,7 +164,27 @@ void Main::SubRestore()
     const QString archive = openArchiveFile(*this);
     // The open archive cannot replace itself: it would first become its own ".old".
     if (Backup::sameFile(chosen, archive)) {
-        BVMsg::Error(Languages::Cons_RestoreError(), QDir::toNativeSeparators(chosen));
+        BVMsg::Error(Languages::Cons_RestoreError(),
+                     Cons_RestoreFromArchive() + QStringLiteral("\r") + QDir::toNativeSeparators(chosen));
+        return;
+    }
+    // The chosen file is judged as an opening reads it, every page included,
+    // before anything is written to it or replaced by it; a journal a killed
+    // writer left beside it is first rolled back, as any opening would.
+    ArchiveCheck::Result checked;
+    int settled;
+    {
+        const WaitPointer wait;
+        settled = Backup::settleJournal(chosen);
+        if (settled == FileOps::NoError)
+            checked = ArchiveCheck::examine(chosen);
+    }
+    if (settled != FileOps::NoError) {
+        BVMsg::Error(Languages::Cons_RestoreError(), fileError("restore", settled, chosen));
+        return;
+    }
+    if (!checked.usable()) {
+        BVMsg::Error(Languages::Cons_RestoreError(), restoreRefusal(checked, chosen));
         return;
     }
     if (!SubDBCheckVersion(chosen)) {
@@ -120,24 +192,40 @@ void Main::SubRestore()
         return;
     }
 
+    // An archive whose records could not all be read may leave the earlier
+    // ".old" as the last sound copy: that one is then kept.
+    const bool replacedReadWhole = ArchiveReadError.isEmpty();
     const QString name = QFileInfo(archive).fileName();
     db->Close();
-    int code;
+    Backup::Restored restored;
     {
         const WaitPointer wait;
-        code = Backup::restoreFile(chosen, archive);
+        restored = Backup::restoreFile(chosen, archive);
     }
     // Whatever happened, the archive of that name is open again: the restored
     // one, or after a failure the one it was to replace.
     SubDBOpen(name);
+    if (restored.code == FileOps::NoError && !db->isConnected()) {
+        // The opening refused the restored file and has said why.
+        const int undone = Backup::undoRestore(restored, archive);
+        SubDBOpen(name);
+        reloadDocumentList(*this);
+        BVMsg::Error(Languages::Cons_RestoreError(),
+                     undone == FileOps::NoError ? Cons_RestoreNotOpened() : fileError("restore", undone, archive));
+        return;
+    }
     reloadDocumentList(*this);
 
-    if (code != FileOps::NoError)
-        BVMsg::Error(Languages::Cons_RestoreError(), finderError(code));
-    else if (db->isConnected())
-        BVMsg::Ok(Languages::Cons_Restore(), Languages::Cons_RestoreOK());
-    else
-        BVMsg::Error(Languages::Cons_RestoreError(), db->ErrorMessage());
+    if (restored.code != FileOps::NoError) {
+        BVMsg::Error(Languages::Cons_RestoreError(), fileError("restore", restored.code, chosen));
+        return;
+    }
+    Backup::keepRestore(restored, !replacedReadWhole);
+    QString done = Languages::Cons_RestoreOK();
+    if (!replacedReadWhole && !restored.setAside.isEmpty())
+        done += QStringLiteral("\r")
+            + Languages::fillFirst(Cons_EarlierOldKept(), u"$$", QFileInfo(restored.setAside).fileName());
+    BVMsg::Ok(Languages::Cons_Restore(), done);
 }
 
 void Main::ButtonDBOption_Action(MenuButton *)
@@ -164,7 +252,8 @@ void Main::ButtonDBOption_Action(MenuButton *)
         }
     }
     menu.addSeparator();
-    add(Languages::Cons_RenameDB(), QStringLiteral("Rename"));
+    // Only an open archive can be renamed.
+    add(Languages::Cons_RenameDB(), QStringLiteral("Rename"))->setEnabled(archiveOpen(*this));
     add(Languages::Cons_ShowInFinder(), QStringLiteral("Show"));
 
     const QPoint corner = windowRect(ButtonDBOption).topLeft() + QPoint(-10, 38);
@@ -186,7 +275,7 @@ void Main::ButtonDBOption_Action(MenuButton *)
         WinAddDB::Open(0);
     else if (tag == QLatin1String("File"))
         SubDBOpen(chosen->property("fileName").toString());
-    else if (tag == QLatin1String("Rename"))
+    else if (tag == QLatin1String("Rename") && archiveOpen(*this))
         WinAddDB::Open(1);
     if (MainPage && MainPage->Value() == 2)
         refillIntakeList(*this);

@@ -19,8 +19,10 @@ QString run(const QString &file, int maxLines)
                                            lines.append(row.text(0));
                                            return true;
                                        });
+    // The check may stop on a page it cannot read after listing others: what
+    // it found so far is kept, its error last.
     if (!read)
-        return db.ErrorMessage();
+        lines.append(db.ErrorMessage());
     return lines.join(u'\n');
 }
 
@@ -28,6 +30,12 @@ QString Cons_ArchiveUnreadable(const QString &lang)
 {
     return Languages::text(QStringLiteral("Main.Cons_ArchiveUnreadable"),
                            QStringLiteral("La base de données n'a pas pu être lue."), lang);
+}
+
+QString Cons_QuickCheck(const QString &lang)
+{
+    return Languages::text(QStringLiteral("Main.Cons_QuickCheck"),
+                           QStringLiteral("Vérification du fichier (PRAGMA quick_check) :"), lang);
 }
 
 } // namespace QuickCheck

@@ -48,10 +48,12 @@ Verdict check(const QString &text, const QString &folder, bool editMode, const Q
         return Verdict::Refused;
     // A base of dots only or with a leading dot makes a hidden file, and text
     // after the extension would be cut away unseen.
+    if (base.startsWith(u'.'))
+        return Verdict::Hidden;
     const QString trimmed = text.trimmed();
     const qsizetype extensionAt = trimmed.indexOf(ArchiveNames::extension(), 0, Qt::CaseInsensitive);
-    if (base.startsWith(u'.') || (extensionAt >= 0 && extensionAt + ArchiveNames::extension().size() != trimmed.size()))
-        return Verdict::Invalid;
+    if (extensionAt >= 0 && extensionAt + ArchiveNames::extension().size() != trimmed.size())
+        return Verdict::AfterExtension;
     for (const QString &entry : folderEntries(folder)) {
         const QString name = entry.trimmed();
         if (!name.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
@@ -68,6 +70,24 @@ Verdict check(const QString &text, const QString &folder, bool editMode, const Q
         || !FileOps::joinInside(folder, target, nullptr))
         return Verdict::Refused;
     return Verdict::Usable;
+}
+
+QString warning(Verdict verdict, const QString &lang)
+{
+    switch (verdict) {
+    case Verdict::Taken:
+        return Languages::Cons_NameError(lang);
+    case Verdict::Hidden:
+        return Languages::text(QStringLiteral("WinAddDB.Cons_NameHidden"),
+                               QStringLiteral("ATTENTION: pas de point au début du nom !"), lang);
+    case Verdict::AfterExtension:
+        return Languages::text(QStringLiteral("WinAddDB.Cons_NameAfterExtension"),
+                               QStringLiteral("ATTENTION: rien ne peut suivre .kartovexdb !"), lang);
+    case Verdict::Refused:
+    case Verdict::Usable:
+        break;
+    }
+    return {};
 }
 
 } // namespace ArchiveName
@@ -158,7 +178,8 @@ QString WinAddDB::Cons_AddDBinfo(const QString &lang)
 {
     return Languages::text(QStringLiteral("WinAddDB.Cons_AddDBinfo"),
                            QStringLiteral("Entrez le nom de votre nouvelle base de données.\rN'oubliez pas de "
-                                          "sauvegarder régulièrement vos données en utilisant la fonction Backup."),
+                                          "sauvegarder régulièrement vos données avec la commande 'Sauvegarder la "
+                                          "base de données'."),
                            lang);
 }
 
@@ -205,7 +226,10 @@ void WinAddDB::SubCheckOK()
     const Main *m = Main::instance();
     const auto verdict =
         ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->settings.LastOpenDB : QString());
-    showWarning(verdict == ArchiveName::Verdict::Taken || verdict == ArchiveName::Verdict::Invalid);
+    const QString warning = ArchiveName::warning(verdict);
+    if (!warning.isEmpty())
+        LabelError->setText(warning);
+    showWarning(!warning.isEmpty());
     ButtonOK->setEnabled(verdict == ArchiveName::Verdict::Usable);
 }
 

@@ -31,15 +31,19 @@ QString targetFileName(const QString &text);
 //   Taken: an archive file of the folder (a name ending in ".kartovexdb",
 //     blanks around it ignored) has the same base, in any letter case;
 //     in rename mode the open archive itself does not count.
-//   Invalid: a base that would make a hidden file ("..", ".", ".x"), or a
-//     text going on after its extension ("x.kartovexdb.old"); with the
-//     warning, so nothing is cut or hidden without the user seeing it.
+//   Hidden: a base that would make a hidden file ("..", ".", ".x");
+//   AfterExtension: a text going on after its extension ("x.kartovexdb.old");
+//     both with a warning that says so, so nothing is cut or hidden without
+//     the user seeing it.
 //   Usable: otherwise ("a..b").
 // Judged on the base, so the file the window makes (base + ".kartovexdb")
 // is never an archive file that exists: "alpha" and "ALPHA.kartovexdb" are
 // both taken by "Alpha.kartovexdb".
-enum class Verdict { Refused, Taken, Invalid, Usable };
+enum class Verdict { Refused, Taken, Hidden, AfterExtension, Usable };
 Verdict check(const QString &text, const QString &folder, bool editMode, const QString &openArchive);
+
+// The warning the window shows for a verdict; "" for those it shows none.
+QString warning(Verdict verdict, const QString &lang = {});
 
 } // namespace ArchiveName
 

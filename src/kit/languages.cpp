@@ -29,8 +29,8 @@
     X(Amount, "Montant") \
     X(Apply, "Appliquer") \
     X(AutoResizing, "Redimensionnement automatique") \
-    X(Backup, "Backup...") \
-    X(BackupError, "Une erreur s'est produite lors de la sauvegarde!\rVeuillez vérifier que vous possédez les droits d'écriture à cet emplacement.") \
+    X(Backup, "Sauvegarder la base de données...") \
+    X(BackupError, "Une erreur s'est produite lors de la sauvegarde!") \
     X(BackupOK, "La sauvegarde de la base de données a été effectuée avec succès.") \
     X(Cancel, "Annuler") \
     X(CancelAdd, "Les modifications n'ont pas été enregistrées.") \
@@ -152,9 +152,9 @@
     X(RenameField, "Renommer ce champ") \
     X(RenameFolder, "Renommer le dossier") \
     X(ResetMSG, "Afficher tous les messages") \
-    X(Restore, "Restore...") \
+    X(Restore, "Restaurer la base de données...") \
     X(RestoreError, "Une erreur s'est produite lors de la restauration!") \
-    X(RestoreError1, "le fichier sélectionné ne correspond pas à une base de données 'Brovik Kartovex 4.0’. Veuillez sélectionner un fichier créé à partir de la commande 'Backup'.") \
+    X(RestoreError1, "le fichier sélectionné ne correspond pas à une base de données 'Brovik Kartovex 4.0’. Veuillez sélectionner un fichier créé à partir de la commande 'Sauvegarder la base de données'.") \
     X(RestoreOK, "La restauration de la base de données a été effectuée avec succès.") \
     X(Save, "Sauvegarder") \
     X(SaveInfo, "Veuillez compléter tous les champs") \

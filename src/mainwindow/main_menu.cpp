@@ -68,6 +68,7 @@ MenuEnabling::Input enablingInput(Main &m)
     in.buttonEdit = m.ButtonEdit->isEnabled();
     in.buttonDelete = m.ButtonDelete->isEnabled();
     in.dontDisplayMSG = m.settings.DontDisplayMSG;
+    in.archiveOpen = m.db && !m.db->DatabaseFile().isEmpty();
     return in;
 }
 

@@ -29,6 +29,10 @@ QVector<QPair<QString, bool>> states(const Input &in)
         {QStringLiteral("FichierAdd"), in.buttonAdd},
         {QStringLiteral("FichierEdit"), in.buttonEdit},
         {QStringLiteral("FichierRemove"), in.buttonDelete},
+        {QStringLiteral("FichierBackup"), in.archiveOpen},
+        {QStringLiteral("FichierRestore"), in.archiveOpen},
+        {QStringLiteral("FichierSync"), in.archiveOpen},
+        {QStringLiteral("FichierEmptyTrash"), in.archiveOpen},
     };
 }
 

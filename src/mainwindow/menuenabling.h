@@ -21,13 +21,16 @@ struct Input
     bool buttonEdit = false;
     bool buttonDelete = false;
     bool dontDisplayMSG = false;
+    bool archiveOpen = true;   // an archive is open (a refused opening leaves none)
 };
 
 // The items the pass sets, in the order it sets them, with their state:
 //   HelpResetMSG by dontDisplayMSG; FichierTags with a selection on any
 //   page; EditPrefs always; FichierExport, FichierCategory, FichierTypeDoc
 //   and FichierPrint with a selection on page 0; FichierGroup with 2 to 23
-//   rows on page 0; FichierAdd, FichierEdit, FichierRemove as their buttons.
+//   rows on page 0; FichierAdd, FichierEdit, FichierRemove as their buttons;
+//   FichierBackup, FichierRestore, FichierSync and FichierEmptyTrash while an
+//   archive is open.
 QVector<QPair<QString, bool>> states(const Input &in);
 
 // Whether exactly one row is selected (count 1 and a selected index).

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
 #include "doclist/bvlistbox.h"
@@ -70,8 +71,13 @@ QString Main::SubCopyItemsTo(const QString &target)
     // The run's moment is taken before anything else, the check included.
     const QDateTime now = QDateTime::currentDateTime();
     const QString file = CopyTo::targetFile(App::DBPath, target);
-    if (!SubDBCheckVersion(file))
-        return Languages::Cons_VersError();
+    if (!SubDBCheckVersion(file)) {
+        // Only a sound file of an earlier version wants opening to be raised;
+        // any other refusal names its own cause.
+        const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
+        return checked.usable() ? Languages::Cons_VersError()
+                                : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()));
+    }
 
     CopyTo::Request request;
     request.now = now;

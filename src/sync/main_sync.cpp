@@ -16,7 +16,8 @@ void Main::SubDBSync()
 {
     // A run into the open archive would share it with the index worker's
     // writes, or with a merge that is waiting for its save.
-    if (indexRebuildRunning() || RecordGroup || db->inTransaction()) {
+    // Without an open archive there is nothing to synchronise with.
+    if (indexRebuildRunning() || RecordGroup || db->inTransaction() || db->DatabaseFile().isEmpty()) {
         Beep::sound();
         return;
     }
@@ -29,7 +30,12 @@ void Main::SubDBSync()
         return;
     // An archive cannot be its own partner.
     if (Backup::sameFile(chosen, db->DatabaseFile())) {
-        BVMsg::Error(Languages::Cons_Sync(), QDir::toNativeSeparators(file.absoluteFilePath()));
+        BVMsg::Error(Languages::Cons_Sync(),
+                     Languages::text(QStringLiteral("Main.Cons_SyncWithItself"),
+                                     QStringLiteral("Le fichier choisi est la base de données ouverte elle-même : "
+                                                    "une base de données ne peut pas être synchronisée avec "
+                                                    "elle-même. Choisissez une autre base de données."))
+                         + QStringLiteral("\r") + QDir::toNativeSeparators(file.absoluteFilePath()));
         return;
     }
     if (!SubDBCheckVersion(chosen)) {

@@ -273,7 +273,8 @@ QString WinSync::Cons_SyncInfo0(const QString &lang)
         QStringLiteral("WinSync.Cons_SyncInfo0"),
         QStringLiteral("Les données des deux bases de données semblent être à jour et ne nécessitent pas de "
                        "synchronisation. Si vous désirez toutefois copier le contenu de votre base de données, "
-                       "veuillez utiliser les fonctions Backup et Restore."),
+                       "veuillez utiliser les commandes 'Sauvegarder la base de données' et 'Restaurer la base de "
+                       "données'."),
         lang);
 }
 

@@ -28,6 +28,7 @@
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
 
@@ -50,7 +51,7 @@ public slots:
 };
 
 // What a pop-up menu offered: one line per entry, "text|tag|x" with x for a
-// check mark, "-" for a separator.
+// check mark and "|off" after a disabled entry, "-" for a separator.
 QStringList g_menuSeen;
 
 // Answers the next pop-up menu with the entry whose caption is `text` (none: dismiss).
@@ -65,7 +66,8 @@ void answerNextMenu(const QString &text)
         for (QAction *a : menu->actions()) {
             g_menuSeen.append(a->isSeparator() ? QStringLiteral("-")
                                                : a->text() + u'|' + a->data().toString()
-                                                     + (a->isChecked() ? QStringLiteral("|x") : QString()));
+                                                     + (a->isChecked() ? QStringLiteral("|x") : QString())
+                                                     + (a->isEnabled() ? QString() : QStringLiteral("|off")));
             if (!a->isSeparator() && !text.isEmpty() && a->text() == text)
                 pick = a;
         }
@@ -150,13 +152,13 @@ TEST(ArchiveNameRules, CheckTable)
         {"aLpHa", false, Verdict::Taken},
         {"alpha.kartovexdb", false, Verdict::Taken},
         {" ALPHA.KARTOVEXDB ", false, Verdict::Taken},
-        {"Alpha.kartovexdbx", false, Verdict::Invalid},
-        {"..", false, Verdict::Invalid},
-        {".", false, Verdict::Invalid},
-        {".hidden", false, Verdict::Invalid},
-        {" .hidden.kartovexdb", false, Verdict::Invalid},
-        {"x.kartovexdb.old", false, Verdict::Invalid},
-        {"Impots.kartovexdb.old", true, Verdict::Invalid},
+        {"Alpha.kartovexdbx", false, Verdict::AfterExtension},
+        {"..", false, Verdict::Hidden},
+        {".", false, Verdict::Hidden},
+        {".hidden", false, Verdict::Hidden},
+        {" .hidden.kartovexdb", false, Verdict::Hidden},
+        {"x.kartovexdb.old", false, Verdict::AfterExtension},
+        {"Impots.kartovexdb.old", true, Verdict::AfterExtension},
         {"a..b", false, Verdict::Usable},
         {"a..b.kartovexdb", false, Verdict::Usable},
         {"Alphax", false, Verdict::Usable},
@@ -193,17 +195,27 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
     QTest::keyClicks(w->FieldName, QString(70, u'n'));
     EXPECT_EQ(w->FieldName->text().size(), 64);
 
+    // The band says why a name is refused: a name that exists, a hidden
+    // file, or text after the extension.
+    const QString taken = QString::fromUtf8("ATTENTION: ce nom est déjà attribué !");
+    const QString hidden = QStringLiteral("ATTENTION: pas de point au début du nom !");
+    const QString after = QStringLiteral("ATTENTION: rien ne peut suivre .kartovexdb !");
     const struct
     {
         const char *text;
         bool band;
         bool ok;
-    } states[] = {{"ALPHA", true, false}, {"Alphab", false, true}, {"  ", false, false}, {"alpha.kartovexdb", true, false},
-                  {"..", true, false}, {".hidden", true, false}, {"x.kartovexdb.old", true, false}, {"a..b", false, true}};
+        QString warning;
+    } states[] = {{"ALPHA", true, false, taken},          {"Alphab", false, true, {}},
+                  {"  ", false, false, {}},               {"alpha.kartovexdb", true, false, taken},
+                  {"..", true, false, hidden},            {".hidden", true, false, hidden},
+                  {"x.kartovexdb.old", true, false, after}, {"a..b", false, true, {}}};
     for (const auto &s : states) {
         w->FieldName->setText(s.text);
         EXPECT_EQ(w->warningShown(), s.band) << s.text;
         EXPECT_EQ(w->ButtonOK->isEnabled(), s.ok) << s.text;
+        if (s.band)
+            EXPECT_EQ(w->LabelError->text(), s.warning) << s.text;
     }
     delete w;
 }
@@ -335,6 +347,53 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     main->ButtonDBOption_Action(main->ButtonDBOption);
     QApplication::processEvents();
     EXPECT_TRUE(g_menuSeen.isEmpty());
+}
+
+// A file that is no archive, chosen in the database menu, closes the archive
+// open before: every command that needs one is then off, and none of them
+// makes a file or asks for one. Opening an archive turns them on again.
+TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
+{
+    ASSERT_EQ(FileOps::writeFile(inDB("notes.kartovexdb"), "plain text, no archive"), FileOps::NoError);
+    main->ButtonDBOption->setEnabled(true);
+    answerNextMenu("notes");
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    ASSERT_TRUE(main->settings.LastOpenDB.isEmpty());
+    const QStringList folderBefore = QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const QStringList archiveCommands = {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
+                                         "FichierAdd", "FichierExport", "FichierPrint", "FichierTags"};
+    const auto commandStates = [&] {
+        MainMenu &bar = MainMenu::instance();
+        bar.enableItems(main.get());
+        QStringList on;
+        for (const QString &name : archiveCommands)
+            if (bar.item(name)->isEnabled())
+                on << name;
+        return on;
+    };
+    EXPECT_EQ(commandStates(), QStringList());
+    answerNextMenu(QString());
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    EXPECT_TRUE(g_menuSeen.contains("Renommer la base de données actuelle|Rename|off"))
+        << g_menuSeen.join(", ").toStdString();
+    EXPECT_TRUE(g_menuSeen.contains("Créer une nouvelle base de données...|New")) << "a new archive can still be made";
+
+    // Called all the same (a shortcut held before the opening failed), they do nothing.
+    messages.shown.clear();
+    chooserAnswer = {inDB("Alpha.kartovexdb")};
+    main->SubBackupDB();
+    main->SubRestore();
+    main->SubDBSync();
+    EXPECT_EQ(chooserAsked, 0);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+    EXPECT_EQ(QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), folderBefore);
+
+    answerNextMenu("Alpha");
+    main->ButtonDBOption_Action(main->ButtonDBOption);
+    ASSERT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(commandStates(), QStringList({"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
+                                            "FichierAdd"}));
 }
 
 TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)

@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include "app/app.h"
+#include "archive/archivecheck.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
 #include "archive/winadddb.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/archivebuilder.h"
 #include "messagelog.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -109,6 +111,48 @@ QString integrity(const QString &path)
         return QStringLiteral("<no archive>");
     auto set = db.SQLSelect(QStringLiteral("PRAGMA integrity_check"));
     return set && set->RowCount() ? set->text(0) : db.ErrorMessage();
+}
+
+// An archive of 400 records, large enough for its Item table to spread
+// over many pages, holding `marker`.
+void bigArchive(const QString &path, const QString &marker)
+{
+    QVector<ArchiveRecord> records(400);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
+    ASSERT_TRUE(ArchiveBuilder().records(records).write(path));
+    mark(path, marker);
+}
+
+qint64 pageSize(const QString &path)
+{
+    Database db(path);
+    return db.Connect() ? db.SQLSelect("PRAGMA page_size")->integer(0) : 0;
+}
+
+// The damaged kinds a restore is offered: pages in the middle overwritten
+// with zeros, the file cut to half its size, Item without a column.
+void zeroMiddlePages(const QString &path)
+{
+    const qint64 page = pageSize(path);
+    ASSERT_GT(page, 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((file.size() / page / 2) * page));
+    file.write(QByteArray(int(4 * page), '\0'));
+}
+
+void cutInHalf(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+}
+
+void dropToDel(const QString &path)
+{
+    Database db(path);
+    ASSERT_TRUE(db.Connect());
+    ASSERT_TRUE(db.SQLExecute("ALTER TABLE Item DROP COLUMN ToDel") && db.Commit());
 }
 
 class BackupRestore : public ::testing::Test
@@ -232,7 +276,11 @@ TEST_F(BackupRestore, BackupRefusesTheOpenArchiveAsItsDestination)
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupError());
-        EXPECT_EQ(messages.shown[0].text, "Finder error: 104");
+        EXPECT_EQ(messages.shown[0].text.toStdString(),
+                  ("La destination choisie est la base de données ouverte elle-même : une sauvegarde ne peut pas la "
+                   "remplacer. Choisissez un autre fichier.\r"
+                   + QDir::toNativeSeparators(target))
+                      .toStdString());
     }
 }
 
@@ -251,7 +299,8 @@ TEST_F(BackupRestore, FailingBackupKeepsTheFileThatStoodThere)
     expectOpenOnTheArchive();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupError());
-    EXPECT_EQ(messages.shown[0].text, "Finder error: " + QString::number(EFBIG));
+    EXPECT_EQ(messages.shown[0].text.toStdString(),
+              (Backup::causeText(EFBIG) + "\r" + QDir::toNativeSeparators(target)).toStdString());
 }
 
 TEST_F(BackupRestore, CancelledBackupDoesNothing)
@@ -291,6 +340,10 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
     EXPECT_EQ(markerOf(archive()), "third");
     EXPECT_EQ(markerOf(oldFile()), "second");
     EXPECT_EQ(leftovers(), QStringList());
+    // The earlier ".old", set aside while the restore ran, is gone once the
+    // restored archive opened.
+    EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"KartovexDB.kartovexdb", "KartovexDB.old"}));
     expectOpenOnTheArchive();
 }
 
@@ -355,6 +408,34 @@ TEST_F(BackupRestore, TemporaryFilesOfAKilledCopyGoAtTheNextStart)
     EXPECT_FALSE(QFileInfo::exists(ledger));
 }
 
+// The sweep at start removes only the names the application makes: a
+// user's own files that merely hold ".kvtmp-" stay.
+TEST_F(BackupRestore, UserFilesNamedLikeLeftoversSurviveTheStart)
+{
+    const QString ledger = Backup::ledgerIn(dir.path());
+    const QString destination = elsewhere("copy.kartovexdb");
+    const QStringList users = {QDir(App::DBPath).filePath("facture.kvtmp-2024.pdf"),
+                               QDir(App::DBPath).filePath("notes.kvtmp-1"),
+                               QDir(App::DBPath).filePath("scan.pdf.kvtmp-AbC123"),
+                               QDir(App::DBPath).filePath("Beta.kartovexdb.kvtmp-2024"),
+                               QDir(App::DBPath).filePath("Beta.kartovexdb.kvtmp-AbC123.pdf"),
+                               QDir(App::DBPath).filePath(".cache.kvtmp-restore"),
+                               elsewhere("copy.kartovexdb.kvtmp-notes.txt"),
+                               elsewhere("copy.kartovexdb.old.kvtmp-AbC123")};
+    const QStringList made = {QDir(App::DBPath).filePath(".KartovexDB.kartovexdb.kvtmp-restore1"),
+                              QDir(App::DBPath).filePath(".KartovexDB.kartovexdb.kvtmp-restore.kvtmp-x1Y2z3"),
+                              QDir(App::DBPath).filePath("Zeta.KARTOVEXDB.kvtmp-q9W8e7")};
+    for (const QString &file : users + made)
+        ASSERT_EQ(FileOps::writeFile(file, "x"), FileOps::NoError);
+    ASSERT_EQ(FileOps::writeFile(ledger, destination.toUtf8() + '\n'), FileOps::NoError);
+
+    Backup::removeLeftovers(ledger, App::DBPath);
+    for (const QString &file : users)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString &file : made)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+}
+
 TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
 {
     ASSERT_EQ(FileOps::writeFile(oldFile(), "an earlier old file"), FileOps::NoError);
@@ -363,6 +444,9 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
     const QString link = elsewhere("link.kartovexdb");
     ASSERT_TRUE(QFile::link(archive(), link));
     const QByteArray before = bytes(archive());
+    const QString itself = QString::fromUtf8("Le fichier choisi est la base de données ouverte elle-même : elle ne "
+                                             "peut pas être restaurée à partir d'elle-même. Choisissez une copie de "
+                                             "sauvegarde.\r");
 
     const struct
     {
@@ -370,8 +454,8 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
         QString error; // text of the error message; empty: no message at all
     } cases[] = {
         {text, Languages::Cons_RestoreError1()},
-        {archive(), QDir::toNativeSeparators(archive())},
-        {link, QDir::toNativeSeparators(link)},
+        {archive(), itself + QDir::toNativeSeparators(archive())},
+        {link, itself + QDir::toNativeSeparators(link)},
         {dir.filePath("elsewhere"), {}},
         {elsewhere("gone.kartovexdb"), {}},
     };
@@ -386,9 +470,174 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
         ASSERT_EQ(messages.shown.size(), c.error.isEmpty() ? 1 : 2);
         if (!c.error.isEmpty()) {
             EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
-            EXPECT_EQ(messages.shown[1].text, c.error);
+            EXPECT_EQ(messages.shown[1].text.toStdString(), c.error.toStdString());
         }
     }
+}
+
+// A restore judges the chosen file as an opening would, every page
+// included, before it writes to or replaces anything: each damaged or
+// foreign kind is refused with its cause, and the archive, its ".old" and
+// the chosen file stay byte for byte as they were.
+TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
+{
+    ArchiveFixtures::write(Kind::V41, oldFile());
+    mark(oldFile(), "older");
+    const QString foreignDb = elsewhere("recipes.kartovexdb");
+    {
+        Database db(foreignDb);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(db.SQLExecute("CREATE TABLE Recipe (Name VarChar, Steps VarChar)") && db.Commit());
+    }
+    const QString text = elsewhere("notes.kartovexdb");
+    ArchiveFixtures::write(Kind::Text, text);
+    const QString damaged = ArchiveCheck::Cons_ArchiveDamaged();
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> damage; // applied to a sound backup; none: `chosen` as it is
+        QString chosen;
+        QStringList said; // parts of the message's text; empty: no message
+    } cases[] = {
+        {"zeroed.kartovexdb", zeroMiddlePages, {}, {damaged, "quick_check", "Page"}},
+        {"cut.kartovexdb", cutInHalf, {}, {damaged, "quick_check", "malformed"}},
+        {"column.kartovexdb", dropToDel, {}, {"Item.ToDel"}},
+        {"folder", nullptr, dir.filePath("elsewhere"), {}},
+        {"text", nullptr, text, {Languages::Cons_RestoreError1()}},
+        {"foreign", nullptr, foreignDb, {Languages::Cons_RestoreError1()}},
+    };
+    const QByteArray archiveBefore = bytes(archive());
+    const QByteArray oldBefore = bytes(oldFile());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString chosen = c.chosen;
+        if (c.damage) {
+            chosen = elsewhere(c.name);
+            bigArchive(chosen, "backup");
+            c.damage(chosen);
+        }
+        const QByteArray chosenBefore = bytes(chosen);
+        messages.shown.clear();
+        answer = {chosen};
+        main->SubRestore();
+
+        EXPECT_EQ(bytes(archive()), archiveBefore);
+        EXPECT_EQ(bytes(oldFile()), oldBefore);
+        EXPECT_EQ(bytes(chosen), chosenBefore);
+        EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"KartovexDB.kartovexdb", "KartovexDB.old"}));
+        expectOpenOnTheArchive();
+        ASSERT_EQ(messages.shown.size(), c.said.isEmpty() ? 1 : 2);
+        if (c.said.isEmpty())
+            continue;
+        EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
+        for (const QString &part : c.said)
+            EXPECT_TRUE(messages.shown[1].text.contains(part)) << messages.shown[1].text.toStdString();
+    }
+}
+
+// A file that passes the check but that the opening then refuses (here a
+// trigger stops its last upgrade step) leaves no archive replaced: the
+// archive before it and the earlier ".old" come back, byte for byte.
+TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
+{
+    ArchiveFixtures::write(Kind::V41, oldFile());
+    mark(oldFile(), "older");
+    const QString chosen = elsewhere("early.kartovexdb");
+    ArchiveFixtures::write(Kind::V401, chosen);
+    {
+        Database db(chosen);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER refuse41 BEFORE UPDATE ON Config WHEN NEW.Value='4.1' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    && db.Commit());
+    }
+    const QByteArray archiveBefore = bytes(archive());
+    const QByteArray oldBefore = bytes(oldFile());
+    answer = {chosen};
+    main->SubRestore();
+
+    EXPECT_EQ(bytes(archive()), archiveBefore);
+    EXPECT_EQ(bytes(oldFile()), oldBefore);
+    EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"KartovexDB.kartovexdb", "KartovexDB.old"}));
+    expectOpenOnTheArchive();
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.last().title, Languages::Cons_RestoreError());
+    EXPECT_EQ(messages.shown.last().text.toStdString(),
+              "La base de données restaurée n'a pas pu être ouverte. La base de données d'avant a été remise en "
+              "place.");
+}
+
+// When the archive being replaced could not be read whole, the earlier
+// ".old" may be the last sound copy: it stays, under a name of its own.
+TEST_F(BackupRestore, EarlierOldStaysWhenTheReplacedArchiveWasUnreadable)
+{
+    ArchiveFixtures::write(Kind::V41, oldFile());
+    mark(oldFile(), "older");
+    const QByteArray archiveBefore = bytes(archive());
+    main->ArchiveReadError = QStringLiteral("database disk image is malformed");
+    answer = {otherArchive("from backup.kartovexdb", "second")};
+    main->SubRestore();
+
+    EXPECT_EQ(markerOf(archive()), "second");
+    EXPECT_EQ(bytes(oldFile()), archiveBefore);
+    EXPECT_EQ(markerOf(QDir(App::DBPath).filePath("KartovexDB.old.1")), "older");
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[1].operation, "Ok");
+    EXPECT_TRUE(messages.shown[1].text.startsWith(Languages::Cons_RestoreOK()));
+    EXPECT_TRUE(messages.shown[1].text.contains("KartovexDB.old.1"));
+}
+
+// The wrong causes once shown: a cut archive called foreign at its opening,
+// a copy into a damaged archive called an old version, a full disk called
+// a matter of write permission. Each message names its real cause.
+TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
+{
+    const QString cut = QDir(App::DBPath).filePath("Cut.kartovexdb");
+    bigArchive(cut, "cut");
+    cutInHalf(cut);
+    ArchiveFixtures::write(Kind::V13, QDir(App::DBPath).filePath("Early.kartovexdb"));
+
+    // Copies go first, while the archive is open.
+    const struct
+    {
+        const char *target;
+        QStringList said;
+        QStringList notSaid;
+    } copies[] = {
+        {"Cut", {ArchiveCheck::Cons_ArchiveDamaged(), "quick_check", "Cut"}, {"Version error"}},
+        {"Early", {Languages::Cons_VersError()}, {}},
+    };
+    for (const auto &c : copies) {
+        SCOPED_TRACE(c.target);
+        const QString said = main->SubCopyItemsTo(c.target);
+        for (const QString &part : c.said)
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
+        for (const QString &part : c.notSaid)
+            EXPECT_FALSE(said.contains(part)) << said.toStdString();
+    }
+
+    const QString target = elsewhere("copy.kartovexdb");
+    mark(archive(), "grown", 64 * 1024);
+    messages.shown.clear();
+    answer = {target};
+    {
+        const FileSizeLimit limit(16 * 1024);
+        main->SubBackupDB();
+    }
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title.toStdString(), "Une erreur s'est produite lors de la sauvegarde!");
+    EXPECT_TRUE(messages.shown[0].text.startsWith(Backup::causeText(EFBIG)));
+    EXPECT_FALSE(messages.shown[0].text.contains("Finder")) << messages.shown[0].text.toStdString();
+
+    messages.shown.clear();
+    main->SubDBOpen("Cut");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, "Open Database error:");
+    EXPECT_TRUE(messages.shown[0].text.startsWith(ArchiveCheck::Cons_ArchiveDamaged()));
+    EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
+    EXPECT_TRUE(messages.shown[0].text.contains("malformed"));
 }
 
 TEST_F(BackupRestore, DeclinedRestoreOpensNoDialog)
@@ -418,7 +667,8 @@ TEST_F(BackupRestore, FailingRestoreCopyKeepsTheArchiveAndItsOldFile)
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].operation, "Error");
     EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
-    EXPECT_EQ(messages.shown[1].text, "Finder error: " + QString::number(EFBIG));
+    EXPECT_EQ(messages.shown[1].text.toStdString(),
+              (Backup::causeText(EFBIG) + "\r" + QDir::toNativeSeparators(answer[0])).toStdString());
 }
 
 TEST_F(BackupRestore, RestoredOldFileIsRaisedToTheCurrentVersion)

@@ -66,16 +66,15 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
     struct Case { QString got; QString want; };
     const Case cases[] = {
         {Languages::Cons_Founds(fr), QString::fromUtf8("Trouvé Trouvé $$ entrées pour un total de")},
-        {Languages::Cons_Backup(fr), QStringLiteral("Backup...")},
-        {Languages::Cons_Restore(fr), QStringLiteral("Restore...")},
+        {Languages::Cons_Backup(fr), QString::fromUtf8("Sauvegarder la base de données...")},
+        {Languages::Cons_Restore(fr), QString::fromUtf8("Restaurer la base de données...")},
         {Languages::Cons_HelpItem(fr), QString::fromUtf8("Guide de l\u2019utilisateur")},
         {Languages::Cons_Export(fr), QString::fromUtf8("Exporter\u2026")},
-        {Languages::Cons_BackupError(fr),
-         QString::fromUtf8("Une erreur s'est produite lors de la sauvegarde!\rVeuillez vérifier que vous "
-                           "possédez les droits d'écriture à cet emplacement.")},
+        {Languages::Cons_BackupError(fr), QStringLiteral("Une erreur s'est produite lors de la sauvegarde!")},
         {Languages::Cons_RestoreError1(fr),
          QString::fromUtf8("le fichier sélectionné ne correspond pas à une base de données 'Brovik Kartovex "
-                           "4.0\u2019. Veuillez sélectionner un fichier créé à partir de la commande 'Backup'.")},
+                           "4.0\u2019. Veuillez sélectionner un fichier créé à partir de la commande 'Sauvegarder la base "
+                           "de données'.")},
         {Languages::Cons_VersError(fr),
          QString::fromUtf8("Version error: Veuillez ouvrir la base de données de déstination afin de la mettre à jour.")},
         {Languages::Cons_EditM(fr), QString::fromUtf8("\u00c9dition")},
@@ -100,7 +99,9 @@ TEST(Languages, EveryTextIsPlainAndComplete)
         EXPECT_EQ(french.normalized(QString::NormalizationForm_C), french) << key.toStdString();
         carriageReturns += int(french.count(QLatin1Char('\r')));
     }
-    EXPECT_EQ(carriageReturns, 1); // only Cons_BackupError breaks its line
+    // None breaks its line: the backup's error title no longer carries a
+    // second sentence about write permission (the cause goes into the text).
+    EXPECT_EQ(carriageReturns, 0);
 }
 
 TEST(Languages, EnglishTableCoversEveryTextWithTheSamePlaceholders)
@@ -111,7 +112,8 @@ TEST(Languages, EnglishTableCoversEveryTextWithTheSamePlaceholders)
         for (const char *mark : {"$$", "##", "USD"})
             EXPECT_EQ(english.count(QLatin1String(mark)), french.count(QLatin1String(mark))) << key.toStdString();
     }
-    EXPECT_EQ(Languages::Cons_BackupError(QStringLiteral("en")).count(QLatin1Char('\r')), 1);
+    EXPECT_EQ(Languages::Cons_BackupError(QStringLiteral("en")),
+              QStringLiteral("An error occurred during the backup!"));
 }
 
 // Every key the sources ask for has an English text, so no window of the

@@ -116,8 +116,8 @@ TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
         {"FileMenu", "FichierTags", "Tags", "", true},
         {"FileMenu", "FichierGroup", "Regrouper les documents sélectionnés dans 1 enregistrement", "", true},
         {"FileMenu", "UntitledSeparator0", "-", "", true},
-        {"FileMenu", "FichierBackup", "Backup...", "Ctrl+Shift+S", true},
-        {"FileMenu", "FichierRestore", "Restore...", "Ctrl+Shift+R", true},
+        {"FileMenu", "FichierBackup", "Sauvegarder la base de données...", "Ctrl+Shift+S", true},
+        {"FileMenu", "FichierRestore", "Restaurer la base de données...", "Ctrl+Shift+R", true},
         {"FileMenu", "FichierSync", "Synchroniser...", "Ctrl+S", true},
         {"FileMenu", "FichierExport", "Exporter…", "Ctrl+E", false},
         {"FileMenu", "FichierEmptyTrash", "Vider la corbeille", "", true},
@@ -297,6 +297,16 @@ TEST(MenuEnabling, TableOverSelectionPageAndToolbar)
         EXPECT_EQ(states.value(QStringLiteral("FichierEdit")), in.buttonEdit);
         EXPECT_EQ(states.value(QStringLiteral("FichierRemove")), in.buttonDelete);
         EXPECT_EQ(states.value(QStringLiteral("HelpResetMSG")), in.dontDisplayMSG);
+    }
+    // The archive commands only while an archive is open.
+    for (const bool open : {true, false}) {
+        MenuEnabling::Input in;
+        in.archiveOpen = open;
+        QHash<QString, bool> states;
+        for (const auto &[name, on] : MenuEnabling::states(in))
+            states.insert(name, on);
+        for (const char *name : {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash"})
+            EXPECT_EQ(states.value(QString::fromLatin1(name), !open), open) << name;
     }
 }
 

@@ -360,7 +360,10 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
     } cases[] = {
         {QString(), QString()},
         {c.dir.path(), QString()},
-        {c.local.path, QDir::toNativeSeparators(c.local.path)},
+        {c.local.path, QString::fromUtf8("Le fichier choisi est la base de données ouverte elle-même : une base de "
+                                         "données ne peut pas être synchronisée avec elle-même. Choisissez une "
+                                         "autre base de données.\r")
+                           + QDir::toNativeSeparators(c.local.path)},
         {text.fileName(), Languages::Cons_RestoreError1()},
     };
     for (const auto &k : cases) {

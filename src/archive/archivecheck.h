@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// What a file offered as an archive from outside the window's own opening
+// (the file chosen for a restore, the target of a copy) is, judged through a
+// read-only connection of its own without a byte written: the SQLite header,
+// SQLite's check of every page (PRAGMA quick_check), then the tables and
+// columns its version needs. Safe on any thread.
+namespace ArchiveCheck {
+
+enum class Verdict {
+    Current,    // the current layout ("DBVersion" 4.1 or newer) with every table and column
+    Older,      // an earlier version that the upgrades raise: Config below 4.1, or a
+                // Version tag "KartovexDB V 1.3", "V 1.4" or "V 3.0"
+    Missing,    // nothing at that path
+    Folder,     // a folder
+    Foreign,    // no archive: an empty file, no SQLite header, or SQLite tables of something else
+    Damaged,    // SQLite cannot read it whole: cut short, pages overwritten
+    Incomplete, // a table or column that its version needs is missing
+};
+
+struct Result
+{
+    Verdict verdict = Verdict::Missing;
+    // Damaged: what quick_check found (or the connection's error when not
+    // even that ran); Incomplete: the missing parts, "Item.ToDel, DocIndex".
+    QString detail;
+
+    bool usable() const { return verdict == Verdict::Current || verdict == Verdict::Older; }
+};
+
+// Examples: a backup made by this version -> Current; a 4.0.2 file -> Older;
+// the same file cut to half its size, or with pages in its middle zeroed ->
+// Damaged "*** in database main ***\nPage 165: ..."; its Item table without
+// ToDel -> Incomplete "Item.ToDel"; a PDF renamed ".kartovexdb" -> Foreign.
+Result examine(const QString &path);
+
+// Why a file that is not usable is refused, for the user; "" for a usable
+// one. `shownName` is the file's name or path as the message shows it:
+//   Damaged -> damagedText()   Incomplete -> "Il manque à ce fichier ... :
+//   Item.ToDel." and the name   Foreign, Folder -> Cons_NotAnArchive and the
+//   name   Missing -> "Le fichier est introuvable." and the name
+QString reason(const Result &result, const QString &shownName, const QString &lang = {});
+
+// A damaged archive file, for the user: the sentence that says so, the
+// file's name, then what SQLite's check found under its heading.
+QString damagedText(const QString &fileName, const QString &found, const QString &lang = {});
+
+// The sentence naming the parts a file lacks ($$ the list in the result).
+QString Cons_ArchiveIncomplete(const QString &lang = {});
+QString Cons_ArchiveDamaged(const QString &lang = {});
+QString Cons_NotAnArchive(const QString &lang = {});
+
+} // namespace ArchiveCheck
