@@ -389,8 +389,12 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
     if (stored) {
         applyEdit(*stored, save.row, locale);
         ScopedSavepoint rowRun(db, kRowSavepoint);
-        if (!rowRun.begun() || !db.Update(*stored) || !rowRun.release())
+        if (!rowRun.begun() || !db.Update(*stored) || !rowRun.release()) {
+            // The merge waits in the same transaction: it goes with the row.
             result.rowError = db.ErrorMessage();
+            abandon(db, rowRun);
+            return result;
+        }
     }
     if (!db.Commit()) {
         if (result.rowError.isEmpty())

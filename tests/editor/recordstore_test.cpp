@@ -557,6 +557,36 @@ TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The merge goes through, then the edited row is refused: the merge must go
+// with it, or the other record would be gone with its fields unsaved.
+TEST_F(Edit, AMergeIsNotCommittedWhenItsRowIsRefused)
+{
+    const RecordStore::NewRecord other = RecordStore::addRecord(
+        db, itemRow(QStringLiteral("Other")), {row(makePicture(QStringLiteral("o.png")), QStringLiteral("image/png"), true)},
+        RecordStore::PageSources());
+    ASSERT_EQ(other.stage, RecordStore::NewRecord::Done);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item BEGIN "
+                                             "SELECT RAISE(ABORT, 'row refused'); END")));
+    ASSERT_TRUE(db.Commit());
+    const QStringList before = {text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
+                                text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
+                                text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))};
+
+    RecordStore::EditSave save = edit({}, false);
+    save.merge = [keep = id.toLongLong(), gone = other.id](Database &d) {
+        return d.SQLExecute(QStringLiteral("UPDATE Scan SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && d.SQLExecute(QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && d.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
+    };
+    const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    EXPECT_TRUE(saved.rowError.contains(QStringLiteral("row refused")));
+    EXPECT_EQ((QStringList{text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
+                           text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
+                           text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))}),
+              before);
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(Store, TheTagDictionaryHoldsEachTagOnceInNameOrder)
 {
     const char *stored[] = {"b</tags>a", "a", " a </tags>b", "a</tags></tags>b", "a</tags>", "Auto",
