@@ -259,12 +259,16 @@ void showSaving(Main &m, bool on)
     state.focusBeforeSave = nullptr;
 }
 
-// A close asked for while a save was writing comes once it has ended.
-void closeIfWaiting(Main &m)
+// A close asked for while a save was writing comes once it has ended. A
+// save that wrote nothing keeps the form and drops the user's close (the
+// message says why); a quit signal's close still comes.
+void closeIfWaiting(Main &m, bool saved)
 {
     if (!m.editorState->closeAfterSave || saving(m))
         return;
     m.editorState->closeAfterSave = false;
+    if (!saved && !CloseRequest::pending())
+        return;
     QMetaObject::invokeMethod(
         &m,
         [&m] {
@@ -309,7 +313,8 @@ void runCheckedBatch(const SaveDates::Loaded &loaded,
 using AfterSave = std::function<void(Main &)>;
 
 // The end of a new record's save, on the window's thread.
-void finishAddSave(Main &m, const QVector<IntakeRow> &rows, const RecordStore::NewRecord &saved,
+// False when nothing was written and the form stays.
+bool finishAddSave(Main &m, const QVector<IntakeRow> &rows, const RecordStore::NewRecord &saved,
                    const QStringList &placeholderFiles, const AfterSave &then)
 {
     showSaving(m, false);
@@ -317,11 +322,11 @@ void finishAddSave(Main &m, const QVector<IntakeRow> &rows, const RecordStore::N
     // files stay for another try, so no duplicate can come of it.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
         BVMsg::Error(Languages::Cons_Error(), saved.error);
-        return;
+        return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
         showPageFailure(saved.pages, saved.error);
-        return;
+        return false;
     }
     warnPlaceholderPreviews(placeholderFiles);
     removeSavedRows(m, rows, saved.pages);
@@ -338,6 +343,7 @@ void finishAddSave(Main &m, const QVector<IntakeRow> &rows, const RecordStore::N
     });
     if (then)
         then(m);
+    return true;
 }
 
 // Saves the form as a new record, off the window's thread.
@@ -352,16 +358,16 @@ void startAddSave(Main &m, const AfterSave &then)
     m.editorState->saver.start(m.db->DatabaseFile(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
         const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
         return WriteWorker::Delivery([&m, rows, saved, placeholderFiles, then] {
-            finishAddSave(m, rows, saved, *placeholderFiles, then);
-            closeIfWaiting(m);
+            closeIfWaiting(m, finishAddSave(m, rows, saved, *placeholderFiles, then));
         });
     });
 }
 
 void startEditSave(Main &m, bool overwrite, const AfterSave &then);
 
-// The end of an edited record's save, on the window's thread.
-void finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStore::EditResult &saved,
+// The end of an edited record's save, on the window's thread. False when
+// nothing was written and the form stays.
+bool finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStore::EditResult &saved,
                     const QStringList &placeholderFiles, const AfterSave &then)
 {
     showSaving(m, false);
@@ -372,17 +378,17 @@ void finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
             startEditSave(m, true, then);
         else if (answer == QLatin1String("no"))
             m.SubRecordEdit(m.RecordID);
-        return;
+        return false;
     }
     if (!saved.mergeError.isEmpty()) {
         // Nothing was written: the form, the merge and its plan stay.
         BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
-        return;
+        return false;
     }
     if (saved.connected && !saved.found) {
         // Nothing was written or stamped: the form and its page files stay.
         BVMsg::Error(Languages::Cons_Error(), recordGoneText());
-        return;
+        return false;
     }
     if (saved.connected && !saved.saved) {
         // Nothing was written: the form stays for another try.
@@ -392,7 +398,7 @@ void finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
             showPageFailure(saved.pages, saved.pages.error);
         else
             BVMsg::Error(Languages::Cons_Error(), saved.error);
-        return;
+        return false;
     }
     if (saved.saved) {
         if (saved.pagesRewritten) {
@@ -407,6 +413,7 @@ void finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
     reloadDocumentList(m);
     if (then)
         then(m);
+    return true;
 }
 
 // Saves the form into the record it edits, off the window's thread; with
@@ -430,8 +437,7 @@ void startEditSave(Main &m, bool overwrite, const AfterSave &then)
     m.editorState->saver.start(m.db->DatabaseFile(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
         const RecordStore::EditResult saved = RecordStore::saveEdited(target, save, sources);
         return WriteWorker::Delivery([&m, save, saved, placeholderFiles, then] {
-            finishEditSave(m, save, saved, *placeholderFiles, then);
-            closeIfWaiting(m);
+            closeIfWaiting(m, finishEditSave(m, save, saved, *placeholderFiles, then));
         });
     });
 }

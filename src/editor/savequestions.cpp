@@ -24,11 +24,10 @@ QString changedBatchText(qsizetype count)
 {
     return Languages::fillFirst(
         Languages::text(QStringLiteral("Main.Cons_ChangedElsewhereBatch"),
-                        QStringLiteral("$$ des documents choisis ont été modifiés ou supprimés ailleurs depuis "
-                                       "leur affichage : par une autre copie du programme ouverte sur la même base "
-                                       "de données (un autre compte ou un autre ordinateur). Ils n'ont pas été "
-                                       "changés.\r\rOui : les changer quand même.\rNon : les laisser et afficher ce "
-                                       "qu'ils sont maintenant.")),
+                        QStringLiteral("Depuis leur affichage, une autre copie du programme ouverte sur la même base de "
+                                       "données (un autre compte ou un autre ordinateur) a modifié ou supprimé $$ des "
+                                       "documents choisis. Ceux-ci n'ont pas été changés.\r\rOui : les changer quand "
+                                       "même.\rNon : les laisser et afficher ce qu'ils sont maintenant.")),
         u"$$", QString::number(count));
 }
 
