@@ -25,6 +25,7 @@
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
+#include "editor/editorstate.h"
 #include "intake/indexworker.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
@@ -329,6 +330,11 @@ void Main::SubConfigWrite()
 
 bool Main::Event_CancelClose(bool)
 {
+    // A save still writing ends first; the window then closes.
+    if (editorState->saver.running()) {
+        editorState->closeAfterSave = true;
+        return true;
+    }
     return ThreadDocIndex && ThreadDocIndex->isRunning();
 }
 
@@ -345,7 +351,7 @@ void Main::requestSessionClose()
         // here, as the window will not be there for its end step.
         if (auto *run = qobject_cast<IndexThread *>(self->ThreadDocIndex); run && run->endPending())
             run->takeResult();
-        if (!self->close())
+        if (!self->close() && !self->editorState->closeAfterSave)
             QApplication::quit();
     });
 }

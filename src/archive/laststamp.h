@@ -15,6 +15,12 @@ namespace LastChange {
 QString stampText(const QDateTime &moment);
 
 // Stamps `now` into every "DBLastChange" row of the archive `db` points at,
+// adding the row only when there is none, inside the transaction open on
+// `db` (one is begun when none is); commits nothing. False, with the
+// connection's error set, at the first statement that failed.
+bool stamp(Database &db, const QDateTime &now);
+
+// Stamps `now` into every "DBLastChange" row of the archive `db` points at,
 // adding the row only when there is none, then commits (which also makes
 // durable whatever the caller left pending). A stamp that cannot be written
 // is undone on its own and the caller's pending work is still committed.

@@ -1,6 +1,9 @@
 #include "archive/writerun.h"
 
 #include "archive/database.h"
+#include "archive/laststamp.h"
+
+#include <mutex>
 
 ScopedSavepoint::ScopedSavepoint(Database &db, const QString &name)
     : m_db(db), m_name(name), m_ownsTransaction(!db.inTransaction())
@@ -49,4 +52,17 @@ WriteResult commitRun(Database &db, const WriteResult &run)
         return {false, error};
     }
     return {};
+}
+
+WriteResult runUserAction(Database &db, const QDateTime &stamp, const std::function<bool()> &steps)
+{
+    if (!db.Connect())
+        return {false, db.ErrorMessage()};
+    std::lock_guard lock(db.mutex());
+    {
+        ScopedSavepoint run(db, QStringLiteral("user_action"));
+        if (!run.begun() || !steps() || !LastChange::stamp(db, stamp) || !run.release())
+            return {false, db.ErrorMessage()};
+    }
+    return commitRun(db, {});
 }

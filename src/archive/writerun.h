@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -67,3 +68,13 @@ WriteResult runInSavepoint(Database &db, const QString &name, const std::functio
 // Commits after a run that went through; a commit that fails is rolled back,
 // so nothing stays pending. A failed run is handed back as it is.
 WriteResult commitRun(Database &db, const WriteResult &run);
+
+// The writes of one user action as one transaction: the write lock first
+// (BEGIN IMMEDIATE, so nothing `steps` reads can change before the end),
+// then `steps`, then the archive's last-change stamp `stamp`, then one
+// COMMIT. When `steps` returns false or any statement fails, the whole run is
+// rolled back and the connection's error text returned (empty when `steps`
+// stopped without a failed statement). Not connected: the connection's error.
+//
+//   const WriteResult saved = runUserAction(db, now, [&] { return writeRow(db) && writePages(db); });
+WriteResult runUserAction(Database &db, const QDateTime &stamp, const std::function<bool()> &steps);

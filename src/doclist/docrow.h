@@ -21,6 +21,7 @@ enum Cell : int {
     CellInTrash = 13,       // "X"
     CellContractState = 14, // "0" to "3"
     CellFolderCopy = 16,    // the folder code once more
+    CellSaveDate = 19,      // Item.SaveDate as stored, what a batch change checks before it writes
     CellID = 20,            // record ID, decimal
 };
 

@@ -16,12 +16,12 @@ namespace {
 // The columns a row needs, in the order RowReader reads them. Naming them
 // (rather than "*") keeps the search text and the note out of memory.
 enum Column { ID, Typ, Name, Info, Category, ItemDate, ItemDate2, Amount, Currency, Warranty, WarrantyTime, WRDate,
-              ContractTyp, ContractDate, ToDel };
+              ContractTyp, ContractDate, ToDel, SaveDate };
 const QString &columnList()
 {
     static const QString list = QStringLiteral(
         "Item.ID,Typ,Name,Info,Category,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,WRDate,ContractTyp,"
-        "ContractDate,ToDel");
+        "ContractDate,ToDel,SaveDate");
     return list;
 }
 
@@ -253,6 +253,7 @@ DocumentRow RowReader::read(const RecordSet &r)
     c[CellContractState] =
         contract >= 0 && contract < qint64(states.size()) ? states[size_t(contract)] : QString::number(contract);
     c[CellFolderCopy] = c[CellFolder];
+    c[CellSaveDate] = r.text(SaveDate);
     row.recordId = r.integer(ID);
     c[CellID] = idText(row.recordId);
     return row;

@@ -21,6 +21,7 @@
 #include "doclist/contextmenu.h"
 #include "doclist/docrow.h"
 #include "doclist/recordmerge.h"
+#include "editor/editorstate.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -227,5 +228,6 @@ void Main::SubGroupItems()
     }
     RecordGroup = true;
     RecordGroupPlan = [merge = *plan](Database &target) { return RecordMerge::apply(target, merge); };
+    editorState->groupOthers = plan->others;
     SubRecordEdit(QString::number(plan->survivor));
 }

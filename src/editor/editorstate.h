@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include "archive/savedates.h"
+#include "archive/writeworker.h"
 
 // What the record editor's share of Main keeps between its calls.
 struct EditorState
@@ -9,4 +15,17 @@ struct EditorState
     bool TextAreaDetailHasFocus = false;
     qint64 ScrollPos = 0;           // the form's scroll offset in pixels
     QString FieldType;              // the field that last took the focus ("Company", ...)
+
+    // The save dates of the records the form shows, read as it loaded them.
+    SaveDates::Loaded loaded;
+    // The records a pending merge folds into the form's record.
+    QVector<qint64> groupOthers;
+    // The save dates of the records the tag window shows, read with their tags.
+    SaveDates::Loaded tagWindowLoaded;
+
+    // A save's writes run here, off the window's thread; a close asked for
+    // meanwhile waits for their end.
+    WriteWorker saver;
+    bool closeAfterSave = false;
+    QPointer<QWidget> focusBeforeSave;
 };

@@ -3,6 +3,7 @@
 // record, the folder pop-up, the batch changes of folder and category, the
 // small form utilities and the tag dictionary.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -18,12 +19,17 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/readworker.h"
+#include "archive/savedates.h"
+#include "archive/writeworker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "editor/editorstate.h"
 #include "editor/recordform.h"
 #include "editor/recordstore.h"
+#include "editor/savequestions.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
+#include "kit/closerequest.h"
 #include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "kit/button.h"
@@ -75,11 +81,16 @@ void clearIntakeSelection(Main &m)
 
 // A saved row always leaves the list (Main::SubDelScan keeps the rows of
 // kept files); its scan-folder file is deleted only when its non-empty bytes
-// were committed.
-void removeSavedIntakeRow(Main &m, int index, bool fileStored)
+// were committed. The row is found by its file: the scan folder's new files
+// may have joined the list while the save was writing.
+void removeSavedIntakeRow(Main &m, const QString &path, bool fileStored)
 {
-    QTreeWidgetItem *item = m.ListScan->topLevelItem(index);
-    if (!item)
+    int index = -1;
+    for (int i = 0; i < m.ListScan->topLevelItemCount() && index < 0; ++i) {
+        if (m.scanList()->Row(i).path == path)
+            index = i;
+    }
+    if (index < 0)
         return;
     const IntakeRow row = m.scanList()->Row(index);
     if (fileStored) {
@@ -177,14 +188,14 @@ void showErrors(const QStringList &errors)
         BVMsg::Error(Languages::Cons_Error(), error);
 }
 
-// The saved rows leave the intake list, from the last to the first so the
-// positions still to visit do not move.
-void removeSavedRows(Main &m, const RecordStore::PageRun &run)
+// The saved rows leave the intake list, from the last to the first.
+// `rows` are the intake rows the save was given.
+void removeSavedRows(Main &m, const QVector<IntakeRow> &rows, const RecordStore::PageRun &run)
 {
     clearIntakeSelection(m);
     for (int k = int(run.storedRows.size()) - 1; k >= 0; --k) {
         const int index = run.storedRows.at(k);
-        removeSavedIntakeRow(m, index, run.nonEmptyRows.contains(index));
+        removeSavedIntakeRow(m, rows.value(index).path, run.nonEmptyRows.contains(index));
     }
 }
 
@@ -199,6 +210,14 @@ QStringList selectedRecordIds(Main &m)
     return ids;
 }
 
+QStringList idTexts(const QVector<qint64> &ids)
+{
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    return texts;
+}
+
 // A stored date put into its field: the text is taken only when it is an
 // SQL date; the field then shows the value the editor holds.
 void showStoredDate(QComboBox *field, QDate &value, const QString &stored)
@@ -208,6 +227,219 @@ void showStoredDate(QComboBox *field, QDate &value, const QString &stored)
         value = date;
     if (value.isValid())
         field->setEditText(Forms::displayDate(value));
+}
+
+// The form's canvas laid out and its fields redrawn.
+void relayoutForm(Main &m)
+{
+    m.CanvasScroll->resize(m.CanvasScroll->width() + 1, m.CanvasScroll->height());
+    m.CanvasScroll->resize(m.CanvasScroll->width() - 1, m.CanvasScroll->height());
+}
+
+bool saving(const Main &m) { return m.editorState->saver.running(); }
+
+// While a save writes, the window takes no input: the form stays as it is
+// and cannot be saved twice. The Save button says that it saves, the
+// pointer is busy, and the window goes on drawing.
+void showSaving(Main &m, bool on)
+{
+    EditorState &state = *m.editorState;
+    if (on) {
+        state.focusBeforeSave = QApplication::focusWidget();
+        m.ButtonSave->setText(Languages::text(QStringLiteral("Main.Cons_Saving"), QStringLiteral("Enregistrement…")));
+        m.setCursor(Qt::BusyCursor);
+        m.setEnabled(false);
+        return;
+    }
+    m.setEnabled(true);
+    m.unsetCursor();
+    m.ButtonSave->setText(Languages::Cons_Save());
+    if (state.focusBeforeSave && state.focusBeforeSave->isVisible())
+        state.focusBeforeSave->setFocus();
+    state.focusBeforeSave = nullptr;
+}
+
+// A close asked for while a save was writing comes once it has ended. A
+// save that wrote nothing keeps the form and drops the user's close (the
+// message says why); a quit signal's close still comes.
+void closeIfWaiting(Main &m, bool saved)
+{
+    if (!m.editorState->closeAfterSave || saving(m))
+        return;
+    m.editorState->closeAfterSave = false;
+    if (!saved && !CloseRequest::pending())
+        return;
+    QMetaObject::invokeMethod(
+        &m,
+        [&m] {
+            // A quit signal's close that the window still refuses (an index
+            // run) ends the program as it would have without the save.
+            if (!m.close() && CloseRequest::pending())
+                QApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
+// The save dates of the selected rows as the list read them; a row that
+// holds none (never read from the archive) is not checked.
+SaveDates::Loaded selectedSaveDates(Main &m)
+{
+    SaveDates::Loaded loaded;
+    for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row) {
+        if (!m.BVListItems->Selected(row))
+            continue;
+        const QString saveDate = m.BVListItems->Cell(row, DocRow::CellSaveDate);
+        if (!saveDate.isEmpty())
+            loaded.insert(m.BVListItems->Cell(row, DocRow::CellID).toLongLong(), saveDate);
+    }
+    return loaded;
+}
+
+// A batch change run once with the check against `loaded`: the records
+// changed elsewhere meanwhile are left, and the user chooses to change them
+// anyway or to see them as they are now (the list's reload that follows).
+void runCheckedBatch(const SaveDates::Loaded &loaded,
+                     const std::function<QStringList(const SaveDates::Loaded &, QVector<qint64> *)> &run,
+                     const std::function<QStringList(const QVector<qint64> &)> &overwrite)
+{
+    QVector<qint64> changed;
+    showErrors(run(loaded, &changed));
+    if (!changed.isEmpty()
+        && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes"))
+        showErrors(overwrite(changed));
+}
+
+// What follows a save that went through (the Save button's next steps).
+using AfterSave = std::function<void(Main &)>;
+
+// The end of a new record's save, on the window's thread.
+// False when nothing was written and the form stays.
+bool finishAddSave(Main &m, const QVector<IntakeRow> &rows, const RecordStore::NewRecord &saved,
+                   const QStringList &placeholderFiles, const AfterSave &then)
+{
+    showSaving(m, false);
+    // Nothing of the record was stored: the form, its intake rows and their
+    // files stay for another try, so no duplicate can come of it.
+    if (saved.stage == RecordStore::NewRecord::ItemFailed) {
+        BVMsg::Error(Languages::Cons_Error(), saved.error);
+        return false;
+    }
+    if (saved.stage == RecordStore::NewRecord::PagesFailed) {
+        showPageFailure(saved.pages, saved.error);
+        return false;
+    }
+    warnPlaceholderPreviews(placeholderFiles);
+    removeSavedRows(m, rows, saved.pages);
+    m.RecordGroup = false;
+    m.SubDBReadTagsAside();
+    m.DataNotSaved = false;
+    m.BVListItems->setListIndex(-1);
+    reloadDocumentList(m);
+    m.afterListShown([&m, id = QString::number(saved.id)] {
+        for (qint64 i = 0; i < m.BVListItems->ListCount(); ++i) {
+            if (m.BVListItems->Cell(i, DocRow::CellID) == id)
+                m.BVListItems->setListIndex(i);
+        }
+    });
+    if (then)
+        then(m);
+    return true;
+}
+
+// Saves the form as a new record, off the window's thread.
+void startAddSave(Main &m, const AfterSave &then)
+{
+    clearScanView(m);
+    const ItemRow row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
+    const QVector<IntakeRow> rows = intakeRows(m);
+    auto placeholderFiles = std::make_shared<QStringList>();
+    const RecordStore::PageSources sources = pageSources(*placeholderFiles);
+    showSaving(m, true);
+    m.editorState->saver.start(m.db->DatabaseFile(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
+        const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
+        return WriteWorker::Delivery([&m, rows, saved, placeholderFiles, then] {
+            closeIfWaiting(m, finishAddSave(m, rows, saved, *placeholderFiles, then));
+        });
+    });
+}
+
+void startEditSave(Main &m, bool overwrite, const AfterSave &then);
+
+// The end of an edited record's save, on the window's thread. False when
+// nothing was written and the form stays.
+bool finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStore::EditResult &saved,
+                    const QStringList &placeholderFiles, const AfterSave &then)
+{
+    showSaving(m, false);
+    if (!saved.changedElsewhere.isEmpty()) {
+        // Nothing was written; the form stays until the user chooses.
+        const QString answer = BVMsg::Ask(SaveQuestions::changedTitle(), SaveQuestions::changedFormText());
+        if (answer == QLatin1String("yes"))
+            startEditSave(m, true, then);
+        else if (answer == QLatin1String("no"))
+            m.SubRecordEdit(m.RecordID);
+        return false;
+    }
+    if (!saved.mergeError.isEmpty()) {
+        // Nothing was written: the form, the merge and its plan stay.
+        BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
+        return false;
+    }
+    if (saved.connected && !saved.found) {
+        // Nothing was written or stamped: the form and its page files stay.
+        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
+        return false;
+    }
+    if (saved.connected && !saved.saved) {
+        // Nothing was written: the form stays for another try.
+        if (!saved.rowError.isEmpty())
+            BVMsg::Error(Languages::Cons_Error(), saved.rowError);
+        else if (saved.pages.file.row >= 0 || !saved.pages.error.isEmpty())
+            showPageFailure(saved.pages, saved.pages.error);
+        else
+            BVMsg::Error(Languages::Cons_Error(), saved.error);
+        return false;
+    }
+    if (saved.saved) {
+        if (saved.pagesRewritten) {
+            warnPlaceholderPreviews(placeholderFiles);
+            removeSavedRows(m, save.rows, saved.pages);
+        }
+        m.BVListItems->removePicID(m.RecordID);
+    }
+    m.RecordGroup = false;
+    m.RecordGroupPlan = {};
+    m.SubDBReadTagsAside();
+    reloadDocumentList(m);
+    if (then)
+        then(m);
+    return true;
+}
+
+// Saves the form into the record it edits, off the window's thread; with
+// `overwrite`, also over a change made elsewhere since the form loaded it.
+void startEditSave(Main &m, bool overwrite, const AfterSave &then)
+{
+    clearScanView(m);
+    RecordStore::EditSave save;
+    save.recordId = m.RecordID;
+    save.row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
+    save.pageSetChanged = m.ChangeRecordScan;
+    save.rows = intakeRows(m);
+    save.scanFolder = m.settings.ScanPath;
+    if (m.RecordGroup)
+        save.merge = m.RecordGroupPlan;
+    save.loaded = m.editorState->loaded;
+    save.overwrite = overwrite;
+    auto placeholderFiles = std::make_shared<QStringList>();
+    const RecordStore::PageSources sources = pageSources(*placeholderFiles);
+    showSaving(m, true);
+    m.editorState->saver.start(m.db->DatabaseFile(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
+        const RecordStore::EditResult saved = RecordStore::saveEdited(target, save, sources);
+        return WriteWorker::Delivery([&m, save, saved, placeholderFiles, then] {
+            closeIfWaiting(m, finishEditSave(m, save, saved, *placeholderFiles, then));
+        });
+    });
 }
 
 // A press of the mouse on Cancel clears the unsaved mark before the button
@@ -262,27 +494,30 @@ void Main::ButtonEdit_Action()
 
 void Main::ButtonSave_Action()
 {
+    // A save still writing takes no second one.
+    if (saving(*this))
+        return;
     if (RecordEdit) {
-        if (!SubSaveToDB())
-            return;
-        MainPage->setValue(0);
-    } else {
-        // A record whose row could not be stored keeps the form and its data.
-        if (!SubAddToDB())
-            return;
-        readScanList(*this, true);
-        if (ListScan->topLevelItemCount() == 0) {
-            MainPage->setValue(0);
-            BVListItems->SetFocus();
-        } else if (!FieldCompany->text().isEmpty()) {
-            FieldReference->setFocus();
-        } else {
-            FieldCompany->setFocus();
-        }
+        startEditSave(*this, false, [](Main &m) {
+            m.MainPage->setValue(0);
+            relayoutForm(m);
+        });
+        return;
     }
-    // The resize lays the form's canvas out and redraws its fields.
-    CanvasScroll->resize(CanvasScroll->width() + 1, CanvasScroll->height());
-    CanvasScroll->resize(CanvasScroll->width() - 1, CanvasScroll->height());
+    startAddSave(*this, [](Main &m) {
+        // The form takes the next files of the scan folder, or leaves when
+        // none is left.
+        readScanList(m, true);
+        if (m.ListScan->topLevelItemCount() == 0) {
+            m.MainPage->setValue(0);
+            m.BVListItems->SetFocus();
+        } else if (!m.FieldCompany->text().isEmpty()) {
+            m.FieldReference->setFocus();
+        } else {
+            m.FieldCompany->setFocus();
+        }
+        relayoutForm(m);
+    });
 }
 
 bool Main::ButtonCancel_MouseDown()
@@ -302,39 +537,7 @@ void Main::SubSaveCheckEnable()
     CanvasFloppy->setBackdrop(allowed ? Pictures::PicSave() : Pictures::PicSaveWarning());
 }
 
-bool Main::SubAddToDB()
-{
-    clearScanView(*this);
-    const ItemRow row = RecordRules::itemRow(readForm(*this), QDateTime::currentDateTime());
-    QStringList placeholderFiles;
-    const RecordStore::NewRecord saved =
-        RecordStore::addRecord(*db, row, intakeRows(*this), pageSources(placeholderFiles));
-    // Nothing of the record was stored: the form, its intake rows and their
-    // files stay for another try, so no duplicate can come of it.
-    if (saved.stage == RecordStore::NewRecord::ItemFailed) {
-        BVMsg::Error(Languages::Cons_Error(), saved.error);
-        return false;
-    }
-    if (saved.stage == RecordStore::NewRecord::PagesFailed) {
-        showPageFailure(saved.pages, saved.error);
-        return false;
-    }
-    warnPlaceholderPreviews(placeholderFiles);
-    removeSavedRows(*this, saved.pages);
-    RecordGroup = false;
-    SubDBReadTagsAside();
-    SubDBChanged();
-    DataNotSaved = false;
-    BVListItems->setListIndex(-1);
-    reloadDocumentList(*this);
-    afterListShown([this, id = QString::number(saved.id)] {
-        for (qint64 i = 0; i < BVListItems->ListCount(); ++i) {
-            if (BVListItems->Cell(i, DocRow::CellID) == id)
-                BVListItems->setListIndex(i);
-        }
-    });
-    return true;
-}
+void Main::SubAddToDB() { startAddSave(*this, {}); }
 
 void Main::SubRecordEdit(const QString &id)
 {
@@ -362,6 +565,12 @@ void Main::SubRecordEdit(const QString &id)
     SwitchDataAnalysis->setEnabled(false);
     MainPage->setValue(2);
 
+    // The save dates first: a save elsewhere before the record is read
+    // shows as a change at the save, never the other way round.
+    QVector<qint64> shown{id.toLongLong()};
+    if (RecordGroup)
+        shown += editorState->groupOthers;
+    editorState->loaded = SaveDates::read(*db, shown);
     if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(*db, id)) {
         // An empty code (its folder was deleted) matches no folder row.
         for (int i = 0; !record->typ.isEmpty() && i < PopupType->count(); ++i) {
@@ -424,50 +633,7 @@ void Main::SubRecordEdit(const QString &id)
     FieldCompany->setFocus();
 }
 
-bool Main::SubSaveToDB()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    clearScanView(*this);
-
-    RecordStore::EditSave save;
-    save.recordId = RecordID;
-    save.row = RecordRules::itemRow(readForm(*this), now);
-    save.pageSetChanged = ChangeRecordScan;
-    save.rows = intakeRows(*this);
-    save.scanFolder = settings.ScanPath;
-    if (RecordGroup)
-        save.merge = RecordGroupPlan;
-    QStringList placeholderFiles;
-    const RecordStore::EditResult saved = RecordStore::saveEdited(*db, save, pageSources(placeholderFiles));
-
-    if (!saved.mergeError.isEmpty()) {
-        // Nothing was written: the form, the merge and its plan stay.
-        BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
-        return false;
-    }
-    if (saved.connected && !saved.found) {
-        // Nothing was written or stamped: the form and its page files stay.
-        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
-        return false;
-    }
-    if (saved.connected) {
-        if (!saved.rowError.isEmpty())
-            BVMsg::Error(Languages::Cons_Error(), saved.rowError);
-        if (saved.pagesRewritten) {
-            warnPlaceholderPreviews(placeholderFiles);
-            removeSavedRows(*this, saved.pages);
-        }
-        else if (saved.found && save.pageSetChanged)
-            showPageFailure(saved.pages, saved.pages.error);
-        BVListItems->removePicID(RecordID);
-    }
-    RecordGroup = false;
-    RecordGroupPlan = {};
-    SubDBReadTagsAside();
-    SubDBChanged();
-    reloadDocumentList(*this);
-    return true;
-}
+void Main::SubSaveToDB() { startEditSave(*this, false, {}); }
 
 void Main::SubPopupType()
 {
@@ -496,13 +662,29 @@ void Main::SubPopupType()
 
 void Main::SubUpdateTypeAll(const QString &code)
 {
-    showErrors(RecordStore::updateTypeAll(*db, selectedRecordIds(*this), code, [this] { SubDBChanged(); }));
+    const QStringList ids = selectedRecordIds(*this);
+    const auto stamp = [this] { SubDBChanged(); };
+    runCheckedBatch(
+        selectedSaveDates(*this),
+        [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
+            return RecordStore::updateTypeAll(*db, ids, code, stamp, {loaded, changed});
+        },
+        [&](const QVector<qint64> &changed) { return RecordStore::updateTypeAll(*db, idTexts(changed), code, stamp); });
     reloadDocumentList(*this);
 }
 
 void Main::SubUpdateCategory(const QString &category)
 {
-    showErrors(RecordStore::updateCategory(*db, selectedRecordIds(*this), category, [this] { SubDBChanged(); }));
+    const QStringList ids = selectedRecordIds(*this);
+    const auto stamp = [this] { SubDBChanged(); };
+    runCheckedBatch(
+        selectedSaveDates(*this),
+        [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
+            return RecordStore::updateCategory(*db, ids, category, stamp, {loaded, changed});
+        },
+        [&](const QVector<qint64> &changed) {
+            return RecordStore::updateCategory(*db, idTexts(changed), category, stamp);
+        });
     reloadDocumentList(*this);
 }
 

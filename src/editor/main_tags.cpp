@@ -14,6 +14,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
+#include "editor/savequestions.h"
 #include "editor/suggestions.h"
 #include "editor/tagruns.h"
 #include "editor/wintags.h"
@@ -183,9 +184,17 @@ void Main::SubUpdateTag(const QString &tagsText)
         if (BVListItems->Selected(row))
             ids.append(BVListItems->Cell(row, DocRow::CellID).toLongLong());
     }
-    // Each record is stamped once it is committed; a failed one is rolled back.
-    const QStringList errors = TagRuns::setTags(*db, ids, tagsText, [this] { SubDBChanged(); });
-    for (const QString &error : errors)
+    // Each record is stamped once it is committed; a failed one is rolled
+    // back. One changed elsewhere since the tag window read it is left
+    // until the user chooses.
+    const auto stamp = [this] { SubDBChanged(); };
+    QVector<qint64> changed;
+    QStringList errors = TagRuns::setTags(*db, ids, tagsText, stamp, QLocale(), editorState->tagWindowLoaded, &changed);
+    if (!changed.isEmpty()
+        && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
+               == QLatin1String("yes"))
+        errors += TagRuns::setTags(*db, changed, tagsText, stamp);
+    for (const QString &error : std::as_const(errors))
         BVMsg::Error(Languages::Cons_Error(), error);
     SubDBReadTags();
     SubRefreshTAG(false);

@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
+#include "archive/savedates.h"
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
@@ -20,10 +21,9 @@ namespace RecordStore {
 namespace {
 
 const QString kPagesSavepoint = QStringLiteral("editor_pages");
-const QString kReplaceSavepoint = QStringLiteral("editor_replace");
 const QString kMergeSavepoint = QStringLiteral("editor_merge");
 const QString kMergePreviewSavepoint = QStringLiteral("editor_merge_preview");
-const QString kRowSavepoint = QStringLiteral("editor_row");
+const QString kBatchSavepoint = QStringLiteral("editor_batch");
 const QString kNewSavepoint = QStringLiteral("editor_new");
 
 // The ID of a record given as text; IDs reach SQL only as bound integers.
@@ -85,33 +85,51 @@ void applyEdit(RecordSet &set, const ItemRow &row, const QLocale &locale)
     set.setField(QStringLiteral("Search"), searchOf(set, locale));
 }
 
-// Ends a run after a failure: its statements are undone, then whatever
-// transaction it stood in, so nothing of the run can be committed later by
-// another command.
-void abandon(Database &db, ScopedSavepoint &run)
-{
-    run.rollback();
-    db.Rollback();
-}
-
 // Changes each record's stored row and commits it on its own; a record
 // that cannot be written is rolled back, its error kept, and the batch
-// goes on. `onCommitted` follows every commit.
+// goes on. `onCommitted` follows every commit. A record of `guard.loaded`
+// changed elsewhere since is left as it is and listed.
 QStringList updateEach(Database &db, const QStringList &ids, const std::function<void(RecordSet &)> &change,
-                       const std::function<void()> &onCommitted)
+                       const std::function<void()> &onCommitted, const ChangeGuard &guard)
 {
     QStringList errors;
     if (!db.Connect())
         return errors;
+    std::lock_guard lock(db.mutex());
     for (const QString &id : ids) {
         const std::optional<qint64> number = recordNumber(id);
-        std::unique_ptr<RecordSet> set = number ? editableItem(db, *number) : nullptr;
+        if (!number)
+            continue;
+        // The write lock before the row is read: nothing can change it
+        // between the check and the write.
+        ScopedSavepoint run(db, kBatchSavepoint);
+        if (!run.begun()) {
+            errors.append(db.ErrorMessage());
+            continue;
+        }
+        if (guard.loaded.contains(*number)) {
+            const SaveDates::Check check = SaveDates::changedSince(db, {{*number, guard.loaded.value(*number)}});
+            if (!check.ok) {
+                errors.append(check.error);
+                continue;
+            }
+            if (!check.changed.isEmpty()) {
+                if (guard.changed)
+                    guard.changed->append(*number);
+                continue;
+            }
+        }
+        std::unique_ptr<RecordSet> set = editableItem(db, *number);
         if (!set)
             continue;
         change(*set);
-        if (!db.Update(*set) || !db.Commit()) {
+        if (!db.Update(*set) || !run.release()) {
             errors.append(db.ErrorMessage());
-            db.Rollback();
+            continue;
+        }
+        const WriteResult committed = commitRun(db, {});
+        if (!committed.ok) {
+            errors.append(committed.error);
             continue;
         }
         if (onCommitted)
@@ -192,34 +210,39 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
     return run;
 }
 
-NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &rows, const PageSources &sources)
+NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &rows, const PageSources &sources,
+                    const QDateTime &stamp)
 {
     NewRecord result;
-    std::lock_guard lock(db.mutex());
+    if (!db.Connect()) {
+        result.error = db.ErrorMessage();
+        return result;
+    }
     // One run: a record is never left committed without its pages, which
     // would have the user save it again as a duplicate.
-    ScopedSavepoint record(db, kNewSavepoint);
-    if (!record.begun() || !db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row))) {
-        result.error = db.ErrorMessage();
-        record.rollback();
-        return result;
-    }
-    const qint64 id = db.LastRowID();
-    result.pages = insertPages(db, id, rows, sources);
-    if (!result.pages.ok) {
+    qint64 id = 0;
+    const auto steps = [&] {
+        if (!db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row))) {
+            result.error = db.ErrorMessage();
+            return false;
+        }
+        id = db.LastRowID();
         result.stage = NewRecord::PagesFailed;
+        result.pages = insertPages(db, id, rows, sources);
         result.error = result.pages.error;
-        record.rollback();
-        return result;
-    }
-    if (!record.release() || !db.Commit()) {
-        result.stage = NewRecord::PagesFailed;
-        result.error = db.ErrorMessage();
-        result.pages.ok = false;
+        return result.pages.ok;
+    };
+    std::lock_guard lock(db.mutex());
+    const WriteResult run = stamp.isValid() ? runUserAction(db, stamp, steps)
+                                            : commitRun(db, runInSavepoint(db, kNewSavepoint, steps));
+    if (!run.ok) {
+        // A failure after the page rows (the stamp, the commit) undid them too.
+        if (result.stage == NewRecord::PagesFailed && result.pages.ok) {
+            result.error = run.error;
+            result.pages.ok = false;
+        }
         result.pages.storedRows.clear();
         result.pages.nonEmptyRows.clear();
-        record.rollback();
-        db.Rollback();
         return result;
     }
     result.id = id;
@@ -366,68 +389,73 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
     if (!db.Connect())
         return result;
     result.connected = true;
-    std::lock_guard lock(db.mutex());
-
-    // A record deleted meanwhile is not written: the stamp, a merge or page
-    // rows of a record that no longer exists would all be lost work.
     const std::optional<qint64> id = recordNumber(save.recordId);
-    if (!id || !editableItem(db, *id))
-        return result;
 
-    // A merge joins this transaction: it is committed with the row or not at all.
-    if (save.merge) {
-        ScopedSavepoint merge(db, kMergeSavepoint);
-        if (!merge.begun() || !save.merge(db) || !merge.release()) {
-            result.mergeError = db.ErrorMessage();
-            abandon(db, merge);
-            return result;
+    // One run: the row, a merge, the pages and the stamp are committed
+    // together or not at all.
+    const WriteResult run = runUserAction(db, save.row.saveDate, [&] {
+        // A record deleted meanwhile is not written: the stamp, a merge or
+        // page rows of a record that no longer exists would all be lost work.
+        if (!id || !editableItem(db, *id))
+            return false;
+        result.found = true;
+        if (!save.overwrite) {
+            const SaveDates::Check check = SaveDates::changedSince(db, save.loaded);
+            result.error = check.error;
+            result.changedElsewhere = check.changed;
+            if (!check.ok || !check.changed.isEmpty())
+                return false;
         }
-    }
-
-    std::unique_ptr<RecordSet> stored = editableItem(db, *id);
-    result.found = stored != nullptr;
-    if (stored) {
+        if (save.merge) {
+            ScopedSavepoint merge(db, kMergeSavepoint);
+            if (!merge.begun() || !save.merge(db) || !merge.release()) {
+                result.mergeError = db.ErrorMessage();
+                return false;
+            }
+        }
+        std::unique_ptr<RecordSet> stored = editableItem(db, *id);
+        if (!stored) {
+            result.found = false;
+            return false;
+        }
         applyEdit(*stored, save.row, locale);
-        ScopedSavepoint rowRun(db, kRowSavepoint);
-        if (!rowRun.begun() || !db.Update(*stored) || !rowRun.release())
+        if (!db.Update(*stored)) {
             result.rowError = db.ErrorMessage();
-    }
-    if (!db.Commit()) {
-        if (result.rowError.isEmpty())
-            result.rowError = db.ErrorMessage();
-        db.Rollback();
-    }
-
-    // A record that is gone gets no page rows: they would belong to nothing.
-    if (!save.pageSetChanged || !result.found)
-        return result;
-
-    result.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
-
-    ScopedSavepoint replace(db, kReplaceSavepoint);
-    if (!replace.begun() || !db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
-        || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
-        result.pages.error = db.ErrorMessage();
-        abandon(db, replace);
+            return false;
+        }
+        if (!save.pageSetChanged)
+            return true;
+        result.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
+        if (!db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
+            || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
+            result.pages.error = db.ErrorMessage();
+            return false;
+        }
+        result.pages = insertPages(db, *id, save.rows, sources);
+        return result.pages.ok;
+    });
+    if (run.ok) {
+        result.saved = true;
+        result.pagesRewritten = save.pageSetChanged;
         return result;
     }
-    result.pages = insertPages(db, *id, save.rows, sources);
-    if (!result.pages.ok) {
-        abandon(db, replace);
-        return result;
-    }
-    if (!replace.release() || !db.Commit()) {
-        result.pages.ok = false;
-        result.pages.error = db.ErrorMessage();
-        abandon(db, replace);
-        return result;
-    }
-    result.pagesRewritten = true;
+    // Nothing was written: the pages copied back for it go too, as the
+    // record keeps them.
+    for (const QString &copy : std::as_const(result.copiedBack))
+        FileOps::remove(copy);
+    result.copiedBack.clear();
+    result.pages.ok = false;
+    result.pages.storedRows.clear();
+    result.pages.nonEmptyRows.clear();
+    const bool stepFailed = !result.found || !result.changedElsewhere.isEmpty() || !result.mergeError.isEmpty()
+                            || !result.rowError.isEmpty() || !result.pages.error.isEmpty() || result.pages.file.row >= 0;
+    if (!stepFailed && result.error.isEmpty())
+        result.error = run.error;
     return result;
 }
 
 QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
-                          const std::function<void()> &onCommitted)
+                          const std::function<void()> &onCommitted, const ChangeGuard &guard)
 {
     const bool warrantyFolder = code.compare(QLatin1String("WA"), Qt::CaseInsensitive) == 0;
     const auto change = [&](RecordSet &set) {
@@ -437,17 +465,17 @@ QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &c
         else if (set.integer(QStringLiteral("WarrantyTime")) == 0)
             set.setField(QStringLiteral("Warranty"), false);
     };
-    return updateEach(db, ids, change, onCommitted);
+    return updateEach(db, ids, change, onCommitted, guard);
 }
 
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
-                           const std::function<void()> &onCommitted)
+                           const std::function<void()> &onCommitted, const ChangeGuard &guard)
 {
     const auto change = [&](RecordSet &set) {
         set.setField(QStringLiteral("Category"), category);
         set.setField(QStringLiteral("Search"), searchOf(set, QLocale()));
     };
-    return updateEach(db, ids, change, onCommitted);
+    return updateEach(db, ids, change, onCommitted, guard);
 }
 
 TagDictionary readTagDictionary(Database &db)

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/bvmodule.h"
+#include "archive/savedates.h"
 #include "archive/tagdictionary.h"
 #include "editor/recordform.h"
 #include "intake/docfiles.h"
@@ -71,7 +72,8 @@ struct PageRun
 PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows, const PageSources &sources);
 
 // A new record: its Item row, its pages and their text rows, committed
-// together. Any failure leaves nothing of the record behind.
+// together, with the archive's last-change stamp when `stamp` is valid.
+// Any failure leaves nothing of the record behind.
 struct NewRecord
 {
     enum Stage { Done, ItemFailed, PagesFailed };
@@ -81,7 +83,7 @@ struct NewRecord
     PageRun pages;
 };
 NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &rows,
-                    const PageSources &sources);
+                    const PageSources &sources, const QDateTime &stamp = QDateTime());
 
 // Deletes the file of a saved intake row from the scan folder: only a row
 // of source "SCAN", only with the user's setting on. The caller calls it
@@ -150,24 +152,42 @@ struct EditSave
     QVector<IntakeRow> rows;     // the intake list
     QString scanFolder;          // Main::settings.ScanPath, may be empty
     MergePlan merge;             // a pending merge, may be empty
+    // The save dates of the records the form shows, as it loaded them (the
+    // record, and those a merge folds into it).
+    SaveDates::Loaded loaded;
+    bool overwrite = false;      // written even over records changed elsewhere since
 };
 struct EditResult
 {
     bool connected = false;
     bool found = false;          // false: the record is gone and nothing was written
+    // Records of EditSave::loaded changed elsewhere since: nothing was written.
+    QVector<qint64> changedElsewhere;
     QString mergeError;          // the merge failed: nothing was written
-    QString rowError;            // the row could not be written
-    bool pagesRewritten = false; // the page run was committed
+    QString rowError;            // the row could not be written: nothing was written
+    bool saved = false;          // the whole save was committed
+    bool pagesRewritten = false; // the pages were replaced (saved, with the page set changed)
     PageRun pages;               // the page run, when it ran
-    QStringList copiedBack;
+    QStringList copiedBack;      // kept only when saved
+    QString error;               // the check, the stamp or the commit failed: nothing was written
 };
-// Writes the form into the stored row (a pending merge first, committed
-// with it), then, only when the page set changed, copies unchecked pages
-// back to the scan folder and replaces the record's pages as one run,
-// committed or rolled back as one. A record whose row is gone (deleted by
-// another window or program meanwhile) gets nothing written at all.
+// Saves the form as one run with the archive's last-change stamp (the
+// row's save date): first the check that no record of `loaded` changed
+// elsewhere since (unless `overwrite`), then a pending merge, the stored
+// row, and, only when the page set changed, the record's pages replaced,
+// the unchecked ones copied back to the scan folder. Any failure writes
+// nothing (and takes the copies back). A record whose row is gone
+// (deleted by another window or program meanwhile) gets nothing written.
 EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sources,
                       const QLocale &locale = QLocale());
+
+// The save dates a list loaded for a batch change: a record of `loaded`
+// changed elsewhere since is not written, and its ID goes to `changed`.
+struct ChangeGuard
+{
+    SaveDates::Loaded loaded;
+    QVector<qint64> *changed = nullptr;
+};
 
 // Batch changes of the selected records; each record is committed on its
 // own and followed by onCommitted (the last-change stamp); a failed write
@@ -176,11 +196,11 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
 // Moves records into a folder; "WA" sets the warranty flag, another folder
 // clears it when the duration is 0 and keeps it otherwise.
 QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
-                          const std::function<void()> &onCommitted);
+                          const std::function<void()> &onCommitted, const ChangeGuard &guard = {});
 // Gives records a category (empty removes it) and builds their search
 // text anew from the row's values.
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
-                           const std::function<void()> &onCommitted);
+                           const std::function<void()> &onCommitted, const ChangeGuard &guard = {});
 
 // Every distinct tag name of the archive, trash included, in ascending
 // order ignoring case; empty when the connection does not connect.

@@ -5,6 +5,7 @@
 
 #include "app/itemsearch.h"
 #include "archive/database.h"
+#include "archive/savedates.h"
 #include "archive/writerun.h"
 #include "archive/tagdictionary.h"
 
@@ -62,6 +63,11 @@ RunResult rewriteCarriers(Database &db, const QString &name, const std::function
     if (!db.Connect() || name.trimmed().isEmpty())
         return result;
     std::lock_guard lock(db.mutex());
+    // The write lock before the read: another copy of the program on the
+    // file cannot change a record between its read and its write.
+    ScopedSavepoint run(db, kTagsSavepoint);
+    if (!run.begun())
+        return {false, db.ErrorMessage(), 0};
     QVector<Change> changes;
     const bool read = db.SQLSelectEach(
         QStringLiteral("SELECT %1 FROM Item WHERE Tags<>''").arg(kRowColumns), {}, [&](const RecordSet &row) {
@@ -76,15 +82,15 @@ RunResult rewriteCarriers(Database &db, const QString &name, const std::function
         return {false, db.ErrorMessage(), 0};
     if (changes.isEmpty())
         return result;
-    const WriteResult run = commitRun(db, runInSavepoint(db, kTagsSavepoint, [&] {
-                                          for (const Change &change : std::as_const(changes)) {
-                                              if (!write(db, change))
-                                                  return false;
-                                          }
-                                          return true;
-                                      }));
-    if (!run.ok)
-        return {false, run.error, 0};
+    for (const Change &change : std::as_const(changes)) {
+        if (!write(db, change))
+            return {false, db.ErrorMessage(), 0};
+    }
+    if (!run.release())
+        return {false, db.ErrorMessage(), 0};
+    const WriteResult committed = commitRun(db, {});
+    if (!committed.ok)
+        return {false, committed.error, 0};
     result.changed = int(changes.size());
     return result;
 }
@@ -137,26 +143,46 @@ RunResult deleteTag(Database &db, const QString &name, const QLocale &locale)
 }
 
 QStringList setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText,
-                    const std::function<void()> &onCommitted, const QLocale &locale)
+                    const std::function<void()> &onCommitted, const QLocale &locale,
+                    const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
 {
     QStringList errors;
     if (!db.Connect())
         return errors;
+    std::lock_guard lock(db.mutex());
     for (const qint64 id : ids) {
-        std::optional<Change> change;
-        {
-            std::lock_guard lock(db.mutex());
-            const auto set = db.SQLSelect(QStringLiteral("SELECT %1 FROM Item WHERE ID=?").arg(kRowColumns), {id});
-            if (!set || set->RowCount() == 0)
-                continue;
-            change = changeOf(*set, tagsText, locale);
+        // The write lock before the read: nothing can change the record
+        // between the check and the write.
+        ScopedSavepoint run(db, kTagsSavepoint);
+        if (!run.begun()) {
+            errors.append(db.ErrorMessage());
+            continue;
         }
+        if (loaded.contains(id)) {
+            const SaveDates::Check check = SaveDates::changedSince(db, {{id, loaded.value(id)}});
+            if (!check.ok) {
+                errors.append(check.error);
+                continue;
+            }
+            if (!check.changed.isEmpty()) {
+                if (changedElsewhere)
+                    changedElsewhere->append(id);
+                continue;
+            }
+        }
+        const auto set = db.SQLSelect(QStringLiteral("SELECT %1 FROM Item WHERE ID=?").arg(kRowColumns), {id});
+        if (!set || set->RowCount() == 0)
+            continue;
+        const std::optional<Change> change = changeOf(*set, tagsText, locale);
         if (!change)
             continue;
-        const WriteResult run =
-            commitRun(db, runInSavepoint(db, kTagsSavepoint, [&] { return write(db, *change); }));
-        if (!run.ok) {
-            errors.append(run.error);
+        if (!write(db, *change) || !run.release()) {
+            errors.append(db.ErrorMessage());
+            continue;
+        }
+        const WriteResult committed = commitRun(db, {});
+        if (!committed.ok) {
+            errors.append(committed.error);
             continue;
         }
         if (onCommitted)
@@ -165,15 +191,18 @@ QStringList setTags(Database &db, const QVector<qint64> &ids, const QString &tag
     return errors;
 }
 
-QStringList carriedNames(Database &db, const QVector<qint64> &ids)
+QStringList carriedNames(Database &db, const QVector<qint64> &ids, SaveDates::Loaded *loaded)
 {
     QStringList names;
     if (!db.Connect())
         return names;
     for (const qint64 id : ids) {
-        const auto set = db.SQLSelect(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id});
-        if (set && set->RowCount() > 0)
+        const auto set = db.SQLSelect(QStringLiteral("SELECT Tags,SaveDate FROM Item WHERE ID=?"), {id});
+        if (set && set->RowCount() > 0) {
             names += Tags::names(set->text(0));
+            if (loaded)
+                loaded->insert(id, set->text(1));
+        }
     }
     return names;
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "archive/savedates.h"
+
 class Database;
 
 // Tag changes across records, over an archive connection and plain values:
@@ -56,14 +58,17 @@ RunResult deleteTag(Database &db, const QString &name, const QLocale &locale = Q
 // Gives each record of `ids` exactly the tags of `tagsText` (stored form),
 // one commit per record that changes, followed by `onCommitted`; a record
 // that cannot be written is rolled back and its error kept, and the batch
-// goes on. Returns the errors in order.
+// goes on. A record of `loaded` changed elsewhere since is left as it is
+// and its ID goes to `changedElsewhere`. Returns the errors in order.
 QStringList setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText,
-                    const std::function<void()> &onCommitted, const QLocale &locale = QLocale());
+                    const std::function<void()> &onCommitted, const QLocale &locale = QLocale(),
+                    const SaveDates::Loaded &loaded = {}, QVector<qint64> *changedElsewhere = nullptr);
 
 // The tag names carried by the records of `ids`, in record order, each
 // record's names by the reading rule; a record that is missing or whose
-// query fails gives nothing.
-QStringList carriedNames(Database &db, const QVector<qint64> &ids);
+// query fails gives nothing. `loaded`, when given, takes the save date
+// each record had when its tags were read.
+QStringList carriedNames(Database &db, const QVector<qint64> &ids, SaveDates::Loaded *loaded = nullptr);
 
 // The tag window's check marks: one per key, true when one of `carried` is
 // the same tag (a tag carried by only some records counts as carried).

@@ -16,6 +16,7 @@
 #include "archive/database.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "editor/editorstate.h"
 #include "editor/tagruns.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
@@ -158,7 +159,9 @@ void WinTags::SubRefresh()
         return;
     }
     const QStringList keys = m.Var_Tags.keys();
-    const QVector<bool> states = TagRuns::checkStates(keys, TagRuns::carriedNames(*m.db, ids));
+    m.editorState->tagWindowLoaded.clear();
+    const QVector<bool> states =
+        TagRuns::checkStates(keys, TagRuns::carriedNames(*m.db, ids, &m.editorState->tagWindowLoaded));
     for (int i = 0; i < keys.size(); ++i)
         addRow(keys.at(i), states.at(i));
     ButtonAdd->setEnabled(true);

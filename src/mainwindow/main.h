@@ -601,13 +601,15 @@ public:
     void ButtonAddClose_Action();
     // Enables Save (and its picture) exactly while the form may be saved.
     void SubSaveCheckEnable();
-    // Saves the form as a new record; false when its row could not be
-    // stored (the form keeps its data).
-    bool SubAddToDB();
+    // Saves the form as a new record, off the window's thread; the window
+    // takes no input until the end (a row that could not be stored keeps
+    // the form and its data).
+    void SubAddToDB();
     // Loads the record `id` into the form, its pages as intake rows.
     void SubRecordEdit(const QString &id);
-    // Saves the edited record; false when nothing was written and the form stays.
-    bool SubSaveToDB();
+    // Saves the edited record, off the window's thread as above; when
+    // nothing was written the form stays.
+    void SubSaveToDB();
     void SubPopupType();
     void SubUpdateTypeAll(const QString &code);
     void SubUpdateCategory(const QString &category);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,11 +21,14 @@
 #include "archive/windbpatherror.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
+#include "common/testbytes.h"
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bvrename.h"
+#include "editor/editorstate.h"
 #include "intake/indexworker.h"
+#include "intake/intakelist.h"
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
@@ -162,6 +166,45 @@ TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
         EXPECT_TRUE(field->currentText().isEmpty());
     }, [&] { openWhenAsked = window->BVCalender1->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
+}
+
+// A quit signal while a save is writing: the window waits for the save to
+// end (its record committed), then closes through its normal path.
+TEST_F(SessionClose, AQuitDuringASaveWaitsForTheSaveToEnd)
+{
+    ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
+    window->SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
+    window->show();
+    window->ButtonAdd_Action();
+    const QString file = root.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::picture({.size = {40, 30}, .format = "PNG"})));
+    IntakeRow page;
+    page.checked = true;
+    page.name = QStringLiteral("page.png");
+    page.path = file;
+    page.source = IntakeSource::Drag;
+    page.type = QStringLiteral("image/png");
+    window->scanList()->AddRow(page);
+    window->FieldCompany->setText(QStringLiteral("Garage"));
+    window->FieldReference->setText(QStringLiteral("F-1"));
+    window->InvoiceDate = QDate(2024, 3, 15);
+    // Another connection holds the write lock: the save waits for it.
+    Database holder(archiveFile());
+    ASSERT_TRUE(holder.Connect());
+    ASSERT_TRUE(holder.SQLExecute(QStringLiteral("UPDATE Config SET Value=Value")));
+
+    window->ButtonSave_Action();
+    ASSERT_TRUE(window->editorState->saver.running());
+    window->requestSessionClose();
+    ASSERT_TRUE(waitFor([this] { return window->editorState->closeAfterSave; }));
+    EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
+
+    ASSERT_TRUE(holder.Commit());
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
+    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
 }
 
 // An archive whose text index was never rebuilt: many PDF pages, no text rows.

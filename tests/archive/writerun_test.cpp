@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/database.h"
+#include "archive/laststamp.h"
 #include "archive/writerun.h"
 #include "archivetesting.h"
 
@@ -122,6 +123,37 @@ TEST_F(WriteRun, ACommitThatFailsIsRolledBack)
     const WriteResult refused = commitRun(db, runInSavepoint(db, "refused", [&] { return insert("refused"); }));
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.error.contains("row refused")) << "a failed run is handed back with its own error";
+}
+
+// One user action: the write lock first, its rows and the stamp, one COMMIT;
+// a failure leaves nothing, the stamp included.
+TEST_F(WriteRun, AUserActionIsOneCommitWithItsStampOrNothing)
+{
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Config (Name VarChar, Value VarChar)"));
+    ASSERT_TRUE(db.SQLExecute("INSERT INTO Config VALUES ('DBLastChange', '1')"));
+    ASSERT_TRUE(db.Commit());
+    QStringList statements;
+    Database::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
+    Database action(db.DatabaseFile());
+    const auto insertOn = [&action](const QString &name) { return action.InsertRecord("T", {{"Name", name}}); };
+    const QDateTime now(QDate(2024, 5, 2), QTime(8, 0));
+
+    const WriteResult refused = runUserAction(action, now, [&] { return insertOn("a") && insertOn("refused"); });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.contains("row refused")) << refused.error.toStdString();
+    EXPECT_FALSE(action.inTransaction());
+    EXPECT_TRUE(committed().isEmpty());
+    EXPECT_EQ(column(db, "SELECT Value FROM Config"), QStringList({"1"}));
+
+    statements.clear();
+    const WriteResult done = runUserAction(action, now, [&] { return insertOn("a") && insertOn("b"); });
+    Database::setStatementObserver({});
+    EXPECT_TRUE(done.ok) << done.error.toStdString();
+    EXPECT_EQ(committed(), QStringList({"a", "b"}));
+    EXPECT_EQ(column(db, "SELECT Value FROM Config"), QStringList({LastChange::stampText(now)}));
+    ASSERT_FALSE(statements.isEmpty());
+    EXPECT_EQ(statements.first(), "BEGIN IMMEDIATE");
+    EXPECT_EQ(statements.filter("COMMIT").size(), 1) << statements.join(" ; ").toStdString();
 }
 
 } // namespace

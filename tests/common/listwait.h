@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "editor/editorstate.h"
 #include "mainwindow/main.h"
 
 // The list's reloads and the navigation counts come from worker threads:
@@ -16,4 +17,11 @@ inline bool waitForList(Main &m)
 inline bool waitForPass(Main &m)
 {
     return QTest::qWaitFor([&m] { return !m.maintenancePassRunning(); }, 30000) && waitForList(m);
+}
+
+// A save writes off the window's thread: waits until it has ended and its
+// end step has run on the window's thread.
+inline bool waitForSave(Main &m)
+{
+    return QTest::qWaitFor([&m] { return !m.editorState->saver.running(); }, 30000);
 }

@@ -215,7 +215,8 @@ TEST(ListQueryRows, CellsOfADocumentRow)
          {{CellFolder, "RE"}, {CellCompany, "Café"}, {CellReference, " ref "}, {CellCategory, "Cat"},
           {CellDate, shortOf("2024-03-15")}, {CellDate2, shortOf("2024-04-01")},
           {CellAmount, Forms::amountDisplay(-1234.5, fr)}, {CellWarrantyEnd, ""}, {CellWarrantyRuns, ""},
-          {CellHasWarranty, ""}, {CellCurrency, "CHF"}, {CellInTrash, "X"}, {CellFolderCopy, "RE"}}},
+          {CellHasWarranty, ""}, {CellCurrency, "CHF"}, {CellInTrash, "X"}, {CellFolderCopy, "RE"},
+          {CellSaveDate, "2024-03-16 10:00:00"}}},
     };
     for (const Case &c : cases) {
         TempArchive a;
@@ -228,7 +229,7 @@ TEST(ListQueryRows, CellsOfADocumentRow)
         for (const auto &[cell, text] : c.cells)
             EXPECT_EQ(rows[0].cells[size_t(cell)], text) << c.what << ", cell " << cell;
         // The cells without a name.
-        for (int cell : {9, 15, 17, 18, 19})
+        for (int cell : {9, 15, 17, 18})
             EXPECT_TRUE(rows[0].cells[size_t(cell)].isEmpty()) << c.what << ", cell " << cell;
         EXPECT_DOUBLE_EQ(rows[0].amount, c.record.amount) << c.what;
     }

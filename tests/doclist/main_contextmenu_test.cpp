@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "common/archivebuilder.h"
+#include "common/listwait.h"
 #include "doclist/archivedump.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -354,6 +355,7 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
     EXPECT_EQ(dumpRecords(*m.db), before);
 
     m.ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
     EXPECT_FALSE(m.RecordGroup);
     EXPECT_EQ(column("SELECT ID||':'||Name FROM Item"), QStringList{"2:Deux"});
     EXPECT_EQ(column("SELECT ItemID||':'||Page FROM Scan order by rowid"),
@@ -387,6 +389,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     EXPECT_FALSE(m.RecordGroup);
     m.SubRecordEdit("3");
     m.ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
     EXPECT_EQ(column("SELECT ID FROM Item order by ID"), QStringList({"1", "2", "3"}));
 }
 
@@ -418,6 +421,7 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
             ASSERT_TRUE(m.RecordGroup) << c.name;
             ASSERT_TRUE(m.db->SQLExecute(trigger) && m.db->Commit());
             m.ButtonSave_Action();
+            ASSERT_TRUE(waitForSave(m));
             EXPECT_EQ(m.MainPage->Value(), 2) << c.name; // the form stays for another try
             m.ButtonCancel_Action();
         }

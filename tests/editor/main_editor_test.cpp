@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/app.h"
@@ -22,7 +23,9 @@
 #include "common/testbytes.h"
 #include "common/testwait.h"
 #include "editor/recordstore.h"
+#include "editor/editorstate.h"
 #include "kit/bvmsg.h"
+#include "kit/languages.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "common/listwait.h"
@@ -186,7 +189,8 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
     const QString file = picture(QStringLiteral("a.png"));
     addIntakeRow(file, QStringLiteral("SCAN"), true);
     fillRequiredFields();
-    EXPECT_FALSE(m.SubAddToDB());
+    m.SubAddToDB();
+    ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("item refused")));
     EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage"));
@@ -214,6 +218,7 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
     m.DataNotSaved = true;
 
     m.ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
     EXPECT_TRUE(messages.at(0).title.endsWith(QStringLiteral("second.png"))) << messages.at(0).title.toStdString();
@@ -239,7 +244,8 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
     addIntakeRow(picture(QStringLiteral("fine.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
 
-    ASSERT_TRUE(m.SubAddToDB());
+    m.SubAddToDB();
+    ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("locked.pdf")));
@@ -261,7 +267,8 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     m.BVTags1->setValue(QStringLiteral("Auto</tags>Été"));
     m.DataNotSaved = true;
 
-    ASSERT_TRUE(m.SubAddToDB());
+    m.SubAddToDB();
+    ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(m.DataNotSaved);
     ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
@@ -328,6 +335,7 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     m.ChangeRecordScan = true;
     m.RecordGroup = true;
     m.ButtonSave->click();
+    ASSERT_TRUE(waitForSave(m));
 
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(m.MainPage->Value(), 0);
@@ -381,11 +389,110 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
     m.ListScan->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
     m.ChangeRecordScan = true;
     m.ButtonSave->click();
+    ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName, ',') FROM (SELECT FileName FROM Scan WHERE ItemID=? "
                                   "ORDER BY Page)"),
                    {id}),
               QStringLiteral("ticket.png,garage.png"));
+}
+
+// Two copies of the program on one archive file edit the same record: copy
+// A (another connection) saves while this form holds the record. This save
+// writes nothing until the user chooses: to overwrite, to reload, or neither.
+TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
+{
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        *m.db, RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+                                    QDateTime(QDate(2024, 5, 2), QTime(8, 0))),
+        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")}},
+        RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    const QString id = QString::number(stored.id);
+    Database copyA(m.db->DatabaseFile());
+    ASSERT_TRUE(copyA.Connect());
+    const QString name = QStringLiteral("SELECT Name FROM Item WHERE ID=?");
+    struct Case
+    {
+        const char *answer;
+        const char *stored;    // the record's name after the answer
+        const char *inForm;    // the company field after the answer
+        int page;
+    };
+    const Case cases[] = {
+        {"cancel", "Garage A1", "Garage B", 2},
+        {"no", "Garage A2", "Garage A2", 2},
+        {"yes", "Garage B", "Garage B", 0},
+    };
+    int minute = 0;
+    for (const Case &c : cases) {
+        m.MainPage->setValue(0);
+        m.SubRecordEdit(id);
+        ASSERT_EQ(m.MainPage->Value(), 2);
+        const QString nameOfA = QStringLiteral("Garage A%1").arg(++minute);
+        ASSERT_TRUE(copyA.SQLExecute(QStringLiteral("UPDATE Item SET Name=?, SaveDate=? WHERE ID=?"),
+                                     {nameOfA, QStringLiteral("2024-05-02 09:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
+                                      stored.id}));
+        ASSERT_TRUE(copyA.Commit());
+        m.FieldCompany->setText(QStringLiteral("Garage B"));
+        m.DataNotSaved = true;
+        messages.clear();
+        answer = QString::fromLatin1(c.answer);
+        m.ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m)) << c.answer;
+        ASSERT_FALSE(messages.isEmpty()) << c.answer;
+        EXPECT_EQ(messages.at(0).operation, QStringLiteral("Ask")) << c.answer;
+        EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("modifié ailleurs"))) << c.answer;
+        EXPECT_EQ(text(name, {id}), QLatin1String(c.stored)) << c.answer;
+        EXPECT_EQ(m.FieldCompany->text(), QLatin1String(c.inForm)) << c.answer;
+        EXPECT_EQ(m.MainPage->Value(), c.page) << c.answer;
+    }
+    // After a reload the form holds what is stored: its save goes through.
+    m.SubRecordEdit(id);
+    m.FieldCompany->setText(QStringLiteral("Garage C"));
+    messages.clear();
+    m.ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(text(name, {id}), QStringLiteral("Garage C"));
+}
+
+// The save writes on a thread of its own: while it waits for the archive
+// (another connection holds the write lock) the window's thread runs on,
+// the window takes no input and the Save button says that it saves.
+TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
+{
+    m.show();
+    m.MainPage->setValue(2);
+    addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
+    fillRequiredFields();
+    m.SubSaveCheckEnable();
+    ASSERT_TRUE(m.ButtonSave->isEnabled());
+    Database holder(m.db->DatabaseFile());
+    ASSERT_TRUE(holder.Connect());
+    ASSERT_TRUE(holder.SQLExecute(QStringLiteral("UPDATE Config SET Value=Value")));
+    ASSERT_TRUE(holder.inTransaction());
+
+    m.ButtonSave->click();
+    ASSERT_TRUE(m.editorState->saver.running());
+    bool windowThreadRan = false;
+    QTimer::singleShot(0, &m, [&] { windowThreadRan = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
+    EXPECT_TRUE(m.editorState->saver.running());
+    EXPECT_FALSE(m.isEnabled());
+    EXPECT_FALSE(m.FieldCompany->isEnabled());
+    EXPECT_EQ(m.ButtonSave->text(), QStringLiteral("Enregistrement…"));
+    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editor_saving.png"));
+    m.ButtonSave_Action();  // a second save is not started
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
+
+    ASSERT_TRUE(holder.Commit());
+    ASSERT_TRUE(waitForSave(m));
+    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_EQ(m.ButtonSave->text(), Languages::Cons_Save());
 }
 
 // Another copy of the program deletes the record while this form holds it.
@@ -414,6 +521,7 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     m.ChangeRecordScan = true;
     m.DataNotSaved = true;
     m.ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("n'existe plus")));
@@ -450,6 +558,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("14/03/2025"));
     ASSERT_TRUE(m.ButtonSave->isEnabled());
     m.ButtonSave->click();
+    ASSERT_TRUE(waitForSave(m));
     const QString id = text(QStringLiteral("SELECT MAX(ID) FROM Item"));
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-14"));
 
@@ -462,6 +571,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     QTest::keyClicks(m.FieldDate, QStringLiteral("150325"));
     EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("15/03/2025"));
     m.ButtonSave->click();
+    ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-15"));
 }

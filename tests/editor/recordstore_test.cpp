@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 
 #include "archive/database.h"
+#include "archive/laststamp.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 #include "editor/recordstore.h"
+#include "editor/tagruns.h"
 #include "intake/docfiles.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -494,8 +496,12 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
     EXPECT_TRUE(saved.pages.error.contains(QStringLiteral("page refused")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex WHERE ItemID=?"), {id}), 2);
-    // The row itself was committed before the pages.
-    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
+    // The row goes with its pages: one save, one commit or none. The page
+    // copied back to the scan folder goes too: the record keeps it.
+    EXPECT_FALSE(saved.saved);
+    EXPECT_TRUE(saved.copiedBack.isEmpty());
+    EXPECT_EQ(QDir(scan()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -557,6 +563,125 @@ TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The merge goes through, then the edited row is refused: the merge must go
+// with it, or the other record would be gone with its fields unsaved.
+TEST_F(Edit, AMergeIsNotCommittedWhenItsRowIsRefused)
+{
+    const RecordStore::NewRecord other = RecordStore::addRecord(
+        db, itemRow(QStringLiteral("Other")), {row(makePicture(QStringLiteral("o.png")), QStringLiteral("image/png"), true)},
+        RecordStore::PageSources());
+    ASSERT_EQ(other.stage, RecordStore::NewRecord::Done);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item BEGIN "
+                                             "SELECT RAISE(ABORT, 'row refused'); END")));
+    ASSERT_TRUE(db.Commit());
+    const QStringList before = {text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
+                                text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
+                                text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))};
+
+    RecordStore::EditSave save = edit({}, false);
+    save.merge = [keep = id.toLongLong(), gone = other.id](Database &d) {
+        return d.SQLExecute(QStringLiteral("UPDATE Scan SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && d.SQLExecute(QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && d.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
+    };
+    const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    EXPECT_TRUE(saved.rowError.contains(QStringLiteral("row refused")));
+    EXPECT_EQ((QStringList{text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
+                           text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
+                           text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))}),
+              before);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// Two copies of the program on one archive file: each loaded the record,
+// copy A saves first; copy B's save is refused until B chooses to overwrite.
+TEST_F(Edit, ASaveOverAChangeMadeElsewhereIsRefusedUntilOverwriteIsChosen)
+{
+    const SaveDates::Loaded loaded = SaveDates::read(db, {id.toLongLong()});
+    ASSERT_EQ(loaded.size(), 1);
+    const QString stamp = QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'");
+
+    Database copyA(archive.path);
+    RecordStore::EditSave first = edit(load().rows, true);
+    first.row = itemRow(QStringLiteral("Garage A"));
+    first.row.saveDate = QDateTime(QDate(2024, 5, 2), QTime(9, 0));
+    first.loaded = loaded;
+    ASSERT_TRUE(RecordStore::saveEdited(copyA, first, RecordStore::PageSources(), kUS).saved);
+    const QString stampOfA = text(stamp);
+
+    RecordStore::EditSave second = edit(load().rows, true);
+    second.rows[0].checked = false;  // B also drops a page
+    second.row.saveDate = QDateTime(QDate(2024, 5, 2), QTime(9, 5));
+    second.loaded = loaded;
+    const RecordStore::EditResult refused = RecordStore::saveEdited(db, second, RecordStore::PageSources(), kUS);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.changedElsewhere, QVector<qint64>{id.toLongLong()});
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage A"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 2);
+    EXPECT_EQ(text(stamp), stampOfA);
+    EXPECT_TRUE(refused.copiedBack.isEmpty());
+    EXPECT_EQ(QDir(scan()).entryList(QDir::Files), QStringList()) << "a refused save copies no page back";
+    EXPECT_FALSE(db.inTransaction());
+
+    second.overwrite = true;
+    const RecordStore::EditResult overwritten = RecordStore::saveEdited(db, second, RecordStore::PageSources(), kUS);
+    EXPECT_TRUE(overwritten.saved);
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 1);
+    EXPECT_EQ(overwritten.copiedBack.size(), 1);
+}
+
+// A record merged into the form and saved elsewhere meanwhile stops the
+// merge too: it is neither deleted nor its pages moved.
+TEST_F(Edit, AMergeOverARecordChangedElsewhereIsRefused)
+{
+    const RecordStore::NewRecord other = RecordStore::addRecord(
+        db, itemRow(QStringLiteral("Other")), {row(makePicture(QStringLiteral("o.png")), QStringLiteral("image/png"), true)},
+        RecordStore::PageSources());
+    ASSERT_EQ(other.stage, RecordStore::NewRecord::Done);
+    RecordStore::EditSave save = edit({}, false);
+    save.loaded = SaveDates::read(db, {id.toLongLong(), other.id});
+    save.merge = [keep = id.toLongLong(), gone = other.id](Database &d) {
+        return d.SQLExecute(QStringLiteral("UPDATE Scan SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && d.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
+    };
+    Database copyA(archive.path);
+    ASSERT_TRUE(copyA.Connect());
+    ASSERT_TRUE(copyA.SQLExecute(QStringLiteral("UPDATE Item SET Name='Other A', SaveDate='2024-05-02 09:00:00' "
+                                                "WHERE ID=?"),
+                                 {other.id}));
+    ASSERT_TRUE(copyA.Commit());
+
+    const RecordStore::EditResult refused = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    EXPECT_EQ(refused.changedElsewhere, QVector<qint64>{other.id});
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {other.id}), QStringLiteral("Other A"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {other.id}), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
+}
+
+// The whole save, pages and stamp included, is one transaction: the write
+// lock taken first and one COMMIT.
+TEST_F(Edit, ASaveIsOneTransactionWithOneCommit)
+{
+    QVector<IntakeRow> rows = load().rows;
+    rows[1].checked = false;
+    QStringList statements;
+    Database::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
+    Database saver(archive.path);
+    RecordStore::EditSave save = edit(rows, true);
+    save.loaded = SaveDates::read(saver, {id.toLongLong()});
+    statements.clear();
+    const RecordStore::EditResult saved = RecordStore::saveEdited(saver, save, RecordStore::PageSources(), kUS);
+    Database::setStatementObserver({});
+    ASSERT_TRUE(saved.saved);
+    EXPECT_EQ(statements.filter(QStringLiteral("BEGIN")), QStringList{QStringLiteral("BEGIN IMMEDIATE")});
+    EXPECT_EQ(statements.filter(QStringLiteral("COMMIT")).size(), 1);
+    EXPECT_EQ(statements.filter(QStringLiteral("UPDATE Config")).size(), 1) << "the stamp is in the run";
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")),
+              LastChange::stampText(save.row.saveDate));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 1);
+}
+
 TEST_F(Store, TheTagDictionaryHoldsEachTagOnceInNameOrder)
 {
     const char *stored[] = {"b</tags>a", "a", " a </tags>b", "a</tags></tags>b", "a</tags>", "Auto",
@@ -614,6 +739,71 @@ TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
         expected.add(name);
 
     EXPECT_EQ(RecordStore::readTagDictionary(db).keys(), expected.keys());
+}
+
+// A batch change over records that another copy of the program saved since
+// the list (or the tag window) read them leaves those records as they are
+// and names them; the others are written and stamped.
+TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
+{
+    using Batch = std::function<QStringList(const SaveDates::Loaded &, QVector<qint64> *, const std::function<void()> &)>;
+    const struct
+    {
+        const char *name;
+        Batch run;
+        const char *column;
+        const char *value;
+    } cases[] = {
+        {"folder",
+         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const std::function<void()> &stamp) {
+             return RecordStore::updateTypeAll(db, {"1", "2"}, "DO", stamp, {loaded, changed});
+         },
+         "Typ", "DO"},
+        {"category",
+         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const std::function<void()> &stamp) {
+             return RecordStore::updateCategory(db, {"1", "2"}, "Auto", stamp, {loaded, changed});
+         },
+         "Category", "Auto"},
+        {"tags",
+         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const std::function<void()> &stamp) {
+             return TagRuns::setTags(db, {1, 2}, "Auto", stamp, kUS, loaded, changed);
+         },
+         "Tags", "Auto"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item")));
+        for (const qint64 id : {1, 2}) {
+            ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("ID"), id},
+                                                                 {QStringLiteral("Typ"), QStringLiteral("IN")},
+                                                                 {QStringLiteral("SaveDate"), QStringLiteral("2024-05-02 08:00:00")},
+                                                                 {QStringLiteral("Tags"), QString()},
+                                                                 {QStringLiteral("Category"), QString()},
+                                                                 {QStringLiteral("WarrantyTime"), 0}}));
+        }
+        ASSERT_TRUE(db.Commit());
+        const SaveDates::Loaded loaded = SaveDates::read(db, {1, 2});
+        Database elsewhere(archive.path);
+        ASSERT_TRUE(elsewhere.Connect());
+        ASSERT_TRUE(elsewhere.SQLExecute(QStringLiteral("UPDATE Item SET Name='A', SaveDate='2024-05-02 09:00:00' "
+                                                        "WHERE ID=2")));
+        ASSERT_TRUE(elsewhere.Commit());
+
+        int stamps = 0;
+        QVector<qint64> changed;
+        EXPECT_TRUE(c.run(loaded, &changed, [&] { ++stamps; }).isEmpty()) << c.name;
+        EXPECT_EQ(changed, QVector<qint64>{2}) << c.name;
+        EXPECT_EQ(stamps, 1) << c.name;
+        const QString column = QString::fromLatin1(c.column);
+        EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=1").arg(column)), QLatin1String(c.value)) << c.name;
+        EXPECT_NE(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=2").arg(column)), QLatin1String(c.value)) << c.name;
+        EXPECT_FALSE(db.inTransaction()) << c.name;
+
+        // Chosen anyway: the record is written without the check.
+        changed.clear();
+        EXPECT_TRUE(c.run({}, &changed, [&] { ++stamps; }).isEmpty()) << c.name;
+        EXPECT_TRUE(changed.isEmpty()) << c.name;
+        EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=2").arg(column)), QLatin1String(c.value)) << c.name;
+    }
 }
 
 TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)

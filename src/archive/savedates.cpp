@@ -1,0 +1,61 @@
+#include "archive/savedates.h"
+
+#include <algorithm>
+
+#include "archive/database.h"
+
+namespace SaveDates {
+
+namespace {
+
+// The IDs as one bound JSON array, so any number of them is one statement.
+QString idArray(const QVector<qint64> &ids)
+{
+    QStringList numbers;
+    numbers.reserve(ids.size());
+    for (const qint64 id : ids)
+        numbers.append(QString::number(id));
+    return u'[' + numbers.join(u',') + u']';
+}
+
+bool readInto(Database &db, const QVector<qint64> &ids, Loaded &stored)
+{
+    return db.SQLSelectEach(QStringLiteral("SELECT Item.ID,Item.SaveDate FROM json_each(?) AS j "
+                                           "CROSS JOIN Item ON Item.ID=j.value"),
+                            {idArray(ids)}, [&stored](const RecordSet &row) {
+                                stored.insert(row.integer(0), row.text(1));
+                                return true;
+                            });
+}
+
+} // namespace
+
+Loaded read(Database &db, const QVector<qint64> &ids)
+{
+    Loaded stored;
+    if (!ids.isEmpty() && db.Connect())
+        readInto(db, ids, stored);
+    return stored;
+}
+
+Check changedSince(Database &db, const Loaded &loaded)
+{
+    Check check;
+    if (loaded.isEmpty())
+        return check;
+    Loaded stored;
+    if (!readInto(db, loaded.keys(), stored)) {
+        check.ok = false;
+        check.error = db.ErrorMessage();
+        return check;
+    }
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+        const auto now = stored.constFind(it.key());
+        if (now == stored.cend() || *now != it.value())
+            check.changed.append(it.key());
+    }
+    std::sort(check.changed.begin(), check.changed.end());
+    return check;
+}
+
+} // namespace SaveDates
