@@ -8,19 +8,21 @@ namespace LastChange {
 
 QString stampText(const QDateTime &moment) { return QString::number(Forms::secondsSince1904(moment)); }
 
+bool stamp(Database &db, const QDateTime &now)
+{
+    const QString value = stampText(now);
+    if (!db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? WHERE Name='DBLastChange'"), {value}))
+        return false;
+    return db.ChangedRows() > 0
+        || db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), QStringLiteral("DBLastChange")},
+                                                      {QStringLiteral("Value"), value}});
+}
+
 bool write(Database &db, const QDateTime &now)
 {
     if (!db.Connect())
         return false;
-    const QString stamp = stampText(now);
-    const auto writeStamp = [&] {
-        if (!db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? WHERE Name='DBLastChange'"), {stamp}))
-            return false;
-        return db.ChangedRows() > 0
-            || db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), QStringLiteral("DBLastChange")},
-                                                          {QStringLiteral("Value"), stamp}});
-    };
-    const bool stamped = runInSavepoint(db, QStringLiteral("stamp"), writeStamp).ok;
+    const bool stamped = runInSavepoint(db, QStringLiteral("stamp"), [&] { return stamp(db, now); }).ok;
     return db.Commit() && stamped;
 }
 

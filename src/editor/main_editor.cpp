@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/readworker.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/recordform.h"
@@ -30,6 +31,7 @@
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
+#include "kit/runprogress.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
@@ -496,8 +498,28 @@ void Main::SubPopupType()
 
 void Main::SubUpdateTypeAll(const QString &code)
 {
-    showErrors(RecordStore::updateTypeAll(*db, selectedRecordIds(*this), code, [this] { SubDBChanged(); }));
-    reloadDocumentList(*this);
+    const QStringList ids = selectedRecordIds(*this);
+    if (ids.isEmpty() || !db->Connect()) {
+        reloadDocumentList(*this);
+        return;
+    }
+    auto done = std::make_shared<std::atomic<int>>(0);
+    auto *progress = new RunProgress(this, Languages::Cons_MoveToFolder(),
+                                     Languages::Cons_MoveToFolder() + QLatin1Char(' ') + Var_Book.value(code),
+                                     int(ids.size()), done);
+    // One write run on a connection of its own; the window goes on drawing.
+    // Closing the window cancels it, and nothing of it stays.
+    auto *move = new Worker(progress);
+    move->start(
+        [file = db->DatabaseFile(), ids, code, now = QDateTime::currentDateTime(), done](const Worker::Cancel &cancel) {
+            return RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel);
+        },
+        [this, progress](const WriteResult &moved) {
+            progress->finish();
+            if (!moved.ok)
+                BVMsg::Error(Languages::Cons_Error(), moved.error);
+            reloadDocumentList(*this);
+        });
 }
 
 void Main::SubUpdateCategory(const QString &category)

@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
+#include "archive/laststamp.h"
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
@@ -426,18 +427,50 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
     return result;
 }
 
-QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
-                          const std::function<void()> &onCommitted)
+WriteResult updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
+                          std::atomic<int> *done, const std::atomic<bool> *cancel)
 {
+    if (ids.isEmpty())
+        return {};
+    Database db(file);
+    if (!db.Connect())
+        return {false, db.ErrorMessage()};
+    // The changed pages stay in memory until the commit: spilling them into
+    // the file would take its exclusive lock for the rest of the run, and
+    // the window's reads would wait on it.
+    if (!db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
+        return {false, db.ErrorMessage()};
     const bool warrantyFolder = code.compare(QLatin1String("WA"), Qt::CaseInsensitive) == 0;
-    const auto change = [&](RecordSet &set) {
-        set.setField(QStringLiteral("Typ"), code);
-        if (warrantyFolder)
-            set.setField(QStringLiteral("Warranty"), true);
-        else if (set.integer(QStringLiteral("WarrantyTime")) == 0)
-            set.setField(QStringLiteral("Warranty"), false);
-    };
-    return updateEach(db, ids, change, onCommitted);
+    bool cancelled = false;
+    const WriteResult run = runInSavepoint(db, QStringLiteral("editor_move"), [&] {
+        int moved = 0;
+        for (const QString &id : ids) {
+            if (cancel && cancel->load()) {
+                cancelled = true;
+                return false;
+            }
+            const std::optional<qint64> number = recordNumber(id);
+            std::unique_ptr<RecordSet> set = number ? editableItem(db, *number) : nullptr;
+            if (db.Error())
+                return false;
+            if (set) {
+                set->setField(QStringLiteral("Typ"), code);
+                if (warrantyFolder)
+                    set->setField(QStringLiteral("Warranty"), true);
+                else if (set->integer(QStringLiteral("WarrantyTime")) == 0)
+                    set->setField(QStringLiteral("Warranty"), false);
+                if (!db.Update(*set))
+                    return false;
+                ++moved;
+            }
+            if (done)
+                ++*done;
+        }
+        return moved == 0 || LastChange::stamp(db, now);
+    });
+    if (cancelled)
+        return {false, QStringLiteral("interrupted")};
+    return commitRun(db, run);
 }
 
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
