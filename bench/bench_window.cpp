@@ -8,7 +8,11 @@
 //     full-text mode: the time from the last key until its result (list
 //     query, first page, totals line and counts) is shown;
 //   - a click on a folder row: the time until its list is shown;
-//   - saving a new record: the time until the list shows it.
+//   - saving a new record: the time until the list shows it;
+//   - opening the search field's magnifier menu with ten other archives of
+//     10,000 records in the archive folder, for a text only their last
+//     record holds (every row read): the time until the menu shows, and
+//     until it holds the ten files.
 //
 // Beside each time, the stall: the longest time the window's thread did not
 // answer a ping sent every 5 ms from another thread (as a window system
@@ -27,6 +31,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,9 +44,11 @@
 #include <mutex>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/app.h"
+#include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/database.h"
 #include "benchdata.h"
@@ -54,6 +61,7 @@
 #include "navigation/navrows.h"
 #include "platform/fileops.h"
 #include "search/bvsearchfield.h"
+#include "search/otherarchives.h"
 
 namespace {
 
@@ -444,6 +452,104 @@ static void BM_Save(benchmark::State &state)
     state.counters["with_counts_ms"] = median(counts);
 }
 BENCHMARK(BM_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The magnifier menu over ten archives of 10,000 records (hard links of one
+// generated archive) beside the open one; argument 1: full-text mode.
+static void BM_SearchMenu_TenArchives(benchmark::State &state)
+{
+    Main *m = window();
+    const QString other = BenchData::ensureArchive(10000);
+    if (!m || other.isEmpty()) {
+        state.SkipWithError("no archives");
+        return;
+    }
+    const QDir folder(App::DBPath);
+    QStringList links;
+    for (int i = 1; i <= 10; ++i) {
+        links << folder.filePath(QStringLiteral("Other%1.kartovexdb").arg(i, 2, 10, QLatin1Char('0')));
+        QFile::remove(links.last());
+        if (::link(QFile::encodeName(other).constData(), QFile::encodeName(links.last()).constData()) != 0) {
+            state.SkipWithError("the archives could not be linked");
+            return;
+        }
+    }
+    // The reference of the last record: found by a pass over every row.
+    QString typed;
+    {
+        sqlite3 *bare = nullptr;
+        sqlite3_open_v2(QFile::encodeName(other).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(bare, "SELECT Info FROM Item ORDER BY ID DESC LIMIT 1", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            typed = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(bare);
+    }
+    const bool fullText = state.range(0) == 1;
+    m->settings.SearchAll = fullText;
+    m->BVSearchField1->Text(typed);
+    waitUntil([m] { return !m->listWorkPending(); });
+
+    std::vector<double> stalls, shownTimes, filledTimes, bares;
+    for (auto _ : state) {
+        double start = 0, shown = -1, filled = -1;
+        // Looks at the menu from inside its own loop, and closes it once full.
+        QTimer look;
+        look.setInterval(1);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (shown < 0)
+                shown = nowMs() - start;
+            for (QAction *a : menu->actions()) {
+                if (a->menu() && a->menu()->actions().size() == 10) {
+                    filled = nowMs() - start;
+                    menu->close();
+                }
+            }
+        });
+        look.start();
+        StallProbe probe;
+        probe.start();
+        start = nowMs();
+        m->BVSearchField1_Menu(m->BVSearchField1);
+        stalls.push_back(probe.stop());
+        look.stop();
+        if (filled < 0) {
+            state.SkipWithError("the menu never held the ten archives");
+            break;
+        }
+        shownTimes.push_back(shown);
+        filledTimes.push_back(filled);
+        state.SetIterationTime(filled / 1000.0);
+
+        const QString folded = BVModule::SubStringReplace(typed);
+        const OtherArchives::Query query = OtherArchives::matchQuery(folded, fullText);
+        const double bareStart = nowMs();
+        for (const QString &link : std::as_const(links)) {
+            sqlite3 *bare = nullptr;
+            sqlite3_open_v2(QFile::encodeName(link).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray sql = query.sql.toUtf8();
+            const QByteArray value = folded.toUtf8();
+            sqlite3_prepare_v2(bare, sql.constData(), int(sql.size()), &stmt, nullptr);
+            for (int p = 1; p <= query.values.size(); ++p)
+                sqlite3_bind_text(stmt, p, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            sqlite3_close(bare);
+        }
+        bares.push_back(nowMs() - bareStart);
+    }
+    for (const QString &link : std::as_const(links))
+        QFile::remove(link);
+    m->BVSearchField1->Text(QString());
+    waitUntil([m] { return !m->listWorkPending(); });
+    report(state, stalls, filledTimes, bares);
+    state.counters["menu_shown_ms"] = median(shownTimes);
+}
+BENCHMARK(BM_SearchMenu_TenArchives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -87,24 +87,53 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
-std::function<void(const QString &)> &statementObserver()
+// A process-wide observer, set from any thread while connections call it
+// on theirs. A call works on a snapshot that stays alive until it returns,
+// however the observer is replaced meanwhile; with none set, a caller pays
+// one atomic load.
+template <typename Function>
+class Observer
 {
-    static std::function<void(const QString &)> observer;
+public:
+    void set(Function function)
+    {
+        if (!function) {
+            m_set.store(false, std::memory_order_release);
+            m_function.store(nullptr);
+            return;
+        }
+        m_function.store(std::make_shared<const Function>(std::move(function)));
+        m_set.store(true, std::memory_order_release);
+    }
+    bool isSet() const { return m_set.load(std::memory_order_acquire); }
+    // The observer as it stands; null when there is none.
+    std::shared_ptr<const Function> snapshot() const { return isSet() ? m_function.load() : nullptr; }
+
+private:
+    std::atomic<bool> m_set{false};
+    std::atomic<std::shared_ptr<const Function>> m_function;
+};
+
+Observer<std::function<void(const QString &)>> &statementObserver()
+{
+    static Observer<std::function<void(const QString &)>> observer;
     return observer;
 }
 
-std::function<void()> &progressObserver()
+Observer<std::function<void()>> &progressObserver()
 {
-    static std::function<void()> observer;
+    static Observer<std::function<void()>> observer;
     return observer;
 }
 
 int reportStatement(unsigned type, void *, void *statement, void *)
 {
-    if (type == SQLITE_TRACE_STMT && statementObserver()) {
+    if (type != SQLITE_TRACE_STMT)
+        return 0;
+    if (const auto observer = statementObserver().snapshot()) {
         char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
         if (sql)
-            statementObserver()(QString::fromUtf8(sql));
+            (*observer)(QString::fromUtf8(sql));
         sqlite3_free(sql);
     }
     return 0;
@@ -286,10 +315,10 @@ bool Database::looksLikeSQLite(const QString &path)
 
 void Database::setStatementObserver(std::function<void(const QString &sql)> observer)
 {
-    statementObserver() = std::move(observer);
+    statementObserver().set(std::move(observer));
 }
 
-void Database::setProgressObserver(std::function<void()> observer) { progressObserver() = std::move(observer); }
+void Database::setProgressObserver(std::function<void()> observer) { progressObserver().set(std::move(observer)); }
 
 bool Database::writersWaiting() { return g_waiting.load(std::memory_order_relaxed) > 0; }
 
@@ -325,6 +354,11 @@ int Database::onBusy(void *self, int attempt)
             g_waiting.fetch_add(1);
         }
     }
+    // A cancelled reader stops waiting: its thread is being joined.
+    if (db->m_cancel && db->m_cancel->load(std::memory_order_relaxed)) {
+        db->m_interrupted = true;
+        return 0;
+    }
     const qint64 left = kBusyTimeoutMs - (now - db->m_waitStartedMs);
     if (left <= 0)
         return 0;
@@ -344,8 +378,8 @@ void Database::endWait()
 int Database::onProgress(void *self)
 {
     auto *db = static_cast<Database *>(self);
-    if (progressObserver())
-        progressObserver()();
+    if (const auto observer = progressObserver().snapshot())
+        (*observer)();
     if ((db->m_cancel && db->m_cancel->load(std::memory_order_relaxed)) || writersWaiting()) {
         db->m_interrupted = true;
         return 1;
@@ -386,7 +420,7 @@ bool Database::open(int flags)
     sqlite3_busy_handler(handle, onBusy, this);
     if (m_interruptible)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
-    if (statementObserver())
+    if (statementObserver().isSet())
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
     m_db = handle;

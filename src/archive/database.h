@@ -177,6 +177,8 @@ public:
     // True when `path` starts with the SQLite header (an empty file counts too).
     static bool looksLikeSQLite(const QString &path);
 
+    // Both observers may be set from any thread while connections call them
+    // on theirs; a call under way keeps the observer it began with.
     // For measuring only (the benchmarks replay what the application ran):
     // every connection opened afterwards reports the text of each statement
     // it starts, bound values written in. An empty function stops it.

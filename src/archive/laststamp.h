@@ -14,10 +14,10 @@ namespace LastChange {
 // 1935 to November 2220 gives ten digits.
 QString stampText(const QDateTime &moment);
 
-// Stamps `now` into every "DBLastChange" row of the archive `db` points at,
-// adding the row only when there is none, inside the transaction open on
-// `db` (one is begun when none is); commits nothing. False, with the
-// connection's error set, at the first statement that failed.
+// Stamps `now` into every "DBLastChange" row of the archive, adding the row
+// only when there is none, inside the transaction under way: the stamp is
+// committed or rolled back with the caller's writes. False when a statement
+// failed (the connection's error tells which).
 bool stamp(Database &db, const QDateTime &now);
 
 // Stamps `now` into every "DBLastChange" row of the archive `db` points at,

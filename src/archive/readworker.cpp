@@ -34,6 +34,21 @@ FileIdentity identity(const QString &path)
 
 } // namespace
 
+bool readToTheEnd(Database &db, const std::atomic<bool> &cancel, const std::function<void()> &read)
+{
+    db.setInterruptible(&cancel);
+    for (;;) {
+        db.clearInterrupted();
+        read();
+        if (!db.wasInterrupted())
+            return true;
+        while (Database::writersWaiting() && !cancel.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (cancel.load())
+            return false;
+    }
+}
+
 struct ReadWorker::State
 {
     std::mutex mutex;

@@ -2,12 +2,20 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
 class Database;
 class QObject;
+
+// One read of a worker thread on a connection not yet connected, made
+// interruptible by `cancel`. `read` connects and reads; when a connection
+// waiting for a lock stopped it, that one goes first and `read` runs again
+// from its start. True once `read` ran to its end; false when `cancel` was
+// set first.
+bool readToTheEnd(Database &db, const std::atomic<bool> &cancel, const std::function<void()> &read);
 
 // A thread with a read-only connection of its own to an archive file, for
 // the whole-archive reads the window must not wait on (the document list's

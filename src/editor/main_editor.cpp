@@ -21,6 +21,7 @@
 #include "archive/readworker.h"
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/editorstate.h"
@@ -36,6 +37,7 @@
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
+#include "kit/runprogress.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
@@ -307,6 +309,41 @@ void runCheckedBatch(const SaveDates::Loaded &loaded,
     if (!changed.isEmpty()
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes"))
         showErrors(overwrite(changed));
+}
+
+// Moves records into a folder in one write run on a connection of its own;
+// the window goes on drawing. Records of `loaded` saved elsewhere since are
+// left, and the user is asked whether to move them anyway. Closing the
+// window cancels the run, and nothing of it stays.
+void moveToFolder(Main &m, const QStringList &ids, const QString &code, const SaveDates::Loaded &loaded)
+{
+    if (ids.isEmpty() || !m.db->Connect()) {
+        reloadDocumentList(m);
+        return;
+    }
+    auto done = std::make_shared<std::atomic<int>>(0);
+    auto *progress = new RunProgress(&m, Languages::Cons_MoveToFolder(),
+                                     Languages::Cons_MoveToFolder() + QLatin1Char(' ') + m.Var_Book.value(code),
+                                     int(ids.size()), done);
+    auto changed = std::make_shared<QVector<qint64>>();
+    auto *move = new Worker(progress);
+    move->start(
+        [file = m.db->DatabaseFile(), ids, code, loaded, now = QDateTime::currentDateTime(), done,
+         changed](const Worker::Cancel &cancel) {
+            return RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel, {loaded, changed.get()});
+        },
+        [&m, progress, code, changed](const WriteResult &moved) {
+            progress->finish();
+            if (!moved.ok)
+                BVMsg::Error(Languages::Cons_Error(), moved.error);
+            if (moved.ok && !changed->isEmpty()
+                && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
+                       == QLatin1String("yes")) {
+                moveToFolder(m, idTexts(*changed), code, {});
+                return;
+            }
+            reloadDocumentList(m);
+        });
 }
 
 // What follows a save that went through (the Save button's next steps).
@@ -663,14 +700,7 @@ void Main::SubPopupType()
 void Main::SubUpdateTypeAll(const QString &code)
 {
     const QStringList ids = selectedRecordIds(*this);
-    const auto stamp = [this] { SubDBChanged(); };
-    runCheckedBatch(
-        selectedSaveDates(*this),
-        [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
-            return RecordStore::updateTypeAll(*db, ids, code, stamp, {loaded, changed});
-        },
-        [&](const QVector<qint64> &changed) { return RecordStore::updateTypeAll(*db, idTexts(changed), code, stamp); });
-    reloadDocumentList(*this);
+    moveToFolder(*this, ids, code, selectedSaveDates(*this));
 }
 
 void Main::SubUpdateCategory(const QString &category)

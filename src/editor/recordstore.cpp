@@ -11,6 +11,7 @@
 #include "app/itemsearch.h"
 #include "archive/database.h"
 #include "archive/savedates.h"
+#include "archive/laststamp.h"
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
@@ -454,18 +455,63 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
     return result;
 }
 
-QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
-                          const std::function<void()> &onCommitted, const ChangeGuard &guard)
+WriteResult updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
+                          std::atomic<int> *done, const std::atomic<bool> *cancel,
+                          const ChangeGuard &guard)
 {
+    if (ids.isEmpty())
+        return {};
+    Database db(file);
+    if (!db.Connect())
+        return {false, db.ErrorMessage()};
+    // The changed pages stay in memory until the commit: spilling them into
+    // the file would take its exclusive lock for the rest of the run, and
+    // the window's reads would wait on it.
+    if (!db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
+        return {false, db.ErrorMessage()};
     const bool warrantyFolder = code.compare(QLatin1String("WA"), Qt::CaseInsensitive) == 0;
-    const auto change = [&](RecordSet &set) {
-        set.setField(QStringLiteral("Typ"), code);
-        if (warrantyFolder)
-            set.setField(QStringLiteral("Warranty"), true);
-        else if (set.integer(QStringLiteral("WarrantyTime")) == 0)
-            set.setField(QStringLiteral("Warranty"), false);
-    };
-    return updateEach(db, ids, change, onCommitted, guard);
+    bool cancelled = false;
+    QVector<qint64> skipped;
+    const WriteResult run = runInSavepoint(db, QStringLiteral("editor_move"), [&] {
+        int moved = 0;
+        // Inside the run, so nothing can change a record between its check and its write.
+        if (!guard.loaded.isEmpty()) {
+            const SaveDates::Check check = SaveDates::changedSince(db, guard.loaded);
+            if (!check.ok)
+                return false;
+            skipped = check.changed;
+        }
+        for (const QString &id : ids) {
+            if (cancel && cancel->load()) {
+                cancelled = true;
+                return false;
+            }
+            const std::optional<qint64> number = recordNumber(id);
+            const bool changedElsewhere = number && skipped.contains(*number);
+            std::unique_ptr<RecordSet> set = number && !changedElsewhere ? editableItem(db, *number) : nullptr;
+            if (db.Error())
+                return false;
+            if (set) {
+                set->setField(QStringLiteral("Typ"), code);
+                if (warrantyFolder)
+                    set->setField(QStringLiteral("Warranty"), true);
+                else if (set->integer(QStringLiteral("WarrantyTime")) == 0)
+                    set->setField(QStringLiteral("Warranty"), false);
+                if (!db.Update(*set))
+                    return false;
+                ++moved;
+            }
+            if (done)
+                ++*done;
+        }
+        return moved == 0 || LastChange::stamp(db, now);
+    });
+    if (cancelled)
+        return {false, QStringLiteral("interrupted")};
+    const WriteResult committed = commitRun(db, run);
+    if (committed.ok && guard.changed)
+        *guard.changed = skipped;
+    return committed;
 }
 
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,

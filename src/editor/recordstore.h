@@ -8,12 +8,14 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
 #include "app/bvmodule.h"
 #include "archive/savedates.h"
 #include "archive/tagdictionary.h"
+#include "archive/writerun.h"
 #include "editor/recordform.h"
 #include "intake/docfiles.h"
 #include "intake/intakerow.h"
@@ -189,14 +191,24 @@ struct ChangeGuard
     QVector<qint64> *changed = nullptr;
 };
 
-// Batch changes of the selected records; each record is committed on its
+
+// Moves records of the archive file `file` into a folder: "WA" sets the
+// warranty flag, another folder clears it when the duration is 0 and keeps
+// it otherwise. One write run on a connection of its own, for a thread other
+// than the window's: every row and the last-change stamp `now` (when a
+// record moved), one commit. The first failure rolls the whole run back and
+// is returned: no record moved, the stamp as it was. A gone record or an ID
+// that is not a number is skipped, and so is a record of `guard.loaded`
+// saved elsewhere since (its ID goes to `guard.changed`). `done` counts the
+// records gone through; `cancel` stops the run before its next record,
+// rolled back.
+WriteResult updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
+                          std::atomic<int> *done = nullptr, const std::atomic<bool> *cancel = nullptr,
+                          const ChangeGuard &guard = {});
+// A batch change of the selected records; each record is committed on its
 // own and followed by onCommitted (the last-change stamp); a failed write
-// is rolled back and the batch goes on. They return the connection's error
+// is rolled back and the batch goes on. It returns the connection's error
 // text of each failed record, in order (none when `db` does not connect).
-// Moves records into a folder; "WA" sets the warranty flag, another folder
-// clears it when the duration is 0 and keeps it otherwise.
-QStringList updateTypeAll(Database &db, const QStringList &ids, const QString &code,
-                          const std::function<void()> &onCommitted, const ChangeGuard &guard = {});
 // Gives records a category (empty removes it) and builds their search
 // text anew from the row's values.
 QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,

@@ -118,6 +118,7 @@
     X(MailError, "Assurez-vous que le client de messagerie sélectionné dans les préférences est installé sur votre système.") \
     X(ManualResizing, "Redimensionnement manuel") \
     X(Month, "mois") \
+    X(MoveToFolder, "Déplacer les éléments sélectionnés dans") \
     X(Name, "Nom") \
     X(NameError, "ATTENTION: ce nom est déjà attribué !") \
     X(NewFolder, "Nouveau dossier") \

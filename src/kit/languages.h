@@ -165,6 +165,7 @@ QString Cons_Location(const QString &lang = {});
 QString Cons_MailError(const QString &lang = {});
 QString Cons_ManualResizing(const QString &lang = {});
 QString Cons_Month(const QString &lang = {});
+QString Cons_MoveToFolder(const QString &lang = {});
 QString Cons_Name(const QString &lang = {});
 QString Cons_NameError(const QString &lang = {});
 QString Cons_NewFolder(const QString &lang = {});

@@ -1,19 +1,16 @@
 #include "mainwindow/categorylist.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <sys/stat.h>
 
-#include <memory>
-
 #include "archive/database.h"
+#include "archive/readworker.h"
+#include "archive/worker.h"
 
-CategoryList::CategoryList(QObject *parent) : QObject(parent) {}
+CategoryList::CategoryList(QObject *parent) : QObject(parent), m_worker(new Worker(this)) {}
 
-CategoryList::~CategoryList() = default;
+CategoryList::~CategoryList() { delete m_worker; }
 
 std::optional<QStringList> CategoryList::read(Database &db)
 {
@@ -41,49 +38,30 @@ CategoryList::Key CategoryList::keyOf(const QString &path)
     return key;
 }
 
-void CategoryList::take()
-{
-    if (!m_pending.valid() || m_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    m_list = m_pending.get().value_or(QStringList());
-    m_key = m_pendingKey;
-}
-
-QStringList CategoryList::current(const QString &path, std::chrono::milliseconds wait)
+QStringList CategoryList::current(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    take();
     const Key key = keyOf(path);
     if (key == m_key)
         return m_list;
-    if (!m_pending.valid() || !(m_pendingKey == key)) {
-        auto promise = std::make_shared<std::promise<std::optional<QStringList>>>();
-        m_pending = promise->get_future();
+    if (m_pendingKey != key) {
         m_pendingKey = key;
         ++m_reads;
-        QPointer<CategoryList> self(this);
-        const int read = m_reads;
-        QThreadPool::globalInstance()->start([promise, path, self, read] {
-            Database db(path);
-            db.setReadOnly(true);
-            promise->set_value(db.Connect() ? CategoryList::read(db) : std::nullopt);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, read] {
-                    // Only a read that the window stopped waiting for is announced.
-                    if (self && self->m_reads == read && self->m_pending.valid()) {
-                        self->take();
-                        emit self->updated();
-                    }
-                },
-                Qt::QueuedConnection);
-        });
-    }
-    if (m_pending.wait_for(wait) == std::future_status::ready) {
-        take();
-        if (key == m_key)
-            return m_list;
+        m_worker->start(
+            [path](const Worker::Cancel &cancel) {
+                Database db(path);
+                db.setReadOnly(true);
+                std::optional<QStringList> list;
+                readToTheEnd(db, cancel, [&] { list = db.Connect() ? CategoryList::read(db) : std::nullopt; });
+                return list;
+            },
+            [this, key](const std::optional<QStringList> &list) {
+                m_list = list.value_or(QStringList());
+                m_key = key;
+                m_pendingKey.reset();
+                emit updated();
+            });
     }
     return m_key.path == path ? m_list : QStringList();
 }

@@ -4,11 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
-#include <future>
 #include <optional>
 
 class Database;
+class Worker;
 
 // The categories the File menu lists: every distinct non-empty Item.Category
 // of an archive file, whatever the folder and the trash mark, in the order
@@ -21,23 +20,24 @@ class CategoryList : public QObject
 
 public:
     explicit CategoryList(QObject *parent = nullptr);
+    // A read under way is cancelled and waited for.
     ~CategoryList() override;
 
     // The query on a connection; nullopt when it fails.
     static std::optional<QStringList> read(Database &db);
 
-    // The categories of the archive file at `path`. When the file changed
-    // since the last read (or another file is asked for), a new read starts
-    // and is waited for at most `wait`; if it has not finished by then the
-    // last list is returned (empty for another file) and `updated` follows
-    // when the read ends. An empty path gives an empty list.
-    QStringList current(const QString &path, std::chrono::milliseconds wait = std::chrono::milliseconds(40));
+    // The categories of the archive file at `path` as last read, at once:
+    // the window never waits. When the file changed since that read (or
+    // another file is asked for), a new read starts, and `updated` follows
+    // when it has ended; meanwhile the last list is returned (empty for
+    // another file). An empty path gives an empty list.
+    QStringList current(const QString &path);
 
     // Reads started so far (tests).
     int reads() const { return m_reads; }
 
 signals:
-    // A read that outlasted its wait has finished; current() now has it.
+    // A read has ended; current() now has its list.
     void updated();
 
 private:
@@ -48,11 +48,10 @@ private:
         bool operator==(const Key &) const = default;
     };
     static Key keyOf(const QString &path);
-    void take();
 
+    Worker *m_worker = nullptr;
     Key m_key;                       // of the list held
     QStringList m_list;
-    Key m_pendingKey;                // of the read running
-    std::future<std::optional<QStringList>> m_pending;
+    std::optional<Key> m_pendingKey; // of the read under way
     int m_reads = 0;
 };

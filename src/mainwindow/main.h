@@ -782,12 +782,10 @@ public:
     // text is empty.
     void BVSearchField1_Delete();
     // The magnifier's menu: metadata or full-text search (SearchAll), and the
-    // other archive files of the archive folder that also hold matches.
+    // other archive files of the archive folder that also hold matches. It
+    // opens at once; the other files, searched off the window's thread
+    // (OtherArchives::matchingEntries), come into it when the search ends.
     void BVSearchField1_Menu(BVSearchField *field);
-    // Whether the archive file `name` of App::DBPath holds a record matching
-    // the field's text in the current mode; opened read-only, false on every
-    // failure.
-    bool SubReadOtherDB(const QString &name);
 
     // --- output: export, print, share, copy to another archive
     // Export: WinExport over the selected records; the File menu opens it
@@ -797,10 +795,12 @@ public:
     // --- output: copy to another archive
     // Copies the selected records of the document list, with their folders,
     // pages and text, into the archive file `target` (a file name of the
-    // archive folder, the extension may be left out, or a full path) and
-    // returns "OK" or the text to show as an error. The window keeps drawing
-    // while the copy runs; the user's input waits for its end.
-    QString SubCopyItemsTo(const QString &target);
+    // archive folder, the extension may be left out, or a full path), then
+    // calls `then` with "OK" or the text to show as an error. The copy runs
+    // off the window's thread: the window keeps drawing, the user's clicks
+    // and keys are dropped until its end, and a window closed meanwhile
+    // cancels it (the target keeps nothing of it; `then` is not called).
+    void SubCopyItemsTo(const QString &target, std::function<void(const QString &result)> then);
     // The document list's "CopyTo" menu item: the copy, then its result shown.
     void CopyTo_Action(const QString &target);
 

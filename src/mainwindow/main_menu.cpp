@@ -405,8 +405,8 @@ void Main::Event_EnableMenuItems()
     }
     bar.fillSubmenu(QStringLiteral("FichierTypeDoc"), folders);
 
-    // A list read while the menu waited for it too long follows when it
-    // is ready (see AddMenuHandlers).
+    // The list as last read; a read under way fills the menu again when it
+    // ends (see AddMenuHandlers).
     fillCategoryMenu(*this, db->Connect() ? MenuCategories->current(db->DatabaseFile()) : QStringList());
 
     if (QAction *prefs = bar.item(QStringLiteral("EditPrefs")))

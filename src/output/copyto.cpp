@@ -108,6 +108,8 @@ public:
             return fail(m_target);
         int read = 0;
         for (const Row &row : m_request.rows) {
+            if (m_request.cancel && m_request.cancel->load())
+                return failWith(QStringLiteral("interrupted"));
             // The source is read in short read transactions: one per record
             // would lock and check the file for every statement, one for the
             // whole run would keep the window's own saves waiting.
@@ -418,6 +420,14 @@ QString targetFile(const QString &dbPath, const QString &target)
 Result run(Database &source, Database &target, const Request &request)
 {
     return Run(source, target, request).go();
+}
+
+Result run(const QString &sourceFile, const QString &targetFile, const Request &request)
+{
+    Database source(sourceFile);
+    source.setReadOnly(true);
+    Database target(targetFile);
+    return run(source, target, request);
 }
 
 } // namespace CopyTo

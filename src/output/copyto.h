@@ -34,6 +34,8 @@ struct Request
     QDateTime now = QDateTime::currentDateTime();
     // Rows treated so far, for a progress display; may be null.
     std::atomic<int> *done = nullptr;
+    // Set to stop the run before its next row, everything undone; may be null.
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 struct Result
@@ -84,5 +86,8 @@ QString targetFile(const QString &dbPath, const QString &target);
 // At the end every "DBLastChange" row of the target gets the run's moment
 // (one is added when there is none) and the run is committed.
 Result run(Database &source, Database &target, const Request &request);
+// The same from the archive file `sourceFile` (read only) into `targetFile`,
+// each on a connection of the run's own: a run off the window's thread.
+Result run(const QString &sourceFile, const QString &targetFile, const Request &request);
 
 } // namespace CopyTo

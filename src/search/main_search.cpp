@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "archive/database.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -36,15 +37,6 @@ void Main::BVSearchField1_Delete()
         SubReadItem();
 }
 
-bool Main::SubReadOtherDB(const QString &name)
-{
-    if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir())
-        return false;
-    // The text exactly as typed, blanks kept: they are part of the pattern.
-    const QString folded = BVModule::SubStringReplace(BVSearchField1->Text());
-    return OtherArchives::holdsMatch(QDir(App::DBPath).filePath(name), folded, settings.SearchAll);
-}
-
 void Main::BVSearchField1_Menu(BVSearchField *field)
 {
     if (!field || !field->isEnabled())
@@ -60,20 +52,34 @@ void Main::BVSearchField1_Menu(BVSearchField *field)
     all->setChecked(settings.SearchAll);
     menu.addSeparator();
     QMenu *others = menu.addMenu(Languages::Cons_SearchAlsoFindIn());
+    others->menuAction()->setEnabled(false);
+    // The other archive files are searched off the window's thread: the
+    // menu opens at once, and the header takes its files, enabled, when the
+    // search ends. The search goes with the menu.
+    Worker *search = nullptr;
     if (!field->Text().trimmed().isEmpty()) {
-        const QString openPath = db ? db->DatabaseFile() : QString();
-        for (const QString &entry : OtherArchives::searchedEntries(App::DBPath, settings.LastOpenDB, openPath)) {
-            if (!SubReadOtherDB(entry))
-                continue;
-            QAction *item = others->addAction(OtherArchives::caption(entry));
-            item->setData(QStringLiteral("File"));
-            // Opened by its exact name: the caption is not a file name.
-            item->setProperty("fileName", entry);
-        }
+        search = new Worker(&menu);
+        search->start(
+            [dbPath = App::DBPath, openName = settings.LastOpenDB, openPath = db ? db->DatabaseFile() : QString(),
+             // The text exactly as typed, blanks kept: they are part of the pattern.
+             folded = BVModule::SubStringReplace(field->Text()),
+             fullText = settings.SearchAll](const Worker::Cancel &cancel) {
+                return OtherArchives::matchingEntries(dbPath, openName, openPath, folded, fullText, &cancel);
+            },
+            [others](const QStringList &entries) {
+                for (const QString &entry : entries) {
+                    QAction *item = others->addAction(OtherArchives::caption(entry));
+                    item->setData(QStringLiteral("File"));
+                    // Opened by its exact name: the caption is not a file name.
+                    item->setProperty("fileName", entry);
+                }
+                others->menuAction()->setEnabled(!others->isEmpty());
+            });
     }
-    others->menuAction()->setEnabled(!others->isEmpty());
 
     const QAction *chosen = menu.exec(field->mapToGlobal(QPoint(0, 28)));
+    if (search)
+        search->cancel();
     if (!chosen)
         return;
     const QString tag = chosen->data().toString();

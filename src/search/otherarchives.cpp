@@ -6,6 +6,7 @@
 #include "archive/archivenames.h"
 #include "archive/backup.h"
 #include "archive/database.h"
+#include "archive/readworker.h"
 
 namespace OtherArchives {
 
@@ -26,22 +27,27 @@ Query matchQuery(const QString &foldedText, bool fullText)
             {foldedText, foldedText}};
 }
 
-bool holdsMatch(const QString &path, const QString &foldedText, bool fullText)
+bool holdsMatch(const QString &path, const QString &foldedText, bool fullText, const std::atomic<bool> *cancel)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     Database other(path);
     other.setReadOnly(true);
-    if (!other.Connect())
-        return false;
     const Query query = matchQuery(foldedText, fullText);
-    // Only the first row tells: the query stops there.
+    bool ran = false;
     bool match = false;
-    const bool ran = other.SQLSelectEach(query.sql, query.values, [&match](const RecordSet &row) {
-        match = !row.text(0).isEmpty();
+    const auto search = [&] {
+        // Only the first row tells: the query stops there.
+        match = false;
+        ran = other.Connect() && other.SQLSelectEach(query.sql, query.values, [&match](const RecordSet &row) {
+                  match = !row.text(0).isEmpty();
+                  return false;
+              });
+    };
+    if (!cancel)
+        search();
+    else if (!readToTheEnd(other, *cancel, search))
         return false;
-    });
-    other.Close();
     return ran && match;
 }
 
@@ -58,6 +64,20 @@ QStringList searchedEntries(const QString &dbPath, const QString &openName, cons
             searched << entry;
     }
     return searched;
+}
+
+QStringList matchingEntries(const QString &dbPath, const QString &openName, const QString &openPath,
+                            const QString &foldedText, bool fullText, const std::atomic<bool> *cancel)
+{
+    QStringList matching;
+    const QDir folder(dbPath);
+    for (const QString &entry : searchedEntries(dbPath, openName, openPath)) {
+        if (cancel && cancel->load())
+            break;
+        if (holdsMatch(folder.filePath(entry), foldedText, fullText, cancel))
+            matching << entry;
+    }
+    return matching;
 }
 
 } // namespace OtherArchives

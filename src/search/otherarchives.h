@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QStringList>
 
+#include <atomic>
+
 // The other archive files of the archive folder that also hold matches for
 // a search text. Each file is opened read-only on a connection of its own
 // for one query and closed again: nothing is ever created or written, and a
@@ -40,12 +42,22 @@ Query matchQuery(const QString &foldedText, bool fullText);
 
 // True when the archive file at `path` holds at least one record matching
 // the folded text in the mode; false on every failure (missing, foreign or
-// damaged file, an old file without the Search column or DocIndex).
-bool holdsMatch(const QString &path, const QString &foldedText, bool fullText);
+// damaged file, an old file without the Search column or DocIndex). Once
+// `cancel` is set, the query stops at its next check and gives false; a
+// query stopped for a connection waiting for a lock runs again after it.
+bool holdsMatch(const QString &path, const QString &foldedText, bool fullText,
+                const std::atomic<bool> *cancel = nullptr);
 
 // The entries of `dbPath` that isSearched() lets through, sorted by name
 // ignoring case; `openPath` is the open archive's file, so a link to it
 // under another name is left out too. None when the folder is missing.
 QStringList searchedEntries(const QString &dbPath, const QString &openName, const QString &openPath);
+
+// The searched entries (searchedEntries) whose archive holds a match
+// (holdsMatch), in the same order: what the search menu offers. A whole
+// pass over other files, for a thread other than the window's; `cancel`
+// ends it early with what it found so far.
+QStringList matchingEntries(const QString &dbPath, const QString &openName, const QString &openPath,
+                            const QString &foldedText, bool fullText, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace OtherArchives

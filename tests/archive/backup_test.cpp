@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -611,7 +612,9 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     };
     for (const auto &c : copies) {
         SCOPED_TRACE(c.target);
-        const QString said = main->SubCopyItemsTo(c.target);
+        QString said;
+        main->SubCopyItemsTo(c.target, [&](const QString &result) { said = result; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
         for (const QString &part : c.said)
             EXPECT_TRUE(said.contains(part)) << said.toStdString();
         for (const QString &part : c.notSaid)

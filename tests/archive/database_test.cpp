@@ -2,9 +2,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "archive/database.h"
 
@@ -288,6 +290,82 @@ TEST_F(DatabaseTest, TwoThreadsNeverCollide)
     ASSERT_TRUE(db->Commit());
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(db->SQLSelect("SELECT count(*) AS n FROM T")->integer("n"), 400);
+}
+
+// An observer that notices being called once it was destroyed: replacing an
+// observer while another thread is inside it must not pull it away.
+class ObserverProbe
+{
+public:
+    explicit ObserverProbe(std::atomic<int> *misuses) : m_misuses(misuses) {}
+    ObserverProbe(const ObserverProbe &other) : m_misuses(other.m_misuses) {}
+    ~ObserverProbe() { m_mark = 0; }
+    void call() const
+    {
+        if (m_mark != kAlive)
+            ++*m_misuses;
+    }
+
+private:
+    static constexpr quint64 kAlive = 0x6b61727476657821;
+    volatile quint64 m_mark = kAlive;
+    std::atomic<int> *m_misuses;
+};
+
+TEST_F(DatabaseTest, ObserversCanBeReplacedWhileConnectionsRunStatements)
+{
+    created()->Close();
+    std::atomic<int> misuses{0};
+    // Two kinds of observer, too large for std::function's inner buffer, so
+    // each lives on the heap and dies when it is replaced.
+    const auto statementObserver = [&misuses](int kind) -> std::function<void(const QString &)> {
+        const ObserverProbe probe(&misuses);
+        if (kind == 0)
+            return [probe, pad = std::array<quint64, 4>{}](const QString &) { probe.call(); };
+        return [pad = std::array<quint64, 6>{}, probe](const QString &) { probe.call(); };
+    };
+    const auto progressObserver = [&misuses](int kind) -> std::function<void()> {
+        const ObserverProbe probe(&misuses);
+        if (kind == 0)
+            return [probe, pad = std::array<quint64, 4>{}] { probe.call(); };
+        return [pad = std::array<quint64, 6>{}, probe] { probe.call(); };
+    };
+    // Set before the connections open: they report from their first statement.
+    Database::setStatementObserver(statementObserver(0));
+    Database::setProgressObserver(progressObserver(0));
+
+    constexpr int kReaders = 4;
+    std::atomic<int> readersLeft{kReaders};
+    std::atomic<int> failures{0};
+    const std::atomic<bool> neverCancelled{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&] {
+            Database db(path());
+            db.setReadOnly(true);
+            // Interruptible: its progress checks call the progress observer.
+            db.setInterruptible(&neverCancelled);
+            if (!db.Connect())
+                ++failures;
+            for (int i = 0; i < 300; ++i) {
+                const auto set = db.SQLSelect("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+                                              "WHERE x<300) SELECT sum(x) FROM c");
+                if (!set || set->integer(0) != 45150)
+                    ++failures;
+            }
+            --readersLeft;
+        });
+    }
+    for (int kind = 1; readersLeft.load() > 0; kind ^= 1) {
+        Database::setStatementObserver(statementObserver(kind));
+        Database::setProgressObserver(progressObserver(kind));
+    }
+    for (std::thread &reader : readers)
+        reader.join();
+    Database::setStatementObserver({});
+    Database::setProgressObserver({});
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(misuses.load(), 0) << "an observer was called after it was replaced and destroyed";
 }
 
 TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)

@@ -196,7 +196,7 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     ArchiveRecord r;
     r.category = "Auto";
     a.add({r, r});
-    ASSERT_FALSE(m.MenuCategories->current(a.path, std::chrono::seconds(10)).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.MenuCategories->current(a.path).isEmpty(); }, 10000));
     list({{1, true, false, "Smith & Co", "Auto"}, {2, false}});
 
     const auto one(onNextMenu());
@@ -299,7 +299,9 @@ TEST_F(MenuWindow, FolderAndCategoryEntriesChangeEverySelectedRecord)
     for (const Case &c : cases) {
         list({{1}, {2}, {3, false}});
         m.SubListMenuAction(0, c.tag, c.caption, QString());
-        EXPECT_EQ(column(c.sql), c.expected) << c.tag;
+        // A folder change runs off the window's thread.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return column(c.sql) == c.expected; }, 10000))
+            << c.tag << ": " << column(c.sql).join(u'|').toStdString();
     }
 }
 
@@ -317,6 +319,8 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
     m.SubListContextMenu(0);
     EXPECT_TRUE(seen->contains("CopyTo Office")) << seen->text();
     EXPECT_FALSE(seen->contains("CopyTo Home"));
+    // The copy runs off the window's thread; its message follows.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].title, Languages::Cons_CopyToOK()) << messages[0].text.toStdString();
     EXPECT_EQ(messages[0].text, "Home -> Office");

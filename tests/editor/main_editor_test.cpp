@@ -29,6 +29,8 @@
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "common/listwait.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -533,6 +535,32 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     EXPECT_TRUE(QFileInfo::exists(cached));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), stamp);
+}
+
+TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)
+{
+    constexpr int kRecords = 30;
+    for (int i = 0; i < kRecords; ++i)
+        ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
+    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+    // The 20th record refuses its move.
+    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
+                                                "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
+    ASSERT_TRUE(m.db->Commit());
+    for (int id = 1; id <= kRecords; ++id) {
+        m.BVListItems->AddRow(QStringLiteral("IN"));
+        const qint64 row = m.BVListItems->LastIndex();
+        m.BVListItems->setCell(row, DocRow::CellID, QString::number(id));
+        m.BVListItems->setSelected(row, true);
+    }
+
+    m.SubUpdateTypeAll(QStringLiteral("DO"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("record refused")));
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='IN'")), QString::number(kRecords));
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), QStringLiteral("100"));
 }
 
 // C's own short date names the month ("14 Mar 2025"): the form must still

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
+#include <atomic>
+#include <mutex>
 #include <random>
 
 #include <sys/stat.h>
@@ -756,7 +760,13 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
     } cases[] = {
         {"folder",
          [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const std::function<void()> &stamp) {
-             return RecordStore::updateTypeAll(db, {"1", "2"}, "DO", stamp, {loaded, changed});
+             // The move stamps inside its own run; the count stands for that stamp.
+             const WriteResult moved = RecordStore::updateTypeAll(archive.path, {"1", "2"}, "DO",
+                                                                  QDateTime::currentDateTime(), nullptr, nullptr,
+                                                                  {loaded, changed});
+             if (moved.ok)
+                 stamp();
+             return moved.ok ? QStringList() : QStringList{moved.error};
          },
          "Typ", "DO"},
         {"category",
@@ -825,16 +835,65 @@ TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
                                                              {QStringLiteral("WarrantyTime"), c.months}}));
         ASSERT_TRUE(db.Commit());
         const QString recordId = QString::number(db.LastRowID());
-        int stamps = 0;
-        const QStringList errors =
-            RecordStore::updateTypeAll(db, {recordId}, QString::fromLatin1(c.code), [&] { ++stamps; });
-        EXPECT_TRUE(errors.isEmpty());
-        EXPECT_EQ(stamps, 1);
+        const WriteResult moved =
+            RecordStore::updateTypeAll(archive.path, {recordId}, QString::fromLatin1(c.code), QDateTime::currentDateTime());
+        EXPECT_TRUE(moved.ok) << qPrintable(moved.error);
         EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Item WHERE ID=?"), {recordId}), QString::fromLatin1(c.code));
         EXPECT_EQ(count(QStringLiteral("SELECT Warranty FROM Item WHERE ID=?"), {recordId}), c.after ? 1 : 0)
             << c.code << ' ' << c.months << ' ' << c.before;
         EXPECT_EQ(count(QStringLiteral("SELECT WarrantyTime FROM Item WHERE ID=?"), {recordId}), c.months);
     }
+}
+
+TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+    // The 30th row refuses: the 29 before it must not stay moved.
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item WHEN OLD.ID=30 "
+                                             "BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
+    ASSERT_TRUE(db.Commit());
+    QStringList ids;
+    for (int id = 1; id <= 40; ++id)
+        ids << QString::number(id);
+    ids << QStringLiteral("x") << QStringLiteral("999");
+
+    QStringList statements;
+    std::mutex statementsMutex;
+    Database::setStatementObserver([&](const QString &sql) {
+        std::lock_guard lock(statementsMutex);
+        statements << sql;
+    });
+    const auto commits = [&] {
+        std::lock_guard lock(statementsMutex);
+        return statements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"),
+                                                    QRegularExpression::CaseInsensitiveOption))
+            .size();
+    };
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
+    std::atomic<int> done{0};
+    const WriteResult failed = RecordStore::updateTypeAll(archive.path, ids, QStringLiteral("RE"), now, &done);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("record refused"))) << qPrintable(failed.error);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='IN'")), 40);
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), QStringLiteral("100"));
+    EXPECT_EQ(commits(), 0);
+    EXPECT_EQ(done.load(), 29);
+
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
+    ASSERT_TRUE(db.Commit());
+    {
+        std::lock_guard lock(statementsMutex);
+        statements.clear();
+    }
+    const WriteResult moved = RecordStore::updateTypeAll(archive.path, ids, QStringLiteral("RE"), now, &done);
+    Database::setStatementObserver({});
+    EXPECT_TRUE(moved.ok) << qPrintable(moved.error);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='RE'")), 40);
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), LastChange::stampText(now));
+    EXPECT_EQ(commits(), 1) << statements.join(u'\n').toStdString();
+    EXPECT_TRUE(statements.contains(QStringLiteral("BEGIN IMMEDIATE"))) << statements.join(u'\n').toStdString();
 }
 
 TEST_F(Store, ABatchGoesOnAfterAFailedRecord)

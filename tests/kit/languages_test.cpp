@@ -90,7 +90,7 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
 TEST(Languages, EveryTextIsPlainAndComplete)
 {
     const auto &all = Languages::defaults();
-    EXPECT_EQ(all.size(), 189u);
+    EXPECT_EQ(all.size(), 190u);
     int carriageReturns = 0;
     for (const auto &[key, french] : all) {
         EXPECT_TRUE(key.startsWith(QLatin1String("Languages.Cons_"))) << key.toStdString();

@@ -36,19 +36,24 @@ void addCategory(const QString &path, const QString &category)
 
 } // namespace
 
-TEST(CategoryList, ReadsEveryCategoryOnceUntilTheFileChanges)
+TEST(CategoryList, ReadsEveryCategoryOnceUntilTheFileChangesAndNeverWaits)
 {
     QTemporaryDir dir;
     const QString path = archiveWith(dir, "a.kartovexdb", {"Home", "", "auto", "Auto", "Home", "Trash"});
     CategoryList list;
-    EXPECT_EQ(list.current(path, 10s), QStringList({"Auto", "Home", "Trash", "auto"}));
-    EXPECT_EQ(list.current(path, 10s), QStringList({"Auto", "Home", "Trash", "auto"}));
+    QSignalSpy updated(&list, &CategoryList::updated);
+    EXPECT_TRUE(list.current(path).isEmpty()) << "the window never waits for the read";
+    ASSERT_TRUE(updated.wait(10000));
+    EXPECT_EQ(list.current(path), QStringList({"Auto", "Home", "Trash", "auto"}));
+    EXPECT_EQ(list.current(path), QStringList({"Auto", "Home", "Trash", "auto"}));
     EXPECT_EQ(list.reads(), 1) << "an unchanged file is not read again";
 
     addCategory(path, "Bank");
-    EXPECT_EQ(list.current(path, 10s), QStringList({"Auto", "Bank", "Home", "Trash", "auto"}));
+    EXPECT_EQ(list.current(path), QStringList({"Auto", "Home", "Trash", "auto"})) << "the last list meanwhile";
+    ASSERT_TRUE(updated.wait(10000));
+    EXPECT_EQ(list.current(path), QStringList({"Auto", "Bank", "Home", "Trash", "auto"}));
     EXPECT_EQ(list.reads(), 2);
-    EXPECT_TRUE(list.current(QString(), 10s).isEmpty());
+    EXPECT_TRUE(list.current(QString()).isEmpty());
 }
 
 TEST(CategoryList, ASlowReadKeepsTheLastListAndAnnouncesTheNewOne)
@@ -57,22 +62,25 @@ TEST(CategoryList, ASlowReadKeepsTheLastListAndAnnouncesTheNewOne)
     const QString path = archiveWith(dir, "a.kartovexdb", {"Home"});
     const QString other = archiveWith(dir, "b.kartovexdb", {"Office"});
     CategoryList list;
-    ASSERT_EQ(list.current(path, 10s), QStringList({"Home"}));
+    QSignalSpy updated(&list, &CategoryList::updated);
+    list.current(path);
+    ASSERT_TRUE(updated.wait(10000));
+    ASSERT_EQ(list.current(path), QStringList({"Home"}));
     addCategory(path, "Car");
 
     // A writer holding the file keeps the read waiting.
     sqlite3 *writer = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    QSignalSpy updated(&list, &CategoryList::updated);
-    EXPECT_EQ(list.current(path, 0ms), QStringList({"Home"}));
+    EXPECT_EQ(list.current(path), QStringList({"Home"}));
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     ASSERT_TRUE(updated.wait(10000));
-    EXPECT_EQ(list.current(path, 0ms), QStringList({"Car", "Home"}));
+    EXPECT_EQ(list.current(path), QStringList({"Car", "Home"}));
     EXPECT_EQ(list.reads(), 2);
 
     // Another file never shows the first file's categories meanwhile.
-    const QStringList meanwhile = list.current(other, 0ms);
-    EXPECT_TRUE(meanwhile.isEmpty() || meanwhile == QStringList({"Office"}));
+    EXPECT_TRUE(list.current(other).isEmpty());
+    ASSERT_TRUE(updated.wait(10000));
+    EXPECT_EQ(list.current(other), QStringList({"Office"}));
 }

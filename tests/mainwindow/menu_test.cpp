@@ -383,7 +383,10 @@ TEST(MainMenuWindow, ChosenFolderEntryMovesTheSelectedRecord)
     for (QAction *e : bar().menu(QStringLiteral("FichierTypeDoc"))->actions())
         if (e->data().toString() == QLatin1String("DO"))
             e->trigger();
-    EXPECT_EQ(count(*t.m.db, QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Typ='DO'")), 1);
+    // The move runs off the window's thread.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return count(*t.m.db, QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Typ='DO'")) == 1; },
+        10000));
 }
 
 TEST(MainMenuWindow, RemoveDeletesForGoodOnlyRowsAlreadyInTheTrash)

@@ -639,7 +639,9 @@ TEST(FolderMenuItems, MoveAndCategorise)
     NavMain t;
     t.selectRecords({1, 3});
     FichierTypeItem("Quittances", "RE").Event_Action();
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)"), 2);
+    // The move runs off the window's thread.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return count(*t.m.db, "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)") == 2; }, 10000));
 
     t.selectRecords({1, 3});
     FichierCategoryItem("Maison d'été", "CAT").Event_Action();

@@ -2,6 +2,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "archive/database.h"
 #include "archive/laststamp.h"
 #include "archive/schema.h"
@@ -226,4 +228,32 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
     const CopyTo::Result gone = CopyTo::run(from, missing, request);
     EXPECT_FALSE(gone.ok);
     EXPECT_FALSE(gone.error.isEmpty());
+}
+
+TEST(CopyTo, ACancelledCopyLeavesTheTargetFileAsItWas)
+{
+    QTemporaryDir dir;
+    Archive source(dir, "Source");
+    const qint64 first = source.add("IN", "Garage", 1.0, {QByteArray("a")});
+    const qint64 second = source.add("RE", "Banque", 2.0, {QByteArray("b")});
+    const QString targetPath = dir.filePath("Target.kartovexdb");
+    Archive(dir, "Target");
+    const QByteArray before = bytesOf(targetPath);
+    ASSERT_FALSE(before.isEmpty());
+
+    // Cancelled while the first record is being written into the target.
+    std::atomic<bool> cancel{false};
+    Database::setStatementObserver([&cancel](const QString &sql) {
+        if (sql.startsWith(QLatin1String("INSERT INTO \"Item\"")))
+            cancel = true;
+    });
+    CopyTo::Request request;
+    request.rows = {{"IN", QString::number(first)}, {"RE", QString::number(second)}};
+    request.book = kBook;
+    request.cancel = &cancel;
+    const CopyTo::Result result = CopyTo::run(source.path, targetPath, request);
+    Database::setStatementObserver({});
+    EXPECT_TRUE(cancel.load());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(bytesOf(targetPath), before);
 }

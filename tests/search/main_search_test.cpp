@@ -11,9 +11,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "archive/worker.h"
 #include "common/archivebuilder.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -21,6 +23,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "common/listwait.h"
+#include "common/testwait.h"
 #include "mainwindow/main.h"
 #include "search/bvsearchfield.h"
 #include "search/searchfixtures.h"
@@ -72,14 +75,26 @@ void pressKey(QWidget *target, int key)
     QApplication::sendEvent(target, &press);
 }
 
-// Notes the next pop-up menu and chooses the entry whose tag (and, for a
-// file, caption) is given, as the keyboard does; an empty tag dismisses it.
-// `meanwhile` runs while the menu is shown, before the choice.
+// The pop-up menu shown, once its search of the other archive files (if
+// any) has ended; null before.
+QMenu *searchedMenu()
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return nullptr;
+    const auto *search = menu->findChild<Worker *>();
+    return !search || !search->busy() ? menu : nullptr;
+}
+
+// Notes the next pop-up menu once its search has ended and chooses the
+// entry whose tag (and, for a file, caption) is given, as the keyboard
+// does; an empty tag dismisses it. `meanwhile` runs while the menu is
+// shown, before the choice.
 void chooseFromNextMenu(QVector<Item> *seen, const QString &tag, const QString &caption = {},
                         const std::function<void()> &meanwhile = {})
 {
-    QTimer::singleShot(0, [=] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    TestWait::when(qApp, [] { return searchedMenu() != nullptr; }, [=] {
+        QMenu *menu = searchedMenu();
         ASSERT_NE(menu, nullptr);
         *seen = itemsOf(menu);
         if (meanwhile)
@@ -179,6 +194,33 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Beta.kartovexdb")));
     EXPECT_EQ(field->Text(), "garage");
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+}
+
+TEST_F(SearchWindow, TheMenuOpensAtOnceAndTakesTheMatchingFilesWhenTheirSearchEnds)
+{
+    field->Text("garage");
+    // A writer holding Alpha keeps its search waiting.
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("Alpha.kartovexdb").toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVector<Item> opened, searched;
+    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [&] {
+        opened = itemsOf(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        TestWait::when(qApp, [] { return searchedMenu() != nullptr; }, [&] {
+            searched = itemsOf(searchedMenu());
+            searchedMenu()->close();
+        });
+    });
+    main->BVSearchField1_Menu(field);
+    sqlite3_close(writer);
+
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_FALSE(opened[3].enabled) << "the header waits for the search";
+    EXPECT_TRUE(opened[3].submenu.isEmpty());
+    ASSERT_EQ(searched.size(), 4);
+    EXPECT_TRUE(searched[3].enabled);
+    EXPECT_EQ(searched[3].submenu, QStringList({"Alpha", "Beta"}));
 }
 
 TEST_F(SearchWindow, AFileGoneBeforeTheChoiceIsNotMadeAnew)

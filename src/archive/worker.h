@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// Work off the window's thread. A Worker is made with an owner (its parent)
+// on the owner's thread; each job runs on a thread of its own and its result
+// is handed to `done` on the owner's thread, only while the Worker lives and
+// only when the job was not cancelled. The Worker dies with its owner at the
+// latest, and its destruction cancels every job and waits for their threads:
+// nothing a job reports to is gone while it runs, and no thread outlives the
+// object that started it.
+//
+// A job gets a cancel flag to look at between its steps (or to give a reader
+// connection, Database::setInterruptible). It must not touch the owner: it
+// works on copies and returns a value; `done` may use the owner freely.
+//
+//   auto *search = new Worker(menu);    // gone with the menu: cancelled and joined
+//   search->start([file](const Worker::Cancel &cancel) { return readSomething(file, cancel); },
+//                 [menu](const QStringList &found) { fill(menu, found); });
+//
+// Starting a job cancels the jobs before it: only the newest result arrives.
+class Worker : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Cancel = std::atomic<bool>;
+
+    explicit Worker(QObject *owner);
+    // Cancels every job and waits for their threads.
+    ~Worker() override;
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    // Runs `work(cancel)` on a thread of its own, then `done(result)` on this
+    // object's thread. `work` returns a value (not void); both are copied.
+    template <typename Work, typename Done>
+    void start(Work work, Done done)
+    {
+        using Result = std::decay_t<std::invoke_result_t<Work &, const Cancel &>>;
+        launch([work = std::move(work), done = std::move(done)](const Cancel &cancel) mutable -> Delivery {
+            auto result = std::make_shared<Result>(work(cancel));
+            return [done = std::move(done), result]() mutable { done(std::move(*result)); };
+        });
+    }
+
+    // The jobs stop at their next look at the flag; no result of theirs arrives.
+    void cancel();
+    // A job was started whose result has neither arrived nor been dropped.
+    bool busy() const;
+
+private:
+    using Delivery = std::function<void()>;
+    struct Job;
+    void launch(std::function<Delivery(const Cancel &)> body);
+    // Joins the threads of the jobs that have ended (all of them: waits).
+    void reap(bool all);
+
+    std::vector<std::shared_ptr<Job>> m_jobs;
+};

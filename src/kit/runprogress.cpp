@@ -1,0 +1,71 @@
+#include "kit/runprogress.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QProgressBar>
+
+#include <algorithm>
+
+#include "kit/dialogparts.h"
+
+namespace {
+
+// Shown only after this long, so a short run shows nothing.
+constexpr int kShowAfterMs = 700;
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RunProgress::RunProgress(QWidget *over, const QString &title, const QString &caption, int total,
+                         std::shared_ptr<const std::atomic<int>> done)
+    : QDialog(over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_done(std::move(done))
+{
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(title);
+    setFixedSize(420, 92);
+    DialogParts::label(this, caption, DialogParts::pixelFont(13), Qt::AlignLeft | Qt::AlignVCenter,
+                       QRect(20, 16, 380, 22));
+    m_bar = new QProgressBar(this);
+    m_bar->setGeometry(20, 50, 380, 20);
+    m_bar->setRange(0, std::max(total, 1));
+    m_poll.setInterval(100);
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        m_bar->setValue(m_done->load());
+        if (!isVisible() && m_clock.elapsed() >= kShowAfterMs)
+            show();
+    });
+    m_clock.start();
+    m_poll.start();
+    qApp->installEventFilter(this);
+}
+
+void RunProgress::finish()
+{
+    qApp->removeEventFilter(this);
+    m_poll.stop();
+    hide();
+    deleteLater();
+}
+
+bool RunProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isUserInput(event->type()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,104 @@
+#include <QObject>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "archive/worker.h"
+
+namespace {
+
+// A job that runs until it is cancelled; `ended` tells its thread is past it.
+struct Endless
+{
+    std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+
+    auto job() const
+    {
+        return [started = started, ended = ended](const Worker::Cancel &cancel) {
+            started->store(true);
+            while (!cancel.load())
+                QThread::yieldCurrentThread();
+            ended->store(true);
+            return 0;
+        };
+    }
+};
+
+} // namespace
+
+TEST(Worker, TheResultArrivesOnTheOwnersThread)
+{
+    QObject owner;
+    auto *worker = new Worker(&owner);
+    QThread *ranOn = nullptr;
+    QThread *deliveredOn = nullptr;
+    int result = 0;
+    worker->start(
+        [&ranOn](const Worker::Cancel &) {
+            ranOn = QThread::currentThread();
+            return 42;
+        },
+        [&](int value) {
+            deliveredOn = QThread::currentThread();
+            result = value;
+        });
+    EXPECT_TRUE(worker->busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result != 0; }, 10000));
+    EXPECT_EQ(result, 42);
+    EXPECT_NE(ranOn, owner.thread());
+    EXPECT_EQ(deliveredOn, owner.thread());
+    EXPECT_FALSE(worker->busy());
+}
+
+TEST(Worker, TheOwnersEndCancelsAndWaitsForTheJob)
+{
+    Endless endless;
+    bool delivered = false;
+    {
+        QObject owner;
+        auto *worker = new Worker(&owner);
+        worker->start(endless.job(), [&delivered](int) { delivered = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endless.started->load(); }, 10000));
+    }
+    // The job saw its cancel, and its thread was waited for before the owner went.
+    EXPECT_TRUE(endless.ended->load());
+    QTest::qWait(0);
+    EXPECT_FALSE(delivered);
+}
+
+TEST(Worker, OnlyTheNewestJobsResultArrives)
+{
+    QObject owner;
+    auto *worker = new Worker(&owner);
+    Endless first;
+    QStringList delivered;
+    worker->start(first.job(), [&delivered](int) { delivered << "first"; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.started->load(); }, 10000));
+    worker->start([](const Worker::Cancel &) { return QStringLiteral("second"); },
+                  [&delivered](const QString &value) { delivered << value; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 10000));
+    EXPECT_TRUE(first.ended->load());
+    EXPECT_EQ(delivered, QStringList{"second"});
+
+    // A result that came in after a cancel is dropped.
+    bool late = false;
+    std::atomic<bool> finished{false};
+    worker->start(
+        [&finished](const Worker::Cancel &) {
+            finished = true;
+            return 1;
+        },
+        [&late](int) { late = true; });
+    // Waited for without running the event loop: the result is under way.
+    while (!finished.load())
+        QThread::yieldCurrentThread();
+    worker->cancel();
+    EXPECT_FALSE(worker->busy());
+    QTest::qWait(0);
+    EXPECT_FALSE(late);
+}

@@ -1,0 +1,115 @@
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/app.h"
+#include "archive/database.h"
+#include "common/archivebuilder.h"
+#include "common/listwait.h"
+#include "common/testwait.h"
+#include "doclist/bvlistbox.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+
+namespace {
+
+constexpr int kRecords = 40;
+
+qint64 count(const QString &file, const QString &sql)
+{
+    Database db(file);
+    if (!db.Connect())
+        return -1;
+    auto set = db.SQLSelect(sql);
+    return set && set->RowCount() ? set->integer(0) : -1;
+}
+
+// A window as the program runs it (deleted on close) on an archive of
+// records with a page each, every row selected, and an empty archive beside
+// it to copy into. Messages are noted, not shown.
+class CopyWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(App::Event_Open(root.filePath(QStringLiteral("share"))));
+        BVMsg::setScript([this](const BVMsg::Shown &shown) {
+            messages << shown.title + ": " + shown.text;
+            return QStringLiteral("yes");
+        });
+        ArchiveBuilder source;
+        for (int i = 0; i < kRecords; ++i) {
+            ArchiveRecord record;
+            record.name = QStringLiteral("Garage %1").arg(i);
+            record.pages = {pdfPage(QStringLiteral("Facture %1").arg(i))};
+            source.record(record);
+        }
+        ASSERT_TRUE(source.write(QDir(App::DBPath).filePath(QStringLiteral("Open.kartovexdb"))));
+        ASSERT_TRUE(ArchiveBuilder().write(target()));
+        window = new Main;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->SubConnectDocList();
+        window->SubDBOpen(QStringLiteral("Open.kartovexdb"));
+        ASSERT_TRUE(waitForList(*window));
+        ASSERT_EQ(window->BVListItems->ListCount(), kRecords);
+        for (qint64 row = 0; row < kRecords; ++row)
+            window->BVListItems->setSelected(row, true);
+        window->show();
+    }
+    void TearDown() override
+    {
+        Database::setStatementObserver({});
+        delete window.data();
+        BVMsg::setScript({});
+    }
+
+    QString target() const { return QDir(App::DBPath).filePath(QStringLiteral("Target.kartovexdb")); }
+
+    QTemporaryDir root;
+    QStringList messages;
+    QPointer<Main> window;
+};
+
+} // namespace
+
+TEST_F(CopyWindow, TheCopyRunsAfterTheCommandReturnedAndShowsItsResultAsBefore)
+{
+    window->CopyTo_Action(target());
+    EXPECT_TRUE(messages.isEmpty()) << "the command waited for the copy";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000));
+    EXPECT_EQ(messages, QStringList{Languages::Cons_CopyToOK() + QStringLiteral(": Open -> Target")});
+    EXPECT_EQ(count(target(), QStringLiteral("SELECT count(*) FROM Item")), kRecords);
+}
+
+TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
+{
+    // The copy waits at its first record until the window has been closed.
+    std::atomic<bool> copying{false};
+    std::atomic<bool> closed{false};
+    Database::setStatementObserver([&](const QString &sql) {
+        if (!sql.startsWith(QLatin1String("INSERT INTO \"Item\"")) || copying.exchange(true))
+            return;
+        while (!closed.load())
+            QThread::yieldCurrentThread();
+    });
+    TestWait::when(qApp, [&] { return copying.load(); }, [&] {
+        window->close();
+        closed = true;
+    });
+    window->CopyTo_Action(target());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, 20000));
+    Database::setStatementObserver({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    // Cancelled between two records: the target holds none of them, or all
+    // when the copy had ended first; never a part.
+    const qint64 copied = count(target(), QStringLiteral("SELECT count(*) FROM Item"));
+    EXPECT_TRUE(copied == 0 || copied == kRecords) << copied;
+}
