@@ -1,6 +1,7 @@
 #include "navigation/navcounts.h"
 
 #include "archive/database.h"
+#include "archive/searchmatch.h"
 
 #include <QVariant>
 
@@ -32,11 +33,14 @@ SqlCondition searchCondition(const Search &search)
 {
     if (!search.narrow)
         return {};
-    const QString pattern = QLatin1Char('%') + search.folded + QLatin1Char('%');
+    const SearchMatch match(search.typed);
+    const QString pattern = match.pattern();
     if (!search.fullText)
-        return SqlCondition(QStringLiteral("Item.Search LIKE ?"), {pattern});
-    return SqlCondition(QStringLiteral("Item.Search LIKE ? OR EXISTS (SELECT 1 FROM DocIndex WHERE "
-                                       "DocIndex.ItemID=Item.ID AND DocIndex.OCR LIKE ?)"),
+        return SqlCondition(match.stored(QStringLiteral("Item.Search")) + QStringLiteral(" LIKE ?"), {pattern});
+    return SqlCondition(match.stored(QStringLiteral("Item.Search"))
+                            + QStringLiteral(" LIKE ? OR EXISTS (SELECT 1 FROM DocIndex WHERE "
+                                             "DocIndex.ItemID=Item.ID AND ")
+                            + match.stored(QStringLiteral("DocIndex.OCR")) + QStringLiteral(" LIKE ?)"),
                         {pattern, pattern});
 }
 

@@ -7,7 +7,6 @@
 #include <QMenu>
 
 #include "app/app.h"
-#include "app/bvmodule.h"
 #include "archive/database.h"
 #include "doclist/bvlistbox.h"
 #include "kit/languages.h"
@@ -41,8 +40,7 @@ bool Main::SubReadOtherDB(const QString &name)
     if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir())
         return false;
     // The text exactly as typed, blanks kept: they are part of the pattern.
-    const QString folded = BVModule::SubStringReplace(BVSearchField1->Text());
-    return OtherArchives::holdsMatch(QDir(App::DBPath).filePath(name), folded, settings.SearchAll);
+    return OtherArchives::holdsMatch(QDir(App::DBPath).filePath(name), BVSearchField1->Text(), settings.SearchAll);
 }
 
 void Main::BVSearchField1_Menu(BVSearchField *field)

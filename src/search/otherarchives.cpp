@@ -6,6 +6,7 @@
 #include "archive/archivenames.h"
 #include "archive/backup.h"
 #include "archive/database.h"
+#include "archive/searchmatch.h"
 
 namespace OtherArchives {
 
@@ -17,16 +18,19 @@ bool isSearched(const QString &entryName, const QString &openName)
 
 QString caption(const QString &fileName) { return ArchiveNames::baseName(fileName); }
 
-Query matchQuery(const QString &foldedText, bool fullText)
+Query matchQuery(const QString &typedText, bool fullText)
 {
-    if (!fullText)
-        return {QStringLiteral("SELECT ID FROM Item where Search like '%'||?||'%'"), {foldedText}};
-    return {QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID "
-                           "where (Item.Search like '%'||?||'%' or DocIndex.OCR like '%'||?||'%')"),
-            {foldedText, foldedText}};
+    const SearchMatch match(typedText);
+    if (!fullText) {
+        const SqlCondition where = match.like(QStringLiteral("Search"));
+        return {QStringLiteral("SELECT ID FROM Item where ") + where.sql, where.values};
+    }
+    const SqlCondition where = match.like(QStringLiteral("Item.Search")).Or(match.like(QStringLiteral("DocIndex.OCR")));
+    return {QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ") + where.sql,
+            where.values};
 }
 
-bool holdsMatch(const QString &path, const QString &foldedText, bool fullText)
+bool holdsMatch(const QString &path, const QString &typedText, bool fullText)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
@@ -34,7 +38,7 @@ bool holdsMatch(const QString &path, const QString &foldedText, bool fullText)
     other.setReadOnly(true);
     if (!other.Connect())
         return false;
-    const Query query = matchQuery(foldedText, fullText);
+    const Query query = matchQuery(typedText, fullText);
     // Only the first row tells: the query stops there.
     bool match = false;
     const bool ran = other.SQLSelectEach(query.sql, query.values, [&match](const RecordSet &row) {

@@ -25,23 +25,24 @@ bool isSearched(const QString &entryName, const QString &openName);
 //   "Beta.kartovexdb" -> "Beta"   "Beta.KARTOVEXDB" -> "Beta"
 QString caption(const QString &fileName);
 
-// The query of one mode; the folded text reaches SQL as a bound value,
-// with "%" and "_" keeping their LIKE meaning:
-//   metadata:  SELECT ID FROM Item where Search like '%'||?||'%'
+// The query of one mode for a typed text, compared as SearchMatch folds it;
+// the folded text reaches SQL as a bound value, with "%" and "_" keeping
+// their LIKE meaning:
+//   metadata:  SELECT ID FROM Item where Search like ?
 //   full text: ... LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID
-//              where (Item.Search like '%'||?||'%' or DocIndex.OCR like '%'||?||'%')
+//              where (Item.Search like ?) OR (DocIndex.OCR like ?)
 // No other condition: records in the trash count.
 struct Query
 {
     QString sql;
     QVariantList values;
 };
-Query matchQuery(const QString &foldedText, bool fullText);
+Query matchQuery(const QString &typedText, bool fullText);
 
 // True when the archive file at `path` holds at least one record matching
-// the folded text in the mode; false on every failure (missing, foreign or
+// the typed text in the mode; false on every failure (missing, foreign or
 // damaged file, an old file without the Search column or DocIndex).
-bool holdsMatch(const QString &path, const QString &foldedText, bool fullText);
+bool holdsMatch(const QString &path, const QString &typedText, bool fullText);
 
 // The entries of `dbPath` that isSearched() lets through, sorted by name
 // ignoring case; `openPath` is the open archive's file, so a link to it
