@@ -212,6 +212,33 @@ void showStoredDate(QComboBox *field, QDate &value, const QString &stored)
         field->setEditText(Forms::displayDate(value));
 }
 
+// The line of the refusal that names a field and its text, with an example
+// of a text that reads.
+QString unreadLine(Main &m, const RecordRules::UnreadField &field)
+{
+    QString line;
+    QString caption;
+    QString example;
+    if (field.kind == RecordRules::UnreadField::Amount) {
+        line = Languages::text(QStringLiteral("Main.Cons_UnreadAmount"),
+                               QStringLiteral("$$ : le montant « ## » se lit de plus d'une façon, ou ne se lit pas "
+                                              "comme un nombre. Écrivez-le par exemple %%."));
+        caption = Languages::Cons_Amount();
+        example = Forms::amountSearch(1234.56);
+    } else {
+        line = Languages::text(QStringLiteral("Main.Cons_UnreadDate"),
+                               QStringLiteral("$$ : la date « ## » ne peut pas être lue. Écrivez-la par exemple %%."));
+        if (field.kind == RecordRules::UnreadField::ContractDate)
+            caption = m.PopupContract->currentText();
+        else
+            caption = m.Var_Date2.isEmpty() ? Languages::Cons_Date() + QStringLiteral(" 2") : m.Var_Date2;
+        example = Forms::fieldDate(QDate::currentDate());
+    }
+    return line.replace(QStringLiteral("$$"), caption)
+        .replace(QStringLiteral("##"), field.text)
+        .replace(QStringLiteral("%%"), example);
+}
+
 // A form holding a text the save would store as another value (a date it
 // cannot read, an ambiguous amount) is not saved: the message names each
 // such field and its text, and the first one takes the focus.
@@ -221,34 +248,8 @@ bool refuseUnreadFields(Main &m)
     if (unread.isEmpty())
         return false;
     QStringList lines;
-    for (const RecordRules::UnreadField &field : unread) {
-        QString line;
-        switch (field.kind) {
-        case RecordRules::UnreadField::Date2:
-        case RecordRules::UnreadField::ContractDate: {
-            const QString caption = field.kind == RecordRules::UnreadField::Date2
-                                        ? (m.Var_Date2.isEmpty() ? Languages::Cons_Date() + QStringLiteral(" 2")
-                                                                 : m.Var_Date2)
-                                        : m.PopupContract->currentText();
-            line = Languages::text(QStringLiteral("Main.Cons_UnreadDate"),
-                                   QStringLiteral("$$ : la date « ## » ne peut pas être lue. Écrivez-la par "
-                                                  "exemple %%."));
-            line.replace(QStringLiteral("$$"), caption)
-                .replace(QStringLiteral("##"), field.text)
-                .replace(QStringLiteral("%%"), Forms::fieldDate(QDate::currentDate()));
-            break;
-        }
-        case RecordRules::UnreadField::Amount:
-            line = Languages::text(QStringLiteral("Main.Cons_UnreadAmount"),
-                                   QStringLiteral("$$ : le montant « ## » se lit de plus d'une façon, ou ne se lit "
-                                                  "pas comme un nombre. Écrivez-le par exemple %%."));
-            line.replace(QStringLiteral("$$"), Languages::Cons_Amount())
-                .replace(QStringLiteral("##"), field.text)
-                .replace(QStringLiteral("%%"), Forms::amountSearch(1234.56));
-            break;
-        }
-        lines.append(line);
-    }
+    for (const RecordRules::UnreadField &field : unread)
+        lines.append(unreadLine(m, field));
     BVMsg::Warning(Languages::text(QStringLiteral("Main.Cons_UnreadTitle"),
                                    QStringLiteral("Ce document n'a pas été enregistré.")),
                    lines.join(u'\r'));

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QMap>
 #include <QString>
 #include <QVector>
 

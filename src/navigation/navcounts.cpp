@@ -34,14 +34,14 @@ SqlCondition searchCondition(const Search &search)
     if (!search.narrow)
         return {};
     const SearchMatch match(search.typed);
-    const QString pattern = match.pattern();
+    const SqlCondition metadata = match.like(QStringLiteral("Item.Search"));
     if (!search.fullText)
-        return SqlCondition(match.stored(QStringLiteral("Item.Search")) + QStringLiteral(" LIKE ?"), {pattern});
-    return SqlCondition(match.stored(QStringLiteral("Item.Search"))
-                            + QStringLiteral(" LIKE ? OR EXISTS (SELECT 1 FROM DocIndex WHERE "
-                                             "DocIndex.ItemID=Item.ID AND ")
-                            + match.stored(QStringLiteral("DocIndex.OCR")) + QStringLiteral(" LIKE ?)"),
-                        {pattern, pattern});
+        return metadata;
+    const SqlCondition page = match.like(QStringLiteral("DocIndex.OCR"));
+    return SqlCondition(metadata.sql + QStringLiteral(" OR EXISTS (SELECT 1 FROM DocIndex WHERE "
+                                                      "DocIndex.ItemID=Item.ID AND ")
+                            + page.sql + QStringLiteral(")"),
+                        metadata.values + page.values);
 }
 
 QVector<std::optional<qint64>> count(Database &db, const QVector<Target> &targets, const Search &search)

@@ -58,6 +58,9 @@ TEST(SearchMatch, OlderStoredTextsMatchAsNewOnes)
         // The mark must stand where it was typed: a blank is no apostrophe.
         {"guide de l util", {}},
         {"2024 118", {}},
+        // An apostrophe typed where the document has none is dropped as in a new archive.
+        {"gu'ide de l'util", {"aide|b", "new: a"}},
+        {"'’", {"aide|b", "garage", "lecole", "new: a", "new: g"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(matching(db, QString::fromUtf8(c.typed)), c.found) << c.typed;
@@ -68,7 +71,8 @@ TEST(SearchMatch, PlainTextsCompareTheColumnItself)
 {
     EXPECT_EQ(SearchMatch(QStringLiteral("Müller")).like(QStringLiteral("Item.Search")).sql,
               QStringLiteral("Item.Search like ?"));
-    EXPECT_EQ(SearchMatch(QStringLiteral("Müller")).pattern(), QStringLiteral("%muller%"));
+    EXPECT_EQ(SearchMatch(QStringLiteral("Müller")).like(QStringLiteral("Search")).values,
+              QVariantList{QStringLiteral("%muller%")});
     EXPECT_TRUE(SearchMatch(QStringLiteral("''")).isEmpty());
 }
 
