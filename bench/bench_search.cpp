@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/bvmodule.h"
 #include "benchdata.h"
 #include "search/otherarchives.h"
 
@@ -46,10 +45,9 @@ QString makeFolder(const QString &source, const QString &folder)
 // The same search through the C API: open read-only, prepare, bind, the first row.
 int bareSearch(const QString &folder, const QString &typed, bool fullText)
 {
-    const QString folded = BVModule::SubStringReplace(typed);
-    const OtherArchives::Query query = OtherArchives::matchQuery(folded, fullText);
+    const OtherArchives::Query query = OtherArchives::matchQuery(typed, fullText);
     const QByteArray sql = query.sql.toUtf8();
-    const QByteArray value = folded.toUtf8();
+    const QByteArray value = query.values.value(0).toString().toUtf8();
     int matches = 0;
     for (int i = 1; i <= kArchives; ++i) {
         const QString path = QDir(folder).filePath(QStringLiteral("Archive%1.kartovexdb").arg(i, 2, 10, QLatin1Char('0')));
@@ -81,12 +79,11 @@ void runCase(benchmark::State &state, const QString &typed, bool fullText, int e
         QElapsedTimer timer;
         timer.start();
         // The menu's road: the folder's searched entries, each searched with
-        // the text folded once. The open archive is left out by its name (its
-        // path is not given, so its hard links count as the other archives).
-        const QString folded = BVModule::SubStringReplace(typed);
+        // the typed text. The open archive is left out by its name (its path
+        // is not given, so its hard links count as the other archives).
         int matches = 0;
         for (const QString &entry : OtherArchives::searchedEntries(g_folder, QStringLiteral("Open.kartovexdb"), {}))
-            matches += OtherArchives::holdsMatch(QDir(g_folder).filePath(entry), folded, fullText) ? 1 : 0;
+            matches += OtherArchives::holdsMatch(QDir(g_folder).filePath(entry), typed, fullText) ? 1 : 0;
         ours += double(timer.nsecsElapsed()) / 1e9;
         if (matches != expected)
             state.SkipWithError("another number of archives matched");

@@ -9,13 +9,34 @@ namespace BVModule {
 
 namespace {
 
-// What each lower-case letter of U+00E0..U+00FF folds to; 0 keeps it.
-constexpr char16_t latin1Fold[32] = {
+// What each lower-case character of U+00A0..U+00FF folds to; 0 keeps it.
+constexpr char16_t latin1Fold[96] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, u'"', 0, 0, 0, 0, // U+00A0..U+00AF: «
+    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, u'"', 0, 0, 0, 0, // U+00B0..U+00BF: »
+    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0,    0, 0, 0, 0, // upper case: lowered before
+    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0,    0, 0, 0, 0,
     u'a', 0,    u'a', 0,    u'a', u'a', u'a', u'c', // à á â ã ä å æ ç
     u'e', u'e', u'e', u'e', u'i', 0,    u'i', u'i', // è é ê ë ì í î ï
     0,    u'n', 0,    0,    u'o', u'o', u'o', 0,    // ð ñ ò ó ô õ ö ÷
     0,    u'u', 0,    u'u', u'u', 0,    0,    u'y', // ø ù ú û ü ý þ ÿ
 };
+
+constexpr char16_t kDrop = 0xFFFF;
+
+// The fold of a character from U+0100 on: kDrop, a replacement, or 0 to keep it.
+constexpr char16_t foldWide(char16_t c)
+{
+    switch (c) {
+    case 0x0153: return u'o';                                               // œ
+    case 0x0308:                                                            // combining diaeresis
+    case 0x02BC: case 0x2018: case 0x2019: case 0x201A: case 0x201B: return kDrop; // ʼ ‘ ’ ‚ ‛
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F:                     // “ ” „ ‟
+    case 0x2039: case 0x203A: return u'"';                                  // ‹ ›
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: // ‐ ‑ ‒ – — ―
+    case 0x2212: return u'-';                                               // −
+    default: return 0;
+    }
+}
 
 } // namespace
 
@@ -26,7 +47,8 @@ QString SubStringReplace(const QString &text)
     // no "e") and what they leave never forms a later pair; they are tested
     // on the raw neighbour, before any accent, apostrophe or diaeresis is
     // dropped, so "àe" and "a'e" stay two letters as in the ordered passes;
-    // every accented letter folds to a plain letter no later step touches.
+    // every accented letter folds to a plain letter no later step touches,
+    // and every quote or dash to a mark no step touches.
     const QString lowered = text.toLower();
     const qsizetype size = lowered.size();
     const QChar *in = lowered.constData();
@@ -35,15 +57,21 @@ QString SubStringReplace(const QString &text)
     qsizetype length = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = in[i].unicode();
-        if ((c == u'a' || c == u'o' || c == u'u') && i + 1 < size && in[i + 1].unicode() == u'e') {
-            out[length++] = QChar(c);
-            ++i;
-        } else if (c >= 0x00E0 && c <= 0x00FF && latin1Fold[c - 0x00E0]) {
-            out[length++] = QChar(latin1Fold[c - 0x00E0]);
-        } else if (c == 0x0153) {
-            out[length++] = QChar(u'o');
-        } else if (c != u'\'' && c != 0x0308) {
+        if (c < 0x00A0) {
+            if ((c == u'a' || c == u'o' || c == u'u') && i + 1 < size && in[i + 1].unicode() == u'e') {
+                out[length++] = QChar(c);
+                ++i;
+            } else if (c != u'\'') {
+                out[length++] = QChar(c);
+            }
+        } else if (c <= 0x00FF) {
+            const char16_t folded = latin1Fold[c - 0x00A0];
+            out[length++] = QChar(folded ? folded : c);
+        } else if (const char16_t folded = foldWide(c)) {
             // U+0308 is one UTF-16 unit, the UTF-8 bytes CC 88.
+            if (folded != kDrop)
+                out[length++] = QChar(folded);
+        } else {
             out[length++] = QChar(c);
         }
     }

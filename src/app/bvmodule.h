@@ -26,13 +26,19 @@ inline QImage picTitleBkgDark;
 //   1. lower-case everything;
 //   2. replace, pair after pair: ae>a oe>o ue>u æ>a œ>o à>a â>a å>a ä>a ç>c
 //      é>e è>e ê>e ë>e î>i ï>i ì>i ñ>n ö>o ô>o õ>o ü>u û>u ù>u ÿ>y;
-//   3. drop every U+0027 apostrophe;  4. drop every combining diaeresis U+0308.
+//   3. drop every apostrophe and single quote: ' ’ ‘ ‚ ‛ ʼ;
+//   4. make every double quote and guillemet a plain one: “ ” „ ‟ « » ‹ › > ";
+//   5. make every dash and the minus sign a hyphen: ‐ ‑ ‒ – — ― − > -;
+//   6. drop every combining diaeresis U+0308.
 // No trimming, no normal form. The order matters and folding is not
 // idempotent, so fold each text once:
 //   "Müller", "Mueller" -> "muller"    "Noël" -> "noel"   "Noel" -> "nol"
 //   "ÀÉ" -> "ae"   "AE" -> "a"   "queue" -> "quu"   "São" -> "são"
-//   "l'été" -> "lete"   "l’avion" (U+2019) -> "l’avion"   "''" -> ""
-// The result never holds U+0027; "%" and "_" pass unchanged.
+//   "l'été" -> "lete"   "l’avion" -> "lavion"   "''" -> ""
+//   "«Prix» – 12" -> "\"prix\" - 12"
+// The result never holds U+0027; "%" and "_" pass unchanged. Archives made
+// before steps 3 (beyond ') to 5 keep those marks in their stored texts; see
+// SearchMatch for the comparison with them.
 QString SubStringReplace(const QString &text);
 
 // Names the file type of a stored page from its first bytes (callers pass

@@ -5,6 +5,7 @@
 #include <QTime>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -302,25 +303,138 @@ QString amountSearch(double amount, const QLocale &locale)
     return AmountFormat(locale).search(amount);
 }
 
-double readAmount(const QString &text, const QLocale &locale)
+namespace {
+
+// A typed amount cut into its digit groups and the marks between them.
+// Blank marks (blanks, no-break spaces, apostrophes) only ever group
+// thousands; the others (point, comma, the locale's own separators) may
+// also be the decimal mark.
+constexpr char32_t kBlankMark = U' ';
+
+bool isBlankMark(char32_t c)
 {
-    const QString decimal = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
+    return QChar::isSpace(c) || c == U'\u00A0' || c == U'\u202F' || c == U'\'' || c == U'\u2019';
+}
+
+struct AmountParts
+{
+    QVarLengthArray<QByteArray, 8> groups; // ASCII digits; may be empty at either end
+    QVarLengthArray<char32_t, 8> marks;    // marks[i] stands between groups[i] and groups[i + 1]
+};
+
+// The number of the groups with `decimal` as the decimal mark (0: none) and
+// `group` as the one other mark allowed besides the blank ones; nullopt where
+// a mark stands where it cannot, or a group after the first does not hold
+// three digits.
+std::optional<double> readParts(const AmountParts &parts, char32_t decimal, char32_t group, qsizetype maxDecimals = -1)
+{
+    const qsizetype count = parts.marks.size();
+    qsizetype point = count; // index of the decimal mark, count: none
+    for (qsizetype i = 0; i < count; ++i) {
+        const char32_t mark = parts.marks.at(i);
+        if (mark == decimal && decimal != 0) {
+            if (i != count - 1)
+                return std::nullopt;
+            point = i;
+        } else if (mark != kBlankMark && mark != group) {
+            return std::nullopt;
+        }
+    }
+    QByteArray whole;
+    for (qsizetype i = 0; i <= point; ++i) {
+        const QByteArray &digits = parts.groups.at(i);
+        if (point > 0 && (i == 0 ? digits.isEmpty() || digits.size() > 3 : digits.size() != 3))
+            return std::nullopt;
+        whole += digits;
+    }
+    const QByteArray fraction = point < count ? parts.groups.at(point + 1) : QByteArray();
+    if (point < count && maxDecimals >= 0 && fraction.size() > maxDecimals)
+        return std::nullopt;
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    const QByteArray number = (whole.isEmpty() ? QByteArray("0") : whole) + '.' + fraction + '0';
+    double value = 0;
+    std::from_chars(number.constData(), number.constData() + number.size(), value);
+    return value;
+}
+
+char32_t firstCodePoint(const QString &text)
+{
+    const QList<uint> points = text.toUcs4();
+    return points.isEmpty() ? 0 : char32_t(points.first());
+}
+
+} // namespace
+
+std::optional<double> readAmount(const QString &text, const QLocale &locale)
+{
+    // Direction marks of right-to-left locales carry no meaning here.
     QString cleaned;
     cleaned.reserve(text.size());
     for (const QChar c : text) {
-        if (c.isSpace() || c == u'\'' || c == u'\u2019' || c == u'\u00A0' || c == u'\u202F')
-            continue;
-        cleaned.append(c);
+        if (c.category() != QChar::Other_Format)
+            cleaned.append(c);
     }
-    if (!group.isEmpty() && group != decimal)
-        cleaned.remove(group);
-    if (decimal != QLatin1String("."))
-        cleaned.replace(decimal, QStringLiteral("."));
-    const QString minus = locale.negativeSign();
-    if (minus != QLatin1String("-"))
-        cleaned.replace(minus, QStringLiteral("-"));
-    return leadingNumber(cleaned);
+    cleaned = cleaned.trimmed();
+    bool negative = false;
+    QString minus = locale.negativeSign();
+    minus.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    if (!minus.isEmpty() && cleaned.startsWith(minus)) {
+        negative = true;
+        cleaned.remove(0, minus.size());
+    } else if (cleaned.startsWith(u'-') || cleaned.startsWith(u'\u2212')) {
+        negative = true;
+        cleaned.remove(0, 1);
+    } else if (cleaned.startsWith(u'+')) {
+        cleaned.remove(0, 1);
+    }
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty())
+        return 0.0;
+
+    const char32_t decimal = firstCodePoint(locale.decimalPoint());
+    char32_t group = firstCodePoint(locale.groupSeparator());
+    if (isBlankMark(group))
+        group = 0;
+    AmountParts parts;
+    parts.groups.append(QByteArray());
+    for (const char32_t c : cleaned.toUcs4()) {
+        if (QChar::isDigit(c)) {
+            parts.groups.back().append(char('0' + QChar::digitValue(c)));
+            continue;
+        }
+        const bool blank = isBlankMark(c);
+        if (!blank && c != U'.' && c != U',' && c != decimal && c != group)
+            return std::nullopt;
+        // Two marks in a row stand for nothing, a blank one at either end neither.
+        if (parts.groups.back().isEmpty() && (blank || parts.marks.size() > 0))
+            return std::nullopt;
+        parts.marks.append(blank ? kBlankMark : c);
+        parts.groups.append(QByteArray());
+    }
+    if (!parts.marks.isEmpty() && parts.marks.back() == kBlankMark && parts.groups.back().isEmpty())
+        return std::nullopt;
+
+    std::optional<double> value = readParts(parts, decimal, group);
+    if (!value) {
+        QVarLengthArray<char32_t, 8> marks;
+        for (const char32_t mark : parts.marks) {
+            if (mark != kBlankMark)
+                marks.append(mark);
+        }
+        const char32_t last = marks.isEmpty() ? 0 : marks.back();
+        const bool othersAlike =
+            marks.size() > 1 && std::all_of(marks.begin(), marks.end() - 1, [&](char32_t m) { return m == marks.front(); });
+        if (marks.size() == 1)
+            value = readParts(parts, last, 0, 2);
+        else if (othersAlike && marks.front() == last)
+            value = readParts(parts, 0, last);
+        else if (othersAlike)
+            value = readParts(parts, last, marks.front());
+    }
+    if (value && negative)
+        *value = -*value;
+    return value;
 }
 
 double leadingNumber(const QString &text)

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 // The text forms shared by every subsystem: the 1904 stamp, the short date
 // and its reader, the two amount patterns and their reader, SQL date texts
 // and months added to a date. Locale-dependent forms take the locale as a
@@ -100,13 +102,24 @@ private:
     QString m_decimal;
 };
 // The one locale-aware reading of a typed amount, shared by the editor's
-// echo and its save: blanks, no-break spaces, apostrophes (' and ’) and the
-// locale's group separator are dropped, the locale's decimal separator
-// read as the point, then the number that begins the text is taken and
-// anything after it ignored; no number gives 0. Reading amountDisplay()
-// or amountSearch() of a value gives the value back (to the cent).
-//   "1'234.50" -> 1234.5   "-12.5" -> -12.5   "abc" -> 0   "" -> 0
-double readAmount(const QString &text, const QLocale &locale = QLocale());
+// echo and its save. A text is read only as the user can mean it; a text
+// that could mean two numbers, or none, gives nullopt, never a guess.
+// Blanks, no-break spaces and apostrophes (' and ’) group thousands;
+// the locale's group separator does too, its decimal separator ends the
+// whole part. Where the locale's reading fails, three other forms are read:
+// a single point or comma followed by at most two digits is the decimal
+// mark; one mark repeated groups thousands; a last mark that differs from
+// the others before it is the decimal mark, the others group thousands.
+// Groups after the first hold three digits. A sign may lead; an empty text
+// (or a sign alone) is 0. Reading amountDisplay() or amountSearch() of a
+// value gives the value back (to the cent).
+//   fr_FR: "1234,56" "1 234,56" "1.234,56" "1234.56" "1,234.56" -> 1234.56
+//          "1,234" -> 1.234    "1.234" -> none (1234 or 1.234?)
+//   C:     "1234.56" "1,234.56" "1.234,56" "1234,56" -> 1234.56
+//          "1,234" -> 1234     "1.234" -> 1.234    "1,2345" -> none
+//   any:   "1.234.567" -> 1234567   "-12.5" -> -12.5   ".5" -> 0.5
+//          "12abc" "1.2.3" "1,23.4" "." -> none      "" "-" -> 0
+std::optional<double> readAmount(const QString &text, const QLocale &locale = QLocale());
 
 // The number that begins a text: optional blanks, an optional sign, digits
 // with an optional point and fraction; anything after is ignored, no number

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/database.h"
@@ -10,9 +12,20 @@
 namespace FirstRecord {
 namespace {
 
-QString recordName(const QString &lightVersion) { return QStringLiteral("Brovik Kartovex V") + lightVersion; }
+const QString kNamePrefix = QStringLiteral("Brovik Kartovex V");
+
+QString recordName(const QString &lightVersion) { return kNamePrefix + lightVersion; }
 
 } // namespace
+
+bool isGuideName(const QString &name)
+{
+    if (!name.startsWith(kNamePrefix))
+        return false;
+    const QStringView version = QStringView(name).mid(kNamePrefix.size());
+    return std::all_of(version.begin(), version.end(), [](QChar c) { return c.isDigit() || c == u'.'; })
+           && version.count(u'.') == 1;
+}
 
 QString searchText(const QDate &date, const QString &lightVersion, const QLocale &locale, const QString &lang)
 {

@@ -14,6 +14,12 @@ class Database;
 // one PDF page with its preview and its extracted text.
 namespace FirstRecord {
 
+// Whether a company name is the guide record's: "Brovik Kartovex V" and a
+// version of any run, so the guide of an archive made by an older version
+// is known too. "Brovik Kartovex V4.6" -> true, "Brovik Kartovex V." -> true
+// (a run without a version), "Brovik Kartovex" -> false, "Garage" -> false.
+bool isGuideName(const QString &name);
+
 // The guide's page as it is stored.
 struct Page
 {

@@ -1,9 +1,9 @@
 #include "doclist/listquery.h"
 
-#include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/database.h"
 #include "archive/itemfilters.h"
+#include "archive/searchmatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,12 +34,11 @@ SqlCondition condition(const Input &input)
     SqlCondition where = input.filters.record.isEmpty() ? ItemFilters::allData() : input.filters.record;
     if (!input.filters.trash)
         where = where.And(input.filters.date);
-    const QString folded = BVModule::SubStringReplace(input.searchText);
-    if (!folded.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + folded + QLatin1Char('%');
+    const SearchMatch match(input.searchText);
+    if (!match.isEmpty()) {
         where = input.fullText
-                    ? where.And(SqlCondition(QStringLiteral("Item.Search like ? or DocIndex.OCR like ?"), {pattern, pattern}))
-                    : where.And(SqlCondition(QStringLiteral("Search like ?"), {pattern}));
+                    ? where.And(match.like(QStringLiteral("Item.Search")).Or(match.like(QStringLiteral("DocIndex.OCR"))))
+                    : where.And(match.like(QStringLiteral("Search")));
     }
     return where;
 }

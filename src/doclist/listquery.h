@@ -57,10 +57,11 @@ struct Statement
 
 // The WHERE condition: the record filter (the all-data condition when no row
 // carries one, so the statement stays valid), the date filter unless
-// in the trash, and the folded search text as a bound LIKE pattern. A text
-// that folds to nothing adds no condition; "%" and "_" stay wildcards.
-//   metadata:  (Search like ?)                               '%'+t+'%'
-//   full text: (Item.Search like ? or DocIndex.OCR like ?)   twice
+// in the trash, and the folded search text as a bound LIKE pattern
+// (SearchMatch). A text that folds to nothing adds no condition; "%" and "_"
+// stay wildcards.
+//   metadata:  (Search like ?)                                   '%'+t+'%'
+//   full text: (Item.Search like ?) OR (DocIndex.OCR like ?)     twice
 SqlCondition condition(const Input &input);
 
 // The ordered IDs of every record the list shows: the condition, grouped by

@@ -112,9 +112,11 @@ SignKey signKey(const QString &text, int selectionStart, int selectionLength, co
     return result;
 }
 
-QString amountEcho(const QString &text, const QLocale &locale)
+AmountEcho amountEcho(const QString &text, const QLocale &locale)
 {
-    return Forms::amountDisplay(Forms::readAmount(text, locale), locale);
+    if (const std::optional<double> amount = Forms::readAmount(text, locale))
+        return {Forms::amountDisplay(*amount, locale), true};
+    return {Languages::text(QStringLiteral("Main.Cons_AmountUnread"), QStringLiteral("Montant illisible")), false};
 }
 
 QVector<DurationEntry> warrantyMenu(const QString &lang)

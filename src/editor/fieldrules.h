@@ -73,9 +73,15 @@ struct SignKey
 SignKey signKey(const QString &text, int selectionStart, int selectionLength, const QString &key);
 
 // The amount beside the field: the text read by the one locale-aware reader
-// the save uses, shown "-###,###.00".
-//   en_US "1234.5" -> "1,234.50"   "" -> ".00"   "-x" -> ".00"
-QString amountEcho(const QString &text, const QLocale &locale = QLocale());
+// the save uses, shown "-###,###.00"; a text it refuses shows a warning.
+//   en_US "1234.5" -> "1,234.50"   "" -> ".00"   "-x" -> unreadable
+//   fr_FR "1.234,56" -> "1 234,56"   "1.234" -> unreadable
+struct AmountEcho
+{
+    QString text;
+    bool readable = true;
+};
+AmountEcho amountEcho(const QString &text, const QLocale &locale = QLocale());
 
 // The warranty duration menu, in order: undetermined (0), 1 to 12 months,
 // 18 months, a separator, 2 to 10 years, 15 and 20 years (tags in months).

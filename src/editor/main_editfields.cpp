@@ -375,6 +375,19 @@ FieldRules::SaveBadges saveBadges(Main &m)
                                   m.PopupContract->currentIndex(), m.ContractDate.isValid(), anyIntakeRowTicked(m));
 }
 
+// The amount's mark: its text and the echo beside it turn red while the
+// text cannot be read as one amount.
+void markAmount(Main &m, bool unreadable)
+{
+    const QColor red(200, 0, 0);
+    QPalette field = m.FieldAmount->palette();
+    field.setColor(QPalette::Text, unreadable ? red : QApplication::palette(m.FieldAmount).color(QPalette::Text));
+    m.FieldAmount->setPalette(field);
+    QPalette echo = m.LabelAmount->palette();
+    echo.setColor(QPalette::WindowText, unreadable ? red : QColor(Qt::black));
+    m.LabelAmount->setPalette(echo);
+}
+
 void drawBadge(QPainter &g, bool ok)
 {
     BVModule::DrawRetina(g, ok ? Pictures::IcCheck() : Pictures::IcDel(), 0, 0);
@@ -510,8 +523,11 @@ bool Main::FieldAmount_KeyDown(const QString &key)
 
 void Main::FieldAmount_TextChange()
 {
-    // The save check does not depend on the amount.
-    LabelAmount->setText(FieldRules::amountEcho(FieldAmount->text()));
+    // The save check does not depend on the amount; an amount that cannot be
+    // read is marked here, and Save refuses it with a message.
+    const FieldRules::AmountEcho echo = FieldRules::amountEcho(FieldAmount->text());
+    LabelAmount->setText(echo.text);
+    markAmount(*this, !echo.readable);
     DataNotSaved = true;
 }
 

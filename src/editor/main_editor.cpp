@@ -40,6 +40,7 @@
 #include "kit/runprogress.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "mainwindow/menuenabling.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 
@@ -116,6 +117,7 @@ RecordForm readForm(Main &m)
     form.reference = m.FieldReference->text();
     form.dateText = m.FieldDate->currentText();
     form.invoiceDate = m.InvoiceDate;
+    form.date2Text = m.FieldDate2->currentText();
     form.invoiceDate2 = m.InvoiceDate2;
     form.amountText = m.FieldAmount->text();
     form.currency = m.PopupCurrency->currentText();
@@ -479,6 +481,55 @@ void startEditSave(Main &m, bool overwrite, const AfterSave &then)
     });
 }
 
+// The line of the refusal that names a field and its text, with an example
+// of a text that reads.
+QString unreadLine(Main &m, const RecordRules::UnreadField &field)
+{
+    QString line;
+    QString caption;
+    QString example;
+    if (field.kind == RecordRules::UnreadField::Amount) {
+        line = Languages::text(QStringLiteral("Main.Cons_UnreadAmount"),
+                               QStringLiteral("$$ : le montant « ## » se lit de plus d'une façon, ou ne se lit pas "
+                                              "comme un nombre. Écrivez-le par exemple %%."));
+        caption = Languages::Cons_Amount();
+        example = Forms::amountSearch(1234.56);
+    } else {
+        line = Languages::text(QStringLiteral("Main.Cons_UnreadDate"),
+                               QStringLiteral("$$ : la date « ## » ne peut pas être lue. Écrivez-la par exemple %%."));
+        if (field.kind == RecordRules::UnreadField::ContractDate)
+            caption = m.PopupContract->currentText();
+        else
+            caption = m.Var_Date2.isEmpty() ? Languages::Cons_Date() + QStringLiteral(" 2") : m.Var_Date2;
+        example = Forms::fieldDate(QDate::currentDate());
+    }
+    return line.replace(QStringLiteral("$$"), caption)
+        .replace(QStringLiteral("##"), field.text)
+        .replace(QStringLiteral("%%"), example);
+}
+
+// A form holding a text the save would store as another value (a date it
+// cannot read, an ambiguous amount) is not saved: the message names each
+// such field and its text, and the first one takes the focus.
+bool refuseUnreadFields(Main &m)
+{
+    const QVector<RecordRules::UnreadField> unread = RecordRules::unreadFields(readForm(m));
+    if (unread.isEmpty())
+        return false;
+    QStringList lines;
+    for (const RecordRules::UnreadField &field : unread)
+        lines.append(unreadLine(m, field));
+    BVMsg::Warning(Languages::text(QStringLiteral("Main.Cons_UnreadTitle"),
+                                   QStringLiteral("Ce document n'a pas été enregistré.")),
+                   lines.join(u'\r'));
+    switch (unread.first().kind) {
+    case RecordRules::UnreadField::Date2: m.FieldDate2->setFocus(); break;
+    case RecordRules::UnreadField::Amount: m.FieldAmount->setFocus(); break;
+    case RecordRules::UnreadField::ContractDate: m.FieldDateContract->setFocus(); break;
+    }
+    return true;
+}
+
 // A press of the mouse on Cancel clears the unsaved mark before the button
 // acts, so a click leaves without the question; Escape still asks.
 class CancelPressWatch : public QObject
@@ -533,6 +584,8 @@ void Main::ButtonSave_Action()
 {
     // A save still writing takes no second one.
     if (saving(*this))
+        return;
+    if (refuseUnreadFields(*this))
         return;
     if (RecordEdit) {
         startEditSave(*this, false, [](Main &m) {
@@ -680,7 +733,11 @@ void Main::SubPopupType()
         if (FolderPopup::tagField(tag, 1) != QLatin1String("AddNew"))
             remembered = FolderPopup::tagField(tag, 2);
     }
-    const QVector<FolderPopup::Row> rows = FolderPopup::rows(Var_Book, Languages::Cons_AddFolder());
+    // The folders in the order of the navigation and the menus.
+    QVector<FolderPopup::Folder> folders;
+    for (const MenuEnabling::Entry &entry : MenuEnabling::folderEntries(BookOrder, Var_Book, std::nullopt))
+        folders.append({entry.tag, entry.text});
+    const QVector<FolderPopup::Row> rows = FolderPopup::rows(folders, Languages::Cons_AddFolder());
     {
         // Only the final selection is a change of the folder.
         const QSignalBlocker blocker(PopupType);

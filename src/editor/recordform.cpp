@@ -71,7 +71,7 @@ ItemRow itemRow(const RecordForm &form, const QDateTime &now, const QLocale &loc
     row.info = cleanField(form.reference);
     row.itemDate = form.invoiceDate;
     row.itemDate2 = form.invoiceDate2;
-    row.amount = Forms::readAmount(form.amountText, locale);
+    row.amount = Forms::readAmount(form.amountText, locale).value_or(0);
     row.currency = form.currency;
     row.warranty = form.warranty;
     if (form.warranty) {
@@ -86,6 +86,18 @@ ItemRow itemRow(const RecordForm &form, const QDateTime &now, const QLocale &loc
     row.detail = form.detail;
     row.search = searchText(row, locale);
     return row;
+}
+
+QVector<UnreadField> unreadFields(const RecordForm &form, const QLocale &locale)
+{
+    QVector<UnreadField> unread;
+    if (!form.date2Text.trimmed().isEmpty() && !form.invoiceDate2.isValid())
+        unread.append({UnreadField::Date2, form.date2Text});
+    if (!Forms::readAmount(form.amountText, locale))
+        unread.append({UnreadField::Amount, form.amountText});
+    if (form.contractState > 1 && !form.contractDateText.trimmed().isEmpty() && !form.contractDate.isValid())
+        unread.append({UnreadField::ContractDate, form.contractDateText});
+    return unread;
 }
 
 DatabaseRecord newItemRecord(const ItemRow &row)
@@ -120,11 +132,11 @@ DatabaseRecord newItemRecord(const ItemRow &row)
 
 namespace FolderPopup {
 
-QVector<Row> rows(const QMap<QString, QString> &book, const QString &addFolderText)
+QVector<Row> rows(const QVector<Folder> &folders, const QString &addFolderText)
 {
     QVector<Row> result;
-    for (auto it = book.constBegin(); it != book.constEnd(); ++it)
-        result.append({it.value(), QStringLiteral("SelFolder|") + it.key()});
+    for (const Folder &folder : folders)
+        result.append({folder.name, QStringLiteral("SelFolder|") + folder.code});
     result.append({QStringLiteral("-"), QString()});
     result.append({addFolderText, QStringLiteral("AddNew")});
     return result;
@@ -137,8 +149,10 @@ QString tagField(const QString &tag, int n)
 
 int selection(const QVector<Row> &rows, const QString &remembered, const QString &navigationCode)
 {
-    const QString code = remembered.isEmpty() ? navigationCode : remembered;
-    if (!code.isEmpty()) {
+    const QString chosen = remembered.isEmpty() ? navigationCode : remembered;
+    for (const QString &code : {chosen, DefaultCode}) {
+        if (code.isEmpty())
+            continue;
         for (int i = 0; i < rows.size(); ++i) {
             if (tagField(rows.at(i).tag, 2).compare(code, Qt::CaseInsensitive) == 0)
                 return i;

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -20,6 +19,7 @@ struct RecordForm
     QString reference;
     QString dateText;         // text of the document date field
     QDate invoiceDate;        // Main::InvoiceDate
+    QString date2Text;        // text of the second date field
     QDate invoiceDate2;       // Main::InvoiceDate2
     QString amountText;
     QString currency;         // the currency pop-up's selected code
@@ -74,8 +74,24 @@ qint64 warrantyMonths(const QString &text);
 // ("12" -> "12 mois", "-24" -> "-24 mois").
 QString labelMonth(const QString &warrantyText, const QString &lang = {});
 
+// A field whose text a save could not store as the form shows it.
+struct UnreadField
+{
+    enum Kind { Date2, Amount, ContractDate };
+    Kind kind;
+    QString text; // as typed
+};
+// The fields, in form order, whose text reads as no value: the second date,
+// and the contract date of states 2 to 4, typed but read as no date; the
+// amount where the shared reader refuses it (Forms::readAmount). Empty when
+// the form is stored as it shows. A save refuses a form with any.
+//   date2Text "14.03.2025" in en_US -> [Date2 "14.03.2025"]
+//   amountText "1.234" in fr_FR -> [Amount "1.234"]    "1234,56" -> []
+QVector<UnreadField> unreadFields(const RecordForm &form, const QLocale &locale = QLocale());
+
 // The Item row of the form: category, company and reference cleaned, tags
-// and detail as typed, the amount read by the shared locale-aware reader,
+// and detail as typed, the amount read by the shared locale-aware reader
+// (an amount it refuses is 0; the save refuses such a form, see unreadFields),
 // the warranty end the document date plus the duration, the contract date
 // only for states 2 to 4, and the search text built from these values.
 ItemRow itemRow(const RecordForm &form, const QDateTime &now, const QLocale &locale = QLocale());
@@ -89,9 +105,9 @@ DatabaseRecord newItemRecord(const ItemRow &row);
 
 } // namespace RecordRules
 
-// The rows of the form's folder pop-up: one per folder, in the order of the
-// folder dictionary, tagged "SelFolder|" + code; a separator ("-", no tag);
-// the row that makes a new folder, tagged "AddNew".
+// The rows of the form's folder pop-up: one per folder, in the order given
+// (the navigation's, by name), tagged "SelFolder|" + code; a separator ("-",
+// no tag); the row that makes a new folder, tagged "AddNew".
 namespace FolderPopup {
 
 struct Row
@@ -99,14 +115,22 @@ struct Row
     QString text;
     QString tag;
 };
-QVector<Row> rows(const QMap<QString, QString> &book, const QString &addFolderText);
+struct Folder
+{
+    QString code;
+    QString name;
+};
+QVector<Row> rows(const QVector<Folder> &folders, const QString &addFolderText);
 
 // Field n (from 1) of a row tag split at "|": ("SelFolder|07", 2) -> "07".
 QString tagField(const QString &tag, int n);
 
+// The folder a new record starts in when nothing else chooses one.
+inline const QString DefaultCode = QStringLiteral("IN");
+
 // The row to select after a rebuild: the remembered folder code, else the
 // code of the active navigation row, matched by the tag's second field
-// (ignoring case); row 0 when nothing matches.
+// (ignoring case); else the row of DefaultCode; row 0 when none matches.
 int selection(const QVector<Row> &rows, const QString &remembered, const QString &navigationCode);
 
 } // namespace FolderPopup

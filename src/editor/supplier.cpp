@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "archive/database.h"
+#include "archive/firstrecord.h"
 
 namespace Supplier {
 
@@ -17,11 +18,14 @@ const QString kOneWord = QStringLiteral("(DocIndex.OCR like '%'||?||'%')");
 const QString kThreeWords = QStringLiteral(
     "(DocIndex.OCR like '%'||?||'%' and (DocIndex.OCR like '%'||?||'%' or DocIndex.OCR like '%'||?||'%'))");
 
+// The user guide's record is no company: its name stands in no document,
+// and its page, a long text of common words, would match any page.
 QStringList storedNames(Database &db)
 {
     QStringList names;
     db.SQLSelectEach(QStringLiteral("SELECT Name FROM Item group by Name"), {}, [&](const RecordSet &row) {
-        names.append(row.text(0));
+        if (!FirstRecord::isGuideName(row.text(0)))
+            names.append(row.text(0));
         return true;
     });
     return names;
@@ -37,7 +41,8 @@ bool searchHits(Database &db, const QStringList &words, QVector<Candidate> &page
         bound.append(word);
     db.SQLSelectEach(kSearchSelect + (words.size() == 1 ? kOneWord : kThreeWords), bound,
                      [&](const RecordSet &row) {
-                         pages.append({row.text(0), pageScore(row.text(1), words)});
+                         if (!FirstRecord::isGuideName(row.text(0)))
+                             pages.append({row.text(0), pageScore(row.text(1), words)});
                          return true;
                      });
     return !pages.isEmpty() && !pages.first().name.isEmpty();

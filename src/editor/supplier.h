@@ -65,7 +65,9 @@ inline constexpr int MaxWordSearches = 5;
 // The company names to offer for a page's cleaned text, best first: one
 // select of the stored names, then at most `maxWordSearches` selects of the
 // stored page texts. Line breaks of the text count as blanks. Nothing for an
-// empty text; a failed select counts as one without rows.
+// empty text; a failed select counts as one without rows. The user guide's
+// record (FirstRecord::isGuideName) is never offered, nor does its page make
+// a search hit.
 struct Detection
 {
     QStringList names;

@@ -4,7 +4,6 @@
 
 #include "mainwindow/main.h"
 
-#include "app/bvmodule.h"
 #include "archive/database.h"
 #include "archive/readworker.h"
 #include "archive/sqlcondition.h"
@@ -376,7 +375,7 @@ void Main::SubListTotalItems()
     search.narrow = settings.RadioTotalItems != 0;
     search.fullText = settings.SearchAll;
     if (search.narrow)
-        search.folded = BVModule::SubStringReplace(BVSearchField1->Text().trimmed());
+        search.typed = BVSearchField1->Text().trimmed();
 
     if (!CountReads)
         CountReads = std::make_shared<ReadWorker>();

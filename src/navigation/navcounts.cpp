@@ -1,6 +1,7 @@
 #include "navigation/navcounts.h"
 
 #include "archive/database.h"
+#include "archive/searchmatch.h"
 
 #include <QVariant>
 
@@ -32,12 +33,15 @@ SqlCondition searchCondition(const Search &search)
 {
     if (!search.narrow)
         return {};
-    const QString pattern = QLatin1Char('%') + search.folded + QLatin1Char('%');
+    const SearchMatch match(search.typed);
+    const SqlCondition metadata = match.like(QStringLiteral("Item.Search"));
     if (!search.fullText)
-        return SqlCondition(QStringLiteral("Item.Search LIKE ?"), {pattern});
-    return SqlCondition(QStringLiteral("Item.Search LIKE ? OR EXISTS (SELECT 1 FROM DocIndex WHERE "
-                                       "DocIndex.ItemID=Item.ID AND DocIndex.OCR LIKE ?)"),
-                        {pattern, pattern});
+        return metadata;
+    const SqlCondition page = match.like(QStringLiteral("DocIndex.OCR"));
+    return SqlCondition(metadata.sql + QStringLiteral(" OR EXISTS (SELECT 1 FROM DocIndex WHERE "
+                                                      "DocIndex.ItemID=Item.ID AND ")
+                            + page.sql + QStringLiteral(")"),
+                        metadata.values + page.values);
 }
 
 QVector<std::optional<qint64>> count(Database &db, const QVector<Target> &targets, const Search &search)

@@ -26,7 +26,7 @@ struct Search
 {
     bool narrow = false;   // RadioTotalItems not 0
     bool fullText = false; // SearchAll: the extracted page texts count too
-    QString folded;        // the trimmed, folded search text; "%"/"_" stay wildcards
+    QString typed;         // the trimmed search text, folded by SearchMatch; "%"/"_" stay wildcards
 };
 
 // The condition a row is counted by: a period fragment gets "Not ToDel" in front.

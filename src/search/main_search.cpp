@@ -7,7 +7,6 @@
 #include <QMenu>
 
 #include "app/app.h"
-#include "app/bvmodule.h"
 #include "archive/database.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
@@ -62,9 +61,8 @@ void Main::BVSearchField1_Menu(BVSearchField *field)
         search->start(
             [dbPath = App::DBPath, openName = settings.LastOpenDB, openPath = db ? db->DatabaseFile() : QString(),
              // The text exactly as typed, blanks kept: they are part of the pattern.
-             folded = BVModule::SubStringReplace(field->Text()),
-             fullText = settings.SearchAll](const Worker::Cancel &cancel) {
-                return OtherArchives::matchingEntries(dbPath, openName, openPath, folded, fullText, &cancel);
+             typed = field->Text(), fullText = settings.SearchAll](const Worker::Cancel &cancel) {
+                return OtherArchives::matchingEntries(dbPath, openName, openPath, typed, fullText, &cancel);
             },
             [others](const QStringList &entries) {
                 for (const QString &entry : entries) {

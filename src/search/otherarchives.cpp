@@ -7,6 +7,7 @@
 #include "archive/backup.h"
 #include "archive/database.h"
 #include "archive/readworker.h"
+#include "archive/searchmatch.h"
 
 namespace OtherArchives {
 
@@ -18,22 +19,25 @@ bool isSearched(const QString &entryName, const QString &openName)
 
 QString caption(const QString &fileName) { return ArchiveNames::baseName(fileName); }
 
-Query matchQuery(const QString &foldedText, bool fullText)
+Query matchQuery(const QString &typedText, bool fullText)
 {
-    if (!fullText)
-        return {QStringLiteral("SELECT ID FROM Item where Search like '%'||?||'%'"), {foldedText}};
-    return {QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID "
-                           "where (Item.Search like '%'||?||'%' or DocIndex.OCR like '%'||?||'%')"),
-            {foldedText, foldedText}};
+    const SearchMatch match(typedText);
+    if (!fullText) {
+        const SqlCondition where = match.like(QStringLiteral("Search"));
+        return {QStringLiteral("SELECT ID FROM Item where ") + where.sql, where.values};
+    }
+    const SqlCondition where = match.like(QStringLiteral("Item.Search")).Or(match.like(QStringLiteral("DocIndex.OCR")));
+    return {QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ") + where.sql,
+            where.values};
 }
 
-bool holdsMatch(const QString &path, const QString &foldedText, bool fullText, const std::atomic<bool> *cancel)
+bool holdsMatch(const QString &path, const QString &typedText, bool fullText, const std::atomic<bool> *cancel)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     Database other(path);
     other.setReadOnly(true);
-    const Query query = matchQuery(foldedText, fullText);
+    const Query query = matchQuery(typedText, fullText);
     bool ran = false;
     bool match = false;
     const auto search = [&] {
@@ -67,14 +71,14 @@ QStringList searchedEntries(const QString &dbPath, const QString &openName, cons
 }
 
 QStringList matchingEntries(const QString &dbPath, const QString &openName, const QString &openPath,
-                            const QString &foldedText, bool fullText, const std::atomic<bool> *cancel)
+                            const QString &typedText, bool fullText, const std::atomic<bool> *cancel)
 {
     QStringList matching;
     const QDir folder(dbPath);
     for (const QString &entry : searchedEntries(dbPath, openName, openPath)) {
         if (cancel && cancel->load())
             break;
-        if (holdsMatch(folder.filePath(entry), foldedText, fullText, cancel))
+        if (holdsMatch(folder.filePath(entry), typedText, fullText, cancel))
             matching << entry;
     }
     return matching;

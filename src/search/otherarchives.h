@@ -27,25 +27,26 @@ bool isSearched(const QString &entryName, const QString &openName);
 //   "Beta.kartovexdb" -> "Beta"   "Beta.KARTOVEXDB" -> "Beta"
 QString caption(const QString &fileName);
 
-// The query of one mode; the folded text reaches SQL as a bound value,
-// with "%" and "_" keeping their LIKE meaning:
-//   metadata:  SELECT ID FROM Item where Search like '%'||?||'%'
+// The query of one mode for a typed text, compared as SearchMatch folds it;
+// the folded text reaches SQL as a bound value, with "%" and "_" keeping
+// their LIKE meaning:
+//   metadata:  SELECT ID FROM Item where Search like ?
 //   full text: ... LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID
-//              where (Item.Search like '%'||?||'%' or DocIndex.OCR like '%'||?||'%')
+//              where (Item.Search like ?) OR (DocIndex.OCR like ?)
 // No other condition: records in the trash count.
 struct Query
 {
     QString sql;
     QVariantList values;
 };
-Query matchQuery(const QString &foldedText, bool fullText);
+Query matchQuery(const QString &typedText, bool fullText);
 
 // True when the archive file at `path` holds at least one record matching
-// the folded text in the mode; false on every failure (missing, foreign or
+// the typed text in the mode; false on every failure (missing, foreign or
 // damaged file, an old file without the Search column or DocIndex). Once
 // `cancel` is set, the query stops at its next check and gives false; a
 // query stopped for a connection waiting for a lock runs again after it.
-bool holdsMatch(const QString &path, const QString &foldedText, bool fullText,
+bool holdsMatch(const QString &path, const QString &typedText, bool fullText,
                 const std::atomic<bool> *cancel = nullptr);
 
 // The entries of `dbPath` that isSearched() lets through, sorted by name
@@ -58,6 +59,6 @@ QStringList searchedEntries(const QString &dbPath, const QString &openName, cons
 // pass over other files, for a thread other than the window's; `cancel`
 // ends it early with what it found so far.
 QStringList matchingEntries(const QString &dbPath, const QString &openName, const QString &openPath,
-                            const QString &foldedText, bool fullText, const std::atomic<bool> *cancel = nullptr);
+                            const QString &typedText, bool fullText, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace OtherArchives

@@ -38,8 +38,13 @@ TEST(SubStringReplace, FoldsInTheOrderOfItsTable)
         // Only the combining diaeresis goes; other marks stay.
         {u"u\u0308ber", u"uber"},
         {u"e\u0301t\u00E9", u"e\u0301te"},
-        {u"l\u2019avion", u"l\u2019avion"},
+        // Every apostrophe goes; quotes and dashes take one form each.
+        {u"l\u2019avion", u"lavion"},
         {u"l'avion", u"lavion"},
+        {u"\u2018a\u2019 \u02BCb \u201Ac\u201B", u"a b c"},
+        {u"\u00ABPrix\u00BB \u201Cx\u201D \u201Ey\u201F \u2039z\u203A", u"\"prix\" \"x\" \"y\" \"z\""},
+        {u"2024\u2013118 a\u2014b \u2010\u2011\u2012\u2015 \u22125", u"2024-118 a-b ---- -5"},
+        {u"a\u2019e", u"ae"},
         {u"'''", u""},
         {u"\u00E1\u00ED\u00F3\u00FA\u00F8\u00DF", u"\u00E1\u00ED\u00F3\u00FA\u00F8\u00DF"},
         {u"  50% |a_b|\n", u"  50% |a_b|\n"},
@@ -72,7 +77,12 @@ QString foldInPasses(const QString &text)
     QString result = text.toLower();
     for (const auto &pair : pairs)
         result.replace(QString::fromUtf16(pair[0]), QString::fromUtf16(pair[1]));
-    result.remove(u'\'');
+    for (const char16_t apostrophe : {u'\'', u'\u2019', u'\u2018', u'\u201A', u'\u201B', u'\u02BC'})
+        result.remove(QChar(apostrophe));
+    for (const char16_t quote : {u'\u201C', u'\u201D', u'\u201E', u'\u201F', u'\u00AB', u'\u00BB', u'\u2039', u'\u203A'})
+        result.replace(QChar(quote), QChar(u'"'));
+    for (const char16_t dash : {u'\u2010', u'\u2011', u'\u2012', u'\u2013', u'\u2014', u'\u2015', u'\u2212'})
+        result.replace(QChar(dash), QChar(u'-'));
     QByteArray utf8 = result.toUtf8();
     utf8.replace(QByteArray("\xCC\x88"), QByteArray());
     return QString::fromUtf8(utf8);
@@ -83,7 +93,7 @@ TEST(SubStringReplace, OnePassAgreesWithTheOrderedPasses)
     // Letters that meet in the rules, in every order and neighbourhood.
     const QString alphabet = QString::fromUtf16(
         u"aeouAEOU'\u0308\u0301\u00E0\u00C0\u00E6\u00C6\u0153\u0152\u00EB\u00CB\u00F6\u00FC\u00DC"
-        u"\u00E9\u00F2\u00E3\u00FF\u0178\u0130\u00DF\u2019x ");
+        u"\u00E9\u00F2\u00E3\u00FF\u0178\u0130\u00DF\u2019\u2018\u02BC\u00AB\u201C\u2013\u2212x ");
     quint32 seed = 12345;
     for (int round = 0; round < 20000; ++round) {
         QString text;

@@ -262,39 +262,70 @@ TEST(Amounts, DigitsMatchQtRounding)
     }
 }
 
-TEST(Amounts, ReadTypedTextLeniently)
+// A typed amount is read as the user means it, or refused: never as another
+// number. NaN stands for refused.
+TEST(Amounts, ReadsATypedAmountOnlyAsItIsMeant)
 {
-    const struct { const QLocale *locale; const char *text; double value; } cases[] = {
-        {&enUS, "1,234.50", 1234.5},
-        {&enUS, "-12.5", -12.5},
-        {&enUS, " 12 ", 12},
-        {&enUS, "1'234.5", 1234.5},
-        {&enUS, "1 234.5", 1234.5},
-        {&enUS, ".5", 0.5},
-        {&enUS, "12abc", 12},
-        {&enUS, "1.2.3", 1.2},
-        {&enUS, "abc", 0},
-        {&enUS, "", 0},
-        {&deCH, "1\u2019234.50", 1234.5},
-        {&deCH, "1'234.50", 1234.5},
-        {&frFR, "1\u00A0234,50", 1234.5},
-        {&frFR, "12,5", 12.5},
-        {&deDE, "1.234,50", 1234.5},
-        {&svSE, "\u22123,00", -3},
+    const double no = std::numeric_limits<double>::quiet_NaN();
+    const QLocale c = QLocale::c();
+    const struct { const char *text; double fr; double c; double en; } cases[] = {
+        {"1.234,56", 1234.56, 1234.56, 1234.56},
+        {"1234,56", 1234.56, 1234.56, 1234.56},
+        {"1234.56", 1234.56, 1234.56, 1234.56},
+        {"1,234.56", 1234.56, 1234.56, 1234.56},
+        {"1 234,56", 1234.56, 1234.56, 1234.56},
+        {"1\u202F234,56", 1234.56, 1234.56, 1234.56},
+        {"1'234.50", 1234.5, 1234.5, 1234.5},
+        // A lone mark before three digits: the locale says which it is, or nothing does.
+        {"1.234", no, 1.234, 1.234},
+        {"1,234", 1.234, 1234, 1234},
+        {"12,5", 12.5, 12.5, 12.5},
+        {"12.", 12, 12, 12},
+        {".5", 0.5, 0.5, 0.5},
+        {"-12.5", -12.5, -12.5, -12.5},
+        {"+7", 7, 7, 7},
+        {"1.234.567", 1234567, 1234567, 1234567},
+        {"1,234,567.8", 1234567.8, 1234567.8, 1234567.8},
+        {"1234,567", 1234.567, no, no},
+        {"1,2345", 1.2345, no, no},
+        {"1,23.4", no, no, no},
+        {"1.2.3", no, no, no},
+        {"12 34", no, no, no},
+        {"12abc", no, no, no},
+        {"1..2", no, no, no},
+        {".", no, no, no},
+        {"'", no, no, no},
+        {"", 0, 0, 0},
+        {"-", 0, 0, 0},
     };
-    for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(Forms::readAmount(QString::fromUtf8(c.text), *c.locale), c.value) << c.text;
+    for (const auto &k : cases) {
+        const QString text = QString::fromUtf8(k.text);
+        for (const auto &[locale, expected] :
+             {std::pair{&frFR, k.fr}, std::pair{&c, k.c}, std::pair{&enUS, k.en}}) {
+            const std::optional<double> read = Forms::readAmount(text, *locale);
+            if (std::isnan(expected))
+                EXPECT_FALSE(read) << k.text << " " << locale->name().toStdString() << " read as " << read.value_or(0);
+            else
+                EXPECT_EQ(read, expected) << k.text << " " << locale->name().toStdString();
+        }
+    }
+    EXPECT_EQ(Forms::readAmount(QStringLiteral("1\u2019234.50"), deCH), 1234.5);
+    EXPECT_EQ(Forms::readAmount(QStringLiteral("1.234"), deDE), 1234);
+    EXPECT_EQ(Forms::readAmount(QStringLiteral("\u22123,00"), svSE), -3);
 }
 
+// What the editor writes into the field is read back as the value, in every
+// locale Qt knows.
 TEST(Amounts, ReadBackWhatIsShown)
 {
-    const double values[] = {0, 0.5, -0.01, -12.5, 100, 999999.99, -1234567.89};
-    for (const QLocale *locale : {&deCH, &enUS, &frFR, &deDE, &svSE}) {
+    const double values[] = {0, 0.5, -0.01, -12.5, 100, 1234.5, 999999.99, -1234567.89};
+    for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
         for (const double value : values) {
-            EXPECT_DOUBLE_EQ(Forms::readAmount(Forms::amountDisplay(value, *locale), *locale), value)
-                << locale->name().toStdString() << " " << value;
-            EXPECT_DOUBLE_EQ(Forms::readAmount(Forms::amountSearch(value, *locale), *locale), value)
-                << locale->name().toStdString() << " " << value;
+            for (const QString &shown : {Forms::amountDisplay(value, locale), Forms::amountSearch(value, locale)}) {
+                const std::optional<double> read = Forms::readAmount(shown, locale);
+                ASSERT_TRUE(read) << locale.name().toStdString() << " " << shown.toStdString();
+                ASSERT_DOUBLE_EQ(*read, value) << locale.name().toStdString() << " " << shown.toStdString();
+            }
         }
     }
 }

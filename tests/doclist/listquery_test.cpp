@@ -118,6 +118,41 @@ TEST_F(ListQueryTest, FullTextHitOnOnePageOfThreeListsTheRecordOnce)
     EXPECT_EQ(all.count("Garage Müller"), 1);
 }
 
+// An archive made before apostrophes were folded alike keeps the typographic
+// one in its stored texts; the typed plain one finds it, in the record's
+// search text and in its page text.
+TEST(ListQuerySearch, AnOlderArchivesGuideIsFoundWithAPlainApostrophe)
+{
+    TempArchive a;
+    ArchiveRecord guide;
+    guide.typ = "DO";
+    guide.name = "Brovik Kartovex V4.6";
+    guide.info = "Guide de l’utilisateur";
+    guide.category = "Aide";
+    guide.search = QStringLiteral("aide|brovik kartovex v4.6|guide de l’utilisateur|05.03.24|00.00|chf");
+    guide.pages = {pdfPage("Guide")};
+    guide.pages[0].text = QStringLiteral("cliquez sur l’icone d’ajout");
+    a.add(guide);
+    ArchiveRecord other;
+    other.name = "Garage";
+    other.pages = {pdfPage("Facture de l'atelier")};
+    a.add(other);
+
+    const struct { const char *typed; bool fullText; QStringList expected; } cases[] = {
+        {"guide de l'util", false, {"Brovik Kartovex V4.6"}},
+        {"GUIDE DE L’UTIL", false, {"Brovik Kartovex V4.6"}},
+        {"l'icône d'ajout", true, {"Brovik Kartovex V4.6"}},
+        {"l'icône d'ajout", false, {}},
+        {"de l’atelier", true, {"Garage"}},
+    };
+    for (const auto &c : cases) {
+        ListQuery::Input in;
+        in.searchText = QString::fromUtf8(c.typed);
+        in.fullText = c.fullText;
+        EXPECT_EQ(listed(a.db, in), c.expected) << c.typed << (c.fullText ? " (full text)" : "");
+    }
+}
+
 TEST(ListQuerySort, ClausesOfTheSettingsAndOfTheHeadings)
 {
     EXPECT_EQ(ListQuery::defaultSort(0, false), " order by SaveDate");

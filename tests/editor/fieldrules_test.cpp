@@ -187,21 +187,25 @@ TEST(FieldRules, SignKeysSetTheSignAtTheFront)
 
 TEST(FieldRules, AmountEchoShowsWhatTheSaveReads)
 {
+    // A null echo: the text is refused, and the label says so.
     const struct { const QLocale *locale; const char *typed; const char *echo; } cases[] = {
         {&enUS, "1234.5", "1,234.50"},   {&enUS, "-12.5", "-12.50"}, {&enUS, "", ".00"},
-        {&enUS, "-", ".00"},             {&enUS, "12abc", "12.00"},  {&deCH, "1'234.5", "1\u2019234.50"},
+        {&enUS, "-", ".00"},             {&enUS, "12abc", nullptr},  {&deCH, "1'234.5", "1\u2019234.50"},
         {&deCH, "-0.5", "-.50"},         {&frFR, "1234,5", "1\u202F234,50"},
-        {&frFR, "1 234,56", "1\u202F234,56"},
+        {&frFR, "1 234,56", "1\u202F234,56"}, {&frFR, "1.234,56", "1\u202F234,56"}, {&frFR, "1.234", nullptr},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(FieldRules::amountEcho(QString::fromUtf8(c.typed), *c.locale), QString::fromUtf8(c.echo)) << c.typed;
+    for (const auto &c : cases) {
+        const FieldRules::AmountEcho echo = FieldRules::amountEcho(QString::fromUtf8(c.typed), *c.locale);
+        EXPECT_EQ(echo.readable, c.echo != nullptr) << c.typed;
+        EXPECT_EQ(echo.text, c.echo ? QString::fromUtf8(c.echo) : QStringLiteral("Montant illisible")) << c.typed;
+    }
 
     // What the loader writes into the field comes back unchanged in the
     // echo and as the same amount in the save.
     for (const QLocale *locale : {&frFR, &deCH, &enUS}) {
         for (const double amount : {0.0, 0.5, -12.5, 1234.56, -987654.32}) {
             const QString shown = Forms::amountDisplay(amount, *locale);
-            EXPECT_EQ(FieldRules::amountEcho(shown, *locale), shown) << locale->name().toStdString() << " " << amount;
+            EXPECT_EQ(FieldRules::amountEcho(shown, *locale).text, shown) << locale->name().toStdString() << " " << amount;
             RecordForm form;
             form.amountText = shown;
             EXPECT_DOUBLE_EQ(RecordRules::itemRow(form, QDateTime(), *locale).amount, amount)

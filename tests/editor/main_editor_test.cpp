@@ -27,6 +27,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
+#include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
@@ -233,6 +234,91 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
     EXPECT_TRUE(QFileInfo::exists(second));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), stamp);
+}
+
+// Save stores no value other than the one the form shows: an amount that
+// reads two ways and a second date that reads as none keep the form, and the
+// message names each; once the texts are mended the record is saved as shown.
+TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
+{
+    const QLocale saved;
+    struct Restore
+    {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{saved};
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    m.dateSep = BVModule::GetDateSep();
+    m.show();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.MainPage->setValue(2);
+    addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
+    fillRequiredFields();
+    m.FieldDate2->setEditText(QStringLiteral("14.03.2025"));
+    EXPECT_FALSE(m.InvoiceDate2.isValid());
+    EXPECT_FALSE(m.DateInvoiceOK2->isVisible());
+    m.FieldAmount->setText(QStringLiteral("1,2345"));
+    EXPECT_EQ(m.LabelAmount->text(), Languages::text(QStringLiteral("Main.Cons_AmountUnread"), {}));
+    EXPECT_NE(m.FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.FieldAmount).color(QPalette::Text));
+
+    m.ButtonSave_Action();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
+    const QStringList lines = messages.at(0).text.split(u'\r');
+    ASSERT_EQ(lines.size(), 2) << messages.at(0).text.toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(Languages::Cons_Date() + QStringLiteral(" 2"))
+                && lines.at(0).contains(QStringLiteral("14.03.2025")))
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(Languages::Cons_Amount()) && lines.at(1).contains(QStringLiteral("1,2345")))
+        << lines.at(1).toStdString();
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_EQ(m.ListScan->topLevelItemCount(), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
+    // The first field named takes the keyboard focus.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.FieldDate2->isAncestorOf(QApplication::focusWidget()); }));
+
+    messages.clear();
+    m.FieldDate2->setEditText(QStringLiteral("3/14/2025"));
+    EXPECT_TRUE(m.DateInvoiceOK2->isVisible());
+    m.FieldAmount->setText(QStringLiteral("1234,56"));
+    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral("1,234.56"));
+    EXPECT_EQ(m.FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.FieldAmount).color(QPalette::Text));
+    m.ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(text(QStringLiteral("SELECT Amount FROM Item")), QStringLiteral("1234.56"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ItemDate2 FROM Item")), QStringLiteral("2025-03-14"));
+}
+
+// The folder pop-up lists the folders as the navigation does, by name, and
+// a new record starts in the invoices when no folder is chosen, not in
+// the user's folder whose code comes first.
+TEST_F(EditorWindow, TypePopupFollowsTheNavigationAndStartsInTheInvoices)
+{
+    ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
+                                                             {QStringLiteral("Name"), QStringLiteral("Assurances")},
+                                                             {QStringLiteral("Typ"), QStringLiteral("01")},
+                                                             {QStringLiteral("Option"), 0},
+                                                             {QStringLiteral("Total"), false},
+                                                             {QStringLiteral("Color"), 80}}));
+    ASSERT_TRUE(m.db->Commit());
+    m.SubDBReadBook();
+    m.SubPopupType();
+
+    QStringList shown;
+    for (int i = 0; i < m.PopupType->count(); ++i) {
+        if (!m.PopupType->itemData(i).toString().isEmpty())
+            shown << m.PopupType->itemText(i);
+    }
+    QStringList navigation;
+    for (const QString &code : m.BookOrder)
+        navigation << m.Var_Book.value(code);
+    navigation << Languages::Cons_AddFolder();
+    EXPECT_EQ(shown, navigation);
+    EXPECT_EQ(shown.first(), QStringLiteral("Assurances"));
+    EXPECT_EQ(m.PopupType->currentData().toString(), QStringLiteral("SelFolder|IN"));
+    EXPECT_EQ(m.DocType, QStringLiteral("IN"));
 }
 
 TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)

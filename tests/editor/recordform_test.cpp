@@ -148,6 +148,65 @@ TEST(RecordForm, RowAndSearchTextFollowTheFormRules)
     }
 }
 
+// A text the save would store as another value than the one shown (a
+// second date dropped, an amount misread) holds the save.
+TEST(RecordForm, UnreadFieldsNameEachTextASaveWouldNotStoreAsShown)
+{
+    using K = RecordRules::UnreadField;
+    const QLocale fr(QLocale::French, QLocale::France);
+    const struct
+    {
+        const char *name;
+        const QLocale *locale;
+        std::function<void(RecordForm &)> change;
+        QVector<K::Kind> unread;
+    } cases[] = {
+        {"complete", &kUS, [](RecordForm &) {}, {}},
+        {"a second date read", &kUS,
+         [](RecordForm &f) {
+             f.date2Text = QStringLiteral("3/14/25");
+             f.invoiceDate2 = QDate(2025, 3, 14);
+         },
+         {}},
+        {"a second date typed the other way round", &kUS,
+         [](RecordForm &f) { f.date2Text = QStringLiteral("14.03.2025"); }, {K::Date2}},
+        {"an ambiguous amount", &fr, [](RecordForm &f) { f.amountText = QStringLiteral("1.234"); }, {K::Amount}},
+        {"an amount with a comma", &kUS, [](RecordForm &f) { f.amountText = QStringLiteral("1234,56"); }, {}},
+        {"an expiry date that is no date", &kUS,
+         [](RecordForm &f) {
+             f.contractState = 4;
+             f.contractDateText = QStringLiteral("31/12/2025");
+         },
+         {K::ContractDate}},
+        {"a contract date left over from a dated state", &kUS,
+         [](RecordForm &f) {
+             f.contractState = 1;
+             f.contractDateText = QStringLiteral("x");
+         },
+         {}},
+        {"all three, in form order", &kUS,
+         [](RecordForm &f) {
+             f.date2Text = QStringLiteral("31.12.2025");
+             f.amountText = QStringLiteral("12abc");
+             f.contractState = 4;
+             f.contractDateText = QStringLiteral("x");
+         },
+         {K::Date2, K::Amount, K::ContractDate}},
+    };
+    for (const auto &c : cases) {
+        RecordForm form = completeForm();
+        c.change(form);
+        QVector<K::Kind> kinds;
+        for (const RecordRules::UnreadField &field : RecordRules::unreadFields(form, *c.locale))
+            kinds.append(field.kind);
+        EXPECT_EQ(kinds, c.unread) << c.name;
+    }
+    RecordForm form = completeForm();
+    form.amountText = QStringLiteral("1.234");
+    ASSERT_EQ(RecordRules::unreadFields(form, fr).size(), 1);
+    EXPECT_EQ(RecordRules::unreadFields(form, fr).first().text, QStringLiteral("1.234"));
+}
+
 TEST(RecordForm, StoredNamesKeepTheirLettersAndBlanks)
 {
     RecordForm form = completeForm();
@@ -199,18 +258,22 @@ TEST(RecordForm, WarrantyLabelReadsMonthsOrWholeYears)
 
 TEST(RecordForm, FolderPopupKeepsItsFolderByCode)
 {
-    const QMap<QString, QString> book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
-                                         {QStringLiteral("RE"), QStringLiteral("Quittances renamed")},
-                                         {QStringLiteral("07"), QStringLiteral("Voiture")}};
-    const QVector<FolderPopup::Row> rows = FolderPopup::rows(book, QStringLiteral("Ajouter un nouveau dossier"));
-    ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows.at(3).text, QStringLiteral("-"));
-    EXPECT_TRUE(rows.at(3).tag.isEmpty());
-    EXPECT_EQ(rows.at(4).tag, QStringLiteral("AddNew"));
+    // In the order given (by name), not by code: "07" and "DO" sort before "IN".
+    const QVector<FolderPopup::Folder> folders = {{QStringLiteral("DO"), QStringLiteral("Documents")},
+                                                  {QStringLiteral("IN"), QStringLiteral("Factures")},
+                                                  {QStringLiteral("RE"), QStringLiteral("Quittances renamed")},
+                                                  {QStringLiteral("07"), QStringLiteral("Voiture")}};
+    const QVector<FolderPopup::Row> rows = FolderPopup::rows(folders, QStringLiteral("Ajouter un nouveau dossier"));
+    ASSERT_EQ(rows.size(), 6);
+    QStringList tags;
+    for (const FolderPopup::Row &row : rows)
+        tags.append(row.tag);
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("SelFolder|DO"), QStringLiteral("SelFolder|IN"),
+                                 QStringLiteral("SelFolder|RE"), QStringLiteral("SelFolder|07"), QString(),
+                                 QStringLiteral("AddNew")}));
+    EXPECT_EQ(rows.at(3).text, QStringLiteral("Voiture"));
+    EXPECT_EQ(rows.at(4).text, QStringLiteral("-"));
 
-    const int re = int(std::find_if(rows.begin(), rows.end(),
-                                    [](const FolderPopup::Row &r) { return r.tag == QLatin1String("SelFolder|RE"); })
-                       - rows.begin());
     struct Case
     {
         const char *name;
@@ -218,16 +281,21 @@ TEST(RecordForm, FolderPopupKeepsItsFolderByCode)
         QString navigation;
         int row;
     };
+    // A new record starts in the invoices when nothing else chooses, not in
+    // whatever folder comes first.
     const Case cases[] = {
-        {"the shown folder under its new name", QStringLiteral("RE"), QStringLiteral("IN"), re},
-        {"nothing remembered: the active navigation folder", QString(), QStringLiteral("re"), re},
-        {"a deleted folder falls back to the first row", QStringLiteral("05"), QStringLiteral("RE"), 0},
-        {"all data matches no folder", QString(), QStringLiteral("DB"), 0},
-        {"no code at all", QString(), QString(), 0},
+        {"the shown folder under its new name", QStringLiteral("RE"), QStringLiteral("IN"), 2},
+        {"nothing remembered: the active navigation folder", QString(), QStringLiteral("re"), 2},
+        {"a deleted folder: the invoices", QStringLiteral("05"), QStringLiteral("RE"), 1},
+        {"all data matches no folder: the invoices", QString(), QStringLiteral("DB"), 1},
+        {"no code at all: the invoices", QString(), QString(), 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FolderPopup::selection(rows, c.remembered, c.navigation), c.row) << c.name;
 
+    const QVector<FolderPopup::Row> withoutInvoices =
+        FolderPopup::rows({{QStringLiteral("07"), QStringLiteral("Voiture")}}, QStringLiteral("x"));
+    EXPECT_EQ(FolderPopup::selection(withoutInvoices, QString(), QString()), 0);
     const QVector<FolderPopup::Row> none = FolderPopup::rows({}, QStringLiteral("x"));
     ASSERT_EQ(none.size(), 2);
     EXPECT_EQ(FolderPopup::selection(none, QString(), QStringLiteral("IN")), 0);

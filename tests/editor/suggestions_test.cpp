@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "archive/database.h"
+#include "archive/firstrecord.h"
 #include "archive/schema.h"
 #include "editor/suggestions.h"
 #include "editor/supplier.h"
@@ -216,6 +217,33 @@ TEST_F(Candidates, DetectionOverTheArchive)
     EXPECT_TRUE(found.names.isEmpty());
     EXPECT_EQ(found.wordSearches, 3);
     EXPECT_TRUE(Supplier::detect(db, QString(), clean).names.isEmpty());
+}
+
+// A new archive holds the user guide's record: its long page of common
+// words would match any document, but the guide is never a company.
+TEST_F(Candidates, TheUserGuideIsNeverOfferedAsACompany)
+{
+    const auto clean = [](const QString &t) { return DocFiles::clearOCR(t); };
+    FirstRecord::Page guide;
+    guide.typ = QStringLiteral("application/pdf");
+    guide.fileName = QStringLiteral("UserGuide.pdf");
+    guide.text = QStringLiteral("guide de lutilisateur cliquez document fichier archive enregistrer facture montant "
+                                "brovik kartovex v4.6 dossier categorie");
+    ASSERT_TRUE(FirstRecord::write(db, QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QStringLiteral("4.6"), guide,
+                                   QLocale(QLocale::French, QLocale::France), QStringLiteral("fr"))
+                    .ok);
+    const QString unrelated = QStringLiteral("facture numero document fichier archive montant total brovik kartovex v4.6");
+    EXPECT_TRUE(Supplier::detect(db, unrelated, clean).names.isEmpty());
+
+    // A company of the archive is still found by the same words, alone.
+    const qint64 garage = add({"Garage du Lac"});
+    page(garage, QStringLiteral("facture document fichier archive montant total"));
+    EXPECT_EQ(Supplier::detect(db, unrelated, clean).names, (QStringList{"Garage du Lac"}));
+
+    for (const char *name : {"Brovik Kartovex V4.6", "Brovik Kartovex V12.0", "Brovik Kartovex V."})
+        EXPECT_TRUE(FirstRecord::isGuideName(QString::fromUtf8(name))) << name;
+    for (const char *name : {"Brovik Kartovex", "Brovik Kartovex V4", "Brovik Kartovex V4.6 SA", "Garage"})
+        EXPECT_FALSE(FirstRecord::isGuideName(QString::fromUtf8(name))) << name;
 }
 
 } // namespace

@@ -70,7 +70,8 @@ TEST(NavCounts, SearchWildcardsActAsInTheList)
     NavFixture::Archive a;
     const QVector<NavCounts::Target> all = {{allData()}};
     EXPECT_EQ(NavCounts::count(*a.db, all, {true, false, "ac_e"})[0], 2);
-    EXPECT_EQ(NavCounts::count(*a.db, all, {true, false, "o'"})[0], 0);
+    // The typed text is folded as the list folds it: "O'Br" finds "obrien".
+    EXPECT_EQ(NavCounts::count(*a.db, all, {true, false, "O'Br"})[0], 1);
 }
 
 TEST(NavCounts, AFailingRowLosesOnlyItsOwnCount)
