@@ -2,11 +2,9 @@
 // backup, restore and the toolbar's database menu.
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QUrl>
 
 #include "app/app.h"
 #include "archive/archivenames.h"
@@ -19,6 +17,7 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
 
@@ -173,7 +172,7 @@ void Main::ButtonDBOption_Action(MenuButton *)
         return;
     const QString tag = chosen->data().toString();
     if (tag == QLatin1String("Show")) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(App::DBPath));
+        Desktop::openFolder(App::DBPath);
         return;
     }
     // The index worker writes through the open connection: the archive is
