@@ -128,7 +128,7 @@
     X(NewFolder, "Nouveau dossier") \
     X(NO, "Non") \
     X(NoApplication, "Aucune application n'a pu ouvrir « $$ ».") \
-    X(NoApplicationInfo, "Aucune application de ce système ne prend en charge ce type de fichier ou d'adresse, ou elle n'a pas pu démarrer. Installez-en une ou choisissez-en une dans les réglages de votre bureau.") \
+    X(NoApplicationInfo, "Aucune application de ce système ne prend cette demande en charge, ou elle n'a pas pu démarrer. Installez-en une ou choisissez-en une dans les réglages de votre bureau.") \
     X(NoDelFolder, "Supprimer un dossier non vide?") \
     X(NoDelFolderMsg, "Le dossier doit être vide avant de pouvoir le supprimer. Vous devez déplacer tous les documents dans un autre dossier (ou les effacer) pour supprimer ce dossier.") \
     X(NoMailApplication, "Aucune application de messagerie n'a pu préparer le message.") \

@@ -2,49 +2,41 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QHash>
-#include <QKeyEvent>
+#include <QEvent>
+#include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 namespace WindowKeys {
 
 namespace {
 
-class Watch;
-Watch *g_watch = nullptr;
+const char *const kCloseKey = "WindowKeys.close";
 
+QShortcut *closeKey(QWidget *window, const QKeySequence &keys, const std::function<bool()> &mayClose)
+{
+    auto *shortcut = new QShortcut(keys, window);
+    shortcut->setObjectName(QLatin1String(kCloseKey));
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, [window, mayClose] {
+        if (!mayClose || mayClose())
+            window->close();
+    });
+    return shortcut;
+}
+
+// Gives each modal dialog its Ctrl+W when it first shows.
 class Watch : public QObject
 {
-public:
-    ~Watch() override { g_watch = nullptr; }
-
-    QHash<const QObject *, std::function<bool()>> windows;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // The window is the key's last stop: it gets there only when every
-        // control on the way left it alone.
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (event->type() != QEvent::Show)
             return false;
-        auto *window = static_cast<QWidget *>(watched);
-        if (!window->isWindow())
-            return false;
-        const QKeyCombination keys = static_cast<QKeyEvent *>(event)->keyCombination();
-        const bool closeKey = keys == QKeyCombination(Qt::ControlModifier, Qt::Key_W);
-        const bool escape = keys == QKeyCombination(Qt::NoModifier, Qt::Key_Escape);
-        if (!closeKey && !escape)
-            return false;
-        const auto own = windows.constFind(window);
-        if (own != windows.cend()) {
-            if (!*own || (*own)())
-                window->close();
-            return true;
-        }
-        if (closeKey && qobject_cast<QDialog *>(window) && window->isModal()) {
-            window->close();
-            return true;
-        }
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isModal() && !dialog->findChild<QShortcut *>(QLatin1String(kCloseKey),
+                                                                          Qt::FindDirectChildrenOnly))
+            closeKey(dialog, QKeySequence(Qt::ControlModifier | Qt::Key_W), {});
         return false;
     }
 };
@@ -53,23 +45,20 @@ protected:
 
 void install()
 {
-    if (g_watch || !qApp)
+    static QPointer<Watch> watch;
+    if (watch || !qApp)
         return;
-    g_watch = new Watch;
-    g_watch->setParent(qApp);
-    qApp->installEventFilter(g_watch);
+    watch = new Watch;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
 }
 
 void closeWith(QWidget *window, std::function<bool()> mayClose)
 {
-    install();
-    if (!window || !g_watch)
+    if (!window)
         return;
-    g_watch->windows.insert(window, std::move(mayClose));
-    QObject::connect(window, &QObject::destroyed, g_watch, [window] {
-        if (g_watch)
-            g_watch->windows.remove(window);
-    });
+    closeKey(window, QKeySequence(Qt::Key_Escape), mayClose);
+    closeKey(window, QKeySequence(Qt::ControlModifier | Qt::Key_W), mayClose);
 }
 
 } // namespace WindowKeys

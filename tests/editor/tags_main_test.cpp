@@ -265,6 +265,9 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
         m.SubOpenWinTags();
         WinTags *window = WinTags::instance();
         ASSERT_TRUE(window);
+        // In front, as a click on it puts it.
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
         window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
         EXPECT_EQ(WinTags::instance(), window) << "kept while a check waits";
@@ -274,6 +277,20 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
         EXPECT_EQ(WinTags::instance(), nullptr);
         EXPECT_FALSE(BVModule::WinTagsOpen);
     }
+
+    // Escape in a name being typed ends the typing, not the window.
+    m.SubOpenWinTags();
+    WinTags *window = WinTags::instance();
+    ASSERT_TRUE(window);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
+    const int rows = window->rowCount();
+    window->ButtonAdd_Action();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(WinTags::instance(), window);
+    EXPECT_EQ(window->rowCount(), rows);
 }
 
 // Reached with Tab, the list of tags shows no focus frame in a cell.

@@ -14,6 +14,7 @@
 #include "search/bvsearchfield.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -184,6 +185,8 @@ TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
             k.m.SubOpenWinPrefs();
         ASSERT_TRUE(WinPrefs::openWindow());
         KeysMain::activate(WinPrefs::openWindow());
+        // A pop-up menu takes typed letters as a search, not these keys.
+        WinPrefs::openWindow()->PopupListSort->setFocus();
         KeysMain::type(keys);
         EXPECT_EQ(WinPrefs::openWindow(), nullptr);
     }
