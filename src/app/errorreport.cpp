@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -16,6 +15,7 @@
 #include <typeinfo>
 
 #include "app/forms.h"
+#include "platform/desktop.h"
 
 namespace ErrorReport {
 
@@ -166,7 +166,7 @@ void openLink(const QUrl &link)
         g_open(link);
         return;
     }
-    QDesktopServices::openUrl(link);
+    Desktop::openAddress(link);
 }
 
 } // namespace ErrorReport

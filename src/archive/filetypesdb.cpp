@@ -1,11 +1,15 @@
 #include "archive/filetypesdb.h"
 
-QString ArchiveFileType::filter() const
+#include "kit/languages.h"
+
+QString ArchiveFileType::name(const QString &lang) const { return Languages::Cons_ArchiveFileType(lang); }
+
+QString ArchiveFileType::filter(const QString &lang) const
 {
     QStringList patterns;
     for (const QString &extension : extensions)
         patterns.append(QStringLiteral("*.") + extension);
-    return name + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    return name(lang) + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
 bool ArchiveFileType::matches(const QString &fileName) const
@@ -23,7 +27,7 @@ void Initialize() { kartovexdb(); }
 const ArchiveFileType &kartovexdb()
 {
     // Made at the first call, so it serves before any other object exists.
-    static const ArchiveFileType type{QStringLiteral("Brovik Kartovex database"), {QStringLiteral("kartovexdb")}};
+    static const ArchiveFileType type{{QStringLiteral("kartovexdb")}};
     return type;
 }
 

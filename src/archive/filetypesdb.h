@@ -7,11 +7,13 @@
 // registered with the desktop: the type only describes files to the dialogs.
 struct ArchiveFileType
 {
-    QString name;
     QStringList extensions; // without the dot
 
-    // The dialog filter: "Brovik Kartovex database (*.kartovexdb)".
-    QString filter() const;
+    // The type's name in the interface language (empty: the current one):
+    //   "Base de données Brovik Kartovex" (fr), "Brovik Kartovex database" (en)
+    QString name(const QString &lang = {}) const;
+    // The dialog filter: "Base de données Brovik Kartovex (*.kartovexdb)".
+    QString filter(const QString &lang = {}) const;
     // Whether a file name carries one of the extensions at its end, in any
     // letter case: "a.kartovexdb" -> true, "a.old", "a.pdf" -> false.
     bool matches(const QString &fileName) const;

@@ -2,11 +2,9 @@
 // backup, restore and the toolbar's database menu.
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QUrl>
 
 #include "app/app.h"
 #include "archive/archivecheck.h"
@@ -20,6 +18,7 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
 
@@ -262,7 +261,7 @@ void Main::ButtonDBOption_Action(MenuButton *)
         return;
     const QString tag = chosen->data().toString();
     if (tag == QLatin1String("Show")) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(App::DBPath));
+        Desktop::openFolder(App::DBPath);
         return;
     }
     // The index worker writes through the open connection: the archive is

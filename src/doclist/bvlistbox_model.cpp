@@ -327,6 +327,10 @@ bool BVListModel::keyDown(const QString &key, bool shift, bool command)
         scrollKey(code);
         return true;
     }
+    // A character with Ctrl held is a shortcut no menu item took (its item
+    // is disabled): never a letter typed into the search.
+    if (command && code > 32)
+        return false;
     return m_sink->KeyDown(key);
 }
 

@@ -154,7 +154,8 @@ public:
     void mouseUp(qint64 x, qint64 y, bool shift, bool command);
 
     // --- keys, as one-character texts (28..31 arrows, 3/13 Enter/Return,
-    // 9 Tab, 1 Home, 4 End, 11 Page Up, 12 Page Down)
+    // 9 Tab, 1 Home, 4 End, 11 Page Up, 12 Page Down); with command held a
+    // character other than "a" and "d" is nobody's: false, the host not asked
     bool keyDown(const QString &key, bool shift, bool command);
 
     // --- header

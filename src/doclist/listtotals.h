@@ -24,7 +24,7 @@ struct Line
 // currency shown: the default one when the sums hold it, else the only one,
 // else (one row selected) that row's own amount and currency, else the
 // default currency with 0.
-//   no selection, 3 rows, {USD: 12}, default EUR -> "Trouvé Trouvé 3 entrées pour un total de 12,00 USD"
+//   no selection, 3 rows, {USD: 12}, default EUR -> "Trouvé 3 entrées pour un total de 12,00 USD"
 Line line(qint64 selCount, qint64 listCount, const QMap<QString, double> &listed,
           const QMap<QString, double> &selected, const QString &defaultCurrency,
           const std::optional<std::pair<double, QString>> &firstSelected, const QLocale &locale = QLocale());

@@ -566,7 +566,7 @@ void Main::SubDBReadLabel()
     NavList *navigation = navigationList();
     const int categories = navigation->findRow(NavRows::CellCode, QStringLiteral("CAT"));
     if (categories != -1)
-        navigation->setCell(categories, NavRows::CellCaption, Var_Category);
+        navigation->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(Var_Category));
 }
 
 void Main::SubDBSaveLabel()

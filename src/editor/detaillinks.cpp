@@ -1,12 +1,13 @@
 #include "editor/detaillinks.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+
+#include "platform/desktop.h"
 
 namespace DetailLinks {
 
@@ -70,7 +71,7 @@ protected:
         const int column = at.position() - block.position();
         for (const Found &f : find(block.text())) {
             if (column >= f.start && column <= f.start + f.length) {
-                QDesktopServices::openUrl(f.url);
+                Desktop::openAddress(f.url);
                 return true;
             }
         }

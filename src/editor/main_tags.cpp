@@ -167,7 +167,8 @@ void Main::SubDBTagRename(const QString &newTagName, const QString &oldTagName)
 
 void Main::SubDeleteTAG(const QString &tagName)
 {
-    if (BVMsg::Delete(Languages::Cons_ConfirmDelTAG(), Languages::Cons_ConfirmDelTAGMsg()) != QLatin1String("yes"))
+    const QString question = Languages::fillFirst(Languages::Cons_ConfirmDelTAG(), u"$$", tagName);
+    if (BVMsg::Delete(question, Languages::Cons_ConfirmDelTAGMsg()) != QLatin1String("yes"))
         return;
     if (!db->Connect())
         return;

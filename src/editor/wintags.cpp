@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "app/bvmodule.h"
@@ -21,6 +22,7 @@
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
+#include "kit/windowkeys.h"
 #include "mainwindow/main.h"
 #include "platform/beep.h"
 
@@ -30,6 +32,21 @@ QPointer<WinTags> s_instance;
 
 const QColor kBackground(209, 215, 226);
 constexpr int kStateRole = Qt::UserRole;
+
+// Rows are checked by a click and never selected: a focus frame on a cell
+// would only be an empty box beside a tag.
+class NoFocusFrame : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
 
 // The tag icon at half its pixel size, as every interface picture is drawn.
 QPixmap tagIcon(bool checked)
@@ -96,6 +113,7 @@ WinTags::WinTags(Main &main)
     palette.setColor(QPalette::AlternateBase, kBackground);
     ListTags->setPalette(palette);
     ListTags->viewport()->installEventFilter(this);
+    ListTags->setItemDelegate(new NoFocusFrame(ListTags));
     connect(ListTags->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         const int row = m_editedRow;
         m_editedRow = -1;
@@ -111,6 +129,23 @@ WinTags::WinTags(Main &main)
     ButtonApply->setAutoDefault(false);
     connect(ButtonAdd, &QPushButton::clicked, this, &WinTags::ButtonAdd_Action);
     connect(ButtonApply, &QPushButton::clicked, this, &WinTags::ButtonApply_Action);
+    // Checks not applied yet would be lost: the keys then leave the window open.
+    WindowKeys::closeWith(this, [this] {
+        if (!holdsChanges())
+            return true;
+        Beep::sound();
+        return false;
+    });
+}
+
+bool WinTags::holdsChanges() const
+{
+    if (rowCount() != m_shownChecks.size())
+        return true;
+    for (int row = 0; row < rowCount(); ++row)
+        if (rowChecked(row) != m_shownChecks.at(row))
+            return true;
+    return false;
 }
 
 int WinTags::rowCount() const { return ListTags->topLevelItemCount(); }
@@ -146,6 +181,7 @@ QTreeWidgetItem *WinTags::addRow(const QString &name, bool checked)
 void WinTags::SubRefresh()
 {
     ListTags->clear();
+    m_shownChecks.clear();
     if (!m.db->Connect())
         return;
     QVector<qint64> ids;
@@ -164,6 +200,7 @@ void WinTags::SubRefresh()
         TagRuns::checkStates(keys, TagRuns::carriedNames(*m.db, ids, &m.editorState->tagWindowLoaded));
     for (int i = 0; i < keys.size(); ++i)
         addRow(keys.at(i), states.at(i));
+    m_shownChecks = states;
     ButtonAdd->setEnabled(true);
     ButtonApply->setEnabled(true);
 }

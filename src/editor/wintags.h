@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class Main;
@@ -16,6 +17,8 @@ class QTreeWidgetItem;
 // checked tags. Nothing is written before Apply; any refresh (a change of
 // the selection, a reload of the list) drops the pending checks and rows.
 // One instance, made on first use and made anew after it was closed.
+// Escape and Ctrl+W close it like its close button, but not while it holds
+// checks or rows not applied yet.
 class WinTags : public QWidget
 {
     Q_OBJECT
@@ -58,7 +61,10 @@ private:
     explicit WinTags(Main &main);
     QTreeWidgetItem *addRow(const QString &name, bool checked);
     void setChecked(QTreeWidgetItem *item, bool checked);
+    // Rows added or checks changed since the last refresh.
+    bool holdsChanges() const;
 
     Main &m;
     int m_editedRow = -1;
+    QVector<bool> m_shownChecks; // the checks as the last refresh showed them
 };

@@ -6,8 +6,6 @@
 #include "kit/languages.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
@@ -80,13 +78,6 @@ private:
     Dialog *m_dialog;
 };
 
-QString applicationTitle()
-{
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
 } // namespace
 
 Dialog::Dialog(QWidget *parent)
@@ -95,7 +86,9 @@ Dialog::Dialog(QWidget *parent)
     setMinimumSize(kWidth, kMinHeight);
     setMaximumSize(32000, 32000);
     resize(kWidth, kMinHeight);
-    setWindowTitle(applicationTitle());
+    // The application's name as its main window shows it, never the
+    // program file's ("kartovex").
+    setWindowTitle(QStringLiteral("Brovik Kartovex"));
 
     ButtonNo = new QPushButton(Languages::Cons_NO(), this);
     ButtonYes = new QPushButton(Languages::Cons_Yes(), this);

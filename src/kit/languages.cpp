@@ -14,7 +14,7 @@
 // exactly as the interface shows it (typographic apostrophes, ellipses,
 // carriage returns, and the wording kept as it always was).
 #define KARTOVEX_LANGUAGES_TEXTS(X) \
-    X(About, "A propos de Brovik Kartovex") \
+    X(About, "À propos de Brovik Kartovex") \
     X(Action, "Action") \
     X(ActualMonth, "Mois en cours") \
     X(ActualYear, "Année en cours") \
@@ -28,10 +28,12 @@
     X(AllTime, "Toutes les dates") \
     X(Amount, "Montant") \
     X(Apply, "Appliquer") \
+    X(ArchiveFileType, "Base de données Brovik Kartovex") \
     X(AutoResizing, "Redimensionnement automatique") \
     X(Backup, "Sauvegarder la base de données...") \
     X(BackupError, "Une erreur s'est produite lors de la sauvegarde!") \
     X(BackupOK, "La sauvegarde de la base de données a été effectuée avec succès.") \
+    X(Bytes, "octets") \
     X(Cancel, "Annuler") \
     X(CancelAdd, "Les modifications n'ont pas été enregistrées.") \
     X(CancelAddMsg, "Souhaitez-vous enregistrer ces données?") \
@@ -47,7 +49,7 @@
     X(ConfirmDelFolder, "Voulez-vous réellement supprimer ce dossier?") \
     X(ConfirmDelFolderMsg, "Ce dossier est vide et sera immédiatement supprimé. Vous pouvez recréer un nouveau dossier à tout moment.") \
     X(ConfirmDelFromTrash, "Voulez-vous réellement supprimer ce fichier de la corbeille?") \
-    X(ConfirmDelTAG, "Voulez-vous réellement supprimer ce TAG?") \
+    X(ConfirmDelTAG, "Voulez-vous réellement supprimer le tag « $$ » ?") \
     X(ConfirmDelTAGMsg, "Ce TAG sera supprimé de tous les documents!") \
     X(ConfirmDelText, "Le fichier sera déplacé dans la corbeille.") \
     X(ConfirmDelTextAll, "Les fichiers seront déplacés dans la corbeille.") \
@@ -97,7 +99,8 @@
     X(File, "Fichier") \
     X(Folder, "Dossier") \
     X(Found, "Trouvé $$ entrée pour un total de") \
-    X(Founds, "Trouvé Trouvé $$ entrées pour un total de") \
+    X(Founds, "Trouvé $$ entrées pour un total de") \
+    X(GB, "Go") \
     X(Grayscale, "Niveaux de gris") \
     X(Group, "Regrouper les documents sélectionnés dans 1 enregistrement") \
     X(Help, "Aide") \
@@ -111,10 +114,12 @@
     X(IsNoWarranty, "Fin de la garantie") \
     X(IsWarranties, "Garanties") \
     X(IsWarranty, "Garantie") \
+    X(KB, "Ko") \
     X(Lang, "FR") \
     X(LastChange, "Dernière modification") \
     X(LastMonth, "Dernier mois") \
     X(Location, "Emplacement") \
+    X(MB, "Mo") \
     X(MailError, "Assurez-vous que le client de messagerie sélectionné dans les préférences est installé sur votre système.") \
     X(ManualResizing, "Redimensionnement manuel") \
     X(Month, "mois") \
@@ -123,8 +128,11 @@
     X(NameError, "ATTENTION: ce nom est déjà attribué !") \
     X(NewFolder, "Nouveau dossier") \
     X(NO, "Non") \
+    X(NoApplication, "Aucune application n'a pu ouvrir « $$ ».") \
+    X(NoApplicationInfo, "Aucune application de ce système ne prend cette demande en charge, ou elle n'a pas pu démarrer. Installez-en une ou choisissez-en une dans les réglages de votre bureau.") \
     X(NoDelFolder, "Supprimer un dossier non vide?") \
     X(NoDelFolderMsg, "Le dossier doit être vide avant de pouvoir le supprimer. Vous devez déplacer tous les documents dans un autre dossier (ou les effacer) pour supprimer ce dossier.") \
+    X(NoMailApplication, "Aucune application de messagerie n'a pu préparer le message.") \
     X(None, "Aucun") \
     X(Ongoing, "En cours") \
     X(OngoingUntil, "En cours jusqu'au") \
@@ -161,7 +169,7 @@
     X(SaveInfo, "Veuillez compléter tous les champs") \
     X(Search, "Recherche") \
     X(SearchAll, "Recherche sur tout le contenu du document") \
-    X(SearchAlsoFindIn, "Egalement trouvé dans") \
+    X(SearchAlsoFindIn, "Également trouvé dans") \
     X(SearchMetaData, "Recherche dans les métadonnées du document") \
     X(Select, "Sélectionner") \
     X(SelectAll, "Tout sélectionner") \
@@ -297,6 +305,22 @@ QString totalsCaption(qint64 selectedRows, qint64 listRows, const QString &lang)
     }
     const QString caption = listRows < 2 ? Cons_Found(lang) : Cons_Founds(lang);
     return fillFirst(caption, u"$$", QString::number(listRows));
+}
+
+QString fileSize(qint64 bytes, const QLocale &locale, const QString &lang)
+{
+    if (bytes < 1000)
+        return QString::number(bytes) + u' ' + Cons_Bytes(lang);
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto scaled = [&](double unit, const QString &name) {
+        return plain.toString(double(bytes) / unit, 'f', 1) + u' ' + name;
+    };
+    if (bytes < 1000000)
+        return scaled(1e3, Cons_KB(lang));
+    if (bytes < 1000000000)
+        return scaled(1e6, Cons_MB(lang));
+    return scaled(1e9, Cons_GB(lang));
 }
 
 QString totalLine(const QString &currencyCode, const QString &lang)

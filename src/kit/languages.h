@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -43,8 +44,16 @@ QString fillEvery(const QString &text, QStringView placeholder, const QString &v
 // Status-bar totals caption, before the amount and the currency:
 //   selected > 1: Cons_Selecteds, selected == 1: Cons_Selected (count = selected);
 //   no selection: Cons_Found when rows < 2, else Cons_Founds (count = rows).
-//   totalsCaption(0, 2) => "Trouvé Trouvé 2 entrées pour un total de"
+//   totalsCaption(0, 2) => "Trouvé 2 entrées pour un total de"
 QString totalsCaption(qint64 selectedRows, qint64 listRows, const QString &lang = {});
+
+// The size of a file in decimal units of the interface language, one
+// decimal in the locale's form, no grouping, the unit chosen before
+// rounding:
+//   999 -> "999 octets"   1000 -> "1.0 Ko"   999999 -> "1000.0 Ko"
+//   1536000 -> "1.5 Mo"   2500000000 -> "2.5 Go"   (C locale, French)
+//   1000 -> "1,0 Ko" (fr_FR)   1500 -> "1.5 KB" (English)
+QString fileSize(qint64 bytes, const QLocale &locale, const QString &lang = {});
 
 // One line of the currency pop-over: Cons_TotalUSD with its "USD" replaced
 // by the code, then " :".   totalLine("EUR") => "Total en EUR :"
@@ -75,10 +84,12 @@ QString Cons_AllData(const QString &lang = {});
 QString Cons_AllTime(const QString &lang = {});
 QString Cons_Amount(const QString &lang = {});
 QString Cons_Apply(const QString &lang = {});
+QString Cons_ArchiveFileType(const QString &lang = {});
 QString Cons_AutoResizing(const QString &lang = {});
 QString Cons_Backup(const QString &lang = {});
 QString Cons_BackupError(const QString &lang = {});
 QString Cons_BackupOK(const QString &lang = {});
+QString Cons_Bytes(const QString &lang = {});
 QString Cons_Cancel(const QString &lang = {});
 QString Cons_CancelAdd(const QString &lang = {});
 QString Cons_CancelAddMsg(const QString &lang = {});
@@ -145,6 +156,7 @@ QString Cons_File(const QString &lang = {});
 QString Cons_Folder(const QString &lang = {});
 QString Cons_Found(const QString &lang = {});
 QString Cons_Founds(const QString &lang = {});
+QString Cons_GB(const QString &lang = {});
 QString Cons_Grayscale(const QString &lang = {});
 QString Cons_Group(const QString &lang = {});
 QString Cons_Help(const QString &lang = {});
@@ -158,10 +170,12 @@ QString Cons_IsInWarranty(const QString &lang = {});
 QString Cons_IsNoWarranty(const QString &lang = {});
 QString Cons_IsWarranties(const QString &lang = {});
 QString Cons_IsWarranty(const QString &lang = {});
+QString Cons_KB(const QString &lang = {});
 QString Cons_Lang(const QString &lang = {});
 QString Cons_LastChange(const QString &lang = {});
 QString Cons_LastMonth(const QString &lang = {});
 QString Cons_Location(const QString &lang = {});
+QString Cons_MB(const QString &lang = {});
 QString Cons_MailError(const QString &lang = {});
 QString Cons_ManualResizing(const QString &lang = {});
 QString Cons_Month(const QString &lang = {});
@@ -170,8 +184,11 @@ QString Cons_Name(const QString &lang = {});
 QString Cons_NameError(const QString &lang = {});
 QString Cons_NewFolder(const QString &lang = {});
 QString Cons_NO(const QString &lang = {});
+QString Cons_NoApplication(const QString &lang = {});
+QString Cons_NoApplicationInfo(const QString &lang = {});
 QString Cons_NoDelFolder(const QString &lang = {});
 QString Cons_NoDelFolderMsg(const QString &lang = {});
+QString Cons_NoMailApplication(const QString &lang = {});
 QString Cons_None(const QString &lang = {});
 QString Cons_Ongoing(const QString &lang = {});
 QString Cons_OngoingUntil(const QString &lang = {});

@@ -11,7 +11,9 @@
 #include "mainwindow/layout.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainsurface.h"
+#include "kit/desktopfailure.h"
 #include "kit/menubutton.h"
+#include "kit/windowkeys.h"
 #include "navigation/navigationstate.h"
 #include "viewer/viewerstate.h"
 
@@ -34,6 +36,10 @@ Main::Main(QWidget *parent)
     // when the window opens.
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
     setMenuBar(MainMenu::instance().menuBarFor(this));
+    // Ctrl+W closes the dialogs this window opens; what no application of
+    // the desktop could open is told over it.
+    WindowKeys::install();
+    DesktopFailure::install();
     Surface = new MainSurface(this);
     setCentralWidget(Surface);
     Surface->setMinimumSize(int(Shell::MinWidth), int(Shell::MinHeight));

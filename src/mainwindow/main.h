@@ -739,6 +739,9 @@ public:
     void SubConnectViewer();
     // Shows page ActualPage of the record `id` (cell 20) on the document page.
     void SubReadView(const QString &id);
+    // Shows a file of no record (the user guide) on the document page under
+    // `title`; false, showing nothing, while the add page is open.
+    bool SubReadFileView(const QString &path, const QString &title);
     void SubClearScanView();
     // Shows the selected intake file on the add page.
     void SubReadScanView();

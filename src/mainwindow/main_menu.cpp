@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 
 #include "app/app.h"
 #include "app/bvmodule.h"
@@ -29,6 +30,7 @@
 #include "mainwindow/winabout.h"
 #include "navigation/fichieritems.h"
 #include "navigation/trash.h"
+#include "platform/desktop.h"
 #include "platform/fileops.h"
 #include "viewer/viewstore.h"
 
@@ -363,7 +365,8 @@ bool Main::_HelpOnWeb_Action()
 bool Main::_HelpUserGuide_Action()
 {
     // The guide is compiled in: a copy in the caches folder is what the
-    // default application opens. Any step that fails ends it silently.
+    // default application opens. Any step that fails ends it silently; when
+    // no application opens the copy, the document page shows it.
     if (App::CachesPath.isEmpty() || !QFileInfo(App::CachesPath).isDir())
         return true;
     QFile resource(QStringLiteral(":/UserGuide.pdf"));
@@ -373,7 +376,11 @@ bool Main::_HelpUserGuide_Action()
     const QString path = QDir(App::CachesPath).filePath(QStringLiteral("UserGuide.pdf"));
     if (guide.isEmpty() || FileOps::writeFile(path, guide) != FileOps::NoError)
         return true;
-    ViewStore::openFile(path);
+    const QPointer<Main> window(this);
+    ViewStore::openFile(path, [window, path] {
+        if (window && !window->SubReadFileView(path, Languages::Cons_HelpItem()))
+            Desktop::report({false, path});
+    });
     return true;
 }
 

@@ -69,6 +69,15 @@ struct TextTarget
     }
 };
 
+// The items answer their keys in every window of the application that no
+// modal dialog covers: the tag and preferences windows have no bar of their
+// own, and their keys go to the main window's handlers (frontWindow).
+void setShortcut(QAction *action, const QString &shortcut)
+{
+    action->setShortcut(MainMenu::keySequence(shortcut));
+    action->setShortcutContext(Qt::ApplicationShortcut);
+}
+
 bool clipboardHasText()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -222,7 +231,7 @@ QAction *MainMenu::makeItem(const Item &row, QMenu *into)
     }
     default:
         action = new QAction(row.text, into);
-        action->setShortcut(keySequence(row.shortcut));
+        setShortcut(action, row.shortcut);
         into->addAction(action);
         break;
     }
@@ -297,7 +306,7 @@ QAction *MainMenu::appendItem(const QString &menuName, const QString &name, cons
         return nullptr;
     auto *action = new QAction(text, menu);
     action->setObjectName(name);
-    action->setShortcut(keySequence(shortcut));
+    setShortcut(action, shortcut);
     action->setMenuRole(QAction::NoRole);
     menu->addAction(action);
     connect(action, &QAction::triggered, this, [this, name] { choose(frontWindow(), name); });
@@ -385,8 +394,9 @@ void MainMenu::enableItems(QWidget *window)
 QWidget *MainMenu::frontWindow() const
 {
     QWidget *active = QApplication::activeWindow();
-    if (active && m_windows.contains(active))
-        return active;
+    for (QWidget *w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (m_windows.contains(w))
+            return w;
     return m_menuWindow ? m_menuWindow.data() : active;
 }
 
@@ -425,12 +435,12 @@ void MainMenu::editCommand(const QString &name)
     }
 }
 
-bool MainMenu::isItemShortcut(const QKeySequence &keys) const
+QAction *MainMenu::itemWithShortcut(const QKeySequence &keys) const
 {
-    for (const QAction *action : m_items)
+    for (QAction *action : m_items)
         if (!action->shortcut().isEmpty() && action->shortcut() == keys)
-            return true;
-    return false;
+            return action;
+    return nullptr;
 }
 
 bool MainMenu::eventFilter(QObject *watched, QEvent *event)
@@ -442,12 +452,22 @@ bool MainMenu::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ShortcutOverride && !QApplication::activePopupWidget()) {
         const QObject *focus = QGuiApplication::focusObject();
         if (!focus || watched == focus) {
-            const auto *key = static_cast<QKeyEvent *>(event);
+            auto *key = static_cast<QKeyEvent *>(event);
             const Qt::KeyboardModifiers mods =
                 key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-            if (key->key() != 0 && key->key() != Qt::Key_unknown
-                && isItemShortcut(QKeySequence(QKeyCombination(mods, Qt::Key(key->key())))))
+            QAction *item = key->key() != 0 && key->key() != Qt::Key_unknown
+                                ? itemWithShortcut(QKeySequence(QKeyCombination(mods, Qt::Key(key->key()))))
+                                : nullptr;
+            if (item) {
                 enableItems(frontWindow());
+                // A text field claims keys such as Ctrl+E (the end of the
+                // line) for itself; an enabled item goes first. The editing
+                // items are the field's own commands and stay with it.
+                if (item->isEnabled() && !isEditItem(item->objectName())) {
+                    key->ignore();
+                    return true;
+                }
+            }
         }
     }
     return QObject::eventFilter(watched, event);

@@ -24,7 +24,9 @@ class QWidget;
 //
 // A window answers an item through the handler it bound to the item's name;
 // choosing an item (click or shortcut) runs the handler bound by the active
-// window, and nothing when that window bound none. Before a menu opens and
+// window, and nothing when that window bound none. A shortcut works in every
+// window of the application not covered by a modal dialog, a text field's
+// own use of the keys notwithstanding. Before a menu opens and
 // before a shortcut of an item is carried out, every item goes back to its
 // default enabled state and the active window's enabling pass runs.
 // The editing items (cut, copy, paste, clear, select all) have no handler:
@@ -107,8 +109,10 @@ public:
     // Every item back to its default, then the enabling pass of `window`.
     void enableItems(QWidget *window);
 
-    // The window whose handlers and pass apply: the active window; when no
-    // window with bindings is active, the window whose bar opened the menu.
+    // The window whose handlers and pass apply: the active window, or the
+    // nearest of its parent windows with bindings (the tag window answers
+    // with the main window's); when none has any, the window whose bar
+    // opened the menu.
     QWidget *frontWindow() const;
 
 protected:
@@ -121,7 +125,7 @@ private:
     QAction *makeItem(const Item &row, QMenu *into);
     void editCommand(const QString &name);
     void enableEditItems();
-    bool isItemShortcut(const QKeySequence &keys) const;
+    QAction *itemWithShortcut(const QKeySequence &keys) const;
 
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_items;

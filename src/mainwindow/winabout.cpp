@@ -1,7 +1,6 @@
 #include "mainwindow/winabout.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,6 +16,7 @@
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/main.h"
+#include "platform/desktop.h"
 
 #ifndef KARTOVEX_WEB_SITE
 #define KARTOVEX_WEB_SITE ""
@@ -36,7 +36,8 @@ bool openUrl(const QString &url)
 {
     if (urlOpener())
         return urlOpener()(url);
-    return QDesktopServices::openUrl(QUrl(url));
+    Desktop::openAddress(QUrl(url));
+    return true;
 }
 
 bool darkAppearance() { return QApplication::palette().color(QPalette::Window).lightness() < 128; }
@@ -68,7 +69,7 @@ QColor WinAbout::webColor(bool hover, bool dark)
 
 QString WinAbout::Cons_About(const QString &lang)
 {
-    return Languages::text(QStringLiteral("WinAbout.Cons_About"), QStringLiteral("A propos de ..."), lang);
+    return Languages::text(QStringLiteral("WinAbout.Cons_About"), QStringLiteral("À propos de Brovik Kartovex"), lang);
 }
 
 QString WinAbout::Cons_Copyright(const QString &lang)

@@ -529,7 +529,7 @@ void Main::SubDBReadBook()
         // Only the final selection is a change of the list's selection.
         const QSignalBlocker blocker(ListDB);
         nav->removeAllRows();
-        for (const Row &row : NavRows::firstLevel(folders, today))
+        for (const Row &row : NavRows::firstLevel(folders, today, Var_Category))
             nav->addRow(row);
     }
     int marked = remembered.isEmpty() ? -1 : nav->findRow(CellCode, remembered);

@@ -56,7 +56,13 @@ Periods periods(const QDate &today)
     return p;
 }
 
-QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today)
+QString categoriesCaption(const QString &categoryCaption)
+{
+    const QString given = categoryCaption.trimmed();
+    return given.isEmpty() || given == Languages::Cons_Category() ? Languages::Cons_Categories() : given;
+}
+
+QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today, const QString &categoryCaption)
 {
     const QString newFolder = QStringLiteral("NEW");
     QVector<Row> rows;
@@ -64,7 +70,7 @@ QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today)
     rows.append(plain(Languages::Cons_AllData(), QStringLiteral("DB"), allData(), newFolder));
     for (const FolderEntry &f : folders)
         rows.append(plain(f.caption, f.code, folder(f.code), QStringLiteral("FL"), f.option > 0));
-    rows.append(plain(Languages::Cons_Categories(), QStringLiteral("CAT"), categories(), newFolder, true));
+    rows.append(plain(categoriesCaption(categoryCaption), QStringLiteral("CAT"), categories(), newFolder, true));
     rows.append(plain(Languages::Cons_Tags(), QStringLiteral("TAG"), tags(), newFolder, true));
     rows.append(plain(Languages::Cons_IsWarranties(), QStringLiteral("IsW"), warranties(), newFolder, true));
     rows.append(plain(Languages::Cons_Contracts(), QStringLiteral("IsC"), contracts(), newFolder, true));

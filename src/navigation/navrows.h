@@ -92,11 +92,18 @@ struct FolderEntry
     int option = 0;
 };
 
+// The caption of the categories row: the user's own caption of the
+// category field when the archive gives one, else the plural heading, never
+// the field's singular default:
+//   "" -> "Catégories"   "Catégorie" -> "Catégories"   "Rubrique" -> "Rubrique"
+QString categoriesCaption(const QString &categoryCaption);
+
 // The first level of the list, in order: the database title, all data, the
-// folders, categories, tags, warranties, contracts, the trash, a spacer, the
-// date title, all dates (marked "2") and the four period rows. No row but
-// "OT" is marked.
-QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today);
+// folders, categories (captioned by categoriesCaption), tags, warranties,
+// contracts, the trash, a spacer, the date title, all dates (marked "2") and
+// the four period rows. No row but "OT" is marked.
+QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today,
+                        const QString &categoryCaption = {});
 
 // The sub-rows of an expanded row, read anew from the archive. `folderOption`
 // is the option of `code` when it is a folder's (0 otherwise); `tagNames`

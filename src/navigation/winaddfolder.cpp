@@ -146,6 +146,8 @@ void WinAddFolder::prepare()
         SubCheckOK();
     else
         FieldName->setText(proposed);
+    FieldName->selectAll();
+    FieldName->setFocus(Qt::OtherFocusReason);
 }
 
 void WinAddFolder::FieldName_TextChange() { SubCheckOK(); }
@@ -241,8 +243,10 @@ void WinAddFolder::ButtonCancel_Action()
         if (index < 0 || index == m.PopupType->count() - 1)
             m.PopupType->setCurrentIndex(0);
     }
-    reject();
+    QDialog::reject();
 }
+
+void WinAddFolder::reject() { ButtonCancel_Action(); }
 
 void WinAddFolder::CanvasColor_Paint(QPainter &g)
 {

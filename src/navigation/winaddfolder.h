@@ -17,7 +17,8 @@ class QPushButton;
 // totals flag. It proposes the first free folder code; with every code in
 // use OK stays disabled. A name some folder already has shows the warning
 // banner and disables OK. Shown modally over the main window, one at a time,
-// made afresh at every opening.
+// made afresh at every opening, with the proposed name selected in the name
+// field so that typing replaces it.
 class WinAddFolder : public QDialog
 {
     Q_OBJECT
@@ -63,6 +64,9 @@ public:
 
     // Where the colour menu opens, in screen coordinates.
     QPoint colorMenuPoint() const;
+
+    // Escape and the window's close end as Cancel does.
+    void reject() override;
 
 private:
     void createControls();

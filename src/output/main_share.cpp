@@ -14,7 +14,7 @@
 #include "output/printcopies.h"
 #include "output/sharefiles.h"
 #include "output/winprint.h"
-#include "platform/processrunner.h"
+#include "platform/desktop.h"
 #include "platform/usercancel.h"
 
 void Main::ButtonShare_Action()
@@ -65,6 +65,6 @@ void Main::SubShare(const QString &tag)
 
 void Main::SubSendEmail(const QString &file)
 {
-    const ShareFiles::Command command = ShareFiles::composerCommand(Languages::Cons_EmailSubject(), file);
-    ProcessRunner::launch(command.program, command.arguments);
+    // The composer's answer comes back later: a failure is told then.
+    Desktop::composeMail(ShareFiles::composerCommand(Languages::Cons_EmailSubject(), file).arguments);
 }

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "kit/languages.h"
+#include "platform/desktop.h"
 #include "platform/fileops.h"
 #include "platform/processrunner.h"
 
@@ -71,8 +72,10 @@ std::optional<Command> mailClientCommand(int mailClient, const QString &file)
 {
     switch (mailClient) {
     case 0:
-    case 1:
         return Command{QStringLiteral("xdg-email"), {QStringLiteral("--attach"), file}};
+    case 1:
+        return Command{QStringLiteral("evolution"),
+                       {QStringLiteral("mailto:?attach=") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/"))}};
     case 2: {
         const QString url = QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/"));
         return Command{QStringLiteral("thunderbird"),
@@ -94,7 +97,7 @@ Command composerCommand(const QString &subject, const QString &file)
     return command;
 }
 
-void showFolder(const QString &folder) { ProcessRunner::launch(QStringLiteral("xdg-open"), {folder}); }
+void showFolder(const QString &folder) { Desktop::openFolder(folder); }
 
 std::optional<Warning> act(const QString &tag, const QStringList &copies, const QString &cachesFolder,
                            const Settings &settings, const std::function<void()> &emptyShareFolder,

@@ -37,10 +37,12 @@ struct Command
 // zip -r -j -X <zip file> <share folder>: the copies under their bare names.
 Command zipCommand(const QString &zipFile, const QString &folder);
 // The mail program of the settings with the file to attach; nullopt for
-// none (any value but 0, 1, 2). 0 and 1 name programs this system does not
-// have: the desktop's mail program stands for them (xdg-email --attach F);
-// 2 runs thunderbird -compose with the file's URL, every character but
-// letters, digits, "-._~/" percent-encoded so the compose text stays whole.
+// none (any value but 0, 1, 2). Where the path goes into a text of the
+// program's own, every character but letters, digits and "-._~/" is
+// percent-encoded, so that text stays whole:
+//   0 the desktop's mail program: xdg-email --attach "/tmp/a b.pdf"
+//   1 evolution mailto:?attach=/tmp/a%20b.pdf
+//   2 thunderbird -compose "attachment='file:///tmp/a%20b.pdf'"
 std::optional<Command> mailClientCommand(int mailClient, const QString &file);
 // A new message in the desktop's mail composer: the subject, a body of three
 // line ends and, when a file is given, the file attached.
@@ -51,7 +53,8 @@ QString emailBody(); // "\n\n\n"
 // message; a failure comes back within that time.
 constexpr int MailProgramWaitMs = 5000;
 
-// Opens a folder in the desktop's file manager.
+// Opens a folder in the desktop's file manager; a failure goes to the
+// desktop's failure report (Desktop::openFolder).
 void showFolder(const QString &folder);
 
 struct Settings

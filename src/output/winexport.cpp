@@ -5,10 +5,10 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +31,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "output/exportnames.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -329,7 +329,11 @@ void WinExport::SubExampleText()
     const ExportNames::Example e = ExportNames::example(FieldFileNamePerso->text(), m_main.Var_Company,
                                                         m_main.Var_Reference, Languages::Cons_File(),
                                                         Languages::Cons_Folder(), QDate::currentDate());
-    LabelExamplePerso->setText(e.text);
+    // A long pattern keeps the example on its line: the middle gives way,
+    // so its start and its number and extension stay in view.
+    LabelExamplePerso->setText(
+        QFontMetrics(LabelExamplePerso->font()).elidedText(e.text, Qt::ElideMiddle, LabelExamplePerso->width()));
+    LabelExamplePerso->setToolTip(e.text);
     ButtonExport->setEnabled(e.exportable);
 }
 
@@ -372,7 +376,7 @@ void WinExport::ButtonOK_Action() { closeWindow(); }
 void WinExport::ButtonFinder_Action()
 {
     if (!CopyPath.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(CopyPath));
+        Desktop::openFolder(CopyPath);
     closeWindow();
 }
 

@@ -10,6 +10,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <utility>
+
 #include "app/app.h"
 #include "archive/database.h"
 #include "archive/winadddb.h"
@@ -31,6 +34,13 @@
 namespace {
 
 WinPrint *g_instance = nullptr;
+
+// The designed window and the designed places of its two texts.
+constexpr int kWidth = 500;
+constexpr int kHeight = 275;
+constexpr int kMessageTop = 20;
+constexpr int kMessageHeight = 55;
+constexpr int kInfoHeight = 58;
 
 WinPrint::PageSetupAsk &pageSetupAsk()
 {
@@ -70,7 +80,7 @@ WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
 {
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(500, 275);
+    setFixedSize(kWidth, kHeight);
     setWindowTitle(Languages::Cons_Print());
     using DialogParts::button;
     using DialogParts::label;
@@ -87,9 +97,11 @@ WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
     CanvasIcon->setGeometry(20, 20, 64, 64);
     CanvasIcon->setFocusPolicy(Qt::NoFocus);
     ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(156, 235, 100, 20));
-    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), topLeft, QRect(96, 20, 384, 55));
+    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), topLeft,
+                     QRect(96, kMessageTop, 384, kMessageHeight));
     LabelMsg->setWordWrap(true);
-    LabelInfo = label(this, Languages::lineBreaks(Cons_Info()), small, topLeft, QRect(96, 75, 384, 58));
+    LabelInfo = label(this, Languages::lineBreaks(Cons_Info()), small, topLeft,
+                      QRect(96, kMessageTop + kMessageHeight, 384, kInfoHeight));
     LabelInfo->setWordWrap(true);
     LabelPrinter = label(this, Cons_ActualPrinter(), system, Qt::AlignLeft | Qt::AlignVCenter, QRect(96, 140, 384, 20));
     ButtonOpen = button(this, Cons_Open(), QRect(268, 235, 100, 20));
@@ -126,7 +138,7 @@ WinPrint::~WinPrint()
 QString WinPrint::Cons_Msg(const QString &lang)
 {
     return Languages::text(QStringLiteral("WinPrint.Cons_Msg"),
-                           QStringLiteral("le document sélectionné sera envoyé à l'imprimante\r'Tel Quel', identique "
+                           QStringLiteral("Le document sélectionné sera envoyé à l'imprimante 'Tel Quel', identique "
                                           "à l'original et sans aucune modification."),
                            lang);
 }
@@ -134,7 +146,7 @@ QString WinPrint::Cons_Msg(const QString &lang)
 QString WinPrint::Cons_Msgs(const QString &lang)
 {
     return Languages::text(QStringLiteral("WinPrint.Cons_Msgs"),
-                           QStringLiteral("les $$ documents sélectionnés seront envoyés à l'imprimante 'Tel Quel', "
+                           QStringLiteral("Les $$ documents sélectionnés seront envoyés à l'imprimante 'Tel Quel', "
                                           "identique à l'original et sans aucune modification."),
                            lang);
 }
@@ -144,7 +156,7 @@ QString WinPrint::Cons_Info(const QString &lang)
     return Languages::text(QStringLiteral("WinPrint.Cons_Info"),
                            QStringLiteral("Si vous désirez apporter des modifications au document avant l'impression "
                                           "(taille, orientation, commentaires ou autres), vous pouvez l'ouvrir et "
-                                          "l'imprimer directement dans l'application par défaut (p.ex. Aperçu)."),
+                                          "l'imprimer directement dans l'application par défaut."),
                            lang);
 }
 
@@ -174,6 +186,30 @@ QString WinPrint::messageText(qint64 selected, const QString &lang)
     if (selected == 1)
         return Cons_Msg(lang);
     return Languages::fillEvery(Cons_Msgs(lang), u"$$", QString::number(selected));
+}
+
+WinPrint::TextPlaces WinPrint::textPlaces(int messageNeeds, int infoNeeds)
+{
+    TextPlaces places;
+    places.messageHeight = std::max(kMessageHeight, messageNeeds);
+    places.infoTop = kMessageTop + places.messageHeight;
+    places.infoHeight = std::max(kInfoHeight, infoNeeds);
+    places.shift = places.messageHeight - kMessageHeight + places.infoHeight - kInfoHeight;
+    return places;
+}
+
+void WinPrint::placeTexts()
+{
+    const TextPlaces places =
+        textPlaces(LabelMsg->heightForWidth(LabelMsg->width()), LabelInfo->heightForWidth(LabelInfo->width()));
+    LabelMsg->setGeometry(LabelMsg->x(), kMessageTop, LabelMsg->width(), places.messageHeight);
+    LabelInfo->setGeometry(LabelInfo->x(), places.infoTop, LabelInfo->width(), places.infoHeight);
+    const std::pair<QWidget *, int> below[] = {{LabelPrinter, 140}, {ButtonSelectPrinter, 160}, {CheckAutoFit, 195},
+                                               {ProgressPrint, 235}, {ButtonCancel, 235},        {ButtonOpen, 235},
+                                               {ButtonPrint, 235}};
+    for (const auto &[control, top] : below)
+        control->move(control->x(), top + places.shift);
+    setFixedSize(kWidth, kHeight + places.shift);
 }
 
 QPoint WinPrint::placement(const QRect &main, const QSize &window)
@@ -224,6 +260,7 @@ void WinPrint::Event_Open()
         move(placement(m->geometry(), size()));
     const qint64 selected = m && m->BVListItems ? m->BVListItems->SelCount() : 0;
     LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
+    placeTexts();
     if (selected > 32)
         ButtonOpen->setEnabled(false);
     {

@@ -70,6 +70,21 @@ public:
     // The record IDs (cell 20) of the selected rows, from the first row down.
     static QStringList selectedIds(const BVListBox &list);
 
+    // Where the two texts go, from the heights they need at their width:
+    // the message from the top at 20, at least its designed 55 high, the
+    // note right under it, at least 58 high; what they need beyond those
+    // moves every control below them down and makes the window taller:
+    //   (40, 50) -> message 55, note at 75 height 58, shift 0
+    //   (80, 70) -> message 80, note at 100 height 70, shift 37
+    struct TextPlaces
+    {
+        int messageHeight = 0;
+        int infoTop = 0;
+        int infoHeight = 0;
+        int shift = 0;
+    };
+    static TextPlaces textPlaces(int messageNeeds, int infoNeeds);
+
     // A file of print, open, share or drag-out that could not be written:
     // the file error's title (see FileOps) over the file's path.
     static void showCopyError(const QString &path, int code);
@@ -102,6 +117,8 @@ public slots:
 
 private:
     explicit WinPrint(QWidget *parent);
+    // Places the texts and the controls below them for the texts shown.
+    void placeTexts();
     // Shows the bar for three records or more (maximum records - 1).
     bool startProgress(qint64 records);
     void setProgress(qint64 value);

@@ -1,16 +1,65 @@
 #include "platform/desktop.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
+
+#include "platform/processrunner.h"
 
 namespace Desktop {
 
-bool openFile(const QString &path)
+namespace {
+
+Report &failureReport()
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    static Report r;
+    return r;
 }
+
+void run(const QString &program, const QStringList &arguments, const Failure &failure, std::function<void()> failed)
+{
+    ProcessRunner::start(program, arguments, [failure, failed](const ProcessRunner::Result &result) {
+        if (result.ok())
+            return;
+        if (failed)
+            failed();
+        else
+            report(failure);
+    });
+}
+
+} // namespace
+
+void setFailureReport(Report r) { failureReport() = std::move(r); }
+
+void report(const Failure &failure)
+{
+    if (failureReport())
+        failureReport()(failure);
+}
+
+bool openFile(const QString &path, std::function<void()> failed)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return false;
+    run(QStringLiteral("xdg-open"), {file.absoluteFilePath()}, {false, path}, std::move(failed));
+    return true;
+}
+
+bool openFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (path.isEmpty() || !folder.isDir())
+        return false;
+    run(QStringLiteral("xdg-open"), {folder.absoluteFilePath()}, {false, path}, {});
+    return true;
+}
+
+void openAddress(const QUrl &address)
+{
+    if (address.isValid() && !address.isEmpty())
+        run(QStringLiteral("xdg-open"), {address.toString(QUrl::FullyEncoded)}, {false, address.toString()}, {});
+}
+
+void composeMail(const QStringList &arguments) { run(QStringLiteral("xdg-email"), arguments, {true, QString()}, {}); }
 
 } // namespace Desktop

@@ -1,5 +1,6 @@
 #include "platform/processrunner.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <memory>
@@ -77,6 +78,46 @@ Result launch(const QString &program, const QStringList &arguments)
         result.output = program + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("could not be started") : reason);
     }
     return result;
+}
+
+void start(const QString &program, const QStringList &arguments, std::function<void(const Result &)> ended)
+{
+    if (fake()) {
+        const Result result = fake()(Call{program, arguments, false});
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [ended, result] { if (ended) ended(result); }, Qt::QueuedConnection);
+        return;
+    }
+    // The object lives until the program ends: a destroyed QProcess would kill it.
+    auto *process = new QProcess;
+    auto output = std::make_shared<QByteArray>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::readyRead, process, [process, output] { output->append(process->readAll()); });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, program, ended](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        Result result;
+        result.output = program + QStringLiteral(": ") + process->errorString();
+        process->deleteLater();
+        if (ended)
+            ended(result);
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, program, output, ended](int exitCode, QProcess::ExitStatus status) {
+                         Result result;
+                         result.started = true;
+                         output->append(process->readAll());
+                         result.output = QString::fromLocal8Bit(*output);
+                         if (status == QProcess::NormalExit)
+                             result.exitCode = exitCode;
+                         else if (result.output.trimmed().isEmpty())
+                             result.output = program + QStringLiteral(": ") + process->errorString();
+                         process->deleteLater();
+                         if (ended)
+                             ended(result);
+                     });
+    process->start(program, arguments, QIODevice::ReadOnly);
 }
 
 } // namespace ProcessRunner

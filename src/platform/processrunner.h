@@ -34,7 +34,13 @@ Result run(const QString &program, const QStringList &arguments, int waitMs = -1
 // could be started (exit code 0 when it could).
 Result launch(const QString &program, const QStringList &arguments);
 
-// One call as a fake sees it: detached is true for launch().
+// Starts a program without waiting for it; `ended` runs later on this
+// thread, once, with the result when the program ended or could not be
+// started (never while it runs, however long that is).
+void start(const QString &program, const QStringList &arguments, std::function<void(const Result &)> ended);
+
+// One call as a fake sees it: detached is true for launch(). The fake's
+// answer to start() reaches `ended` from the event loop.
 struct Call
 {
     QString program;

@@ -12,27 +12,6 @@
 
 namespace PrefsRules {
 
-QString fileSize(qint64 bytes, const QLocale &locale)
-{
-    if (bytes < 1000)
-        return QString::number(bytes) + QStringLiteral(" Bytes");
-    double quotient = 0;
-    QString unit;
-    if (bytes < 1000000) {
-        quotient = double(bytes) / 1e3;
-        unit = QStringLiteral(" KB");
-    } else if (bytes < 1000000000) {
-        quotient = double(bytes) / 1e6;
-        unit = QStringLiteral(" MB");
-    } else {
-        quotient = double(bytes) / 1e9;
-        unit = QStringLiteral(" GB");
-    }
-    QString text = QString::number(quotient, 'f', 1);
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    return text + unit;
-}
-
 HeightStep heightTick(int height, int target)
 {
     if (height < target) {

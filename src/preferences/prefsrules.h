@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QLocale>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -18,12 +17,6 @@ namespace PrefsRules {
 // The window's content height for each page: options, currencies,
 // settings, archive.
 inline constexpr std::array<int, 4> kPageHeights{560, 390, 410, 495};
-
-// The size text of an archive file, in decimal units, one decimal in the
-// locale's decimal mark, the unit chosen before rounding (QLocale::c()):
-//   999 -> "999 Bytes"   1000 -> "1.0 KB"   1500 -> "1.5 KB"
-//   999999 -> "1000.0 KB"   1000000 -> "1.0 MB"   2500000000 -> "2.5 GB"
-QString fileSize(qint64 bytes, const QLocale &locale = QLocale());
 
 // One tick of the window's height animation: 20 toward the target; the
 // step that would pass the target lands on it and ends the animation, so

@@ -28,6 +28,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
+#include "kit/windowkeys.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
@@ -147,6 +148,9 @@ WinPrefs::WinPrefs(Main &main)
     ToolbarPrefs1->setGeometry(0, 0, kWidth, ToolbarPrefs1->sizeHint().height());
     m_toolbarHeight = ToolbarPrefs1->height();
     setContentHeight(PrefsRules::kPageHeights[PageOptions]);
+    // Every change is in effect at once: the keys close it as its close
+    // button does (not while the maintenance runs, see closeEvent).
+    WindowKeys::closeWith(this);
 }
 
 WinPrefs::~WinPrefs()
@@ -555,9 +559,9 @@ void WinPrefs::PopupListSortScan_Open()
 
 void WinPrefs::PopupListMailClient_Open()
 {
-    // The mail programs the share command starts on this system: the
-    // desktop's own (xdg-email), Evolution and Thunderbird.
-    fillRows(PopupListMailClient, {QStringLiteral("Mail"), QStringLiteral("Evolution"), QStringLiteral("Thunderbird")});
+    // The mail programs the share command starts (ShareFiles::mailClientCommand):
+    // the desktop's own through xdg-email, evolution and thunderbird.
+    fillRows(PopupListMailClient, {Cons_DesktopMail(), QStringLiteral("Evolution"), QStringLiteral("Thunderbird")});
     PopupListMailClient->insertSeparator(PopupListMailClient->count());
     PopupListMailClient->addItem(Languages::Cons_None());
     PopupListMailClient->setCurrentIndex(0);

@@ -125,6 +125,7 @@ public:
     static QString Cons_Start(const QString &lang = {});
     static QString Cons_DBInfo(const QString &lang = {});
     static QString Cons_Personal(const QString &lang = {});
+    static QString Cons_DesktopMail(const QString &lang = {});
     static QString Cons_CurrencyMsg(const QString &lang = {});
     static QString Cons_CurrencyMsg1(const QString &lang = {});
     static QString Cons_ClickToChange(const QString &lang = {});

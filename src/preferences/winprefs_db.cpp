@@ -25,7 +25,7 @@
 #include "preferences/prefsrules.h"
 #include "preferences/winprefs.h"
 
-QString WinPrefs::SubFileSize(qint64 bytes) { return PrefsRules::fileSize(bytes); }
+QString WinPrefs::SubFileSize(qint64 bytes) { return Languages::fileSize(bytes, QLocale()); }
 
 QString WinPrefs::SubDBVersion() { return PrefsRules::archiveVersion(*m_main.db); }
 

@@ -40,22 +40,6 @@ QString totalItems(Database &db) { return count(db, QStringLiteral("SELECT count
 
 QString totalDoc(Database &db) { return count(db, QStringLiteral("SELECT count(*) FROM Scan where ItemID>0")); }
 
-QString fileSize(qint64 bytes, const QLocale &locale)
-{
-    if (bytes < 1000)
-        return QString::number(bytes) + QStringLiteral(" Bytes");
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    const auto scaled = [&](double unit, const char *name) {
-        return plain.toString(double(bytes) / unit, 'f', 1) + QLatin1String(name);
-    };
-    if (bytes < 1000000)
-        return scaled(1e3, " KB");
-    if (bytes < 1000000000)
-        return scaled(1e6, " MB");
-    return scaled(1e9, " GB");
-}
-
 std::optional<qint64> lastChange(Database &db)
 {
     if (!db.Connect())

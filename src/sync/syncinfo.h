@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -19,10 +18,6 @@ QString dbVersion(Database &db);
 // (ItemID > 0) in decimal digits; "" for none, a failed query or no connection.
 QString totalItems(Database &db);
 QString totalDoc(Database &db);
-// Decimal units, one decimal in the locale's form, no grouping:
-//   999 -> "999 Bytes"   1000 -> "1.0 KB"   999999 -> "1000.0 KB"
-//   1536000 -> "1.5 MB"   2500000000 -> "2.5 GB"   1000 (fr_FR) -> "1,0 KB"
-QString fileSize(qint64 bytes, const QLocale &locale = QLocale());
 // The last-change stamp "DBLastChange" as whole seconds since 1904-01-01
 // 00:00 local time: "3700000000" -> 3700000000, "12abc" -> 12, "abc" -> 0;
 // none when the row is missing or empty, or `db` does not connect.

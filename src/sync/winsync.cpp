@@ -338,7 +338,7 @@ void WinSync::Event_Open()
 QString WinSync::SubDBVersion(Database &db) { return SyncInfo::dbVersion(db); }
 QString WinSync::SubTotalItems(Database &db) { return SyncInfo::totalItems(db); }
 QString WinSync::SubTotalDoc(Database &db) { return SyncInfo::totalDoc(db); }
-QString WinSync::SubFileSize(qint64 bytes) { return SyncInfo::fileSize(bytes); }
+QString WinSync::SubFileSize(qint64 bytes) { return Languages::fileSize(bytes, QLocale()); }
 std::optional<qint64> WinSync::SubLastChange(Database &db) { return SyncInfo::lastChange(db); }
 
 void WinSync::clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path)

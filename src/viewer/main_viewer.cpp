@@ -87,6 +87,37 @@ void stepShownPage(Main &m, int delta)
     }
 }
 
+// The document view under the page's title bar, down to the page's foot or
+// to the page bar, which shows only for `pageBar`.
+void placeDocView(Main &m, bool pageBar)
+{
+    const QRect fond = m.windowRect(m.CanvasFondView);
+    const QRect page = m.windowRect(m.MainPage);
+    const int top = fond.top() + fond.height();
+    int height = page.top() + page.height() - top;
+    if (!pageBar) {
+        m.CanvasBottomView->hide();
+    } else {
+        height -= m.CanvasBottomView->height();
+        m.CanvasBottomView->show();
+    }
+    m.HTMLScan->setGeometry(fond.left(), top, fond.width(), std::max(0, height));
+}
+
+// The document page in front with the view's content, the view focused.
+void showDocPage(Main &m)
+{
+    if (m.MainPage->Value() != 1)
+        m.MainPage->setValue(1);
+    m.HTMLScan->show();
+    m.HTMLScan->setEnabled(true);
+    m.HTMLScan->update();
+    m.HTMLScan->setFocus();
+    m.CanvasFondView->update();
+    m.CanvasBottomView->update();
+    m.DataNotSaved = false;
+}
+
 } // namespace
 
 void Main::SubConnectViewer()
@@ -113,18 +144,8 @@ void Main::SubConnectViewer()
 
 void Main::SubReadView(const QString &id)
 {
-    // Under the title bar, down to the page's foot or to the bottom bar.
-    const QRect fond = windowRect(CanvasFondView);
-    const QRect page = windowRect(MainPage);
-    const int top = fond.top() + fond.height();
-    int height = page.top() + page.height() - top;
-    if (TotalPage < 2) {
-        CanvasBottomView->hide();
-    } else {
-        height -= CanvasBottomView->height();
-        CanvasBottomView->show();
-    }
-    HTMLScan->setGeometry(fond.left(), top, fond.width(), std::max(0, height));
+    viewerState->ViewTitle.clear();
+    placeDocView(*this, TotalPage > 1);
 
     // A page that cannot be shown leaves the view blank, never showing the
     // page of the record shown before under this record's title.
@@ -157,16 +178,20 @@ void Main::SubReadView(const QString &id)
         viewerState->ViewName.clear();
         HTMLScan->clear();
     }
+    showDocPage(*this);
+}
 
-    if (MainPage->Value() != 1)
-        MainPage->setValue(1);
-    HTMLScan->show();
-    HTMLScan->setEnabled(true);
-    HTMLScan->update();
-    HTMLScan->setFocus();
-    CanvasFondView->update();
-    CanvasBottomView->update();
-    DataNotSaved = false;
+bool Main::SubReadFileView(const QString &path, const QString &title)
+{
+    // The add page would lose what its form holds.
+    if (MainPage->Value() == 2)
+        return false;
+    viewerState->ViewTitle = title;
+    placeDocView(*this, false);
+    viewerState->ViewName = QFileInfo(path).absoluteFilePath();
+    HTMLScan->load(viewerState->ViewName);
+    showDocPage(*this);
+    return true;
 }
 
 void Main::SubClearScanView()
@@ -249,9 +274,11 @@ void Main::CanvasFondView_Paint(QPainter &g)
     font.setPixelSize(14);
     font.setBold(true);
     g.setFont(font);
-    // No row selected: an empty title.
+    // A file of no record shows its own title; no row selected: an empty title.
     const auto row = selectedRow(*this);
-    const QString company = row ? BVListItems->Cell(*row, DocRow::CellCompany) : QString();
+    const QString company = !viewerState->ViewTitle.isEmpty() ? viewerState->ViewTitle
+                            : row                              ? BVListItems->Cell(*row, DocRow::CellCompany)
+                                                               : QString();
     const QFontMetricsF metrics(font);
     const int tw = int(std::trunc(std::min(double(w - 60), metrics.horizontalAdvance(company))));
     const int x = int(std::trunc((w - tw) / 2.0));
@@ -400,7 +427,8 @@ void Main::SubOpenInPreview(const QString &id)
     const auto record = ViewStore::recordId(id);
     if (!record || App::CachesPath.isEmpty() || !db->Connect())
         return;
-    const ViewStore::Opened opened = ViewStore::openRecordPages(*db, *record, App::CachesPath, ViewStore::openFile);
+    const ViewStore::Opened opened = ViewStore::openRecordPages(
+        *db, *record, App::CachesPath, [](const QString &path) { return ViewStore::openFile(path); });
     if (opened.errorCode != 0)
         ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
 }

@@ -14,9 +14,10 @@
 
 namespace {
 
-ViewStore::Opener &opener()
+// The opener a test put in place of the desktop's; empty for the desktop's.
+ViewStore::Opener &replaced()
 {
-    static ViewStore::Opener fn = [](const QString &path) { return Desktop::openFile(path); };
+    static ViewStore::Opener fn;
     return fn;
 }
 
@@ -107,12 +108,12 @@ QImage previewPicture(Database &db, qint64 id, qint64 page)
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
 
-void setOpener(Opener fn)
-{
-    opener() = fn ? std::move(fn) : [](const QString &path) { return Desktop::openFile(path); };
-}
+void setOpener(Opener fn) { replaced() = std::move(fn); }
 
-bool openFile(const QString &path) { return opener()(path); }
+bool openFile(const QString &path, std::function<void()> failed)
+{
+    return replaced() ? replaced()(path) : Desktop::openFile(path, std::move(failed));
+}
 
 Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Opener &open)
 {

@@ -49,11 +49,14 @@ std::optional<qint64> countPages(Database &db, qint64 id);
 // none or it cannot be read.
 QImage previewPicture(Database &db, qint64 id, qint64 page);
 
-// Opens a file in the desktop's default application; tests replace it (an
-// empty function puts the desktop's back).
+// Opens a file in the desktop's default application (Desktop::openFile:
+// false at once for a missing file; `failed` runs later when no application
+// could open it, the desktop's failure report when it is empty). Tests
+// replace the opener (an empty function puts the desktop's back); a
+// replaced one never fails later.
 using Opener = std::function<bool(const QString &path)>;
 void setOpener(Opener opener);
-bool openFile(const QString &path);
+bool openFile(const QString &path, std::function<void()> failed = {});
 
 // Every page of a record written into folder and handed to open, in the
 // order the query returns them. A page keeps its stored file name when that

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -13,7 +12,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "app/app.h"
@@ -30,6 +28,7 @@
 #include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
 #include "platform/dialogs.h"
+#include "platform/processrunner.h"
 #include "platform/fileops.h"
 
 using namespace ArchiveTesting;
@@ -38,16 +37,23 @@ using Verdict = ArchiveName::Verdict;
 
 namespace {
 
-// Receives the URLs the program hands to the desktop.
-class UrlCatcher : public QObject
+// Receives what the program hands to the desktop: "xdg-open <path>", the
+// desktop answering that it took it.
+class DesktopCalls
 {
-    Q_OBJECT
-
 public:
-    QList<QUrl> urls;
+    DesktopCalls()
+    {
+        ProcessRunner::setFake([this](const ProcessRunner::Call &call) {
+            opened.append(call.program + u' ' + call.arguments.join(u' '));
+            return ProcessRunner::Result{true, 0, false, {}};
+        });
+    }
+    ~DesktopCalls() { ProcessRunner::setFake({}); }
+    DesktopCalls(const DesktopCalls &) = delete;
+    DesktopCalls &operator=(const DesktopCalls &) = delete;
 
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
+    QStringList opened;
 };
 
 // What a pop-up menu offered: one line per entry, "text|tag|x" with x for a
@@ -400,8 +406,7 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
 {
     ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
     main->ButtonDBOption->setEnabled(true);
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    DesktopCalls desktop;
     QThread worker;
     worker.start();
     main->ThreadDocIndex = &worker;
@@ -414,11 +419,9 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     worker.quit();
     worker.wait();
     main->ThreadDocIndex = nullptr;
-    QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(main->db->DatabaseFile(), inDB("Alpha.kartovexdb"));
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(App::DBPath));
+    EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + App::DBPath});
 
     answerNextMenu("Beta");
     main->ButtonDBOption_Action(main->ButtonDBOption);
@@ -796,5 +799,3 @@ TEST_F(ArchiveWindows, Screenshots)
 }
 
 } // namespace
-
-#include "archivewindows_test.moc"

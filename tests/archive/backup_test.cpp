@@ -232,7 +232,8 @@ TEST(BackupNames, ArchiveFileTypeFiltersByItsExtension)
 {
     const ArchiveFileType &type = FileTypesDB::kartovexdb();
     EXPECT_EQ(&type, &FileTypesDB::kartovexdb());
-    EXPECT_EQ(type.filter(), "Brovik Kartovex database (*.kartovexdb)");
+    EXPECT_EQ(type.filter("fr"), "Base de données Brovik Kartovex (*.kartovexdb)");
+    EXPECT_EQ(type.filter("en"), "Brovik Kartovex database (*.kartovexdb)");
     EXPECT_TRUE(type.matches("a.kartovexdb"));
     EXPECT_TRUE(type.matches("B.KartovexDB"));
     EXPECT_FALSE(type.matches("KartovexDB.old"));
@@ -251,7 +252,7 @@ TEST_F(BackupRestore, BackupCopiesTheArchiveOverAnEarlierFileAndReopens)
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::SaveFile);
     EXPECT_EQ(asked[0].caption, Languages::Cons_Backup());
     EXPECT_EQ(asked[0].directory, "KartovexDB.kartovexdb");
-    EXPECT_EQ(asked[0].filter, "Brovik Kartovex database (*.kartovexdb)");
+    EXPECT_EQ(asked[0].filter, FileTypesDB::kartovexdb().filter());
     EXPECT_EQ(bytes(target), bytes(archive()));
     EXPECT_EQ(markerOf(target), "current");
     expectOpenOnTheArchive();
@@ -322,7 +323,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::OpenFiles);
     EXPECT_EQ(asked[0].caption, Languages::Cons_Restore());
-    EXPECT_EQ(asked[0].filter, "Brovik Kartovex database (*.kartovexdb)");
+    EXPECT_EQ(asked[0].filter, FileTypesDB::kartovexdb().filter());
     EXPECT_EQ(markerOf(archive()), "second");
     EXPECT_EQ(bytes(oldFile()), first);
     expectOpenOnTheArchive();

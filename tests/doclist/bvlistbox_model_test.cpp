@@ -347,6 +347,30 @@ TEST(BVListKeys, KeysWithoutAStepGoToTheHost)
     EXPECT_FALSE(m.keyDown(key(30), false, false)) << "no handler answers False";
 }
 
+// With Ctrl held, a character is a shortcut no menu item answered: the host
+// never gets it to type into the search; Ctrl+Backspace still deletes.
+TEST(BVListKeys, ACharacterWithCtrlHeldIsNotTheHosts)
+{
+    for (int c : {'e', 'r', 'R', '1', ','}) {
+        RecordingSink sink;
+        sink.claimKeys = true;
+        BVListModel m(&sink);
+        openModel(m, 400, 422, 10);
+        select(m, {});
+        sink.log.clear();
+        EXPECT_FALSE(m.keyDown(key(c), false, true)) << char(c);
+        EXPECT_TRUE(sink.log.isEmpty()) << char(c);
+    }
+    RecordingSink sink;
+    sink.claimKeys = true;
+    BVListModel m(&sink);
+    openModel(m, 400, 422, 10);
+    select(m, {1});
+    sink.log.clear();
+    EXPECT_TRUE(m.keyDown(key(8), false, true));
+    EXPECT_EQ(sink.log, QStringList{QStringLiteral("KeyDown 8")});
+}
+
 TEST(BVListKeys, DownWithNothingSelectedPicksRowZeroWithoutScrolling)
 {
     RecordingSink sink;

@@ -23,10 +23,10 @@ TEST(ListTotals, LineRulesAndWording)
         bool icon;
     };
     const Case cases[] = {
-        {"only USD listed", 0, 3, {{"USD", 12}}, {}, {}, "Trouvé Trouvé 3 entrées pour un total de 12,00 USD", false},
-        {"EUR and USD listed", 0, 3, {{"EUR", 5.5}, {"USD", 12}}, {}, {}, "Trouvé Trouvé 3 entrées pour un total de 5,50 EUR",
+        {"only USD listed", 0, 3, {{"USD", 12}}, {}, {}, "Trouvé 3 entrées pour un total de 12,00 USD", false},
+        {"EUR and USD listed", 0, 3, {{"EUR", 5.5}, {"USD", 12}}, {}, {}, "Trouvé 3 entrées pour un total de 5,50 EUR",
          true},
-        {"USD and GBP listed", 0, 2, {{"GBP", 1}, {"USD", 12}}, {}, {}, "Trouvé Trouvé 2 entrées pour un total de ,00 EUR",
+        {"USD and GBP listed", 0, 2, {{"GBP", 1}, {"USD", 12}}, {}, {}, "Trouvé 2 entrées pour un total de ,00 EUR",
          true},
         {"empty list", 0, 0, {}, {}, {}, "Trouvé 0 entrée pour un total de ,00 EUR", false},
         {"one row without totals", 0, 1, {}, {}, {}, "Trouvé 1 entrée pour un total de ,00 EUR", false},
@@ -38,7 +38,7 @@ TEST(ListTotals, LineRulesAndWording)
          "Sélectionné 2 entrées pour un total de ,00 EUR", true},
         {"two selected, one is EUR", 2, 9, {}, {{"EUR", 3}, {"USD", 2}}, {},
          "Sélectionné 2 entrées pour un total de 3,00 EUR", true},
-        {"empty currency code", 0, 2, {{"", 4}}, {}, {}, "Trouvé Trouvé 2 entrées pour un total de 4,00 ", false},
+        {"empty currency code", 0, 2, {{"", 4}}, {}, {}, "Trouvé 2 entrées pour un total de 4,00 ", false},
     };
     for (const Case &c : cases) {
         const ListTotals::Line line = ListTotals::line(c.sel, c.rows, c.listed, c.selected, "EUR", c.first, fr);

@@ -319,7 +319,7 @@ TEST(DocListMain, TotalsLineOnTheListPage)
     d.a.add(r);
     d.m.SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_TRUE(d.m.LabelInfo->text().startsWith("Trouvé Trouvé 2 entrées pour un total de"));
+    EXPECT_TRUE(d.m.LabelInfo->text().startsWith("Trouvé 2 entrées pour un total de"));
     EXPECT_TRUE(d.m.LabelInfo->text().endsWith(" EUR"));
     EXPECT_FALSE(d.m.PopupCurrencyInfo->isHidden());
 

@@ -28,6 +28,8 @@
 #include "navigation/navrows.h"
 #include "platform/beep.h"
 
+#include "common/testwait.h"
+
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace NavRows;
@@ -165,6 +167,8 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
     m.SubNavigationAction(row, QStringLiteral("DelTag"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.last().operation, "Delete");
+    EXPECT_EQ(messages.last().title, "Voulez-vous réellement supprimer le tag «\u00a0auto\u00a0»\u00a0?")
+        << "the question names the tag";
     EXPECT_EQ(tagsOf(car), "");
     EXPECT_EQ(tagsOf(several), "x</tags>y");
     EXPECT_EQ(rowCaptioned(QStringLiteral("auto")), -1);
@@ -248,6 +252,66 @@ TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
     window->close();
     EXPECT_FALSE(BVModule::WinTagsOpen);
     EXPECT_EQ(WinTags::instance(), nullptr);
+}
+
+// Escape and Ctrl+W close the tag window as its close button does, but not
+// while a check waits to be applied: the window beeps and stays.
+TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
+{
+    selectRecords({car, carpet});
+    const QKeyCombination keys[] = {Qt::Key_Escape, Qt::ControlModifier | Qt::Key_W};
+    int expectedBeeps = 0;
+    for (const QKeyCombination &k : keys) {
+        m.SubOpenWinTags();
+        WinTags *window = WinTags::instance();
+        ASSERT_TRUE(window);
+        // In front, as a click on it puts it.
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
+        window->ListTags_CellClick(1, false);
+        QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
+        EXPECT_EQ(WinTags::instance(), window) << "kept while a check waits";
+        EXPECT_EQ(beeps, ++expectedBeeps);
+        window->ListTags_CellClick(1, false); // back as the records have it
+        QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
+        EXPECT_EQ(WinTags::instance(), nullptr);
+        EXPECT_FALSE(BVModule::WinTagsOpen);
+    }
+
+    // Escape in a name being typed ends the typing, not the window.
+    m.SubOpenWinTags();
+    WinTags *window = WinTags::instance();
+    ASSERT_TRUE(window);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
+    const int rows = window->rowCount();
+    window->ButtonAdd_Action();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(WinTags::instance(), window);
+    EXPECT_EQ(window->rowCount(), rows);
+}
+
+// Reached with Tab, the list of tags shows no focus frame in a cell.
+TEST_F(TagsWindow, NoFocusFrameBesideTheFirstTag)
+{
+    selectRecords({car});
+    m.SubOpenWinTags();
+    WinTags *window = WinTags::instance();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QRect firstRow = window->ListTags->visualRect(window->ListTags->model()->index(0, 0))
+                               .united(window->ListTags->visualRect(window->ListTags->model()->index(0, 1)));
+    window->ButtonAdd->setFocus(Qt::MouseFocusReason);
+    const QImage before = window->ListTags->viewport()->grab(firstRow).toImage();
+    for (int tab = 0; tab < 5 && !window->ListTags->hasFocus(); ++tab)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    ASSERT_TRUE(window->ListTags->hasFocus());
+    ASSERT_TRUE(window->ListTags->currentIndex().isValid());
+    const QImage focused = window->ListTags->viewport()->grab(firstRow).toImage();
+    TestWait::keepShot(focused, QStringLiteral("wintags-focus.png"));
+    EXPECT_EQ(focused, before);
 }
 
 TEST_F(TagsWindow, TheTagFieldTakesSuggestionsByKeys)

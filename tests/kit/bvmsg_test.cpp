@@ -139,7 +139,8 @@ TEST(BVMsg, ReturnAndEscapeForEveryOperation)
             whenShown([&](BVMsg::Dialog *d) {
                 EXPECT_EQ(visibleCaptions(d), c.captions) << BVMsg::operationName(c.op).toStdString();
                 EXPECT_EQ(d->MsgTitle, QStringLiteral("T"));
-                EXPECT_EQ(d->windowTitle(), QStringLiteral("test_kit_ui"));
+                // The application's name, whatever the program file is called.
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("Brovik Kartovex"));
                 EXPECT_FALSE(d->myIcon.isNull());
                 press(d, key);
                 pressed = d->returnValue;

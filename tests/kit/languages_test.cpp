@@ -65,7 +65,7 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
     const QString fr = QStringLiteral("fr");
     struct Case { QString got; QString want; };
     const Case cases[] = {
-        {Languages::Cons_Founds(fr), QString::fromUtf8("Trouvé Trouvé $$ entrées pour un total de")},
+        {Languages::Cons_Founds(fr), QString::fromUtf8("Trouvé $$ entrées pour un total de")},
         {Languages::Cons_Backup(fr), QString::fromUtf8("Sauvegarder la base de données...")},
         {Languages::Cons_Restore(fr), QString::fromUtf8("Restaurer la base de données...")},
         {Languages::Cons_HelpItem(fr), QString::fromUtf8("Guide de l\u2019utilisateur")},
@@ -82,6 +82,10 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
         {Languages::Cons_Lang(fr), QStringLiteral("FR")},
         {Languages::Cons_Preferences(fr), QString::fromUtf8("Préférences...")},
         {Languages::Cons_DelTag(fr), QStringLiteral("Supprimer ce TAG...")},
+        {Languages::Cons_SearchAlsoFindIn(fr), QString::fromUtf8("\u00c9galement trouvé dans")},
+        {Languages::Cons_About(fr), QString::fromUtf8("\u00c0 propos de Brovik Kartovex")},
+        {Languages::Cons_ConfirmDelTAG(fr),
+         QString::fromUtf8("Voulez-vous réellement supprimer le tag «\u00a0$$\u00a0»\u00a0?")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.want);
@@ -90,7 +94,7 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
 TEST(Languages, EveryTextIsPlainAndComplete)
 {
     const auto &all = Languages::defaults();
-    EXPECT_EQ(all.size(), 190u);
+    EXPECT_EQ(all.size(), 198u);
     int carriageReturns = 0;
     for (const auto &[key, french] : all) {
         EXPECT_TRUE(key.startsWith(QLatin1String("Languages.Cons_"))) << key.toStdString();
@@ -211,12 +215,54 @@ TEST(Languages, TotalsCaptionChoosesByCount)
     const Case cases[] = {
         {0, 0, "Trouvé 0 entrée pour un total de"},
         {0, 1, "Trouvé 1 entrée pour un total de"},
-        {0, 2, "Trouvé Trouvé 2 entrées pour un total de"},
+        {0, 2, "Trouvé 2 entrées pour un total de"},
         {1, 5, "Sélectionné 1 entrée pour un total de"},
         {3, 5, "Sélectionné 3 entrées pour un total de"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Languages::totalsCaption(c.selected, c.rows, fr), QString::fromUtf8(c.want));
+}
+
+// The archive sizes of the preferences and the synchronisation window.
+TEST(Languages, FileSizesInDecimalUnitsOfTheInterfaceLanguage)
+{
+    const QLocale c(QLocale::C);
+    const QLocale france(QLocale::French, QLocale::France);
+    const struct
+    {
+        qint64 bytes;
+        QLocale locale;
+        const char *fr;
+        const char *en;
+    } cases[] = {
+        {0, c, "0 octets", "0 Bytes"},
+        {999, c, "999 octets", "999 Bytes"},
+        {1000, c, "1.0 Ko", "1.0 KB"},
+        {1500, c, "1.5 Ko", "1.5 KB"},
+        {999999, c, "1000.0 Ko", "1000.0 KB"},
+        {1000000, c, "1.0 Mo", "1.0 MB"},
+        {1536000, c, "1.5 Mo", "1.5 MB"},
+        {2500000000LL, c, "2.5 Go", "2.5 GB"},
+        {123456789012LL, c, "123.5 Go", "123.5 GB"},
+        {1000, france, "1,0 Ko", "1,0 KB"},
+        {1500000, france, "1,5 Mo", "1,5 MB"},
+    };
+    for (const auto &k : cases) {
+        EXPECT_EQ(Languages::fileSize(k.bytes, k.locale, QStringLiteral("fr")), QString::fromUtf8(k.fr)) << k.bytes;
+        EXPECT_EQ(Languages::fileSize(k.bytes, k.locale, QStringLiteral("en")), QString::fromUtf8(k.en)) << k.bytes;
+    }
+}
+
+// The user guide names the controls by the captions they show.
+TEST(Languages, TheUserGuideNamesControlsByTheirCaptions)
+{
+    QFile file(QStringLiteral(KARTOVEX_SOURCE_DIR "/../resources/UserGuide.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(file.readAll());
+    const QString fr = QStringLiteral("fr");
+    for (const QString &caption : {Languages::Cons_Save(fr), Languages::Cons_SearchAlsoFindIn(fr)})
+        EXPECT_TRUE(guide.contains(QStringLiteral("**") + caption + QStringLiteral("**"))) << caption.toStdString();
+    EXPECT_FALSE(guide.contains(QStringLiteral("**Enregistrer**"))) << "no button reads so";
 }
 
 TEST(Languages, LineBreaksTurnCarriageReturnsIntoNewlines)

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -137,7 +138,7 @@ TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
         {"WindowMenu", "WindowFullScreen", "Activer le mode plein écran", "Meta+Ctrl+F", true},
         {"WindowMenu", "UntitledSeparator3", "-", "", true},
         {"WindowMenu", "WindowMain", "Brovik Kartovex", "Ctrl+0", true},
-        {"HelpMenu", "HelpAbout", "A propos de Brovik Kartovex", "", true},
+        {"HelpMenu", "HelpAbout", "À propos de Brovik Kartovex", "", true},
         {"HelpMenu", "HelpResetMSG", "Afficher tous les messages", "", true},
         {"HelpMenu", "HelpSep", "-", "", true},
         {"HelpMenu", "HelpOnWeb", "Brovik Software sur le Web", "", true},
@@ -257,6 +258,55 @@ TEST(MainMenu, ShortcutsReachTheActiveWindowsHandlerAfterItsEnablingPass)
     first.activate();
     QTest::keyClick(first.w.centralWidget(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(exports, 1);
+}
+
+namespace {
+
+// A text field that claims Ctrl+E for itself, as line edits do under the
+// X11 key scheme (the end of the line).
+class ClaimingField : public QLineEdit
+{
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->keyCombination() == (Qt::ControlModifier | Qt::Key_E)) {
+            event->accept();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+};
+
+} // namespace
+
+// An enabled item answers its shortcut before the focused text field's own
+// use of the keys; a disabled one leaves them to the field, and the editing
+// items stay the field's.
+TEST(MainMenu, AnEnabledItemGoesBeforeATextFieldsOwnUseOfItsKeys)
+{
+    QMainWindow w;
+    w.setMenuBar(bar().menuBarFor(&w));
+    auto *field = new ClaimingField;
+    w.setCentralWidget(field);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    int exports = 0;
+    bool allowed = true;
+    bar().bind(&w, QStringLiteral("FichierExport"), [&exports] { return ++exports > 0; });
+    bar().setEnablingPass(&w, [&allowed] { MainMenu::instance().setEnabled(QStringLiteral("FichierExport"), allowed); });
+    field->setText(QStringLiteral("abc"));
+    field->setFocus();
+
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(exports, 1);
+    allowed = false;
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(exports, 1);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
 }
 
 TEST(MenuEnabling, TableOverSelectionPageAndToolbar)

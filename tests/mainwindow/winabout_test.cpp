@@ -43,7 +43,7 @@ TEST(WinAbout, ShowsTheFullVersionAndIsMadeAnewAtEachOpening)
             places << about->pos();
             windows << about;
             EXPECT_EQ(about->size(), QSize(520, 200));
-            EXPECT_EQ(about->windowTitle(), QStringLiteral("A propos de ..."));
+            EXPECT_EQ(about->windowTitle(), QStringLiteral("À propos de Brovik Kartovex"));
             EXPECT_EQ(about->TextSoftware->text(), QStringLiteral("Brovik Kartovex"));
             EXPECT_EQ(about->TextWeb->isVisibleTo(about), !WinAbout::webHost().isEmpty());
             if (opening == 0)

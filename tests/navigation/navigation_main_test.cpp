@@ -157,6 +157,25 @@ TEST(NavigationList, RebuildShowsTheFoldersByNameWithMarkersAndCounts)
               QVector<qint64>({1, 2, 3, 4, 8, 10, 11}));
 }
 
+// A rebuild and a reading of the field captions give the categories row the
+// same caption: the plural heading, or the user's own caption of the field.
+TEST(NavigationList, CategoriesRowKeepsOneCaption)
+{
+    NavMain t;
+    const auto caption = [&t] { return t.cell(t.row("CAT"), CellCaption); };
+    EXPECT_EQ(caption(), "Catégories");
+    t.m.SubDBReadLabel();
+    EXPECT_EQ(caption(), "Catégories");
+    t.m.SubDBReadBook();
+    EXPECT_EQ(caption(), "Catégories");
+
+    t.m.Var_Category = "Rubrique";
+    t.m.SubDBSaveLabel();
+    EXPECT_EQ(caption(), "Rubrique");
+    t.m.SubDBReadBook();
+    EXPECT_EQ(caption(), "Rubrique");
+}
+
 TEST(NavigationList, MarkersComeBackAfterARebuild)
 {
     NavMain t;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace NavRows;
 using NavFixture::ids;
 
@@ -119,6 +121,24 @@ TEST(NavRowsFirstLevel, OrderCodesKindsAndMarkers)
     EXPECT_EQ(captions[12], QStringLiteral("Année en cours 2024"));
     EXPECT_TRUE(rows[11].condition.isEmpty());
     EXPECT_TRUE(rows[0].condition.isEmpty());
+}
+
+// The categories row never takes the singular caption of the field.
+TEST(NavRowsFirstLevel, CategoriesRowTakesTheUsersCaptionOrThePluralHeading)
+{
+    const struct
+    {
+        const char *caption;
+        const char *row;
+    } cases[] = {{"", "Catégories"}, {"Catégorie", "Catégories"}, {"  Catégorie ", "Catégories"},
+                 {"Rubrique", "Rubrique"}, {"catégorie", "catégorie"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(categoriesCaption(QString::fromUtf8(c.caption)), QString::fromUtf8(c.row)) << c.caption;
+        const QVector<Row> rows = firstLevel({}, QDate(2024, 3, 10), QString::fromUtf8(c.caption));
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [](const Row &r) { return r.code == "CAT"; });
+        ASSERT_NE(row, rows.cend());
+        EXPECT_EQ(row->caption, QString::fromUtf8(c.row)) << c.caption;
+    }
 }
 
 // Captions and the records each sub-row selects.

@@ -58,7 +58,10 @@ TEST(ShareFiles, MailProgramsRunWithTheFileAsOneArgument)
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->program, "xdg-email");
     EXPECT_EQ(mail->arguments, (QStringList{"--attach", file}));
-    EXPECT_EQ(ShareFiles::mailClientCommand(1, file)->program, "xdg-email");
+    mail = ShareFiles::mailClientCommand(1, file);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->program, "evolution");
+    EXPECT_EQ(mail->arguments, (QStringList{"mailto:?attach=/tmp/a%20b/it%27s%2C%22x%22%20%24y.pdf"}));
     mail = ShareFiles::mailClientCommand(2, file);
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->program, "thunderbird");
@@ -199,8 +202,9 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
     ASSERT_EQ(f.calls.size(), 2);
     EXPECT_EQ(f.callLines().first(), "zip -r -j -X Kartovex_2_Files.zip KartovexFiles");
     // The composer gets the subject, the three-line body and the zip file.
+    // Watched, not left to itself: its failure is told when it comes back.
     const ProcessRunner::Call mail = f.calls.last();
-    EXPECT_TRUE(mail.detached);
+    EXPECT_FALSE(mail.detached);
     EXPECT_EQ(mail.program, "xdg-email");
     EXPECT_EQ(mail.arguments, (QStringList{"--subject", Languages::Cons_EmailSubject(), "--body", "\n\n\n", "--attach",
                                             f.share() + "/Kartovex_2_Files.zip"}));

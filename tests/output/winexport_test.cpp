@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include "app/bvmodule.h"
 #include "doclist/bvlistbox.h"
@@ -25,21 +24,29 @@
 #include "mainwindow/main.h"
 #include "output/winexport.h"
 #include "platform/dialogs.h"
+#include "platform/processrunner.h"
 
 using namespace ExportFixture;
 
 namespace {
 
-// Receives the folder the done page asks the system to show.
-class UrlCatcher : public QObject
+// Receives what the program hands to the desktop: "xdg-open <path>", the
+// desktop answering that it took it.
+class DesktopCalls
 {
-    Q_OBJECT
-
 public:
-    QList<QUrl> opened;
+    DesktopCalls()
+    {
+        ProcessRunner::setFake([this](const ProcessRunner::Call &call) {
+            opened.append(call.program + u' ' + call.arguments.join(u' '));
+            return ProcessRunner::Result{true, 0, false, {}};
+        });
+    }
+    ~DesktopCalls() { ProcessRunner::setFake({}); }
+    DesktopCalls(const DesktopCalls &) = delete;
+    DesktopCalls &operator=(const DesktopCalls &) = delete;
 
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
+    QStringList opened;
 };
 
 // A main window on a fixture archive: the list filled from it, captions and
@@ -162,6 +169,26 @@ TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
     EXPECT_TRUE(BVModule::AppActive);
 }
 
+// A long pattern's example keeps to its label: the middle gives way, its
+// start and its number stay, the whole example is the label's tip.
+TEST(WinExport, ALongExampleIsElidedWithinItsLabel)
+{
+    ExportMain e;
+    WinExport w(e.m, true);
+    w.Event_Open();
+    w.RadioFileName[4]->click();
+    w.FieldFileNamePerso->setText(QStringLiteral("Archives-de-la-maison-#SU-#RF-#FN-#FO-#DD-#MM-#YYYY-importants-"));
+    const QString shown = w.LabelExamplePerso->text();
+    const QString whole = w.LabelExamplePerso->toolTip();
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("(Archives-de-la-maison-Fournisseur-Libellé-"))) << whole.toStdString();
+    EXPECT_TRUE(whole.endsWith(QStringLiteral("importants-00001.pdf)"))) << whole.toStdString();
+    EXPECT_LE(QFontMetrics(w.LabelExamplePerso->font()).horizontalAdvance(shown), w.LabelExamplePerso->width());
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("(Archives"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("00001.pdf)"))) << shown.toStdString();
+    EXPECT_LE(w.LabelExamplePerso->geometry().right(), w.GroupFile->contentsRect().right());
+}
+
 TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
 {
     ExportMain e;
@@ -253,8 +280,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
     e.select({first, other});
     e.m.settings.ExportFormat = "old";
 
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    DesktopCalls desktop;
     e.openAndRun([&](WinExport &w) {
         w.FieldFileNamePerso->setText("stored even under the company option");
         w.ButtonExport->click();
@@ -282,8 +308,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
         EXPECT_EQ(w.ButtonFinder->mapTo(&w, QPoint(0, 0)).y(), 280);
         w.ButtonFinder->click();
     });
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(e.out.path())});
+    EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + e.out.path()});
     EXPECT_EQ(e.m.settings.ExportFormat, "stored even under the company option");
     EXPECT_TRUE(e.messages.isEmpty());
 
@@ -421,5 +446,3 @@ TEST(WinExport, WithoutASelectionOnlyTheSummariesAreWritten)
     EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"KartovexExport.html", "KartovexExport.txt"}));
     EXPECT_EQ(readFile(QDir(e.out.path()).filePath("KartovexExport.txt")).count('\n'), 1);
 }
-
-#include "winexport_test.moc"

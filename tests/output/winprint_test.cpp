@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "common/testbytes.h"
+#include "common/testwait.h"
 #include "kit/menubutton.h"
 #include "kit/languages.h"
 #include "output/printfixture.h"
@@ -48,11 +49,11 @@ TEST(WinPrint, MessageAndOpenFollowTheNumberOfSelectedRows)
         const char *message;
         bool open;
     } cases[] = {
-        {0, "les 0 documents sélectionnés seront envoyés", true},
-        {1, "le document sélectionné sera envoyé à l'imprimante\n'Tel Quel'", true},
-        {2, "les 2 documents sélectionnés seront envoyés", true},
-        {32, "les 32 documents sélectionnés", true},
-        {33, "les 33 documents sélectionnés", false},
+        {0, "Les 0 documents sélectionnés seront envoyés", true},
+        {1, "Le document sélectionné sera envoyé à l'imprimante 'Tel Quel'", true},
+        {2, "Les 2 documents sélectionnés seront envoyés", true},
+        {32, "Les 32 documents sélectionnés", true},
+        {33, "Les 33 documents sélectionnés", false},
     };
     for (const auto &c : cases) {
         WindowFixture f;
@@ -89,9 +90,55 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     emit f.m.ButtonPrint->Action();
     closeWhenShown();
     EXPECT_TRUE(f.m._FichierPrint_Action());
-    EXPECT_EQ(shown, (QStringList{"les 2 doc", "les 2 doc"}));
+    EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
     EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter()) << "made anew";
     delete WinPrint::instance();
+}
+
+TEST(WinPrint, TextPlacesMakeRoomForWhatTheTextsNeed)
+{
+    const struct
+    {
+        int message, info;
+        WinPrint::TextPlaces want;
+    } cases[] = {
+        {40, 50, {55, 75, 58, 0}},   // both fit their designed places
+        {80, 50, {80, 100, 58, 25}}, // a longer message pushes the note down
+        {55, 90, {55, 75, 90, 32}},
+        {80, 70, {80, 100, 70, 37}},
+    };
+    for (const auto &c : cases) {
+        const WinPrint::TextPlaces got = WinPrint::textPlaces(c.message, c.info);
+        EXPECT_EQ(got.messageHeight, c.want.messageHeight) << c.message << " " << c.info;
+        EXPECT_EQ(got.infoTop, c.want.infoTop) << c.message << " " << c.info;
+        EXPECT_EQ(got.infoHeight, c.want.infoHeight) << c.message << " " << c.info;
+        EXPECT_EQ(got.shift, c.want.shift) << c.message << " " << c.info;
+    }
+}
+
+// Whatever the count, the bold message is shown whole above the note, and
+// the controls below them stay clear of both.
+TEST(WinPrint, TheMessageIsShownWholeAboveTheNote)
+{
+    for (const int selected : {1, 2, 33}) {
+        WindowFixture f;
+        for (int i = 0; i < selected; ++i) {
+            f.m.BVListItems->AddRow(QStringLiteral("IN"));
+            f.m.BVListItems->setSelected(i, true);
+        }
+        WinPrint &w = f.open();
+        const QRect message = w.LabelMsg->geometry();
+        const QRect info = w.LabelInfo->geometry();
+        EXPECT_TRUE(w.LabelMsg->text().at(0).isUpper()) << selected;
+        EXPECT_GE(message.height(), w.LabelMsg->heightForWidth(message.width())) << selected;
+        EXPECT_GE(info.height(), w.LabelInfo->heightForWidth(info.width())) << selected;
+        EXPECT_GT(info.top(), message.bottom()) << selected;
+        EXPECT_GT(w.LabelPrinter->y(), info.bottom()) << selected;
+        EXPECT_LE(w.ButtonPrint->geometry().bottom(), w.height()) << selected;
+        EXPECT_FALSE(w.LabelInfo->text().contains(QStringLiteral("Aperçu"))) << "no other platform's viewer";
+        if (selected == 1)
+            TestWait::keepShot(w.grab().toImage(), QStringLiteral("winprint-one.png"));
+    }
 }
 
 TEST(WinPrint, PlacedOverTheMainWindowAHundredAboveTheCentre)

@@ -60,3 +60,32 @@ TEST(UserCancel, EscapeIsRecordedAndOtherInputSwallowed)
     EXPECT_TRUE(UserCancel::isCancelKey(Qt::Key_Period, Qt::ControlModifier));
     EXPECT_FALSE(UserCancel::isCancelKey(Qt::Key_Period, Qt::NoModifier));
 }
+
+// The answer of a program started without waiting comes back from the event
+// loop, once, with its exit code or the reason it could not start.
+TEST(ProcessRunner, AStartedProgramAnswersLater)
+{
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        bool started;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"sh", {"-c", "exit 3"}, true, 3},
+        {"true", {}, true, 0},
+        {"kartovex-no-such-program", {}, false, -1},
+    };
+    for (const Case &c : cases) {
+        QVector<ProcessRunner::Result> answers;
+        ProcessRunner::start(QString::fromLatin1(c.program), c.arguments,
+                             [&answers](const ProcessRunner::Result &r) { answers << r; });
+        EXPECT_TRUE(answers.isEmpty()) << c.program << ": not before the event loop runs";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 10000)) << c.program;
+        EXPECT_EQ(answers.first().started, c.started) << c.program;
+        EXPECT_EQ(answers.first().exitCode, c.exitCode) << c.program;
+        QTest::qWait(0);
+        EXPECT_EQ(answers.size(), 1) << c.program;
+    }
+}

@@ -2,19 +2,6 @@
 
 #include "preferences/prefsrules.h"
 
-TEST(PrefsRules, FileSizeInDecimalUnits)
-{
-    const struct
-    {
-        qint64 bytes;
-        const char *text;
-    } cases[] = {{999, "999 Bytes"},       {1000, "1.0 KB"}, {1500, "1.5 KB"},
-                 {999999, "1000.0 KB"},    {1000000, "1.0 MB"}, {2500000000LL, "2.5 GB"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(PrefsRules::fileSize(c.bytes, QLocale::c()), QString::fromLatin1(c.text)) << c.bytes;
-    EXPECT_EQ(PrefsRules::fileSize(1500, QLocale(QLocale::French, QLocale::France)), "1,5 KB");
-}
-
 // Ticks from one page's height to another's, as the animation counts them.
 TEST(PrefsRules, HeightAnimationLandsOnTheTargetAndEnds)
 {

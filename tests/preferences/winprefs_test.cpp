@@ -18,6 +18,7 @@
 #include "kit/bvmsg.h"
 #include "mainwindow/main.h"
 #include "platform/beep.h"
+#include "output/sharefiles.h"
 #include "preferences/currencylists.h"
 #include "preferences/winprefs.h"
 
@@ -120,6 +121,31 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
     PrefsMain::closeWindow();
     EXPECT_FALSE(p.m.WinPrefsOpen());
     EXPECT_EQ(p.popupRows(), QStringList({"EUR", "CHF", "", "Autres"}));
+}
+
+// Each row of the mail pop-up starts the program it names when documents
+// are mailed; "Aucun" starts none.
+TEST(WinPrefs, EachMailChoiceStartsTheProgramItNames)
+{
+    PrefsMain p;
+    WinPrefs *w = WinPrefs::instance();
+    ASSERT_TRUE(w);
+    const struct
+    {
+        int row;
+        const char *text;
+        const char *program;
+    } cases[] = {{0, "Par défaut", "xdg-email"},
+                 {1, "Evolution", "evolution"},
+                 {2, "Thunderbird", "thunderbird"},
+                 {4, "Aucun", ""}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(w->PopupListMailClient->itemText(c.row), QString::fromUtf8(c.text));
+        w->PopupListMailClient->setCurrentIndex(c.row);
+        const auto command = ShareFiles::mailClientCommand(p.m.settings.MailClient, QStringLiteral("/tmp/a.pdf"));
+        EXPECT_EQ(command ? command->program : QString(), QLatin1String(c.program)) << c.text;
+    }
+    PrefsMain::closeWindow();
 }
 
 TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)

@@ -52,20 +52,6 @@ TEST(SyncInfo, DirectionByStampsAndCounts)
     }
 }
 
-TEST(SyncInfo, FileSizesInDecimalUnits)
-{
-    const QLocale c(QLocale::C);
-    const struct
-    {
-        qint64 bytes;
-        const char *text;
-    } cases[] = {{0, "0 Bytes"},         {999, "999 Bytes"},       {1000, "1.0 KB"},      {999999, "1000.0 KB"},
-                 {1536000, "1.5 MB"},    {2500000000, "2.5 GB"},   {123456789012, "123.5 GB"}};
-    for (const auto &k : cases)
-        EXPECT_EQ(SyncInfo::fileSize(k.bytes, c), k.text);
-    EXPECT_EQ(SyncInfo::fileSize(1000, QLocale(QLocale::French, QLocale::France)), "1,0 KB");
-}
-
 // A main window whose open archive is `local`, and the window on `partner`.
 struct Windowed
 {
@@ -139,7 +125,7 @@ TEST(WinSync, PanelsShowBothFilesAndFallBackForAFileThatDoesNotOpen)
     s.open();
     EXPECT_EQ(s.w->LabelDBVersion->text(), ": 4.1");
     EXPECT_EQ(s.w->LabelDBName->text(), ": Local.kartovexdb");
-    EXPECT_EQ(s.w->LabelDBSize->text(), ": " + SyncInfo::fileSize(QFileInfo(s.local.path).size()));
+    EXPECT_EQ(s.w->LabelDBSize->text(), ": " + Languages::fileSize(QFileInfo(s.local.path).size(), QLocale()));
     EXPECT_EQ(s.w->LabelTotalItems->text(), ": 2");
     EXPECT_EQ(s.w->LabelDBPath->text(), QDir::toNativeSeparators(s.dir.path()));
     EXPECT_EQ(s.w->LastChange1, 3800000000);

@@ -1,0 +1,186 @@
+#include "app/app.h"
+#include "common/archivebuilder.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/desktopfailure.h"
+#include "kit/languages.h"
+#include "mainwindow/canvas.h"
+#include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
+#include "navigation/navmessages.h"
+#include "platform/desktop.h"
+#include "platform/processrunner.h"
+#include "viewer/docview.h"
+#include "viewer/viewerstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// xdg-open and xdg-email as a desktop without a handler answers them: each
+// call writes its program name to a log, then the program ends with `exitCode` (3 is
+// xdg-open's "no method available"). They come first on PATH while the
+// object lives.
+class FakeDesktop
+{
+public:
+    explicit FakeDesktop(int exitCode = 3) : m_path(qgetenv("PATH"))
+    {
+        for (const char *name : {"xdg-open", "xdg-email"}) {
+            QFile script(m_dir.filePath(QLatin1String(name)));
+            EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho \"$0\" >> '%1'\nexit %2\n")
+                             .arg(log(), QString::number(exitCode))
+                             .toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+    }
+    ~FakeDesktop() { qputenv("PATH", m_path); }
+    FakeDesktop(const FakeDesktop &) = delete;
+    FakeDesktop &operator=(const FakeDesktop &) = delete;
+
+    QString log() const { return m_dir.filePath(QStringLiteral("calls.log")); }
+    int calls() const
+    {
+        QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// A main window on an archive of one record with one PDF page, caches in a
+// temporary folder.
+struct DesktopMain
+{
+    TempArchive a;
+    QTemporaryDir caches;
+    QString savedCaches = App::CachesPath;
+    Main m;
+    DesktopMain()
+    {
+        ArchiveRecord r;
+        r.name = QStringLiteral("Garage");
+        r.pages = {pdfPage(QStringLiteral("Facture"), QStringLiteral("facture.pdf"))};
+        a.add(r);
+        App::CachesPath = caches.path();
+        m.db->setDatabaseFile(a.path);
+        m.db->Connect();
+        m.resize(1200, 800);
+        m.show();
+    }
+    ~DesktopMain() { App::CachesPath = savedCaches; }
+};
+
+} // namespace
+
+// Each request that no application took is told, naming what it was about.
+TEST(DesktopFailure, WhatNoApplicationTookIsToldByName)
+{
+    FakeDesktop desktop;
+    DesktopMain d;
+    const QString folder = d.caches.path();
+    const struct
+    {
+        const char *what;
+        std::function<void()> request;
+        QString title;
+    } cases[] = {
+        {"a document's pages", [&] { d.m.SubOpenInPreview(QStringLiteral("1")); },
+         QString::fromUtf8("Aucune application n'a pu ouvrir «\u00a0facture.pdf\u00a0».")},
+        {"the file manager", [&] { Desktop::openFolder(folder); },
+         Languages::fillFirst(Languages::Cons_NoApplication(), u"$$", QDir(folder).dirName())},
+        {"an address", [&] { Desktop::openAddress(QUrl(QStringLiteral("https://example.org/a"))); },
+         Languages::fillFirst(Languages::Cons_NoApplication(), u"$$", QStringLiteral("https://example.org/a"))},
+        {"a new message", [&] { d.m.SubSendEmail(QString()); }, Languages::Cons_NoMailApplication()},
+    };
+    for (const auto &c : cases) {
+        NavFixture::Messages messages;
+        const int before = desktop.calls();
+        c.request();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000)) << c.what;
+        EXPECT_EQ(desktop.calls(), before + 1) << c.what;
+        EXPECT_EQ(messages.shown.first().operation, QStringLiteral("Warning")) << c.what;
+        EXPECT_EQ(messages.shown.first().title, c.title) << c.what;
+        EXPECT_EQ(messages.shown.first().text, Languages::Cons_NoApplicationInfo()) << c.what;
+    }
+}
+
+// A handler that took the request, or is still busy with it, leaves nothing
+// to say.
+TEST(DesktopFailure, AnOpeningTheDesktopTookSaysNothing)
+{
+    DesktopMain d;
+    NavFixture::Messages messages;
+    for (const ProcessRunner::Result &answer : {ProcessRunner::Result{true, 0, false, {}},
+                                                ProcessRunner::Result{true, -1, true, {}}}) {
+        QStringList calls;
+        ProcessRunner::setFake([&](const ProcessRunner::Call &call) {
+            calls << call.program;
+            return answer;
+        });
+        d.m.SubOpenInPreview(QStringLiteral("1"));
+        d.m.SubSendEmail(QString());
+        // The answers come from the event loop.
+        QCoreApplication::processEvents();
+        ProcessRunner::setFake({});
+        EXPECT_EQ(calls, QStringList({"xdg-open", "xdg-email"}));
+        EXPECT_TRUE(messages.shown.isEmpty());
+    }
+}
+
+// Without a viewer for it, the user guide is shown on the document page.
+TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
+{
+    FakeDesktop desktop;
+    DesktopMain d;
+    NavFixture::Messages messages;
+    ASSERT_TRUE(MainMenu::instance().choose(&d.m, QStringLiteral("HelpUserGuide")));
+    const QString guide = QDir(d.caches.path()).filePath(QStringLiteral("UserGuide.pdf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.MainPage->Value() == 1; }, 10000));
+    EXPECT_EQ(desktop.calls(), 1);
+    EXPECT_EQ(d.m.HTMLScan->file(), guide);
+    EXPECT_EQ(d.m.HTMLScan->kind(), DocView::Kind::Pdf);
+    EXPECT_EQ(d.m.viewerState->ViewTitle, Languages::Cons_HelpItem());
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // While a record is being added, the form stays: the failure is told.
+    d.m.MainPage->setValue(2);
+    ASSERT_TRUE(MainMenu::instance().choose(&d.m, QStringLiteral("HelpUserGuide")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
+    EXPECT_EQ(d.m.MainPage->Value(), 2);
+    EXPECT_EQ(messages.shown.first().title,
+              Languages::fillFirst(Languages::Cons_NoApplication(), u"$$", QStringLiteral("UserGuide.pdf")));
+}
+
+TEST(DesktopFailure, MessageNamesAFileByItsNameAndAnAddressWhole)
+{
+    const struct
+    {
+        Desktop::Failure failure;
+        const char *fr;
+        const char *en;
+    } cases[] = {
+        {{false, "/tmp/Caches/UserGuide.pdf"}, "Aucune application n'a pu ouvrir «\u00a0UserGuide.pdf\u00a0».",
+         "No application could open “UserGuide.pdf”."},
+        {{false, "/tmp/Caches/KartovexFiles"}, "Aucune application n'a pu ouvrir «\u00a0KartovexFiles\u00a0».",
+         "No application could open “KartovexFiles”."},
+        {{false, "mailto:a@b.org"}, "Aucune application n'a pu ouvrir «\u00a0mailto:a@b.org\u00a0».",
+         "No application could open “mailto:a@b.org”."},
+        {{true, ""}, "Aucune application de messagerie n'a pu préparer le message.",
+         "No mail application could prepare the message."},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DesktopFailure::message(c.failure, QStringLiteral("fr")).title, QString::fromUtf8(c.fr));
+        EXPECT_EQ(DesktopFailure::message(c.failure, QStringLiteral("en")).title, QString::fromUtf8(c.en));
+    }
+}

@@ -1,0 +1,212 @@
+#include "archive/winadddb.h"
+#include "common/archivebuilder.h"
+#include "common/listwait.h"
+#include "common/testwait.h"
+#include "doclist/bvlistbox.h"
+#include "editor/wintags.h"
+#include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
+#include "mainwindow/winabout.h"
+#include "navigation/navmessages.h"
+#include "navigation/winaddfolder.h"
+#include "output/winexport.h"
+#include "preferences/winprefs.h"
+#include "search/bvsearchfield.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A shown, active main window on an archive of two records, listed.
+struct KeysMain
+{
+    TempArchive a;
+    Main m;
+    KeysMain()
+    {
+        ArchiveRecord r;
+        r.name = QStringLiteral("Garage");
+        a.add(r);
+        r.name = QStringLiteral("Boulangerie");
+        a.add(r);
+        m.db->setDatabaseFile(a.path);
+        m.db->Connect();
+        m.SubDBReadTags();
+        m.SubDBReadBook();
+        EXPECT_TRUE(waitForList(m));
+        m.resize(1200, 800);
+        m.show();
+        activate(&m);
+    }
+    ~KeysMain()
+    {
+        if (WinTags *tags = WinTags::instance())
+            tags->close();
+        if (WinPrefs *prefs = WinPrefs::openWindow())
+            delete prefs;
+    }
+    // In front as a click on it puts it (a window over an active parent
+    // counts as active already, so activateWindow() alone does nothing).
+    static void activate(QWidget *window)
+    {
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
+    }
+    // A key as the user types it: to the control holding the focus.
+    static void type(QKeyCombination keys)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+    }
+    QString search() const { return m.BVSearchField1->Text(); }
+};
+
+// The modal dialog of type T that `open` shows: `seen` gets it while it is
+// in front, then it is closed (as Escape does) and `open` returns.
+template <typename T>
+void whileShown(const std::function<void()> &open, const std::function<void(T *)> &seen)
+{
+    TestWait::LoopDeadline deadline;
+    bool shown = false;
+    TestWait::when(
+        qApp,
+        [] {
+            return qobject_cast<T *>(QApplication::activeModalWidget())
+                && QApplication::activeWindow() == QApplication::activeModalWidget();
+        },
+        [&shown, seen] {
+            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+            shown = true;
+            seen(dialog);
+            if (dialog->isVisible())
+                dialog->close();
+        });
+    open();
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
+
+// Each window that asks for a text opens with the focus in its field; the
+// new-folder window's proposed name is selected, so typing replaces it.
+TEST(WindowKeys, TextAskingWindowsOpenWithTheFocusInTheirField)
+{
+    KeysMain k;
+    QString typed;
+    whileShown<WinAddFolder>([] { WinAddFolder::AddFolder(); },
+                             [&typed](WinAddFolder *w) {
+                                 EXPECT_EQ(QApplication::focusWidget(), w->FieldName);
+                                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Banque"));
+                                 typed = w->FieldName->text();
+                             });
+    EXPECT_EQ(typed, "Banque");
+    for (const qint64 mode : {0, 1}) {
+        whileShown<WinAddDB>([mode] { WinAddDB::Open(mode); },
+                             [mode](WinAddDB *w) { EXPECT_EQ(QApplication::focusWidget(), w->FieldName) << mode; });
+    }
+
+    // Return creates the folder under the typed name.
+    TestWait::LoopDeadline deadline;
+    TestWait::when(
+        qApp,
+        [] {
+            const auto *w = qobject_cast<WinAddFolder *>(QApplication::activeModalWidget());
+            return w && QApplication::focusWidget() == w->FieldName;
+        },
+        [] {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Banque"));
+            KeysMain::type(Qt::Key_Return);
+        });
+    WinAddFolder::AddFolder();
+    EXPECT_TRUE(k.m.Var_Book.values().contains(QStringLiteral("Banque")));
+}
+
+// The menu's shortcuts go first whatever text field holds the focus, and no
+// letter of them is typed anywhere.
+TEST(WindowKeys, MenuShortcutsWorkWithTheFocusInTheSearchField)
+{
+    KeysMain k;
+    NavFixture::Messages messages(QStringLiteral("no"));
+    k.m.BVSearchField1->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return k.m.BVSearchField1->FieldSearch->hasFocus(); }, 2000));
+    QTest::keyClicks(k.m.BVSearchField1->FieldSearch, QStringLiteral("ga"));
+    ASSERT_TRUE(waitForList(k.m));
+    ASSERT_GE(k.m.BVListItems->ListCount(), 1);
+    k.m.BVListItems->setSelected(0, true);
+
+    // Ctrl+E: the export window (the field would move to the line's end).
+    bool exported = false;
+    whileShown<WinExport>([] { KeysMain::type(Qt::ControlModifier | Qt::Key_E); },
+                          [&exported](WinExport *) { exported = true; });
+    EXPECT_TRUE(exported);
+    // Ctrl+Shift+R: the restore question.
+    KeysMain::activate(&k.m);
+    k.m.BVSearchField1->SetFocus();
+    KeysMain::type(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_R);
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(k.search(), "ga");
+
+    // From the list, a shortcut whose item is off types nothing into the search.
+    k.m.BVSearchField1->Text(QString());
+    k.m.BVListItems->setSelected(0, false);
+    k.m.BVListItems->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return k.m.BVListItems->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    KeysMain::type(Qt::ControlModifier | Qt::Key_E);
+    EXPECT_EQ(k.search(), "");
+    EXPECT_FALSE(k.m.BVSearchField1->FieldSearch->hasFocus());
+}
+
+// With the tag or the preferences window in front, the application's
+// shortcuts still work; Escape and Ctrl+W close them.
+TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
+{
+    KeysMain k;
+    NavFixture::Messages messages(QStringLiteral("no"));
+    k.m.BVListItems->setSelected(0, true);
+    k.m.SubOpenWinTags();
+    ASSERT_TRUE(WinTags::instance());
+    KeysMain::activate(WinTags::instance());
+    KeysMain::type(Qt::ControlModifier | Qt::Key_Comma);
+    ASSERT_TRUE(WinPrefs::openWindow()) << "Ctrl+, from the tag window";
+    KeysMain::activate(WinPrefs::openWindow());
+    KeysMain::type(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_R);
+    EXPECT_EQ(messages.shown.size(), 1) << "Ctrl+Shift+R from the preferences";
+
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::ControlModifier | Qt::Key_W}) {
+        if (!WinPrefs::openWindow())
+            k.m.SubOpenWinPrefs();
+        ASSERT_TRUE(WinPrefs::openWindow());
+        KeysMain::activate(WinPrefs::openWindow());
+        // A pop-up menu takes typed letters as a search, not these keys.
+        WinPrefs::openWindow()->PopupListSort->setFocus();
+        KeysMain::type(keys);
+        EXPECT_EQ(WinPrefs::openWindow(), nullptr);
+    }
+    KeysMain::activate(WinTags::instance());
+    KeysMain::type(Qt::ControlModifier | Qt::Key_W);
+    EXPECT_EQ(WinTags::instance(), nullptr);
+}
+
+// Ctrl+W closes a modal dialog as Escape does; the main window stays.
+TEST(WindowKeys, CtrlWClosesTheDialogInFront)
+{
+    KeysMain k;
+    bool stillOpen = true;
+    whileShown<WinAbout>([] { WinAbout::ShowModal(nullptr); },
+                         [&stillOpen](WinAbout *w) {
+                             KeysMain::type(Qt::ControlModifier | Qt::Key_W);
+                             stillOpen = w->isVisible();
+                         });
+    EXPECT_FALSE(stillOpen);
+    KeysMain::activate(&k.m);
+    KeysMain::type(Qt::ControlModifier | Qt::Key_W);
+    EXPECT_TRUE(k.m.isVisible());
+}
