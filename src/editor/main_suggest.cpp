@@ -15,12 +15,15 @@
 #include <QPointer>
 
 #include "archive/database.h"
+#include "archive/readworker.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
 #include "editor/suggestions.h"
 #include "editor/supplier.h"
+#include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "kit/bvswitch.h"
 #include "mainwindow/main.h"
@@ -64,6 +67,97 @@ void companyFollowUp(Main &m)
     m.SubAutoCompleteCategory();
     m.FieldReference->setFocus(Qt::OtherFocusReason);
     m.FieldReference->selectAll();
+}
+
+// A read of the archive file on a connection of its own, for a worker: the
+// lookups pass over every record, and the window does not wait on them.
+template <typename Read>
+auto readAside(const QString &file, const Worker::Cancel &cancel, Read read)
+{
+    Database db(file);
+    db.setReadOnly(true);
+    decltype(read(db)) result{};
+    readToTheEnd(db, cancel, [&] { result = read(db); });
+    return result;
+}
+
+// The text of the field that serves the suggestions of `fieldType`.
+QString suggestedText(const Main &m, const QString &fieldType)
+{
+    if (fieldType == kTags)
+        return m.BVTags1->newItem;
+    if (fieldType == kCategory)
+        return m.FieldCategory->currentText();
+    if (fieldType == kCompany)
+        return m.FieldCompany->text();
+    if (fieldType == kReference)
+        return m.FieldReference->text();
+    return QString();
+}
+
+// Shows the filled pop-up under the current field, or hides it.
+void offerRows(Main &m)
+{
+    BVSearchResult *popup = m.BVSearchResult1;
+    if (popup->ListCount() == 0) {
+        popup->Hide();
+        return;
+    }
+    QWidget *field = nullptr;
+    if (m.editorState->FieldType == kTags)
+        field = m.BVTags1;
+    else if (m.editorState->FieldType == kCategory)
+        field = m.FieldCategory;
+    else if (m.editorState->FieldType == kCompany)
+        field = m.FieldCompany;
+    else if (m.editorState->FieldType == kReference)
+        field = m.FieldReference;
+    if (!field)
+        return;
+    if (!Suggestions::offered(popupRows(*popup), suggestedText(m, m.editorState->FieldType))) {
+        popup->Hide();
+        return;
+    }
+    popup->move(popup->x(), field->y() + field->height());
+    popup->raise();
+    popup->setVisible(true);
+}
+
+void fillRows(BVSearchResult &popup, const QStringList &rows)
+{
+    popup.DeleteAllRows();
+    for (const QString &row : rows)
+        popup.AddRow(row);
+    popup.setScrollPosition(0);
+}
+
+// What a company's records give the form, into the fields the user left as
+// they were when the read began (`reference`, `category`).
+void fillFromCompany(Main &m, const Suggestions::AutoFill &fill, const QString &reference, const QString &category)
+{
+    if (fill.reference && m.FieldReference->text() == reference) {
+        m.FieldReference->setText(*fill.reference);
+        if (m.FieldReference->hasFocus())
+            m.FieldReference->selectAll();
+    }
+    if (fill.folderCode && !m.TypeChanged) {
+        const QString tag = QStringLiteral("SelFolder|") + *fill.folderCode;
+        for (int i = 0; i < m.PopupType->count(); ++i) {
+            if (m.PopupType->itemData(i).toString().compare(tag, Qt::CaseInsensitive) != 0)
+                continue;
+            // Choosing the row already shown still takes the folder.
+            if (m.PopupType->currentIndex() == i)
+                m.PopupType_Change();
+            else
+                m.PopupType->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (fill.category && m.FieldCategory->currentText() == category) {
+        m.FieldCategory->setEditText(fill.category->name);
+        m.CheckWarranty->setChecked(fill.category->warranty);
+        m.FieldWarranty->setEditText(QString::number(fill.category->warrantyTime));
+    }
 }
 
 // The arrows, Return, Enter, Tab and Escape of the company, reference and
@@ -216,51 +310,44 @@ void Main::SubConnectSuggestions()
 void Main::SubSearchField(bool keepShown)
 {
     BVSearchResult *popup = BVSearchResult1;
-    if (!(keepShown && !popup->isHidden())) {
-        popup->DeleteAllRows();
-        if (db->Connect()) {
-            QStringList rows;
-            if (editorState->FieldType == kTags)
-                rows = Suggestions::tags(Var_Tags.keys(), BVTags1->newItem);
-            else if (editorState->FieldType == kCategory)
-                rows = Suggestions::categories(*db, FieldCategory->currentText());
-            else if (editorState->FieldType == kCompany)
-                rows = Suggestions::companies(*db, FieldCompany->text());
-            else if (editorState->FieldType == kReference)
-                rows = Suggestions::references(*db, FieldCompany->text(), FieldReference->text());
-            for (const QString &row : std::as_const(rows))
-                popup->AddRow(row);
-        }
-        popup->setScrollPosition(0);
-    }
-    if (popup->ListCount() == 0) {
-        popup->Hide();
+    if (keepShown && !popup->isHidden()) {
+        offerRows(*this);
         return;
     }
-    QWidget *field = nullptr;
-    QString text;
-    if (editorState->FieldType == kTags) {
-        field = BVTags1;
-        text = BVTags1->newItem;
-    } else if (editorState->FieldType == kCategory) {
-        field = FieldCategory;
-        text = FieldCategory->currentText();
-    } else if (editorState->FieldType == kCompany) {
-        field = FieldCompany;
-        text = FieldCompany->text();
-    } else if (editorState->FieldType == kReference) {
-        field = FieldReference;
-        text = FieldReference->text();
-    }
-    if (!field)
-        return;
-    if (!Suggestions::offered(popupRows(*popup), text)) {
-        popup->Hide();
+    const QString fieldType = editorState->FieldType;
+    if (fieldType == kTags) {
+        SuggestReads->cancel();
+        fillRows(*popup, Suggestions::tags(Var_Tags.keys(), BVTags1->newItem));
+        offerRows(*this);
         return;
     }
-    popup->move(popup->x(), field->y() + field->height());
-    popup->raise();
-    popup->setVisible(true);
+    if (!db->Connect() || (fieldType != kCategory && fieldType != kCompany && fieldType != kReference)) {
+        SuggestReads->cancel();
+        fillRows(*popup, {});
+        offerRows(*this);
+        return;
+    }
+    // The rows arrive later; those of a text the field no longer holds (or
+    // of another field) are dropped, a newer keystroke's read having begun.
+    const QString typed = suggestedText(*this, fieldType);
+    const QString company = FieldCompany->text();
+    SuggestReads->start(
+        [file = db->DatabaseFile(), fieldType, typed, company](const Worker::Cancel &cancel) {
+            return readAside(file, cancel, [&](Database &db) {
+                if (fieldType == kCategory)
+                    return Suggestions::categories(db, typed);
+                if (fieldType == kCompany)
+                    return Suggestions::companies(db, typed);
+                return Suggestions::references(db, company, typed);
+            });
+        },
+        [this, fieldType, typed, company](const QStringList &rows) {
+            if (editorState->FieldType != fieldType || suggestedText(*this, fieldType) != typed ||
+                FieldCompany->text() != company)
+                return;
+            fillRows(*BVSearchResult1, rows);
+            offerRows(*this);
+        });
 }
 
 void Main::BVSearchResult1_ItemSelected(const QString &text, bool confirmed)
@@ -447,31 +534,31 @@ void Main::SubAutoCompleteCategory()
 {
     if (FieldCompany->text().isEmpty() || !db->Connect())
         return;
-    const Suggestions::AutoFill fill = Suggestions::autoFill(*db, FieldCompany->text(), TypeChanged);
-    if (fill.reference)
-        FieldReference->setText(*fill.reference);
-    if (fill.folderCode) {
-        const QString tag = QStringLiteral("SelFolder|") + *fill.folderCode;
-        for (int i = 0; i < PopupType->count(); ++i) {
-            if (PopupType->itemData(i).toString().compare(tag, Qt::CaseInsensitive) != 0)
-                continue;
-            // Choosing the row already shown still takes the folder.
-            if (PopupType->currentIndex() == i)
-                PopupType_Change();
-            else
-                PopupType->setCurrentIndex(i);
-            break;
-        }
-    }
-    if (fill.category) {
-        FieldCategory->setEditText(fill.category->name);
-        CheckWarranty->setChecked(fill.category->warranty);
-        FieldWarranty->setEditText(QString::number(fill.category->warrantyTime));
-    }
+    const QString company = FieldCompany->text();
+    CompanyReads->start(
+        [file = db->DatabaseFile(), company, folderChosen = TypeChanged](const Worker::Cancel &cancel) {
+            return readAside(file, cancel,
+                             [&](Database &db) { return Suggestions::autoFill(db, company, folderChosen); });
+        },
+        [this, company, reference = FieldReference->text(),
+         category = FieldCategory->currentText()](const Suggestions::AutoFill &fill) {
+            if (FieldCompany->text() == company)
+                fillFromCompany(*this, fill, reference, category);
+        });
 }
 
 // ---------------------------------------------------------------------------
 // Company detection
+
+namespace {
+
+struct Detected
+{
+    QStringList names;
+    Suggestions::AutoFill fill;   // from the records of the one name found
+};
+
+} // namespace
 
 void Main::SubSearchForSupplier()
 {
@@ -482,6 +569,7 @@ void Main::SubSearchForSupplier()
     const QString path = list->Cell(row, 1);
     if (path.compare(LastSelectedScan, Qt::CaseInsensitive) == 0)
         return;
+    CompanyReads->cancel();
     FieldCategory->setEditText(QString());
     FieldCompany->setText(QString());
     FieldReference->setText(QString());
@@ -491,29 +579,45 @@ void Main::SubSearchForSupplier()
     if (list->Cell(row, 6).isEmpty())
         list->setCell(row, 6, SubExtractText(path));
     const QString text = SubClearOCR(list->Cell(row, 6));
-    if (!text.isEmpty()) {
-        const Supplier::Detection found = Supplier::detect(*db, text, &Main::SubClearOCR);
-        BVSearchResult1->DeleteAllRows();
-        for (const QString &name : found.names)
-            BVSearchResult1->AddRow(name);
-        if (found.names.isEmpty()) {
+    if (text.isEmpty() || !db->Connect())
+        return;
+    CompanyReads->start(
+        [file = db->DatabaseFile(), text](const Worker::Cancel &cancel) {
+            return readAside(file, cancel, [&](Database &db) {
+                Detected found;
+                found.names = Supplier::detect(db, text, &DocFiles::clearOCR).names;
+                if (found.names.size() == 1)
+                    found.fill = Suggestions::autoFill(db, found.names.first(), false);
+                return found;
+            });
+        },
+        [this, path](const Detected &found) {
+            // Dropped when the user moved on: another file, a stored record,
+            // or a company typed meanwhile.
+            IntakeList *list = scanList();
+            const int row = list->ListIndex();
+            if (row < 0 || list->Cell(row, 1) != path || LastSelectedScan != path || RecordEdit ||
+                !SwitchDataAnalysis->Value() || !FieldCompany->text().isEmpty())
+                return;
+            fillRows(*BVSearchResult1, found.names);
+            if (found.names.size() != 1) {
+                if (found.names.isEmpty()) {
+                    BVSearchResult1->Hide();
+                } else {
+                    placeUnder(*this, FieldCompany);
+                    BVSearchResult1->raise();
+                    BVSearchResult1->setVisible(true);
+                }
+                return;
+            }
             BVSearchResult1->Hide();
-        } else if (found.names.size() == 1) {
             FieldCompany->setText(found.names.first());
-            BVSearchResult1->Hide();
-        } else {
-            placeUnder(*this, FieldCompany);
-            BVSearchResult1->raise();
-            BVSearchResult1->setVisible(true);
-        }
-    }
-    if (!FieldCompany->text().isEmpty()) {
-        TypeChanged = false;
-        SubAutoCompleteCategory();
-        FieldReference->setFocus(Qt::OtherFocusReason);
-        FieldReference->selectAll();
-    } else {
-        FieldCategory->setEditText(QString());
-        FieldCompany->setFocus(Qt::OtherFocusReason);
-    }
+            TypeChanged = false;
+            fillFromCompany(*this, found.fill, QString(), QString());
+            // The focus moves on only when the user left it where it was put.
+            if (FieldCompany->hasFocus()) {
+                FieldReference->setFocus(Qt::OtherFocusReason);
+                FieldReference->selectAll();
+            }
+        });
 }

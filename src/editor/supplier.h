@@ -57,7 +57,7 @@ QVector<Candidate> totals(const QVector<Candidate> &pages);
 QVector<Candidate> offerOrder(QVector<Candidate> candidates);
 
 // At most this many word searches run for one page. The searches are full
-// scans of every stored page text made on the window's thread; the first
+// scans of every stored page text while the user waits for a company; the first
 // ones hold the page's longest words, the most distinctive, and later ones
 // mostly find unrelated records through short common words.
 inline constexpr int MaxWordSearches = 5;

@@ -2,6 +2,7 @@
 
 #include "app/bvmodule.h"
 #include "archive/database.h"
+#include "archive/worker.h"
 #include "doclist/docliststate.h"
 #include "editor/editorstate.h"
 #include "intake/intakestate.h"
@@ -56,6 +57,8 @@ Main::Main(QWidget *parent)
     MainWindowControls::createListAndToolbarControls(*this);
     MainWindowControls::createSwitchesAndPopovers(*this);
     MainWindowControls::applyTabOrder(*this);
+    SuggestReads = new Worker(this);
+    CompanyReads = new Worker(this);
     // The handlers of other subsystems that wire their own controls.
     SubConnectDocList();
     SubConnectEditor();

@@ -8,11 +8,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/bvmodule.h"
 #include "archive/database.h"
 #include "archive/schema.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
@@ -75,6 +81,8 @@ protected:
             window->close();
         BVMsg::setScript({});
         Beep::setHook({});
+        released = true;
+        Database::setProgressObserver({});
     }
 
     qint64 add(const QString &tags, const QString &name, const QString &info, const QString &category,
@@ -120,6 +128,47 @@ protected:
         }
     }
 
+    // The suggestions and company reads run off the window's thread.
+    void readsEnded()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.SuggestReads->busy() && !m.CompanyReads->busy(); }));
+    }
+
+    // Enough records that a read over them reaches its connection's checks.
+    void addCompanies(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Item"),
+                                           {{QStringLiteral("Name"), QStringLiteral("Garage %1").arg(i)},
+                                            {QStringLiteral("Info"), QStringLiteral("G-%1").arg(i)},
+                                            {QStringLiteral("SaveDate"), QStringLiteral("2020-01-01")},
+                                            {QStringLiteral("ToDel"), false}}));
+        ASSERT_TRUE(m.db->Commit());
+    }
+
+    // Holds the first statement of a worker's connection at its first check
+    // until `released` is set (ten seconds at most); `held` tells it is held.
+    void holdFirstRead()
+    {
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        Database::setProgressObserver([this, first] {
+            if (!first->exchange(false))
+                return;
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+
+    // The window's thread runs a queued call while the read is held.
+    bool windowAnswers()
+    {
+        bool ran = false;
+        QTimer::singleShot(0, &m, [&ran] { ran = true; });
+        return QTest::qWaitFor([&ran] { return ran; });
+    }
+
     QStringList popupRows()
     {
         QStringList rows;
@@ -137,6 +186,8 @@ protected:
     QVector<BVMsg::Shown> messages;
     QString answer = QStringLiteral("yes");
     int beeps = 0;
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
 };
 
 TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
@@ -343,10 +394,12 @@ TEST_F(TagsWindow, TypingACompanyOffersItAndTakingItFillsTheForm)
     m.SwitchDataAnalysis->Value(true);
     m.FieldCompany_GotFocus();
     m.FieldCompany->setText(QStringLiteral("gar"));
+    readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac"}));
     EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
     EXPECT_TRUE(m.FieldCompany_KeyDown(QString(QChar(31))));
     EXPECT_TRUE(m.FieldCompany_KeyDown(QString(QChar(13))));
+    readsEnded();
     EXPECT_EQ(m.FieldCompany->text(), "Garage du Lac");
     EXPECT_EQ(m.FieldReference->text(), "F-2") << "from the newest record";
     EXPECT_EQ(m.FieldCategory->currentText(), "Entretien");
@@ -357,12 +410,14 @@ TEST_F(TagsWindow, TypingACompanyOffersItAndTakingItFillsTheForm)
     m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|IN")));
     m.FieldReference->setText(QString());
     m.SubAutoCompleteCategory();
+    readsEnded();
     EXPECT_EQ(m.DocType, "IN");
     EXPECT_EQ(m.FieldReference->text(), "F-2");
 
     // References are offered among the company's records only.
     m.FieldReference_GotFocus();
     m.FieldReference->setText(QStringLiteral("-"));
+    readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"F-1", "F-2"}));
 }
 
@@ -381,6 +436,7 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
 
     m.scanList()->setListIndex(0);
     m.SubSearchForSupplier();
+    readsEnded();
     EXPECT_EQ(m.FieldCompany->text(), "Boulangerie");
     EXPECT_EQ(m.FieldReference->text(), "B-1");
     EXPECT_EQ(m.FieldCategory->currentText(), "Pain");
@@ -389,11 +445,13 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     // The same page again leaves what the user typed.
     m.FieldCompany->setText(QStringLiteral("typed"));
     m.SubSearchForSupplier();
+    readsEnded();
     EXPECT_EQ(m.FieldCompany->text(), "typed");
 
     // No known name: the words of the page find the garage's earlier page.
     m.scanList()->setListIndex(1);
     m.SubSearchForSupplier();
+    readsEnded();
     EXPECT_EQ(m.FieldCompany->text(), "Garage du Lac");
     EXPECT_EQ(m.FieldCategory->currentText(), "Entretien");
 
@@ -402,7 +460,80 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     m.SwitchDataAnalysis->Value(false);
     m.FieldCompany->setText(QStringLiteral("kept"));
     m.SubSearchForSupplier();
+    readsEnded();
     EXPECT_EQ(m.FieldCompany->text(), "kept");
+}
+
+TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
+{
+    addCompanies(300);
+    m.settings.DisplaySearchList = false;
+    holdFirstRead();
+    m.FieldCompany_GotFocus();
+    m.FieldCompany->setText(QStringLiteral("boul"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
+    EXPECT_TRUE(windowAnswers()) << "the window's thread does not wait on the read";
+    EXPECT_TRUE(popupRows().isEmpty());
+
+    // A newer keystroke's read replaces the held one, whose rows never come.
+    m.FieldCompany->setText(QStringLiteral("age 299"));
+    released = true;
+    readsEnded();
+    EXPECT_EQ(popupRows(), (QStringList{"Garage 299"}));
+    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+
+    // Rows of a text the field no longer holds are dropped.
+    m.BVSearchResult1->Hide();
+    m.BVSearchResult1->DeleteAllRows();
+    held = false;
+    released = false;
+    holdFirstRead();
+    m.FieldCompany->setText(QStringLiteral("garage 1"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
+    m.FieldCompany->setText(QString());
+    released = true;
+    readsEnded();
+    EXPECT_TRUE(popupRows().isEmpty());
+    EXPECT_FALSE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+}
+
+TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
+{
+    addCompanies(300);
+    m.SwitchDataAnalysis->Value(true);
+    IntakeRow row;
+    row.checked = true;
+    row.name = QStringLiteral("scan.pdf");
+    row.path = dir.filePath(QStringLiteral("scan.pdf"));
+    row.text = QStringLiteral("facture de boulangerie du centre");
+    m.scanList()->AddRow(row);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> meanwhile;
+        const char *company;
+    };
+    const Case cases[] = {
+        {"typed a company", [this] { m.FieldCompany->setText(QStringLiteral("mine")); }, "mine"},
+        {"left the file", [this] { m.scanList()->setListIndex(-1); }, ""},
+    };
+    for (const Case &c : cases) {
+        m.LastSelectedScan.clear();
+        held = false;
+        released = false;
+        holdFirstRead();
+        m.scanList()->setListIndex(0);
+        m.SubSearchForSupplier();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); })) << c.what;
+        EXPECT_TRUE(windowAnswers()) << c.what;
+        c.meanwhile();
+        released = true;
+        readsEnded();
+        EXPECT_EQ(m.FieldCompany->text(), c.company) << c.what;
+        EXPECT_EQ(m.FieldReference->text(), "") << c.what;
+        EXPECT_EQ(m.FieldCategory->currentText(), "") << c.what;
+    }
 }
 
 } // namespace
