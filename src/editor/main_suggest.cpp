@@ -343,7 +343,7 @@ void Main::SubSearchField(bool keepShown)
         },
         [this, fieldType, typed, company](const QStringList &rows) {
             if (editorState->FieldType != fieldType || suggestedText(*this, fieldType) != typed ||
-                FieldCompany->text() != company)
+                (fieldType == kReference && FieldCompany->text() != company))
                 return;
             fillRows(*BVSearchResult1, rows);
             offerRows(*this);
@@ -513,17 +513,40 @@ bool Main::FieldCategory_MouseDown(int x, int)
 {
     if (!FieldCategory->isEnabled() || x <= FieldCategory->width() - 20)
         return false;
-    QMenu menu(this);
-    for (const QString &category : Suggestions::categoryMenu(*db))
-        menu.addAction(category);
-    const QRect field = windowRect(FieldCategory);
-    const QAction *chosen = menu.exec(Surface->mapToGlobal(QPoint(field.left() + field.width() - 12, field.top())));
-    if (chosen) {
-        FieldCategory->setEditText(chosen->text());
-        FieldCompany->setFocus(Qt::OtherFocusReason);
-    } else {
-        FieldCategory->setFocus(Qt::OtherFocusReason);
-    }
+    // The menu opens when the categories are read; a new press starts over.
+    if (!db->Connect())
+        return true;
+    CategoryMenuRead->start(
+        [file = db->DatabaseFile()](const Worker::Cancel &cancel) {
+            return readAside(file, cancel, [](Database &db) { return Suggestions::categoryMenu(db); });
+        },
+        [this](const QStringList &categories) {
+            if (!FieldCategory->isEnabled())
+                return;
+            auto *menu = new QMenu(this);
+            for (const QString &category : categories)
+                menu->addAction(category);
+            auto chosen = std::make_shared<bool>(false);
+            connect(menu, &QMenu::triggered, this, [this, chosen](QAction *action) {
+                *chosen = true;
+                FieldCategory->setEditText(action->text());
+                FieldCompany->setFocus(Qt::OtherFocusReason);
+            });
+            // The menu hides before its chosen row is told: whether one was
+            // chosen is known only afterwards.
+            connect(menu, &QMenu::aboutToHide, this, [this, menu, chosen] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, menu, chosen] {
+                        if (!*chosen)
+                            FieldCategory->setFocus(Qt::OtherFocusReason);
+                        menu->deleteLater();
+                    },
+                    Qt::QueuedConnection);
+            });
+            const QRect field = windowRect(FieldCategory);
+            menu->popup(Surface->mapToGlobal(QPoint(field.left() + field.width() - 12, field.top())));
+        });
     return true;
 }
 

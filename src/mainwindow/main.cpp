@@ -59,6 +59,7 @@ Main::Main(QWidget *parent)
     MainWindowControls::applyTabOrder(*this);
     SuggestReads = new Worker(this);
     CompanyReads = new Worker(this);
+    CategoryMenuRead = new Worker(this);
     // The handlers of other subsystems that wire their own controls.
     SubConnectDocList();
     SubConnectEditor();

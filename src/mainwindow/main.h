@@ -625,10 +625,12 @@ public:
     // keys of the company, reference and category fields, the filling from a
     // company's records and company detection on the selected intake file.
     QString LastSelectedScan;       // path of the intake file analysed last; "" on the list page
-    // The suggestions' rows, and a company's records or detection, are read
-    // off the window's thread; each newer read cancels the one before.
+    // The suggestions' rows, a company's records or detection, and the
+    // category menu are read off the window's thread; each newer read
+    // cancels the one before.
     class Worker *SuggestReads = nullptr;
     class Worker *CompanyReads = nullptr;
+    class Worker *CategoryMenuRead = nullptr;
     void SubConnectSuggestions();
     // keepShown: a pop-up already shown keeps its rows.
     void SubSearchField(bool keepShown);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,16 +147,13 @@ protected:
         ASSERT_TRUE(m.db->Commit());
     }
 
-    // Holds the first statement of a worker's connection at its first check
-    // until `released` is set (ten seconds at most); `held` tells it is held.
-    void holdFirstRead()
+    // Holds the statements of every worker's connection at their checks
+    // until `released` is set (ten seconds at most); `held` tells one is held.
+    void holdReads()
     {
-        auto first = std::make_shared<std::atomic<bool>>(true);
-        Database::setProgressObserver([this, first] {
-            if (!first->exchange(false))
-                return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Database::setProgressObserver([this, until] {
             held = true;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!released && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
@@ -468,7 +466,7 @@ TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
 {
     addCompanies(300);
     m.settings.DisplaySearchList = false;
-    holdFirstRead();
+    holdReads();
     m.FieldCompany_GotFocus();
     m.FieldCompany->setText(QStringLiteral("boul"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
@@ -487,7 +485,7 @@ TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
     m.BVSearchResult1->DeleteAllRows();
     held = false;
     released = false;
-    holdFirstRead();
+    holdReads();
     m.FieldCompany->setText(QStringLiteral("garage 1"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
     m.FieldCompany->setText(QString());
@@ -522,7 +520,7 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
         m.LastSelectedScan.clear();
         held = false;
         released = false;
-        holdFirstRead();
+        holdReads();
         m.scanList()->setListIndex(0);
         m.SubSearchForSupplier();
         ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); })) << c.what;
@@ -534,6 +532,27 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
         EXPECT_EQ(m.FieldReference->text(), "") << c.what;
         EXPECT_EQ(m.FieldCategory->currentText(), "") << c.what;
     }
+}
+
+TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)
+{
+    const TestWait::LoopDeadline deadline;
+    const auto menuOpen = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; };
+    QStringList captions;
+    TestWait::when(&m, menuOpen, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (QAction *action : menu->actions()) {
+            captions << action->text();
+            if (action->text() == QStringLiteral("Pain"))
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    EXPECT_FALSE(m.FieldCategory_MouseDown(m.FieldCategory->width() - 20, 5)) << "the field's own part";
+    EXPECT_TRUE(m.FieldCategory_MouseDown(m.FieldCategory->width() - 5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m.FieldCategory->currentText() == QStringLiteral("Pain"); }));
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Auto", "Entretien", "Pain"}));
 }
 
 } // namespace
