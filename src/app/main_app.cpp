@@ -44,7 +44,6 @@
 namespace {
 
 void checkDetailLinks(Main &m) { m.SubCheckDetailURL(); }
-void probePdfDisplay(Main &m) { m.SubCheckAcrobatReader(); }
 void redrawNavigation(Main &m) { m.SubRefresh(); }
 void focusSearchField(Main &m) { m.BVSearchField1->SetFocus(); }
 // The File menu's tag item.
@@ -228,7 +227,6 @@ void Main::TimerOpen_Action()
     checkDetailLinks(*this);
     if (settings.LastIndexUpdate.trimmed().isEmpty())
         SubUpdateDBIndex();
-    probePdfDisplay(*this);
     BVModule::AppActive = true;
     SubResize();
     BVListItems->setViewMode(BVListItems->DisplayMode());

@@ -753,7 +753,6 @@ public:
     void SubReadScanView();
     bool HTMLScan_KeyDown(const QString &key);
     void HTMLScan_NewWindow();
-    void HTMLScan_StatusChanged(const QString &text);
     void CanvasFondView_Paint(QPainter &g);
     void BouttonViewClose_Paint(QPainter *g);
     void BouttonViewClose_Action();
@@ -763,7 +762,6 @@ public:
     void BouttonPrevious_Action();
     void BouttonNext_Action();
     void ButtonViewDoc_Action();
-    void SubCheckAcrobatReader();
     // Fills the preview panel with the selected record (page ActualPage).
     void SubReadPreview();
     void BVPreview1_Action();

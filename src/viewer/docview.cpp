@@ -118,7 +118,6 @@ void DocView::load(const QString &path)
 {
     clear();
     m_file = path;
-    emit statusChanged(path);
     if (QFileInfo(path).isFile()) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
@@ -130,7 +129,6 @@ void DocView::load(const QString &path)
             showKind(Kind::Pdf);
         }
     }
-    emit statusChanged(QString());
     emit documentComplete(path);
 }
 

@@ -25,7 +25,7 @@ public:
 
     // Shows the file at path. A picture the image readers know is shown as a
     // picture, a file the PDF reader opens as a PDF, anything else blank.
-    // Raises statusChanged while loading and documentComplete at the end.
+    // Raises documentComplete at the end.
     void load(const QString &path);
     // Shows the empty page.
     void clear();
@@ -46,7 +46,6 @@ public:
     static bool openInDefaultApplication(const QString &path);
 
 signals:
-    void statusChanged(const QString &text);
     void documentComplete(const QString &path);
     // A drag holding local files entered the view (the first file's path),
     // or left it without a drop.

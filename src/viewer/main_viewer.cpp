@@ -135,7 +135,6 @@ void Main::SubConnectViewer()
     connect(ButtonViewDoc, &MenuButton::Action, this, &Main::ButtonViewDoc_Action, unique);
     connect(HTMLScan, &DocView::keyDown, this, &Main::HTMLScan_KeyDown, unique);
     connect(HTMLScan, &DocView::newWindow, this, &Main::HTMLScan_NewWindow, unique);
-    connect(HTMLScan, &DocView::statusChanged, this, &Main::HTMLScan_StatusChanged, unique);
     connect(BVPreview1, &BVPreview::Action, this, &Main::BVPreview1_Action, unique);
     connect(BVPreview1, &BVPreview::AutoSize, this, &Main::BVPreview1_AutoSize, unique);
     connect(BVPreview1, &BVPreview::DisplayAction, this, &Main::BVPreview1_DisplayAction, unique);
@@ -158,12 +157,7 @@ void Main::SubReadView(const QString &id)
             ioError(QStringLiteral("ReadView"), file.errorCode);
         } else if (file.found) {
             viewerState->ViewName = QFileInfo(file.path).absoluteFilePath();
-            // The document view shows PDFs itself; a plug-in that took them
-            // over would leave them blank.
-            if (file.extension == QLatin1String(".pdf") && viewerState->AcrobatInstalled)
-                HTMLScan->clear();
-            else
-                HTMLScan->load(viewerState->ViewName);
+            HTMLScan->load(viewerState->ViewName);
             shown = true;
             if (TotalPage > 1) {
                 const ViewLogic::PageButtons b = ViewLogic::pageButtons(ActualPage, TotalPage);
@@ -219,8 +213,6 @@ void Main::SubReadScanView()
         // A file that has gone shows the blank page, not the file shown before.
         if (!QFileInfo(path).isFile())
             HTMLScan->clear();
-        else if (SubExtension(ScanType::typeName(path)) == QLatin1String(".pdf") && viewerState->AcrobatInstalled)
-            HTMLScan->clear();
         else
             HTMLScan->load(path);
     }
@@ -244,19 +236,6 @@ void Main::HTMLScan_NewWindow()
         path = selectedIntakePath(*this);
     if (!path.isEmpty() && QFileInfo(path).isFile())
         ViewStore::openFile(path);
-}
-
-void Main::HTMLScan_StatusChanged(const QString &text)
-{
-    if (ViewLogic::reportsAcrobatPlugin(text))
-        viewerState->AcrobatInstalled = true;
-}
-
-void Main::SubCheckAcrobatReader()
-{
-    // The document view draws PDFs itself and loads no browser plug-ins, so
-    // nothing can take PDFs over: they are always shown.
-    viewerState->AcrobatInstalled = false;
 }
 
 void Main::CanvasFondView_Paint(QPainter &g)

@@ -12,5 +12,4 @@ struct ViewerState
     QString ViewTitle;
     // A browser PDF plug-in was reported by the document view; PDFs are then
     // not shown. The document view has no plug-ins, so this stays false.
-    bool AcrobatInstalled = false;
 };

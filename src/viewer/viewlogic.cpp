@@ -122,11 +122,4 @@ QVector<MenuEntry> menuEntries(bool isPreviewMode, bool isAutoResizing, bool isS
     };
 }
 
-bool reportsAcrobatPlugin(const QString &status)
-{
-    const QStringList parts = status.split(u':');
-    return parts.value(0).compare(QLatin1String("navigator.plugins"), Qt::CaseInsensitive) == 0
-        && parts.value(1).contains(QLatin1String("Acrobat"), Qt::CaseInsensitive);
-}
-
 } // namespace ViewLogic

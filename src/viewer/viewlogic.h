@@ -150,13 +150,4 @@ struct MenuEntry
 // while the panel is open (or closing) and Show while it is closed (or opening).
 QVector<MenuEntry> menuEntries(bool isPreviewMode, bool isAutoResizing, bool isShow);
 
-// --- status texts of the document view
-
-// Whether a status text of the document view reports a browser PDF plug-in
-// that would take PDFs over: "navigator.plugins:" and a name holding
-// "Acrobat" before any further colon, letter case ignored:
-//   "navigator.plugins:Adobe Acrobat" -> true   "NAVIGATOR.PLUGINS:acrobat" -> true
-//   "navigator.plugins:x:Acrobat" -> false      "navigator.plugins:Preview" -> false
-bool reportsAcrobatPlugin(const QString &status);
-
 } // namespace ViewLogic

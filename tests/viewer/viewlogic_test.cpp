@@ -205,17 +205,3 @@ TEST(ViewLogic, MenuEntriesFollowTheState)
     EXPECT_EQ(closed[6].tag, QStringLiteral("Show"));
     EXPECT_EQ(closed[6].text, QStringLiteral("Afficher l'aperçu"));
 }
-
-TEST(ViewLogic, AcrobatPluginStatus)
-{
-    const struct { const char *status; bool found; } cases[] = {
-        {"navigator.plugins:Adobe Acrobat", true},
-        {"NAVIGATOR.PLUGINS:acrobat reader", true},
-        {"navigator.plugins:x:Acrobat", false},
-        {"navigator.plugins:WebKit built-in PDF", false},
-        {"AcrobatCheck_PageLoaded", false},
-        {"/tmp/File_1.pdf", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(reportsAcrobatPlugin(QString::fromLatin1(c.status)), c.found) << c.status;
-}
