@@ -8,7 +8,7 @@
 //     full-text mode: the time from the last key until its result (list
 //     query, first page, totals line and counts) is shown;
 //   - a click on a folder row: the time until its list is shown;
-//   - saving a new record: the time until the list shows it;
+//   - saving an edited record: the time until the list draws its row;
 //   - opening the search field's magnifier menu with ten other archives of
 //     10,000 records in the archive folder, for a text only their last
 //     record holds (every row read): the time until the menu shows, and
@@ -41,7 +41,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +55,8 @@
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
 #include "doclist/listquery.h"
+#include "editor/recordform.h"
+#include "editor/recordstore.h"
 #include "mainwindow/main.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -223,22 +224,6 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
 
 Main *g_window = nullptr;
 
-// Statements run while recording, on every connection (the observer is set
-// before any connection opens).
-std::atomic<bool> g_recording{false};
-QStringList g_statements;
-std::mutex g_statementsMutex;
-
-void observeStatements()
-{
-    Database::setStatementObserver([](const QString &sql) {
-        if (!g_recording.load())
-            return;
-        std::lock_guard lock(g_statementsMutex);
-        g_statements << sql;
-    });
-}
-
 Main *window()
 {
     if (!g_window) {
@@ -399,7 +384,10 @@ static void BM_FolderClick(benchmark::State &state)
 }
 BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// A new record saved from the form, until the list shows it (selected).
+// A record of the first page edited in the form (its reference) and saved,
+// until the list draws its row with the new text, still selected. The bare
+// side runs the statements of the same save (the check of its save date,
+// the row, the stamp, the commit) on a connection of its own to the same file.
 static void BM_Save(benchmark::State &state)
 {
     Main *m = window();
@@ -407,46 +395,72 @@ static void BM_Save(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
+    m->settings.SearchAll = false;
     m->BVSearchField1->Text(QString());
-    // Newest first, so the saved record comes with the first page.
-    m->UserItemsSort = QStringLiteral(" order by SaveDate DESC");
+    // The default sort (document date): an edited reference keeps the row in place.
+    m->UserItemsSort.clear();
     m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     waitUntil([m] { return !m->listWorkPending(); });
+    Database bare(QDir(App::DBPath).filePath(kArchive));
+    if (!bare.Connect()) {
+        state.SkipWithError("no connection of its own");
+        return;
+    }
     std::vector<double> stalls, results, bares, counts;
     int n = 0;
     for (auto _ : state) {
-        m->ButtonAdd_Action();
-        const QString name = QStringLiteral("Garage Bench %1").arg(++n);
-        m->FieldCompany->setText(name);
-        const auto selectedName = [m] {
-            const qint64 row = m->BVListItems->ListIndex();
-            return row < 0 ? QString() : m->BVListItems->Cell(row, DocRow::CellCompany);
-        };
-        g_statements.clear();
-        g_recording = true;
+        constexpr qint64 row = 3;
+        const QString id = m->BVListItems->Cell(row, DocRow::CellID);
+        m->BVListItems->setListIndex(row);
+        m->ButtonEdit_Action();
+        const QString reference = QStringLiteral("Bench edit %1").arg(++n);
+        m->FieldReference->setText(reference);
         StallProbe probe;
         probe.start();
         const double save = nowMs();
         m->ButtonSave_Action();
-        waitUntil([&] { return selectedName() == name; });
-        const double listed = nowMs();
+        // The list page back, its current row the record with the new text.
+        waitUntil([&] {
+            const qint64 current = m->BVListItems->ListIndex();
+            return m->BVListItems->isVisible() && current >= 0
+                   && m->BVListItems->Cell(current, DocRow::CellID) == id
+                   && m->BVListItems->Cell(current, DocRow::CellReference) == reference;
+        });
+        m->BVListItems->repaint();
+        const double drawn = nowMs();
         waitUntil([m] { return !m->listWorkPending(); });
         const double counted = nowMs();
         stalls.push_back(probe.stop());
-        g_recording = false;
-        results.push_back(listed - save);
+        results.push_back(drawn - save);
         counts.push_back(counted - save);
-        state.SetIterationTime((listed - save) / 1000.0);
+        state.SetIterationTime((drawn - save) / 1000.0);
 
-        // The same statements, in the order they ran, on a plain connection.
-        sqlite3 *bare = nullptr;
-        sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare,
-                        SQLITE_OPEN_READWRITE, nullptr);
+        // The same save, with another reference, straight on the bare connection.
+        const std::optional<RecordStore::StoredRecord> stored = RecordStore::readRecord(bare, id);
+        RecordStore::EditSave edit;
+        edit.recordId = id;
+        edit.row.typ = stored->typ;
+        edit.row.tags = stored->tags;
+        edit.row.category = stored->category;
+        edit.row.name = stored->name;
+        edit.row.info = reference + QStringLiteral(" bare");
+        edit.row.itemDate = QDate::fromString(stored->itemDate.left(10), Qt::ISODate);
+        edit.row.itemDate2 = QDate::fromString(stored->itemDate2.left(10), Qt::ISODate);
+        edit.row.amount = stored->amount;
+        edit.row.currency = stored->currency;
+        edit.row.warranty = stored->warranty;
+        edit.row.warrantyTime = stored->warrantyTime;
+        edit.row.detail = stored->detail;
+        edit.row.search = RecordRules::searchText(edit.row);
+        edit.row.saveDate = QDateTime::currentDateTime();
+        edit.loaded = SaveDates::read(bare, {id.toLongLong()});
         const double start = nowMs();
-        for (const QString &sql : std::as_const(g_statements))
-            bareStatement(bare, {sql, {}});
+        const RecordStore::EditResult written = RecordStore::saveEdited(bare, edit, {});
         bares.push_back(nowMs() - start);
-        sqlite3_close(bare);
+        if (!written.saved) {
+            state.SkipWithError("the bare save failed");
+            return;
+        }
     }
     report(state, stalls, results, bares);
     state.counters["with_counts_ms"] = median(counts);
@@ -572,7 +586,6 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fprintf(stderr, "archive %s copied after %.1f s\n", qPrintable(g_source), double(made.elapsed()) / 1000.0);
-    observeStatements();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     delete g_window;

@@ -27,6 +27,37 @@ const QString &columnList()
 
 const QString X = QStringLiteral("X");
 
+// IDs as one JSON array, bound as a single value.
+QString idArray(const QVector<qint64> &ids)
+{
+    QByteArray array;
+    array.reserve(ids.size() * 8 + 2);
+    array += '[';
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            array += ',';
+        array += QByteArray::number(ids.at(i));
+    }
+    array += ']';
+    return QString::fromLatin1(array);
+}
+
+// The IDs of the records meeting `where`, grouped by record in full-text
+// mode (a record with several matching pages counts once), in the list's
+// total order.
+Statement selectIDs(const Input &input, const QString &where, const QVariantList &values)
+{
+    QString sql;
+    if (input.fullText) {
+        sql = QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ") + where
+              + QStringLiteral(" group by ID");
+    } else {
+        // ID is the key: grouping by it would only cost time.
+        sql = QStringLiteral("SELECT ID FROM Item where ") + where;
+    }
+    return {sql + uniqueOrder(input.sort), values};
+}
+
 } // namespace
 
 SqlCondition condition(const Input &input)
@@ -46,33 +77,25 @@ SqlCondition condition(const Input &input)
 Statement idList(const Input &input)
 {
     const SqlCondition where = condition(input);
-    QString sql;
-    if (input.fullText) {
-        sql = QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ") + where.sql
-              + QStringLiteral(" group by ID");
-    } else {
-        // ID is the key: grouping by it would only cost time.
-        sql = QStringLiteral("SELECT ID FROM Item where ") + where.sql;
-    }
-    return {sql + uniqueOrder(input.sort), where.values};
+    return selectIDs(input, where.sql, where.values);
+}
+
+Statement idListAmong(const Input &input, const QVector<qint64> &ids)
+{
+    const SqlCondition where = condition(input);
+    QVariantList values = where.values;
+    values.append(idArray(ids));
+    return selectIDs(input, QStringLiteral("(") + where.sql + QStringLiteral(") AND Item.ID IN (SELECT value FROM json_each(?))"),
+                     values);
 }
 
 Statement rowsOf(const QVector<qint64> &ids)
 {
     // The IDs go in as one bound JSON array; walking it as the outer loop
     // gives the rows in the order of the slice, with no sort.
-    QByteArray array;
-    array.reserve(ids.size() * 8 + 2);
-    array += '[';
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            array += ',';
-        array += QByteArray::number(ids.at(i));
-    }
-    array += ']';
     return {QStringLiteral("SELECT ") + columnList()
                 + QStringLiteral(" FROM json_each(?) AS j CROSS JOIN Item ON Item.ID=j.value"),
-            {QString::fromLatin1(array)}};
+            {idArray(ids)}};
 }
 
 QString uniqueOrder(const QString &sort)

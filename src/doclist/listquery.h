@@ -70,6 +70,12 @@ SqlCondition condition(const Input &input);
 // same on every run.
 Statement idList(const Input &input);
 
+// idList(input) over `ids` only: which of them the list shows, in its order.
+// A record saved in place keeps its row when this gives back its neighbours
+// and itself as the list holds them:
+//   ids [7, 3, 9], 3 now filtered out -> [7, 9]
+Statement idListAmong(const Input &input, const QVector<qint64> &ids);
+
 // The list's columns of the given records, looked up by ID (at most a few
 // thousand at a time; the first page and every batch take a slice of the
 // ID list), in the order of `ids`; the IDs are bound as one JSON array.

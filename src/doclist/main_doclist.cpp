@@ -291,6 +291,64 @@ void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<List
     emit m.ListShown();
 }
 
+// A saved record's row in the list and the IDs around it in the list's
+// order (the row before, itself, the row after).
+struct SavedPlace
+{
+    qint64 id = 0;
+    qint64 row = -1;
+    QVector<qint64> around;
+};
+
+// The place of a saved record whose row the list shows as its last reload
+// left it; nothing while a reload is under way or before its row is loaded.
+std::optional<SavedPlace> savedPlace(Main &m, qint64 id)
+{
+    if (!m.ListReads || m.ListReads->pending())
+        return std::nullopt;
+    const QVector<qint64> &ids = m.docListState->SearchIDs;
+    const qsizetype at = ids.indexOf(id);
+    if (at < 0 || at >= m.BVListItems->ListCount() || rowID(m.BVListItems, at) != id)
+        return std::nullopt;
+    SavedPlace place{id, at, {}};
+    if (at > 0)
+        place.around.append(ids.at(at - 1));
+    place.around.append(id);
+    if (at + 1 < ids.size())
+        place.around.append(ids.at(at + 1));
+    return place;
+}
+
+// The saved record's new cells written over its row, the selection and the
+// rest of the list left as they are. False when its folder or currency
+// changed: the totals then take a reload.
+bool showSavedRow(Main &m, const SavedPlace &place, ListQuery::DocumentRow &&row)
+{
+    BVListBox *list = m.BVListItems;
+    if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
+        || list->Cell(place.row, DocRow::CellCurrency) != row.currency())
+        return false;
+    if (m.docListState->RowAmount.contains(place.id) && m.Var_Total.value(row.typ(), false))
+        m.CurrencyTotal[row.currency()] += row.amount - m.docListState->RowAmount.value(place.id);
+    m.docListState->RowAmount.insert(place.id, row.amount);
+    for (int cell = 0; cell < DocRow::CellsPerRow; ++cell)
+        list->setCell(place.row, cell, row.cells[size_t(cell)]);
+    list->setNewWidth(true);
+    list->Invalidate();
+    m.SubListTotalItems();
+    if (list->Selected(place.row)) {
+        m.BVListItems_Change();
+    } else {
+        m.SubCurrencyTotal();
+        if (BVModule::WinTagsOpen)
+            refreshTagWindow(m);
+    }
+    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+        step();
+    emit m.ListShown();
+    return true;
+}
+
 } // namespace
 
 void Main::SubReadItem()
@@ -322,6 +380,29 @@ void Main::SubReadItem()
             showFirstPage(*this, read.get(), rows);
         };
     });
+}
+
+void Main::SubReadSavedItem(const QString &id)
+{
+    const std::optional<qint64> number = recordID(id);
+    const std::optional<SavedPlace> place = number ? savedPlace(*this, *number) : std::nullopt;
+    if (!place || !db->Connect()) {
+        SubReadItem();
+        return;
+    }
+    // The row stays where it is when the list's statement, over the record
+    // and its neighbours only, gives them back as the list holds them: the
+    // order is total, and no other record was written. Three records are
+    // read here, so the list page shows the new row in its first paint.
+    QVector<qint64> kept;
+    std::optional<ListQuery::DocumentRow> saved;
+    if (ListQuery::readIDs(*db, ListQuery::idListAmong(listQueryInput(), place->around), kept)
+        && kept == place->around) {
+        ListQuery::RowReader reader(QDateTime::currentDateTime());
+        ListQuery::readRows(*db, {place->id}, reader, [&saved](ListQuery::DocumentRow &&row) { saved = std::move(row); });
+    }
+    if (!saved || !showSavedRow(*this, *place, std::move(*saved)))
+        SubReadItem();
 }
 
 void Main::afterListShown(std::function<void()> step)

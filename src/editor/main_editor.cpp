@@ -446,12 +446,18 @@ bool finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
         }
         m.BVListItems->removePicID(m.RecordID);
     }
+    // A merge removes other records: only a plain save can keep the list.
+    const bool inPlace = saved.saved && !save.merge;
     m.RecordGroup = false;
     m.RecordGroupPlan = {};
     m.SubDBReadTagsAside();
-    reloadDocumentList(m);
+    if (!inPlace)
+        reloadDocumentList(m);
     if (then)
         then(m);
+    // After the page change, so the selected row's preview follows it.
+    if (inPlace)
+        m.SubReadSavedItem(save.recordId);
     return true;
 }
 

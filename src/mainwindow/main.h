@@ -395,6 +395,9 @@ public:
     // when they arrive (a newer reload stops an older one, whose rows are
     // never shown); the rest comes by TimerUpdateSearch in batches.
     void SubReadItem();
+    // After a save of the record `id`: its row rewritten where it stands when
+    // it keeps its place in the list, else the whole list reloaded.
+    void SubReadSavedItem(const QString &id);
     std::shared_ptr<ReadWorker> ListReads;
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way.

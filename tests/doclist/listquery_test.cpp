@@ -121,6 +121,49 @@ TEST_F(ListQueryTest, FullTextHitOnOnePageOfThreeListsTheRecordOnce)
 // An archive made before apostrophes were folded alike keeps the typographic
 // one in its stored texts; the typed plain one finds it, in the record's
 // search text and in its page text.
+// Over some records only, the list's statement keeps those the whole list
+// shows, in its order; a record with several matching pages comes once.
+TEST_F(ListQueryTest, AmongSomeRecordsTheOrderAndFiltersOfTheWholeList)
+{
+    struct Case
+    {
+        const char *what;
+        ListQuery::Filters filters;
+        QString searchText;
+        bool fullText;
+    };
+    const Case cases[] = {
+        {"all data", {}, {}, false},
+        {"a folder", {ItemFilters::folder("RE"), false, {}}, {}, false},
+        {"the trash", {ItemFilters::trash(), true, {}}, {}, false},
+        {"metadata search", {}, "GARAGE", false},
+        {"full text on every page", {}, "e", true},
+    };
+    QVector<qint64> every;
+    ASSERT_TRUE(ListQuery::readIDs(a.db, {"SELECT ID FROM Item order by ID DESC", {}}, every));
+    ASSERT_EQ(every.size(), 5);
+    const QVector<QVector<qint64>> subsets{every, {every[0], every[2], every[4]}, {every[1]}};
+    for (const Case &c : cases) {
+        ListQuery::Input in;
+        in.filters = c.filters;
+        in.searchText = c.searchText;
+        in.fullText = c.fullText;
+        in.sort = " order by ItemDate DESC";
+        QVector<qint64> whole;
+        ASSERT_TRUE(ListQuery::readIDs(a.db, ListQuery::idList(in), whole)) << c.what;
+        for (const QVector<qint64> &subset : subsets) {
+            QVector<qint64> expected;
+            for (qint64 id : std::as_const(whole)) {
+                if (subset.contains(id))
+                    expected.append(id);
+            }
+            QVector<qint64> among;
+            ASSERT_TRUE(ListQuery::readIDs(a.db, ListQuery::idListAmong(in, subset), among)) << a.db.ErrorMessage().toStdString();
+            EXPECT_EQ(among, expected) << c.what;
+        }
+    }
+}
+
 TEST(ListQuerySearch, AnOlderArchivesGuideIsFoundWithAPlainApostrophe)
 {
     TempArchive a;

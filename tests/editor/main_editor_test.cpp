@@ -439,6 +439,74 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_EQ(m.ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
 }
 
+// A saved record that keeps its place in the list has its row rewritten
+// where it stands (the rows around it are not read again, and it stays
+// selected); one that moves comes with a reload, still selected.
+TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
+{
+    struct Case
+    {
+        const char *name;
+        QString reference;
+        QDate date;
+        QStringList order; // references from the top, newest document first
+        bool inPlace;
+    };
+    const QVector<Case> cases{
+        {"same place", QStringLiteral("B-2"), QDate(2024, 2, 1), {QStringLiteral("A"), QStringLiteral("B-2"), QStringLiteral("C")}, true},
+        {"moves to the top", QStringLiteral("B"), QDate(2024, 4, 1), {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("DELETE FROM Item")));
+        QString edited;
+        for (const auto &[reference, date] : {std::pair{QStringLiteral("A"), QDate(2024, 3, 1)},
+                                              std::pair{QStringLiteral("B"), QDate(2024, 2, 1)},
+                                              std::pair{QStringLiteral("C"), QDate(2024, 1, 1)}}) {
+            RecordForm form;
+            form.docType = QStringLiteral("IN");
+            form.company = QStringLiteral("Garage");
+            form.reference = reference;
+            form.invoiceDate = date;
+            form.currency = QStringLiteral("EUR");
+            const RecordStore::NewRecord stored = RecordStore::addRecord(
+                *m.db, RecordRules::itemRow(form, QDateTime::currentDateTime()), {}, RecordStore::PageSources());
+            ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+            if (reference == QLatin1String("B"))
+                edited = QString::number(stored.id);
+        }
+        m.MainPage->setValue(0);
+        m.SubReadItem();
+        ASSERT_TRUE(waitForList(m));
+        ASSERT_EQ(m.BVListItems->ListCount(), 3);
+        ASSERT_EQ(m.BVListItems->Cell(1, DocRow::CellID), edited);
+        m.BVListItems->setListIndex(1);
+        // A mark only a reload of the list would take away.
+        m.BVListItems->setCell(2, DocRow::CellCompany, QStringLiteral("shown before the save"));
+
+        m.SubRecordEdit(edited);
+        m.FieldReference->setText(c.reference);
+        m.FieldDate->setEditText(Forms::displayDate(c.date));
+        m.InvoiceDate = c.date;
+        m.ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m));
+        ASSERT_TRUE(waitForList(m));
+
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(m.MainPage->Value(), 0);
+        QStringList order;
+        for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
+            order.append(m.BVListItems->Cell(row, DocRow::CellReference));
+        EXPECT_EQ(order, c.order);
+        const qint64 current = m.BVListItems->ListIndex();
+        ASSERT_GE(current, 0);
+        EXPECT_EQ(m.BVListItems->Cell(current, DocRow::CellID), edited);
+        EXPECT_EQ(m.BVListItems->Cell(current, DocRow::CellReference), c.reference);
+        EXPECT_EQ(m.BVListItems->SelCount(), 1);
+        EXPECT_EQ(m.BVListItems->Cell(2, DocRow::CellCompany) == QLatin1String("shown before the save"), c.inPlace);
+    }
+}
+
 // Pages set in an order of the user's own keep it through an edit: the
 // intake sort leaves them on top, and saving stores the rest in that order.
 TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
