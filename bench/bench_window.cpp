@@ -8,6 +8,8 @@
 //     full-text mode: the time from the last key until its result (list
 //     query, first page, totals line and counts) is shown;
 //   - a click on a folder row: the time until its list is shown;
+//   - the whole list filled: from a reload of the list of every record
+//     until its last batch is in, the count and totals line written;
 //   - saving a new record: the time until the list shows it.
 //
 // Beside each time, the stall: the longest time the window's thread did not
@@ -26,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -163,6 +166,36 @@ double bareReload(const ListQuery::Input &input)
     const double elapsed = nowMs() - start;
     sqlite3_close(bare);
     return elapsed;
+}
+
+// The bare time of a whole list: the ID list, then the rows of every slice
+// the window reads (the first page, then one batch after the other), on a
+// connection opened and warmed before the clock starts.
+double bareWholeList(const ListQuery::Input &input)
+{
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare,
+                    SQLITE_OPEN_READONLY, nullptr);
+    BenchData::bareStatement(bare, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    const double start = nowMs();
+    QVector<qint64> ids;
+    bareStatement(bare, ListQuery::idList(input), &ids);
+    for (qint64 at = 0; at < ids.size();) {
+        const qint64 size = at == 0 ? ListQuery::FirstPage : ListQuery::BatchSize;
+        bareStatement(bare, ListQuery::rowsOf(ids.mid(at, size)));
+        at += size;
+    }
+    const double elapsed = nowMs() - start;
+    sqlite3_close(bare);
+    return elapsed;
+}
+
+// Whether the window's list holds every row of its reload, the batch loader
+// stopped.
+bool listComplete(Main *m)
+{
+    return !m->TimerUpdateSearch->isActive() && !m->listWorkPending() && m->docListState->SearchOffset == 0
+           && m->BVListItems->ListCount() == m->docListState->SearchIDs.size();
 }
 
 void writeSettings(bool passDone)
@@ -390,6 +423,46 @@ static void BM_FolderClick(benchmark::State &state)
     report(state, stalls, results, bares);
 }
 BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// A reload of the list of every record, until the list holds them all.
+static void BM_ListComplete(benchmark::State &state)
+{
+    Main *m = window();
+    if (!m) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    m->settings.SearchAll = false;
+    m->BVSearchField1->Text(QString());
+    waitUntil([m] { return listComplete(m); });
+    m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    waitUntil([m] { return listComplete(m); });
+    std::vector<double> stalls, results, firsts, bares;
+    for (auto _ : state) {
+        double shown = -1;
+        const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
+            if (shown < 0)
+                shown = nowMs();
+        });
+        StallProbe probe;
+        probe.start();
+        const double click = nowMs();
+        m->SubReadItem();
+        waitUntil([&] { return shown >= 0 && listComplete(m); });
+        m->LabelInfo->repaint();
+        const double done = nowMs();
+        stalls.push_back(probe.stop());
+        QObject::disconnect(connection);
+        results.push_back(done - click);
+        firsts.push_back(shown - click);
+        state.SetIterationTime((done - click) / 1000.0);
+        bares.push_back(bareWholeList(m->listQueryInput()));
+    }
+    report(state, stalls, results, bares);
+    state.counters["first_rows_ms"] = median(firsts);
+    state.counters["rows"] = double(m->BVListItems->ListCount());
+}
+BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A new record saved from the form, until the list shows it (selected).
 static void BM_Save(benchmark::State &state)

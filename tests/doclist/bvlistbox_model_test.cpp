@@ -170,11 +170,13 @@ TEST(BVListMouse, PressAndReleaseTable)
         QStringList events;
         bool releaseShift, releaseCommand;
         std::set<qint64> afterRelease;
+        bool releaseChanges = false; // the release reduces the selection and says so
     };
     const QStringList plain{"Change", "Change", "CellClick 2"};
     const std::vector<Case> cases = {
         {"plain on unselected", {}, 45, false, false, false, {2}, plain, false, false, {2}},
-        {"plain on selected", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"}, false, false, {3}},
+        {"plain on selected", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"}, false, false, {3},
+         true},
         {"plain on selected, release with Command", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"},
          false, true, {1, 3}},
         {"plain on selected, release with Shift", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"},
@@ -200,7 +202,10 @@ TEST(BVListMouse, PressAndReleaseTable)
         EXPECT_EQ(sink.log, c.events) << c.name;
         m.mouseUp(7, c.y, c.releaseShift, c.releaseCommand);
         EXPECT_EQ(selection(m), c.afterRelease) << c.name;
-        EXPECT_EQ(sink.log, c.events) << c.name << ": the release raises nothing";
+        QStringList events = c.events;
+        if (c.releaseChanges)
+            events << "Change";
+        EXPECT_EQ(sink.log, events) << c.name;
     }
 }
 
