@@ -1,8 +1,8 @@
 // What the user waits for, in the real main window on a large archive
 // (100,000 records by default, 200,000 pages with their extracted text):
 //
-//   - starting the program: the time until the first rows are shown, on a
-//     warm cache; and the first start on a new machine, without settings,
+//   - starting the program: the time until the first rows are shown, and
+//     until the list holds every row, on a warm cache; and the first start on a new machine, without settings,
 //     which runs the maintenance pass over every record;
 //   - typing a seven-letter word at five keys a second, in metadata and in
 //     full-text mode: the time from the last key until its result (list
@@ -10,7 +10,8 @@
 //   - a click on a folder row: the time until its list is shown;
 //   - the whole list filled: from a reload of the list of every record
 //     until its last batch is in, the count and totals line written;
-//   - saving a new record: the time until the list shows it.
+//   - saving a new record: the time until the list shows it (the bare SQL:
+//     the statements that ran until then).
 //
 // Beside each time, the stall: the longest time the window's thread did not
 // answer a ping sent every 5 ms from another thread (as a window system
@@ -47,6 +48,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/database.h"
+#include "archive/readworker.h"
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -99,6 +101,14 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
     return true;
 }
 
+// The newest reload's first page and the navigation counts are in (the
+// batches after the first page go on being read while the user works).
+bool resultIn(Main *m)
+{
+    return !(m->ListReads && m->ListReads->pending()) && !(m->CountReads && m->CountReads->pending())
+           && !(m->TagReads && m->TagReads->pending());
+}
+
 // Runs the event loop until the window shows a first page for which
 // `last` holds, then until its counts are in too.
 void waitForShown(Main *m, const std::function<bool()> &last)
@@ -111,7 +121,7 @@ void waitForShown(Main *m, const std::function<bool()> &last)
     }, Qt::QueuedConnection);
     loop.exec();
     QObject::disconnect(connection);
-    waitUntil([m] { return !m->listWorkPending(); });
+    waitUntil([m] { return resultIn(m); });
 }
 
 // Pings the window's thread every 5 ms from a thread of its own; the
@@ -210,10 +220,12 @@ void writeSettings(bool passDone)
 
 // The window as the program starts it; null when the archive did not open.
 // `firstRowsMs`: from the start until the first rows are shown. `madeMs`:
-// making and showing the window, before its first event. `stallMs`: the
-// longest stall from then until the start-up ended (the archive opened,
-// its list and counts shown, a pass under way ended).
-std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs = nullptr, double *stallMs = nullptr)
+// making and showing the window, before its first event. `completeMs`:
+// from the start until the list holds every row. `stallMs`: the longest
+// stall from then until the start-up ended (the archive opened, its list
+// and counts shown, a pass under way ended).
+std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs = nullptr, double *stallMs = nullptr,
+                                  double *completeMs = nullptr)
 {
     const double start = nowMs();
     auto m = std::make_unique<Main>();
@@ -230,8 +242,11 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     const double made = nowMs() - start;
     StallProbe probe;
     probe.start();
+    double complete = -1;
     const bool started = waitUntil([&] {
-        return m->TimerOpenMode == 0 && firstRows >= 0 && !m->listWorkPending() && !m->maintenancePassRunning();
+        if (complete < 0 && firstRows >= 0 && listComplete(m.get()))
+            complete = nowMs() - start;
+        return m->TimerOpenMode == 0 && complete >= 0 && !m->listWorkPending() && !m->maintenancePassRunning();
     });
     const double stall = probe.stop();
     QObject::disconnect(shown);
@@ -243,6 +258,8 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
         *madeMs = made;
     if (stallMs)
         *stallMs = stall;
+    if (completeMs)
+        *completeMs = complete;
     return m;
 }
 
@@ -331,11 +348,11 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
 
 static void BM_Start_WarmCache(benchmark::State &state)
 {
-    std::vector<double> firsts, stalls, made;
+    std::vector<double> firsts, stalls, made, completes;
     for (auto _ : state) {
         writeSettings(true);
-        double first = 0, stall = 0, window = 0;
-        auto m = startWindow(&first, &window, &stall);
+        double first = 0, stall = 0, window = 0, complete = 0;
+        auto m = startWindow(&first, &window, &stall, &complete);
         if (!m) {
             state.SkipWithError("the archive did not open");
             return;
@@ -343,12 +360,14 @@ static void BM_Start_WarmCache(benchmark::State &state)
         firsts.push_back(first);
         stalls.push_back(stall);
         made.push_back(window);
+        completes.push_back(complete);
         state.SetIterationTime(first / 1000.0);
         state.PauseTiming();
         m.reset();
         state.ResumeTiming();
     }
     state.counters["first_rows_ms"] = median(firsts);
+    state.counters["list_complete_ms"] = median(completes);
     state.counters["window_made_ms"] = median(made);
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
@@ -495,10 +514,12 @@ static void BM_Save(benchmark::State &state)
         m->ButtonSave_Action();
         waitUntil([&] { return selectedName() == name; });
         const double listed = nowMs();
-        waitUntil([m] { return !m->listWorkPending(); });
+        // What ran until the row showed; the list's later batches are no
+        // part of the save.
+        g_recording = false;
+        waitUntil([m] { return resultIn(m); });
         const double counted = nowMs();
         stalls.push_back(probe.stop());
-        g_recording = false;
         results.push_back(listed - save);
         counts.push_back(counted - save);
         state.SetIterationTime((listed - save) / 1000.0);
