@@ -111,7 +111,7 @@ void runCase(benchmark::State &state, const Case &c)
         totals.clear();
         amounts.clear();
         ListQuery::RowReader reader(QDateTime::currentDateTime());
-        ListFill fill(list, totals, foldersWithTotals, amounts);
+        ListFill fill(list, totals, amounts);
         rows = runReload(
             c,
             [&](const ListQuery::Statement &st) {
@@ -122,8 +122,10 @@ void runCase(benchmark::State &state, const Case &c)
                 return ids;
             },
             [&](const QVector<qint64> &ids) {
-                qint64 n = 0;
-                fill.addRows(db, ids, reader, &n);
+                ListQuery::RowBlock block;
+                ListQuery::readBlock(db, ids, reader, foldersWithTotals, block);
+                const qint64 n = qint64(block.ids.size());
+                fill.add(std::move(block));
                 return n;
             });
         oursSeconds.push_back(double(timer.nsecsElapsed()) / 1e9);

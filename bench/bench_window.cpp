@@ -1,13 +1,15 @@
 // What the user waits for, in the real main window on a large archive
 // (100,000 records by default, 200,000 pages with their extracted text):
 //
-//   - starting the program: the time until the first rows are shown, on a
-//     warm cache; and the first start on a new machine, without settings,
+//   - starting the program: the time until the first rows are shown, and
+//     until the list holds every row, on a warm cache; and the first start on a new machine, without settings,
 //     which runs the maintenance pass over every record;
 //   - typing a seven-letter word at five keys a second, in metadata and in
 //     full-text mode: the time from the last key until its result (list
 //     query, first page, totals line and counts) is shown;
 //   - a click on a folder row: the time until its list is shown;
+//   - the whole list filled: from a reload of the list of every record
+//     until its last batch is in, the count and totals line written;
 //   - saving an edited record: the time until the list draws its row;
 //   - opening the search field's magnifier menu with ten other archives of
 //     10,000 records in the archive folder, for a text only their last
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -50,6 +53,7 @@
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/database.h"
+#include "archive/readworker.h"
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -105,6 +109,14 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
     return true;
 }
 
+// The newest reload's first page and the navigation counts are in (the
+// batches after the first page go on being read while the user works).
+bool resultIn(Main *m)
+{
+    return !(m->ListReads && m->ListReads->pending()) && !(m->CountReads && m->CountReads->pending())
+           && !(m->TagReads && m->TagReads->pending());
+}
+
 // Runs the event loop until the window shows a first page for which
 // `last` holds, then until its counts are in too.
 void waitForShown(Main *m, const std::function<bool()> &last)
@@ -117,7 +129,7 @@ void waitForShown(Main *m, const std::function<bool()> &last)
     }, Qt::QueuedConnection);
     loop.exec();
     QObject::disconnect(connection);
-    waitUntil([m] { return !m->listWorkPending(); });
+    waitUntil([m] { return resultIn(m); });
 }
 
 // Pings the window's thread every 5 ms from a thread of its own; the
@@ -174,6 +186,36 @@ double bareReload(const ListQuery::Input &input)
     return elapsed;
 }
 
+// The bare time of a whole list: the ID list, then the rows of every slice
+// the window reads (the first page, then one batch after the other), on a
+// connection opened and warmed before the clock starts.
+double bareWholeList(const ListQuery::Input &input)
+{
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare,
+                    SQLITE_OPEN_READONLY, nullptr);
+    BenchData::bareStatement(bare, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    const double start = nowMs();
+    QVector<qint64> ids;
+    bareStatement(bare, ListQuery::idList(input), &ids);
+    for (qint64 at = 0; at < ids.size();) {
+        const qint64 size = at == 0 ? ListQuery::FirstPage : ListQuery::BatchSize;
+        bareStatement(bare, ListQuery::rowsOf(ids.mid(at, size)));
+        at += size;
+    }
+    const double elapsed = nowMs() - start;
+    sqlite3_close(bare);
+    return elapsed;
+}
+
+// Whether the window's list holds every row of its reload, the batch loader
+// stopped.
+bool listComplete(Main *m)
+{
+    return !m->TimerUpdateSearch->isActive() && !m->listWorkPending() && m->docListState->SearchOffset == 0
+           && m->BVListItems->ListCount() == m->docListState->SearchIDs.size();
+}
+
 void writeSettings(bool passDone)
 {
     SettingsValues values = Settings::beforeReading();
@@ -186,10 +228,12 @@ void writeSettings(bool passDone)
 
 // The window as the program starts it; null when the archive did not open.
 // `firstRowsMs`: from the start until the first rows are shown. `madeMs`:
-// making and showing the window, before its first event. `stallMs`: the
-// longest stall from then until the start-up ended (the archive opened,
-// its list and counts shown, a pass under way ended).
-std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs = nullptr, double *stallMs = nullptr)
+// making and showing the window, before its first event. `completeMs`:
+// from the start until the list holds every row. `stallMs`: the longest
+// stall from then until the start-up ended (the archive opened, its list
+// and counts shown, a pass under way ended).
+std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs = nullptr, double *stallMs = nullptr,
+                                  double *completeMs = nullptr)
 {
     const double start = nowMs();
     auto m = std::make_unique<Main>();
@@ -206,8 +250,11 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     const double made = nowMs() - start;
     StallProbe probe;
     probe.start();
+    double complete = -1;
     const bool started = waitUntil([&] {
-        return m->TimerOpenMode == 0 && firstRows >= 0 && !m->listWorkPending() && !m->maintenancePassRunning();
+        if (complete < 0 && firstRows >= 0 && listComplete(m.get()))
+            complete = nowMs() - start;
+        return m->TimerOpenMode == 0 && complete >= 0 && !m->listWorkPending() && !m->maintenancePassRunning();
     });
     const double stall = probe.stop();
     QObject::disconnect(shown);
@@ -219,6 +266,8 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
         *madeMs = made;
     if (stallMs)
         *stallMs = stall;
+    if (completeMs)
+        *completeMs = complete;
     return m;
 }
 
@@ -291,11 +340,11 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
 
 static void BM_Start_WarmCache(benchmark::State &state)
 {
-    std::vector<double> firsts, stalls, made;
+    std::vector<double> firsts, stalls, made, completes;
     for (auto _ : state) {
         writeSettings(true);
-        double first = 0, stall = 0, window = 0;
-        auto m = startWindow(&first, &window, &stall);
+        double first = 0, stall = 0, window = 0, complete = 0;
+        auto m = startWindow(&first, &window, &stall, &complete);
         if (!m) {
             state.SkipWithError("the archive did not open");
             return;
@@ -303,12 +352,14 @@ static void BM_Start_WarmCache(benchmark::State &state)
         firsts.push_back(first);
         stalls.push_back(stall);
         made.push_back(window);
+        completes.push_back(complete);
         state.SetIterationTime(first / 1000.0);
         state.PauseTiming();
         m.reset();
         state.ResumeTiming();
     }
     state.counters["first_rows_ms"] = median(firsts);
+    state.counters["list_complete_ms"] = median(completes);
     state.counters["window_made_ms"] = median(made);
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
@@ -383,6 +434,46 @@ static void BM_FolderClick(benchmark::State &state)
     report(state, stalls, results, bares);
 }
 BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// A reload of the list of every record, until the list holds them all.
+static void BM_ListComplete(benchmark::State &state)
+{
+    Main *m = window();
+    if (!m) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    m->settings.SearchAll = false;
+    m->BVSearchField1->Text(QString());
+    waitUntil([m] { return listComplete(m); });
+    m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    waitUntil([m] { return listComplete(m); });
+    std::vector<double> stalls, results, firsts, bares;
+    for (auto _ : state) {
+        double shown = -1;
+        const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
+            if (shown < 0)
+                shown = nowMs();
+        });
+        StallProbe probe;
+        probe.start();
+        const double click = nowMs();
+        m->SubReadItem();
+        waitUntil([&] { return shown >= 0 && listComplete(m); });
+        m->LabelInfo->repaint();
+        const double done = nowMs();
+        stalls.push_back(probe.stop());
+        QObject::disconnect(connection);
+        results.push_back(done - click);
+        firsts.push_back(shown - click);
+        state.SetIterationTime((done - click) / 1000.0);
+        bares.push_back(bareWholeList(m->listQueryInput()));
+    }
+    report(state, stalls, results, bares);
+    state.counters["first_rows_ms"] = median(firsts);
+    state.counters["rows"] = double(m->BVListItems->ListCount());
+}
+BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A record of the first page edited in the form (its reference) and saved,
 // until the list draws its row with the new text, still selected. The bare

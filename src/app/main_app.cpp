@@ -208,12 +208,6 @@ void Main::Event_Open()
     // What a backup or restore killed half-way left beside its files.
     Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
 
-    if (!TimerOpen) {
-        TimerOpen = new QTimer(this);
-        TimerOpen->setSingleShot(true);
-        TimerOpen->setInterval(200);
-        connect(TimerOpen, &QTimer::timeout, this, &Main::TimerOpen_Action);
-    }
     TimerOpenMode = 1;
     TimerOpen->start();
 }

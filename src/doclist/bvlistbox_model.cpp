@@ -146,6 +146,15 @@ void BVListModel::AddRow(BVRowStore::Cells &&cells)
     Items.AddRow(std::move(cells));
 }
 
+void BVListModel::AddRows(std::vector<BVRowStore::Cells> &&rows)
+{
+    for (const BVRowStore::Cells &cells : rows) {
+        for (size_t column = 0; column < 12; ++column)
+            TextLen[column] = std::max<qint64>(TextLen[column], cells[column].size());
+    }
+    Items.AddRows(std::move(rows));
+}
+
 void BVListModel::RowsAdded()
 {
     restartTimer(Timer::EndAddRow);
@@ -272,11 +281,17 @@ void BVListModel::mouseUp(qint64 x, qint64 y, bool shift, bool command)
     const qint64 d = hitTest(x, y, false);
     if (!ListDraged && !shift && !command) {
         const std::set<qint64> selected = Items.selectedRows();
+        bool reduced = false;
         for (qint64 r : selected) {
-            if (r != d)
+            if (r != d) {
                 Items.setSelected(r, false);
+                reduced = true;
+            }
         }
         Invalidate();
+        // The host hears of every change of the selection, this one too.
+        if (reduced)
+            m_sink->Change();
     }
     ListDraged = false;
 }

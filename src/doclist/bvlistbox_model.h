@@ -129,6 +129,9 @@ public:
     // once RowsAdded() follows the run of rows (the end-of-adding timer is
     // restarted once, not per row).
     void AddRow(BVRowStore::Cells &&cells);
+    // A run of whole rows at once (their cells are not copied); RowsAdded()
+    // follows as after AddRow.
+    void AddRows(std::vector<BVRowStore::Cells> &&rows);
     void RowsAdded();
     void DeleteAllRows();
     qint64 ListCount() const { return Items.ListCount(); }

@@ -7,15 +7,25 @@
 
 void BVRowStore::AddRow(const QString &text)
 {
-    Row row;
-    row.cells[0] = text;
-    m_rows.append(std::move(row));
-    m_lastIndex = m_rows.size() - 1;
+    Cells cells;
+    cells[0] = text;
+    AddRow(std::move(cells));
 }
 
 void BVRowStore::AddRow(Cells &&cells)
 {
-    m_rows.append(Row{std::move(cells)});
+    m_rows.append(&m_single.emplace_back(std::move(cells)));
+    m_lastIndex = m_rows.size() - 1;
+}
+
+void BVRowStore::AddRows(std::vector<Cells> &&rows)
+{
+    if (rows.empty())
+        return;
+    m_rows.reserve(m_rows.size() + qsizetype(rows.size()));
+    for (Cells &cells : rows)
+        m_rows.append(&cells);
+    m_runs.push_back(std::move(rows));
     m_lastIndex = m_rows.size() - 1;
 }
 
@@ -30,10 +40,16 @@ void BVRowStore::DeleteAllRows()
     // A long list takes tens of milliseconds to free: a thread of the pool
     // frees it while the window goes on.
     if (m_rows.size() > kFreedAside) {
-        QThreadPool::globalInstance()->start([rows = std::exchange(m_rows, {})]() mutable { rows = {}; });
+        QThreadPool::globalInstance()->start(
+            [single = std::exchange(m_single, {}), runs = std::exchange(m_runs, {})]() mutable {
+                single = {};
+                runs = {};
+            });
     } else {
-        m_rows.clear();
+        m_single.clear();
+        m_runs.clear();
     }
+    m_rows.clear();
     m_selected.clear();
     m_lastIndex = -1;
 }
@@ -42,14 +58,14 @@ QString BVRowStore::Cell(qint64 row, qint64 column) const
 {
     if (row < 0 || row >= ListCount() || column < 0 || column >= CellCount)
         return {};
-    return m_rows[row].cells[size_t(column)];
+    return (*m_rows[row])[size_t(column)];
 }
 
 void BVRowStore::setCell(qint64 row, qint64 column, const QString &text)
 {
     if (row < 0 || row >= ListCount() || column < 0 || column >= CellCount)
         return;
-    m_rows[row].cells[size_t(column)] = text;
+    (*m_rows[row])[size_t(column)] = text;
 }
 
 bool BVRowStore::Selected(qint64 row) const
@@ -111,11 +127,11 @@ void BVRowStore::Sort()
     for (qint64 i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
-        const int c = QString::compare(m_rows[a].cells[size_t(column)], m_rows[b].cells[size_t(column)],
+        const int c = QString::compare((*m_rows[a])[size_t(column)], (*m_rows[b])[size_t(column)],
                                        Qt::CaseInsensitive);
         return descending ? c > 0 : c < 0;
     });
-    QVector<Row> rows;
+    QVector<Cells *> rows;
     rows.reserve(m_rows.size());
     std::set<qint64> selected;
     const qint64 lastIndex = m_lastIndex;

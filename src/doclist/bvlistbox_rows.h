@@ -4,7 +4,9 @@
 #include <QVector>
 
 #include <array>
+#include <deque>
 #include <set>
+#include <vector>
 
 #include "doclist/docrow.h"
 
@@ -19,13 +21,21 @@ public:
     static constexpr int CellCount = DocRow::CellsPerRow;
     static constexpr int MaxColumns = 33;
 
-    using Cells = std::array<QString, CellCount>;
+    using Cells = DocRow::Cells;
+
+    BVRowStore() = default;
+    // The list order points at the cells: a copy would point at another store's.
+    BVRowStore(const BVRowStore &) = delete;
+    BVRowStore &operator=(const BVRowStore &) = delete;
 
     qint64 ListCount() const { return qint64(m_rows.size()); }
     // Appends a row whose cell 0 is text.
     void AddRow(const QString &text);
     // Appends a row with all its cells at once.
     void AddRow(Cells &&cells);
+    // Appends a run of rows at once; their cells stay where they are, so a
+    // batch costs as little as its count, not its texts.
+    void AddRows(std::vector<Cells> &&rows);
     // Room for `rows` rows, so a long list is not moved while it fills.
     void reserve(qint64 rows);
     // Index of the row added by the latest AddRow, -1 when none.
@@ -62,15 +72,16 @@ public:
     void Sort();
 
 private:
-    struct Row
-    {
-        Cells cells;
-    };
     // Rows beyond which DeleteAllRows frees them on another thread.
     static constexpr qsizetype kFreedAside = 5000;
     static bool validColumn(qint64 column) { return column >= 0 && column < MaxColumns; }
 
-    QVector<Row> m_rows;
+    // The cells live where they were appended: rows added one by one in
+    // m_single, runs in m_runs (neither moves a row once it is in); m_rows
+    // holds each row's place in list order.
+    std::deque<Cells> m_single;
+    std::vector<std::vector<Cells>> m_runs;
+    QVector<Cells *> m_rows;
     std::set<qint64> m_selected;
     qint64 m_lastIndex = -1;
     qint64 m_columnCount = 1;

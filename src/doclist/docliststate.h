@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QHash>
-#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
+#include <deque>
 #include <memory>
 
+#include "doclist/listtotals.h"
+
 namespace ListQuery { class RowReader; struct BatchRead; }
+class QTimer;
 class ReadWorker;
 
 // What the document list's share of Main keeps between its calls: the
@@ -15,12 +19,20 @@ class ReadWorker;
 struct DocListState
 {
     qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
+    qint64 ReadOffset = 0;            // records listed or read ahead and waiting in Batches
     QVector<qint64> SearchIDs;        // the reload's record IDs in list order
     std::shared_ptr<ListQuery::RowReader> SearchReader; // makes the reload's rows; its caches last the reload
-    // The loader's next batch, read ahead on BatchReads; null until it is there.
+    // The loader's batches, read one after the other on BatchReads; those
+    // read and not listed yet wait in Batches, in list order.
     std::shared_ptr<ReadWorker> BatchReads;
-    std::shared_ptr<ListQuery::BatchRead> NextBatch;
+    std::deque<std::shared_ptr<ListQuery::BatchRead>> Batches;
     QString myItemIndex;              // record ID current before the reload; "" none
-    QMap<QString, QString> myItemSelected; // record IDs selected before it (when several were)
+    QSet<qint64> myItemSelected;      // record IDs selected before it (when several were)
     QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID
+    // The fill selected rows again that the selection handler has not seen.
+    bool SelectionRestored = false;
+    // When the count-and-totals line follows the batches.
+    ListTotals::Pace LinePace;
+    // Shows the wait cursor over the list while a reload's query takes long.
+    QTimer *WaitCursor = nullptr;
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <array>
+
 // The cells of a document list row: 21 texts per record, of which cells 0 to
 // 8 are also the list's columns 0 to 8 (what the headings name). Cells
 // without a name stay empty.
@@ -26,5 +30,7 @@ enum Cell : int {
 };
 
 constexpr int CellsPerRow = 21;
+
+using Cells = std::array<QString, CellsPerRow>;
 
 } // namespace DocRow

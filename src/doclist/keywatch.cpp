@@ -8,33 +8,20 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-KeyWatch &KeyWatch::instance()
+KeyWatch::KeyWatch(QWidget *window, QList<int> keys, Handler handler)
+    : QObject(window), m_window(window), m_keys(std::move(keys)), m_handler(std::move(handler))
 {
-    static KeyWatch *watch = new KeyWatch;
-    return *watch;
-}
-
-KeyWatch::KeyWatch() : QObject(qApp)
-{
-    qApp->installEventFilter(this);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            m_down.clear();
-    });
 }
 
 bool KeyWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    // A key event travels up the parents of its receiver; the first delivery
-    // (to a widget or window) is enough.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    // A press no control takes goes on to the parents of its receiver and
+    // comes by here again; the handler, asked again, answers the same.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat() && watched->isWidgetType()) {
-            if (event->type() == QEvent::KeyPress)
-                m_down.insert(key->key());
-            else
-                m_down.remove(key->key());
-        }
+        if (!key->isAutoRepeat() && m_keys.contains(key->key()) && static_cast<QWidget *>(watched)->window() == m_window
+            && m_handler(key->key()))
+            return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,23 +1,26 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
-#include <QSet>
+
+#include <functional>
 
 class QWidget;
 
-// Whether a key is held down at this moment, whatever control has the
-// keyboard focus: an application-wide watch of key presses and releases.
-// The document view polls Escape and the space bar through it. Leaving the
-// application forgets every key, since their releases go elsewhere.
+// Keys that act on a window as a whole, whatever control of it has the
+// keyboard focus: each press (not its auto-repeats) of one of them that
+// reaches a control of the window is handed over as it arrives, before that
+// control sees it, so a tap of a few milliseconds counts like any other.
+// The handler tells whether it used the press; a used press goes no further.
+// Installed as an application event filter.
 class KeyWatch : public QObject
 {
     Q_OBJECT
 
 public:
-    // The watch of the running application, installed at the first call.
-    static KeyWatch &instance();
+    using Handler = std::function<bool(int qtKey)>;
 
-    bool isDown(int qtKey) const { return m_down.contains(qtKey); }
+    KeyWatch(QWidget *window, QList<int> keys, Handler handler);
 
     // Whether keys may act on `window` as a whole: it is the active window,
     // no menu, pop-over or dialog is open over it, and no text field of it
@@ -30,6 +33,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    KeyWatch();
-    QSet<int> m_down;
+    QWidget *m_window;
+    QList<int> m_keys;
+    Handler m_handler;
 };

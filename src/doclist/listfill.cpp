@@ -2,47 +2,32 @@
 
 #include "doclist/bvlistbox.h"
 
-void ListFill::restore(const QString &currentId, const QSet<QString> &selectedIds,
-                       std::function<void(qint64 row)> makeCurrent)
+void ListFill::restore(qint64 currentId, const QSet<qint64> &selectedIds)
 {
     m_currentId = currentId;
-    m_selectedIds = selectedIds;
-    m_makeCurrent = std::move(makeCurrent);
+    m_selectedIds = &selectedIds;
 }
 
-void ListFill::add(ListQuery::DocumentRow &&row)
+void ListFill::add(ListQuery::RowBlock &&block)
 {
-    ListQuery::addToTotals(m_totals, m_foldersWithTotals, row);
-    m_amounts.insert(row.recordId, row.amount);
-    const bool current = !m_currentId.isEmpty() && row.id() == m_currentId;
-    const bool selected = !m_selectedIds.isEmpty() && m_selectedIds.contains(row.id());
-    m_list.AddRow(std::move(row.cells));
-    const qint64 index = m_list.LastIndex();
-    if (current && m_makeCurrent)
-        m_makeCurrent(index);
-    if (selected)
-        m_list.setSelected(index, true);
-}
-
-bool ListFill::addRows(Database &db, const QVector<qint64> &ids, ListQuery::RowReader &reader, qint64 *rows)
-{
-    qint64 added = 0;
-    const bool ok = ListQuery::readRows(db, ids, reader, [&](ListQuery::DocumentRow &&row) {
-        add(std::move(row));
-        ++added;
-    });
-    if (added > 0)
+    const qint64 first = m_list.ListCount();
+    const bool several = m_selectedIds && !m_selectedIds->isEmpty();
+    QVector<qint64> selected;
+    for (size_t i = 0; i < block.ids.size(); ++i) {
+        const qint64 id = block.ids[i];
+        m_amounts.insert(id, block.amounts[i]);
+        // The current row is the lowest selected one: selecting it is
+        // making it current, also beside rows selected before it.
+        if ((m_currentId != 0 && id == m_currentId) || (several && m_selectedIds->contains(id)))
+            selected.append(first + qint64(i));
+    }
+    for (auto it = block.totals.constBegin(); it != block.totals.constEnd(); ++it)
+        m_totals[it.key()] += it.value();
+    const bool any = !block.cells.empty();
+    m_list.AddRows(std::move(block.cells));
+    for (const qint64 row : selected)
+        m_list.setSelected(row, true);
+    m_restored += selected.size();
+    if (any)
         m_list.RowsAdded();
-    if (rows)
-        *rows = added;
-    return ok;
-}
-
-void ListFill::addRows(std::vector<ListQuery::DocumentRow> &&rows)
-{
-    for (ListQuery::DocumentRow &row : rows)
-        add(std::move(row));
-    if (!rows.empty())
-        m_list.RowsAdded();
-    rows.clear();
 }

@@ -290,43 +290,43 @@ bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids)
     });
 }
 
-FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader)
+FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader,
+                            const QMap<QString, bool> &foldersWithTotals)
 {
     FirstPageRead read;
-    read.rows.reserve(size_t(FirstPage));
     read.ok = readIDs(db, idList(input), read.ids)
-              && readRows(db, read.ids.mid(0, FirstPage), reader,
-                          [&](DocumentRow &&row) { read.rows.push_back(std::move(row)); });
+              && readBlock(db, read.ids.mid(0, FirstPage), reader, foldersWithTotals, read.rows);
     if (!read.ok) {
         read.error = db.ErrorMessage();
         read.ids.clear();
-        read.rows.clear();
+        read.rows = {};
     }
     return read;
 }
 
-BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader)
+BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader,
+                    const QMap<QString, bool> &foldersWithTotals)
 {
     BatchRead batch;
     batch.offset = offset;
-    batch.rows.reserve(size_t(ids.size()));
-    batch.ok = readRows(db, ids, reader, [&](DocumentRow &&row) { batch.rows.push_back(std::move(row)); });
+    batch.ok = readBlock(db, ids, reader, foldersWithTotals, batch.rows);
     if (!batch.ok) {
         batch.error = db.ErrorMessage();
-        batch.rows.clear();
+        batch.rows = {};
     }
     return batch;
 }
 
-bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
-              const std::function<void(DocumentRow &&row)> &take)
+bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
+               const QMap<QString, bool> &foldersWithTotals, RowBlock &block)
 {
     if (ids.isEmpty())
         return true;
+    block.cells.reserve(size_t(ids.size()));
+    block.amounts.reserve(size_t(ids.size()));
+    block.ids.reserve(size_t(ids.size()));
     // Rows come in the order of `ids`, without those that are gone; the
     // check keeps the order right whatever plan SQLite picks.
-    std::vector<DocumentRow> rows;
-    rows.reserve(size_t(ids.size()));
     bool inOrder = true;
     qsizetype next = 0;
     const Statement statement = rowsOf(ids);
@@ -338,7 +338,10 @@ bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
             inOrder = false;
         else
             ++next;
-        rows.push_back(reader.read(r));
+        DocumentRow row = reader.read(r);
+        block.cells.push_back(std::move(row.cells));
+        block.amounts.push_back(row.amount);
+        block.ids.push_back(row.recordId);
         return true;
     });
     if (!ok)
@@ -347,19 +350,26 @@ bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
         QHash<qint64, qsizetype> place;
         for (qsizetype i = 0; i < ids.size(); ++i)
             place.insert(ids.at(i), i);
-        std::stable_sort(rows.begin(), rows.end(), [&](const DocumentRow &a, const DocumentRow &b) {
-            return place.value(a.recordId) < place.value(b.recordId);
-        });
+        std::vector<size_t> order(block.ids.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return place.value(block.ids[a]) < place.value(block.ids[b]); });
+        RowBlock sorted;
+        for (const size_t i : order) {
+            sorted.cells.push_back(std::move(block.cells[i]));
+            sorted.amounts.push_back(block.amounts[i]);
+            sorted.ids.push_back(block.ids[i]);
+        }
+        std::swap(block.cells, sorted.cells);
+        std::swap(block.amounts, sorted.amounts);
+        std::swap(block.ids, sorted.ids);
     }
-    for (DocumentRow &row : rows)
-        take(std::move(row));
+    for (size_t i = 0; i < block.cells.size(); ++i) {
+        if (foldersWithTotals.value(block.cells[i][DocRow::CellFolder], false))
+            block.totals[block.cells[i][DocRow::CellCurrency]] += block.amounts[i];
+    }
     return true;
-}
-
-void addToTotals(QMap<QString, double> &totals, const QMap<QString, bool> &foldersWithTotals, const DocumentRow &row)
-{
-    if (foldersWithTotals.value(row.typ(), false))
-        totals[row.currency()] += row.amount;
 }
 
 } // namespace ListQuery

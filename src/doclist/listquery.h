@@ -9,8 +9,6 @@
 #include <QVariantList>
 #include <QVector>
 
-#include <array>
-#include <functional>
 #include <vector>
 
 #include "app/forms.h"
@@ -25,9 +23,13 @@ class RecordSet;
 // values in, plain values out; the window only applies them.
 namespace ListQuery {
 
-// The first page comes at once; later batches arrive one per timer tick.
+// The first page comes at once; later batches are read one after the
+// other, and each tick of the loader's timer lists those read meanwhile, up
+// to TickBatches of them: a tick stays short, and the ticks never hold up the
+// reads.
 constexpr qint64 FirstPage = 1250;
 constexpr qint64 BatchSize = 1500;
+constexpr qint64 TickBatches = 4;
 
 // The active rows of the navigation list. `record` is the condition of the
 // row marked as the record filter (empty: none is marked), `trash` tells
@@ -99,7 +101,7 @@ QString headerSort(qint64 column, bool descending);
 // number for the sums.
 struct DocumentRow
 {
-    std::array<QString, DocRow::CellsPerRow> cells;
+    DocRow::Cells cells;
     double amount = 0;
     qint64 recordId = 0;
 
@@ -162,6 +164,25 @@ private:
 // Reads the ID list; false when the statement fails (nothing is reported).
 bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids);
 
+// Rows of the list as read off the window's thread, in list order: each
+// record's cells, stored amount (the selection sums add these, not the
+// rounded text) and ID side by side, and the sums per currency of the
+// records whose folder counts in totals.
+struct RowBlock
+{
+    std::vector<DocRow::Cells> cells;
+    std::vector<double> amounts;
+    std::vector<qint64> ids;
+    QMap<QString, double> totals;
+};
+
+// Reads the rows of `ids` into `block` in the order of `ids`; a record that
+// is gone is left out. A folder code that is no key of `foldersWithTotals`
+// counts in no total. False when the statement fails.
+//   rows IN 10 EUR, WA 100 EUR, IN 7 USD; {IN: true, WA: false} -> totals {EUR: 10, USD: 7}
+bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
+               const QMap<QString, bool> &foldersWithTotals, RowBlock &block);
+
 // What a reload reads before the list shows anything: the ordered IDs of
 // idList(input) and the rows of the first FirstPage of them. When a
 // statement fails, `ok` is false, `error` holds the connection's error text
@@ -171,9 +192,10 @@ struct FirstPageRead
     bool ok = false;
     QString error;
     QVector<qint64> ids;
-    std::vector<DocumentRow> rows;
+    RowBlock rows;
 };
-FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader);
+FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader,
+                            const QMap<QString, bool> &foldersWithTotals);
 
 // A batch read ahead for the list: the rows of the slice of the ID list at
 // `offset` (records gone meanwhile left out); when the statement failed,
@@ -184,18 +206,9 @@ struct BatchRead
     qint64 offset = 0;
     bool ok = false;
     QString error;
-    std::vector<DocumentRow> rows;
+    RowBlock rows;
 };
-BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader);
-
-// Reads the rows of `ids` and hands each over in the order of `ids`; a
-// record that is gone is left out. False when the statement fails.
-bool readRows(Database &db, const QVector<qint64> &ids, RowReader &reader,
-              const std::function<void(DocumentRow &&row)> &take);
-
-// The row's amount added to the totals of its currency when its folder is
-// flagged for totals; a folder code that is not a key adds nothing.
-void addToTotals(QMap<QString, double> &totals, const QMap<QString, bool> &foldersWithTotals,
-                 const DocumentRow &row);
+BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader,
+                    const QMap<QString, bool> &foldersWithTotals);
 
 } // namespace ListQuery

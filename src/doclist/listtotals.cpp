@@ -1,5 +1,6 @@
 #include "doclist/listtotals.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "app/forms.h"
@@ -58,6 +59,28 @@ QStringList defaultCodes(const QString &languageCode)
         return {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("CHF")};
     return {QStringLiteral("EUR"), QStringLiteral("CHF"), QStringLiteral("USD"), QStringLiteral("GBP")};
 }
+
+namespace {
+
+qint64 steadyMilliseconds()
+{
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+} // namespace
+
+Pace::Pace(Clock clock) { setClock(std::move(clock)); }
+
+void Pace::setClock(Clock clock) { m_clock = clock ? std::move(clock) : Clock(steadyMilliseconds); }
+
+void Pace::restart() { m_written = m_clock(); }
+
+bool Pace::due() const { return !m_written || m_clock() - *m_written >= Period; }
 
 QString TextOnce::text()
 {

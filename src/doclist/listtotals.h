@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -41,6 +42,29 @@ QStringList codesToAdd(const QStringList &rows, const QStringList &candidates);
 // The codes an empty pop-up starts with: "EN" -> USD, EUR, GBP, CHF; any
 // other language code -> EUR, CHF, USD, GBP.
 QStringList defaultCodes(const QString &languageCode);
+
+// When the count-and-totals line follows a fill of the list that goes on:
+// at most once per Period, so that a fill of many batches writes it as often
+// as a reader can follow, not once per batch (its first page and its end
+// write it anyway). The clock is injectable for tests.
+//   restart() at 0; due() at 100 -> false, at 250 -> true
+class Pace
+{
+public:
+    using Clock = std::function<qint64()>; // milliseconds, never going back
+    static constexpr qint64 Period = 250;
+
+    explicit Pace(Clock clock = {});
+    // The line was written now.
+    void restart();
+    // Period has passed since restart(), or it never ran.
+    bool due() const;
+    void setClock(Clock clock);
+
+private:
+    Clock m_clock;
+    std::optional<qint64> m_written;
+};
 
 // A text file read once: later calls give the first call's text, also when
 // that read failed (so a missing file is never tried again).

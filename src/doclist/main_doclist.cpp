@@ -116,6 +116,18 @@ private:
     Main &m_main;
 };
 
+// Escape or the space bar pressed in the document view: back to the list,
+// unless the key belongs to a text field, a pop-over or a dialog, or comes
+// right after the page changed. True when the press was used.
+bool leaveDocumentView(Main &m)
+{
+    if (m.MainPage->Value() != 1 || m.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(&m))
+        return false;
+    m.MainPage->setValue(0);
+    m.BVListItems->SetFocus();
+    return true;
+}
+
 // The record ID of a row as an integer; 0 for none.
 qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, DocRow::CellID).toLongLong(); }
 
@@ -141,13 +153,22 @@ void Main::SubConnectDocList()
     connect(BVListItems, &BVListBox::HeaderMenu, this, &Main::BVListItems_HeaderMenu);
     connect(BVListItems, &BVListBox::ModeChanged, this, &Main::BVListItems_ModeChanged);
     connect(TimerUpdateSearch, &QTimer::timeout, this, &Main::TimerUpdateSearch_Action);
-    connect(TimerViewKeyDown, &QTimer::timeout, this, &Main::TimerViewKeyDown_Action);
     connect(ButtonViewlist, &MenuButton::Action, this, &Main::ButtonViewlist_Action);
     connect(ButtonViewTable, &MenuButton::Action, this, &Main::ButtonViewTable_Action);
     connect(ButtonViewGrid, &MenuButton::Action, this, &Main::ButtonViewGrid_Action);
     connect(PopupCurrency, &QComboBox::currentIndexChanged, this, &Main::PopupCurrency_Change);
     PopupCurrencyInfo->installEventFilter(new CurrencyIconWatch(*this));
-    KeyWatch::instance();
+    qApp->installEventFilter(new KeyWatch(this, {Qt::Key_Escape, Qt::Key_Space}, [this](int) {
+        return leaveDocumentView(*this);
+    }));
+    docListState->WaitCursor = new QTimer(this);
+    docListState->WaitCursor->setObjectName(QStringLiteral("ListWaitCursor"));
+    docListState->WaitCursor->setSingleShot(true);
+    docListState->WaitCursor->setInterval(300);
+    connect(docListState->WaitCursor, &QTimer::timeout, this, [this] {
+        if (ListReads && ListReads->pending())
+            BVListItems->setCursor(Qt::WaitCursor);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -176,51 +197,52 @@ namespace {
 // as its rows arrive.
 ListFill listFill(Main &m)
 {
-    ListFill fill(*m.BVListItems, m.CurrencyTotal, m.Var_Total, m.docListState->RowAmount);
-    QSet<QString> selected;
-    for (auto it = m.docListState->myItemSelected.constBegin(); it != m.docListState->myItemSelected.constEnd(); ++it)
-        selected.insert(it.key());
-    fill.restore(m.docListState->myItemIndex, selected, [&m](qint64 row) {
-        // Rows selected before it stay selected: making this row current
-        // would clear them, so it joins them and the change is told directly.
-        if (m.BVListItems->SelCount() == 0) {
-            m.BVListItems->setListIndex(row);
-        } else {
-            m.BVListItems->setSelected(row, true);
-            m.BVListItems_Change();
-        }
-    });
+    ListFill fill(*m.BVListItems, m.CurrencyTotal, m.docListState->RowAmount);
+    fill.restore(m.docListState->myItemIndex.toLongLong(), m.docListState->myItemSelected);
     return fill;
 }
 
-// Reads the batch at SearchOffset ahead on BatchReads, so a tick of the
-// loader only appends rows; NextBatch holds it once it is there. The slice
-// past the end is empty and needs no statement.
+// Reads the batch at ReadOffset on BatchReads. Once it is there it waits in
+// Batches and the next one is read at once, so the reads follow each other
+// while the loader's ticks list what came. Nothing is read past the end, nor
+// after a failed batch.
 void readAhead(Main &m)
 {
-    m.docListState->NextBatch.reset();
-    if (!m.docListState->SearchReader)
-        m.docListState->SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
-    const qint64 offset = m.docListState->SearchOffset;
-    const QVector<qint64> ids = m.docListState->SearchIDs.mid(offset, ListQuery::BatchSize);
-    if (ids.isEmpty()) {
-        m.docListState->NextBatch = std::make_shared<ListQuery::BatchRead>();
-        m.docListState->NextBatch->offset = offset;
-        m.docListState->NextBatch->ok = true;
+    DocListState &state = *m.docListState;
+    if (!state.SearchReader)
+        state.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
+    const qint64 offset = state.ReadOffset;
+    const QVector<qint64> ids = state.SearchIDs.mid(offset, ListQuery::BatchSize);
+    if (ids.isEmpty())
         return;
-    }
-    if (!m.docListState->BatchReads)
-        m.docListState->BatchReads = std::make_shared<ReadWorker>();
+    if (!state.BatchReads)
+        state.BatchReads = std::make_shared<ReadWorker>();
     const QString file = m.db->DatabaseFile();
-    m.docListState->BatchReads->submit(file, &m,
-                         [&m, ids, offset, file, reader = m.docListState->SearchReader](Database &db, quint64) -> ReadWorker::Delivery {
-                             auto batch = std::make_shared<ListQuery::BatchRead>(
-                                 ListQuery::readBatch(db, ids, offset, *reader));
-                             return [&m, batch, file] {
-                                 if (file == m.db->DatabaseFile() && batch->offset == m.docListState->SearchOffset)
-                                     m.docListState->NextBatch = batch;
-                             };
-                         });
+    state.BatchReads->submit(file, &m,
+                             [&m, ids, offset, file, reader = state.SearchReader,
+                              totals = m.Var_Total](Database &db, quint64) -> ReadWorker::Delivery {
+                                 auto batch = std::make_shared<ListQuery::BatchRead>(
+                                     ListQuery::readBatch(db, ids, offset, *reader, totals));
+                                 return [&m, batch, file] {
+                                     DocListState &state = *m.docListState;
+                                     if (file != m.db->DatabaseFile() || batch->offset != state.ReadOffset)
+                                         return;
+                                     state.Batches.push_back(batch);
+                                     state.ReadOffset += ListQuery::BatchSize;
+                                     if (batch->ok)
+                                         readAhead(m);
+                                 };
+                             });
+}
+
+// The wait cursor over the list is for a query that takes long: it shows
+// when the timer finds one still running, and goes with its result.
+void hideWaitCursor(Main &m)
+{
+    if (m.docListState->WaitCursor)
+        m.docListState->WaitCursor->stop();
+    if (m.BVListItems->cursor().shape() == Qt::WaitCursor)
+        m.BVListItems->unsetCursor();
 }
 
 // The record buttons for the list's selection.
@@ -243,28 +265,30 @@ void applySelectionButtons(Main &m)
 void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<ListQuery::RowReader> reader)
 {
     BVListBox *list = m.BVListItems;
-    m.docListState->myItemSelected.clear();
+    DocListState &state = *m.docListState;
+    hideWaitCursor(m);
+    state.myItemSelected.clear();
     const qint64 current = list->ListIndex();
-    m.docListState->myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
+    state.myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
     if (list->SelCount() > 1) {
-        for (qint64 row = 0; row < list->ListCount(); ++row) {
-            if (list->Selected(row))
-                m.docListState->myItemSelected.insert(list->Cell(row, DocRow::CellID), QString());
-        }
+        for (const qint64 row : list->model().Items.selectedRows())
+            state.myItemSelected.insert(rowID(list, row));
     }
     m.CurrencyTotal.clear();
-    m.docListState->RowAmount.clear();
+    state.RowAmount.clear();
     list->DeleteAllRows();
-    m.docListState->SearchIDs.clear();
-    m.docListState->SearchOffset = ListQuery::FirstPage;
-    m.docListState->SearchReader = std::move(reader);
+    state.SearchIDs.clear();
+    state.SearchOffset = ListQuery::FirstPage;
+    state.ReadOffset = ListQuery::FirstPage;
+    state.Batches.clear();
+    state.SearchReader = std::move(reader);
 
     if (read) {
         if (read->ok) {
-            m.docListState->SearchIDs = std::move(read->ids);
-            list->reserveRows(m.docListState->SearchIDs.size());
-            m.docListState->RowAmount.reserve(m.docListState->SearchIDs.size());
-            listFill(m).addRows(std::move(read->rows));
+            state.SearchIDs = std::move(read->ids);
+            list->reserveRows(state.SearchIDs.size());
+            state.RowAmount.reserve(state.SearchIDs.size());
+            listFill(m).add(std::move(read->rows));
         } else {
             // An archive that cannot be listed is not shown as an empty one.
             m.SubArchiveReadFailed(read->error);
@@ -272,20 +296,14 @@ void showFirstPage(Main &m, ListQuery::FirstPageRead *read, std::shared_ptr<List
         readAhead(m);
         m.TimerUpdateSearch->start();
     }
-    // The selection may be gone with its records (after a delete, a search
-    // that finds nothing): the buttons follow what is selected now.
-    if (m.MainPage->Value() == 0) {
-        applySelectionButtons(m);
-    } else if (list->ListCount() == 0) {
-        for (MenuButton *button : {m.ButtonViewDoc, m.ButtonEdit, m.ButtonDelete, m.ButtonPrint, m.ButtonShare})
-            button->setEnabled(false);
-    }
     list->setNewWidth(true);
     list->Invalidate();
-    m.SubCurrencyTotal();
+    // What the restore made of the selection (also none, when its records
+    // are gone) goes through the selection handler, totals line included.
+    state.SelectionRestored = false;
+    m.BVListItems_Change();
+    state.LinePace.restart();
     m.SubListTotalItems();
-    if (BVModule::WinTagsOpen)
-        refreshTagWindow(m);
     for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
         step();
     emit m.ListShown();
@@ -357,7 +375,7 @@ void Main::SubReadItem()
     TimerUpdateSearch->stop();
     if (docListState->BatchReads)
         docListState->BatchReads->cancel();
-    docListState->NextBatch.reset();
+    docListState->Batches.clear();
     if (!ListReads)
         ListReads = std::make_shared<ReadWorker>();
     if (!db->Connect()) {
@@ -370,9 +388,11 @@ void Main::SubReadItem()
     const ListQuery::Input input = listQueryInput();
     const QLocale locale;
     const QString file = db->DatabaseFile();
-    ListReads->submit(file, this, [this, input, now, locale, file](Database &reader, quint64) -> ReadWorker::Delivery {
+    ListReads->submit(file, this, [this, input, now, locale, file, totals = Var_Total](Database &reader, quint64)
+                                      -> ReadWorker::Delivery {
         auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
-        auto read = std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows));
+        auto read =
+            std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows, totals));
         return [this, rows, read, file] {
             // The archive was closed or another opened meanwhile.
             if (file != db->DatabaseFile() || !db->isConnected())
@@ -380,6 +400,10 @@ void Main::SubReadItem()
             showFirstPage(*this, read.get(), rows);
         };
     });
+    // Counted from the first of a run of reloads (keys typed faster than
+    // the query answers), not from the last.
+    if (!docListState->WaitCursor->isActive() && BVListItems->cursor().shape() != Qt::WaitCursor)
+        docListState->WaitCursor->start();
 }
 
 void Main::SubReadSavedItem(const QString &id)
@@ -399,7 +423,9 @@ void Main::SubReadSavedItem(const QString &id)
     if (ListQuery::readIDs(*db, ListQuery::idListAmong(listQueryInput(), place->around), kept)
         && kept == place->around) {
         ListQuery::RowReader reader(QDateTime::currentDateTime());
-        ListQuery::readRows(*db, {place->id}, reader, [&saved](ListQuery::DocumentRow &&row) { saved = std::move(row); });
+        ListQuery::RowBlock block;
+        if (ListQuery::readBlock(*db, {place->id}, reader, Var_Total, block) && block.ids.size() == 1)
+            saved = ListQuery::DocumentRow{std::move(block.cells[0]), block.amounts[0], block.ids[0]};
     }
     if (!saved || !showSavedRow(*this, *place, std::move(*saved)))
         SubReadItem();
@@ -421,36 +447,59 @@ bool Main::listWorkPending() const
 
 void Main::TimerUpdateSearch_Action()
 {
-    // The batch is read ahead off the window's thread: a tick before it is
-    // there has nothing to do yet.
-    if (!docListState->NextBatch && docListState->BatchReads && docListState->BatchReads->pending())
+    DocListState &state = *docListState;
+    // The batches are read ahead off the window's thread: a tick before the
+    // next one is there has nothing to do yet.
+    if (state.Batches.empty() && state.BatchReads && state.BatchReads->pending())
         return;
-    const std::shared_ptr<ListQuery::BatchRead> batch = std::exchange(docListState->NextBatch, {});
+    bool failed = !db->Connect();
     qint64 added = 0;
-    if (db->Connect() && batch) {
-        if (!batch->ok)
-            SubArchiveReadFailed(batch->error);
-        added = qint64(batch->rows.size());
-        listFill(*this).addRows(std::move(batch->rows));
+    if (!failed) {
+        ListFill fill = listFill(*this);
+        for (qint64 n = 0; n < ListQuery::TickBatches && !state.Batches.empty(); ++n) {
+            const std::shared_ptr<ListQuery::BatchRead> batch = state.Batches.front();
+            state.Batches.pop_front();
+            if (!batch->ok) {
+                SubArchiveReadFailed(batch->error);
+                failed = true;
+                break;
+            }
+            added += qint64(batch->rows.ids.size());
+            fill.add(std::move(batch->rows));
+            state.SearchOffset += ListQuery::BatchSize;
+        }
+        state.SelectionRestored = state.SelectionRestored || fill.restored() > 0;
     }
-    const bool brought = added > 0;
-    if (brought) {
-        docListState->SearchOffset += ListQuery::BatchSize;
-        readAhead(*this);
+    // Every row listed, or nothing more to come.
+    const bool done = failed || state.SearchOffset >= state.SearchIDs.size()
+                      || (state.Batches.empty() && !(state.BatchReads && state.BatchReads->pending()));
+    if (!done) {
+        // The line follows as often as a reader can see it change, not per batch.
+        if (added > 0 && state.LinePace.due()) {
+            if (std::exchange(state.SelectionRestored, false))
+                BVListItems_Change();
+            else
+                SubCurrencyTotal();
+            state.LinePace.restart();
+        }
+        return;
     }
-    SubCurrencyTotal();
-    if (BVListItems->ListCount() < docListState->SearchOffset) {
-        BVListItems->setNewWidth(true);
-        BVListItems->Invalidate();
-    }
-    if (!brought) {
-        if (BVListItems->ListIndex() == -1 && BVListItems->ListCount() == 1)
-            BVListItems->setListIndex(0);
-        SubReadPreview();
-        docListState->SearchOffset = 0;
-        docListState->SearchReader.reset();
-        TimerUpdateSearch->stop();
-    }
+    if (state.BatchReads)
+        state.BatchReads->cancel();
+    state.Batches.clear();
+    BVListItems->setNewWidth(true);
+    BVListItems->Invalidate();
+    const bool restored = std::exchange(state.SelectionRestored, false);
+    if (BVListItems->ListIndex() == -1 && BVListItems->ListCount() == 1)
+        BVListItems->setListIndex(0);
+    else if (restored)
+        BVListItems_Change();
+    else
+        SubCurrencyTotal();
+    SubReadPreview();
+    state.SearchOffset = 0;
+    state.SearchReader.reset();
+    TimerUpdateSearch->stop();
 }
 
 void Main::BVListItems_HeaderPressed(qint64 column, bool descending)
@@ -464,6 +513,9 @@ void Main::BVListItems_HeaderPressed(qint64 column, bool descending)
 
 void Main::BVListItems_Change()
 {
+    // The one place where the window follows the list's selection: every
+    // click, key and reload ends here, and everything below is read back
+    // from the list as it stands.
     ActualPage = 0;
     TotalPage = 0;
     BouttonPrevious->setEnabled(false);
@@ -472,7 +524,14 @@ void Main::BVListItems_Change()
 
     const qint64 current = BVListItems->ListIndex();
     const qint64 selected = current != -1 ? BVListItems->SelCount() : 0;
-    applySelectionButtons(*this);
+    // The form and the document view keep the buttons of their page; an
+    // empty list leaves nothing to act on whatever the page.
+    if (MainPage->Value() == 0) {
+        applySelectionButtons(*this);
+    } else if (BVListItems->ListCount() == 0) {
+        for (MenuButton *button : {ButtonViewDoc, ButtonEdit, ButtonDelete, ButtonPrint, ButtonShare})
+            button->setEnabled(false);
+    }
     if (selected != 1) {
         const QString none = Languages::Cons_Page() + QStringLiteral(" 0/0");
         TextPage->setText(none);
@@ -481,17 +540,8 @@ void Main::BVListItems_Change()
     }
 
     // The stored amounts, not the rounded text of CellAmount.
-    auto add = [this](qint64 row) {
+    for (const qint64 row : BVListItems->model().Items.selectedRows())
         CurrencySel[BVListItems->Cell(row, DocRow::CellCurrency)] += docListState->RowAmount.value(rowID(BVListItems, row));
-    };
-    if (BVListItems->SelCount() == 1 && current != -1) {
-        add(current);
-    } else if (BVListItems->SelCount() > 1) {
-        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
-            if (BVListItems->Selected(row))
-                add(row);
-        }
-    }
     if (BVModule::WinTagsOpen)
         refreshTagWindow(*this);
     SubCurrencyTotal();
@@ -553,13 +603,9 @@ void Main::SubCurrencyTotal()
     const qint64 selected = BVListItems->SelCount();
     std::optional<std::pair<double, QString>> firstSelected;
     if (selected == 1) {
-        for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
-            if (BVListItems->Selected(row)) {
-                firstSelected = {docListState->RowAmount.value(rowID(BVListItems, row)),
-                                 BVListItems->Cell(row, DocRow::CellCurrency)};
-                break;
-            }
-        }
+        const qint64 row = BVListItems->ListIndex();
+        firstSelected = {docListState->RowAmount.value(rowID(BVListItems, row)),
+                         BVListItems->Cell(row, DocRow::CellCurrency)};
     }
     const ListTotals::Line line = ListTotals::line(selected, BVListItems->ListCount(), CurrencyTotal, CurrencySel,
                                                    DefaultCurrency, firstSelected);
@@ -850,20 +896,4 @@ bool Main::BVListItems_KeyDown(const QString &key)
 void Main::BVListItems_EnableMenuItems()
 {
     enableFileMenu(*this, ListKeys::menuStates(BVListItems->ListIndex(), BVListItems->SelCount()));
-}
-
-void Main::TimerViewKeyDown_Action()
-{
-    if (MainPage->Value() != 1) {
-        TimerViewKeyDown->stop();
-        return;
-    }
-    // A key typed into a text field, a pop-over or a dialog is not the view's.
-    if (SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(this))
-        return;
-    const KeyWatch &keys = KeyWatch::instance();
-    if (keys.isDown(Qt::Key_Escape) || keys.isDown(Qt::Key_Space)) {
-        MainPage->setValue(0);
-        BVListItems->SetFocus();
-    }
 }

@@ -99,7 +99,8 @@ public:
     // The application became frontmost or left the front: redraw.
     void SubActivationChanged();
 
-    // One-shot deferred start (200 ms). Its mode is 1 from the end of
+    // One-shot deferred start, at the first turn of the event loop after
+    // the window opened. Its mode is 1 from the end of
     // Event_Open to the end of TimerOpen_Action (the start-up is under way:
     // no currency totals yet), else 0.
     QTimer *TimerOpen = nullptr;
@@ -338,7 +339,6 @@ public:
     QLabel *LabelShare = nullptr;
     QSlider *SliderSizeM2 = nullptr;
     BVSearchField *BVSearchField1 = nullptr;
-    QTimer *TimerViewKeyDown = nullptr;
     QTimer *TimerOpenWinAddFolder = nullptr;
     QTimer *TimerThreadEnd = nullptr;
     DocView *HTMLScan = nullptr;
@@ -443,7 +443,6 @@ public:
     // heading but for letter case.
     void SubHeaderMenuAction(qint64 column, qint64 x, qint64 y, const QString &tag);
     void SubHeaderRename(qint64 column, const QString &caption);
-    void TimerViewKeyDown_Action();
     // Totals line, currency pop-over and the currency pop-up's codes.
     void SubCurrencyTotal();
     void PopupCurrencyInfo_MouseEnter();

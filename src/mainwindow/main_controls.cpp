@@ -389,8 +389,9 @@ void createListAndToolbarControls(Main &m)
     m.ListDB->setDragDropMode(QAbstractItemView::NoDragDrop);
     m.ListDB->setAttribute(Qt::WA_MacShowFocusRect, false);
 
-    // The deferred start-up, switched on when the window opens.
-    m.TimerOpen = timer(&m, "TimerOpen", 200);
+    // The deferred start-up, switched on when the window opens: it runs as
+    // soon as the shown window's event loop turns, with no wait of its own.
+    m.TimerOpen = timer(&m, "TimerOpen", 0);
     m.TimerOpen->setSingleShot(true);
     QObject::connect(m.TimerOpen, &QTimer::timeout, &m, &Main::TimerOpen_Action);
 
@@ -454,7 +455,6 @@ void createSwitchesAndPopovers(Main &m)
     m.SliderSizeM2_Open();
     m.BVSearchField1 = place(m, new BVSearchField(w), "BVSearchField1", o, QRect(1086, 27, 240, 24),
                              T | R, 109);
-    m.TimerViewKeyDown = timer(&m, "TimerViewKeyDown", 100);
     m.TimerOpenWinAddFolder = timer(&m, "TimerOpenWinAddFolder", 20);
     m.TimerThreadEnd = timer(&m, "TimerThreadEnd", 50);
     m.HTMLScan = place(m, new DocView(w), "HTMLScan", o, QRect(-46, 186, 34, 44), 0, 0);

@@ -198,10 +198,6 @@ void Main::MainPage_Change()
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
-    if (s.timerViewKeyDown)
-        TimerViewKeyDown->start();
-    else
-        TimerViewKeyDown->stop();
 }
 
 void Main::SubResize()

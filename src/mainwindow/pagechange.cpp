@@ -78,7 +78,6 @@ PageState pageChange(const PageInput &in)
     default:
         break;
     }
-    s.timerViewKeyDown = in.page > 0;
     return s;
 }
 

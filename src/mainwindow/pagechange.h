@@ -46,7 +46,6 @@ struct PageState
     bool hideTotals = false;       // LabelInfo and PopupCurrencyInfo hidden
     bool scrollFormToTop = false;  // ScrollAdd.Value = 0
     bool timerScan = false;        // TimerScan repeating (else off)
-    bool timerViewKeyDown = false; // TimerViewKeyDown repeating (else off)
     bool restoreCursor = false;    // the standard pointer again
 };
 

@@ -130,6 +130,48 @@ TEST(BVListRows, SortOrdersByTheStoreColumnAndKeepsTheSelection)
     EXPECT_EQ(s.SelCount(), 1);
 }
 
+// The list's batches come as runs of whole rows, between rows added one by
+// one: the list order, the cells, their widths, the sort and the selection
+// are the same as if every row had been added alone.
+TEST(BVListRows, RunsOfRowsJoinTheRowsAddedAlone)
+{
+    const auto run = [](std::initializer_list<const char *> names) {
+        std::vector<BVRowStore::Cells> rows;
+        for (const char *name : names) {
+            BVRowStore::Cells cells;
+            cells[0] = name;
+            rows.push_back(std::move(cells));
+        }
+        return rows;
+    };
+    BVListModel m;
+    m.AddRow("d");
+    m.AddRows(run({"b", "eeeeeeee"}));
+    m.AddRow("a");
+    m.AddRows({});
+    m.AddRows(run({"c"}));
+    ASSERT_EQ(m.ListCount(), 5);
+    EXPECT_EQ(m.Items.LastIndex(), 4);
+    QStringList order;
+    for (qint64 r = 0; r < m.ListCount(); ++r)
+        order << m.Cell(r, 0);
+    EXPECT_EQ(order, (QStringList{"d", "b", "eeeeeeee", "a", "c"}));
+    EXPECT_EQ(m.TextLen[0], 8);
+    m.setCell(1, DocRow::CellID, "17");
+    EXPECT_EQ(m.Cell(1, DocRow::CellID), "17");
+
+    m.setSelected(2, true); // "eeeeeeee"
+    m.Items.setSortedColumn(0);
+    m.Items.setColumnSortDirection(0, 1);
+    m.Items.Sort();
+    order.clear();
+    for (qint64 r = 0; r < m.ListCount(); ++r)
+        order << m.Cell(r, 0);
+    EXPECT_EQ(order, (QStringList{"a", "b", "c", "d", "eeeeeeee"}));
+    EXPECT_EQ(selection(m), (std::set<qint64>{4}));
+    EXPECT_EQ(m.Cell(1, DocRow::CellID), "17");
+}
+
 TEST(BVListRows, DeletingALongListLeavesItEmptyAtOnce)
 {
     // Long enough to be freed on another thread; the rows share texts with
@@ -137,12 +179,19 @@ TEST(BVListRows, DeletingALongListLeavesItEmptyAtOnce)
     const QString shared = QStringLiteral("Garage Dupont");
     for (const int rows : {10, 20000}) {
         BVRowStore s;
+        std::vector<BVRowStore::Cells> run;
         for (int i = 0; i < rows; ++i) {
             BVRowStore::Cells cells;
             cells[0] = shared;
             cells[DocRow::CellID] = QString::number(i);
-            s.AddRow(std::move(cells));
+            // Half of them one by one, the rest as one run.
+            if (i < rows / 2)
+                s.AddRow(std::move(cells));
+            else
+                run.push_back(std::move(cells));
         }
+        s.AddRows(std::move(run));
+        ASSERT_EQ(s.ListCount(), rows);
         s.setSelected(3, true);
         s.DeleteAllRows();
         EXPECT_EQ(s.ListCount(), 0) << rows;
@@ -170,11 +219,13 @@ TEST(BVListMouse, PressAndReleaseTable)
         QStringList events;
         bool releaseShift, releaseCommand;
         std::set<qint64> afterRelease;
+        bool releaseChanges = false; // the release reduces the selection and says so
     };
     const QStringList plain{"Change", "Change", "CellClick 2"};
     const std::vector<Case> cases = {
         {"plain on unselected", {}, 45, false, false, false, {2}, plain, false, false, {2}},
-        {"plain on selected", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"}, false, false, {3}},
+        {"plain on selected", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"}, false, false, {3},
+         true},
         {"plain on selected, release with Command", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"},
          false, true, {1, 3}},
         {"plain on selected, release with Shift", {1, 3}, 65, false, false, false, {1, 3}, {"Change", "CellClick 3"},
@@ -200,7 +251,10 @@ TEST(BVListMouse, PressAndReleaseTable)
         EXPECT_EQ(sink.log, c.events) << c.name;
         m.mouseUp(7, c.y, c.releaseShift, c.releaseCommand);
         EXPECT_EQ(selection(m), c.afterRelease) << c.name;
-        EXPECT_EQ(sink.log, c.events) << c.name << ": the release raises nothing";
+        QStringList events = c.events;
+        if (c.releaseChanges)
+            events << "Change";
+        EXPECT_EQ(sink.log, events) << c.name;
     }
 }
 

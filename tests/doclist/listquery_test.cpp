@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <tuple>
+
 #include "app/forms.h"
 #include "archive/itemfilters.h"
 #include "common/archivebuilder.h"
@@ -18,8 +20,10 @@ QStringList listed(Database &db, const ListQuery::Input &input)
     EXPECT_TRUE(ListQuery::readIDs(db, ListQuery::idList(input), ids)) << db.ErrorMessage();
     QStringList names;
     ListQuery::RowReader reader(QDateTime::currentDateTime());
-    EXPECT_TRUE(ListQuery::readRows(db, ids, reader,
-                                    [&](ListQuery::DocumentRow &&row) { names << row.cells[DocRow::CellCompany]; }));
+    ListQuery::RowBlock block;
+    EXPECT_TRUE(ListQuery::readBlock(db, ids, reader, {}, block));
+    for (const DocRow::Cells &cells : block.cells)
+        names << cells[DocRow::CellCompany];
     return names;
 }
 
@@ -300,16 +304,17 @@ TEST(ListQueryRows, CellsOfADocumentRow)
         TempArchive a;
         const qint64 id = a.add(c.record);
         ListQuery::RowReader reader(now, fr);
-        QList<ListQuery::DocumentRow> rows;
-        ASSERT_TRUE(ListQuery::readRows(a.db, {id}, reader, [&](ListQuery::DocumentRow &&r) { rows << r; }));
-        ASSERT_EQ(rows.size(), 1) << c.what;
-        EXPECT_EQ(rows[0].id(), QString::number(id)) << c.what;
+        ListQuery::RowBlock rows;
+        ASSERT_TRUE(ListQuery::readBlock(a.db, {id}, reader, {}, rows));
+        ASSERT_EQ(rows.cells.size(), 1u) << c.what;
+        EXPECT_EQ(rows.cells[0][CellID], QString::number(id)) << c.what;
+        EXPECT_EQ(rows.ids[0], id) << c.what;
         for (const auto &[cell, text] : c.cells)
-            EXPECT_EQ(rows[0].cells[size_t(cell)], text) << c.what << ", cell " << cell;
+            EXPECT_EQ(rows.cells[0][size_t(cell)], text) << c.what << ", cell " << cell;
         // The cells without a name.
         for (int cell : {9, 15, 17, 18})
-            EXPECT_TRUE(rows[0].cells[size_t(cell)].isEmpty()) << c.what << ", cell " << cell;
-        EXPECT_DOUBLE_EQ(rows[0].amount, c.record.amount) << c.what;
+            EXPECT_TRUE(rows.cells[0][size_t(cell)].isEmpty()) << c.what << ", cell " << cell;
+        EXPECT_DOUBLE_EQ(rows.amounts[0], c.record.amount) << c.what;
     }
 }
 
@@ -323,10 +328,13 @@ TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
         ids << a.add(r);
     }
     ListQuery::RowReader reader(QDateTime::currentDateTime());
+    ListQuery::RowBlock rows;
+    ASSERT_TRUE(ListQuery::readBlock(a.db, {ids[2], 999, ids[0], ids[1]}, reader, {}, rows));
     QStringList names;
-    ASSERT_TRUE(ListQuery::readRows(a.db, {ids[2], 999, ids[0], ids[1]}, reader,
-                                    [&](ListQuery::DocumentRow &&r) { names << r.cells[DocRow::CellCompany]; }));
+    for (const DocRow::Cells &cells : rows.cells)
+        names << cells[DocRow::CellCompany];
     EXPECT_EQ(names, (QStringList{"three", "one", "two"}));
+    EXPECT_EQ(rows.ids, (std::vector<qint64>{ids[2], ids[0], ids[1]}));
 }
 
 // One reader keeps the days and repeated texts it has met; over a long
@@ -361,37 +369,40 @@ TEST(ListQueryRows, OneReaderForManyRowsReadsEachRowAsAFreshOne)
     const QVector<qint64> ids = a.add(records);
     ASSERT_EQ(ids.size(), records.size());
     ListQuery::RowReader shared(now, fr);
-    QList<ListQuery::DocumentRow> rows;
-    ASSERT_TRUE(ListQuery::readRows(a.db, ids, shared, [&](ListQuery::DocumentRow &&r) { rows << r; }));
-    ASSERT_EQ(rows.size(), ids.size());
+    ListQuery::RowBlock rows;
+    ASSERT_TRUE(ListQuery::readBlock(a.db, ids, shared, {}, rows));
+    ASSERT_EQ(rows.cells.size(), size_t(ids.size()));
     for (qsizetype i = 0; i < ids.size(); ++i) {
         ListQuery::RowReader fresh(now, fr);
-        QList<ListQuery::DocumentRow> alone;
-        ASSERT_TRUE(ListQuery::readRows(a.db, {ids[i]}, fresh, [&](ListQuery::DocumentRow &&r) { alone << r; }));
-        ASSERT_EQ(alone.size(), 1);
-        for (size_t cell = 0; cell < rows[i].cells.size(); ++cell)
-            ASSERT_EQ(rows[i].cells[cell], alone[0].cells[cell]) << "row " << i << ", cell " << cell;
+        ListQuery::RowBlock alone;
+        ASSERT_TRUE(ListQuery::readBlock(a.db, {ids[i]}, fresh, {}, alone));
+        ASSERT_EQ(alone.cells.size(), 1u);
+        for (size_t cell = 0; cell < rows.cells[i].size(); ++cell)
+            ASSERT_EQ(rows.cells[i][cell], alone.cells[0][cell]) << "row " << i << ", cell " << cell;
     }
-    EXPECT_EQ(rows[0].cells[DocRow::CellDate], Forms::shortDate(QDate(2024, 3, 15), fr));
-    EXPECT_EQ(rows[3].cells[DocRow::CellDate], Forms::shortDate(QDate(1850, 6, 1), fr));
-    EXPECT_EQ(rows[5].cells[DocRow::CellDate], ""); // 30 February
+    EXPECT_EQ(rows.cells[0][DocRow::CellDate], Forms::shortDate(QDate(2024, 3, 15), fr));
+    EXPECT_EQ(rows.cells[3][DocRow::CellDate], Forms::shortDate(QDate(1850, 6, 1), fr));
+    EXPECT_EQ(rows.cells[5][DocRow::CellDate], ""); // 30 February
 }
 
 TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
 {
     const QMap<QString, bool> flags{{"IN", true}, {"RE", true}, {"WA", false}};
-    QMap<QString, double> totals;
-    auto row = [](const char *typ, const char *currency, double amount) {
-        ListQuery::DocumentRow r;
-        r.cells[DocRow::CellFolder] = typ;
-        r.cells[DocRow::CellCurrency] = currency;
+    TempArchive a;
+    QVector<qint64> ids;
+    for (const auto &[typ, currency, amount] :
+         {std::tuple{"IN", "EUR", 10.0}, {"RE", "EUR", 2.5}, {"IN", "USD", 7.0}, {"WA", "EUR", 100.0},
+          {"", "EUR", 1000.0}, {"IN", "", 3.0}}) {
+        ArchiveRecord r;
+        r.typ = typ;
+        r.currency = currency;
         r.amount = amount;
-        return r;
-    };
-    for (const auto &r : {row("IN", "EUR", 10), row("RE", "EUR", 2.5), row("IN", "USD", 7), row("WA", "EUR", 100),
-                          row("", "EUR", 1000), row("IN", "", 3)})
-        ListQuery::addToTotals(totals, flags, r);
-    EXPECT_EQ(totals, (QMap<QString, double>{{"EUR", 12.5}, {"USD", 7}, {"", 3}}));
+        ids << a.add(r);
+    }
+    ListQuery::RowReader reader(QDateTime::currentDateTime());
+    ListQuery::RowBlock rows;
+    ASSERT_TRUE(ListQuery::readBlock(a.db, ids, reader, flags, rows));
+    EXPECT_EQ(rows.totals, (QMap<QString, double>{{"EUR", 12.5}, {"USD", 7}, {"", 3}}));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include "app/bvmodule.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
@@ -19,8 +21,11 @@
 #include "doclist/docrow.h"
 #include "doclist/labels.h"
 #include "doclist/listkeys.h"
+#include "doclist/listquery.h"
+#include "doclist/listtotals.h"
 #include "editor/bveditlabel.h"
 #include "kit/bvmsg.h"
+#include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
@@ -28,6 +33,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "search/bvsearchfield.h"
+#include "viewer/bvpreview.h"
 
 namespace {
 
@@ -82,19 +88,11 @@ struct DocMain
 
 TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
 {
-    struct Case
-    {
-        int records;
-        qint64 afterFirstTick;  // rows after the first tick
-        bool widthsAfterFirst;  // the first tick asks for new column widths
-        int ticks;
-    };
-    const Case cases[] = {{1250, 1250, false, 1}, {1251, 1251, true, 2}, {2750, 2750, false, 2}, {3000, 2750, false, 3}};
-    for (const Case &c : cases) {
+    for (const int count : {1250, 1251, 2750, 3000, 4500}) {
         DocMain d;
         double expected = 0;
         QVector<ArchiveRecord> records;
-        for (int i = 0; i < c.records; ++i) {
+        for (int i = 0; i < count; ++i) {
             ArchiveRecord r;
             r.name = QString::number(i % 7); // many equal sort keys
             r.typ = i % 3 == 0 ? "WA" : "IN";
@@ -107,20 +105,16 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         d.m.UserItemsSort = " order by upper(Name)";
 
         d.m.SubReadItem();
-
-        ASSERT_TRUE(waitForList(d.m));
-        EXPECT_EQ(d.m.BVListItems->ListCount(), std::min(c.records, 1250)) << c.records;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.BVListItems->ListCount() > 0; }, 10000));
+        EXPECT_EQ(d.m.BVListItems->ListCount(), std::min(count, 1250)) << count;
         EXPECT_EQ(d.m.docListState->SearchOffset, 1250);
         EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
 
         d.m.BVListItems->setNewWidth(false);
-        ASSERT_TRUE(waitForList(d.m));
-        d.m.TimerUpdateSearch_Action();
-        EXPECT_EQ(d.m.BVListItems->ListCount(), c.afterFirstTick) << c.records;
-        EXPECT_EQ(d.m.BVListItems->NewWidth(), c.widthsAfterFirst) << c.records;
-        EXPECT_EQ(1 + d.loadAll(), c.ticks) << c.records;
+        d.loadAll();
         EXPECT_FALSE(d.m.TimerUpdateSearch->isActive());
         EXPECT_EQ(d.m.docListState->SearchOffset, 0);
+        EXPECT_TRUE(d.m.BVListItems->NewWidth()) << "the widths follow the whole list";
 
         QSet<QString> ids;
         QString previous;
@@ -129,9 +123,9 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
             EXPECT_LE(previous, d.m.BVListItems->Cell(r, DocRow::CellCompany)) << "row " << r;
             previous = d.m.BVListItems->Cell(r, DocRow::CellCompany);
         }
-        EXPECT_EQ(ids.size(), c.records) << "every record exactly once";
-        EXPECT_EQ(d.m.BVListItems->ListCount(), c.records);
-        EXPECT_DOUBLE_EQ(d.m.CurrencyTotal.value("EUR"), expected) << c.records;
+        EXPECT_EQ(ids.size(), count) << "every record exactly once";
+        EXPECT_EQ(d.m.BVListItems->ListCount(), count);
+        EXPECT_DOUBLE_EQ(d.m.CurrencyTotal.value("EUR"), expected) << count;
     }
 }
 
@@ -308,6 +302,135 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     EXPECT_EQ(d.m.CurrencyTotal, (QMap<QString, double>{{"CHF", 1234.571}}));
 }
 
+// The count and the totals of the status line, as the list's selection
+// says they should read.
+QString selectionLine(const Main &m)
+{
+    return ListTotals::line(m.BVListItems->SelCount(), m.BVListItems->ListCount(), m.CurrencyTotal, m.CurrencySel,
+                            m.DefaultCurrency, std::nullopt)
+        .text;
+}
+
+TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
+{
+    DocMain d;
+    QVector<qint64> ids;
+    for (const auto &[name, amount] : {std::pair{"Alpha", 10.0}, {"Beta", 20.0}, {"Gamma", 40.0}}) {
+        ArchiveRecord r;
+        r.name = name;
+        r.amount = amount;
+        ids << d.a.add(r);
+    }
+    d.m.UserItemsSort = " order by upper(Name)";
+    d.m.SubReadItem();
+    d.loadAll();
+    d.m.show();
+    QWidget *canvas = d.m.BVListItems->childAt(10, 100);
+    ASSERT_NE(canvas, nullptr);
+    const auto click = [&](int row, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(canvas, Qt::LeftButton, mods, QPoint(10, 20 * row + 5));
+    };
+    click(0, {});
+    click(1, Qt::ControlModifier);
+    click(2, Qt::ShiftModifier);
+    ASSERT_EQ(d.m.BVListItems->SelCount(), 3);
+    EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+
+    click(1, {});
+    EXPECT_EQ(d.selectedIDs(), QStringList{QString::number(ids[1])});
+    EXPECT_EQ(d.m.CurrencySel, (QMap<QString, double>{{"EUR", 20.0}}));
+    EXPECT_EQ(d.m.LabelInfo->text(), selectionLine(d.m));
+    EXPECT_TRUE(d.m.LabelInfo->text().contains(Languages::totalsCaption(1, 1))) << d.m.LabelInfo->text();
+    EXPECT_TRUE(d.m.ButtonEdit->isEnabled());
+    EXPECT_EQ(d.m.BVPreview1->myTitle, "Beta");
+}
+
+// Every row of two currencies selected, then the list reloads (a search
+// letter that keeps every row, a navigation click): the rows come back
+// selected, and the sums, the line and its currency icon with them, also
+// for rows that arrive with a later batch.
+TEST(DocListMain, ReloadKeepsTheSumsOfASelectionInTwoCurrencies)
+{
+    for (const int count : {4, 1400}) {
+        DocMain d;
+        QVector<ArchiveRecord> records;
+        QMap<QString, double> sums;
+        for (int i = 0; i < count; ++i) {
+            ArchiveRecord r;
+            r.name = QStringLiteral("Garage %1").arg(i);
+            r.currency = i % 2 ? "USD" : "EUR";
+            r.amount = 0.25 + i;
+            sums[r.currency] += r.amount;
+            records << r;
+        }
+        d.a.add(records);
+        d.m.SubReadItem();
+        d.loadAll();
+        d.m.BVListItems->model().keyDown("a", false, true);
+        ASSERT_EQ(d.m.CurrencySel, sums) << count;
+        const QString before = d.m.LabelInfo->text();
+
+        d.m.BVSearchField1->Text("garage");
+        d.m.SubReadItem();
+        d.loadAll();
+        ASSERT_EQ(d.m.BVListItems->SelCount(), count);
+        EXPECT_EQ(d.m.CurrencySel, sums) << count;
+        EXPECT_EQ(d.m.LabelInfo->text(), before) << count;
+        EXPECT_FALSE(d.m.PopupCurrencyInfo->isHidden()) << count;
+        EXPECT_TRUE(d.m.ButtonDelete->isEnabled());
+        EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+    }
+}
+
+// A long fill writes the line as often as a reader can see it change, not
+// after every batch; its end always writes it.
+TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
+{
+    DocMain d;
+    // The first page, two ticks' worth of batches and a short last batch.
+    const qint64 count = ListQuery::FirstPage + 2 * ListQuery::TickBatches * ListQuery::BatchSize + 250;
+    d.a.add(QVector<ArchiveRecord>(count));
+    qint64 now = 0;
+    d.m.docListState->LinePace.setClock([&now] { return now; });
+    d.m.SubReadItem();
+    ASSERT_TRUE(waitForList(d.m)); // the first page, and every batch read behind it
+    const QString firstPage = d.m.LabelInfo->text();
+    EXPECT_TRUE(firstPage.contains(Languages::totalsCaption(0, ListQuery::FirstPage))) << firstPage;
+    const qint64 tick = ListQuery::TickBatches * ListQuery::BatchSize;
+    // The batches read meanwhile wait for the loader's ticks.
+    d.m.TimerUpdateSearch_Action();
+    EXPECT_EQ(d.m.BVListItems->ListCount(), ListQuery::FirstPage + tick);
+    EXPECT_EQ(d.m.LabelInfo->text(), firstPage) << "written again too soon";
+    now += ListTotals::Pace::Period;
+    d.m.TimerUpdateSearch_Action();
+    EXPECT_TRUE(d.m.LabelInfo->text().contains(Languages::totalsCaption(0, ListQuery::FirstPage + 2 * tick)))
+        << d.m.LabelInfo->text();
+    EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
+    d.m.TimerUpdateSearch_Action();
+    EXPECT_FALSE(d.m.TimerUpdateSearch->isActive());
+    EXPECT_TRUE(d.m.LabelInfo->text().contains(Languages::totalsCaption(0, count))) << d.m.LabelInfo->text();
+}
+
+// A query that keeps the list waiting shows the wait cursor over the list
+// until its rows are there.
+TEST(DocListMain, ListShowsTheWaitCursorWhileItsQueryTakesLong)
+{
+    DocMain d;
+    d.a.add(QVector<ArchiveRecord>(3));
+    // Another program holds the file: the list's query waits for it.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(d.a.path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    d.m.SubReadItem();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.m.BVListItems->cursor().shape() == Qt::WaitCursor; }, 4000));
+    EXPECT_EQ(d.m.cursor().shape(), Qt::ArrowCursor) << "only the list waits";
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(waitForList(d.m));
+    EXPECT_EQ(d.m.BVListItems->ListCount(), 3);
+    EXPECT_EQ(d.m.BVListItems->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST(DocListMain, TotalsLineOnTheListPage)
 {
     DocMain d;
@@ -469,35 +592,58 @@ TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)
     EXPECT_FALSE(d.m.ButtonViewlist->state().Selected);
 }
 
-TEST(DocListMain, EscapeInTheDocumentViewReturnsToTheList)
+// A tap of a few milliseconds: the press and its release come one right
+// after the other, with nothing in between that could look at the keyboard.
+TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
 {
     DocMain d;
+    ArchiveRecord r;
+    r.name = "Seul";
+    d.a.add(r);
+    d.m.SubReadItem();
+    d.loadAll();
+    ASSERT_EQ(d.m.BVListItems->SelCount(), 1);
     d.m.show();
     d.m.activateWindow();
     QApplication::setActiveWindow(&d.m);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m; }, 2000));
-    d.m.MainPage->setValue(1);
-    d.m.SpaceHoldOff.setClock([] { return qint64(1000000); });
-    BVModule::AppActive = true;
-    d.m.TimerViewKeyDown_Action();
-    EXPECT_EQ(d.m.MainPage->Value(), 1) << "no key held";
+    qint64 now = 1000000;
+    d.m.SpaceHoldOff.setClock([&now] { return now; });
 
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(d.m.BVListItems, &press);
-    BVModule::AppActive = false;
-    d.m.TimerViewKeyDown_Action();
-    EXPECT_EQ(d.m.MainPage->Value(), 1) << "another application is active";
-    BVModule::AppActive = true;
-    // Typed into the search field, the key is the field's.
-    d.m.BVSearchField1->FieldSearch->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.BVSearchField1->FieldSearch->hasFocus(); }, 2000));
-    d.m.TimerViewKeyDown_Action();
-    EXPECT_EQ(d.m.MainPage->Value(), 1) << "a text field has the focus";
-    d.m.BVListItems->SetFocus();
-    d.m.TimerViewKeyDown_Action();
-    EXPECT_EQ(d.m.MainPage->Value(), 0);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(d.m.BVListItems, &release);
+    struct Case
+    {
+        const char *what;
+        Qt::Key key;
+        bool appActive, textField, rightAfterThePageChanged;
+        int page; // afterwards
+    };
+    const Case cases[] = {
+        {"Escape", Qt::Key_Escape, true, false, false, 0},
+        // The press that leaves goes no further: the list would take a
+        // space on its one selected row back to the view.
+        {"space", Qt::Key_Space, true, false, false, 0},
+        {"another application in front", Qt::Key_Escape, false, false, false, 1},
+        {"typed into the search field", Qt::Key_Escape, true, true, false, 1},
+        {"right after the page changed", Qt::Key_Space, true, false, true, 1},
+        {"another key", Qt::Key_F5, true, false, false, 1},
+    };
+    for (const Case &c : cases) {
+        d.m.MainPage->setValue(1);
+        if (!c.rightAfterThePageChanged)
+            now += Shell::HoldOff::Period;
+        BVModule::AppActive = c.appActive;
+        QWidget *focus = c.textField ? static_cast<QWidget *>(d.m.BVSearchField1->FieldSearch) : d.m.BVListItems;
+        if (c.textField)
+            focus->setFocus();
+        else
+            d.m.BVListItems->SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focus->isAncestorOf(QApplication::focusWidget()) || focus->hasFocus(); }, 2000))
+            << c.what;
+        QTest::keyClick(d.m.windowHandle(), c.key);
+        QApplication::processEvents();
+        EXPECT_EQ(d.m.MainPage->Value(), c.page) << c.what;
+        d.m.MainPage->setValue(0);
+    }
     BVModule::AppActive = false;
 }
 

@@ -121,11 +121,10 @@ TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
     EXPECT_FALSE(m.FieldWarranty->isEnabled());
     EXPECT_EQ(m.LabelTyp->Value(), QStringLiteral("Type"));
     EXPECT_EQ(m.LabelCompany->Value(), QString()) << "renamable captions wait for an archive";
-    for (QTimer *t : {m.TimerScan, m.TimerUpdateSearch, m.TimerViewKeyDown, m.TimerOpenWinAddFolder,
+    for (QTimer *t : {m.TimerScan, m.TimerUpdateSearch, m.TimerOpenWinAddFolder,
                       m.TimerThreadEnd, m.TimerOpen})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     EXPECT_EQ(m.TimerScan->interval(), 5000);
-    EXPECT_EQ(m.TimerViewKeyDown->interval(), 100);
     EXPECT_EQ(m.MainPage->Value(), 0);
 }
 
@@ -300,7 +299,6 @@ TEST(MainWindow, PageChangeSetsTimersButtonsAndWebView)
 
     m.MainPage->setValue(2);
     EXPECT_TRUE(m.TimerScan->isActive());
-    EXPECT_TRUE(m.TimerViewKeyDown->isActive());
     EXPECT_FALSE(m.ButtonAdd->isEnabled());
     EXPECT_FALSE(m.LabelInfo->isVisible());
     EXPECT_TRUE(m.ButtonDBOption->isEnabled()) << "a new record";
@@ -316,12 +314,10 @@ TEST(MainWindow, PageChangeSetsTimersButtonsAndWebView)
     m.MainPage->setValue(1);
     EXPECT_TRUE(m.SpaceKeyUsed()) << "each change starts the hold-off again";
     EXPECT_FALSE(m.TimerScan->isActive());
-    EXPECT_TRUE(m.TimerViewKeyDown->isActive());
     EXPECT_FALSE(m.ButtonDBOption->isEnabled());
     EXPECT_FALSE(m.ButtonEdit->isEnabled()) << "no row to edit";
 
     m.MainPage->setValue(0);
-    EXPECT_FALSE(m.TimerViewKeyDown->isActive());
     EXPECT_TRUE(m.HTMLScan->isHidden());
     EXPECT_FALSE(m.HTMLScan->isEnabled());
     EXPECT_EQ(m.HTMLScan->geometry().left(), -50);

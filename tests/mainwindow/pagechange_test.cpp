@@ -38,23 +38,23 @@ TEST(PageChange, ButtonsSlidersAndTimersByPageAndSelection)
         qint64 mode;
         const char *buttons;
         const char *sliders;
-        bool readPreview, timerScan, timerView;
+        bool readPreview, timerScan;
     };
     const Case cases[] = {
-        {"list, nothing selected", 0, -1, 0, false, false, true, 0, "EDDDDE", "HH", false, false, false},
-        {"list, one row", 0, 4, 1, false, false, true, 0, "EEEEEE", "HH", true, false, false},
-        {"list, one row in the trash", 0, 4, 1, true, false, true, 1, "EEDEEE", "SH", true, false, false},
-        {"list, three rows", 0, 2, 3, false, false, true, 2, "EDDEEE", "HS", false, false, false},
-        {"list, archive unreachable", 0, -1, 0, false, false, false, 0, "-DDDDE", "HH", false, false, false},
-        {"view, one row", 1, 4, 1, false, false, true, 2, "EEEEED", "HH", false, false, true},
-        {"view, three rows", 1, 2, 3, false, false, true, 0, "EEEEED", "HH", false, false, true},
-        {"view, row in the trash", 1, 4, 1, true, false, true, 0, "EEDEED", "HH", false, false, true},
-        {"view, archive unreachable", 1, 4, 1, false, false, false, 0, "-EEEED", "HH", false, false, true},
+        {"list, nothing selected", 0, -1, 0, false, false, true, 0, "EDDDDE", "HH", false, false},
+        {"list, one row", 0, 4, 1, false, false, true, 0, "EEEEEE", "HH", true, false},
+        {"list, one row in the trash", 0, 4, 1, true, false, true, 1, "EEDEEE", "SH", true, false},
+        {"list, three rows", 0, 2, 3, false, false, true, 2, "EDDEEE", "HS", false, false},
+        {"list, archive unreachable", 0, -1, 0, false, false, false, 0, "-DDDDE", "HH", false, false},
+        {"view, one row", 1, 4, 1, false, false, true, 2, "EEEEED", "HH", false, false},
+        {"view, three rows", 1, 2, 3, false, false, true, 0, "EEEEED", "HH", false, false},
+        {"view, row in the trash", 1, 4, 1, true, false, true, 0, "EEDEED", "HH", false, false},
+        {"view, archive unreachable", 1, 4, 1, false, false, false, 0, "-EEEED", "HH", false, false},
         // Nothing at ListIndex: no row is read, Edit is off.
-        {"view, nothing selected", 1, -1, 0, true, false, true, 0, "EEDEED", "HH", false, false, true},
-        {"add, new record", 2, -1, 0, false, false, true, 1, "DDDDDE", "HH", false, true, true},
-        {"add, stored record", 2, 4, 1, false, true, true, 1, "DDDEDD", "HH", false, true, true},
-        {"add, archive unreachable", 2, -1, 0, false, false, false, 0, "DDDDDE", "HH", false, true, true},
+        {"view, nothing selected", 1, -1, 0, true, false, true, 0, "EEDEED", "HH", false, false},
+        {"add, new record", 2, -1, 0, false, false, true, 1, "DDDDDE", "HH", false, true},
+        {"add, stored record", 2, 4, 1, false, true, true, 1, "DDDEDD", "HH", false, true},
+        {"add, archive unreachable", 2, -1, 0, false, false, false, 0, "DDDDDE", "HH", false, true},
     };
     for (const Case &c : cases) {
         PageInput in;
@@ -70,7 +70,6 @@ TEST(PageChange, ButtonsSlidersAndTimersByPageAndSelection)
         EXPECT_EQ(sliders(s), c.sliders) << c.name;
         EXPECT_EQ(s.readPreview, c.readPreview) << c.name;
         EXPECT_EQ(s.timerScan, c.timerScan) << c.name;
-        EXPECT_EQ(s.timerViewKeyDown, c.timerView) << c.name;
         EXPECT_EQ(s.resetEditor, c.page == 0) << c.name;
         EXPECT_EQ(s.currencyTotal, c.page == 0) << c.name;
         EXPECT_EQ(s.hideTotals, c.page != 0) << c.name;
