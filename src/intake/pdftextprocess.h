@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QProcess;
+
+// The text of PDF files taken by the program kartovex-pdftext, in a process
+// of its own. The PDF library keeps a few kilobytes for every page without
+// text that it reads (scans, blank pages) and never gives them back; in
+// the rebuild of the text index of a large archive that would grow without
+// bound. The end of the program's process gives them back: it is started on
+// first use and again after every few thousand files.
+//
+// One file at a time: its path and a new line go to the program, which
+// answers with the byte count of the folded text in UTF-8, a new line and
+// the text (the text of Main::SubExtractText):
+//   "/…/index-AbCdEf/index_0.pdf\n"  ->  "13\ngarage dupont"
+class PdfTextProcess
+{
+public:
+    // `program` empty: never asked. `cancel` (may be null) ends a wait for
+    // the program's answer.
+    PdfTextProcess(const QString &program, const std::atomic<bool> *cancel);
+    // Ends the program.
+    ~PdfTextProcess();
+    PdfTextProcess(const PdfTextProcess &) = delete;
+    PdfTextProcess &operator=(const PdfTextProcess &) = delete;
+
+    // The folded text of a PDF file; nullopt when the program gave none (it
+    // could not be started or ended without answering, or the wait was
+    // cancelled): the caller then takes the text itself. A program that
+    // cannot be started, or gives no answer twice in a row, is not asked
+    // again.
+    std::optional<QString> text(const QString &path);
+
+    // The program beside the running program, else the one this build
+    // made; "" when neither is there.
+    static QString program();
+
+private:
+    bool start();
+    void stop();
+    bool waitForAnswer(qint64 bytes);
+
+    QString m_program;
+    const std::atomic<bool> *m_cancel = nullptr;
+    std::unique_ptr<QProcess> m_process;
+    int m_files = 0;    // files asked of the running process
+    int m_failures = 0; // files in a row without an answer
+};
