@@ -10,9 +10,6 @@
 #include <cerrno>
 #include <exception>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "archive/database.h"
 #include "archive/indexpending.h"
@@ -29,6 +26,9 @@ constexpr int kBeginAttempts = 6;   // each waits out the connection's busy time
 constexpr int kStoreBatch = 2000;
 // Pages of the store's list read at once, and rows written per statement.
 constexpr int kSlice = 500;
+// Pages made ready for the program to read before its oldest answer is
+// taken, so neither waits for the other page by page.
+constexpr int kPagesAhead = 8;
 
 const QString kStoreName = QStringLiteral("index.db");
 const QString kFolderTemplate = QStringLiteral("index-XXXXXX");
@@ -278,7 +278,37 @@ Result runChecked(const Options &options)
     if (options.value)
         options.value->store(0);
 
+    // While the program reads a page, the next ones are made ready.
     PdfTextProcess program(options.textProgram, options.cancel);
+    struct Asked
+    {
+        Page page;
+        QString file;
+    };
+    QVector<Asked> asked;
+    const auto keep = [&](const Asked &a, const QString &text) {
+        QFile::remove(a.file);
+        if (!store.InsertRecord(QStringLiteral("Pages"), {{QStringLiteral("Seq"), a.page.seq},
+                                                          {QStringLiteral("ItemID"), a.page.itemId},
+                                                          {QStringLiteral("OCR"), text}}))
+            return false;
+        ++result.pages;
+        return result.pages % kStoreBatch != 0 || store.Commit();
+    };
+    const auto extracted = [&](const Asked &a) { return options.extract ? options.extract(a.file) : QString(); };
+    const auto takeOldest = [&] {
+        const Asked a = asked.takeFirst();
+        const std::optional<QString> text = program.take();
+        return keep(a, text ? *text : extracted(a));
+    };
+    const auto takeAll = [&] {
+        while (!asked.isEmpty()) {
+            if (!takeOldest())
+                return false;
+        }
+        return true;
+    };
+
     qint64 seq = 0;
     for (QVector<Page> pages = nextPages(store, seq); !pages.isEmpty(); pages = nextPages(store, seq)) {
         for (const Page &page : std::as_const(pages)) {
@@ -303,26 +333,29 @@ Result runChecked(const Options &options)
             // and keeps its rows anyway.
             if (!found)
                 continue;
-            const QString file = QDir(options.workFolder)
-                                     .filePath(QStringLiteral("index_") + QString::number(page.seq - 1)
-                                               + QStringLiteral(".pdf"));
-            const int written = writePageFile(file, image);
+            const Asked a{page, QDir(options.workFolder)
+                                    .filePath(QStringLiteral("index_") + QString::number(page.seq - 1)
+                                              + QStringLiteral(".pdf"))};
+            const int written = writePageFile(a.file, image);
             if (written != FileOps::NoError)
                 return failed(QStringLiteral("IOException in class ThreadDocIndex: ") + QString::number(written));
-            image.clear();
-            std::optional<QString> text = program.text(file);
-            if (!text)
-                text = options.extract ? options.extract(file) : QString();
-            QFile::remove(file);
-            if (!store.InsertRecord(QStringLiteral("Pages"), {{QStringLiteral("Seq"), page.seq},
-                                                              {QStringLiteral("ItemID"), page.itemId},
-                                                              {QStringLiteral("OCR"), *text}}))
-                return failed(store.ErrorMessage());
-            ++result.pages;
-            if (result.pages % kStoreBatch == 0 && !store.Commit())
+            // Asked of the program, whose oldest answer is taken once enough
+            // pages wait; a program that takes no more leaves the page to
+            // this thread.
+            bool asks = program.ask(a.file);
+            if (!asks && !asked.isEmpty()) {
+                if (!takeAll())
+                    return failed(store.ErrorMessage());
+                asks = program.ask(a.file);
+            }
+            if (asks)
+                asked.append(a);
+            if (asks ? asked.size() > kPagesAhead && !takeOldest() : !keep(a, extracted(a)))
                 return failed(store.ErrorMessage());
         }
     }
+    if (!takeAll())
+        return failed(store.ErrorMessage());
     if (store.Error())
         return failed(store.ErrorMessage());
     if (!store.Commit())
@@ -414,9 +447,6 @@ IndexRebuild::Result IndexThread::takeResult()
 
 void IndexThread::run()
 {
-    // Below the window's thread (the program that takes the text inherits
-    // it), so on a machine with few cores the rebuild takes what it leaves.
-    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
     m_result = IndexRebuild::run(m_options);
     // The store can be as large as the archive's text: it goes here, not on
     // the window's thread. What the run freed is then handed back to the

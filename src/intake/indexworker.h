@@ -80,10 +80,9 @@ void removeLeftovers(const QString &cachesFolder);
 // The one worker thread of the main window. A run starts only while no run
 // is under way and the end of the previous one was taken; its end is
 // announced by QThread::finished, after which takeResult() hands the
-// result over. The thread runs below the window's thread's priority; it
-// removes the run's folder itself at its end and gives the memory the run
-// freed back to the system, so the end step on the window's thread has
-// nothing long to do.
+// result over. The thread removes the run's folder itself at its end and
+// gives the memory the run freed back to the system, so the end step on the
+// window's thread has nothing long to do.
 class IndexThread : public QThread
 {
     Q_OBJECT

@@ -8,9 +8,9 @@
 
 namespace {
 
-// What the program keeps of the pages without text stays below a few tens
-// of megabytes.
-constexpr int kFilesPerProcess = 2000;
+// What the program keeps of the pages without text stays below about 60 MB
+// (12 KB a scanned page); each start costs about a tenth of a second.
+constexpr int kFilesPerProcess = 5000;
 constexpr int kFailuresToGiveUp = 2;
 // How often a wait for the answer looks at the cancel.
 constexpr int kWaitStepMs = 100;
@@ -61,6 +61,7 @@ void PdfTextProcess::stop()
         m_process->waitForFinished(kEndMs);
     }
     m_process.reset();
+    m_outstanding = 0;
 }
 
 // Waits for the answer's line (bytes < 0) or for that many bytes of text.
@@ -78,20 +79,33 @@ bool PdfTextProcess::waitForAnswer(qint64 bytes)
     return true;
 }
 
-std::optional<QString> PdfTextProcess::text(const QString &path)
+bool PdfTextProcess::ask(const QString &path)
 {
     // A new line in the path would part the exchange from its answers.
     if (m_program.isEmpty() || m_failures >= kFailuresToGiveUp || path.contains(u'\n'))
-        return std::nullopt;
-    if (m_process && m_files >= kFilesPerProcess)
+        return false;
+    // The program starts again only once every answer was taken.
+    if (m_process && m_files >= kFilesPerProcess) {
+        if (m_outstanding > 0)
+            return false;
         stop();
+    }
     if (!m_process && !start()) {
         m_failures = kFailuresToGiveUp;
-        return std::nullopt;
+        return false;
     }
     ++m_files;
+    ++m_outstanding;
     m_process->write(QFile::encodeName(path) + '\n');
     m_process->waitForBytesWritten(kWaitStepMs);
+    return true;
+}
+
+std::optional<QString> PdfTextProcess::take()
+{
+    if (m_outstanding == 0 || !m_process)
+        return std::nullopt;
+    --m_outstanding;
     bool answered = waitForAnswer(-1);
     qint64 bytes = -1;
     if (answered) {
@@ -99,10 +113,18 @@ std::optional<QString> PdfTextProcess::text(const QString &path)
         answered = answered && bytes >= 0 && waitForAnswer(bytes);
     }
     if (!answered) {
+        // The answers still outstanding go with the program.
         stop();
         ++m_failures;
         return std::nullopt;
     }
     m_failures = 0;
     return QString::fromUtf8(m_process->read(bytes));
+}
+
+std::optional<QString> PdfTextProcess::text(const QString &path)
+{
+    if (m_outstanding > 0 || !ask(path))
+        return std::nullopt;
+    return take();
 }

@@ -30,11 +30,19 @@ public:
     PdfTextProcess(const PdfTextProcess &) = delete;
     PdfTextProcess &operator=(const PdfTextProcess &) = delete;
 
-    // The folded text of a PDF file; nullopt when the program gave none (it
-    // could not be started or ended without answering, or the wait was
-    // cancelled): the caller then takes the text itself. A program that
-    // cannot be started, or gives no answer twice in a row, is not asked
-    // again.
+    // Asks for the folded text of a PDF file; the answers are taken by
+    // take(), in the order asked, so the caller can make the next file
+    // ready while the program reads this one. False when the program does
+    // not take it: with answers outstanding, take them and ask again; with
+    // none, the program is not there (it cannot be started, or gave no
+    // answer twice in a row) and the caller takes the text itself.
+    bool ask(const QString &path);
+    // The answer to the oldest file asked and not taken; nullopt when the
+    // program gave none (it ended, or the wait was cancelled): the caller
+    // then takes that file's text itself, and the other files outstanding
+    // get nullopt too.
+    std::optional<QString> take();
+    // ask() then take(): the text of one file, or nullopt.
     std::optional<QString> text(const QString &path);
 
     // The program beside the running program, else the one this build
@@ -49,6 +57,7 @@ private:
     QString m_program;
     const std::atomic<bool> *m_cancel = nullptr;
     std::unique_ptr<QProcess> m_process;
-    int m_files = 0;    // files asked of the running process
-    int m_failures = 0; // files in a row without an answer
+    int m_files = 0;       // files asked of the running process
+    int m_outstanding = 0; // files asked whose answer was not taken
+    int m_failures = 0;    // files in a row without an answer
 };
