@@ -6,12 +6,14 @@
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
+#include "intake/pdftextprocess.h"
 #include "mainwindow/main.h"
 
 // The rebuild of the text index over the PDF pages of an archive: with the
-// real text extraction (pages per second), and with the extraction left out,
-// which leaves the reading of the pages, the text store and the final
-// replacement of DocIndex.
+// real text extraction (pages per second), taken by the program
+// kartovex-pdftext as the application does (program:1) or in this process
+// (program:0), and with the extraction left out, which leaves the reading of
+// the pages, the text store and the final replacement of DocIndex.
 namespace {
 
 constexpr int kPagesPerRecord = 2;
@@ -47,13 +49,14 @@ public:
         writer.commit();
     }
 
-    IndexRebuild::Result rebuild(const std::function<QString(const QString &)> &extract)
+    IndexRebuild::Result rebuild(const std::function<QString(const QString &)> &extract, const QString &program = {})
     {
         QTemporaryDir work;
         IndexRebuild::Options options;
         options.archivePath = path;
         options.workFolder = work.path();
         options.extract = extract;
+        options.textProgram = program;
         options.maximum = &maximum;
         options.value = &value;
         return IndexRebuild::run(options);
@@ -74,15 +77,21 @@ void report(benchmark::State &state, int pages)
 void BM_RebuildWithText(benchmark::State &state)
 {
     const int pages = int(state.range(0));
+    const QString program = state.range(1) ? PdfTextProcess::program() : QString();
+    if (state.range(1) && program.isEmpty()) {
+        state.SkipWithError("kartovex-pdftext is missing");
+        return;
+    }
     BenchArchive archive(pages);
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild(&Main::SubExtractText);
+        const IndexRebuild::Result result = archive.rebuild(&Main::SubExtractText, program);
         if (result.outcome != IndexRebuild::Result::Done)
             state.SkipWithError(result.error.toUtf8().constData());
     }
     report(state, pages);
 }
-BENCHMARK(BM_RebuildWithText)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "program"})->ArgsProduct({{100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RebuildWithoutText(benchmark::State &state)
 {

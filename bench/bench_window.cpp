@@ -14,7 +14,12 @@
 //   - opening the search field's magnifier menu with ten other archives of
 //     10,000 records in the archive folder, for a text only their last
 //     record holds (every row read): the time until the menu shows, and
-//     until it holds the ten files.
+//     until it holds the ten files;
+//   - the memory of the whole-archive runs: the text-index rebuild started
+//     from the preferences, the same rebuild started by the opening of an
+//     archive that waits for it (after an upgrade or a cut-short run), and
+//     the maintenance pass: the process's resident memory before, at its
+//     peak and once the run has ended (/proc/self/status).
 //
 // Beside each time, the stall: the longest time the window's thread did not
 // answer a ping sent every 5 ms from another thread (as a window system
@@ -54,6 +59,8 @@
 #include "app/settings.h"
 #include "archive/database.h"
 #include "archive/readworker.h"
+#include "archive/indexpending.h"
+#include "archive/maintenancerun.h"
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -61,6 +68,9 @@
 #include "doclist/listquery.h"
 #include "editor/recordform.h"
 #include "editor/recordstore.h"
+#include "intake/indexworker.h"
+#include "intake/intakestate.h"
+#include "kit/bvmsg.h"
 #include "mainwindow/main.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -133,19 +143,29 @@ void waitForShown(Main *m, const std::function<bool()> &last)
 }
 
 // Pings the window's thread every 5 ms from a thread of its own; the
-// longest wait for an answer is the stall.
+// longest wait for an answer is the stall. With `from` (asked on the
+// probe's thread), the longest of the answers that came after it first held
+// is kept apart: the stall of a run's end.
 class StallProbe : public QObject
 {
 public:
-    void start()
+    void start(std::function<bool()> from = {})
     {
         m_longest = 0;
+        m_longestAfter = 0;
+        m_from = -1;
         m_running = true;
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, from = std::move(from)] {
             while (m_running) {
+                if (from && m_from < 0 && from())
+                    m_from = nowMs();
                 const double sent = nowMs();
-                QMetaObject::invokeMethod(this, [this, sent] { m_longest = std::max(m_longest, nowMs() - sent); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this, sent] {
+                    const double answered = nowMs();
+                    m_longest = std::max(m_longest, answered - sent);
+                    if (m_from >= 0 && answered >= m_from)
+                        m_longestAfter = std::max(m_longestAfter, answered - sent);
+                }, Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
@@ -158,11 +178,15 @@ public:
         QCoreApplication::processEvents();
         return m_longest;
     }
+    // The longest stall answered once `from` held (after stop()).
+    double longestAfter() const { return m_longestAfter; }
 
 private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
+    std::atomic<double> m_from{-1};
     double m_longest = 0;
+    double m_longestAfter = 0;
 };
 
 qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64> *ids = nullptr)
@@ -334,6 +358,75 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
     }
     report(state, stalls, results, bares);
     state.counters["rows"] = double(m->docListState->SearchIDs.size());
+}
+
+// A field of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 when unread.
+double statusMb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The peak (VmHWM) starts again from the present size.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Runs `start` and waits until `ended` holds and the list's reload is done;
+// reports the memory before, at the peak and after, beside the longest
+// stall of the window's thread, the longest once the run's own thread has
+// ended (`workerEnded`, asked on another thread) and the time the run took.
+void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &start,
+                 const std::function<bool()> &ended, const std::function<bool()> &workerEnded)
+{
+    std::vector<double> befores, peaks, ends, stalls, endStalls, seconds;
+    for (auto _ : state) {
+        waitUntil([m] { return !m->listWorkPending(); });
+        const double before = statusMb("VmRSS");
+        resetPeak();
+        std::atomic<bool> started{false};
+        StallProbe probe;
+        probe.start([&] { return started.load() && workerEnded(); });
+        const double began = nowMs();
+        start();
+        started = true;
+        const bool done = waitUntil([&] { return ended() && !m->listWorkPending(); }, 1800000, 10);
+        const double took = nowMs() - began;
+        stalls.push_back(probe.stop());
+        endStalls.push_back(probe.longestAfter());
+        if (!done) {
+            state.SkipWithError("the run did not end");
+            return;
+        }
+        befores.push_back(before);
+        peaks.push_back(statusMb("VmHWM"));
+        ends.push_back(statusMb("VmRSS"));
+        seconds.push_back(took / 1000.0);
+        state.SetIterationTime(took / 1000.0);
+    }
+    state.counters["before_mb"] = median(befores);
+    state.counters["peak_mb"] = median(peaks);
+    state.counters["end_mb"] = median(ends);
+    state.counters["peak_above_mb"] = median(peaks) - median(befores);
+    state.counters["end_above_mb"] = median(ends) - median(befores);
+    state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
+    state.counters["end_stall_max_ms"] = *std::max_element(endStalls.begin(), endStalls.end());
+    state.counters["run_s"] = median(seconds);
+}
+
+bool rebuildEnded(Main *m)
+{
+    const auto &run = m->intakeState->IndexRun;
+    return run && !run->isRunning() && !run->endPending();
 }
 
 } // namespace
@@ -655,6 +748,50 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     state.counters["menu_shown_ms"] = median(shownTimes);
 }
 BENCHMARK(BM_SearchMenu_TenArchives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The text-index rebuild of every PDF page. Arg 0: started from the
+// preferences (it ends with its message, answered at once). Arg 1: started
+// by the opening of the archive, which waits for it (the mark an upgrade
+// leaves); the archive is opened again for it.
+static void BM_Reindex_Memory(benchmark::State &state)
+{
+    Main *m = window();
+    if (!m) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    const bool atOpening = state.range(0) == 1;
+    BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+    memoryOfRun(state, m, [m, atOpening] {
+        if (!atOpening) {
+            m->NoMsg = false;
+            m->ThreadDocIndex_Start();
+            return;
+        }
+        {
+            Database archive(QDir(App::DBPath).filePath(kArchive));
+            if (!archive.Connect() || !IndexPending::mark(archive) || !archive.Commit())
+                return;
+        }
+        m->SubDBOpen(kArchive);
+    }, [m] { return rebuildEnded(m); }, [m] { return !m->ThreadDocIndex->isRunning(); });
+    BVMsg::setScript({});
+}
+BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The maintenance pass over every record, as the first start of a new
+// machine or the preferences run it.
+static void BM_MaintenancePass_Memory(benchmark::State &state)
+{
+    Main *m = window();
+    if (!m) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    memoryOfRun(state, m, [m] { m->SubUpdateDBIndex(); }, [m] { return !m->maintenancePassRunning(); },
+                [m] { return !m->MaintenancePass->running(); });
+}
+BENCHMARK(BM_MaintenancePass_Memory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -207,6 +207,8 @@ void Main::Event_Open()
     SubConfigRead();
     // What a backup or restore killed half-way left beside its files.
     Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
+    // What a text-index rebuild killed half-way left in the caches folder.
+    IndexRebuild::removeLeftovers(App::CachesPath);
 
     TimerOpenMode = 1;
     TimerOpen->start();

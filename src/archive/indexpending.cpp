@@ -1,12 +1,15 @@
 #include "archive/indexpending.h"
 
 #include "archive/database.h"
+#include "kit/languages.h"
 
 namespace IndexPending {
 
 namespace {
 
 const QString kName = QStringLiteral("IndexRebuild");
+const QString kUpgrade = QStringLiteral("pending");
+const QString kUser = QStringLiteral("reindex");
 
 bool hasRow(Database &db, const QString &sql)
 {
@@ -16,21 +19,38 @@ bool hasRow(Database &db, const QString &sql)
 
 } // namespace
 
-bool mark(Database &db)
+bool mark(Database &db, Origin origin)
 {
-    if (isMarked(db))
+    const std::optional<Origin> before = pending(db);
+    if (before && (*before == Origin::User || origin == Origin::Upgrade))
         return true;
-    if (db.TableExists(QStringLiteral("Config")))
-        return db.InsertRecord(QStringLiteral("Config"),
-                               {{QStringLiteral("Name"), kName}, {QStringLiteral("Value"), QStringLiteral("pending")}});
-    return db.InsertRecord(QStringLiteral("Version"), {{QStringLiteral("Item"), kName}});
+    if (!db.TableExists(QStringLiteral("Config")))
+        return db.InsertRecord(QStringLiteral("Version"), {{QStringLiteral("Item"), kName}});
+    return db.SQLExecute(QStringLiteral("DELETE FROM Config WHERE Name=?"), {kName})
+           && db.InsertRecord(QStringLiteral("Config"),
+                              {{QStringLiteral("Name"), kName},
+                               {QStringLiteral("Value"), origin == Origin::User ? kUser : kUpgrade}});
 }
 
-bool isMarked(Database &db)
+std::optional<Origin> pending(Database &db)
 {
-    return (db.TableExists(QStringLiteral("Config")) && hasRow(db, QStringLiteral("SELECT 1 FROM Config WHERE Name=?")))
-           || (db.TableExists(QStringLiteral("Version")) && hasRow(db, QStringLiteral("SELECT 1 FROM Version WHERE Item=?")));
+    if (db.TableExists(QStringLiteral("Config"))) {
+        auto set = db.SQLSelect(QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {kName});
+        if (set) {
+            for (; !set->atEnd(); set->MoveNext()) {
+                if (set->text(0) == kUser)
+                    return Origin::User;
+            }
+            if (set->RowCount() > 0)
+                return Origin::Upgrade;
+        }
+    }
+    if (db.TableExists(QStringLiteral("Version")) && hasRow(db, QStringLiteral("SELECT 1 FROM Version WHERE Item=?")))
+        return Origin::Upgrade;
+    return std::nullopt;
 }
+
+bool isMarked(Database &db) { return pending(db).has_value(); }
 
 bool clear(Database &db)
 {
@@ -39,6 +59,14 @@ bool clear(Database &db)
         return false;
     return !db.TableExists(QStringLiteral("Version"))
            || db.SQLExecute(QStringLiteral("DELETE FROM Version WHERE Item=?"), {kName});
+}
+
+QString Cons_Resumed(const QString &lang)
+{
+    return Languages::text(QStringLiteral("Main.Cons_DBIndexResumed"),
+                           QStringLiteral("La réindexation de tous les documents pdf a été interrompue avant sa fin. "
+                                          "Elle reprend maintenant ; un message vous dira quand elle sera terminée."),
+                           lang);
 }
 
 } // namespace IndexPending

@@ -1,26 +1,45 @@
 #pragma once
 
+#include <optional>
+
+#include <QString>
+
 class Database;
 
 // The mark of a text-index rebuild that an archive still waits for. It is
 // kept in the archive itself, written together with the upgrade that asks
-// for the rebuild and removed together with the rebuilt index, so a rebuild
-// cut short (the program killed, the session ended, the user's cancel) is
-// started again at the next opening of that archive.
+// for the rebuild (or by the rebuild the user starts, before it reads any
+// page) and removed together with the rebuilt index, so a rebuild cut short
+// (the program killed, the session ended, the user's cancel) is started
+// again at the next opening of that archive.
 //
-// Archives with a Config table keep it as the row Name "IndexRebuild";
-// early ones, before their Config table exists, as the Version row Item
-// "IndexRebuild", which no version query matches.
+// Archives with a Config table keep it as the row Name "IndexRebuild", its
+// Value telling who asked: "pending" an upgrade, "reindex" the user; early
+// ones, before their Config table exists, as the Version row Item
+// "IndexRebuild", which no version query matches (always an upgrade's).
 namespace IndexPending {
 
+// Who asked for the rebuild: the upgrade of an old file ends it without a
+// word; the user, who started it from the preferences, is told of it.
+enum class Origin { Upgrade, User };
+
 // Writes the mark, without committing; false on failure (the connection's
-// error set). Marking twice leaves one mark.
-bool mark(Database &db);
+// error set). Marking twice leaves one mark; the user's mark stays the
+// user's (an upgrade's mark becomes the user's when the user asks).
+bool mark(Database &db, Origin origin = Origin::Upgrade);
+
+// Who asked for the rebuild the archive waits for; nullopt when it waits
+// for none or the mark cannot be read.
+std::optional<Origin> pending(Database &db);
 
 // Whether the archive holds the mark; false when it cannot be read.
 bool isMarked(Database &db);
 
 // Removes every mark, without committing; true when there was none.
 bool clear(Database &db);
+
+// The message of an opening that starts again a rebuild the user had
+// started and that was cut short.
+QString Cons_Resumed(const QString &lang = {});
 
 } // namespace IndexPending

@@ -349,9 +349,18 @@ void Main::SubDBOpen(const QString &name)
     SubInit();
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema
-    // check's own connection at work on the same file. A run that ends
-    // without an error then shows no success message. A rebuild that an
-    // earlier opening started but did not finish is started again.
-    if ((rebuildIndex || IndexPending::isMarked(*db)) && !indexRebuildRunning() && ThreadDocIndex_Start())
-        NoMsg = true;
+    // check's own connection at work on the same file. A rebuild that an
+    // earlier opening started but did not finish is started again. One of
+    // an upgrade ends without a success message; one the user had started
+    // says that it goes on, and reports its end.
+    const std::optional<IndexPending::Origin> pending = IndexPending::pending(*db);
+    if (!rebuildIndex && !pending)
+        return;
+    const bool userAsked = pending == IndexPending::Origin::User;
+    if (indexRebuildRunning())
+        return;
+    if (userAsked)
+        BVMsg::Info(Languages::Cons_DBIndexTitle(), IndexPending::Cons_Resumed(), this);
+    if (ThreadDocIndex_Start())
+        NoMsg = !userAsked;
 }

@@ -10,18 +10,23 @@
 class QTemporaryDir;
 
 // The rebuild of the text index (DocIndex) from the PDF pages stored in an
-// archive, on a connection of its own.
+// archive, on a connection of its own, in memory that does not grow with
+// the archive.
 //
-// The pages are read one at a time, each written to a page file of the
-// run's own folder ("index_" + n + ".pdf"), its text extracted and kept in a
-// text store in that folder; the page file goes at once. Only at the end does
-// the run write to the archive, in one short transaction: for every record
-// whose PDF pages it read, that record's DocIndex rows are replaced by one row
-// per PDF page, and the archive's mark of a pending rebuild (indexpending.h)
-// is removed. A record saved, changed or deleted while the run went on keeps
-// the rows it has then, and rows of other records are not touched. A cancel or
-// an error writes nothing, so the old index stays whole and the mark stays:
-// the next opening of the archive starts the rebuild again.
+// What the run knows of the archive lives in a text store in the run's own
+// folder ("index.db"), not in memory: each record with PDF pages, with its
+// save date and the rows and sizes of its pages, and the pages to read. The
+// pages are then read one at a time, each written to a page file of that
+// folder ("index_" + n + ".pdf"), its text taken (by the program
+// kartovex-pdftext when one is given, see pdftextprocess.h) and kept in the
+// store; the page file goes at once. Only at the end does the run write to
+// the archive, in one transaction: for every record whose PDF pages it read,
+// that record's DocIndex rows are replaced by one row per PDF page, and the
+// archive's mark of a pending rebuild (indexpending.h) is removed. A record
+// saved, changed or deleted while the run went on keeps the rows it has
+// then, and rows of other records are not touched. A cancel or an error
+// writes nothing, so the old index stays whole and the mark stays: the next
+// opening of the archive starts the rebuild again.
 namespace IndexRebuild {
 
 struct Options
@@ -29,8 +34,14 @@ struct Options
     QString archivePath;
     // The run's own folder; it holds nothing else.
     QString workFolder;
-    // The folded text of a PDF file.
+    // The folded text of a PDF file, taken in this process: for every page
+    // when `textProgram` is empty, else for the pages it gives no text for.
     std::function<QString(const QString &pdfPath)> extract;
+    // The program that takes the text in a process of its own.
+    QString textProgram;
+    // A rebuild the user asked for: the archive is marked as waiting for it
+    // before any page is read (IndexPending::Origin::User).
+    bool userAsked = false;
     // Checked before every page.
     const std::atomic<bool> *cancel = nullptr;
     // The number of PDF pages, and of pages begun; set once there are pages.
@@ -56,12 +67,22 @@ struct Result
 // Runs a whole rebuild; safe on any thread, never throws.
 Result run(const Options &options);
 
+// Removes what runs killed before their end left in the caches folder: the
+// folders "index-" + six letters or digits, with the store, its journal and
+// the page files in them. Nothing else is touched; a folder holding anything
+// else keeps it, and stays.
+//   index-Ab12Cd/index.db, index.db-journal, index_7.pdf -> removed
+//   index-Ab12Cd/notes.txt, index-abc/, index_7.pdf, Print/ -> kept
+void removeLeftovers(const QString &cachesFolder);
+
 } // namespace IndexRebuild
 
 // The one worker thread of the main window. A run starts only while no run
 // is under way and the end of the previous one was taken; its end is
 // announced by QThread::finished, after which takeResult() hands the
-// result over and removes the run's folder.
+// result over. The thread removes the run's folder itself at its end and
+// gives the memory the run freed back to the system, so the end step on the
+// window's thread has nothing long to do.
 class IndexThread : public QThread
 {
     Q_OBJECT
@@ -73,16 +94,16 @@ public:
 
     // Starts a run over the archive file; the run's folder is made inside
     // `parentFolder` (the system's temporary folder when that cannot be
-    // used). False, and nothing started, while a run is on or its end was
-    // not taken.
+    // used), the text taken by PdfTextProcess::program() when there is one.
+    // False, and nothing started, while a run is on or its end was not taken.
     bool startRun(const QString &archivePath, const QString &parentFolder,
                   std::function<QString(const QString &)> extract, std::atomic<int> *maximum,
-                  std::atomic<int> *value);
+                  std::atomic<int> *value, bool userAsked = false);
     void cancel() { m_cancel = true; }
     bool endPending() const { return m_endPending; }
     // The folder of the run under way or ended last (empty before any).
     QString workFolder() const;
-    // The result of the ended run; removes its folder.
+    // The result of the ended run.
     IndexRebuild::Result takeResult();
 
 protected:

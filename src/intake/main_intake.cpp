@@ -544,7 +544,7 @@ void Main::ButtonOCRHelp_Action()
     BVMsg::Info(Languages::Cons_DataAnalysis(), text, this);
 }
 
-bool Main::ThreadDocIndex_Start()
+bool Main::ThreadDocIndex_Start(bool userAsked)
 {
     if (!intakeState->IndexRun) {
         intakeState->IndexRun = std::make_shared<IndexThread>();
@@ -558,7 +558,7 @@ bool Main::ThreadDocIndex_Start()
     ThreadIndexMax = 1;
     ThreadIndexValue = 0;
     return intakeState->IndexRun->startRun(db->DatabaseFile(), App::CachesPath, &Main::SubExtractText, &ThreadIndexMax,
-                              &ThreadIndexValue);
+                                           &ThreadIndexValue, userAsked);
 }
 
 void Main::ThreadDocIndex_Cancel()
@@ -572,7 +572,8 @@ void Main::TimerThreadEnd_Action()
     TimerThreadEnd->stop();
     if (!intakeState->IndexRun || !intakeState->IndexRun->endPending())
         return;
-    // Taking the result removes the run's own folder and nothing else.
+    // The run's own folder went at the end of its thread; nothing else of
+    // the caches folder is touched.
     const IndexRebuild::Result result = intakeState->IndexRun->takeResult();
     if (result.outcome == IndexRebuild::Result::Failed) {
         BVMsg::Error(Languages::Cons_Error(), result.error, this);

@@ -720,7 +720,9 @@ public:
     void ButtonOCRHelp_Action();
     // Starts the rebuild of the text index on a connection of its own; false,
     // and nothing started, while a rebuild runs or its end step is pending.
-    bool ThreadDocIndex_Start();
+    // One the user asked for is marked in the archive before it reads a
+    // page, so the next opening resumes it if it is cut short.
+    bool ThreadDocIndex_Start(bool userAsked = false);
     // Ends a running rebuild early; the old index stays.
     void ThreadDocIndex_Cancel();
     void TimerThreadEnd_Action();

@@ -145,7 +145,7 @@ void WinPrefs::maintenanceEnded(bool report)
     bool following = false;
     if (result.ok && m_reindexAfterMaintenance) {
         // The main window reports the rebuild's end.
-        if (!m.indexRebuildRunning() && m.ThreadDocIndex_Start()) {
+        if (!m.indexRebuildRunning() && m.ThreadDocIndex_Start(true)) {
             followRebuild();
             following = true;
         }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
+#include "intake/pdftextprocess.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -191,6 +193,120 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
     work.swap(third);
     EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Done);
     EXPECT_FALSE(stillMarked());
+}
+
+// The text taken by the program in its own process is the text this process
+// takes; a program that gives no answer leaves the text to the caller.
+TEST_F(IndexRebuildTest, TheTextProgramGivesTheTextOfThisProcessOrNone)
+{
+    struct File
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const File files[] = {
+        {"words.pdf", TestBytes::pdf({QStringLiteral("Facture Café Müller\nl'été")})},
+        {"blank.pdf", TestBytes::pdf({QString()})},
+        {"two.pdf", TestBytes::pdf({QStringLiteral("Un"), QStringLiteral("Deux")})},
+        {"damaged.pdf", QByteArray("%PDF-1.4 no more")},
+    };
+    const QString endsAtOnce = QStandardPaths::findExecutable(QStringLiteral("true"));
+    ASSERT_FALSE(PdfTextProcess::program().isEmpty()) << "kartovex-pdftext is built with the program";
+    ASSERT_FALSE(endsAtOnce.isEmpty());
+
+    PdfTextProcess program(PdfTextProcess::program(), nullptr);
+    PdfTextProcess missing(dir.filePath(QStringLiteral("no-such-program")), nullptr);
+    PdfTextProcess silent(endsAtOnce, nullptr);
+    for (const File &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = work.filePath(QString::fromLatin1(f.name));
+        ASSERT_TRUE(TestBytes::writeFile(path, f.bytes));
+        EXPECT_EQ(program.text(path), std::optional<QString>(Main::SubExtractText(path)));
+        EXPECT_EQ(missing.text(path), std::nullopt);
+        EXPECT_EQ(silent.text(path), std::nullopt);
+    }
+    EXPECT_EQ(program.text(work.filePath(QStringLiteral("gone.pdf"))), std::optional<QString>(QString()));
+}
+
+// Whether the program takes the text, cannot be started or stops answering,
+// the rebuild gives the same index.
+TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
+{
+    const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Garage Dupont"), QStringLiteral("old")),
+                                              pdfShowing(QString()), picture(QStringLiteral(""))}));
+    const qint64 two = archive.add(withPages({pdfShowing(QStringLiteral("Pharmacie"))}));
+    const QString a = QString::number(one);
+    QStringList expected{a + QStringLiteral(":garage dupont"), a + u':', QString::number(two) + QStringLiteral(":pharmacie")};
+    expected.sort();
+    const QString programs[] = {PdfTextProcess::program(), dir.filePath(QStringLiteral("no-such-program")),
+                                QStandardPaths::findExecutable(QStringLiteral("true"))};
+    for (const QString &program : programs) {
+        SCOPED_TRACE(program.toStdString());
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        IndexRebuild::Options options;
+        options.archivePath = archivePath;
+        options.workFolder = work.path();
+        options.extract = &Main::SubExtractText;
+        options.textProgram = program;
+        const IndexRebuild::Result result = IndexRebuild::run(options);
+        ASSERT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
+        QStringList rows = index();
+        rows.sort();
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+// A rebuild the user asked for marks the archive before it reads a page, so
+// a run cut short is resumed at the next opening; the mark goes with the
+// rebuilt index.
+TEST_F(IndexRebuildTest, TheUsersRunIsMarkedBeforeItsFirstPage)
+{
+    archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
+    std::optional<IndexPending::Origin> atFirstPage;
+    const auto markSeen = [&](const QString &path) {
+        if (!atFirstPage) {
+            Database other(archivePath);
+            atFirstPage = other.Connect() ? IndexPending::pending(other) : std::nullopt;
+        }
+        return Main::SubExtractText(path);
+    };
+    IndexRebuild::Options options;
+    options.archivePath = archivePath;
+    options.workFolder = work.path();
+    options.extract = markSeen;
+    options.userAsked = true;
+    EXPECT_EQ(IndexRebuild::run(options).outcome, IndexRebuild::Result::Done);
+    EXPECT_EQ(atFirstPage, IndexPending::Origin::User);
+    EXPECT_EQ(IndexPending::pending(archive.db), std::nullopt);
+}
+
+// Only what a rebuild makes in the caches folder, by its exact names, goes.
+TEST(IndexRebuildLeftovers, OnlyTheRunsOwnFilesGo)
+{
+    QTemporaryDir caches;
+    const QDir top(caches.path());
+    const auto make = [&](const QString &relative) {
+        top.mkpath(QFileInfo(relative).path());
+        return TestBytes::writeFile(top.filePath(relative), "x");
+    };
+    const QStringList gone = {"index-Ab12Cd/index.db",       "index-Ab12Cd/index.db-journal", "index-Ab12Cd/index_0.pdf",
+                              "index-Ab12Cd/index_1234.pdf", "index-zzzzzz/index.db",         "index-QwErTy/index.db"};
+    const QStringList kept = {"index-QwErTy/notes.txt", "index-abc/index.db",       "index-Ab12Cd7/index.db",
+                              "myindex-Ab12Cd/index.db", "index_3.pdf",              "index.db",
+                              "Print/index.db",          "index-X1y2Z3/index_.pdf", "index-X1y2Z3/index_1.pdf.txt",
+                              "index-X1y2Z3/Index.db"};
+    for (const QString &file : gone + kept)
+        ASSERT_TRUE(make(file)) << file.toStdString();
+    ASSERT_TRUE(QFile::link(top.filePath(QStringLiteral("index-QwErTy")), top.filePath(QStringLiteral("index-L1nk00"))));
+
+    IndexRebuild::removeLeftovers(caches.path());
+    for (const QString &file : gone)
+        EXPECT_FALSE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFileInfo::exists(top.filePath(file))) << file.toStdString();
+    EXPECT_FALSE(top.exists(QStringLiteral("index-Ab12Cd")));
+    EXPECT_TRUE(QFileInfo(top.filePath(QStringLiteral("index-L1nk00"))).isSymLink());
 }
 
 TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)

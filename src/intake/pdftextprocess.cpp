@@ -1,0 +1,130 @@
+#include "intake/pdftextprocess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+// What the program keeps of the pages without text stays below about 60 MB
+// (12 KB a scanned page); each start costs about a tenth of a second.
+constexpr int kFilesPerProcess = 5000;
+constexpr int kFailuresToGiveUp = 2;
+// How often a wait for the answer looks at the cancel.
+constexpr int kWaitStepMs = 100;
+constexpr int kStartMs = 30000;
+constexpr int kEndMs = 3000;
+
+} // namespace
+
+PdfTextProcess::PdfTextProcess(const QString &program, const std::atomic<bool> *cancel)
+    : m_program(program), m_cancel(cancel)
+{
+}
+
+PdfTextProcess::~PdfTextProcess() { stop(); }
+
+QString PdfTextProcess::program()
+{
+    const QString name = QStringLiteral("kartovex-pdftext");
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    // The tests and the benchmarks run from folders of their own.
+    const QString built = QStringLiteral(KARTOVEX_PDFTEXT_BUILT);
+    return QFileInfo(built).isExecutable() ? built : QString();
+}
+
+bool PdfTextProcess::start()
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(m_program, {});
+    if (!m_process->waitForStarted(kStartMs)) {
+        m_process.reset();
+        return false;
+    }
+    m_files = 0;
+    return true;
+}
+
+void PdfTextProcess::stop()
+{
+    if (!m_process)
+        return;
+    // The end of its input ends the program; one that hangs is killed.
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(kEndMs)) {
+        m_process->kill();
+        m_process->waitForFinished(kEndMs);
+    }
+    m_process.reset();
+    m_outstanding = 0;
+}
+
+// Waits for the answer's line (bytes < 0) or for that many bytes of text.
+bool PdfTextProcess::waitForAnswer(qint64 bytes)
+{
+    const auto arrived = [&] {
+        return bytes < 0 ? m_process->canReadLine() : m_process->bytesAvailable() >= bytes;
+    };
+    while (!arrived()) {
+        if (m_cancel && m_cancel->load())
+            return false;
+        if (!m_process->waitForReadyRead(kWaitStepMs) && m_process->state() == QProcess::NotRunning)
+            return arrived();
+    }
+    return true;
+}
+
+bool PdfTextProcess::ask(const QString &path)
+{
+    // A new line in the path would part the exchange from its answers.
+    if (m_program.isEmpty() || m_failures >= kFailuresToGiveUp || path.contains(u'\n'))
+        return false;
+    // The program starts again only once every answer was taken.
+    if (m_process && m_files >= kFilesPerProcess) {
+        if (m_outstanding > 0)
+            return false;
+        stop();
+    }
+    if (!m_process && !start()) {
+        m_failures = kFailuresToGiveUp;
+        return false;
+    }
+    ++m_files;
+    ++m_outstanding;
+    m_process->write(QFile::encodeName(path) + '\n');
+    m_process->waitForBytesWritten(kWaitStepMs);
+    return true;
+}
+
+std::optional<QString> PdfTextProcess::take()
+{
+    if (m_outstanding == 0 || !m_process)
+        return std::nullopt;
+    --m_outstanding;
+    bool answered = waitForAnswer(-1);
+    qint64 bytes = -1;
+    if (answered) {
+        bytes = m_process->readLine().trimmed().toLongLong(&answered);
+        answered = answered && bytes >= 0 && waitForAnswer(bytes);
+    }
+    if (!answered) {
+        // The answers still outstanding go with the program.
+        stop();
+        ++m_failures;
+        return std::nullopt;
+    }
+    m_failures = 0;
+    return QString::fromUtf8(m_process->read(bytes));
+}
+
+std::optional<QString> PdfTextProcess::text(const QString &path)
+{
+    if (m_outstanding > 0 || !ask(path))
+        return std::nullopt;
+    return take();
+}

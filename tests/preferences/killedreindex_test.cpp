@@ -1,0 +1,145 @@
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "archive/database.h"
+#include "archive/indexpending.h"
+#include "common/archivebuilder.h"
+#include "intake/indexworker.h"
+#include "intake/intakestate.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/main.h"
+#include "preferences/winprefs.h"
+
+namespace {
+
+// The test program runs itself again as the child that is killed; this
+// variable names the child's data folder.
+const char *const kChild = "KARTOVEX_KILLED_REINDEX_DATA";
+const QString kArchive = QStringLiteral("KartovexDB.kartovexdb");
+constexpr int kPages = 200;
+
+QString archiveFile() { return QDir(App::DBPath).filePath(kArchive); }
+
+// The child: the maintenance run of the preferences with "Reindexer tous les
+// documents pdf" ticked, then SIGKILL (no clean-up of any kind) once the
+// rebuild has begun its twentieth page.
+void reindexUntilKilled(const QString &support)
+{
+    ASSERT_TRUE(App::Event_Open(support));
+    BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+    Main m;
+    m.SubDBOpen(kArchive);
+    WinPrefs *prefs = WinPrefs::instance();
+    ASSERT_TRUE(prefs);
+    prefs->CheckDocIndex->setChecked(true);
+    prefs->ButtonVacuum->click();
+    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.ThreadIndexValue.load() >= 20; }, 60000));
+    ::kill(::getpid(), SIGKILL);
+}
+
+QStringList rebuildFolders() { return QDir(App::CachesPath).entryList({QStringLiteral("index-*")}, QDir::Dirs); }
+
+QStringList indexTexts()
+{
+    Database db(archiveFile());
+    QStringList texts;
+    if (db.Connect())
+        db.SQLSelectEach(QStringLiteral("SELECT DISTINCT OCR FROM DocIndex ORDER BY OCR"), {}, [&](const RecordSet &row) {
+            texts << row.text(0);
+            return true;
+        });
+    return texts;
+}
+
+std::optional<IndexPending::Origin> pending()
+{
+    Database db(archiveFile());
+    return db.Connect() ? IndexPending::pending(db) : std::nullopt;
+}
+
+} // namespace
+
+// A re-index started from the preferences and killed half-way is marked in
+// the archive; the next start removes what the run left in the caches
+// folder, says that the re-index resumes, runs it and reports its end.
+TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
+{
+    if (const QString child = qEnvironmentVariable(kChild); !child.isEmpty()) {
+        reindexUntilKilled(child);
+        FAIL() << "the child was not killed";
+    }
+    QTemporaryDir root;
+    const QString support = root.filePath(QStringLiteral("share"));
+    ASSERT_TRUE(App::Event_Open(support));
+    ArchiveBuilder builder;
+    for (int r = 0; r < kPages / 2; ++r) {
+        ArchiveRecord record;
+        for (int p = 0; p < 2; ++p) {
+            ArchivePage page = pdfPage(QStringLiteral("Facture"));
+            page.text = QStringLiteral("stale");
+            record.pages << page;
+        }
+        builder.record(record);
+    }
+    ASSERT_TRUE(builder.write(archiveFile()));
+    SettingsValues values = Settings::beforeReading();
+    values.LastOpenDB = kArchive;
+    values.LastIndexUpdate = QStringLiteral("2024-01-01");
+    QString error;
+    ASSERT_TRUE(Settings::writeFile(QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")),
+                                    Settings::text(values, QStringLiteral("kartovex"), QStringLiteral("4.6.0 (160)")),
+                                    &error));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChild), support);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledReindex.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+
+    // As the killed run left it: its folder with the text store, the mark,
+    // the old index.
+    const QStringList left = rebuildFolders();
+    ASSERT_EQ(left.size(), 1);
+    const QString stale = QDir(App::CachesPath).filePath(left.first());
+    EXPECT_TRUE(QFileInfo::exists(QDir(stale).filePath(QStringLiteral("index.db"))));
+    EXPECT_EQ(pending(), IndexPending::Origin::User);
+    EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("stale")});
+
+    QStringList shown;
+    BVMsg::setScript([&shown](const BVMsg::Shown &s) {
+        shown << s.operation + u'|' + s.title + u'|' + s.text;
+        return QStringLiteral("yes");
+    });
+    auto *m = new Main;
+    m->Event_Open();
+    EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
+    const auto ended = [m] {
+        const auto &run = m->intakeState->IndexRun;
+        return run && !run->isRunning() && !run->endPending();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended() && shown.size() >= 2; }, 60000));
+    BVMsg::setScript({});
+    delete m;
+
+    const QString title = Languages::Cons_DBIndexTitle();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Info|") + title + u'|' + IndexPending::Cons_Resumed(),
+                                  QStringLiteral("Ok|") + title + u'|' + Languages::Cons_DBIndexOK()}));
+    EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("facture")});
+    EXPECT_EQ(pending(), std::nullopt);
+    EXPECT_TRUE(rebuildFolders().isEmpty());
+}
