@@ -15,9 +15,9 @@ class QProcess;
 // bound. The end of the program's process gives them back: it is started on
 // first use and again after every few thousand files.
 //
-// One file at a time: its path and a new line go to the program, which
-// answers with the byte count of the folded text in UTF-8, a new line and
-// the text (the text of Main::SubExtractText):
+// For each file its path and a new line go to the program, which answers,
+// in the order asked, with the byte count of the folded text in UTF-8, a
+// new line and the text (the text of Main::SubExtractText):
 //   "/…/index-AbCdEf/index_0.pdf\n"  ->  "13\ngarage dupont"
 class PdfTextProcess
 {
