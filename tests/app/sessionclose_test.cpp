@@ -45,15 +45,6 @@ bool waitFor(const std::function<bool()> &condition)
     return condition();
 }
 
-qint64 count(const QString &file, const QString &sql)
-{
-    Database db(file);
-    if (!db.Connect())
-        return -1;
-    auto set = db.SQLSelect(sql);
-    return set && set->RowCount() ? set->integer(0) : -1;
-}
-
 // A main window as the program runs it (deleted on close), on a fresh data
 // folder, with the quit signals wired as main() wires them. Dialogs are real.
 class SessionClose : public ::testing::Test
@@ -119,7 +110,7 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     window->show();
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->SubConfirmDel(); }));
-    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT ToDel FROM Item")), 0);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT ToDel FROM Item")), 0);
 }
 
 TEST_F(SessionClose, TheArchiveFolderWindowAtStartEndsWithoutLeavingTheProcess)
@@ -203,8 +194,8 @@ TEST_F(SessionClose, AQuitDuringASaveWaitsForTheSaveToEnd)
     ASSERT_TRUE(holder.Commit());
     ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
-    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
-    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
 }
 
 // An archive whose text index was never rebuilt: many PDF pages, no text rows.
@@ -234,8 +225,8 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     window->requestSessionClose();
     ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
-    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
-    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
     CloseRequest::reset();
 
     QVector<BVMsg::Shown> shown;
@@ -252,8 +243,8 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     }));
     BVMsg::setScript({});
     EXPECT_TRUE(shown.isEmpty()) << "a resumed rebuild ends without a success message";
-    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 300);
-    EXPECT_EQ(count(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 0);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 300);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "common/desktopcalls.h"
 #include "app/app.h"
 #include "archive/bvupdate.h"
 #include "archive/winadddb.h"
@@ -36,25 +37,6 @@ using ArchiveFixtures::Kind;
 using Verdict = ArchiveName::Verdict;
 
 namespace {
-
-// Receives what the program hands to the desktop: "xdg-open <path>", the
-// desktop answering that it took it.
-class DesktopCalls
-{
-public:
-    DesktopCalls()
-    {
-        ProcessRunner::setFake([this](const ProcessRunner::Call &call) {
-            opened.append(call.program + u' ' + call.arguments.join(u' '));
-            return ProcessRunner::Result{true, 0, false, {}};
-        });
-    }
-    ~DesktopCalls() { ProcessRunner::setFake({}); }
-    DesktopCalls(const DesktopCalls &) = delete;
-    DesktopCalls &operator=(const DesktopCalls &) = delete;
-
-    QStringList opened;
-};
 
 // What a pop-up menu offered: one line per entry, "text|tag|x" with x for a
 // check mark and "|off" after a disabled entry, "-" for a separator.

@@ -11,6 +11,7 @@
 
 #include "app/bvmodule.h"
 #include "app/itemsearch.h"
+#include "archive/database.h"
 #include "common/testbytes.h"
 
 ArchivePage pdfPage(const QString &text, const QString &fileName)
@@ -294,4 +295,13 @@ QVector<qint64> TempArchive::add(const QVector<ArchiveRecord> &records)
     for (const ArchiveRecord &record : records)
         ids.append(writer.add(record));
     return writer.commit() ? ids : QVector<qint64>();
+}
+
+qint64 firstNumberIn(const QString &file, const QString &sql)
+{
+    Database db(file);
+    if (!db.Connect())
+        return -1;
+    auto set = db.SQLSelect(sql);
+    return set && set->RowCount() ? set->integer(0) : -1;
 }

@@ -45,6 +45,11 @@ struct ArchivePage
 //   pdfPage("Vidange et pneus") -> text "vidange et pneus"
 ArchivePage pdfPage(const QString &text = QStringLiteral("Page"), const QString &fileName = QStringLiteral("page.pdf"));
 
+// The first column of the first row `sql` gives on the archive `file`, read
+// through a connection of its own; -1 when the file does not open or the
+// statement gives no row.
+qint64 firstNumberIn(const QString &file, const QString &sql);
+
 // A page of a real JPEG picture and the empty text row a picture gets.
 ArchivePage jpegPage(const QColor &fill = Qt::darkCyan, const QString &fileName = QStringLiteral("page.jpg"));
 

@@ -22,15 +22,6 @@ namespace {
 
 constexpr int kRecords = 40;
 
-qint64 count(const QString &file, const QString &sql)
-{
-    Database db(file);
-    if (!db.Connect())
-        return -1;
-    auto set = db.SQLSelect(sql);
-    return set && set->RowCount() ? set->integer(0) : -1;
-}
-
 // A window as the program runs it (deleted on close) on an archive of
 // records with a page each, every row selected, and an empty archive beside
 // it to copy into. Messages are noted, not shown.
@@ -86,7 +77,7 @@ TEST_F(CopyWindow, TheCopyRunsAfterTheCommandReturnedAndShowsItsResultAsBefore)
     EXPECT_TRUE(messages.isEmpty()) << "the command waited for the copy";
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000));
     EXPECT_EQ(messages, QStringList{Languages::Cons_CopyToOK() + QStringLiteral(": Open -> Target")});
-    EXPECT_EQ(count(target(), QStringLiteral("SELECT count(*) FROM Item")), kRecords);
+    EXPECT_EQ(firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item")), kRecords);
 }
 
 TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
@@ -110,6 +101,6 @@ TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     // Cancelled between two records: the target holds none of them, or all
     // when the copy had ended first; never a part.
-    const qint64 copied = count(target(), QStringLiteral("SELECT count(*) FROM Item"));
+    const qint64 copied = firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item"));
     EXPECT_TRUE(copied == 0 || copied == kRecords) << copied;
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/desktopcalls.h"
 #include "app/bvmodule.h"
 #include "doclist/bvlistbox.h"
 #include "exportfixture.h"
@@ -29,25 +30,6 @@
 using namespace ExportFixture;
 
 namespace {
-
-// Receives what the program hands to the desktop: "xdg-open <path>", the
-// desktop answering that it took it.
-class DesktopCalls
-{
-public:
-    DesktopCalls()
-    {
-        ProcessRunner::setFake([this](const ProcessRunner::Call &call) {
-            opened.append(call.program + u' ' + call.arguments.join(u' '));
-            return ProcessRunner::Result{true, 0, false, {}};
-        });
-    }
-    ~DesktopCalls() { ProcessRunner::setFake({}); }
-    DesktopCalls(const DesktopCalls &) = delete;
-    DesktopCalls &operator=(const DesktopCalls &) = delete;
-
-    QStringList opened;
-};
 
 // A main window on a fixture archive: the list filled from it, captions and
 // folder names set, dialogs and messages scripted.
