@@ -3,22 +3,7 @@
 #include <QStringList>
 
 #include "app/settings.h"
-#include "archive/database.h"
-#include "archive/writerun.h"
 #include "kit/languages.h"
-
-namespace {
-
-const QString kHideColumn = QStringLiteral("#HideColumn");
-
-// The first row's Value of a Config name; "" when there is none.
-QString firstValue(Database &db, const QString &name)
-{
-    auto rs = db.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name=?"), {name});
-    return rs && !rs->atEnd() ? rs->text(0) : QString();
-}
-
-} // namespace
 
 namespace Labels {
 
@@ -33,41 +18,6 @@ Captions builtIn(const QString &lang)
 {
     return {Languages::Cons_Company(lang), Languages::Cons_Reference(lang), Languages::Cons_Category(lang),
             Languages::Cons_Date(lang), Languages::Cons_Date(lang) + QStringLiteral(" 2")};
-}
-
-Captions read(Database &db)
-{
-    Captions captions = builtIn();
-    if (!db.Connect())
-        return captions;
-    for (int f = 0; f < FieldCount; ++f) {
-        const QString stored = firstValue(db, configName(Field(f)));
-        if (!stored.isEmpty())
-            captions[size_t(f)] = stored;
-    }
-    return captions;
-}
-
-bool save(Database &db, const Captions &captions)
-{
-    if (!db.Connect())
-        return false;
-    const Captions defaults = builtIn();
-    const auto writeCaptions = [&] {
-        for (int f = 0; f < FieldCount; ++f) {
-            const QString name = configName(Field(f));
-            if (!db.SQLExecute(QStringLiteral("DELETE from Config where Name=?"), {name}))
-                return false;
-            const QString caption = captions[size_t(f)].trimmed();
-            if (caption.isEmpty() || caption.compare(defaults[size_t(f)], Qt::CaseInsensitive) == 0)
-                continue;
-            if (!db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), name},
-                                                            {QStringLiteral("Value"), caption}}))
-                return false;
-        }
-        return true;
-    };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), writeCaptions)).ok;
 }
 
 } // namespace Labels
@@ -89,29 +39,6 @@ Flags parse(const QString &value)
     for (size_t k = 0; k < hidden.size() && qsizetype(k) < fields.size(); ++k)
         hidden[k] = Settings::checkBool(fields.at(qsizetype(k)));
     return hidden;
-}
-
-Flags read(Database &db)
-{
-    if (!db.Connect())
-        return {};
-    return parse(firstValue(db, kHideColumn));
-}
-
-bool save(Database &db, const Flags &hidden)
-{
-    if (!db.Connect())
-        return false;
-    const QString value = compose(hidden);
-    const auto writeFlags = [&] {
-        if (!db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? where Name=?"), {value, kHideColumn}))
-            return false;
-        if (db.ChangedRows() > 0)
-            return true;
-        return db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), kHideColumn},
-                                                          {QStringLiteral("Value"), value}});
-    };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), writeFlags)).ok;
 }
 
 } // namespace HiddenColumns

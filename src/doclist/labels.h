@@ -2,19 +2,13 @@
 
 #include <QString>
 
-#include <array>
-
-class Database;
+#include "doclist/labelsstore.h"
 
 // Settings of each archive that shape the document list: the user's own
 // captions of five fields and the hidden columns. Both live in the archive's
-// Config table, so every archive opens with its own.
+// Config table, so every archive opens with its own (labelsstore.h reads and
+// stores them).
 namespace Labels {
-
-// The five renamable fields, in the order they are read and stored.
-enum Field { Company = 0, Reference, Category, Date, Date2 };
-constexpr int FieldCount = 5;
-using Captions = std::array<QString, FieldCount>;
 
 // "#LabelCompany", "#LabelReference", "#LabelCategory", "#LabelDate", "#LabelDate2".
 QString configName(Field field);
@@ -23,27 +17,10 @@ QString configName(Field field);
 // "Fournisseur", "Libellé", "Catégorie", "Date", "Date 2".
 Captions builtIn(const QString &lang = {});
 
-// The built-in captions overlaid by the archive's non-empty rows, each taken
-// as stored (the first row of a key counts). An archive that does not
-// connect gives the built-in captions.
-Captions read(Database &db);
-
-// Stores the captions: each key's rows are deleted, then a caption that is
-// not empty once trimmed and differs from its built-in one (ignoring case)
-// is stored trimmed. One commit; a failing statement rolls the run back and
-// leaves the stored captions as they were. False when nothing was stored.
-//   {" Lieferant ", "libellé", "", ...} -> one row "#LabelCompany" = "Lieferant"
-bool save(Database &db, const Captions &captions);
-
 } // namespace Labels
 
-// The columns of the document list the user may hide: 3 category, 5 second
-// date, 7 warranty end, 8 contract date, stored as the Config row
-// "#HideColumn" holding four words joined by ",".
+// The text of the Config row "#HideColumn".
 namespace HiddenColumns {
-
-constexpr std::array<int, 4> Columns{3, 5, 7, 8};
-using Flags = std::array<bool, 4>; // in the order of Columns, true = hidden
 
 // {false, false, true, false} -> "false,false,true,false"
 QString compose(const Flags &hidden);
@@ -52,13 +29,5 @@ QString compose(const Flags &hidden);
 // after the fourth are ignored.
 //   "TRUE,1,yes" -> {true, true, false, false}
 Flags parse(const QString &value);
-
-// The stored flags; all shown without a row, with an empty value, or when
-// the archive does not connect. The first row counts.
-Flags read(Database &db);
-
-// Updates every "#HideColumn" row (an empty one too) with the flags, inserts
-// one only when none exists, and commits. False when nothing was stored.
-bool save(Database &db, const Flags &hidden);
 
 } // namespace HiddenColumns

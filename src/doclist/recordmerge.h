@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QStringList>
-#include <QVector>
 
 #include <optional>
 
-class Database;
+#include "doclist/recordmergestore.h"
 
 // Merging records into one: the first survives; the pages (Scan rows) and
 // extracted text (DocIndex rows) of the others move onto it, the others are
@@ -14,23 +13,11 @@ class Database;
 // other records' fields go with their rows.
 namespace RecordMerge {
 
-struct Plan
-{
-    qint64 survivor = 0;
-    QVector<qint64> others; // distinct, never the survivor, in list order
-};
-
 // The plan for the record IDs of the selected rows in list order. A text
 // that is not a positive number is skipped and a repeated ID taken once;
 // nullopt when fewer than two records remain.
 //   {"9", "5", "9", "2"} -> survivor 9, others {5, 2}
 //   {"9", "x"}           -> nullopt
 std::optional<Plan> plan(const QStringList &ids);
-
-// Writes the plan inside the transaction open on `db` (one is begun when
-// none is) and commits nothing. Stops at the first failed statement and
-// returns false with the connection's error set; the caller runs it in a
-// savepoint and rolls that back on failure.
-bool apply(Database &db, const Plan &plan);
 
 } // namespace RecordMerge

@@ -7,26 +7,20 @@
 
 #include "archive/database.h"
 #include "archive/firstrecord.h"
+#include "editor/supplierquery.h"
 
 namespace Supplier {
 
 namespace {
-
-const QString kSearchSelect = QStringLiteral(
-    "SELECT Item.Name,DocIndex.OCR FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ");
-const QString kOneWord = QStringLiteral("(DocIndex.OCR like '%'||?||'%')");
-const QString kThreeWords = QStringLiteral(
-    "(DocIndex.OCR like '%'||?||'%' and (DocIndex.OCR like '%'||?||'%' or DocIndex.OCR like '%'||?||'%'))");
 
 // The user guide's record is no company: its name stands in no document,
 // and its page, a long text of common words, would match any page.
 QStringList storedNames(Database &db)
 {
     QStringList names;
-    db.SQLSelectEach(QStringLiteral("SELECT Name FROM Item group by Name"), {}, [&](const RecordSet &row) {
-        if (!FirstRecord::isGuideName(row.text(0)))
-            names.append(row.text(0));
-        return true;
+    eachStoredName(db, [&](const QString &name) {
+        if (!FirstRecord::isGuideName(name))
+            names.append(name);
     });
     return names;
 }
@@ -36,15 +30,10 @@ QStringList storedNames(Database &db)
 // stream by, so no page text is kept.
 bool searchHits(Database &db, const QStringList &words, QVector<Candidate> &pages)
 {
-    QVariantList bound;
-    for (const QString &word : words)
-        bound.append(word);
-    db.SQLSelectEach(kSearchSelect + (words.size() == 1 ? kOneWord : kThreeWords), bound,
-                     [&](const RecordSet &row) {
-                         if (!FirstRecord::isGuideName(row.text(0)))
-                             pages.append({row.text(0), pageScore(row.text(1), words)});
-                         return true;
-                     });
+    eachPageWith(db, words, [&](const QString &name, const QString &text) {
+        if (!FirstRecord::isGuideName(name))
+            pages.append({name, pageScore(text, words)});
+    });
     return !pages.isEmpty() && !pages.first().name.isEmpty();
 }
 

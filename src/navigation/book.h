@@ -7,15 +7,12 @@
 
 #include <optional>
 
-#include "archive/schema.h"
-#include "archive/writerun.h"
-
-class Database;
+#include "navigation/bookstore.h"
 
 // The folders of an archive (table Book) as the main window keeps them: by
 // folder code, "IN", "RE", "WA", "DO", "US" for the five built-in folders,
 // "01" to "64" for the user's. Lookups work on the window's dictionaries;
-// the writes work on the archive and leave the commit to the caller.
+// the reads and writes of the archive are in bookstore.h.
 namespace Book {
 
 // The numeric value a code starts with: "07" -> 7, "7" -> 7, "IN" -> 0.
@@ -62,24 +59,5 @@ QVector<PaletteEntry> palette(const QString &lang = {});
 // offered: 56 -> index 14 (the 15th hue), 147 -> index 26 (the 2nd grey),
 // 50 -> none.
 std::optional<int> paletteIndexOfCode(int code);
-
-// The rows of Book, ordered by name; nullopt when the read failed.
-std::optional<QVector<ArchiveSchema::Folder>> readFolders(Database &db);
-
-// Writes the name, option and totals flag of every row whose code the
-// dictionaries hold; rows they lack are left as they are.
-WriteResult saveFolders(Database &db, const QMap<QString, QString> &book, const QMap<QString, int> &options,
-                        const QMap<QString, bool> &totals);
-// Removes the folder's row and gives its records, in the trash or not, the empty code.
-WriteResult deleteFolder(Database &db, const QString &code);
-// Stores a folder's colour code; a code without a row changes nothing.
-WriteResult updateColor(Database &db, const QString &code, int colorCode);
-// Inserts a new folder's row.
-WriteResult addFolder(Database &db, const ArchiveSchema::Folder &folder);
-
-// Whether a row of Book has exactly this name (the database's comparison).
-bool nameTaken(Database &db, const QString &name);
-// The records of a folder outside the trash, counted now; nullopt on failure.
-std::optional<qint64> recordCount(Database &db, const QString &code);
 
 } // namespace Book

@@ -1,7 +1,7 @@
 #include "navigation/navrows.h"
 
-#include "archive/database.h"
 #include "kit/languages.h"
+#include "navigation/navquery.h"
 
 namespace NavRows {
 
@@ -17,19 +17,6 @@ Row plain(const QString &caption, const QString &code, const SqlCondition &condi
     row.kind = kind;
     row.expandable = expandable;
     return row;
-}
-
-// One text column of a query, empty values left out, in the query's order.
-QStringList values(Database &db, const QString &sql, const QVariantList &params = {})
-{
-    QStringList list;
-    auto set = db.SQLSelect(sql, params);
-    for (; set && !set->atEnd(); set->MoveNext()) {
-        const QString value = set->text(0);
-        if (!value.isEmpty())
-            list.append(value);
-    }
-    return list;
 }
 
 } // namespace
@@ -94,17 +81,11 @@ QVector<Row> subRows(Database &db, const QString &code, int folderOption, const 
                      const QDate &today)
 {
     QVector<Row> rows;
-    const QString column = ItemFilters::folderColumn(folderOption);
-    if (!column.isEmpty()) {
-        const QString categoryOnly = folderOption == 3 ? QStringLiteral(" AND Category<>''") : QString();
-        const QString sql = QStringLiteral("SELECT %1 FROM Item WHERE Not ToDel AND Typ=?%2 GROUP BY %1 ORDER BY %1")
-                                .arg(column, categoryOnly);
-        for (const QString &value : values(db, sql, {code}))
+    if (!ItemFilters::folderColumn(folderOption).isEmpty()) {
+        for (const QString &value : NavQuery::folderValues(db, code, folderOption))
             rows.append(plain(value, code, folderValue(code, folderOption, value)));
     } else if (sameCode(code, QStringLiteral("CAT"))) {
-        const QString sql = QStringLiteral(
-            "SELECT Category FROM Item WHERE Not ToDel AND Category<>'' GROUP BY Category ORDER BY Category");
-        for (const QString &value : values(db, sql))
+        for (const QString &value : NavQuery::categories(db))
             rows.append(plain(value, QStringLiteral("SCAT"), category(value)));
     } else if (sameCode(code, QStringLiteral("TAG"))) {
         for (const QString &name : tagNames) {
@@ -121,11 +102,7 @@ QVector<Row> subRows(Database &db, const QString &code, int folderOption, const 
         for (int state = 1; state <= 4; ++state)
             rows.append(plain(captions[state - 1], QStringLiteral("CNT%1").arg(state), contract(state)));
     } else if (sameCode(code, QStringLiteral("OP"))) {
-        // Years of every record, the trash included: the date filter also
-        // applies to the trash row.
-        const QString sql = QStringLiteral(
-            "SELECT strftime('%Y',ItemDate) FROM Item GROUP BY strftime('%Y',ItemDate) ORDER BY 1 DESC");
-        for (const QString &y : values(db, sql)) {
+        for (const QString &y : NavQuery::years(db)) {
             if (y.toInt() != today.year())
                 rows.append(plain(Languages::Cons_OnlyYear() + QLatin1Char(' ') + y, QStringLiteral("OF"), year(y)));
         }

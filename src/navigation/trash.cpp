@@ -1,7 +1,5 @@
 #include "navigation/trash.h"
 
-#include "archive/database.h"
-
 namespace Trash {
 
 QVector<qint64> ids(const QStringList &texts)
@@ -14,40 +12,6 @@ QVector<qint64> ids(const QStringList &texts)
             list.append(id);
     }
     return list;
-}
-
-WriteResult setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash)
-{
-    return runInSavepoint(db, QStringLiteral("nav_trash_flag"), [&] {
-        for (const qint64 id : ids) {
-            if (!db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=? WHERE ID=? AND ToDel IS NOT NULL AND ToDel<>''"),
-                               {inTrash, id}))
-                return false;
-        }
-        return true;
-    });
-}
-
-WriteResult deleteForGood(Database &db, const QVector<qint64> &ids)
-{
-    return runInSavepoint(db, QStringLiteral("nav_trash_delete"), [&] {
-        for (const qint64 id : ids) {
-            if (!db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id})
-                || !db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id})
-                || !db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {id}))
-                return false;
-        }
-        return true;
-    });
-}
-
-WriteResult emptyTrash(Database &db)
-{
-    return runInSavepoint(db, QStringLiteral("nav_trash_empty"), [&] {
-        return db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))
-            && db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))
-            && db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ToDel"));
-    });
 }
 
 } // namespace Trash

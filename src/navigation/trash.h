@@ -3,24 +3,13 @@
 #include <QStringList>
 #include <QVector>
 
-#include "archive/writerun.h"
-
-class Database;
+#include "navigation/trashstore.h"
 
 // The trash: a record in it has Item.ToDel set and keeps everything else.
-// Each operation is one write run: every statement is checked and the run
-// rolls back to its start at the first failure. The caller commits.
+// Moving records in and out and deleting them are in trashstore.h.
 namespace Trash {
 
 // Record IDs from the list's ID cells; texts that are no number are left out.
 QVector<qint64> ids(const QStringList &texts);
-
-// Moves the records into the trash (true) or back (false). A record that
-// does not exist, or whose flag is empty, is left alone.
-WriteResult setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash);
-// Deletes the records for good: their pages, their extracted text and their row.
-WriteResult deleteForGood(Database &db, const QVector<qint64> &ids);
-// Deletes every record of the trash for good, with its pages and text.
-WriteResult emptyTrash(Database &db);
 
 } // namespace Trash

@@ -2,7 +2,7 @@
 
 #include "archive/database.h"
 #include "archive/maintenance.h"
-#include "archive/writerun.h"
+#include "preferences/maintenancestore.h"
 
 namespace ArchiveMaintenance {
 
@@ -29,12 +29,7 @@ Result run(const QString &archivePath, std::atomic<int> *stepsDone)
     if (!db.Connect())
         return failed(Stage::Statements, db.ErrorMessage(), false);
 
-    // Archives that already have the indexes keep them as they are.
-    const WriteResult statements = commitRun(db, runInSavepoint(db, QStringLiteral("maintenance"), [&db] {
-        return db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ScanItemID ON Scan (ItemID)"))
-            && db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_DocItemID ON DocIndex (ItemID)"))
-            && db.SQLExecute(QStringLiteral("DELETE from Config where Name='#Tags'"));
-    }));
+    const WriteResult statements = indexesAndTags(db);
     if (!statements.ok)
         return failed(Stage::Statements, statements.error, false);
     stepDone();
@@ -46,13 +41,11 @@ Result run(const QString &archivePath, std::atomic<int> *stepsDone)
         return failed(Stage::Pass, pass.errors.first(), true);
     stepDone();
 
-    if (!db.SQLExecute(QStringLiteral("VACUUM")))
+    if (!vacuum(db))
         return failed(Stage::Vacuum, db.ErrorMessage(), true);
     stepDone();
 
-    const WriteResult analyzed = commitRun(db, runInSavepoint(db, QStringLiteral("analyze"), [&db] {
-        return db.SQLExecute(QStringLiteral("ANALYZE"));
-    }));
+    const WriteResult analyzed = analyze(db);
     if (!analyzed.ok)
         return failed(Stage::Analyze, analyzed.error, true);
     stepDone();

@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-#include <sqlite3.h>
-
-#include "archive/database.h"
-
 namespace PrefsRules {
 
 HeightStep heightTick(int height, int target)
@@ -123,32 +119,6 @@ std::optional<int> mailClientRow(int value, int rows)
     if (value == -1)
         return rows - 1;
     return rowForSetting(value, rows);
-}
-
-QString archiveVersion(Database &db)
-{
-    if (!db.Connect())
-        return QStringLiteral("-");
-    auto rs = db.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name='DBVersion'"));
-    if (rs && !rs->atEnd() && !rs->text(0).isEmpty())
-        return rs->text(0);
-    return QString::fromLatin1(sqlite3_libversion());
-}
-
-ArchiveCounts countArchive(const QString &archivePath)
-{
-    ArchiveCounts counts;
-    Database db(archivePath);
-    db.setReadOnly(true);
-    if (!db.Connect())
-        return counts;
-    const auto count = [&db](const QString &sql) {
-        auto rs = db.SQLSelect(sql);
-        return rs && !rs->atEnd() ? QString::number(rs->integer(0)) : QStringLiteral("0");
-    };
-    counts.records = count(QStringLiteral("SELECT count(*) FROM Item where ID>0"));
-    counts.pages = count(QStringLiteral("SELECT count(*) FROM Scan where ItemID>0"));
-    return counts;
 }
 
 } // namespace PrefsRules

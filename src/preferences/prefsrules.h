@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-class Database;
+#include "preferences/prefsquery.h"
 
 // The rules behind the preferences window, free of widgets.
 namespace PrefsRules {
@@ -78,20 +78,5 @@ std::optional<int> rowForSetting(int value, int rows);
 // a stored -1 shows as the last row.
 int mailClientValue(int row);
 std::optional<int> mailClientRow(int value, int rows);
-
-// The archive's schema version as the database page shows it: "-" when the
-// connection does not connect; the Config row "DBVersion" when it has a
-// value; else the version of the SQLite library.
-QString archiveVersion(Database &db);
-
-// The numbers of records (the trash included) and of stored pages of the
-// archive file, read through a read-only connection of their own; "0" for
-// a count that cannot be read.
-struct ArchiveCounts
-{
-    QString records = QStringLiteral("0");
-    QString pages = QStringLiteral("0");
-};
-ArchiveCounts countArchive(const QString &archivePath);
 
 } // namespace PrefsRules

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 #include <QStringList>
 
 #include <atomic>
 
+#include "search/otherarchivesquery.h"
+
 // The other archive files of the archive folder that also hold matches for
-// a search text. Each file is opened read-only on a connection of its own
-// for one query and closed again: nothing is ever created or written, and a
-// file that cannot be read as an archive simply holds no match.
+// a search text (the query of one file is in otherarchivesquery.h).
 namespace OtherArchives {
 
 // Whether a folder entry is searched: its name ends in ".kartovexdb" (any
@@ -26,28 +25,6 @@ bool isSearched(const QString &entryName, const QString &openName);
 // The menu text of a file: its name up to the first ".kartovexdb" (any case):
 //   "Beta.kartovexdb" -> "Beta"   "Beta.KARTOVEXDB" -> "Beta"
 QString caption(const QString &fileName);
-
-// The query of one mode for a typed text, compared as SearchMatch folds it;
-// the folded text reaches SQL as a bound value, with "%" and "_" keeping
-// their LIKE meaning:
-//   metadata:  SELECT ID FROM Item where Search like ?
-//   full text: ... LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID
-//              where (Item.Search like ?) OR (DocIndex.OCR like ?)
-// No other condition: records in the trash count.
-struct Query
-{
-    QString sql;
-    QVariantList values;
-};
-Query matchQuery(const QString &typedText, bool fullText);
-
-// True when the archive file at `path` holds at least one record matching
-// the typed text in the mode; false on every failure (missing, foreign or
-// damaged file, an old file without the Search column or DocIndex). Once
-// `cancel` is set, the query stops at its next check and gives false; a
-// query stopped for a connection waiting for a lock runs again after it.
-bool holdsMatch(const QString &path, const QString &typedText, bool fullText,
-                const std::atomic<bool> *cancel = nullptr);
 
 // The entries of `dbPath` that isSearched() lets through, sorted by name
 // ignoring case; `openPath` is the open archive's file, so a link to it

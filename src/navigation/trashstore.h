@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QVector>
+
+#include "archive/writerun.h"
+
+class Database;
+
+// The writes of the trash. Each operation is one write run: every statement
+// is checked and the run rolls back to its start at the first failure. The
+// caller commits.
+namespace Trash {
+
+// Moves the records into the trash (true) or back (false). A record that
+// does not exist, or whose flag is empty, is left alone.
+WriteResult setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash);
+// Deletes the records for good: their pages, their extracted text and their row.
+WriteResult deleteForGood(Database &db, const QVector<qint64> &ids);
+// Deletes every record of the trash for good, with its pages and text.
+WriteResult emptyTrash(Database &db);
+
+} // namespace Trash

@@ -1,0 +1,26 @@
+#include "preferences/maintenancestore.h"
+
+#include "archive/database.h"
+
+namespace ArchiveMaintenance {
+
+WriteResult indexesAndTags(Database &db)
+{
+    // Archives that already have the indexes keep them as they are.
+    return commitRun(db, runInSavepoint(db, QStringLiteral("maintenance"), [&db] {
+        return db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ScanItemID ON Scan (ItemID)"))
+            && db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_DocItemID ON DocIndex (ItemID)"))
+            && db.SQLExecute(QStringLiteral("DELETE from Config where Name='#Tags'"));
+    }));
+}
+
+bool vacuum(Database &db) { return db.SQLExecute(QStringLiteral("VACUUM")); }
+
+WriteResult analyze(Database &db)
+{
+    return commitRun(db, runInSavepoint(db, QStringLiteral("analyze"), [&db] {
+        return db.SQLExecute(QStringLiteral("ANALYZE"));
+    }));
+}
+
+} // namespace ArchiveMaintenance

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "archive/writerun.h"
+
+class Database;
+
+// The statements of the preferences' maintenance run (see prefsmaintenance.h).
+namespace ArchiveMaintenance {
+
+// The two indexes by ItemID of Scan and DocIndex, made when missing, and the
+// obsolete Config rows "#Tags" removed: one committed run.
+WriteResult indexesAndTags(Database &db);
+// VACUUM; false on failure, with the connection's error set.
+bool vacuum(Database &db);
+// ANALYZE, committed.
+WriteResult analyze(Database &db);
+
+} // namespace ArchiveMaintenance

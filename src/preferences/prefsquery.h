@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// What the preferences' database page reads of the archive.
+namespace PrefsRules {
+
+// The archive's schema version as the database page shows it: "-" when the
+// connection does not connect; the Config row "DBVersion" when it has a
+// value; else the version of the SQLite library.
+QString archiveVersion(Database &db);
+
+// The numbers of records (the trash included) and of stored pages of the
+// archive file, read through a read-only connection of their own; "0" for
+// a count that cannot be read.
+struct ArchiveCounts
+{
+    QString records = QStringLiteral("0");
+    QString pages = QStringLiteral("0");
+};
+ArchiveCounts countArchive(const QString &archivePath);
+
+} // namespace PrefsRules
