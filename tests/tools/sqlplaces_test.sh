@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Checks tools/sqlplaces.sh on a small source folder: the statements it must
+# name (file and line), and the texts, comments and files it must let pass.
+#   sqlplaces_test.sh <path of sqlplaces.sh>
+set -euo pipefail
+check="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+src="$work/src"
+mkdir -p "$src/nav" "$src/archive" "$src/doc"
+
+# Files whose every statement is in its place, and texts that are no SQL.
+cat >"$src/archive/database.cpp" <<'CPP'
+auto a = QStringLiteral("SELECT ID FROM Item");
+CPP
+cat >"$src/nav/navstore.cpp" <<'CPP'
+auto a = QStringLiteral("DELETE FROM Book WHERE Typ=?");
+CPP
+cat >"$src/doc/listquery.h" <<'CPP'
+inline const char *q = "UPDATE Item SET Typ=?";
+CPP
+cat >"$src/nav/rules.cpp" <<'CPP'
+// SELECT ID FROM Item, in a comment
+/* "DELETE FROM Item" in a block
+   comment, "PRAGMA data_version" too */
+const QString page = QStringLiteral("<meta http-equiv=\"pragma\" content=\"no-cache\" />");
+const QString caption = QStringLiteral("Select the folder to update, then set it");
+const QChar quote('"'); const QString after = QStringLiteral("Begin or commit nothing");
+const int big = 1'000'000; const QString hint = QStringLiteral("Drop the files here");
+auto regex = QStringLiteral(R"((?<web>\bhttps?://[^\s<>"]+))");
+const QString escaped = QStringLiteral("a \"quoted\" word\\");
+const QString keys = QStringLiteral("SELECTED_ROWS,DROPDOWN,ONBEGIN,AUTOCOMMIT");
+CPP
+printf 'SELECT ID FROM Item\n' >"$src/nav/notes.txt"
+
+if ! out="$(bash "$check" "$src" 2>&1)"; then
+  echo "FAIL: a folder without misplaced SQL was refused:" >&2
+  echo "$out" >&2
+  exit 1
+fi
+
+# Statements out of place, each with the line its literal starts on.
+cat >"$src/nav/navrows.cpp" <<'CPP'
+#include "navigation/navrows.h"
+auto a = QStringLiteral("SELECT %1 FROM Item WHERE Typ=?").arg(column); // a comment "PRAGMA"
+auto b = QStringLiteral("UPDATE Item "
+                        "SET Typ=? WHERE ID=?");
+auto c = QStringLiteral("DELETE from Config where Name=?");
+auto d = QStringLiteral(R"(PRAGMA data_version)");
+CPP
+cat >"$src/doc/labels.h" <<'CPP'
+inline const char *e = "INSERT OR REPLACE INTO Config (Name,Value) VALUES (?,?)";
+inline const char *f = "CREATE TEMP TABLE Keys (ID INTEGER)";
+inline const char *g = "CREATE INDEX IF NOT EXISTS i ON Scan (ItemID)";
+inline const char *h = "DROP TABLE IF EXISTS temp.Keys";
+inline const char *i = "BEGIN";
+inline const char *j = "COMMIT";
+inline const char *k = "ATTACH DATABASE ? AS rebuilt";
+CPP
+expected="doc/labels.h:1
+doc/labels.h:2
+doc/labels.h:3
+doc/labels.h:4
+doc/labels.h:5
+doc/labels.h:6
+doc/labels.h:7
+nav/navrows.cpp:2
+nav/navrows.cpp:3
+nav/navrows.cpp:5
+nav/navrows.cpp:6"
+
+set +e
+out="$(bash "$check" "$src" 2>&1)"
+code=$?
+set -e
+found="$(echo "$out" | sed -n 's/^\([^: ]*:[0-9]*\): .*/\1/p')"
+if [ "$code" -ne 1 ] || [ "$found" != "$expected" ]; then
+  echo "FAIL: exit code $code (1 expected); named:" >&2
+  echo "$found" >&2
+  echo "expected:" >&2
+  echo "$expected" >&2
+  exit 1
+fi
+echo "$out" | grep -qF 'nav/navrows.cpp:3: UPDATE Item SET Typ=? WHERE ID=?' || {
+  echo "FAIL: adjacent literals are not named as one statement:" >&2
+  echo "$out" >&2
+  exit 1
+}
+echo "PASS"
