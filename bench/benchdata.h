@@ -35,7 +35,6 @@
 #include <unistd.h>
 
 #include "app/bvmodule.h"
-#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 
@@ -180,13 +179,8 @@ namespace detail {
 
 inline bool hasCurrentMarker(const QString &file)
 {
-    if (!QFileInfo::exists(file))
-        return false;
-    Database db(file);
-    if (!db.Connect())
-        return false;
-    auto rs = db.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name='#BenchData'"));
-    return rs && !rs->atEnd() && rs->text(0) == QString::number(kVersion);
+    return QFileInfo::exists(file)
+           && firstNumberIn(file, QStringLiteral("SELECT Value FROM Config where Name='#BenchData'")) == kVersion;
 }
 
 inline QString sqlDate(const QDate &date)

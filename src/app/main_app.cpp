@@ -21,7 +21,7 @@
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/backup.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
@@ -197,7 +197,7 @@ void Main::Event_Open()
     Var_Tags.clear();
     CurrencyTotal.clear();
     CurrencySel.clear();
-    db = std::make_unique<Database>();
+    session->setFile(QString());
     TextPage->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
     TextPageView->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
     setTagsMenuText(*this, Languages::Cons_Tags() + QStringLiteral("..."));
@@ -360,7 +360,7 @@ void Main::Event_Close()
     SubDelCaches();
     SubDelPrint();
     SubDelKartovexFiles(true);
-    db->Close();
+    session->close();
 }
 
 void Main::SubDelCaches()

@@ -14,14 +14,11 @@
 #include <mutex>
 #include <utility>
 
+#include "archive/databaserecord.h"
+
 struct sqlite3;
 struct sqlite3_value;
 
-// One column value of a row written with Database::InsertRecord.
-// QString -> TEXT, qint64/int -> INTEGER, double -> REAL, bool -> 1/0,
-// QDate -> "yyyy-MM-dd", QDateTime -> "yyyy-MM-dd HH:mm:ss", QByteArray -> BLOB,
-// a null QVariant -> NULL.
-using DatabaseRecord = QVector<std::pair<QString, QVariant>>;
 
 // A fully read result of a SELECT. Rows are copied out when the query runs, so
 // the statement is finalised at once and no lock is held while it is read.

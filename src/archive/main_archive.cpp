@@ -18,7 +18,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/firstrecord.h"
 #include "archive/indexpending.h"
 #include "archive/laststamp.h"
@@ -114,7 +114,7 @@ void Main::SubArchiveReadFailed(const QString &error)
         return;
     // The check reads the whole file: it runs beside the window, and the
     // message comes when it is done (once, however often the list fails).
-    const QString file = db->DatabaseFile();
+    const QString file = session->file();
     const QString failed = ArchiveReadError;
     auto *watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, failed] {
@@ -133,9 +133,9 @@ bool Main::SubDBCreateNew(const QString &name)
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    db = std::make_unique<Database>();
+    session->setFile(QString());
     Failure failure;
-    if (ArchiveSchema::createArchive(*db, App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total), &failure)
+    if (ArchiveSchema::createArchive(session->connection(), App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total), &failure)
         != ArchiveSchema::Created::Done) {
         showFailure(failure);
         return false;
@@ -148,9 +148,9 @@ bool Main::SubDBCreateNew(const QString &name)
 
 void Main::SubDBCreateBook()
 {
-    if (!db->Connect())
+    if (!session->open())
         return;
-    const WriteResult made = ArchiveSchema::addBookTable(*db, ArchiveSchema::builtInFolders(Var_Total));
+    const WriteResult made = ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(Var_Total));
     if (!made.ok)
         BVMsg::Error(QStringLiteral("Update Database error:"), made.error);
 }
@@ -176,14 +176,14 @@ void Main::SubAddToFirstDB()
         page.typ = ScanType::typeName(path);
         page.fileName = fileName;
         page.text = SubExtractText(path);
-        const WriteResult written = FirstRecord::write(*db, now, App::BVVersion.LightVersion, page);
+        const WriteResult written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
         if (!written.ok)
             BVMsg::Error(Languages::Cons_Error(), written.error);
     }
     FirstRun = false;
 }
 
-void Main::SubDBChanged() { LastChange::write(*db, QDateTime::currentDateTime()); }
+void Main::SubDBChanged() { LastChange::write(session->connection(), QDateTime::currentDateTime()); }
 
 void Main::SubCheckLastOpenDB(const QString &name)
 {
@@ -206,7 +206,7 @@ bool Main::SubDBCheckVersion(const QString &file)
     // A rebuild during the opening of this very file spares the start-up its
     // maintenance pass; a file checked for a restore, a copy or a
     // synchronisation is not the open archive.
-    if (outcome.searchRebuilt && sameFile(file, db->DatabaseFile()))
+    if (outcome.searchRebuilt && sameFile(file, session->file()))
         settings.LastIndexUpdate = today();
     return outcome.accepted;
 }
@@ -230,7 +230,7 @@ void Main::SubUpdateDBIndex(std::function<void()> then)
 {
     if (maintenancePassRunning())
         return;
-    if (!db->Connect()) {
+    if (!session->open()) {
         endOfPass(*this, {});
         if (then)
             then();
@@ -239,7 +239,7 @@ void Main::SubUpdateDBIndex(std::function<void()> then)
     if (!MaintenancePass)
         MaintenancePass = std::make_shared<MaintenanceRun>();
     MaintenancePassUnderWay = MaintenancePass->start(
-        db->DatabaseFile(), QLocale(), this, [this, then = std::move(then)](const Maintenance::PassResult &pass) {
+        session->file(), QLocale(), this, [this, then = std::move(then)](const Maintenance::PassResult &pass) {
             MaintenancePassUnderWay = false;
             endOfPass(*this, pass);
             if (then)
@@ -257,10 +257,8 @@ void Main::SubDBOpen(const QString &name)
         QApplication::beep();
         return;
     }
-    if (!db) {
-        db = std::make_unique<Database>();
-    } else if (db->Connect()) {
-        db->Close();
+    if (session->open()) {
+        session->close();
         if (BVListItems)
             BVListItems->Reset();
     }
@@ -281,30 +279,30 @@ void Main::SubDBOpen(const QString &name)
         } else {
             if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
                 file = giveRecoveryName(file);
-            db->setDatabaseFile(file);
-            if (!db->Connect()) {
+            session->setFile(file);
+            if (!session->open()) {
                 // A refusal the user is not told of would pass for an opening.
                 // A file that bears SQLite's header but cannot be read (one cut
                 // short) is a damaged archive, not a foreign file.
                 const QString fileName = QFileInfo(file).fileName();
-                if (QFileInfo(file).size() > 0 && Database::looksLikeSQLite(file))
+                if (QFileInfo(file).size() > 0 && ArchiveSession::looksLikeArchive(file))
                     BVMsg::Error(QStringLiteral("Open Database error:"),
                                  ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
                 else
                     BVMsg::Error(ArchiveCheck::Cons_NotAnArchive(), fileName);
             } else {
                 shownName = QFileInfo(file).fileName();
-                if (!db->TableExists(QStringLiteral("Config"))) {
+                if (!session->tableExists(QStringLiteral("Config"))) {
                     LegacyChain::Hooks hooks;
                     hooks.progress = upgradeProgress(*this);
                     hooks.totals = Var_Total;
                     // Each step of the chain builds on the pass before it: it runs to its end here.
-                    hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(*db)); };
+                    hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(session->connection())); };
                     hooks.stamp = [this] { SubDBChanged(); };
                     // A failed step is shown before the progress window starts closing.
                     bool finished = false;
                     hooks.progress.finish = [&finished] { finished = true; };
-                    const auto chain = LegacyChain::run(*db, hooks);
+                    const auto chain = LegacyChain::run(session->connection(), hooks);
                     showFailure(chain.failure);
                     if (finished)
                         BVUpdate::instance()->Finish();
@@ -317,10 +315,10 @@ void Main::SubDBOpen(const QString &name)
         }
     }
 
-    if (!usable || !db->Connect()) {
+    if (!usable || !session->open()) {
         // A refused file is closed and forgotten, so nothing later writes to it.
-        db->Close();
-        db->setDatabaseFile(QString());
+        session->close();
+        session->setFile(QString());
         if (ButtonAdd)
             ButtonAdd->setEnabled(false);
         settings.LastOpenDB.clear();
@@ -341,7 +339,7 @@ void Main::SubDBOpen(const QString &name)
     const QString plainName = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
     settings.LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
     setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
-    if (!db->TableExists(QStringLiteral("Book")))
+    if (!session->tableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     SubDBReadBook();
     // A tags branch shown before the names came is built again with them.
@@ -353,7 +351,7 @@ void Main::SubDBOpen(const QString &name)
     // earlier opening started but did not finish is started again. One of
     // an upgrade ends without a success message; one the user had started
     // says that it goes on, and reports its end.
-    const std::optional<IndexPending::Origin> pending = IndexPending::pending(*db);
+    const std::optional<IndexPending::Origin> pending = IndexPending::pending(session->connection());
     if (!rebuildIndex && !pending)
         return;
     const bool userAsked = pending == IndexPending::Origin::User;

@@ -10,7 +10,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/filetypesdb.h"
 #include "archive/winadddb.h"
 #include "kit/bvmsg.h"
@@ -33,12 +33,12 @@ void refillIntakeList(Main &m) { m.SubReadScanList(true); }
 // (its exact name), else LastOpenDB in the archive folder.
 QString openArchiveFile(const Main &m)
 {
-    const QString file = m.db ? m.db->DatabaseFile() : QString();
+    const QString file = m.session ? m.session->file() : QString();
     return file.isEmpty() ? ArchiveNames::filePath(App::DBPath, m.settings.LastOpenDB) : file;
 }
 
 // An archive is open: the connection has its file (a refused opening leaves it none).
-bool archiveOpen(const Main &m) { return m.db && !m.db->DatabaseFile().isEmpty(); }
+bool archiveOpen(const Main &m) { return m.session && !m.session->file().isEmpty(); }
 
 // A file error of a backup or restore, for the user: its cause in words and
 // the file it concerns. The code goes to the log.
@@ -128,7 +128,7 @@ void Main::SubBackupDB()
     }
 
     const QString name = QFileInfo(archive).fileName();
-    db->Close();
+    session->close();
     int code;
     {
         const WaitPointer wait;
@@ -137,12 +137,12 @@ void Main::SubBackupDB()
     SubDBOpen(name);
     reloadDocumentList(*this);
 
-    if (db->isConnected() && code == FileOps::NoError)
+    if (session->isOpen() && code == FileOps::NoError)
         BVMsg::Ok(Languages::Cons_BackupOK(), QDir::toNativeSeparators(archive));
     else if (code != FileOps::NoError)
         BVMsg::Error(Languages::Cons_BackupError(), fileError("backup", code, destination));
     else
-        BVMsg::Error(Languages::Cons_BackupError(), db->ErrorMessage());
+        BVMsg::Error(Languages::Cons_BackupError(), session->errorMessage());
 }
 
 void Main::SubRestore()
@@ -195,7 +195,7 @@ void Main::SubRestore()
     // ".old" as the last sound copy: that one is then kept.
     const bool replacedReadWhole = ArchiveReadError.isEmpty();
     const QString name = QFileInfo(archive).fileName();
-    db->Close();
+    session->close();
     Backup::Restored restored;
     {
         const WaitPointer wait;
@@ -204,7 +204,7 @@ void Main::SubRestore()
     // Whatever happened, the archive of that name is open again: the restored
     // one, or after a failure the one it was to replace.
     SubDBOpen(name);
-    if (restored.code == FileOps::NoError && !db->isConnected()) {
+    if (restored.code == FileOps::NoError && !session->isOpen()) {
         // The opening refused the restored file and has said why.
         const int undone = Backup::undoRestore(restored, archive);
         SubDBOpen(name);

@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "archive/archivenames.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
@@ -280,7 +280,7 @@ void WinAddDB::ButtonOK_Action()
         return;
     }
     const QString target = ArchiveName::targetFileName(FieldName->text());
-    const QString openFile = m->db ? m->db->DatabaseFile() : QString();
+    const QString openFile = m->session ? m->session->file() : QString();
     const QString previous = openFile.isEmpty() ? m->settings.LastOpenDB : QFileInfo(openFile).fileName();
 
     if (!EditMode) {
@@ -300,7 +300,7 @@ void WinAddDB::ButtonOK_Action()
     }
     // Renamed while no connection is open on it, so no journal is left
     // behind under the old name.
-    m->db->Close();
+    m->session->close();
     const int code = FileOps::move(openFile, QFileInfo(openFile).dir().filePath(target));
     if (code != FileOps::NoError) {
         m->SubDBOpen(previous);

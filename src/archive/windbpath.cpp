@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
@@ -221,8 +221,8 @@ void WinDBPath::ButtonOk_Action()
             QApplication::beep();
             return;
         }
-        if (m->db && m->db->isConnected())
-            m->db->Close();
+        if (m->session && m->session->isOpen())
+            m->session->close();
         App::DBPath = NewDB;
         if (SubCheckDefaultDB(App::DBPath)) {
             m->settings.UseDefaultDBPath = true;

@@ -15,7 +15,7 @@
 
 #include "app/app.h"
 #include "app/bvmodule.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/contextmenu.h"
@@ -57,8 +57,8 @@ ContextMenu::Input menuInput(Main &m, qint64 first, qint64 clicked)
         in.folders.append({e.tag, e.text, m.Var_Icon.contains(e.tag)});
     // The categories come from a read off the window's thread (the File
     // menu's list); one that is not ready in time follows at the next click.
-    if (m.db->Connect() && m.MenuCategories)
-        in.categories = m.MenuCategories->current(m.db->DatabaseFile());
+    if (m.session->open() && m.MenuCategories)
+        in.categories = m.MenuCategories->current(m.session->file());
     in.categoryCaption = m.Var_Category;
     // Every archive file of the folder by its exact path; the model leaves
     // the open one out by its path.
@@ -66,7 +66,7 @@ ContextMenu::Input menuInput(Main &m, qint64 first, qint64 clicked)
         for (const QString &name : CopyTo::targetFileNames(App::DBPath, QString()))
             in.archiveFiles << QDir(App::DBPath).filePath(name);
     }
-    in.openArchive = m.db->DatabaseFile();
+    in.openArchive = m.session->file();
     return in;
 }
 
@@ -200,7 +200,7 @@ void Main::SubGroupItems()
     const QString title = Languages::fillFirst(Languages::Cons_ConfirmGroup(), u"$$", QString::number(selected));
     if (BVMsg::Ask2(title, Languages::Cons_ConfirmGroupText()) != QLatin1String("yes"))
         return;
-    if (!db->Connect())
+    if (!session->open())
         return;
     QStringList ids;
     for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
@@ -213,13 +213,7 @@ void Main::SubGroupItems()
 
     // Tried now, so that an error shows before the editor opens; written
     // for good only inside the save of the merged record.
-    const WriteResult tried = [&] {
-        std::lock_guard lock(db->mutex());
-        ScopedSavepoint run(*db, QStringLiteral("doclist_merge_try"));
-        if (!run.begun() || !RecordMerge::apply(*db, *plan))
-            return WriteResult{false, db->ErrorMessage()};
-        return WriteResult{};
-    }();
+    const WriteResult tried = session->tryOut([&](Database &db) { return RecordMerge::apply(db, *plan); });
     if (!tried.ok) {
         RecordGroup = false;
         RecordGroupPlan = {};

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "app/bvmodule.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
 #include "doclist/bvinfolist.h"
@@ -30,6 +30,7 @@
 #include "doclist/listfill.h"
 #include "doclist/listkeys.h"
 #include "doclist/listquery.h"
+#include "doclist/listrowquery.h"
 #include "doclist/listtotals.h"
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
@@ -217,7 +218,7 @@ void readAhead(Main &m)
         return;
     if (!state.BatchReads)
         state.BatchReads = std::make_shared<ReadWorker>();
-    const QString file = m.db->DatabaseFile();
+    const QString file = m.session->file();
     state.BatchReads->submit(file, &m,
                              [&m, ids, offset, file, reader = state.SearchReader,
                               totals = m.Var_Total](Database &db, quint64) -> ReadWorker::Delivery {
@@ -225,7 +226,7 @@ void readAhead(Main &m)
                                      ListQuery::readBatch(db, ids, offset, *reader, totals));
                                  return [&m, batch, file] {
                                      DocListState &state = *m.docListState;
-                                     if (file != m.db->DatabaseFile() || batch->offset != state.ReadOffset)
+                                     if (file != m.session->file() || batch->offset != state.ReadOffset)
                                          return;
                                      state.Batches.push_back(batch);
                                      state.ReadOffset += ListQuery::BatchSize;
@@ -378,7 +379,7 @@ void Main::SubReadItem()
     docListState->Batches.clear();
     if (!ListReads)
         ListReads = std::make_shared<ReadWorker>();
-    if (!db->Connect()) {
+    if (!session->open()) {
         ListReads->cancel();
         showFirstPage(*this, nullptr, nullptr);
         return;
@@ -387,7 +388,7 @@ void Main::SubReadItem()
     // statements run on the worker's own connection.
     const ListQuery::Input input = listQueryInput();
     const QLocale locale;
-    const QString file = db->DatabaseFile();
+    const QString file = session->file();
     ListReads->submit(file, this, [this, input, now, locale, file, totals = Var_Total](Database &reader, quint64)
                                       -> ReadWorker::Delivery {
         auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
@@ -395,7 +396,7 @@ void Main::SubReadItem()
             std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows, totals));
         return [this, rows, read, file] {
             // The archive was closed or another opened meanwhile.
-            if (file != db->DatabaseFile() || !db->isConnected())
+            if (file != session->file() || !session->isOpen())
                 return;
             showFirstPage(*this, read.get(), rows);
         };
@@ -410,7 +411,7 @@ void Main::SubReadSavedItem(const QString &id)
 {
     const std::optional<qint64> number = recordID(id);
     const std::optional<SavedPlace> place = number ? savedPlace(*this, *number) : std::nullopt;
-    if (!place || !db->Connect()) {
+    if (!place || !session->open()) {
         SubReadItem();
         return;
     }
@@ -420,11 +421,11 @@ void Main::SubReadSavedItem(const QString &id)
     // read here, so the list page shows the new row in its first paint.
     QVector<qint64> kept;
     std::optional<ListQuery::DocumentRow> saved;
-    if (ListQuery::readIDs(*db, ListQuery::idListAmong(listQueryInput(), place->around), kept)
+    if (ListQuery::readIDs(session->connection(), ListQuery::idListAmong(listQueryInput(), place->around), kept)
         && kept == place->around) {
         ListQuery::RowReader reader(QDateTime::currentDateTime());
         ListQuery::RowBlock block;
-        if (ListQuery::readBlock(*db, {place->id}, reader, Var_Total, block) && block.ids.size() == 1)
+        if (ListQuery::readBlock(session->connection(), {place->id}, reader, Var_Total, block) && block.ids.size() == 1)
             saved = ListQuery::DocumentRow{std::move(block.cells[0]), block.amounts[0], block.ids[0]};
     }
     if (!saved || !showSavedRow(*this, *place, std::move(*saved)))
@@ -452,7 +453,7 @@ void Main::TimerUpdateSearch_Action()
     // next one is there has nothing to do yet.
     if (state.Batches.empty() && state.BatchReads && state.BatchReads->pending())
         return;
-    bool failed = !db->Connect();
+    bool failed = !session->open();
     qint64 added = 0;
     if (!failed) {
         ListFill fill = listFill(*this);
@@ -582,7 +583,7 @@ void Main::SubCurrencyTotal()
 {
     // No archive, or one that could not be read: no count and no total,
     // and an unreadable archive says so.
-    if ((!db->isConnected() || !ArchiveReadError.isEmpty()) && MainPage->Value() == 0) {
+    if ((!session->isOpen() || !ArchiveReadError.isEmpty()) && MainPage->Value() == 0) {
         const QString text = ArchiveReadError.isEmpty() ? QString() : QuickCheck::Cons_ArchiveUnreadable();
         LabelInfo->setText(text);
         const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
@@ -672,7 +673,7 @@ void Main::SubInit()
 
 void Main::SubDBReadLabel()
 {
-    const Labels::Captions captions = Labels::read(*db);
+    const Labels::Captions captions = Labels::read(session->connection());
     Var_Company = captions[Labels::Company];
     Var_Reference = captions[Labels::Reference];
     Var_Category = captions[Labels::Category];
@@ -698,7 +699,7 @@ void Main::SubDBReadLabel()
 
 void Main::SubDBSaveLabel()
 {
-    Labels::save(*db, {Var_Company, Var_Reference, Var_Category, Var_Date, Var_Date2});
+    Labels::save(session->connection(), {Var_Company, Var_Reference, Var_Category, Var_Date, Var_Date2});
     SubDBReadLabel();
     BVListItems->setNewWidth(true);
     BVListItems->Invalidate();
@@ -706,7 +707,7 @@ void Main::SubDBSaveLabel()
 
 void Main::SubDBReadHideColumn()
 {
-    const HiddenColumns::Flags hidden = HiddenColumns::read(*db);
+    const HiddenColumns::Flags hidden = HiddenColumns::read(session->connection());
     for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
         BVListItems->setHideColumn(HiddenColumns::Columns[k], hidden[k]);
     BVListItems->setNewWidth(true);
@@ -718,7 +719,7 @@ void Main::SubDBSaveHideColumn()
     HiddenColumns::Flags hidden{};
     for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
         hidden[k] = BVListItems->HideColumn(HiddenColumns::Columns[k]);
-    HiddenColumns::save(*db, hidden);
+    HiddenColumns::save(session->connection(), hidden);
     SubDBReadHideColumn();
 }
 
@@ -828,35 +829,25 @@ void Main::BVListItems_ModeChanged()
 qint64 Main::BVListItems_GetRowDoc(const QString &id)
 {
     const auto key = recordID(id);
-    if (!key || !db->Connect())
+    if (!key || !session->open())
         return 0;
-    // The page count, unless the first page row (the one written first) has no preview.
-    auto rs = db->SQLSelect(QStringLiteral("SELECT (SELECT length(Preview) FROM Scan where ItemID=? order by rowid "
-                                           "LIMIT 1), count(*) FROM Scan where ItemID=?"),
-                            {*key, *key});
-    if (!rs || rs->atEnd() || rs->integer(0) <= 0)
-        return 0;
-    return rs->integer(1);
+    return ListRowQuery::pageCount(session->connection(), *key);
 }
 
 QImage Main::BVListItems_GetRowPicture(const QString &id)
 {
     const auto key = recordID(id);
-    if (!key || !db->Connect())
+    if (!key || !session->open())
         return {};
-    auto rs = db->SQLSelect(QStringLiteral("SELECT Preview FROM Scan where ItemID=? order by rowid LIMIT 1"), {*key});
-    if (!rs || rs->atEnd())
-        return {};
-    return BVListBox::decodeRowPicture(rs->blob(QStringLiteral("Preview")));
+    return BVListBox::decodeRowPicture(ListRowQuery::firstPreview(session->connection(), *key));
 }
 
 QString Main::BVListItems_GetRowDetail(const QString &id)
 {
     const auto key = recordID(id);
-    if (!key || !db->Connect())
+    if (!key || !session->open())
         return {};
-    auto rs = db->SQLSelect(QStringLiteral("SELECT Detail FROM Item where ID=?"), {*key});
-    return rs && !rs->atEnd() ? rs->text(0) : QString();
+    return ListRowQuery::detail(session->connection(), *key);
 }
 
 // ---------------------------------------------------------------------------

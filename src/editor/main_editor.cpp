@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
@@ -319,7 +320,7 @@ void runCheckedBatch(const SaveDates::Loaded &loaded,
 // window cancels the run, and nothing of it stays.
 void moveToFolder(Main &m, const QStringList &ids, const QString &code, const SaveDates::Loaded &loaded)
 {
-    if (ids.isEmpty() || !m.db->Connect()) {
+    if (ids.isEmpty() || !m.session->open()) {
         reloadDocumentList(m);
         return;
     }
@@ -330,7 +331,7 @@ void moveToFolder(Main &m, const QStringList &ids, const QString &code, const Sa
     auto changed = std::make_shared<QVector<qint64>>();
     auto *move = new Worker(progress);
     move->start(
-        [file = m.db->DatabaseFile(), ids, code, loaded, now = QDateTime::currentDateTime(), done,
+        [file = m.session->file(), ids, code, loaded, now = QDateTime::currentDateTime(), done,
          changed](const Worker::Cancel &cancel) {
             return RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel, {loaded, changed.get()});
         },
@@ -394,7 +395,7 @@ void startAddSave(Main &m, const AfterSave &then)
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
     showSaving(m, true);
-    m.editorState->saver.start(m.db->DatabaseFile(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
+    m.editorState->saver.start(m.session->file(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
         const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
         return WriteWorker::Delivery([&m, rows, saved, placeholderFiles, then] {
             closeIfWaiting(m, finishAddSave(m, rows, saved, *placeholderFiles, then));
@@ -479,7 +480,7 @@ void startEditSave(Main &m, bool overwrite, const AfterSave &then)
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
     showSaving(m, true);
-    m.editorState->saver.start(m.db->DatabaseFile(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
+    m.editorState->saver.start(m.session->file(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
         const RecordStore::EditResult saved = RecordStore::saveEdited(target, save, sources);
         return WriteWorker::Delivery([&m, save, saved, placeholderFiles, then] {
             closeIfWaiting(m, finishEditSave(m, save, saved, *placeholderFiles, then));
@@ -666,8 +667,8 @@ void Main::SubRecordEdit(const QString &id)
     QVector<qint64> shown{id.toLongLong()};
     if (RecordGroup)
         shown += editorState->groupOthers;
-    editorState->loaded = SaveDates::read(*db, shown);
-    if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(*db, id)) {
+    editorState->loaded = SaveDates::read(session->connection(), shown);
+    if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(session->connection(), id)) {
         // An empty code (its folder was deleted) matches no folder row.
         for (int i = 0; !record->typ.isEmpty() && i < PopupType->count(); ++i) {
             const QString code = FolderPopup::tagField(PopupType->itemData(i).toString(), 2);
@@ -701,8 +702,8 @@ void Main::SubRecordEdit(const QString &id)
 
     // A record merged with others shows the pages it will have once saved.
     const RecordStore::CachedPages pages =
-        RecordGroup && RecordGroupPlan ? RecordStore::writeMergedPages(*db, id, App::CachesPath, RecordGroupPlan)
-                                       : RecordStore::writeCachedPages(*db, id, App::CachesPath);
+        RecordGroup && RecordGroupPlan ? RecordStore::writeMergedPages(session->connection(), id, App::CachesPath, RecordGroupPlan)
+                                       : RecordStore::writeCachedPages(session->connection(), id, App::CachesPath);
     if (!pages.ok) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
@@ -773,10 +774,10 @@ void Main::SubUpdateCategory(const QString &category)
     runCheckedBatch(
         selectedSaveDates(*this),
         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
-            return RecordStore::updateCategory(*db, ids, category, stamp, {loaded, changed});
+            return RecordStore::updateCategory(session->connection(), ids, category, stamp, {loaded, changed});
         },
         [&](const QVector<qint64> &changed) {
-            return RecordStore::updateCategory(*db, idTexts(changed), category, stamp);
+            return RecordStore::updateCategory(session->connection(), idTexts(changed), category, stamp);
         });
     reloadDocumentList(*this);
 }
@@ -790,7 +791,7 @@ void Main::SubAddCancel()
         return;
     if (RecordGroup) {
         RecordGroupPlan = {};
-        db->Rollback();
+        session->rollback();
     }
     RecordGroup = false;
     DataNotSaved = false;
@@ -811,12 +812,12 @@ void Main::SubDBReadTags()
     // changes; a read still under way on TagReads would bring older names.
     if (TagReads)
         TagReads->cancel();
-    Var_Tags = RecordStore::readTagDictionary(*db);
+    Var_Tags = RecordStore::readTagDictionary(session->connection());
 }
 
 void Main::SubDBReadTagsAside(std::function<void()> then)
 {
-    if (!db->Connect()) {
+    if (!session->open()) {
         SubDBReadTags();
         if (then)
             then();
@@ -824,11 +825,11 @@ void Main::SubDBReadTagsAside(std::function<void()> then)
     }
     if (!TagReads)
         TagReads = std::make_shared<ReadWorker>();
-    const QString file = db->DatabaseFile();
+    const QString file = session->file();
     TagReads->submit(file, this, [this, file, then](Database &reader, quint64) -> ReadWorker::Delivery {
         auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
         return [this, tags, file, then] {
-            if (file != db->DatabaseFile())
+            if (file != session->file())
                 return;
             Var_Tags = *tags;
             if (then)

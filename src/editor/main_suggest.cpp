@@ -14,7 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
@@ -72,12 +72,10 @@ void companyFollowUp(Main &m)
 // A read of the archive file on a connection of its own, for a worker: the
 // lookups pass over every record, and the window does not wait on them.
 template <typename Read>
-auto readAside(const QString &file, const Worker::Cancel &cancel, Read read)
+auto readAside(const std::shared_ptr<Database> &db, const Worker::Cancel &cancel, Read read)
 {
-    Database db(file);
-    db.setReadOnly(true);
-    decltype(read(db)) result{};
-    readToTheEnd(db, cancel, [&] { result = read(db); });
+    decltype(read(*db)) result{};
+    readToTheEnd(*db, cancel, [&] { result = read(*db); });
     return result;
 }
 
@@ -321,7 +319,7 @@ void Main::SubSearchField(bool keepShown)
         offerRows(*this);
         return;
     }
-    if (!db->Connect() || (fieldType != kCategory && fieldType != kCompany && fieldType != kReference)) {
+    if (!session->open() || (fieldType != kCategory && fieldType != kCompany && fieldType != kReference)) {
         SuggestReads->cancel();
         fillRows(*popup, {});
         offerRows(*this);
@@ -332,8 +330,8 @@ void Main::SubSearchField(bool keepShown)
     const QString typed = suggestedText(*this, fieldType);
     const QString company = FieldCompany->text();
     SuggestReads->start(
-        [file = db->DatabaseFile(), fieldType, typed, company](const Worker::Cancel &cancel) {
-            return readAside(file, cancel, [&](Database &db) {
+        [reader = session->workerConnection(), fieldType, typed, company](const Worker::Cancel &cancel) {
+            return readAside(reader, cancel, [&](Database &db) {
                 if (fieldType == kCategory)
                     return Suggestions::categories(db, typed);
                 if (fieldType == kCompany)
@@ -514,11 +512,11 @@ bool Main::FieldCategory_MouseDown(int x, int)
     if (!FieldCategory->isEnabled() || x <= FieldCategory->width() - 20)
         return false;
     // The menu opens when the categories are read; a new press starts over.
-    if (!db->Connect())
+    if (!session->open())
         return true;
     CategoryMenuRead->start(
-        [file = db->DatabaseFile()](const Worker::Cancel &cancel) {
-            return readAside(file, cancel, [](Database &db) { return Suggestions::categoryMenu(db); });
+        [reader = session->workerConnection()](const Worker::Cancel &cancel) {
+            return readAside(reader, cancel, [](Database &db) { return Suggestions::categoryMenu(db); });
         },
         [this](const QStringList &categories) {
             if (!FieldCategory->isEnabled())
@@ -555,12 +553,12 @@ bool Main::FieldCategory_MouseDown(int x, int)
 
 void Main::SubAutoCompleteCategory()
 {
-    if (FieldCompany->text().isEmpty() || !db->Connect())
+    if (FieldCompany->text().isEmpty() || !session->open())
         return;
     const QString company = FieldCompany->text();
     CompanyReads->start(
-        [file = db->DatabaseFile(), company, folderChosen = TypeChanged](const Worker::Cancel &cancel) {
-            return readAside(file, cancel,
+        [reader = session->workerConnection(), company, folderChosen = TypeChanged](const Worker::Cancel &cancel) {
+            return readAside(reader, cancel,
                              [&](Database &db) { return Suggestions::autoFill(db, company, folderChosen); });
         },
         [this, company, reference = FieldReference->text(),
@@ -602,11 +600,11 @@ void Main::SubSearchForSupplier()
     if (list->Cell(row, 6).isEmpty())
         list->setCell(row, 6, SubExtractText(path));
     const QString text = SubClearOCR(list->Cell(row, 6));
-    if (text.isEmpty() || !db->Connect())
+    if (text.isEmpty() || !session->open())
         return;
     CompanyReads->start(
-        [file = db->DatabaseFile(), text](const Worker::Cancel &cancel) {
-            return readAside(file, cancel, [&](Database &db) {
+        [reader = session->workerConnection(), text](const Worker::Cancel &cancel) {
+            return readAside(reader, cancel, [&](Database &db) {
                 Detected found;
                 found.names = Supplier::detect(db, text, &DocFiles::clearOCR).names;
                 if (found.names.size() == 1)

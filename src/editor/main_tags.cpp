@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
@@ -156,9 +156,9 @@ void Main::BVTags1_LostFocus()
 
 void Main::SubDBTagRename(const QString &newTagName, const QString &oldTagName)
 {
-    if (!db->Connect())
+    if (!session->open())
         return;
-    const TagRuns::RunResult run = TagRuns::renameTag(*db, oldTagName, newTagName);
+    const TagRuns::RunResult run = TagRuns::renameTag(session->connection(), oldTagName, newTagName);
     // No record carried the tag: nothing changed, nothing to refresh.
     if (run.ok && run.changed == 0)
         return;
@@ -170,9 +170,9 @@ void Main::SubDeleteTAG(const QString &tagName)
     const QString question = Languages::fillFirst(Languages::Cons_ConfirmDelTAG(), u"$$", tagName);
     if (BVMsg::Delete(question, Languages::Cons_ConfirmDelTAGMsg()) != QLatin1String("yes"))
         return;
-    if (!db->Connect())
+    if (!session->open())
         return;
-    const TagRuns::RunResult run = TagRuns::deleteTag(*db, tagName);
+    const TagRuns::RunResult run = TagRuns::deleteTag(session->connection(), tagName);
     if (run.ok && run.changed == 0)
         return;
     afterTagRun(*this, run);
@@ -190,11 +190,11 @@ void Main::SubUpdateTag(const QString &tagsText)
     // until the user chooses.
     const auto stamp = [this] { SubDBChanged(); };
     QVector<qint64> changed;
-    QStringList errors = TagRuns::setTags(*db, ids, tagsText, stamp, QLocale(), editorState->tagWindowLoaded, &changed);
+    QStringList errors = TagRuns::setTags(session->connection(), ids, tagsText, stamp, QLocale(), editorState->tagWindowLoaded, &changed);
     if (!changed.isEmpty()
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
                == QLatin1String("yes"))
-        errors += TagRuns::setTags(*db, changed, tagsText, stamp);
+        errors += TagRuns::setTags(session->connection(), changed, tagsText, stamp);
     for (const QString &error : std::as_const(errors))
         BVMsg::Error(Languages::Cons_Error(), error);
     SubDBReadTags();

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVector>
 
-#include "archive/database.h"
+#include "archive/databaserecord.h"
 
 // The add/edit form as plain values, read from the controls at the moment of
 // saving. A date the editor does not hold is an invalid QDate.

@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 
 #include "app/bvmodule.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/editorstate.h"
@@ -182,7 +182,7 @@ void WinTags::SubRefresh()
 {
     ListTags->clear();
     m_shownChecks.clear();
-    if (!m.db->Connect())
+    if (!m.session->open())
         return;
     QVector<qint64> ids;
     for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row) {
@@ -197,7 +197,7 @@ void WinTags::SubRefresh()
     const QStringList keys = m.Var_Tags.keys();
     m.editorState->tagWindowLoaded.clear();
     const QVector<bool> states =
-        TagRuns::checkStates(keys, TagRuns::carriedNames(*m.db, ids, &m.editorState->tagWindowLoaded));
+        TagRuns::checkStates(keys, TagRuns::carriedNames(m.session->connection(), ids, &m.editorState->tagWindowLoaded));
     for (int i = 0; i < keys.size(); ++i)
         addRow(keys.at(i), states.at(i));
     m_shownChecks = states;

@@ -21,7 +21,7 @@
 #include <QUrl>
 
 #include "app/app.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakelist.h"
@@ -315,7 +315,7 @@ QString Main::SubAddScanFile(const QString &path, bool check)
         // Looked at without being opened: a FIFO or a device would hold the
         // window at the first read of the row (its preview, its text). A
         // folder is passed over in silence, a missing file still listed.
-        const qint64 limit = db->lengthLimit();
+        const qint64 limit = session->lengthLimit();
         const DocFiles::FileRead found = DocFiles::examine(native, limit);
         takes = found.status == DocFiles::FileRead::Ok || found.status == DocFiles::FileRead::Missing;
         if (!takes && !QFileInfo(native).isDir())
@@ -557,7 +557,7 @@ bool Main::ThreadDocIndex_Start(bool userAsked)
     // A poll before the worker counts its pages must not read the run as ended.
     ThreadIndexMax = 1;
     ThreadIndexValue = 0;
-    return intakeState->IndexRun->startRun(db->DatabaseFile(), App::CachesPath, &Main::SubExtractText, &ThreadIndexMax,
+    return intakeState->IndexRun->startRun(session->file(), App::CachesPath, &Main::SubExtractText, &ThreadIndexMax,
                                            &ThreadIndexValue, userAsked);
 }
 

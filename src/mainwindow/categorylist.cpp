@@ -4,24 +4,15 @@
 
 #include <sys/stat.h>
 
-#include "archive/database.h"
+#include "archive/archivesession.h"
+#include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
+#include "mainwindow/categoryquery.h"
 
 CategoryList::CategoryList(QObject *parent) : QObject(parent), m_worker(new Worker(this)) {}
 
 CategoryList::~CategoryList() { delete m_worker; }
-
-std::optional<QStringList> CategoryList::read(Database &db)
-{
-    auto set = db.SQLSelect(QStringLiteral("SELECT Category FROM Item where Category<>'' group by Category"));
-    if (!set)
-        return std::nullopt;
-    QStringList list;
-    for (; !set->atEnd(); set->MoveNext())
-        list << set->text(0);
-    return list;
-}
 
 CategoryList::Key CategoryList::keyOf(const QString &path)
 {
@@ -50,10 +41,9 @@ QStringList CategoryList::current(const QString &path)
         ++m_reads;
         m_worker->start(
             [path](const Worker::Cancel &cancel) {
-                Database db(path);
-                db.setReadOnly(true);
+                const auto db = ArchiveSession::connectionTo(path, true);
                 std::optional<QStringList> list;
-                readToTheEnd(db, cancel, [&] { list = db.Connect() ? CategoryList::read(db) : std::nullopt; });
+                readToTheEnd(*db, cancel, [&] { list = CategoryQuery::categories(*db); });
                 return list;
             },
             [this, key](const std::optional<QStringList> &list) {

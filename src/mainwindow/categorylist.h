@@ -6,7 +6,6 @@
 
 #include <optional>
 
-class Database;
 class Worker;
 
 // The categories the File menu lists: every distinct non-empty Item.Category
@@ -22,9 +21,6 @@ public:
     explicit CategoryList(QObject *parent = nullptr);
     // A read under way is cancelled and waited for.
     ~CategoryList() override;
-
-    // The query on a connection; nullopt when it fails.
-    static std::optional<QStringList> read(Database &db);
 
     // The categories of the archive file at `path` as last read, at once:
     // the window never waits. When the file changed since that read (or

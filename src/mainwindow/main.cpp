@@ -1,7 +1,7 @@
 #include "mainwindow/main.h"
 
 #include "app/bvmodule.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "doclist/docliststate.h"
 #include "editor/editorstate.h"
@@ -28,7 +28,7 @@ Main *g_main = nullptr;
 }
 
 Main::Main(QWidget *parent)
-    : QMainWindow(parent), db(std::make_unique<Database>()), docListState(std::make_unique<DocListState>()),
+    : QMainWindow(parent), session(std::make_unique<ArchiveSession>()), docListState(std::make_unique<DocListState>()),
       navigationState(std::make_unique<NavigationState>()), editorState(std::make_unique<EditorState>()),
       intakeState(std::make_unique<IntakeState>()), viewerState(std::make_unique<ViewerState>())
 {

@@ -15,6 +15,7 @@
 #include "archive/tagdictionary.h"
 #include "mainwindow/pagechange.h"
 
+class ArchiveSession;
 class Database;
 class QThread;
 class QTimer;
@@ -142,8 +143,9 @@ public:
     void SubRestore();
     // The toolbar's database menu: New..., the archive files, Rename, Show.
     void ButtonDBOption_Action(MenuButton *sender);
-    // The shared connection to the open archive (main thread only).
-    std::unique_ptr<Database> db;
+    // The open archive: its connection (main thread only), its workers'
+    // connections and the news of its changes.
+    std::unique_ptr<ArchiveSession> session;
     // Creating an archive file: false when nothing usable was made (its
     // message shown, a half-made file removed). Stores the user guide as the
     // first record on the first run.

@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "app/bvmodule.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -70,7 +70,7 @@ MenuEnabling::Input enablingInput(Main &m)
     in.buttonEdit = m.ButtonEdit->isEnabled();
     in.buttonDelete = m.ButtonDelete->isEnabled();
     in.dontDisplayMSG = m.settings.DontDisplayMSG;
-    in.archiveOpen = m.db && !m.db->DatabaseFile().isEmpty();
+    in.archiveOpen = m.session && !m.session->file().isEmpty();
     return in;
 }
 
@@ -134,8 +134,8 @@ void Main::AddMenuHandlers()
     };
     MenuCategories = new CategoryList(this);
     connect(MenuCategories, &CategoryList::updated, this, [this] {
-        if (db->Connect())
-            fillCategoryMenu(*this, MenuCategories->current(db->DatabaseFile()));
+        if (session->open())
+            fillCategoryMenu(*this, MenuCategories->current(session->file()));
     });
     MainMenu &bar = MainMenu::instance();
     for (const auto &[name, handler] : bindings)
@@ -268,15 +268,15 @@ void Main::SubRemoveSelection()
         == QLatin1String("yes");
     if (!trashAgreed && !deleteAgreed)
         return;
-    if (db->Connect()) {
+    if (session->open()) {
         bool changed = false;
         if (trashAgreed)
-            changed = commitOrShow(*db, Trash::setInTrash(*db, Trash::ids(toTrash), true)) || changed;
+            changed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), Trash::ids(toTrash), true)) || changed;
         if (deleteAgreed) {
-            const WriteResult run = Trash::deleteForGood(*db, Trash::ids(forGood));
+            const WriteResult run = Trash::deleteForGood(session->connection(), Trash::ids(forGood));
             if (run.ok)
                 SubDBReadTags();
-            changed = commitOrShow(*db, run) || changed;
+            changed = commitOrShow(session->connection(), run) || changed;
         }
         if (changed)
             SubDBChanged();
@@ -414,7 +414,7 @@ void Main::Event_EnableMenuItems()
 
     // The list as last read; a read under way fills the menu again when it
     // ends (see AddMenuHandlers).
-    fillCategoryMenu(*this, db->Connect() ? MenuCategories->current(db->DatabaseFile()) : QStringList());
+    fillCategoryMenu(*this, session->open() ? MenuCategories->current(session->file()) : QStringList());
 
     if (QAction *prefs = bar.item(QStringLiteral("EditPrefs")))
         prefs->setText(Languages::Cons_Preferences());

@@ -2,7 +2,7 @@
 // the sidebar handles, the size sliders, the caption mode and the frame memory.
 
 #include "app/bvmodule.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
@@ -141,7 +141,7 @@ void Main::MainPage_Change()
         in.listIndex >= 0 && BVListItems->Cell(in.listIndex, DocRow::CellInTrash) == QLatin1String("X");
     in.recordEdit = RecordEdit;
     if (in.page == 0 || in.page == 1)
-        in.dbConnects = db->Connect();
+        in.dbConnects = session->open();
     for (std::size_t i = 0; i < in.previewModes.size(); ++i)
         in.previewModes[i] = settings.PreviewOption[i];
     const Shell::PageState s = Shell::pageChange(in);

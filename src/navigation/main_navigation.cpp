@@ -4,7 +4,7 @@
 
 #include "mainwindow/main.h"
 
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/sqlcondition.h"
 #include "doclist/bvlistbox.h"
@@ -164,8 +164,8 @@ bool Main::ListDB_CellClick(int row, bool contextual)
         state.reference = Var_Reference;
         state.category = Var_Category;
         state.userFolder = Book::isUserFolder(code);
-        if (state.userFolder && db->Connect())
-            state.liveCount = Book::recordCount(*db, code);
+        if (state.userFolder && session->open())
+            state.liveCount = Book::recordCount(session->connection(), code);
         menu = NavMenus::folderMenu(state);
     } else if (kind == QLatin1String("FTAG")) {
         menu = NavMenus::tagMenu(NavList::hasCount(nav->cell(row, CellCount)));
@@ -278,10 +278,10 @@ void Main::ListDB_DoubleClick()
 void Main::ListDB_ExpandRow(int row)
 {
     NavList *nav = navigationList();
-    if (db->Connect()) {
+    if (session->open()) {
         const QString code = nav->cell(row, CellCode);
         const QDate today = navigationDay(*navigationState);
-        const QVector<Row> rows = NavRows::subRows(*db, code, int(SubFolderValue(code)), Var_Tags.keys(), today);
+        const QVector<Row> rows = NavRows::subRows(session->connection(), code, int(SubFolderValue(code)), Var_Tags.keys(), today);
         for (const Row &sub : rows)
             nav->addChildRow(row, sub);
     }
@@ -358,7 +358,7 @@ void Main::ListDB_CellAction(int row, int column)
 void Main::SubListTotalItems()
 {
     NavList *nav = navigationList();
-    if (!db->Connect()) {
+    if (!session->open()) {
         nav->refresh();
         return;
     }
@@ -381,16 +381,16 @@ void Main::SubListTotalItems()
         CountReads = std::make_shared<ReadWorker>();
     if (!CountCache)
         CountCache = std::make_shared<NavCounts::Cache>();
-    const QString file = db->DatabaseFile();
+    const QString file = session->file();
     CountReads->submit(file, this,
                        [this, cache = CountCache, rows, targets, search, file](Database &reader,
                                                                                quint64 connection) -> ReadWorker::Delivery {
                            const auto counts = cache->count(reader, connection, targets, search);
                            QString error;
                            if (std::any_of(counts.begin(), counts.end(), [](const auto &n) { return !n; }))
-                               error = reader.ErrorMessage();
+                               error = ArchiveSession::errorOf(reader);
                            return [this, rows, targets, counts, file, error] {
-                               if (file != db->DatabaseFile())
+                               if (file != session->file())
                                    return;
                                // A row is written only while it still stands
                                // where it was counted.
@@ -437,9 +437,9 @@ void Main::SubConfirmDel()
     const QString text = several ? Languages::Cons_ConfirmDelTextAll() : Languages::Cons_ConfirmDelText();
     if (BVMsg::Delete(title, text) != QLatin1String("yes"))
         return;
-    if (db->Connect()) {
+    if (session->open()) {
         const QVector<qint64> ids = several ? selectedIds(*this) : Trash::ids({RecordID});
-        if (commitOrShow(*db, Trash::setInTrash(*db, ids, true)))
+        if (commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, true)))
             SubDBChanged();
     }
     SubReadItem();
@@ -449,8 +449,8 @@ void Main::SubConfirmDel()
 
 void Main::SubRecoverTrash()
 {
-    if (db->Connect() && BVListItems->SelCount() > 0) {
-        if (commitOrShow(*db, Trash::setInTrash(*db, selectedIds(*this), false)))
+    if (session->open() && BVListItems->SelCount() > 0) {
+        if (commitOrShow(session->connection(), Trash::setInTrash(session->connection(), selectedIds(*this), false)))
             SubDBChanged();
     }
     SubReadItem();
@@ -462,11 +462,11 @@ void Main::SubConfirmDelFromTrash()
                                                        : Languages::Cons_ConfirmDelFromTrash();
     if (BVMsg::Delete(title, Languages::Cons_Caution()) != QLatin1String("yes"))
         return;
-    if (db->Connect()) {
-        const WriteResult run = Trash::deleteForGood(*db, selectedIds(*this));
+    if (session->open()) {
+        const WriteResult run = Trash::deleteForGood(session->connection(), selectedIds(*this));
         if (run.ok)
             SubDBReadTags();
-        if (commitOrShow(*db, run))
+        if (commitOrShow(session->connection(), run))
             SubDBChanged();
     }
     SubReadItem();
@@ -476,11 +476,11 @@ void Main::SubConfirmEmptyTrash()
 {
     if (BVMsg::Delete(Languages::Cons_ConfirmDelTrash(), Languages::Cons_Caution()) != QLatin1String("yes"))
         return;
-    if (db->Connect()) {
-        const WriteResult run = Trash::emptyTrash(*db);
+    if (session->open()) {
+        const WriteResult run = Trash::emptyTrash(session->connection());
         if (run.ok)
             SubDBReadTags();
-        if (commitOrShow(*db, run))
+        if (commitOrShow(session->connection(), run))
             SubDBChanged();
     }
     if (MainPage->Value() == 1)
@@ -502,8 +502,8 @@ void Main::SubDBReadBook()
     Var_Color.clear();
     Var_Icon.clear();
     BookOrder.clear();
-    if (db->Connect()) {
-        if (const auto folders = Book::readFolders(*db)) {
+    if (session->open()) {
+        if (const auto folders = Book::readFolders(session->connection())) {
             for (const ArchiveSchema::Folder &f : *folders) {
                 // A code held by several rows keeps the last row's values and place.
                 BookOrder.removeAll(f.typ);
@@ -542,17 +542,17 @@ void Main::SubDBReadBook()
 
 void Main::SubDBSaveBook()
 {
-    if (!db->Connect())
+    if (!session->open())
         return;
-    commitOrShow(*db, Book::saveFolders(*db, Var_Book, Var_Option, Var_Total));
+    commitOrShow(session->connection(), Book::saveFolders(session->connection(), Var_Book, Var_Option, Var_Total));
 }
 
 void Main::SubDeleteBook(const QString &code)
 {
     if (BVMsg::Delete(Languages::Cons_ConfirmDelFolder(), Languages::Cons_ConfirmDelFolderMsg()) != QLatin1String("yes"))
         return;
-    if (db->Connect())
-        commitOrShow(*db, Book::deleteFolder(*db, code));
+    if (session->open())
+        commitOrShow(session->connection(), Book::deleteFolder(session->connection(), code));
     SubDBReadBook();
     if (MainPage->Value() == 2)
         SubPopupType();
@@ -560,9 +560,9 @@ void Main::SubDeleteBook(const QString &code)
 
 void Main::SubUpdateBookColor(const QString &code, qint64 colorCode)
 {
-    if (!db->Connect())
+    if (!session->open())
         return;
-    commitOrShow(*db, Book::updateColor(*db, code, int(colorCode)));
+    commitOrShow(session->connection(), Book::updateColor(session->connection(), code, int(colorCode)));
 }
 
 void Main::TimerOpenWinAddFolder_Action()

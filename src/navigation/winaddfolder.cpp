@@ -1,6 +1,6 @@
 #include "navigation/winaddfolder.h"
 
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
@@ -154,14 +154,14 @@ void WinAddFolder::FieldName_TextChange() { SubCheckOK(); }
 
 void WinAddFolder::SubCheckOK()
 {
-    const bool connected = m_main.db->Connect();
+    const bool connected = m_main.session->open();
     const QString name = FieldName->text().trimmed();
     if (!connected || name.isEmpty() || FolderTyp.isEmpty()) {
         RecError->hide();
         ButtonOK->setEnabled(false);
         return;
     }
-    const bool taken = Book::nameTaken(*m_main.db, name);
+    const bool taken = Book::nameTaken(m_main.session->connection(), name);
     RecError->setVisible(taken);
     ButtonOK->setEnabled(!taken);
 }
@@ -186,8 +186,8 @@ void WinAddFolder::ButtonOK_Action()
 void WinAddFolder::SubAddFolder()
 {
     Main &m = m_main;
-    Database &db = *m.db;
-    if (!db.Connect() || FolderTyp.isEmpty())
+    Database &db = m.session->connection();
+    if (!m.session->open() || FolderTyp.isEmpty())
         return;
     ArchiveSchema::Folder folder;
     folder.id = int(Book::folderId(FolderTyp));

@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -50,7 +50,7 @@ void Main::SubCopyItemsTo(const QString &target, std::function<void(const QStrin
     // waited for.
     auto *copy = new Worker(progress);
     copy->start(
-        [source = db->DatabaseFile(), file, request, done](const Worker::Cancel &cancel) {
+        [source = session->file(), file, request, done](const Worker::Cancel &cancel) {
             CopyTo::Request run = request;
             run.done = done.get();
             run.cancel = &cancel;

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "app/app.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/languages.h"
@@ -69,7 +69,7 @@ void Main::BVListItems_DragDocument(qint64 x, qint64 y)
     SubDelFolder(folder);
     if (!QFileInfo(folder).isDir())
         return;
-    if (!db->Connect() || BVListItems->SelCount() == 0)
+    if (!session->open() || BVListItems->SelCount() == 0)
         return;
     QStringList ids;
     for (qint64 row = 0; row < BVListItems->ListCount(); ++row)
@@ -77,7 +77,7 @@ void Main::BVListItems_DragDocument(qint64 x, qint64 y)
             ids.append(BVListItems->Cell(row, DocRow::CellID));
     QImage thumbnail;
     bool thumbnailTaken = false;
-    const DragOut::Written written = DragOut::writeRecords(*db, ids, folder, [&] {
+    const DragOut::Written written = DragOut::writeRecords(session->connection(), ids, folder, [&] {
         if (!thumbnailTaken && BVPreview1) {
             thumbnail = BVPreview1->PicPreview();
             thumbnailTaken = !thumbnail.isNull();

@@ -6,7 +6,7 @@
 #include <QMenu>
 
 #include "app/app.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -41,13 +41,13 @@ void Main::SubShare(const QString &tag)
     if (App::CachesPath.isEmpty())
         return;
     QStringList copies;
-    if (db->Connect()) {
+    if (session->open()) {
         UserCancel cancel;
         PrintCopies::Run run;
         run.folder = QDir(App::CachesPath).filePath(ShareFiles::folderName());
         run.naming = PrintCopies::Naming::StoredFirst;
         run.beforeRecord = [&cancel](qint64) { return !cancel.requested(); };
-        const PrintCopies::Outcome outcome = PrintCopies::copyRecords(*db, ids, run);
+        const PrintCopies::Outcome outcome = PrintCopies::copyRecords(session->connection(), ids, run);
         if (outcome.cancelled)
             return;
         if (outcome.failed()) {

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "app/app.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/winadddb.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -347,7 +347,7 @@ bool WinPrint::SubPrint()
         return true;
     const QStringList options = PrintJob::lpOptions(PrintJob::readPageSetup(text), CheckAutoFit->isChecked());
     const bool progress = startProgress(ids.size());
-    if (!m->db->Connect())
+    if (!m->session->open())
         return true;
 
     UserCancel cancel;
@@ -367,7 +367,7 @@ bool WinPrint::SubPrint()
         if (!result.ok())
             failures.append(QFileInfo(path).fileName() + QStringLiteral(": ") + result.message(QStringLiteral("lp")));
     };
-    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(*m->db, ids, run);
+    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
     if (!failures.isEmpty()) {
         // One message for the run, the first lines of what lp said.
         const qsizetype shown = std::min<qsizetype>(failures.size(), 10);
@@ -390,7 +390,7 @@ bool WinPrint::SubOpenDoc()
         return true;
     const QStringList ids = selectedIds(*m->BVListItems);
     const bool progress = startProgress(ids.size());
-    if (!m->db->Connect())
+    if (!m->session->open())
         return true;
     UserCancel cancel;
     PrintCopies::Run run;
@@ -404,7 +404,7 @@ bool WinPrint::SubOpenDoc()
         return true;
     };
     run.copied = [](const QString &path) { ViewStore::openFile(path); };
-    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(*m->db, ids, run);
+    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
     if (outcome.failed()) {
         showCopyError(outcome.failedFile, outcome.errorCode);
         return false;

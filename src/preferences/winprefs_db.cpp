@@ -15,7 +15,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/maintenance.h"
 #include "archive/windbpath.h"
 #include "kit/bvmsg.h"
@@ -27,11 +27,11 @@
 
 QString WinPrefs::SubFileSize(qint64 bytes) { return Languages::fileSize(bytes, QLocale()); }
 
-QString WinPrefs::SubDBVersion() { return PrefsRules::archiveVersion(*m_main.db); }
+QString WinPrefs::SubDBVersion() { return PrefsRules::archiveVersion(m_main.session->connection()); }
 
 void WinPrefs::SubDBInfo()
 {
-    const QString file = m_main.db ? m_main.db->DatabaseFile() : QString();
+    const QString file = m_main.session ? m_main.session->file() : QString();
     const QString colon = QStringLiteral(": ");
     if (file.isEmpty()) {
         for (QLabel *value : {LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc})
@@ -70,7 +70,7 @@ bool WinPrefs::maintenanceRunning() const { return m_maintenance && m_maintenanc
 void WinPrefs::ButtonVacuum_Action()
 {
     Main &m = m_main;
-    const QString file = m.db ? m.db->DatabaseFile() : QString();
+    const QString file = m.session ? m.session->file() : QString();
     if (file.isEmpty()) {
         BVMsg::Error(Languages::Cons_Error(), QStringLiteral("No valid database found"));
         SubDBInfo();
@@ -89,7 +89,7 @@ void WinPrefs::ButtonVacuum_Action()
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     m.NoMsg = false;
-    m.db->Rollback();
+    m.session->rollback();
     m_reindexAfterMaintenance = CheckDocIndex->isChecked();
 
     // Until the run ends only this window takes input: nothing else may

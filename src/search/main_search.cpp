@@ -7,7 +7,7 @@
 #include <QMenu>
 
 #include "app/app.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "kit/languages.h"
@@ -59,7 +59,7 @@ void Main::BVSearchField1_Menu(BVSearchField *field)
     if (!field->Text().trimmed().isEmpty()) {
         search = new Worker(&menu);
         search->start(
-            [dbPath = App::DBPath, openName = settings.LastOpenDB, openPath = db ? db->DatabaseFile() : QString(),
+            [dbPath = App::DBPath, openName = settings.LastOpenDB, openPath = session->file(),
              // The text exactly as typed, blanks kept: they are part of the pattern.
              typed = field->Text(), fullText = settings.SearchAll](const Worker::Cancel &cancel) {
                 return OtherArchives::matchingEntries(dbPath, openName, openPath, typed, fullText, &cancel);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
 #include "kit/bvmsg.h"
@@ -17,7 +18,7 @@ void Main::SubDBSync()
     // A run into the open archive would share it with the index worker's
     // writes, or with a merge that is waiting for its save.
     // Without an open archive there is nothing to synchronise with.
-    if (indexRebuildRunning() || RecordGroup || db->inTransaction() || db->DatabaseFile().isEmpty()) {
+    if (indexRebuildRunning() || RecordGroup || session->inTransaction() || session->file().isEmpty()) {
         Beep::sound();
         return;
     }
@@ -29,7 +30,7 @@ void Main::SubDBSync()
     if (chosen.isEmpty() || !file.exists() || file.isDir())
         return;
     // An archive cannot be its own partner.
-    if (Backup::sameFile(chosen, db->DatabaseFile())) {
+    if (Backup::sameFile(chosen, session->file())) {
         BVMsg::Error(Languages::Cons_Sync(),
                      Languages::text(QStringLiteral("Main.Cons_SyncWithItself"),
                                      QStringLiteral("Le fichier choisi est la base de données ouverte elle-même : "

@@ -20,6 +20,7 @@
 
 #include "app/bvmodule.h"
 #include "app/forms.h"
+#include "archive/archivesession.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/kitwindow.h"
 #include "kit/languages.h"
@@ -348,10 +349,11 @@ void WinSync::clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *it
     path->setText(QStringLiteral("-"));
 }
 
-void WinSync::fillPanel(Database &db, QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs,
-                        QLabel *path, std::optional<qint64> &lastChange)
+void WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items,
+                        QLabel *docs, QLabel *path, std::optional<qint64> &lastChange)
 {
-    const QFileInfo file(db.DatabaseFile());
+    Database &db = archive.connection();
+    const QFileInfo file(archive.file());
     const QString prefix = QStringLiteral(": ");
     version->setText(prefix + SubDBVersion(db));
     name->setText(prefix + file.fileName());
@@ -365,18 +367,19 @@ void WinSync::fillPanel(Database &db, QLabel *version, QLabel *name, QLabel *siz
 void WinSync::SubDBInfo1()
 {
     Main *m = Main::instance();
-    if (!m || !m->db) {
+    if (!m || !m->session) {
         clearPanel(LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath);
         return;
     }
-    fillPanel(*m->db, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath,
+    fillPanel(*m->session, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath,
               LastChange1);
 }
 
 void WinSync::SubDBInfo2()
 {
-    CheckDB = std::make_unique<Database>(CheckDBFile);
-    if (!CheckDB->Connect()) {
+    CheckDB = std::make_unique<ArchiveSession>();
+    CheckDB->setFile(CheckDBFile);
+    if (!CheckDB->open()) {
         clearPanel(LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2, LabelDBPath2);
         return;
     }
@@ -453,9 +456,8 @@ void WinSync::ButtonSync_Action()
         return;
     if (SyncDir == 1 || SyncDir == 2) {
         Main *m = Main::instance();
-        Database none;
-        Database &open = m && m->db ? *m->db : none;
-        Database &partner = CheckDB ? *CheckDB : none;
+        const QString open = m && m->session ? m->session->file() : QString();
+        const QString partner = CheckDB ? CheckDB->file() : QString();
         if (SubSynchronize(SyncDir == 1 ? open : partner, SyncDir == 1 ? partner : open, CheckSyncDel->isChecked()))
             return; // the run's end shows its outcome and reloads the list
         SyncDir = 4;
@@ -473,7 +475,7 @@ void WinSync::ButtonCancel_Action() { reject(); }
 
 bool WinSync::SyncRunning() const { return m_thread != nullptr; }
 
-bool WinSync::SubSynchronize(Database &source, Database &destination, bool deleteMissing)
+bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinationFile, bool deleteMissing)
 {
     if (SyncRunning())
         return false;
@@ -493,8 +495,6 @@ bool WinSync::SubSynchronize(Database &source, Database &destination, bool delet
     options.started = QDateTime::currentDateTime();
     options.cancel = &m_run->cancel;
     options.steps = &m_run->steps;
-    const QString sourceFile = source.DatabaseFile();
-    const QString destinationFile = destination.DatabaseFile();
     m_thread = QThread::create([run = m_run, sourceFile, destinationFile, options] {
         run->result = SyncRun::run(sourceFile, destinationFile, options);
     });

@@ -11,9 +11,10 @@
 #include <memory>
 #include <optional>
 
-#include "archive/database.h"
 #include "sync/syncrun.h"
 
+class ArchiveSession;
+class Database;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -86,7 +87,7 @@ public:
 
     // Starts the run from the file of `source` into the file of
     // `destination`; its end sets state 3 or 4. False when none started.
-    bool SubSynchronize(Database &source, Database &destination, bool deleteMissing);
+    bool SubSynchronize(const QString &sourceFile, const QString &destinationFile, bool deleteMissing);
     bool SyncRunning() const;
 
     void ButtonSync_Action();
@@ -111,7 +112,7 @@ public:
     static QString Cons_SyncInfo4(const QString &lang = {});
 
     // The connection to the partner file, made anew at each refresh.
-    std::unique_ptr<Database> CheckDB;
+    std::unique_ptr<ArchiveSession> CheckDB;
     QString CheckDBFile;
     // Last changes, as seconds since 1904-01-01 00:00 local time; none: no stamp.
     std::optional<qint64> LastChange1;
@@ -164,7 +165,7 @@ protected:
 
 private:
     explicit WinSync(QWidget *parent);
-    void fillPanel(Database &db, QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs,
+    void fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs,
                    QLabel *path, std::optional<qint64> &lastChange);
     void clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path);
     void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);

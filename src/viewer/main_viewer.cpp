@@ -3,7 +3,7 @@
 // panel's content and events, and pages opened in their default application.
 
 #include "app/app.h"
-#include "archive/database.h"
+#include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "intake/intakelist.h"
@@ -150,9 +150,9 @@ void Main::SubReadView(const QString &id)
     // page of the record shown before under this record's title.
     bool shown = false;
     const auto record = ViewStore::recordId(id);
-    if (record && !App::CachesPath.isEmpty() && db->Connect()) {
+    if (record && !App::CachesPath.isEmpty() && session->open()) {
         const ViewStore::PageFile file =
-            ViewStore::writeViewPage(*db, *record, ActualPage, App::CachesPath, ViewStore::microseconds());
+            ViewStore::writeViewPage(session->connection(), *record, ActualPage, App::CachesPath, ViewStore::microseconds());
         if (file.found && file.errorCode != 0) {
             ioError(QStringLiteral("ReadView"), file.errorCode);
         } else if (file.found) {
@@ -305,7 +305,7 @@ void Main::SubReadPreview()
     BVPreview *panel = BVPreview1;
     panel->Reset();
     if (const auto row = selectedRow(*this)) {
-        if (!db->Connect()) {
+        if (!session->open()) {
             panel->SetDetail(QString());
         } else {
             const QString code = BVListItems->Cell(*row, DocRow::CellFolder);
@@ -339,19 +339,19 @@ void Main::SubReadPreview()
 
             // A record ID that is not a number has no rows.
             if (const auto record = ViewStore::recordId(cell(DocRow::CellID))) {
-                const ViewStore::PreviewRecord r = ViewStore::readPreview(*db, *record);
+                const ViewStore::PreviewRecord r = ViewStore::readPreview(session->connection(), *record);
                 in.haveItem = r.haveItem;
                 in.saveDate = r.saveDate;
                 in.tags = r.tags;
                 in.detail = r.detail;
                 in.fileNames = r.fileNames;
                 if (TotalPage == 0) {
-                    if (const auto pages = ViewStore::countPages(*db, *record)) {
+                    if (const auto pages = ViewStore::countPages(session->connection(), *record)) {
                         TotalPage = *pages;
                         ActualPage = 1;
                     }
                 }
-                panel->SetPicture(ViewStore::previewPicture(*db, *record, ActualPage));
+                panel->SetPicture(ViewStore::previewPicture(session->connection(), *record, ActualPage));
             }
             panel->SetDetail(ViewLogic::joinDetail(ViewLogic::detailEntries(in)));
         }
@@ -404,10 +404,10 @@ void Main::BVPreview1_NewPreviewMode(bool mode)
 void Main::SubOpenInPreview(const QString &id)
 {
     const auto record = ViewStore::recordId(id);
-    if (!record || App::CachesPath.isEmpty() || !db->Connect())
+    if (!record || App::CachesPath.isEmpty() || !session->open())
         return;
     const ViewStore::Opened opened = ViewStore::openRecordPages(
-        *db, *record, App::CachesPath, [](const QString &path) { return ViewStore::openFile(path); });
+        session->connection(), *record, App::CachesPath, [](const QString &path) { return ViewStore::openFile(path); });
     if (opened.errorCode != 0)
         ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
 }

@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
+#include "archive/database.h"
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
 #include "common/archivebuilder.h"

@@ -10,7 +10,7 @@
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
 #include "archivetesting.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "common/testbytes.h"
 
 // The builder every test folder and the benchmarks make their archives with:

@@ -16,6 +16,7 @@
 
 #include "common/desktopcalls.h"
 #include "app/app.h"
+#include "archive/archivesession.h"
 #include "archive/bvupdate.h"
 #include "archive/winadddb.h"
 #include "archive/windbpath.h"
@@ -96,7 +97,7 @@ protected:
         main->settings.UseDefaultDBPath = true;
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
         main->SubDBOpen("Alpha");
-        ASSERT_TRUE(main->db->isConnected());
+        ASSERT_TRUE(main->session->connection().isConnected());
     }
     void TearDown() override
     {
@@ -224,8 +225,8 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
     EXPECT_FALSE(QFileInfo::exists(inDB("Alpha.kartovexdb")));
     EXPECT_TRUE(QFileInfo::exists(inDB("Gamma.kartovexdb")));
     EXPECT_EQ(main->settings.LastOpenDB, "Gamma.kartovexdb");
-    EXPECT_TRUE(main->db->isConnected());
-    EXPECT_EQ(main->db->DatabaseFile(), inDB("Gamma.kartovexdb"));
+    EXPECT_TRUE(main->session->connection().isConnected());
+    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Gamma.kartovexdb"));
     EXPECT_TRUE(messages.shown.isEmpty());
     delete w;
 }
@@ -245,8 +246,8 @@ TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
     EXPECT_EQ(w->FieldName->text(), "Gamma");
     EXPECT_TRUE(QFileInfo(inDB("Alpha.kartovexdb")).isFile());
     EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_TRUE(main->db->isConnected());
-    EXPECT_EQ(main->db->DatabaseFile(), inDB("Alpha.kartovexdb"));
+    EXPECT_TRUE(main->session->connection().isConnected());
+    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Alpha.kartovexdb"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
@@ -302,7 +303,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
     WinAddDB::Open(0);
     EXPECT_TRUE(QFileInfo(inDB("Delta.kartovexdb")).isFile());
     EXPECT_EQ(main->settings.LastOpenDB, "Delta.kartovexdb");
-    EXPECT_EQ(main->db->DatabaseFile(), inDB("Delta.kartovexdb"));
+    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Delta.kartovexdb"));
 }
 
 TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
@@ -320,7 +321,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
                                        "Renommer la base de données actuelle|Rename",
                                        "Afficher dans le gestionnaire de fichiers|Show"}));
     // Opened by its exact name: no new "Zeta.kartovexdb" is made.
-    EXPECT_EQ(main->db->DatabaseFile(), inDB("Zeta.KARTOVEXDB"));
+    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Zeta.KARTOVEXDB"));
     EXPECT_FALSE(QFileInfo::exists(inDB("Zeta.kartovexdb")));
 
     main->settings.LastOpenDB = "zeta.kartovexdb";
@@ -402,12 +403,12 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     worker.wait();
     main->ThreadDocIndex = nullptr;
     EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_EQ(main->db->DatabaseFile(), inDB("Alpha.kartovexdb"));
+    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Alpha.kartovexdb"));
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + App::DBPath});
 
     answerNextMenu("Beta");
     main->ButtonDBOption_Action(main->ButtonDBOption);
-    EXPECT_EQ(main->db->DatabaseFile(), inDB("Beta.kartovexdb"));
+    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Beta.kartovexdb"));
 }
 
 TEST(ArchiveWindowPlacement, OverTheMainWindow)
@@ -483,7 +484,7 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         EXPECT_EQ(App::DBPath, c.dbPath);
         EXPECT_EQ(main->settings.UseDefaultDBPath, c.useDefault);
         EXPECT_EQ(main->settings.DBPath, c.customer);
-        EXPECT_EQ(main->db->isConnected(), c.connected);
+        EXPECT_EQ(main->session->connection().isConnected(), c.connected);
         ASSERT_EQ(messages.shown.size(), c.messages);
         if (c.messages) {
             EXPECT_EQ(messages.shown[0].title,
@@ -526,7 +527,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     w->ButtonOk->click();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(App::DBPath, defaultFolder());
-    EXPECT_TRUE(main->db->isConnected());
+    EXPECT_TRUE(main->session->connection().isConnected());
     worker.quit();
     worker.wait();
     main->ThreadDocIndex = nullptr;

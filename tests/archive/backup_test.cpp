@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "archive/archivecheck.h"
+#include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
 #include "archive/winadddb.h"
@@ -179,7 +180,7 @@ protected:
         ArchiveFixtures::write(Kind::V41, archive());
         mark(archive(), "current");
         main->SubDBOpen("KartovexDB");
-        ASSERT_TRUE(main->db->isConnected());
+        ASSERT_TRUE(main->session->connection().isConnected());
     }
     void TearDown() override
     {
@@ -200,8 +201,8 @@ protected:
     }
     void expectOpenOnTheArchive()
     {
-        EXPECT_TRUE(main->db->isConnected());
-        EXPECT_EQ(main->db->DatabaseFile(), archive());
+        EXPECT_TRUE(main->session->connection().isConnected());
+        EXPECT_EQ(main->session->connection().DatabaseFile(), archive());
         EXPECT_EQ(main->settings.LastOpenDB, "KartovexDB.kartovexdb");
     }
     QStringList leftovers() const
@@ -327,7 +328,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
     EXPECT_EQ(markerOf(archive()), "second");
     EXPECT_EQ(bytes(oldFile()), first);
     expectOpenOnTheArchive();
-    EXPECT_EQ(configValue(*main->db, "Marker"), "second");
+    EXPECT_EQ(configValue(main->session->connection(), "Marker"), "second");
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].operation, "Ask");
     EXPECT_EQ(messages.shown[0].title, Languages::Cons_ConfirmRestore());
@@ -353,7 +354,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 // file at its first opening, and ".old" was left without its journal.
 TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
 {
-    main->db->Close();
+    main->session->connection().Close();
     killedWriter(archive());
     answer = {otherArchive("from backup.kartovexdb", "second")};
     main->SubRestore();
@@ -361,8 +362,8 @@ TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
     EXPECT_FALSE(QFileInfo::exists(archive() + "-journal"));
     EXPECT_FALSE(QFileInfo::exists(oldFile() + "-journal"));
     expectOpenOnTheArchive();
-    EXPECT_EQ(configValue(*main->db, "Marker"), "second");
-    main->db->Close();
+    EXPECT_EQ(configValue(main->session->connection(), "Marker"), "second");
+    main->session->connection().Close();
     EXPECT_EQ(integrity(archive()), "ok");
     EXPECT_EQ(integrity(oldFile()), "ok");
     EXPECT_EQ(markerOf(oldFile()), "current");
@@ -371,7 +372,7 @@ TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
 
 TEST_F(BackupRestore, BackupOfAnArchiveWithAHotJournalIsWholeAndTakesNoForeignJournal)
 {
-    main->db->Close();
+    main->session->connection().Close();
     killedWriter(archive());
     const QString target = elsewhere("copy.kartovexdb");
     // A journal beside the destination belongs to the file being replaced.
@@ -685,7 +686,7 @@ TEST_F(BackupRestore, RestoredOldFileIsRaisedToTheCurrentVersion)
     ASSERT_TRUE(checked.Connect());
     EXPECT_EQ(configValue(checked, "DBVersion"), "4.0.2");
     expectOpenOnTheArchive();
-    EXPECT_EQ(configValue(*main->db, "DBVersion"), "4.1");
+    EXPECT_EQ(configValue(main->session->connection(), "DBVersion"), "4.1");
     EXPECT_EQ(markerOf(oldFile()), "current");
 }
 

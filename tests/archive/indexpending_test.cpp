@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/indexpending.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 
 using Origin = IndexPending::Origin;
 

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/archivenames.h"
+#include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
@@ -84,12 +85,12 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
         waitForIndexRebuild();
         EXPECT_EQ(main->settings.LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
-        ASSERT_TRUE(main->db->isConnected());
+        ASSERT_TRUE(main->session->connection().isConnected());
         EXPECT_EQ(main->settings.LastIndexUpdate.isEmpty(), !c.rebuilt);
 
         // A second check raises an intermediate version; a third writes nothing.
         EXPECT_TRUE(main->SubDBCheckVersion(path));
-        main->db->Close();
+        main->session->connection().Close();
         const QByteArray settled = bytes(path);
         EXPECT_TRUE(main->SubDBCheckVersion(path));
         EXPECT_EQ(bytes(path), settled);
@@ -143,9 +144,9 @@ TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
     EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
     EXPECT_EQ(main->settings.LastOpenDB, "Other.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Other");
-    EXPECT_TRUE(main->db->isConnected());
-    EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Book"), QStringList({"5"}));
-    EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Item"), QStringList({"0"}));
+    EXPECT_TRUE(main->session->connection().isConnected());
+    EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Book"), QStringList({"5"}));
+    EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -169,10 +170,10 @@ TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
         main->SubDBOpen(c.given);
         EXPECT_EQ(main->settings.LastOpenDB, c.lastOpen);
         EXPECT_EQ(main->windowTitle(), c.title);
-        EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
+        EXPECT_EQ(main->session->connection().DatabaseFile(), archive(c.file));
         // The remembered name opens the same file again.
         main->SubDBOpen(main->settings.LastOpenDB);
-        EXPECT_EQ(main->db->DatabaseFile(), archive(c.file));
+        EXPECT_EQ(main->session->connection().DatabaseFile(), archive(c.file));
     }
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files).size(), 2) << "no file was created on the way";
 }
@@ -213,8 +214,8 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         ASSERT_EQ(main->settings.LastOpenDB, "v41.kartovexdb");
         ASSERT_GT(main->navigationList()->rowCount(), 0);
         // A record of it on screen.
-        ASSERT_TRUE(main->db->SQLExecute("INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
-                    main->db->Commit());
+        ASSERT_TRUE(main->session->connection().SQLExecute("INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
+                    main->session->connection().Commit());
         main->SubReadItem();
         ASSERT_TRUE(waitForList(*main));
         ASSERT_GE(main->BVListItems->ListCount(), 1);
@@ -233,8 +234,8 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         main->SubDBOpen(c.name);
         EXPECT_EQ(main->settings.LastOpenDB, "");
         EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
-        EXPECT_FALSE(main->db->isConnected());
-        EXPECT_EQ(main->db->DatabaseFile(), "");
+        EXPECT_FALSE(main->session->connection().isConnected());
+        EXPECT_EQ(main->session->connection().DatabaseFile(), "");
         EXPECT_FALSE(main->ButtonAdd->isEnabled());
         EXPECT_EQ(messages.titles(), c.titles);
         // Nothing of the archive open before stays on screen.
@@ -279,7 +280,7 @@ TEST_F(Opening, ArchiveWithoutFoldersGetsTheBuiltInOnes)
         ASSERT_TRUE(db.SQLExecute("DROP TABLE Book") && db.Commit());
     }
     main->SubDBOpen("nobook");
-    EXPECT_EQ(column(*main->db, "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
+    EXPECT_EQ(column(main->session->connection(), "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
 }
 
 TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
@@ -313,7 +314,7 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     main->SubDBCreateBook();
     ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
     EXPECT_FALSE(messages.shown[0].text.isEmpty());
-    EXPECT_FALSE(main->db->inTransaction());
+    EXPECT_FALSE(main->session->connection().inTransaction());
 }
 
 TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
@@ -330,8 +331,8 @@ TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
     worker.wait();
     main->ThreadDocIndex = nullptr;
     EXPECT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
-    EXPECT_TRUE(main->db->isConnected());
-    EXPECT_EQ(main->db->DatabaseFile(), archive("first.kartovexdb"));
+    EXPECT_TRUE(main->session->connection().isConnected());
+    EXPECT_EQ(main->session->connection().DatabaseFile(), archive("first.kartovexdb"));
     EXPECT_FALSE(QFileInfo::exists(archive("second.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("third.kartovexdb")));
 }
@@ -343,7 +344,7 @@ TEST_F(Opening, CheckOfAnotherFileRebuildsThatFileNotTheOpenArchive)
     const QString other = fixture(Kind::V401, "backup.kartovexdb");
     EXPECT_TRUE(main->SubDBCheckVersion(other));
     EXPECT_EQ(main->settings.LastIndexUpdate, "") << "the open archive had no pass";
-    EXPECT_EQ(column(*main->db, "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
+    EXPECT_EQ(column(main->session->connection(), "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
     Database check(other);
     ASSERT_TRUE(check.Connect());
     EXPECT_EQ(column(check, "SELECT Search FROM Item ORDER BY ID").first().count('|'), 9);
@@ -389,7 +390,7 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
 
     // Only the first archive of the run receives the guide.
     main->SubDBOpen("Second");
-    EXPECT_EQ(column(*main->db, "SELECT count(*) FROM Item"), QStringList({"0"}));
+    EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
 }
 
 TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)

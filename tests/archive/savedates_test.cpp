@@ -2,7 +2,7 @@
 
 #include "archive/database.h"
 #include "archive/savedates.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,12 +6,10 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <optional>
 
-#include "archive/database.h"
 #include "archive/schema.h"
 
 struct sqlite3;
@@ -27,7 +25,7 @@ struct sqlite3_stmt;
 //   r.pages = {pdfPage("Facture entretien"), jpegPage()};
 //   ArchiveBuilder().folder({6, "Voiture", "01", 3, true, 80}).record(r).write(path);
 //
-//   TempArchive a;       // an empty archive in a temporary folder, a.db connected
+//   TempArchive a;       // (common/temparchive.h) an empty archive in a temporary folder, a.db connected
 //   a.add(r);            // record 1, committed
 
 // One page of a record: its Scan row and, when it has text, its DocIndex row.
@@ -136,21 +134,4 @@ private:
     QDateTime m_created;
     QVector<QPair<QString, QString>> m_config;
     QVector<ArchiveRecord> m_records;
-};
-
-// A new archive in a temporary folder and the test's connection to it.
-// Records added later go through an ArchiveWriter and are committed, so
-// `db` must have no pending change then.
-class TempArchive
-{
-public:
-    explicit TempArchive(const ArchiveBuilder &builder = ArchiveBuilder(),
-                         const QString &name = QStringLiteral("test.kartovexdb"));
-
-    qint64 add(const ArchiveRecord &record);
-    QVector<qint64> add(const QVector<ArchiveRecord> &records);
-
-    QTemporaryDir dir;
-    QString path;
-    Database db;
 };

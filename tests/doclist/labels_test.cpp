@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/labels.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/forms.h"
 #include "archive/itemfilters.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/docrow.h"
 #include "doclist/listquery.h"

@@ -6,8 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "archive/archivesession.h"
 #include "archive/database.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -36,8 +37,8 @@ struct ReloadMain
             }
         }
         a.add(records);
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.SubConnectDocList();
         shown = QObject::connect(&m, &Main::ListShown, [this] { companies.append(listedCompanies()); });
     }
@@ -135,9 +136,9 @@ TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
 
     d.m.SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
-    ASSERT_TRUE(d.m.db->InsertRecord("Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
+    ASSERT_TRUE(d.m.session->connection().InsertRecord("Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
                                               {"Search", QString("gamma saved")}, {"ToDel", false}}));
-    EXPECT_TRUE(d.m.db->Commit()) << qPrintable(d.m.db->ErrorMessage());
+    EXPECT_TRUE(d.m.session->connection().Commit()) << qPrintable(d.m.session->connection().ErrorMessage());
 
     ASSERT_TRUE(waitForList(d.m));
     ASSERT_EQ(d.companies.size(), 1);
@@ -172,8 +173,8 @@ TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
     holdFirstCheck(entered, [&] { return released.load(); });
     d.m.SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
-    d.m.db->Close();
-    d.m.db->setDatabaseFile(QString());
+    d.m.session->connection().Close();
+    d.m.session->connection().setDatabaseFile(QString());
     released = true;
     ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListCount(), 0);

@@ -14,7 +14,8 @@
 #include <memory>
 
 #include "app/app.h"
-#include "common/archivebuilder.h"
+#include "archive/archivesession.h"
+#include "common/temparchive.h"
 #include "common/listwait.h"
 #include "doclist/archivedump.h"
 #include "doclist/bvlistbox.h"
@@ -53,8 +54,8 @@ protected:
         App::DBPath = a.dir.path();
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
-        m.db->setDatabaseFile(a.path);
-        ASSERT_TRUE(m.db->Connect());
+        m.session->connection().setDatabaseFile(a.path);
+        ASSERT_TRUE(m.session->connection().Connect());
         m.settings.LastOpenDB = QStringLiteral("Home.kartovexdb");
         m.Var_Book = {{"IN", "Factures"}, {"RE", "Reçus"}};
         m.BookOrder = {"IN", "RE"};
@@ -110,7 +111,7 @@ protected:
     QStringList column(const QString &sql)
     {
         QStringList values;
-        auto set = m.db->SQLSelect(sql);
+        auto set = m.session->connection().SQLSelect(sql);
         for (; set && !set->atEnd(); set->MoveNext())
             values << set->text(0);
         return values;
@@ -188,7 +189,7 @@ TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
     QTest::mouseClick(m.windowHandle(), Qt::RightButton, {}, rowPoint);
     EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::Cons_RecoverTrash());
     EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"0"});
-    EXPECT_FALSE(m.db->inTransaction());
+    EXPECT_FALSE(m.session->connection().inTransaction());
 }
 
 TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
@@ -335,7 +336,7 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
 TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
 {
     addThree();
-    const QStringList before = dumpRecords(*m.db);
+    const QStringList before = dumpRecords(m.session->connection());
     list({{2}, {1}, {3}});
 
     answer = "no";
@@ -355,8 +356,8 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
     EXPECT_EQ(m.MainPage->Value(), 2);
     EXPECT_EQ(m.RecordID, "2");
     EXPECT_EQ(m.ListScan->topLevelItemCount(), 6);
-    EXPECT_FALSE(m.db->inTransaction());
-    EXPECT_EQ(dumpRecords(*m.db), before);
+    EXPECT_FALSE(m.session->connection().inTransaction());
+    EXPECT_EQ(dumpRecords(m.session->connection()), before);
 
     m.ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
@@ -371,18 +372,18 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
 TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
 {
     addThree();
-    const QStringList before = dumpRecords(*m.db);
+    const QStringList before = dumpRecords(m.session->connection());
     list({{2}, {1}, {3}});
     m.SubGroupItems();
     ASSERT_TRUE(m.RecordGroup);
     // Unrelated commands that commit while the merge waits.
     m.SubDBChanged();
     m.SubDBSaveHideColumn();
-    EXPECT_EQ(dumpRecords(*m.db), before);
+    EXPECT_EQ(dumpRecords(m.session->connection()), before);
     m.ButtonCancel_Action();
     EXPECT_FALSE(m.RecordGroup);
     EXPECT_EQ(m.MainPage->Value(), 0);
-    EXPECT_EQ(dumpRecords(*m.db), before);
+    EXPECT_EQ(dumpRecords(m.session->connection()), before);
 
     // Leaving the form another way drops the merge too: a later edit of
     // another record saves that record alone.
@@ -407,23 +408,23 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
     for (const Case c : {Case{"at once", true}, Case{"at the save", false}}) {
         // A fresh archive per case.
         a.db.Close();
-        m.db->Close();
+        m.session->connection().Close();
         ASSERT_TRUE(QFile::remove(a.path));
         ASSERT_TRUE(ArchiveBuilder().write(a.path));
-        ASSERT_TRUE(m.db->Connect());
+        ASSERT_TRUE(m.session->connection().Connect());
         addThree();
         const QString trigger =
             "CREATE TRIGGER refuse BEFORE DELETE ON Item WHEN old.ID=3 BEGIN SELECT RAISE(ABORT,'refused'); END";
         if (c.failBeforeGroup)
-            ASSERT_TRUE(m.db->SQLExecute(trigger) && m.db->Commit());
-        const QStringList before = dumpRecords(*m.db);
+            ASSERT_TRUE(m.session->connection().SQLExecute(trigger) && m.session->connection().Commit());
+        const QStringList before = dumpRecords(m.session->connection());
         list({{2}, {1}, {3}});
         messages.clear();
 
         m.SubGroupItems();
         if (!c.failBeforeGroup) {
             ASSERT_TRUE(m.RecordGroup) << c.name;
-            ASSERT_TRUE(m.db->SQLExecute(trigger) && m.db->Commit());
+            ASSERT_TRUE(m.session->connection().SQLExecute(trigger) && m.session->connection().Commit());
             m.ButtonSave_Action();
             ASSERT_TRUE(waitForSave(m));
             EXPECT_EQ(m.MainPage->Value(), 2) << c.name; // the form stays for another try
@@ -434,8 +435,8 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         EXPECT_TRUE(messages[1].text.contains("refused")) << c.name << ": " << messages[1].text.toStdString();
         EXPECT_FALSE(m.RecordGroup) << c.name;
         EXPECT_EQ(m.MainPage->Value(), 0) << c.name;
-        EXPECT_FALSE(m.db->inTransaction()) << c.name;
-        EXPECT_EQ(dumpRecords(*m.db), before) << c.name;
+        EXPECT_FALSE(m.session->connection().inTransaction()) << c.name;
+        EXPECT_EQ(dumpRecords(m.session->connection()), before) << c.name;
     }
 }
 

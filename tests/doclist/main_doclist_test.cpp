@@ -12,7 +12,8 @@
 #include <sqlite3.h>
 
 #include "app/bvmodule.h"
-#include "common/archivebuilder.h"
+#include "archive/archivesession.h"
+#include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
@@ -46,8 +47,8 @@ struct DocMain
 
     DocMain()
     {
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
         m.DefaultCurrency = "EUR";
         m.SubConnectDocList();
@@ -492,7 +493,7 @@ TEST(DocListMain, RowDataAnswersWithoutCrashing)
         EXPECT_EQ(d.m.BVListItems_GetRowDetail(c.id), c.detail) << c.id;
     }
     // An archive that cannot be reached answers the empty values.
-    d.m.db->setDatabaseFile(d.a.dir.filePath("gone.kartovexdb"));
+    d.m.session->connection().setDatabaseFile(d.a.dir.filePath("gone.kartovexdb"));
     EXPECT_EQ(d.m.BVListItems_GetRowDoc(QString::number(three)), 0);
     EXPECT_TRUE(d.m.BVListItems_GetRowPicture(QString::number(three)).isNull());
     EXPECT_EQ(d.m.BVListItems_GetRowDetail(QString::number(three)), "");
@@ -509,7 +510,7 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
 
     d.m.SubHeaderMenuAction(2, 100, 15, "Hide7");
     EXPECT_TRUE(d.m.BVListItems->HideColumn(7));
-    EXPECT_EQ(HiddenColumns::read(*d.m.db), (HiddenColumns::Flags{false, false, true, false}));
+    EXPECT_EQ(HiddenColumns::read(d.m.session->connection()), (HiddenColumns::Flags{false, false, true, false}));
     d.m.SubHeaderMenuAction(2, 100, 15, "Hide3");
     const auto entries = HeaderMenu::entries({d.m.BVListItems->HideColumn(3), d.m.BVListItems->HideColumn(5),
                                               d.m.BVListItems->HideColumn(7), d.m.BVListItems->HideColumn(8)},
@@ -527,7 +528,7 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     d.m.SubHeaderRename(3, "Rubrique");
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Rubrique");
     EXPECT_EQ(d.m.LabelCategory->Value(), "Rubrique");
-    EXPECT_EQ(Labels::read(*d.m.db)[Labels::Category], "Rubrique");
+    EXPECT_EQ(Labels::read(d.m.session->connection())[Labels::Category], "Rubrique");
     EXPECT_EQ(HeaderMenu::entries({}, d.m.Var_Category, d.m.Var_Date2)[2].text, "Masquer la colonne Rubrique");
     // An empty caption brings the built-in one back.
     d.m.SubHeaderRename(3, "");
@@ -535,7 +536,7 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
 
     // Another archive shows its own captions and columns.
     TempArchive other;
-    d.m.db->setDatabaseFile(other.path);
+    d.m.session->connection().setDatabaseFile(other.path);
     d.m.SubInit();
     EXPECT_FALSE(d.m.BVListItems->HideColumn(3));
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");

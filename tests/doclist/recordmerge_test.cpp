@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/writerun.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "doclist/archivedump.h"
 #include "doclist/recordmerge.h"
 

@@ -19,6 +19,8 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
+#include "archive/archivesession.h"
+#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
@@ -54,8 +56,8 @@ protected:
         App::CachesPath = dir.filePath(QStringLiteral("caches"));
         const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
         ASSERT_TRUE(ArchiveBuilder().write(file));
-        m.db->setDatabaseFile(file);
-        ASSERT_TRUE(m.db->Connect());
+        m.session->connection().setDatabaseFile(file);
+        ASSERT_TRUE(m.session->connection().Connect());
         m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("DO"), QStringLiteral("Documents")}};
         m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
@@ -108,7 +110,7 @@ protected:
 
     QString text(const QString &sql, const QVariantList &params = {})
     {
-        auto set = m.db->SQLSelect(sql, params);
+        auto set = m.session->connection().SQLSelect(sql, params);
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
 
@@ -186,9 +188,9 @@ TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
 
 TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 {
-    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
+    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
                                                 "SELECT RAISE(ABORT, 'item refused'); END")));
-    ASSERT_TRUE(m.db->Commit());
+    ASSERT_TRUE(m.session->connection().Commit());
     const QString file = picture(QStringLiteral("a.png"));
     addIntakeRow(file, QStringLiteral("SCAN"), true);
     fillRequiredFields();
@@ -206,10 +208,10 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 // nothing is stamped, and the message names the file.
 TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
 {
-    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
+    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
                                                 "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
                                                 "SELECT RAISE(ABORT, 'disk full'); END")));
-    ASSERT_TRUE(m.db->Commit());
+    ASSERT_TRUE(m.session->connection().Commit());
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
     m.settings.DelFilesInScanFolder = true;
     const QString first = picture(QStringLiteral("first.png"));
@@ -296,13 +298,13 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
 // the user's folder whose code comes first.
 TEST_F(EditorWindow, TypePopupFollowsTheNavigationAndStartsInTheInvoices)
 {
-    ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
+    ASSERT_TRUE(m.session->connection().InsertRecord(QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
                                                              {QStringLiteral("Name"), QStringLiteral("Assurances")},
                                                              {QStringLiteral("Typ"), QStringLiteral("01")},
                                                              {QStringLiteral("Option"), 0},
                                                              {QStringLiteral("Total"), false},
                                                              {QStringLiteral("Color"), 80}}));
-    ASSERT_TRUE(m.db->Commit());
+    ASSERT_TRUE(m.session->connection().Commit());
     m.SubDBReadBook();
     m.SubPopupType();
 
@@ -386,7 +388,7 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     form.contractDate = QDate(2022, 1, 31);
     form.detail = QStringLiteral("line\nbreak");
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        *m.db, RecordRules::itemRow(form, QDateTime::currentDateTime()),
+        m.session->connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")},
          {true, QStringLiteral("two.png"), picture(QStringLiteral("two.png")), QStringLiteral("SCAN"), 0,
@@ -458,7 +460,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("DELETE FROM Item")));
+        ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("DELETE FROM Item")));
         QString edited;
         for (const auto &[reference, date] : {std::pair{QStringLiteral("A"), QDate(2024, 3, 1)},
                                               std::pair{QStringLiteral("B"), QDate(2024, 2, 1)},
@@ -470,7 +472,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
             form.invoiceDate = date;
             form.currency = QStringLiteral("EUR");
             const RecordStore::NewRecord stored = RecordStore::addRecord(
-                *m.db, RecordRules::itemRow(form, QDateTime::currentDateTime()), {}, RecordStore::PageSources());
+                m.session->connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()), {}, RecordStore::PageSources());
             ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
             if (reference == QLatin1String("B"))
                 edited = QString::number(stored.id);
@@ -522,7 +524,7 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
         pages.append({true, QString::fromLatin1(name), picture(QString::fromLatin1(name)), QStringLiteral("SCAN"), 0,
                       QStringLiteral("image/png")});
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        *m.db, RecordRules::itemRow(form, QDateTime::currentDateTime()), pages, RecordStore::PageSources());
+        m.session->connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()), pages, RecordStore::PageSources());
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     for (const IntakeRow &page : pages)
         QFile::remove(page.path);
@@ -559,14 +561,14 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
 TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
 {
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        *m.db, RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+        m.session->connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
                                     QDateTime(QDate(2024, 5, 2), QTime(8, 0))),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")}},
         RecordStore::PageSources());
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     const QString id = QString::number(stored.id);
-    Database copyA(m.db->DatabaseFile());
+    Database copyA(m.session->connection().DatabaseFile());
     ASSERT_TRUE(copyA.Connect());
     const QString name = QStringLiteral("SELECT Name FROM Item WHERE ID=?");
     struct Case
@@ -625,7 +627,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     fillRequiredFields();
     m.SubSaveCheckEnable();
     ASSERT_TRUE(m.ButtonSave->isEnabled());
-    Database holder(m.db->DatabaseFile());
+    Database holder(m.session->connection().DatabaseFile());
     ASSERT_TRUE(holder.Connect());
     ASSERT_TRUE(holder.SQLExecute(QStringLiteral("UPDATE Config SET Value=Value")));
     ASSERT_TRUE(holder.inTransaction());
@@ -655,7 +657,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
 TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
 {
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        *m.db, RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+        m.session->connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
                                     QDateTime::currentDateTime()),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")}},
@@ -667,7 +669,7 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     const QString cached = m.ListScan->topLevelItem(0)->text(1);
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
 
-    Database other(m.db->DatabaseFile());
+    Database other(m.session->connection().DatabaseFile());
     ASSERT_TRUE(other.Connect());
     ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {stored.id}));
     ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {stored.id}));
@@ -695,12 +697,12 @@ TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)
 {
     constexpr int kRecords = 30;
     for (int i = 0; i < kRecords; ++i)
-        ASSERT_TRUE(m.db->InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
-    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+        ASSERT_TRUE(m.session->connection().InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
+    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
     // The 20th record refuses its move.
-    ASSERT_TRUE(m.db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
+    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
                                                 "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
-    ASSERT_TRUE(m.db->Commit());
+    ASSERT_TRUE(m.session->connection().Commit());
     for (int id = 1; id <= kRecords; ++id) {
         m.BVListItems->AddRow(QStringLiteral("IN"));
         const qint64 row = m.BVListItems->LastIndex();
@@ -761,7 +763,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
 TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
 {
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        *m.db, RecordRules::itemRow(RecordForm(), QDateTime::currentDateTime()),
+        m.session->connection(), RecordRules::itemRow(RecordForm(), QDateTime::currentDateTime()),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")}},
         RecordStore::PageSources());

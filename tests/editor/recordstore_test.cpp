@@ -16,7 +16,7 @@
 
 #include "archive/database.h"
 #include "archive/laststamp.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "editor/recordstore.h"
 #include "editor/tagruns.h"

@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "app/app.h"
+#include "archive/archivesession.h"
 #include "archive/database.h"
 #include "archive/indexpending.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
@@ -396,7 +397,7 @@ protected:
     void SetUp() override
     {
         m.SubConnectIntake();
-        m.db = std::make_unique<Database>(archivePath);
+        m.session->setFile(archivePath);
         ASSERT_TRUE(QDir().mkpath(caches + QStringLiteral("/Print")));
         App::CachesPath = caches;
         BVMsg::setScript([this](const BVMsg::Shown &s) {
@@ -446,7 +447,7 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
 
 TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
 {
-    m.db = std::make_unique<Database>(dir.filePath(QStringLiteral("missing.kartovexdb")));
+    m.session->setFile(dir.filePath(QStringLiteral("missing.kartovexdb")));
     m.NoMsg = true;
     ASSERT_TRUE(m.ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());

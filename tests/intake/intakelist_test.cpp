@@ -24,7 +24,8 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "common/archivebuilder.h"
+#include "archive/archivesession.h"
+#include "common/temparchive.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "intake/docfiles.h"
@@ -931,8 +932,8 @@ protected:
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
         BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-        m.db->setDatabaseFile(a.path);
-        ASSERT_TRUE(m.db->Connect());
+        m.session->connection().setDatabaseFile(a.path);
+        ASSERT_TRUE(m.session->connection().Connect());
     }
     void TearDown() override
     {

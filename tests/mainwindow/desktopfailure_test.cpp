@@ -1,5 +1,6 @@
 #include "app/app.h"
-#include "common/archivebuilder.h"
+#include "archive/archivesession.h"
+#include "common/temparchive.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/desktopfailure.h"
@@ -73,8 +74,8 @@ struct DesktopMain
         r.pages = {pdfPage(QStringLiteral("Facture"), QStringLiteral("facture.pdf"))};
         a.add(r);
         App::CachesPath = caches.path();
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.resize(1200, 800);
         m.show();
     }

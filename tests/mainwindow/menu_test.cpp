@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -67,8 +68,8 @@ struct MenuMain
     Main m;
     MenuMain()
     {
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.SubDBReadBook();
         m.BVListItems->DeleteAllRows();
     }
@@ -97,8 +98,8 @@ struct MenuMain
                         + (e->isChecked() ? QStringLiteral("(x)") : QString());
         return list;
     }
-    bool exists(qint64 id) { return count(*m.db, QStringLiteral("SELECT count(*) FROM Item WHERE ID=?"), {id}) == 1; }
-    bool inTrash(qint64 id) { return count(*m.db, QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id}) == 1; }
+    bool exists(qint64 id) { return count(m.session->connection(), QStringLiteral("SELECT count(*) FROM Item WHERE ID=?"), {id}) == 1; }
+    bool inTrash(qint64 id) { return count(m.session->connection(), QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id}) == 1; }
 };
 
 } // namespace
@@ -417,8 +418,8 @@ TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
     EXPECT_TRUE(bar().item(QStringLiteral("FichierGroup"))->isEnabled());
 
     // No category left in the archive: an empty submenu, no separator.
-    t.m.db->SQLExecute(QStringLiteral("UPDATE Item SET Category=''"));
-    t.m.db->Commit();
+    t.m.session->connection().SQLExecute(QStringLiteral("UPDATE Item SET Category=''"));
+    t.m.session->connection().Commit();
     t.m.Event_EnableMenuItems();
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.entries(QStringLiteral("FichierCategory")).isEmpty(); }));
     EXPECT_EQ(t.entries(QStringLiteral("FichierTypeDoc")).size(), t.m.Var_Book.size());
@@ -435,7 +436,7 @@ TEST(MainMenuWindow, ChosenFolderEntryMovesTheSelectedRecord)
             e->trigger();
     // The move runs off the window's thread.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return count(*t.m.db, QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Typ='DO'")) == 1; },
+        [&] { return count(t.m.session->connection(), QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Typ='DO'")) == 1; },
         10000));
 }
 

@@ -1,5 +1,6 @@
+#include "archive/archivesession.h"
 #include "archive/winadddb.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
@@ -36,8 +37,8 @@ struct KeysMain
         a.add(r);
         r.name = QStringLiteral("Boulangerie");
         a.add(r);
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.SubDBReadTags();
         m.SubDBReadBook();
         EXPECT_TRUE(waitForList(m));

@@ -1,3 +1,4 @@
+#include "archive/archivesession.h"
 #include "archive/database.h"
 #include "common/listwait.h"
 #include "mainwindow/main.h"
@@ -31,8 +32,8 @@ struct CountingMain
             if (sql.contains(QLatin1String("count(*) FILTER")))
                 ++*passes;
         });
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.navigationState->NavigationToday = NavFixture::today();
     }
     ~CountingMain() { Database::setStatementObserver({}); }

@@ -1,3 +1,4 @@
+#include "archive/archivesession.h"
 #include "archive/laststamp.h"
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
@@ -43,8 +44,8 @@ struct NavMain
 
     NavMain()
     {
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
@@ -68,7 +69,7 @@ struct NavMain
     QString lastChange() { return textOf("SELECT Value FROM Config WHERE Name='DBLastChange'"); }
     QString textOf(const QString &sql)
     {
-        auto set = m.db->SQLSelect(sql);
+        auto set = m.session->connection().SQLSelect(sql);
         return set && !set->atEnd() ? set->text(0) : QString();
     }
     // Puts rows with these record IDs into the document list, all selected.
@@ -153,7 +154,7 @@ TEST(NavigationList, RebuildShowsTheFoldersByNameWithMarkersAndCounts)
     EXPECT_TRUE(t.nav()->expandable(t.row("IN")));
     EXPECT_FALSE(t.nav()->expandable(t.row("WA")));
     // The filters the document list reads.
-    EXPECT_EQ(NavFixture::ids(*t.m.db, t.m.activeRecordCondition().And(t.m.activeDateCondition())),
+    EXPECT_EQ(NavFixture::ids(t.m.session->connection(), t.m.activeRecordCondition().And(t.m.activeDateCondition())),
               QVector<qint64>({1, 2, 3, 4, 8, 10, 11}));
 }
 
@@ -216,7 +217,7 @@ TEST(NavigationList, ClicksMoveOneMarkerOfTheirClass)
     t.m.ListDB_CellClick(month, false);
     EXPECT_EQ(t.marked("1"), in);
     EXPECT_EQ(t.marked("2"), month);
-    EXPECT_EQ(NavFixture::ids(*t.m.db, t.m.activeRecordCondition().And(t.m.activeDateCondition())),
+    EXPECT_EQ(NavFixture::ids(t.m.session->connection(), t.m.activeRecordCondition().And(t.m.activeDateCondition())),
               QVector<qint64>({1}));
 
     // A title is selected and moves nothing.
@@ -228,7 +229,7 @@ TEST(NavigationList, ClicksMoveOneMarkerOfTheirClass)
     // The trash ignores the date filter.
     t.m.ListDB_CellClick(t.row("TR"), false);
     EXPECT_TRUE(t.m.activeDateCondition().isEmpty());
-    EXPECT_EQ(NavFixture::ids(*t.m.db, t.m.activeRecordCondition()), QVector<qint64>({5, 9}));
+    EXPECT_EQ(NavFixture::ids(t.m.session->connection(), t.m.activeRecordCondition()), QVector<qint64>({5, 9}));
 
     // Rows outside the list change nothing.
     const int selected = t.nav()->selectedRow();
@@ -259,8 +260,8 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     // Read anew at every opening.
     t.nav()->setExpanded(in, false);
     EXPECT_EQ(t.cell(in + 1, CellCode), "US");
-    t.m.db->SQLExecute("UPDATE Item SET Name='Zeta' WHERE ID=1");
-    t.m.db->Commit();
+    t.m.session->connection().SQLExecute("UPDATE Item SET Name='Zeta' WHERE ID=1");
+    t.m.session->connection().Commit();
     t.nav()->setExpanded(in, true);
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
 }
@@ -358,7 +359,7 @@ TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)
         EXPECT_EQ(t.beeps - beeps, 1) << typed;
         EXPECT_EQ(t.cell(car, CellCaption), "car") << typed;
     }
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Tags LIKE '%car%'"), 5);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Tags LIKE '%car%'"), 5);
 }
 
 TEST(NavigationMenus, EachRowKindGetsItsMenu)
@@ -388,8 +389,8 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
         delete shown;
     }
     // Nothing in the trash: emptying it is disabled.
-    t.m.db->SQLExecute("UPDATE Item SET ToDel=0");
-    t.m.db->Commit();
+    t.m.session->connection().SQLExecute("UPDATE Item SET ToDel=0");
+    t.m.session->connection().Commit();
     t.m.SubListTotalItems();
     ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
@@ -401,9 +402,9 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
 TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 {
     NavMain t;
-    t.m.db->InsertRecord("Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
+    t.m.session->connection().InsertRecord("Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
                                   {"Total", true}, {"Color", qint64(0)}});
-    t.m.db->Commit();
+    t.m.session->connection().Commit();
     {
         ArchiveRecord bank;
         bank.typ = "01";
@@ -428,8 +429,8 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     delete shown;
 
     // Its records all in the trash: it may go.
-    t.m.db->SQLExecute("UPDATE Item SET ToDel=1 WHERE Typ='01'");
-    t.m.db->Commit();
+    t.m.session->connection().SQLExecute("UPDATE Item SET ToDel=1 WHERE Typ='01'");
+    t.m.session->connection().Commit();
     shown = captureNextMenu();
     t.m.ListDB_CellClick(folder, true);
     EXPECT_EQ(shown->last(), "DelFolder");
@@ -440,8 +441,8 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     chooseFromNextMenu("DelFolder");
     EXPECT_TRUE(t.m.ListDB_CellClick(t.row("01"), true));
     EXPECT_EQ(t.row("01"), -1);
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Typ='01'"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Typ='01'"), 0);
     ASSERT_EQ(yes.shown.size(), 1);
     EXPECT_EQ(yes.shown[0].operation, "Delete");
 }
@@ -452,11 +453,11 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     chooseFromNextMenu("NoTotal");
     EXPECT_TRUE(t.m.ListDB_CellClick(t.row("IN"), true));
     EXPECT_FALSE(t.m.Var_Total.value("IN"));
-    EXPECT_EQ(count(*t.m.db, "SELECT Total FROM Book WHERE Typ='IN'"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT Total FROM Book WHERE Typ='IN'"), 0);
 
     chooseFromNextMenu("HSV|147");
     t.m.ListDB_CellClick(t.row("IN"), true);
-    EXPECT_EQ(count(*t.m.db, "SELECT Color FROM Book WHERE Typ='IN'"), 147);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT Color FROM Book WHERE Typ='IN'"), 147);
     EXPECT_EQ(t.m.Var_Color.value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
     // The rebuild keeps the folder as the filter.
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
@@ -466,7 +467,7 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     chooseFromNextMenu("VAL|3");
     t.m.ListDB_CellClick(t.row("IN"), true);
     const int in = t.row("IN");
-    EXPECT_EQ(count(*t.m.db, "SELECT Option FROM Book WHERE Typ='IN'"), 3);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT Option FROM Book WHERE Typ='IN'"), 3);
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.cell(in + 1, CellCaption), "Cat's");
     EXPECT_EQ(t.marked("1"), in);
@@ -489,14 +490,14 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
         EXPECT_EQ(no.shown[0].title, "Voulez-vous réellement supprimer les 2 enregistrements sélectionnés ?");
         EXPECT_EQ(no.shown[0].text, "Les fichiers seront déplacés dans la corbeille.");
     }
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 2);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel"), 2);
     EXPECT_EQ(t.lastChange(), before);
 
     t.m.MainPage->setValue(1);
     NavFixture::Messages yes;
     t.m.SubConfirmDel();
     ASSERT_TRUE(waitForList(t.m));
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
     EXPECT_NE(t.lastChange(), before);
     EXPECT_EQ(t.m.MainPage->Value(), 0);
     EXPECT_EQ(t.cell(t.row("TR"), CellCount), "4");
@@ -506,8 +507,8 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     t.m.RecordID = "4";
     t.m.SubConfirmDel();
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer cet enregistrement?");
-    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=4"), 1);
-    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=3"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=4"), 1);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=3"), 0);
 }
 
 TEST(NavigationTrash, RestoreAndDeleteForGood)
@@ -517,15 +518,15 @@ TEST(NavigationTrash, RestoreAndDeleteForGood)
     t.selectRecords({5}, true);
     t.m.SubRecoverTrash();
     EXPECT_TRUE(yes.shown.isEmpty());
-    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=5"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=5"), 0);
 
     // The toolbar chooses by the first selected row.
     t.selectRecords({9}, true);
     t.m.ButtonDelete_Action();
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer ce fichier de la corbeille?");
     EXPECT_EQ(yes.shown.last().text, "ATTENTION: Cette action est irréversible !");
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ID=9"), 0);
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ID=9"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
     // The tag only record 9 carried is gone from the dictionary.
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_FALSE(t.m.Var_Tags.contains("5_%"));
@@ -539,15 +540,15 @@ TEST(NavigationTrash, EmptyingTheTrash)
         NavFixture::Messages no(QStringLiteral("no"));
         t.m.SubConfirmEmptyTrash();
     }
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 2);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel"), 2);
 
     NavFixture::Messages yes;
     t.m.MainPage->setValue(1);
     t.m.SubConfirmEmptyTrash();
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement vider la corbeille?");
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE ToDel"), 0);
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);
     EXPECT_EQ(t.m.MainPage->Value(), 0);
     EXPECT_EQ(t.cell(t.row("TR"), CellCount), "0");
 }
@@ -555,8 +556,8 @@ TEST(NavigationTrash, EmptyingTheTrash)
 TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
 {
     NavMain t;
-    t.m.db->SQLExecute("CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    t.m.db->Commit();
+    t.m.session->connection().SQLExecute("CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    t.m.session->connection().Commit();
     const QString before = t.lastChange();
     t.selectRecords({1, 2});
     NavFixture::Messages yes;
@@ -568,8 +569,8 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     EXPECT_TRUE(yes.shown[1].text.contains("kept"));
     // Record 1 was flagged before the failure and is back; a later commit keeps it so.
     t.m.SubDBChanged();
-    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=1"), 0);
-    EXPECT_EQ(count(*t.m.db, "SELECT ToDel FROM Item WHERE ID=2"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=1"), 0);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=2"), 0);
     EXPECT_EQ(before, LastChange::stampText(NavFixture::created())) << "no stamp for a run that failed";
 }
 
@@ -660,15 +661,15 @@ TEST(FolderMenuItems, MoveAndCategorise)
     FichierTypeItem("Quittances", "RE").Event_Action();
     // The move runs off the window's thread.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return count(*t.m.db, "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)") == 2; }, 10000));
+        [&] { return count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)") == 2; }, 10000));
 
     t.selectRecords({1, 3});
     FichierCategoryItem("Maison d'été", "CAT").Event_Action();
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     t.selectRecords({1, 3});
     FichierCategoryItem("-", "").Event_Action();
-    EXPECT_EQ(count(*t.m.db, "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
+    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     t.selectRecords({1});
     FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();

@@ -1,4 +1,5 @@
 #include "app/bvmodule.h"
+#include "archive/archivesession.h"
 #include "common/listwait.h"
 #include "mainwindow/main.h"
 #include "navigation/navigationstate.h"
@@ -48,8 +49,8 @@ struct Shown
     Shown()
     {
         BVModule::AppActive = true;
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();

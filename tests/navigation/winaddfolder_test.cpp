@@ -1,3 +1,4 @@
+#include "archive/archivesession.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/book.h"
@@ -35,8 +36,8 @@ struct Sheet
 
     Sheet()
     {
-        m.db->setDatabaseFile(a.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(a.path);
+        m.session->connection().Connect();
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadBook();
         open();
@@ -98,7 +99,7 @@ TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
     s.sheet->FolderColor = 56;
     s.sheet->ButtonOK->click();
 
-    EXPECT_EQ(count(*s.m.db, "SELECT count(*) FROM Book WHERE ID=6 AND Name='Banque' AND Typ='01' AND Option=1 "
+    EXPECT_EQ(count(s.m.session->connection(), "SELECT count(*) FROM Book WHERE ID=6 AND Name='Banque' AND Typ='01' AND Option=1 "
                              "AND Total=0 AND Color=56"),
               1);
     NavList *nav = s.m.navigationList();
@@ -126,7 +127,7 @@ TEST(WinAddFolder, NoFreeCodeKeepsOkDisabled)
     s.sheet->FieldName->setText("Something new");
     EXPECT_FALSE(s.ok());
     s.sheet->SubAddFolder();
-    EXPECT_EQ(count(*s.m.db, "SELECT count(*) FROM Book"), 5);
+    EXPECT_EQ(count(s.m.session->connection(), "SELECT count(*) FROM Book"), 5);
 }
 
 TEST(WinAddFolder, CancelOnTheFormPutsTheFolderPopUpBack)
@@ -142,7 +143,7 @@ TEST(WinAddFolder, CancelOnTheFormPutsTheFolderPopUpBack)
     }
     s.sheet->ButtonCancel->click();
     EXPECT_EQ(s.m.PopupType->currentData().toString(), "SelFolder|RE");
-    EXPECT_EQ(count(*s.m.db, "SELECT count(*) FROM Book"), 5);
+    EXPECT_EQ(count(s.m.session->connection(), "SELECT count(*) FROM Book"), 5);
 }
 
 TEST(WinAddFolder, ColourChooserMenu)

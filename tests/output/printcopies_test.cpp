@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "archive/archivesession.h"
 #include "common/testbytes.h"
 #include "output/printcopies.h"
 #include "output/printfixture.h"
@@ -83,7 +84,7 @@ TEST(PrintCopies, RecordsAreCopiedInOrderSkippingThoseWithoutFirstBytes)
             EXPECT_TRUE(QFileInfo::exists(path));
             handed << QFileInfo(path).fileName();
         };
-        const PrintCopies::Outcome out = PrintCopies::copyRecords(*f.m.db, ids, run);
+        const PrintCopies::Outcome out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
         EXPECT_FALSE(out.failed());
         EXPECT_FALSE(out.cancelled);
         EXPECT_EQ(records, (QVector<qint64>{0, 1, 2, 3, 4}));
@@ -110,7 +111,7 @@ TEST(PrintCopies, AStoredNameWithFoldersStaysInsideTheFolder)
     PrintCopies::Run run;
     run.folder = folder;
     run.naming = Naming::StoredFirst;
-    const PrintCopies::Outcome out = PrintCopies::copyRecords(*f.m.db, {QString::number(id)}, run);
+    const PrintCopies::Outcome out = PrintCopies::copyRecords(f.m.session->connection(), {QString::number(id)}, run);
     EXPECT_EQ(PrintFixture::namesIn(folder), (QStringList{"abs.pdf", "escape.pdf"}));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("escape.pdf")));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("inner/escape.pdf")));
@@ -130,7 +131,7 @@ TEST(PrintCopies, AFailedWriteOrACancelEndsTheRun)
     PrintCopies::Run run;
     run.folder = f.dir.filePath("missing");
     run.copied = [&](const QString &) { ++handed; };
-    PrintCopies::Outcome out = PrintCopies::copyRecords(*f.m.db, ids, run);
+    PrintCopies::Outcome out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
     EXPECT_TRUE(out.failed());
     EXPECT_EQ(out.errorCode, 100);
     EXPECT_EQ(QFileInfo(out.failedFile).fileName(), "File_000001.pdf");
@@ -140,7 +141,7 @@ TEST(PrintCopies, AFailedWriteOrACancelEndsTheRun)
     // A cancel before the second record keeps the first record's copies.
     run.folder = f.print();
     run.beforeRecord = [](qint64 i) { return i < 1; };
-    out = PrintCopies::copyRecords(*f.m.db, ids, run);
+    out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
     EXPECT_TRUE(out.cancelled);
     EXPECT_EQ(out.copies.size(), 1);
     EXPECT_EQ(handed, 1);

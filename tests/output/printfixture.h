@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "archive/archivesession.h"
 #include "common/archivebuilder.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -42,8 +43,8 @@ struct PrintFixture
         App::CachesPath = caches;
         const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
         EXPECT_TRUE(ArchiveBuilder().write(file));
-        m.db->setDatabaseFile(file);
-        EXPECT_TRUE(m.db->Connect());
+        m.session->setFile(file);
+        EXPECT_TRUE(m.session->open());
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             messages << s.operation + u'|' + s.title + u'|' + s.text;
             return QStringLiteral("yes");
@@ -77,7 +78,7 @@ struct PrintFixture
         ArchiveRecord record;
         record.name = QStringLiteral("ACME");
         record.pages = pages;
-        ArchiveWriter writer(m.db->DatabaseFile());
+        ArchiveWriter writer(m.session->file());
         const qint64 id = writer.add(record);
         EXPECT_TRUE(writer.commit());
         m.BVListItems->AddRow(QStringLiteral("IN"));

@@ -17,6 +17,7 @@
 
 #include "common/desktopcalls.h"
 #include "app/bvmodule.h"
+#include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "exportfixture.h"
 #include "kit/bvmsg.h"
@@ -69,8 +70,8 @@ struct ExportMain
 
     void load()
     {
-        m.db->setDatabaseFile(a.file());
-        ASSERT_TRUE(m.db->Connect());
+        m.session->connection().setDatabaseFile(a.file());
+        ASSERT_TRUE(m.session->connection().Connect());
         m.SubConnectDocList();
         m.SubReadItem();
         ASSERT_TRUE(waitForList(m));

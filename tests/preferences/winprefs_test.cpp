@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "archive/archivesession.h"
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "kit/bvmsg.h"
@@ -212,10 +213,10 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
         file = db.DatabaseFile();
     }
     PrefsMain p;
-    p.m.db->setDatabaseFile(file);
-    ASSERT_TRUE(p.m.db->Connect());
+    p.m.session->connection().setDatabaseFile(file);
+    ASSERT_TRUE(p.m.session->connection().Connect());
     const auto tagRows = [&p] {
-        auto rs = p.m.db->SQLSelect("SELECT count(*) FROM Config WHERE Name='#Tags'");
+        auto rs = p.m.session->connection().SQLSelect("SELECT count(*) FROM Config WHERE Name='#Tags'");
         return rs ? rs->integer(0) : -1;
     };
     WinPrefs *w = WinPrefs::instance();

@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
 #include "doclist/bvlistbox.h"
@@ -141,7 +142,7 @@ protected:
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         main->SubDBOpen("Open.kartovexdb");
-        ASSERT_TRUE(main->db->isConnected());
+        ASSERT_TRUE(main->session->connection().isConnected());
         ASSERT_TRUE(waitForList(*main));
         field = main->BVSearchField1;
     }
@@ -190,7 +191,7 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
 
     // Opened by its exact name; the field keeps its text.
     EXPECT_EQ(main->settings.LastOpenDB, "Beta.KARTOVEXDB");
-    EXPECT_EQ(QFileInfo(main->db->DatabaseFile()).fileName(), "Beta.KARTOVEXDB");
+    EXPECT_EQ(QFileInfo(main->session->connection().DatabaseFile()).fileName(), "Beta.KARTOVEXDB");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Beta.kartovexdb")));
     EXPECT_EQ(field->Text(), "garage");
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
@@ -234,7 +235,7 @@ TEST_F(SearchWindow, AFileGoneBeforeTheChoiceIsNotMadeAnew)
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
     EXPECT_FALSE(QFileInfo::exists(beta));
     EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");
-    EXPECT_TRUE(main->db->isConnected());
+    EXPECT_TRUE(main->session->connection().isConnected());
 }
 
 TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
@@ -308,7 +309,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 {
     // Enough matches for batches to follow the first page.
     {
-        ArchiveWriter writer(main->db->DatabaseFile());
+        ArchiveWriter writer(main->session->connection().DatabaseFile());
         ArchiveRecord r;
         for (int i = 0; i < 3000; ++i) {
             r.name = QString("Garage %1").arg(i);
@@ -354,7 +355,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
 {
     {
-        ArchiveWriter writer(main->db->DatabaseFile());
+        ArchiveWriter writer(main->session->connection().DatabaseFile());
         ArchiveRecord r;
         r.name = QString("Garage Two");
         writer.add(r);

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/forms.h"
+#include "archive/archivesession.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -69,8 +70,8 @@ struct Windowed
         partner.record(1, "Garage");
         partner.record(2, "Banque");
         partner.page(1, 1, "a.pdf", "%PDF a");
-        m.db->setDatabaseFile(local.path);
-        m.db->Connect();
+        m.session->connection().setDatabaseFile(local.path);
+        m.session->connection().Connect();
     }
     ~Windowed() { delete w; }
     void open()

@@ -3,6 +3,7 @@
 // on it.
 
 #include "app/app.h"
+#include "archive/archivesession.h"
 #include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
@@ -68,8 +69,8 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     record.pages = {{invoicePdf(), QStringLiteral("application/pdf")}, {photo, QStringLiteral("image/jpeg")}};
     const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
     ASSERT_TRUE(ArchiveBuilder().record(record).write(file));
-    m.db->setDatabaseFile(file);
-    ASSERT_TRUE(m.db->Connect());
+    m.session->connection().setDatabaseFile(file);
+    ASSERT_TRUE(m.session->connection().Connect());
     const qint64 id = 1;
     m.BVListItems->AddRow(QStringLiteral("IN"));
     m.BVListItems->setCell(0, DocRow::CellCompany, QStringLiteral("Garage Dupont SA"));

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "archive/writerun.h"
+
+class Database;
+
+// The open archive: the window's connection to its file, the connections of
+// the workers reading it, and the news of what changed in it. Window code
+// reaches the archive only through a session: it hands the connection to the
+// stores and queries, which run the statements, and refreshes what it shows
+// from the signals.
+//
+// The window's connection is used on the window's thread only. A worker gets
+// a connection of its own (workerConnection) and connects it on its thread.
+class ArchiveSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ArchiveSession(QObject *parent = nullptr);
+    // The connection is closed (pending changes are rolled back).
+    ~ArchiveSession() override;
+
+    // The archive file (full path); "" when none is open or chosen.
+    QString file() const;
+    // Makes `file` the session's file; a connection to the one before is
+    // closed first.
+    void setFile(const QString &file);
+    // Connects to the file, at once when connected; false when it is missing
+    // or no archive (errorMessage() says why). `opened` follows the connect.
+    bool open();
+    bool isOpen() const;
+    // Ends the connection (pending changes are rolled back); `closed` follows
+    // when one was open.
+    void close();
+
+    // The window's connection, for the stores and queries.
+    Database &connection() const;
+    // The error of the connection's last statement; "" none.
+    QString errorMessage() const;
+    // The same for a worker's connection.
+    static QString errorOf(const Database &connection);
+    // A transaction is under way on the window's connection.
+    bool inTransaction() const;
+    // Ends the transaction under way, keeping nothing of it.
+    bool rollback();
+    // The largest text or blob the connection stores, in bytes; -1 when not connected.
+    qint64 lengthLimit() const;
+    bool tableExists(const QString &table) const;
+
+    // A connection of its own to the session's file, for a worker thread:
+    // read-only and not yet connected (the worker connects it).
+    std::shared_ptr<Database> workerConnection() const;
+    // The same for another archive file (one searched or compared), read-only
+    // or not.
+    static std::shared_ptr<Database> connectionTo(const QString &file, bool readOnly);
+    // True when `path` is an SQLite file (an empty file counts too).
+    static bool looksLikeArchive(const QString &path);
+
+    // The writes of one user action on the records `ids`, one transaction
+    // with the last-change stamp `stamp` (runUserAction). When it is
+    // committed, `recordsChanged(ids)` follows.
+    WriteResult write(const QList<qint64> &ids, const QDateTime &stamp, const std::function<bool(Database &)> &steps);
+    // `steps` tried inside a savepoint that is always rolled back: whether
+    // they would go through, with the error of the first one that fails.
+    WriteResult tryOut(const std::function<bool(Database &)> &steps);
+
+signals:
+    void opened();
+    void closed();
+    // Records were added, changed or removed (their IDs).
+    void recordsChanged(const QList<qint64> &ids);
+    void tagsChanged();
+    void foldersChanged();
+    void categoriesChanged();
+
+private:
+    std::unique_ptr<Database> m_db;
+};

@@ -1,0 +1,133 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "archive/archivesession.h"
+#include "archive/database.h"
+#include "archivetesting.h"
+
+using namespace ArchiveTesting;
+
+namespace {
+
+class Session : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("a.kartovexdb");
+    ArchiveSession session;
+    QStringList heard;                // signals in the order they came
+    QList<QList<qint64>> changedIds;  // of each recordsChanged
+    QStringList committedAtSignal;    // what another connection saw when recordsChanged came
+
+    void SetUp() override
+    {
+        Database made(path);
+        ASSERT_TRUE(made.CreateDatabaseFile());
+        ASSERT_TRUE(made.SQLExecute("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Company VarChar)"));
+        ASSERT_TRUE(made.SQLExecute("CREATE TABLE Config (Name VarChar, Value VarChar)"));
+        // Any write of the company "refused" fails, as a full disk or a lock would.
+        ASSERT_TRUE(made.SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.Company='refused' "
+                                    "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+        ASSERT_TRUE(made.Commit());
+        made.Close();
+
+        QObject::connect(&session, &ArchiveSession::opened, [this] { heard << "opened"; });
+        QObject::connect(&session, &ArchiveSession::closed, [this] { heard << "closed"; });
+        QObject::connect(&session, &ArchiveSession::recordsChanged, [this](const QList<qint64> &ids) {
+            heard << "recordsChanged";
+            changedIds << ids;
+            committedAtSignal = committed();
+        });
+    }
+
+    QStringList committed()
+    {
+        Database other(path);
+        return other.Connect() ? column(other, "SELECT Company FROM Item ORDER BY ID") : QStringList({"<none>"});
+    }
+
+    bool insert(Database &db, qint64 id, const QString &company)
+    {
+        return db.SQLExecute("INSERT INTO Item (ID, Company) VALUES (?, ?)", {id, company});
+    }
+};
+
+TEST_F(Session, AWriteEmitsTheChangedRecordsOnceItIsCommitted)
+{
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    const WriteResult run = session.write({7, 9}, QDateTime(QDate(2024, 3, 1), QTime(12, 0)), [&](Database &db) {
+        return insert(db, 7, "Garage") && insert(db, 9, "Bank");
+    });
+    ASSERT_TRUE(run.ok) << run.error.toStdString();
+    EXPECT_EQ(heard, QStringList({"opened", "recordsChanged"}));
+    EXPECT_EQ(changedIds, QList<QList<qint64>>({{7, 9}}));
+    EXPECT_EQ(committedAtSignal, QStringList({"Garage", "Bank"})) << "the news comes after the commit";
+    EXPECT_FALSE(session.inTransaction());
+}
+
+TEST_F(Session, AFailedWriteEmitsNothingAndKeepsNothing)
+{
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    const WriteResult run = session.write({1, 2}, QDateTime::currentDateTime(), [&](Database &db) {
+        return insert(db, 1, "Garage") && insert(db, 2, "refused");
+    });
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.error.contains("row refused")) << run.error.toStdString();
+    EXPECT_EQ(heard, QStringList({"opened"}));
+    EXPECT_TRUE(committed().isEmpty());
+    EXPECT_FALSE(session.inTransaction());
+}
+
+TEST_F(Session, ClosingEmitsClosedOnceAndOnlyForAnOpenConnection)
+{
+    session.close();
+    EXPECT_TRUE(heard.isEmpty()) << "nothing was open";
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(heard, QStringList({"opened"})) << "a second open finds the connection open";
+    session.close();
+    EXPECT_FALSE(session.isOpen());
+    session.close();
+    EXPECT_EQ(heard, QStringList({"opened", "closed"}));
+}
+
+TEST_F(Session, AnotherFileClosesTheConnectionToTheOneBefore)
+{
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    session.setFile(dir.filePath("missing.kartovexdb"));
+    EXPECT_EQ(heard, QStringList({"opened", "closed"}));
+    EXPECT_FALSE(session.open()) << "a missing file is refused";
+    EXPECT_FALSE(session.errorMessage().isEmpty());
+    EXPECT_EQ(heard, QStringList({"opened", "closed"}));
+}
+
+TEST_F(Session, ATryOutIsAlwaysUndoneAndTellsTheFirstFailure)
+{
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    EXPECT_TRUE(session.tryOut([&](Database &db) { return insert(db, 1, "Garage"); }).ok);
+    const WriteResult refused = session.tryOut([&](Database &db) { return insert(db, 2, "refused"); });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.contains("row refused")) << refused.error.toStdString();
+    EXPECT_TRUE(column(session.connection(), "SELECT Company FROM Item").isEmpty());
+    EXPECT_FALSE(session.inTransaction());
+    EXPECT_EQ(heard, QStringList({"opened"})) << "a try-out changes no record";
+}
+
+TEST_F(Session, AWorkerConnectionIsItsOwnAndReadsOnly)
+{
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    ASSERT_TRUE(session.write({1}, QDateTime::currentDateTime(), [&](Database &db) { return insert(db, 1, "Garage"); }));
+    const auto worker = session.workerConnection();
+    ASSERT_NE(worker.get(), &session.connection());
+    ASSERT_TRUE(worker->Connect());
+    EXPECT_EQ(column(*worker, "SELECT Company FROM Item"), QStringList({"Garage"}));
+    EXPECT_FALSE(insert(*worker, 2, "Bank"));
+}
+
+} // namespace
