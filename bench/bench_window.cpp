@@ -425,8 +425,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 
 bool rebuildEnded(Main *m)
 {
-    const auto &run = m->intakeState->IndexRun;
-    return run && !run->isRunning() && !run->endPending();
+    return m->intakeState->IndexRun && !m->ThreadDocIndex_Running();
 }
 
 } // namespace
@@ -762,7 +761,18 @@ static void BM_Reindex_Memory(benchmark::State &state)
     }
     const bool atOpening = state.range(0) == 1;
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-    memoryOfRun(state, m, [m, atOpening] {
+    // The window's rebuild, which also tells from its thread when the run
+    // itself ended: the end step on the window's thread comes after that.
+    auto runEnded = std::make_shared<std::atomic<bool>>(false);
+    m->intakeState->IndexRun = std::make_shared<IndexWorker>(
+        [m](const IndexRebuild::Result &result) { m->ThreadDocIndex_End(result); },
+        [runEnded](const IndexRebuild::Options &options) {
+            const IndexRebuild::Result result = IndexRebuild::run(options);
+            runEnded->store(true);
+            return result;
+        });
+    memoryOfRun(state, m, [m, atOpening, runEnded] {
+        runEnded->store(false);
         if (!atOpening) {
             m->NoMsg = false;
             m->ThreadDocIndex_Start();
@@ -774,7 +784,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
                 return;
         }
         m->SubDBOpen(kArchive);
-    }, [m] { return rebuildEnded(m); }, [m] { return !m->ThreadDocIndex->isRunning(); });
+    }, [m] { return rebuildEnded(m); }, [runEnded] { return runEnded->load(); });
     BVMsg::setScript({});
 }
 BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -27,6 +27,7 @@
 #include "editor/bvcalender.h"
 #include "editor/editorstate.h"
 #include "intake/indexworker.h"
+#include "intake/intakestate.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
@@ -329,7 +330,7 @@ bool Main::Event_CancelClose(bool)
         editorState->closeAfterSave = true;
         return true;
     }
-    return ThreadDocIndex && ThreadDocIndex->isRunning();
+    return ThreadDocIndex_Running();
 }
 
 void Main::requestSessionClose()
@@ -341,10 +342,10 @@ void Main::requestSessionClose()
             QApplication::quit();
             return;
         }
-        // The cancelled run stops before its next page; its end is taken
+        // The cancelled run stops before its next page; it is waited for
         // here, as the window will not be there for its end step.
-        if (auto *run = qobject_cast<IndexThread *>(self->ThreadDocIndex); run && run->endPending())
-            run->takeResult();
+        if (const auto &run = self->intakeState->IndexRun)
+            run->stop();
         if (!self->close() && !self->editorState->closeAfterSave)
             QApplication::quit();
     });

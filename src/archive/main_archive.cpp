@@ -5,11 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -28,6 +25,7 @@
 #include "archive/quickcheck.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
@@ -101,7 +99,7 @@ QString giveRecoveryName(const QString &path)
 
 bool Main::indexRebuildRunning() const
 {
-    return (ThreadDocIndex && ThreadDocIndex->isRunning()) || maintenancePassRunning();
+    return ThreadDocIndex_Running() || maintenancePassRunning();
 }
 
 void Main::SubArchiveReadFailed(const QString &error)
@@ -116,14 +114,14 @@ void Main::SubArchiveReadFailed(const QString &error)
     // message comes when it is done (once, however often the list fails).
     const QString file = session->file();
     const QString failed = ArchiveReadError;
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, failed] {
-        const QString check = watcher->result();
-        watcher->deleteLater();
-        BVMsg::Error(QStringLiteral("Open Database error:"),
-                     failed + QStringLiteral("\r\r") + QuickCheck::Cons_QuickCheck() + QStringLiteral("\r") + check);
-    });
-    watcher->setFuture(QtConcurrent::run([file] { return QuickCheck::run(file); }));
+    auto *check = new Worker(this);
+    check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
+                 [check, failed](const QString &found) {
+                     check->deleteLater();
+                     BVMsg::Error(QStringLiteral("Open Database error:"), failed + QStringLiteral("\r\r")
+                                                                              + QuickCheck::Cons_QuickCheck()
+                                                                              + QStringLiteral("\r") + found);
+                 });
 }
 
 bool Main::SubDBCreateNew(const QString &name)

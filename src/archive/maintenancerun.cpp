@@ -1,54 +1,52 @@
 #include "archive/maintenancerun.h"
 
-#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include "archive/database.h"
+#include "archive/worker.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+MaintenanceRun::MaintenanceRun() : m_worker(std::make_unique<Worker>(nullptr)) {}
+
 MaintenanceRun::~MaintenanceRun() { stop(); }
 
-void MaintenanceRun::stop()
-{
-    m_cancel = true;
-    if (m_thread.joinable())
-        m_thread.join();
-}
+void MaintenanceRun::stop() { m_worker->stop(); }
+
+bool MaintenanceRun::running() const { return m_worker->busy(); }
 
 bool MaintenanceRun::start(const QString &file, const QLocale &locale, QObject *receiver,
                            std::function<void(const Maintenance::PassResult &)> finished)
 {
-    if (m_running)
+    if (running())
         return false;
-    if (m_thread.joinable())
-        m_thread.join();
-    m_cancel = false;
-    m_done = 0;
-    m_total = 0;
-    m_running = true;
-    m_thread = std::thread([this, file, locale, receiver, finished = std::move(finished)] {
-        // Below the window's thread and the readers the window waits on, so
-        // on a machine with few cores the pass takes what they leave.
-        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
-        Database db(file);
-        Maintenance::PassControl control;
-        control.cancel = &m_cancel;
-        control.done = &m_done;
-        control.total = &m_total;
-        control.giveWay = true;
-        // Room for a whole slice's changes: a spill to the file would lock
-        // every reader out until the commit.
-        if (db.Connect())
-            db.SQLExecute(QStringLiteral("PRAGMA cache_size=-32000"));
-        const Maintenance::PassResult result = Maintenance::runPass(db, locale, &control);
-        db.Close();
-        const bool stopped = m_cancel.load();
-        m_running = false;
-        if (!stopped && finished)
-            QMetaObject::invokeMethod(receiver, [finished, result] { finished(result); }, Qt::QueuedConnection);
-    });
+    m_progress = std::make_shared<Progress>();
+    m_worker->start(
+        [file, locale, progress = m_progress](const Worker::Cancel &cancel) {
+            // Below the window's thread and the readers the window waits on,
+            // so on a machine with few cores the pass takes what they leave.
+            ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+            Database db(file);
+            Maintenance::PassControl control;
+            control.cancel = &cancel;
+            control.done = &progress->done;
+            control.total = &progress->total;
+            control.giveWay = true;
+            // Room for a whole slice's changes: a spill to the file would lock
+            // every reader out until the commit.
+            if (db.Connect())
+                db.SQLExecute(QStringLiteral("PRAGMA cache_size=-32000"));
+            const Maintenance::PassResult result = Maintenance::runPass(db, locale, &control);
+            db.Close();
+            return result;
+        },
+        [receiver = QPointer<QObject>(receiver),
+         finished = std::move(finished)](const Maintenance::PassResult &result) {
+            if (receiver && finished)
+                finished(result);
+        });
     return true;
 }

@@ -1,17 +1,18 @@
 #include "archive/readworker.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "archive/database.h"
+#include "archive/worker.h"
 
 namespace {
 
@@ -49,131 +50,70 @@ bool readToTheEnd(Database &db, const std::atomic<bool> &cancel, const std::func
     }
 }
 
-struct ReadWorker::State
+struct ReadWorker::Connection
 {
+    // Held by the job using the connection: a job submitted while the one
+    // before is being stopped waits here for it.
     std::mutex mutex;
-    std::condition_variable wake;
-    // The job waiting to run (empty: none).
-    Job waiting;
-    QString waitingFile;
-    QObject *waitingReceiver = nullptr;
-    quint64 waitingTicket = 0;
-    std::atomic<bool> stop{false};
-    // Raised to stop the running job's statement; read by its connection.
-    std::atomic<bool> cancelRunning{false};
-    // The ticket of the newest job, and of the last one that ended (its
-    // delivery ran, or it had none).
-    std::atomic<quint64> latest{0};
-    std::atomic<quint64> done{0};
+    std::unique_ptr<Database> db;
+    QString file;
+    FileIdentity fileIdentity;
+    quint64 number = 0;
 };
 
-ReadWorker::ReadWorker() : m_state(std::make_shared<State>())
-{
-    m_thread = std::thread([state = m_state] { run(state); });
-}
+ReadWorker::ReadWorker() : m_connection(std::make_shared<Connection>()), m_worker(std::make_unique<Worker>(nullptr)) {}
 
-ReadWorker::~ReadWorker()
-{
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stop = true;
-        m_state->cancelRunning = true;
-        m_state->waiting = nullptr;
-    }
-    m_state->wake.notify_all();
-    m_thread.join();
-}
+ReadWorker::~ReadWorker() { stop(); }
 
 void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
 {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->waiting = std::move(job);
-        m_state->waitingFile = file;
-        m_state->waitingReceiver = receiver;
-        m_state->waitingTicket = ++m_state->latest;
-        m_state->cancelRunning = true;
-    }
-    m_state->wake.notify_all();
-}
-
-void ReadWorker::cancel()
-{
-    std::lock_guard lock(m_state->mutex);
-    m_state->waiting = nullptr;
-    m_state->done = ++m_state->latest;
-    m_state->cancelRunning = true;
-}
-
-bool ReadWorker::pending() const { return m_state->done.load() != m_state->latest.load(); }
-
-void ReadWorker::run(const std::shared_ptr<State> &state)
-{
-    std::unique_ptr<Database> db;
-    QString openFile;
-    FileIdentity openIdentity;
-    quint64 connection = 0;
-    for (;;) {
-        Job job;
-        QString file;
-        QObject *receiver = nullptr;
-        quint64 ticket = 0;
-        {
-            std::unique_lock lock(state->mutex);
-            state->wake.wait(lock, [&] { return state->stop || bool(state->waiting); });
-            if (state->stop)
-                return;
-            job = std::move(state->waiting);
-            state->waiting = nullptr;
-            file = state->waitingFile;
-            receiver = state->waitingReceiver;
-            ticket = state->waitingTicket;
-            state->cancelRunning = false;
-        }
-
-        const FileIdentity fileIdentity = identity(file);
-        if (!db || file != openFile || !(fileIdentity == openIdentity)) {
-            db = std::make_unique<Database>(file);
-            db->setReadOnly(true);
-            db->setInterruptible(&state->cancelRunning);
-            openFile = file;
-            openIdentity = fileIdentity;
-            ++connection;
-        }
-
-        const auto current = [&] { return ticket == state->latest.load() && !state->stop; };
-        Delivery delivery;
-        bool finished = false;
-        while (current()) {
-            db->clearInterrupted();
-            // A connection that fails to open is handed to the job, whose
-            // statements then fail with its error.
-            if (!db->isConnected())
-                db->Connect();
-            if (!db->wasInterrupted()) {
-                delivery = job(*db, connection);
-                if (!db->wasInterrupted()) {
-                    finished = true;
-                    break;
-                }
+    m_worker->start(
+        [connection = m_connection, file, job = std::move(job)](const Worker::Cancel &cancel) -> Delivery {
+            std::lock_guard lock(connection->mutex);
+            if (cancel.load())
+                return {};
+            const FileIdentity fileIdentity = identity(file);
+            if (!connection->db || file != connection->file || !(fileIdentity == connection->fileIdentity)) {
+                connection->db = std::make_unique<Database>(file);
+                connection->db->setReadOnly(true);
+                connection->file = file;
+                connection->fileIdentity = fileIdentity;
+                ++connection->number;
             }
-            // Stopped for a connection waiting for the lock: it goes first,
-            // then the job starts over (a newer job may have come meanwhile).
-            while (Database::writersWaiting() && current())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (finished && delivery && receiver && current()) {
-            QMetaObject::invokeMethod(
-                receiver,
-                [state, ticket, delivery = std::move(delivery)] {
-                    if (ticket != state->latest.load())
-                        return;
-                    state->done = ticket;
-                    delivery();
-                },
-                Qt::QueuedConnection);
-        } else if (ticket == state->latest.load()) {
-            state->done = ticket;
-        }
-    }
+            Database &db = *connection->db;
+            db.setInterruptible(&cancel);
+            Delivery delivery;
+            bool finished = false;
+            while (!cancel.load()) {
+                db.clearInterrupted();
+                // A connection that fails to open is handed to the job, whose
+                // statements then fail with its error.
+                if (!db.isConnected())
+                    db.Connect();
+                if (!db.wasInterrupted()) {
+                    delivery = job(db, connection->number);
+                    if (!db.wasInterrupted()) {
+                        finished = true;
+                        break;
+                    }
+                }
+                // Stopped for a connection waiting for the lock: it goes
+                // first, then the job starts over (unless a newer one came).
+                while (Database::writersWaiting() && !cancel.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // The flag belongs to this job and goes with it.
+            db.setInterruptible(nullptr);
+            return finished ? delivery : Delivery();
+        },
+        [receiver = QPointer<QObject>(receiver)](const Delivery &delivery) {
+            if (receiver && delivery)
+                delivery();
+        });
 }
+
+void ReadWorker::cancel() { m_worker->cancel(); }
+
+void ReadWorker::stop() { m_worker->stop(); }
+
+bool ReadWorker::pending() const { return m_worker->busy(); }

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class Database;
 class QObject;
+class Worker;
 
 // One read of a worker thread on a connection not yet connected, made
 // interruptible by `cancel`. `read` connects and reads; when a connection
@@ -17,21 +17,21 @@ class QObject;
 // set first.
 bool readToTheEnd(Database &db, const std::atomic<bool> &cancel, const std::function<void()> &read);
 
-// A thread with a read-only connection of its own to an archive file, for
-// the whole-archive reads the window must not wait on (the document list's
-// query, the navigation counts).
+// A read-only connection of its own to an archive file, used by one job at a
+// time off the window's thread (a Worker's), for the whole-archive reads the
+// window must not wait on (the document list's query, the navigation counts).
 //
-// Only the newest job counts: submitting one drops the job still waiting and
-// stops the running one at its next check (its statement fails as
-// interrupted), so a burst of requests ends in one finished job. A job's
+// Only the newest job counts: submitting one stops the running one at its
+// next check (its statement fails as interrupted) and drops the one still
+// waiting for the connection, so a burst of requests ends in one finished job. A job's
 // statement also stops while another connection waits for a lock on the
 // file; the job then runs again from its start once none waits, so a save
 // never waits on a long read.
 //
 // A job returns what is to be done with its result (a delivery). It runs on
-// the receiver's thread, and only when the job ran to its end without being
-// stopped and no newer job was submitted meanwhile, checked again right
-// before it runs there.
+// the thread that made the ReadWorker, only while the ReadWorker and the
+// receiver live, and only when the job ran to its end without being stopped
+// and no newer job was submitted meanwhile.
 //
 //   worker.submit(file, window, [input](Database &db, quint64) -> ReadWorker::Delivery {
 //       auto page = readFirstPage(db, input);            // worker thread
@@ -47,24 +47,25 @@ public:
     using Job = std::function<Delivery(Database &db, quint64 connection)>;
 
     ReadWorker();
-    // Stops the running job and waits for the thread.
+    // Stops the running job and waits for its thread.
     ~ReadWorker();
     ReadWorker(const ReadWorker &) = delete;
     ReadWorker &operator=(const ReadWorker &) = delete;
 
-    // Queues `job` for the archive file `file`. `receiver` (living on the
-    // thread that is to run the delivery) must outlive the worker.
+    // Queues `job` for the archive file `file`; its delivery is dropped once
+    // `receiver` is gone.
     void submit(const QString &file, QObject *receiver, Job job);
     // Stops the running job and drops the waiting one: nothing is delivered.
     void cancel();
+    // As cancel(), then waits for their threads: for the end of the receiver.
+    void stop();
     // From submit() until the newest job's delivery ran, or that job ended
     // without one.
     bool pending() const;
 
 private:
-    struct State;
-    static void run(const std::shared_ptr<State> &state);
+    struct Connection;
 
-    std::shared_ptr<State> m_state;
-    std::thread m_thread;
+    std::shared_ptr<Connection> m_connection;
+    std::unique_ptr<Worker> m_worker;
 };

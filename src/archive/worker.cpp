@@ -15,7 +15,9 @@ struct Worker::Job
 
 Worker::Worker(QObject *owner) : QObject(owner) {}
 
-Worker::~Worker()
+Worker::~Worker() { stop(); }
+
+void Worker::stop()
 {
     cancel();
     reap(true);

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-// Work off the window's thread. A Worker is made with an owner (its parent)
+// Work off the window's thread, and the one place of the program that
+// starts a thread (tools/threadplaces.sh checks it). A Worker is made with an owner (its parent)
 // on the owner's thread; each job runs on a thread of its own and its result
 // is handed to `done` on the owner's thread, only while the Worker lives and
 // only when the job was not cancelled. The Worker dies with its owner at the
@@ -53,6 +54,10 @@ public:
 
     // The jobs stop at their next look at the flag; no result of theirs arrives.
     void cancel();
+    // Cancels every job and waits for their threads: for the end of what
+    // the results would go to (a window closing), never on the way of work.
+    // The Worker can start jobs again afterwards.
+    void stop();
     // A job was started whose result has neither arrived nor been dropped.
     bool busy() const;
 

@@ -1,42 +1,32 @@
 #include "archive/writeworker.h"
 
-#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include "archive/database.h"
+#include "archive/worker.h"
 
-WriteWorker::~WriteWorker()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
+WriteWorker::WriteWorker() : m_worker(std::make_unique<Worker>(nullptr)) {}
+
+WriteWorker::~WriteWorker() { stop(); }
+
+void WriteWorker::stop() { m_worker->stop(); }
+
+bool WriteWorker::running() const { return m_worker->busy(); }
 
 bool WriteWorker::start(const QString &file, QObject *receiver, Job job)
 {
-    if (m_running->load())
+    if (running())
         return false;
-    // The thread of the last write has delivered and is ending.
-    if (m_thread.joinable())
-        m_thread.join();
-    m_running->store(true);
-    m_thread = std::thread([file, receiver, job = std::move(job), running = m_running] {
-        Delivery delivery;
-        {
+    // The job does not look at the cancel flag: a write runs to its end.
+    m_worker->start(
+        [file, job = std::move(job)](const Worker::Cancel &) {
             Database db(file);
-            delivery = job(db);
-        }
-        if (!delivery || !receiver) {
-            running->store(false);
-            return;
-        }
-        // A receiver destroyed meanwhile drops the call with its other events.
-        QMetaObject::invokeMethod(
-            receiver,
-            [running, delivery = std::move(delivery)] {
-                running->store(false);
+            return job(db);
+        },
+        [receiver = QPointer<QObject>(receiver)](const Delivery &delivery) {
+            if (receiver && delivery)
                 delivery();
-            },
-            Qt::QueuedConnection);
-    });
+        });
     return true;
 }

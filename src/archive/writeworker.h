@@ -2,19 +2,19 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class Database;
 class QObject;
+class Worker;
 
-// One write at a time on a thread and a connection of its own, so that the
-// window goes on drawing while a long write (a save of big pages) runs.
-// The job returns what is to be done with its result (a delivery); it runs
-// on the receiver's thread, and only while the receiver lives. A write is
-// never cut short: the worker's end waits for the running one.
+// One write at a time off the window's thread (a Worker's), on a connection
+// of its own, so that the window goes on drawing while a long write (a save
+// of big pages) runs. The job returns what is to be done with its result (a
+// delivery); it runs on the thread that made the WriteWorker, only while the
+// WriteWorker and the receiver live. A write is never cut short: stopping the
+// worker waits for the running one.
 //
 //   saver.start(file, window, [save](Database &db) -> WriteWorker::Delivery {
 //       auto result = RecordStore::saveEdited(db, save, sources);   // worker thread
@@ -26,7 +26,7 @@ public:
     using Delivery = std::function<void()>;
     using Job = std::function<Delivery(Database &db)>;
 
-    WriteWorker() = default;
+    WriteWorker();
     // Waits for the running write to end.
     ~WriteWorker();
     WriteWorker(const WriteWorker &) = delete;
@@ -36,9 +36,11 @@ public:
     // nothing started, while a write runs.
     bool start(const QString &file, QObject *receiver, Job job);
     // From start() until its delivery has run (or the job ended without one).
-    bool running() const { return m_running->load(); }
+    bool running() const;
+    // Waits for the running write to end; its delivery is dropped. For the
+    // end of the receiver.
+    void stop();
 
 private:
-    std::thread m_thread;
-    std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<Worker> m_worker;
 };

@@ -13,6 +13,7 @@
 
 #include "archive/database.h"
 #include "archive/indexpending.h"
+#include "archive/worker.h"
 #include "intake/pdftextprocess.h"
 #include "platform/fileops.h"
 
@@ -400,57 +401,61 @@ void removeLeftovers(const QString &cachesFolder)
 
 } // namespace IndexRebuild
 
-IndexThread::IndexThread(QObject *parent) : QThread(parent) {}
-
-IndexThread::~IndexThread()
+IndexWorker::IndexWorker(Ended ended, Rebuild rebuild)
+    : m_ended(std::move(ended)), m_rebuild(std::move(rebuild)), m_worker(std::make_unique<Worker>(nullptr))
 {
-    cancel();
-    wait();
 }
 
-bool IndexThread::startRun(const QString &archivePath, const QString &parentFolder,
+IndexWorker::~IndexWorker() { stop(); }
+
+void IndexWorker::cancel() { m_cancel->store(true); }
+
+bool IndexWorker::running() const { return m_worker->busy(); }
+
+void IndexWorker::stop()
+{
+    cancel();
+    m_worker->stop();
+}
+
+bool IndexWorker::startRun(const QString &archivePath, const QString &parentFolder,
                            std::function<QString(const QString &)> extract, std::atomic<int> *maximum,
                            std::atomic<int> *value, bool userAsked)
 {
-    if (isRunning() || m_endPending)
+    if (running())
         return false;
-    m_folder.reset();
+    std::shared_ptr<QTemporaryDir> folder;
     if (!parentFolder.isEmpty() && QDir().mkpath(parentFolder))
-        m_folder = std::make_unique<QTemporaryDir>(QDir(parentFolder).filePath(IndexRebuild::kFolderTemplate));
-    if (!m_folder || !m_folder->isValid())
-        m_folder = std::make_unique<QTemporaryDir>();
-    m_options = {};
-    m_options.archivePath = archivePath;
-    m_options.workFolder = m_folder->isValid() ? m_folder->path() : QString();
-    m_options.extract = std::move(extract);
-    m_options.textProgram = PdfTextProcess::program();
-    m_options.userAsked = userAsked;
-    m_options.cancel = &m_cancel;
-    m_options.maximum = maximum;
-    m_options.value = value;
-    m_cancel = false;
-    m_result = {};
-    m_endPending = true;
-    start();
+        folder = std::make_shared<QTemporaryDir>(QDir(parentFolder).filePath(IndexRebuild::kFolderTemplate));
+    if (!folder || !folder->isValid())
+        folder = std::make_shared<QTemporaryDir>();
+    // A flag of its own per run: a cancel of an ended run stops no later one.
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    IndexRebuild::Options options;
+    options.archivePath = archivePath;
+    options.workFolder = folder->isValid() ? folder->path() : QString();
+    options.extract = std::move(extract);
+    options.textProgram = PdfTextProcess::program();
+    options.userAsked = userAsked;
+    options.maximum = maximum;
+    options.value = value;
+    m_workFolder = options.workFolder;
+    m_worker->start(
+        [rebuild = m_rebuild, options, folder, cancel = m_cancel](const Worker::Cancel &) mutable {
+            options.cancel = cancel.get();
+            const IndexRebuild::Result result = rebuild(options);
+            // The store can be as large as the archive's text: it goes here,
+            // not on the window's thread. What the run freed is then handed
+            // back to the system (glibc keeps a thread's freed memory
+            // otherwise).
+            folder->remove();
+            folder.reset();
+            malloc_trim(0);
+            return result;
+        },
+        [ended = m_ended](const IndexRebuild::Result &result) {
+            if (ended)
+                ended(result);
+        });
     return true;
-}
-
-QString IndexThread::workFolder() const { return m_options.workFolder; }
-
-IndexRebuild::Result IndexThread::takeResult()
-{
-    wait();
-    m_endPending = false;
-    m_folder.reset();
-    return m_result;
-}
-
-void IndexThread::run()
-{
-    m_result = IndexRebuild::run(m_options);
-    // The store can be as large as the archive's text: it goes here, not on
-    // the window's thread. What the run freed is then handed back to the
-    // system (glibc keeps a thread's freed memory otherwise).
-    m_folder->remove();
-    malloc_trim(0);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
 class QTemporaryDir;
+class Worker;
 
 // The rebuild of the text index (DocIndex) from the PDF pages stored in an
 // archive, on a connection of its own, in memory that does not grow with
@@ -77,42 +77,46 @@ void removeLeftovers(const QString &cachesFolder);
 
 } // namespace IndexRebuild
 
-// The one worker thread of the main window. A run starts only while no run
-// is under way and the end of the previous one was taken; its end is
-// announced by QThread::finished, after which takeResult() hands the
-// result over. The thread removes the run's folder itself at its end and
-// gives the memory the run freed back to the system, so the end step on the
-// window's thread has nothing long to do.
-class IndexThread : public QThread
+// The text-index rebuild of the main window, off its thread (a Worker's).
+// A run starts only while none is under way; its result goes to `ended` on
+// the thread that made the IndexWorker, also after a cancel or a failure,
+// and only while the IndexWorker lives. The run removes its folder itself
+// at its end and gives the memory it freed back to the system, so the end
+// step on the window's thread has nothing long to do.
+class IndexWorker
 {
-    Q_OBJECT
-
 public:
-    explicit IndexThread(QObject *parent = nullptr);
-    // Cancels a run still going on and waits for it.
-    ~IndexThread() override;
+    using Ended = std::function<void(const IndexRebuild::Result &)>;
+    using Rebuild = std::function<IndexRebuild::Result(const IndexRebuild::Options &)>;
+
+    // `rebuild` does the run (tests give one they hold).
+    explicit IndexWorker(Ended ended, Rebuild rebuild = IndexRebuild::run);
+    // Stops a run still going on and waits for it.
+    ~IndexWorker();
+    IndexWorker(const IndexWorker &) = delete;
+    IndexWorker &operator=(const IndexWorker &) = delete;
 
     // Starts a run over the archive file; the run's folder is made inside
     // `parentFolder` (the system's temporary folder when that cannot be
     // used), the text taken by PdfTextProcess::program() when there is one.
-    // False, and nothing started, while a run is on or its end was not taken.
+    // False, and nothing started, while a run is on.
     bool startRun(const QString &archivePath, const QString &parentFolder,
                   std::function<QString(const QString &)> extract, std::atomic<int> *maximum,
                   std::atomic<int> *value, bool userAsked = false);
-    void cancel() { m_cancel = true; }
-    bool endPending() const { return m_endPending; }
+    // The run stops before its next page and ends as cancelled.
+    void cancel();
+    // From startRun() until `ended` ran.
+    bool running() const;
+    // Stops the run and waits for it; `ended` does not run. For the end of
+    // what it reports to.
+    void stop();
     // The folder of the run under way or ended last (empty before any).
-    QString workFolder() const;
-    // The result of the ended run.
-    IndexRebuild::Result takeResult();
-
-protected:
-    void run() override;
+    QString workFolder() const { return m_workFolder; }
 
 private:
-    IndexRebuild::Options m_options;
-    std::atomic<bool> m_cancel{false};
-    IndexRebuild::Result m_result;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    bool m_endPending = false;
+    Ended m_ended;
+    Rebuild m_rebuild;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    QString m_workFolder;
+    std::unique_ptr<Worker> m_worker;
 };

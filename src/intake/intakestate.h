@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class IndexThread;
+class IndexWorker;
 
 // What the intake's share of Main keeps between its calls.
 struct IntakeState
@@ -20,6 +20,6 @@ struct IntakeState
     // before the window's widgets, so the list's last changes while it is
     // taken down reach no window.
     std::unique_ptr<QObject> RowsWatch = std::make_unique<QObject>();
-    // The worker behind Main::ThreadDocIndex.
-    std::shared_ptr<IndexThread> IndexRun;
+    // The text-index rebuild (Main::ThreadDocIndex_Start).
+    std::shared_ptr<IndexWorker> IndexRun;
 };

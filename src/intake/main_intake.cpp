@@ -108,7 +108,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && m_main->ThreadDocIndex && m_main->ThreadDocIndex->isRunning()) {
+        if (event->type() == QEvent::KeyPress && m_main->ThreadDocIndex_Running()) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Period && (key->modifiers() & Qt::ControlModifier)) {
                 m_main->ThreadDocIndex_Cancel();
@@ -192,8 +192,6 @@ void Main::SubConnectIntake()
     qApp->installEventFilter(new CancelKeyWatch(this));
 
     connect(TimerScan, &QTimer::timeout, this, &Main::TimerScan_Action);
-    TimerThreadEnd->setSingleShot(true);
-    connect(TimerThreadEnd, &QTimer::timeout, this, &Main::TimerThreadEnd_Action);
     connect(ButtonAddScan, &QPushButton::clicked, this, &Main::ButtonAddScan_Action);
     connect(ButtonOpenScan, &QPushButton::clicked, this, &Main::ButtonOpenScan_Action);
     connect(ButtonOCRHelp, &QToolButton::clicked, this, &Main::ButtonOCRHelp_Action);
@@ -546,13 +544,11 @@ void Main::ButtonOCRHelp_Action()
 
 bool Main::ThreadDocIndex_Start(bool userAsked)
 {
-    if (!intakeState->IndexRun) {
-        intakeState->IndexRun = std::make_shared<IndexThread>();
-        ThreadDocIndex = intakeState->IndexRun.get();
-        // The end step runs on the main thread, also after a failed run.
-        connect(intakeState->IndexRun.get(), &QThread::finished, this, [this] { TimerThreadEnd->start(); });
-    }
-    if (intakeState->IndexRun->isRunning() || intakeState->IndexRun->endPending())
+    // The end step runs on the window's thread, also after a failed run.
+    if (!intakeState->IndexRun)
+        intakeState->IndexRun =
+            std::make_shared<IndexWorker>([this](const IndexRebuild::Result &result) { ThreadDocIndex_End(result); });
+    if (intakeState->IndexRun->running())
         return false;
     // A poll before the worker counts its pages must not read the run as ended.
     ThreadIndexMax = 1;
@@ -561,20 +557,18 @@ bool Main::ThreadDocIndex_Start(bool userAsked)
                                            &ThreadIndexValue, userAsked);
 }
 
+bool Main::ThreadDocIndex_Running() const { return intakeState->IndexRun && intakeState->IndexRun->running(); }
+
 void Main::ThreadDocIndex_Cancel()
 {
     if (intakeState->IndexRun)
         intakeState->IndexRun->cancel();
 }
 
-void Main::TimerThreadEnd_Action()
+void Main::ThreadDocIndex_End(const IndexRebuild::Result &result)
 {
-    TimerThreadEnd->stop();
-    if (!intakeState->IndexRun || !intakeState->IndexRun->endPending())
-        return;
     // The run's own folder went at the end of its thread; nothing else of
     // the caches folder is touched.
-    const IndexRebuild::Result result = intakeState->IndexRun->takeResult();
     if (result.outcome == IndexRebuild::Result::Failed) {
         BVMsg::Error(Languages::Cons_Error(), result.error, this);
     } else if (NoMsg || result.outcome == IndexRebuild::Result::Cancelled) {

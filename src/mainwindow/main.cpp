@@ -2,9 +2,12 @@
 
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
+#include "archive/maintenancerun.h"
+#include "archive/readworker.h"
 #include "archive/worker.h"
 #include "doclist/docliststate.h"
 #include "editor/editorstate.h"
+#include "intake/indexworker.h"
 #include "intake/intakestate.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
@@ -25,6 +28,26 @@
 
 namespace {
 Main *g_main = nullptr;
+
+// Every worker of the window stops, and its thread is waited for, before
+// anything its result would go to is taken down; after this no result
+// arrives. A save under way is not cut short: it ends first.
+void stopWorkers(Main &m)
+{
+    if (m.intakeState->IndexRun)
+        m.intakeState->IndexRun->stop();
+    if (m.MaintenancePass)
+        m.MaintenancePass->stop();
+    for (const std::shared_ptr<ReadWorker> &reads :
+         {m.ListReads, m.CountReads, m.TagReads, m.docListState->BatchReads}) {
+        if (reads)
+            reads->stop();
+    }
+    m.editorState->saver.stop();
+    // The window's own, and those of its menus, panels and windows.
+    for (Worker *worker : m.findChildren<Worker *>())
+        worker->stop();
+}
 }
 
 Main::Main(QWidget *parent)
@@ -76,6 +99,7 @@ Main::Main(QWidget *parent)
 
 Main::~Main()
 {
+    stopWorkers(*this);
     if (g_main == this)
         g_main = nullptr;
 }

@@ -17,7 +17,6 @@
 
 class ArchiveSession;
 class Database;
-class QThread;
 class QTimer;
 // State that only one folder's share of Main uses, declared in that folder.
 struct DocListState;
@@ -25,6 +24,7 @@ struct EditorState;
 struct IntakeState;
 struct NavigationState;
 struct ViewerState;
+namespace IndexRebuild { struct Result; }
 namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
 namespace NavCounts { class Cache; }
 class ReadWorker;
@@ -128,8 +128,8 @@ public:
     QMap<QString, double> CurrencySel;    // doclist: currency -> sum of the selected records
     QString dateSep;                      // editor: separator of the short date
     QString DocType = QStringLiteral("IN"); // editor: folder code of a new record
-    // Text-index worker (started by intake); the close waits for its end.
-    QThread *ThreadDocIndex = nullptr;
+    // Progress of the text-index rebuild (ThreadDocIndex_Start); the close
+    // waits for its end.
     std::atomic<int> ThreadIndexMax{0};
     std::atomic<int> ThreadIndexValue{0};
     // A rebuild that ends without a database error shows no success message.
@@ -342,7 +342,6 @@ public:
     QSlider *SliderSizeM2 = nullptr;
     BVSearchField *BVSearchField1 = nullptr;
     QTimer *TimerOpenWinAddFolder = nullptr;
-    QTimer *TimerThreadEnd = nullptr;
     DocView *HTMLScan = nullptr;
     RetinaCanvas *PopupCurrencyInfo = nullptr;
     BVRename *BVRename1 = nullptr;
@@ -682,7 +681,7 @@ public:
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
     bool SelfDraged = false;
-    // The sort, the ticks counted and the worker behind ThreadDocIndex
+    // The sort, the ticks counted and the text-index rebuild
     // (intake/intakestate.h); released before the progress counters.
     std::unique_ptr<IntakeState> intakeState;
     // Connects the intake list, its buttons and badge, the poll, the window's
@@ -725,9 +724,12 @@ public:
     // One the user asked for is marked in the archive before it reads a
     // page, so the next opening resumes it if it is cut short.
     bool ThreadDocIndex_Start(bool userAsked = false);
+    // From the start of a rebuild until its end step ran.
+    bool ThreadDocIndex_Running() const;
     // Ends a running rebuild early; the old index stays.
     void ThreadDocIndex_Cancel();
-    void TimerThreadEnd_Action();
+    // The end step, on the window's thread.
+    void ThreadDocIndex_End(const IndexRebuild::Result &result);
     // Document files (docfiles.h). The file's bytes; nullopt when there is no
     // such file (silently) or it cannot be read (after a warning), so a failed
     // read is never stored as an empty page.

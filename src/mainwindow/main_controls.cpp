@@ -456,7 +456,6 @@ void createSwitchesAndPopovers(Main &m)
     m.BVSearchField1 = place(m, new BVSearchField(w), "BVSearchField1", o, QRect(1086, 27, 240, 24),
                              T | R, 109);
     m.TimerOpenWinAddFolder = timer(&m, "TimerOpenWinAddFolder", 20);
-    m.TimerThreadEnd = timer(&m, "TimerThreadEnd", 50);
     m.HTMLScan = place(m, new DocView(w), "HTMLScan", o, QRect(-46, 186, 34, 44), 0, 0);
     m.HTMLScan->hide();
     auto *currency = new RetinaCanvas(w);

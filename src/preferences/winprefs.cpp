@@ -15,12 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
 
+#include "archive/worker.h"
 #include "doclist/listtotals.h"
 #include "editor/bvcalender.h"
 #include "kit/bvmsg.h"
@@ -133,6 +133,8 @@ WinPrefs::WinPrefs(Main &main)
       m_main(main)
 {
     g_open = this;
+    m_maintenanceWorker = new Worker(this);
+    m_countWorker = new Worker(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Cons_Preferences());
     createControls();
@@ -155,8 +157,8 @@ WinPrefs::WinPrefs(Main &main)
 
 WinPrefs::~WinPrefs()
 {
-    if (m_maintenance)
-        m_maintenance->wait();
+    // A maintenance run is not cut short: the file is whole when it ends.
+    m_maintenanceWorker->stop();
     if (g_open == this)
         g_open = nullptr;
     MainMenu::instance().removeItem(QStringLiteral("WindowPrefs"));

@@ -25,10 +25,10 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QThread;
 class QTimer;
 class QToolBar;
 class RetinaCanvas;
+class Worker;
 
 // The preferences window: options, personal currency list, scanner and scan
 // folder, and the open archive's figures and maintenance, on four pages
@@ -254,7 +254,7 @@ private:
     void markItem(QAction *item);
     // The end of a maintenance run, on the window's thread; `report` false
     // (shutdown) settles the window and the settings but shows nothing.
-    void maintenanceEnded(bool report);
+    void maintenanceEnded(const ArchiveMaintenance::Result &result, bool report);
     // The archive page follows the text-index rebuild.
     void followRebuild();
     // The counts of the archive page, read on a thread of their own.
@@ -265,10 +265,16 @@ private:
     std::array<QRadioButton *, 2> m_radioTotalItems{};
     int m_toolbarHeight = 0;
     int m_heightTicks = 0;
-    // The maintenance run and what it reports.
-    std::unique_ptr<QThread> m_maintenance;
-    std::atomic<int> m_maintenanceSteps{0};
-    ArchiveMaintenance::Result m_maintenanceResult;
+    // The maintenance run: its steps and result, shared with its job (set
+    // while one goes on), and its worker.
+    struct MaintenanceState
+    {
+        std::atomic<int> steps{0};
+        ArchiveMaintenance::Result result;
+    };
+    std::shared_ptr<MaintenanceState> m_maintenance;
+    Worker *m_maintenanceWorker = nullptr;
+    Worker *m_countWorker = nullptr;
     bool m_reindexAfterMaintenance = false;
     // Counts arriving for another file than the one shown are dropped.
     QString m_countedFile;

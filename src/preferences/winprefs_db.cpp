@@ -5,19 +5,17 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
 #include "archive/maintenance.h"
 #include "archive/windbpath.h"
+#include "archive/worker.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -53,19 +51,16 @@ void WinPrefs::countArchive(const QString &path)
     // Counting every record is whole-archive work: it runs off the window's
     // thread, on a connection of its own, and the labels follow when done.
     m_countedFile = path;
-    auto *watcher = new QFutureWatcher<PrefsRules::ArchiveCounts>(this);
-    connect(watcher, &QFutureWatcher<PrefsRules::ArchiveCounts>::finished, this, [this, watcher, path] {
-        const PrefsRules::ArchiveCounts counts = watcher->result();
-        watcher->deleteLater();
-        if (path != m_countedFile)
-            return;
-        LabelTotalItems->setText(QStringLiteral(": ") + counts.records);
-        LabelTotalDoc->setText(QStringLiteral(": ") + counts.pages);
-    });
-    watcher->setFuture(QtConcurrent::run([path] { return PrefsRules::countArchive(path); }));
+    m_countWorker->start([path](const Worker::Cancel &) { return PrefsRules::countArchive(path); },
+                         [this, path](const PrefsRules::ArchiveCounts &counts) {
+                             if (path != m_countedFile)
+                                 return;
+                             LabelTotalItems->setText(QStringLiteral(": ") + counts.records);
+                             LabelTotalDoc->setText(QStringLiteral(": ") + counts.pages);
+                         });
 }
 
-bool WinPrefs::maintenanceRunning() const { return m_maintenance && m_maintenance->isRunning(); }
+bool WinPrefs::maintenanceRunning() const { return m_maintenance != nullptr; }
 
 void WinPrefs::ButtonVacuum_Action()
 {
@@ -100,13 +95,15 @@ void WinPrefs::ButtonVacuum_Action()
     show();
     move(place);
 
-    m_maintenanceSteps = 0;
-    m_maintenanceResult = {};
-    m_maintenance.reset(QThread::create([this, file] {
-        m_maintenanceResult = ArchiveMaintenance::run(file, &m_maintenanceSteps);
-    }));
-    connect(m_maintenance.get(), &QThread::finished, this, [this] { maintenanceEnded(true); });
-    m_maintenance->start();
+    m_maintenance = std::make_shared<MaintenanceState>();
+    // The run rewrites the file and is never cut short: its job does not
+    // look at the cancel flag.
+    m_maintenanceWorker->start(
+        [file, run = m_maintenance](const Worker::Cancel &) {
+            run->result = ArchiveMaintenance::run(file, &run->steps);
+            return run->result;
+        },
+        [this](const ArchiveMaintenance::Result &result) { maintenanceEnded(result, true); });
     TimerUpdate->start();
 }
 
@@ -114,19 +111,19 @@ void WinPrefs::waitForMaintenance()
 {
     if (!m_maintenance)
         return;
-    m_maintenance->wait();
-    maintenanceEnded(false);
+    // Shutdown: the run ends, its result is taken here.
+    m_maintenanceWorker->stop();
+    const ArchiveMaintenance::Result result = m_maintenance->result;
+    maintenanceEnded(result, false);
 }
 
-void WinPrefs::maintenanceEnded(bool report)
+void WinPrefs::maintenanceEnded(const ArchiveMaintenance::Result &result, bool report)
 {
     if (!m_maintenance)
         return;
-    m_maintenance->wait();
     m_maintenance.reset();
     TimerUpdate->stop();
     Main &m = m_main;
-    const ArchiveMaintenance::Result result = m_maintenanceResult;
 
     const QPoint place = pos();
     hide();
@@ -175,7 +172,7 @@ void WinPrefs::followRebuild()
 void WinPrefs::TimerUpdate_Action()
 {
     if (m_maintenance) {
-        ProgressBar1->setValue(m_maintenanceSteps.load());
+        ProgressBar1->setValue(m_maintenance->steps.load());
         return;
     }
     const int maximum = std::max(1, m_main.ThreadIndexMax.load());

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
+#include "archive/worker.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/kitwindow.h"
 #include "kit/languages.h"
@@ -208,6 +208,7 @@ WinSync::WinSync(QWidget *parent) : QDialog(parent)
                              static_cast<QWidget *>(CheckSyncDel), static_cast<QWidget *>(CanvasSync)})
         control->installEventFilter(this);
 
+    m_worker = new Worker(this);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressPollMs);
     connect(m_progressTimer, &QTimer::timeout, this, &WinSync::showProgress);
@@ -215,13 +216,8 @@ WinSync::WinSync(QWidget *parent) : QDialog(parent)
 
 WinSync::~WinSync()
 {
-    if (m_thread) {
-        // A window closed by the application's end: the run rolls back.
-        disconnect(m_thread, nullptr, this, nullptr);
-        m_run->cancel = true;
-        m_thread->wait();
-        delete m_thread;
-    }
+    // A window closed by the application's end: a run under way rolls back.
+    m_worker->stop();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -473,7 +469,7 @@ void WinSync::ButtonSync_Action()
 
 void WinSync::ButtonCancel_Action() { reject(); }
 
-bool WinSync::SyncRunning() const { return m_thread != nullptr; }
+bool WinSync::SyncRunning() const { return m_worker->busy(); }
 
 bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinationFile, bool deleteMissing)
 {
@@ -493,14 +489,15 @@ bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinati
     SyncRun::Options options;
     options.deleteMissing = deleteMissing;
     options.started = QDateTime::currentDateTime();
-    options.cancel = &m_run->cancel;
     options.steps = &m_run->steps;
-    m_thread = QThread::create([run = m_run, sourceFile, destinationFile, options] {
-        run->result = SyncRun::run(sourceFile, destinationFile, options);
-    });
-    connect(m_thread, &QThread::finished, this, &WinSync::runEnded);
+    m_worker->start(
+        // The job holds the run's counter that `options` points to.
+        [run = m_run, sourceFile, destinationFile, options](const Worker::Cancel &cancel) mutable {
+            options.cancel = &cancel;
+            return SyncRun::run(sourceFile, destinationFile, options);
+        },
+        [this](const SyncRun::Result &result) { runEnded(result); });
     m_progressTimer->start();
-    m_thread->start();
     return true;
 }
 
@@ -511,13 +508,10 @@ void WinSync::showProgress()
     ProgressSync->setValue(int(std::clamp<qint64>(m_run->steps.load(), 0, ProgressSync->maximum())));
 }
 
-void WinSync::runEnded()
+void WinSync::runEnded(const SyncRun::Result &result)
 {
     m_progressTimer->stop();
     showProgress();
-    m_thread->deleteLater();
-    m_thread = nullptr;
-    const SyncRun::Result &result = m_run->result;
     if (!result.ok)
         SyncLastError = result.error;
     SyncDir = result.ok ? 3 : 4;

@@ -21,7 +21,7 @@ class QLabel;
 class QPainter;
 class QProgressBar;
 class QPushButton;
-class QThread;
+class Worker;
 class QTimer;
 
 // A transparent drawing surface of the synchronisation window: its host
@@ -170,17 +170,15 @@ private:
     void clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path);
     void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);
     void showProgress();
-    void runEnded();
+    void runEnded(const SyncRun::Result &result);
     // The main window's list reloaded, as every press of ButtonSync ends.
     void reloadList();
 
     struct RunState
     {
-        std::atomic<bool> cancel{false};
         std::atomic<qint64> steps{0};
-        SyncRun::Result result;
     };
     std::shared_ptr<RunState> m_run;
-    QThread *m_thread = nullptr;
+    Worker *m_worker = nullptr;
     QTimer *m_progressTimer = nullptr;
 };

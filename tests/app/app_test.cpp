@@ -20,6 +20,7 @@
 #include "app/forms.h"
 #include "app/settings.h"
 #include "common/testwait.h"
+#include "common/heldindexrebuild.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
@@ -370,15 +371,11 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
 
 TEST_F(MainAppTest, CloseIsRefusedWhileTheIndexWorkerRuns)
 {
-    QThread worker;
-    window->ThreadDocIndex = &worker;
     EXPECT_FALSE(window->Event_CancelClose(false));
-    worker.start();
+    HeldIndexRebuild rebuild(*window);
     EXPECT_TRUE(window->Event_CancelClose(true));
-    worker.quit();
-    worker.wait();
+    ASSERT_TRUE(rebuild.release());
     EXPECT_FALSE(window->Event_CancelClose(false));
-    window->ThreadDocIndex = nullptr;
 }
 
 TEST_F(MainAppTest, ZipFilesAndSharedCopies)

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -239,13 +240,83 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     window->SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->indexRebuildRunning());
     ASSERT_TRUE(waitFor([this] {
-        const auto &run = window->intakeState->IndexRun;
-        return !run->isRunning() && !run->endPending();
+        return !window->ThreadDocIndex_Running();
     }));
     BVMsg::setScript({});
     EXPECT_TRUE(shown.isEmpty()) << "a resumed rebuild ends without a success message";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 300);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 0);
+}
+
+// The threads of this process.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The pending rebuild's archive, with records enough that the list's read
+// and the maintenance pass take their time.
+class BusyArchive : public SessionClose
+{
+protected:
+    void SetUp() override
+    {
+        SessionClose::SetUp();
+        ArchiveRecord withPages;
+        ArchivePage page = pdfPage(QStringLiteral("Facture entretien"));
+        page.text = QString();
+        withPages.pages = QVector<ArchivePage>(300, page);
+        QVector<ArchiveRecord> records(3000);
+        for (int i = 0; i < records.size(); ++i)
+            records[i].name = QStringLiteral("Garage %1").arg(i);
+        ASSERT_TRUE(ArchiveBuilder()
+                        .config(QStringLiteral("IndexRebuild"), QStringLiteral("pending"))
+                        .record(withPages)
+                        .records(records)
+                        .write(archiveFile()));
+    }
+};
+
+TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
+{
+    QVector<BVMsg::Shown> shown;
+    BVMsg::setScript([&shown](const BVMsg::Shown &m) {
+        shown.append(m);
+        return QStringLiteral("yes");
+    });
+    const int threadsBefore = threadCount();
+    // The list's read is held inside its statement until the window goes.
+    std::atomic<bool> reading{false};
+    std::atomic<bool> destroying{false};
+    Database::setProgressObserver([&] {
+        reading = true;
+        while (!destroying)
+            QThread::msleep(1);
+    });
+    window->SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(window->ThreadDocIndex_Running()) << "the opening starts the rebuild the archive waits for";
+    window->SubUpdateDBIndex();
+    ASSERT_TRUE(window->maintenancePassRunning());
+    window->SubReadItem();
+    // No event runs here: every result stays on its way to the window.
+    for (int i = 0; i < 20000 && !reading; ++i)
+        QThread::msleep(1);
+    ASSERT_TRUE(reading);
+    ASSERT_TRUE(window->ThreadDocIndex_Running());
+    ASSERT_TRUE(window->maintenancePassRunning());
+
+    destroying = true;
+    delete window.data();
+    const int threadsAfter = threadCount();
+    Database::setProgressObserver({});
+    EXPECT_EQ(threadsAfter, threadsBefore) << "a worker's thread outlived the window";
+    // What was on its way to the window went with it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    BVMsg::setScript({});
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1)
+        << "the stopped rebuild wrote nothing";
 }
 
 } // namespace

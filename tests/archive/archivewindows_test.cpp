@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common/desktopcalls.h"
+#include "common/heldindexrebuild.h"
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "archive/bvupdate.h"
@@ -390,18 +391,14 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
     main->ButtonDBOption->setEnabled(true);
     DesktopCalls desktop;
-    QThread worker;
-    worker.start();
-    main->ThreadDocIndex = &worker;
+    HeldIndexRebuild rebuild(*main);
 
     answerNextMenu("Beta");
     main->ButtonDBOption_Action(main->ButtonDBOption);
     answerNextMenu("Afficher dans le gestionnaire de fichiers");
     main->ButtonDBOption_Action(main->ButtonDBOption);
 
-    worker.quit();
-    worker.wait();
-    main->ThreadDocIndex = nullptr;
+    ASSERT_TRUE(rebuild.release());
     EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Alpha.kartovexdb"));
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + App::DBPath});
@@ -516,9 +513,7 @@ TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
 {
     chooserAnswer = {mine()};
-    QThread worker;
-    worker.start();
-    main->ThreadDocIndex = &worker;
+    HeldIndexRebuild rebuild(*main);
     WinDBPath *w = WinDBPath::instance();
     w->Event_Open();
     w->show();
@@ -528,9 +523,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(App::DBPath, defaultFolder());
     EXPECT_TRUE(main->session->connection().isConnected());
-    worker.quit();
-    worker.wait();
-    main->ThreadDocIndex = nullptr;
+    ASSERT_TRUE(rebuild.release());
 
     QTest::keyClick(w, Qt::Key_Return);
     EXPECT_TRUE(w->isVisible());

@@ -23,6 +23,7 @@
 #include "archivefixtures.h"
 #include "archivetesting.h"
 #include "common/archivebuilder.h"
+#include "common/heldindexrebuild.h"
 #include "messagelog.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -694,14 +695,10 @@ TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
 {
     const QByteArray before = bytes(archive());
     answer = {otherArchive("other.kartovexdb", "other")};
-    QThread worker;
-    worker.start();
-    main->ThreadDocIndex = &worker;
+    HeldIndexRebuild rebuild(*main);
     main->SubBackupDB();
     main->SubRestore();
-    worker.quit();
-    worker.wait();
-    main->ThreadDocIndex = nullptr;
+    ASSERT_TRUE(rebuild.release());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(bytes(archive()), before);

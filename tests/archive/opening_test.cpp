@@ -15,6 +15,7 @@
 #include "archive/quickcheck.h"
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
+#include "common/heldindexrebuild.h"
 #include "archivetesting.h"
 #include "messagelog.h"
 #include "common/listwait.h"
@@ -59,8 +60,7 @@ protected:
     // the next switch waits for its end.
     void waitForIndexRebuild()
     {
-        if (main->ThreadDocIndex)
-            main->ThreadDocIndex->wait();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->ThreadDocIndex_Running(); }, 60000));
     }
 };
 
@@ -124,7 +124,7 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
     const QString path = fixture(Kind::V13, "old.kartovexdb");
     main->SubDBOpen("old.kartovexdb");
     ASSERT_EQ(main->settings.LastOpenDB, "old.kartovexdb");
-    ASSERT_TRUE(main->ThreadDocIndex) << "the text-index rebuild was started";
+    ASSERT_TRUE(main->intakeState->IndexRun) << "the text-index rebuild was started";
     EXPECT_TRUE(main->NoMsg) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
     Database check(path);
@@ -322,14 +322,10 @@ TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
     fixture(Kind::V41, "first.kartovexdb");
     main->SubDBOpen("first");
     ASSERT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
-    QThread worker;
-    worker.start();
-    main->ThreadDocIndex = &worker;
+    HeldIndexRebuild rebuild(*main);
     main->SubDBOpen("second");
     EXPECT_FALSE(main->SubDBCreateNew("third"));
-    worker.quit();
-    worker.wait();
-    main->ThreadDocIndex = nullptr;
+    ASSERT_TRUE(rebuild.release());
     EXPECT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
     EXPECT_TRUE(main->session->connection().isConnected());
     EXPECT_EQ(main->session->connection().DatabaseFile(), archive("first.kartovexdb"));

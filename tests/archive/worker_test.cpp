@@ -102,3 +102,23 @@ TEST(Worker, OnlyTheNewestJobsResultArrives)
     QTest::qWait(0);
     EXPECT_FALSE(late);
 }
+
+TEST(Worker, StopWaitsForTheJobsAndDropsTheirResultsButNotLaterOnes)
+{
+    QObject owner;
+    auto *worker = new Worker(&owner);
+    Endless endless;
+    bool first = false;
+    worker->start(endless.job(), [&first](int) { first = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.started->load(); }, 10000));
+    worker->stop();
+    // Back from stop(), the job's thread has ended.
+    EXPECT_TRUE(endless.ended->load());
+    EXPECT_FALSE(worker->busy());
+
+    int later = 0;
+    worker->start([](const Worker::Cancel &) { return 7; }, [&later](int value) { later = value; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later != 0; }, 10000));
+    EXPECT_EQ(later, 7);
+    EXPECT_FALSE(first);
+}

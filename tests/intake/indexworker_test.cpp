@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -410,7 +411,7 @@ protected:
         BVMsg::setScript({});
         App::CachesPath = previousCaches;
     }
-    bool waitForEnd() { return QTest::qWaitFor([this] { return !m.intakeState->IndexRun->endPending(); }, 20000); }
+    bool waitForEnd() { return QTest::qWaitFor([this] { return !m.ThreadDocIndex_Running(); }, 20000); }
 };
 
 } // namespace
@@ -428,7 +429,7 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     const QString runFolder = m.intakeState->IndexRun->workFolder();
     EXPECT_TRUE(runFolder.startsWith(caches));
     EXPECT_FALSE(m.ThreadDocIndex_Start());
-    EXPECT_TRUE(m.Event_CancelClose(false) || m.intakeState->IndexRun->endPending());
+    EXPECT_TRUE(m.Event_CancelClose(false));
     ASSERT_TRUE(waitForEnd());
 
     EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::Cons_DBIndexTitle() + u'|'
@@ -467,4 +468,31 @@ TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(m.NoMsg);
     EXPECT_EQ(m.ThreadIndexMax, 0);
+}
+
+TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneDoesNot)
+{
+    for (int i = 0; i < 40; ++i)
+        archive.add(withPages({pdfShowing(QStringLiteral("Page"))}));
+    QVector<IndexRebuild::Result::Outcome> ended;
+    Qt::HANDLE endedOn = nullptr;
+    IndexWorker run([&](const IndexRebuild::Result &result) {
+        ended << result.outcome;
+        endedOn = QThread::currentThreadId();
+    });
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &Main::SubExtractText, &maximum, &value));
+    EXPECT_FALSE(run.startRun(archivePath, work.path(), &Main::SubExtractText, &maximum, &value)) << "one at a time";
+    run.cancel();
+    EXPECT_TRUE(run.running()) << "running until its end step ran";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.running(); }, 20000));
+    EXPECT_EQ(ended, QVector<IndexRebuild::Result::Outcome>{IndexRebuild::Result::Cancelled});
+    EXPECT_EQ(endedOn, QThread::currentThreadId());
+    EXPECT_FALSE(QFileInfo::exists(run.workFolder())) << "the run's folder goes with its thread";
+
+    // A new run gets a cancel of its own; stopped, its end step never runs.
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &Main::SubExtractText, &maximum, &value));
+    run.stop();
+    EXPECT_FALSE(run.running());
+    QTest::qWait(0);
+    EXPECT_EQ(ended.size(), 1);
 }

@@ -121,8 +121,7 @@ TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
     EXPECT_FALSE(m.FieldWarranty->isEnabled());
     EXPECT_EQ(m.LabelTyp->Value(), QStringLiteral("Type"));
     EXPECT_EQ(m.LabelCompany->Value(), QString()) << "renamable captions wait for an archive";
-    for (QTimer *t : {m.TimerScan, m.TimerUpdateSearch, m.TimerOpenWinAddFolder,
-                      m.TimerThreadEnd, m.TimerOpen})
+    for (QTimer *t : {m.TimerScan, m.TimerUpdateSearch, m.TimerOpenWinAddFolder, m.TimerOpen})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     EXPECT_EQ(m.TimerScan->interval(), 5000);
     EXPECT_EQ(m.MainPage->Value(), 0);

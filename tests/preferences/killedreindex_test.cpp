@@ -129,8 +129,7 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
     m->Event_Open();
     EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
     const auto ended = [m] {
-        const auto &run = m->intakeState->IndexRun;
-        return run && !run->isRunning() && !run->endPending();
+        return m->intakeState->IndexRun && !m->ThreadDocIndex_Running();
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended() && shown.size() >= 2; }, 60000));
     BVMsg::setScript({});

@@ -1,0 +1,139 @@
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "archive/database.h"
+#include "archive/readworker.h"
+#include "archive/writeworker.h"
+
+namespace {
+
+// Counts without end: the statement runs until its connection stops it.
+const QString kEndless = QStringLiteral(
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c");
+
+class Workers : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
+
+    void SetUp() override
+    {
+        Database db(file);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE T(V INTEGER)")));
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO T VALUES (42)")));
+        ASSERT_TRUE(db.Commit());
+    }
+    static bool waitForAStatement()
+    {
+        return QTest::qWaitFor([] { return Database::readersBusy(); }, 10000);
+    }
+};
+
+ReadWorker::Job endless(QStringList &delivered)
+{
+    return [&delivered](Database &db, quint64) -> ReadWorker::Delivery {
+        db.SQLSelect(kEndless);
+        return [&delivered] { delivered << QStringLiteral("endless"); };
+    };
+}
+
+} // namespace
+
+TEST_F(Workers, ANewerReadStopsTheRunningOneAndOnlyItsResultArrives)
+{
+    QObject receiver;
+    ReadWorker reads;
+    QStringList delivered;
+    reads.submit(file, &receiver, endless(delivered));
+    ASSERT_TRUE(waitForAStatement());
+    reads.submit(file, &receiver, [&delivered](Database &db, quint64) -> ReadWorker::Delivery {
+        const auto rows = db.SQLSelect(QStringLiteral("SELECT V FROM T"));
+        const QString value = rows && !rows->atEnd() ? rows->text(0) : QStringLiteral("failed");
+        return [&delivered, value] { delivered << value; };
+    });
+    EXPECT_TRUE(reads.pending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.pending(); }, 10000));
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("42")});
+}
+
+TEST_F(Workers, AReadsResultDoesNotReachAReceiverThatWent)
+{
+    auto receiver = std::make_unique<QObject>();
+    ReadWorker reads;
+    std::atomic<bool> read{false};
+    bool delivered = false;
+    reads.submit(file, receiver.get(), [&read, &delivered](Database &, quint64) -> ReadWorker::Delivery {
+        read = true;
+        return [&delivered] { delivered = true; };
+    });
+    // No event runs meanwhile: the result is on its way.
+    while (!read.load())
+        QThread::yieldCurrentThread();
+    receiver.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.pending(); }, 10000));
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(Workers, StoppingTheReaderEndsItsStatementBeforeItReturns)
+{
+    QObject receiver;
+    QStringList delivered;
+    {
+        ReadWorker reads;
+        reads.submit(file, &receiver, endless(delivered));
+        ASSERT_TRUE(waitForAStatement());
+        reads.stop();
+        EXPECT_FALSE(Database::readersBusy());
+        EXPECT_FALSE(reads.pending());
+        // It reads again after a stop.
+        reads.submit(file, &receiver, [&delivered](Database &, quint64) -> ReadWorker::Delivery {
+            return [&delivered] { delivered << QStringLiteral("after"); };
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.pending(); }, 10000));
+        reads.submit(file, &receiver, endless(delivered));
+        ASSERT_TRUE(waitForAStatement());
+    }
+    // Its end stopped the statement too, and nothing of it arrives.
+    EXPECT_FALSE(Database::readersBusy());
+    QTest::qWait(0);
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("after")});
+}
+
+TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
+{
+    QObject receiver;
+    WriteWorker writes;
+    std::atomic<bool> release{false};
+    bool delivered = false;
+    ASSERT_TRUE(writes.start(file, &receiver, [&release, &delivered](Database &db) -> WriteWorker::Delivery {
+        while (!release.load())
+            QThread::msleep(1);
+        db.Connect();
+        db.SQLExecute(QStringLiteral("INSERT INTO T VALUES (43)"));
+        db.Commit();
+        return [&delivered] { delivered = true; };
+    }));
+    EXPECT_TRUE(writes.running());
+    EXPECT_FALSE(writes.start(file, &receiver, [](Database &) { return WriteWorker::Delivery(); }));
+    release = true;
+    // A write is never cut short: the stop waits for its commit.
+    writes.stop();
+    EXPECT_FALSE(writes.running());
+    Database db(file);
+    ASSERT_TRUE(db.Connect());
+    const auto rows = db.SQLSelect(QStringLiteral("SELECT count(*) FROM T"));
+    ASSERT_TRUE(rows && !rows->atEnd());
+    EXPECT_EQ(rows->integer(0), 2);
+    QTest::qWait(0);
+    EXPECT_FALSE(delivered);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+#include "intake/indexworker.h"
+#include "intake/intakestate.h"
+#include "mainwindow/main.h"
+
+// A text-index rebuild of the window that goes on until release() (or its
+// cancel) and then ends with nothing done: what the window refuses while a
+// rebuild runs can be tried meanwhile. Window tests only (needs the hub).
+//   HeldIndexRebuild rebuild(*main);
+//   main->SubDBOpen("second");        // refused: a rebuild runs
+//   ASSERT_TRUE(rebuild.release());
+class HeldIndexRebuild
+{
+public:
+    explicit HeldIndexRebuild(Main &m) : m_main(m)
+    {
+        m.intakeState->IndexRun = std::make_shared<IndexWorker>(
+            [](const IndexRebuild::Result &) {},
+            [gate = m_gate](const IndexRebuild::Options &options) {
+                while (!gate->load() && !options.cancel->load())
+                    QThread::msleep(1);
+                IndexRebuild::Result result;
+                result.outcome = IndexRebuild::Result::Cancelled;
+                return result;
+            });
+        m.intakeState->IndexRun->startRun(QString(), m_folder.path(), {}, nullptr, nullptr);
+    }
+    ~HeldIndexRebuild() { release(); }
+    HeldIndexRebuild(const HeldIndexRebuild &) = delete;
+    HeldIndexRebuild &operator=(const HeldIndexRebuild &) = delete;
+
+    // Lets the run end; true once the window sees no rebuild any more.
+    bool release()
+    {
+        m_gate->store(true);
+        return QTest::qWaitFor([this] { return !m_main.ThreadDocIndex_Running(); }, 10000);
+    }
+
+private:
+    Main &m_main;
+    QTemporaryDir m_folder;
+    std::shared_ptr<std::atomic<bool>> m_gate = std::make_shared<std::atomic<bool>>(false);
+};
