@@ -133,7 +133,8 @@ bool Main::SubDBCreateNew(const QString &name)
     const QDateTime now = QDateTime::currentDateTime();
     session->setFile(QString());
     Failure failure;
-    if (ArchiveSchema::createArchive(session->connection(), App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total), &failure)
+    if (ArchiveSchema::createArchive(session->connection(), App::DBPath, name, now,
+                                     ArchiveSchema::builtInFolders(Var_Total), &failure)
         != ArchiveSchema::Created::Done) {
         showFailure(failure);
         return false;
@@ -148,7 +149,8 @@ void Main::SubDBCreateBook()
 {
     if (!session->open())
         return;
-    const WriteResult made = ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(Var_Total));
+    const WriteResult made =
+        ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(Var_Total));
     if (!made.ok)
         BVMsg::Error(QStringLiteral("Update Database error:"), made.error);
 }

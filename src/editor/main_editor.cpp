@@ -702,8 +702,9 @@ void Main::SubRecordEdit(const QString &id)
 
     // A record merged with others shows the pages it will have once saved.
     const RecordStore::CachedPages pages =
-        RecordGroup && RecordGroupPlan ? RecordStore::writeMergedPages(session->connection(), id, App::CachesPath, RecordGroupPlan)
-                                       : RecordStore::writeCachedPages(session->connection(), id, App::CachesPath);
+        RecordGroup && RecordGroupPlan
+            ? RecordStore::writeMergedPages(session->connection(), id, App::CachesPath, RecordGroupPlan)
+            : RecordStore::writeCachedPages(session->connection(), id, App::CachesPath);
     if (!pages.ok) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.

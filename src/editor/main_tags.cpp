@@ -190,7 +190,8 @@ void Main::SubUpdateTag(const QString &tagsText)
     // until the user chooses.
     const auto stamp = [this] { SubDBChanged(); };
     QVector<qint64> changed;
-    QStringList errors = TagRuns::setTags(session->connection(), ids, tagsText, stamp, QLocale(), editorState->tagWindowLoaded, &changed);
+    QStringList errors = TagRuns::setTags(session->connection(), ids, tagsText, stamp, QLocale(),
+                                          editorState->tagWindowLoaded, &changed);
     if (!changed.isEmpty()
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
                == QLatin1String("yes"))

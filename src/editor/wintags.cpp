@@ -197,7 +197,8 @@ void WinTags::SubRefresh()
     const QStringList keys = m.Var_Tags.keys();
     m.editorState->tagWindowLoaded.clear();
     const QVector<bool> states =
-        TagRuns::checkStates(keys, TagRuns::carriedNames(m.session->connection(), ids, &m.editorState->tagWindowLoaded));
+        TagRuns::checkStates(keys,
+                             TagRuns::carriedNames(m.session->connection(), ids, &m.editorState->tagWindowLoaded));
     for (int i = 0; i < keys.size(); ++i)
         addRow(keys.at(i), states.at(i));
     m_shownChecks = states;

@@ -93,6 +93,10 @@ Main::Main(QWidget *parent)
     connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
     connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
     AddMenuHandlers();
+    connect(session.get(), &ArchiveSession::foldersChanged, this, [this] {
+        SubDBReadBook();
+        SubPopupType();
+    });
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
 }

@@ -271,7 +271,9 @@ void Main::SubRemoveSelection()
     if (session->open()) {
         bool changed = false;
         if (trashAgreed)
-            changed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), Trash::ids(toTrash), true)) || changed;
+            changed = commitOrShow(session->connection(),
+                                   Trash::setInTrash(session->connection(), Trash::ids(toTrash), true))
+                      || changed;
         if (deleteAgreed) {
             const WriteResult run = Trash::deleteForGood(session->connection(), Trash::ids(forGood));
             if (run.ok)

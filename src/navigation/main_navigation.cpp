@@ -281,7 +281,8 @@ void Main::ListDB_ExpandRow(int row)
     if (session->open()) {
         const QString code = nav->cell(row, CellCode);
         const QDate today = navigationDay(*navigationState);
-        const QVector<Row> rows = NavRows::subRows(session->connection(), code, int(SubFolderValue(code)), Var_Tags.keys(), today);
+        const QVector<Row> rows =
+            NavRows::subRows(session->connection(), code, int(SubFolderValue(code)), Var_Tags.keys(), today);
         for (const Row &sub : rows)
             nav->addChildRow(row, sub);
     }

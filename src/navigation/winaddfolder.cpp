@@ -203,8 +203,8 @@ void WinAddFolder::SubAddFolder()
         m.SubReadItem();
         return;
     }
-    m.SubDBReadBook();
-    m.SubPopupType();
+    // The folder list and the form's folder pop-up are built again from it.
+    emit m.session->foldersChanged();
 
     NavList *nav = m.navigationList();
     for (int row = 0; row < nav->rowCount(); ++row) {

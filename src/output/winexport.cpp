@@ -460,7 +460,8 @@ void WinExport::SubExport()
     options.folderText = [this](const QString &code) { return m_main.SubFolderText(code); };
     m_chosen = chosen;
     m_cancel = false;
-    m_run = std::make_unique<ExportRun>(m_main.session->connection(), chosen, std::move(options), std::move(records), m_writer);
+    m_run = std::make_unique<ExportRun>(m_main.session->connection(), chosen, std::move(options), std::move(records),
+                                        m_writer);
     m_stepTimer->start();
 }
 

@@ -111,7 +111,7 @@ public:
     static QString Cons_SyncInfo3(const QString &lang = {});
     static QString Cons_SyncInfo4(const QString &lang = {});
 
-    // The connection to the partner file, made anew at each refresh.
+    // The partner file, opened anew at each refresh.
     std::unique_ptr<ArchiveSession> CheckDB;
     QString CheckDBFile;
     // Last changes, as seconds since 1904-01-01 00:00 local time; none: no stamp.
@@ -165,8 +165,8 @@ protected:
 
 private:
     explicit WinSync(QWidget *parent);
-    void fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs,
-                   QLabel *path, std::optional<qint64> &lastChange);
+    void fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items,
+                   QLabel *docs, QLabel *path, std::optional<qint64> &lastChange);
     void clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path);
     void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);
     void showProgress();

@@ -1,4 +1,5 @@
 #include "archive/archivesession.h"
+#include "archive/writerun.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/book.h"
@@ -114,6 +115,21 @@ TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
     // The next sheet proposes the next code.
     s.open();
     EXPECT_EQ(s.sheet->FolderTyp, "02");
+}
+
+TEST(WinAddFolder, TheFolderListFollowsTheSessionsNewsOfFolders)
+{
+    Sheet s;
+    ArchiveSchema::Folder folder;
+    folder.id = 6;
+    folder.name = QStringLiteral("Banque");
+    folder.typ = QStringLiteral("01");
+    ASSERT_TRUE(commitRun(s.m.session->connection(), Book::addFolder(s.m.session->connection(), folder)).ok);
+    ASSERT_LT(s.m.navigationList()->findRow(CellCode, "01"), 0) << "nothing told the window yet";
+
+    emit s.m.session->foldersChanged();
+    EXPECT_GE(s.m.navigationList()->findRow(CellCode, "01"), 0);
+    EXPECT_EQ(s.m.Var_Book.value("01"), "Banque");
 }
 
 TEST(WinAddFolder, NoFreeCodeKeepsOkDisabled)
