@@ -42,7 +42,7 @@ QVector<NavCounts::Target> listRows(Database &db, bool opened)
     QVector<NavRows::Row> rows = NavRows::firstLevel(folders, today);
     if (opened) {
         QStringList tags = BenchData::tagNames();
-        for (const QString &branch : {"CAT", "TAG", "IsW", "IsC", "OP"})
+        for (const char *branch : {"CAT", "TAG", "IsW", "IsC", "OP"})
             rows += NavRows::subRows(db, branch, 0, tags, today);
     }
     QVector<NavCounts::Target> targets;

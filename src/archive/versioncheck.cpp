@@ -123,14 +123,14 @@ Outcome check(const QString &path, const Progress &progress, const std::function
     if (version) {
         const int v = versionNumber(version->RowCount() > 0 ? version->text(QStringLiteral("Value")) : QString());
         if (v >= 410)
-            return {true, false};
+            return {true, false, {}};
         if (v >= 402) {
             if (!writeVersion(own, QStringLiteral("4.1"))
                 || !addColumnIfMissing(own, QStringLiteral("ItemDate2"),
                                        QStringLiteral("ALTER TABLE Item ADD COLUMN ItemDate2 Date"))
                 || !own.Commit())
                 return fail();
-            return {true, false};
+            return {true, false, {}};
         }
         const auto counters = [&](int value) {
             if (progress.counters)
@@ -161,7 +161,7 @@ Outcome check(const QString &path, const Progress &progress, const std::function
         }
         counters(5);
         finish();
-        return {true, true};
+        return {true, true, {}};
     }
     if (own.TableExists(QStringLiteral("Config")))
         return fail(); // Config is there but cannot be read
@@ -185,7 +185,7 @@ Outcome check(const QString &path, const Progress &progress, const std::function
         ok = rebuild();
     if (!(ok && own.Commit()))
         return fail();
-    return {true, true};
+    return {true, true, {}};
 }
 
 } // namespace VersionCheck

@@ -11,24 +11,15 @@ namespace ContextMenu {
 
 namespace {
 
-Entry action(const QString &text, const QString &tag, bool checked = false, Icon icon = Icon::None)
+using MenuModel::action;
+using MenuModel::Entry;
+using MenuModel::separator;
+using MenuModel::submenu;
+
+Entry action(const QString &text, const QString &tag, bool checked, const QImage &icon)
 {
-    Entry e;
-    e.text = text;
-    e.tag = tag;
-    e.checked = checked;
+    Entry e = MenuModel::action(text, tag, checked);
     e.icon = icon;
-    return e;
-}
-
-Entry separator() { return action(QStringLiteral("-"), {}); }
-
-Entry submenu(const QString &text, QVector<Entry> entries)
-{
-    Entry e;
-    e.text = text;
-    e.isSubmenu = true;
-    e.submenu = std::move(entries);
     return e;
 }
 
@@ -90,7 +81,7 @@ QVector<Entry> recordMenu(const Input &in)
     QVector<Entry> folders;
     for (const Folder &f : in.folders) {
         folders << action(f.name, QStringLiteral("DocTyp|") + f.code, one && sameText(in.clickedFolder, f.code),
-                          f.hasIcon ? Icon::Folder : Icon::None);
+                          f.icon);
     }
     menu << submenu(Languages::Cons_TypeDoc(), folders);
 
@@ -98,7 +89,7 @@ QVector<Entry> recordMenu(const Input &in)
         QVector<Entry> categories;
         for (const QString &category : in.categories) {
             categories << action(category, QStringLiteral("CAT"), one && sameText(in.clickedCategory, category),
-                                 Icon::Bookmark);
+                                 in.categoryIcon);
         }
         categories << separator() << action(Languages::Cons_DelCategory(), QStringLiteral("DELCAT"));
         menu << submenu(in.categoryCaption, categories);
@@ -112,7 +103,7 @@ QVector<Entry> recordMenu(const Input &in)
         if (sameFile(path, in.openArchive))
             continue;
         Entry e = action(ArchiveNames::baseName(QFileInfo(path).fileName()), QStringLiteral("CopyTo"), false,
-                         Icon::Archive);
+                         in.archiveIcon);
         e.target = path;
         targets << e;
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include "kit/menumodel.h"
 
 // The document list's context menu as data: the trash menu when the first
 // selected row is a record in the trash, else the record menu, with their
@@ -10,24 +13,11 @@
 // the chosen entry by its command key.
 namespace ContextMenu {
 
-enum class Icon { None, Folder, Bookmark, Archive };
-
-struct Entry
-{
-    QString text;            // "-" for a separator
-    QString tag;             // "Display", "DocTyp|IN" ...; "" for separators and submenu headers
-    QString target;          // of a "CopyTo" entry: the archive file's path as listed
-    Icon icon = Icon::None;  // Folder: the icon of the folder the tag names
-    bool checked = false;
-    bool isSubmenu = false;  // a header; its entries are in submenu (possibly none)
-    QVector<Entry> submenu;
-};
-
 struct Folder
 {
     QString code;
     QString name;
-    bool hasIcon = false;    // the window has an icon for this folder
+    QImage icon;             // the window's icon for this folder, as the menu shows it; null: none
 };
 
 // What the menu is built from, read when the contextual click comes.
@@ -42,6 +32,8 @@ struct Input
     QString categoryCaption;    // the category field's caption
     QStringList archiveFiles;   // paths of the archive files of the archive folder, in its order
     QString openArchive;        // path of the open archive
+    QImage categoryIcon;        // the icons of the category entries and of the copy targets
+    QImage archiveIcon;
 };
 
 // The menu for the input; empty when no row is selected.
@@ -51,7 +43,7 @@ struct Input
 // Folder and category entries carry a check mark only with one row selected,
 // for the clicked row's folder and category (letter case ignored). The open
 // archive is never offered as a copy target: it is recognised by its path.
-QVector<Entry> build(const Input &in);
+QVector<MenuModel::Entry> build(const Input &in);
 
 // The command of a tag: up to its first "|".
 //   "DocTyp|IN" -> "DocTyp"   "Print" -> "Print"

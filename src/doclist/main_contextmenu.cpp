@@ -6,9 +6,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QMenu>
-#include <QPixmap>
 
 #include <mutex>
 #include <optional>
@@ -25,6 +22,7 @@
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "kit/menubuilder.h"
 #include "kit/pictures.h"
 #include "mainwindow/categorylist.h"
 #include "mainwindow/main.h"
@@ -42,6 +40,9 @@ std::optional<qint64> firstSelected(const Main &m)
     return validRow(m, row) ? std::optional<qint64>(row) : std::nullopt;
 }
 
+// The pictures are drawn at double resolution.
+QImage menuIcon(const QImage &picture) { return picture.isNull() ? picture : BVModule::DrawRetinaPic(picture); }
+
 ContextMenu::Input menuInput(Main &m, qint64 first, qint64 clicked)
 {
     ContextMenu::Input in;
@@ -54,7 +55,7 @@ ContextMenu::Input menuInput(Main &m, qint64 first, qint64 clicked)
     }
     // The folders in the order of their rows in the navigation list.
     for (const MenuEnabling::Entry &e : MenuEnabling::folderEntries(m.BookOrder, m.Var_Book, std::nullopt))
-        in.folders.append({e.tag, e.text, m.Var_Icon.contains(e.tag)});
+        in.folders.append({e.tag, e.text, menuIcon(m.Var_Icon.value(e.tag))});
     // The categories come from a read off the window's thread (the File
     // menu's list); one that is not ready in time follows at the next click.
     if (m.session->open() && m.MenuCategories)
@@ -67,55 +68,9 @@ ContextMenu::Input menuInput(Main &m, qint64 first, qint64 clicked)
             in.archiveFiles << QDir(App::DBPath).filePath(name);
     }
     in.openArchive = m.session->file();
+    in.categoryIcon = menuIcon(Pictures::IcBookmark());
+    in.archiveIcon = menuIcon(Pictures::IcDB());
     return in;
-}
-
-QIcon menuIcon(const Main &m, const ContextMenu::Entry &e)
-{
-    QImage picture;
-    switch (e.icon) {
-    case ContextMenu::Icon::None:
-        return {};
-    case ContextMenu::Icon::Folder:
-        picture = m.Var_Icon.value(ContextMenu::tagValue(e.tag));
-        break;
-    case ContextMenu::Icon::Bookmark:
-        picture = Pictures::IcBookmark();
-        break;
-    case ContextMenu::Icon::Archive:
-        picture = Pictures::IcDB();
-        break;
-    }
-    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(BVModule::DrawRetinaPic(picture)));
-}
-
-// Captions are record values: an "&" in them is shown, not taken as a shortcut.
-QString shown(const QString &text)
-{
-    QString escaped = text;
-    return escaped.replace(u'&', QStringLiteral("&&"));
-}
-
-void fill(const Main &m, QMenu &menu, const QVector<ContextMenu::Entry> &entries,
-          std::optional<ContextMenu::Entry> &chosen)
-{
-    for (const ContextMenu::Entry &e : entries) {
-        if (e.isSubmenu) {
-            fill(m, *menu.addMenu(shown(e.text)), e.submenu, chosen);
-            continue;
-        }
-        if (e.tag.isEmpty()) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction *a = menu.addAction(menuIcon(m, e), shown(e.text));
-        a->setData(e.tag);
-        if (e.checked) {
-            a->setCheckable(true);
-            a->setChecked(true);
-        }
-        QObject::connect(a, &QAction::triggered, &menu, [&chosen, e] { chosen = e; });
-    }
 }
 
 } // namespace
@@ -133,15 +88,12 @@ void Main::SubListContextMenu(qint64 row)
     const std::optional<qint64> first = firstSelected(*this);
     if (!first)
         return;
-    const QVector<ContextMenu::Entry> entries = ContextMenu::build(menuInput(*this, *first, row));
+    const QVector<MenuModel::Entry> entries = ContextMenu::build(menuInput(*this, *first, row));
     if (entries.isEmpty())
         return;
-    QMenu menu(this);
-    std::optional<ContextMenu::Entry> chosen;
-    fill(*this, menu, entries, chosen);
-    menu.exec(QCursor::pos());
-    if (chosen)
-        SubListMenuAction(row, chosen->tag, chosen->text, chosen->target);
+    const MenuModel::Entry chosen = MenuBuilder::popUp(entries, QCursor::pos(), this);
+    if (!chosen.tag.isEmpty())
+        SubListMenuAction(row, chosen.tag, chosen.text, chosen.target);
 }
 
 void Main::SubListMenuAction(qint64 row, const QString &tag, const QString &text, const QString &target)

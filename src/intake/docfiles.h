@@ -25,7 +25,7 @@ struct FileRead
 {
     enum Status { Ok, Missing, OpenFailed, ReadFailed, NotRegular, Empty, TooLarge };
     Status status = Missing;
-    QByteArray bytes;
+    QByteArray bytes{};
     int errorCode = 0;
     qint64 size = 0; // the file's size when it was looked at
 };

@@ -17,6 +17,7 @@
 #include "intake/scanfolder.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/languages.h"
+#include "kit/menubuilder.h"
 #include "kit/pictures.h"
 
 namespace {
@@ -245,19 +246,20 @@ void IntakeList::setMouseOverListScan(qint64 row)
     viewport()->update();
 }
 
-QVector<IntakeList::MenuEntry> IntakeList::menuEntries(const QString &source, const QString &text)
+QVector<MenuModel::Entry> IntakeList::menuEntries(const QString &source, const QString &text)
 {
-    QVector<MenuEntry> entries;
+    using MenuModel::action;
+    QVector<MenuModel::Entry> entries;
     if (source == IntakeSource::Scan)
-        entries.append({Languages::Cons_DeleteFile(), QStringLiteral("Delete")});
+        entries.append(action(Languages::Cons_DeleteFile(), QStringLiteral("Delete")));
     else
-        entries.append({Languages::Cons_RemoveFromList(), QStringLiteral("Remove")});
-    entries.append({QStringLiteral("-"), {}});
-    entries.append({Languages::Cons_SelectAll(), QStringLiteral("SelectAll")});
-    entries.append({Languages::Cons_SelectNone(), QStringLiteral("SelectNone")});
+        entries.append(action(Languages::Cons_RemoveFromList(), QStringLiteral("Remove")));
+    entries.append(MenuModel::separator());
+    entries.append(action(Languages::Cons_SelectAll(), QStringLiteral("SelectAll")));
+    entries.append(action(Languages::Cons_SelectNone(), QStringLiteral("SelectNone")));
     if (!text.isEmpty()) {
-        entries.append({QStringLiteral("-"), {}});
-        entries.append({Languages::Cons_ShowOCRdata(), QStringLiteral("ShowOCR")});
+        entries.append(MenuModel::separator());
+        entries.append(action(Languages::Cons_ShowOCRdata(), QStringLiteral("ShowOCR")));
     }
     return entries;
 }
@@ -268,14 +270,7 @@ QMenu *IntakeList::buildContextMenu()
     if (row < 0)
         return nullptr;
     auto *menu = new QMenu(this);
-    for (const MenuEntry &entry : menuEntries(Cell(row, 2), Cell(row, 6))) {
-        if (entry.tag.isEmpty()) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction *action = menu->addAction(entry.text);
-        action->setData(entry.tag);
-    }
+    MenuBuilder::fill(*menu, menuEntries(Cell(row, 2), Cell(row, 6)));
     return menu;
 }
 

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "intake/intakerow.h"
+#include "kit/menumodel.h"
 
 class QMenu;
 class QPainter;
@@ -75,17 +76,10 @@ public:
     qint64 MouseOverListScan() const { return m_mouseOver; }
     void setMouseOverListScan(qint64 row);
 
-    // One entry of the context menu: the text and the tag that identifies the
-    // command; a separator has the text "-" and no tag.
-    struct MenuEntry
-    {
-        QString text;
-        QString tag;
-    };
-    // The menu of a row, from its source (cell 2) and extracted text (cell 6):
+    // The context menu of a row, from its source (cell 2) and extracted text (cell 6):
     // "Delete" for a scan-folder file, else "Remove"; "-"; "SelectAll";
     // "SelectNone"; and "-" with "ShowOCR" when the text is not empty.
-    static QVector<MenuEntry> menuEntries(const QString &source, const QString &text);
+    static QVector<MenuModel::Entry> menuEntries(const QString &source, const QString &text);
 
     // How one row is drawn.
     struct RowLook

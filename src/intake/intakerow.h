@@ -19,12 +19,12 @@ inline constexpr QLatin1String Cache("CACHE");
 struct IntakeRow
 {
     bool checked = false;  // 0: the check box; checked rows are saved
-    QString name;          // 0: the file name shown
-    QString path;          // 1: the file's native path
-    QString source;        // 2: IntakeSource
+    QString name{};        // 0: the file name shown
+    QString path{};        // 1: the file's native path
+    QString source{};      // 2: IntakeSource
     qint64 fileDate = 0;   // 3: the file's date in seconds
-    QString type;          // 4: file-type name ("application/pdf")
-    QString storedName;    // 5: the stored file name of a page being edited
-    QString text;          // 6: text already extracted from the file
-    QByteArray preview;    // 8: the cached preview
+    QString type{};        // 4: file-type name ("application/pdf")
+    QString storedName{};  // 5: the stored file name of a page being edited
+    QString text{};        // 6: text already extracted from the file
+    QByteArray preview{};  // 8: the cached preview
 };

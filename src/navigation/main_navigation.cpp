@@ -12,6 +12,7 @@
 #include "editor/bvsearchresult.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "kit/menubuilder.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "navigation/book.h"
@@ -151,7 +152,7 @@ bool Main::ListDB_CellClick(int row, bool contextual)
         return false;
 
     const QString kind = nav->cell(row, CellKind);
-    QVector<NavMenus::Entry> menu;
+    QVector<MenuModel::Entry> menu;
     if (kind == QLatin1String("FL")) {
         NavMenus::FolderState state;
         if (Var_Color.contains(code))
@@ -176,7 +177,7 @@ bool Main::ListDB_CellClick(int row, bool contextual)
     } else {
         return true;
     }
-    const QString tag = NavMenus::popUp(menu, QCursor::pos());
+    const QString tag = MenuBuilder::popUp(menu, QCursor::pos()).tag;
     if (tag.isEmpty())
         return false;
     SubNavigationAction(row, tag);

@@ -4,59 +4,14 @@
 #include "kit/pictures.h"
 #include "navigation/book.h"
 
-#include <QMenu>
-#include <QPixmap>
-
 namespace NavMenus {
 
 namespace {
 
-Entry action(const QString &text, const QString &tag, bool checked = false, bool enabled = true)
-{
-    Entry e;
-    e.text = text;
-    e.tag = tag;
-    e.checked = checked;
-    e.enabled = enabled;
-    return e;
-}
-
-Entry separator() { return action(QStringLiteral("-"), {}); }
-
-Entry submenu(const QString &text, QVector<Entry> entries)
-{
-    Entry e;
-    e.text = text;
-    e.submenu = std::move(entries);
-    return e;
-}
-
-// Builds the entries; a chosen entry, in a submenu or not, reports its tag.
-void fill(QMenu &menu, const QVector<Entry> &entries, const std::function<void(const QString &)> &chosen)
-{
-    for (const Entry &e : entries) {
-        if (!e.submenu.isEmpty()) {
-            QMenu *sub = menu.addMenu(e.text);
-            fill(*sub, e.submenu, chosen);
-            continue;
-        }
-        if (e.text == QLatin1String("-")) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction *a = menu.addAction(e.text);
-        a->setData(e.tag);
-        a->setEnabled(e.enabled);
-        if (e.checked) {
-            a->setCheckable(true);
-            a->setChecked(true);
-        }
-        if (!e.icon.isNull())
-            a->setIcon(QIcon(QPixmap::fromImage(e.icon)));
-        const QString tag = e.tag;
-        QObject::connect(a, &QAction::triggered, &menu, [chosen, tag] { chosen(tag); });
-    }
-}
+using MenuModel::action;
+using MenuModel::Entry;
+using MenuModel::separator;
+using MenuModel::submenu;
 
 } // namespace
 
@@ -122,17 +77,5 @@ QVector<Entry> trashMenu(bool rowHasCount)
 }
 
 QVector<Entry> newFolderMenu() { return {action(Languages::Cons_AddFolder(), QStringLiteral("AddFolder"))}; }
-
-QString popUp(const QVector<Entry> &entries, const QPoint &globalPos)
-{
-    QMenu menu;
-    QString chosen;
-    fill(menu, entries, [&](const QString &tag) {
-        chosen = tag;
-        menu.close();
-    });
-    menu.exec(globalPos);
-    return chosen;
-}
 
 } // namespace NavMenus

@@ -5,6 +5,7 @@
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
+#include "kit/menubuilder.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
@@ -276,7 +277,7 @@ bool WinAddFolder::CanvasColor_MouseDown()
     MenuOpen = true;
     CanvasColor->update();
     const auto entries = NavMenus::colorEntries([this](int code) { return code == FolderColor; });
-    const QString tag = NavMenus::popUp(entries, colorMenuPoint());
+    const QString tag = MenuBuilder::popUp(entries, colorMenuPoint()).tag;
     if (!tag.isEmpty()) {
         FolderColor = NavMenus::tagValue(tag);
         CanvasFolder->update();

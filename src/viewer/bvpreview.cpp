@@ -2,6 +2,7 @@
 
 #include "app/bvmodule.h"
 #include "kit/languages.h"
+#include "kit/menubuilder.h"
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
 #include "viewer/viewlogic.h"
@@ -326,16 +327,7 @@ void BVPreview::MenuList_Action()
 {
     if (BVModule::AppActive) {
         QMenu menu(this);
-        for (const ViewLogic::MenuEntry &e : ViewLogic::menuEntries(isPreviewMode, isAutoResizing, isShow)) {
-            if (e.tag.isEmpty()) {
-                menu.addSeparator();
-                continue;
-            }
-            QAction *a = menu.addAction(e.text);
-            a->setData(e.tag);
-            a->setCheckable(e.checked);
-            a->setChecked(e.checked);
-        }
+        MenuBuilder::fill(menu, ViewLogic::menuEntries(isPreviewMode, isAutoResizing, isShow));
         const QString tag = menuRunner()(menu, MenuList->mapToGlobal(QPoint(0, 22)));
         menuChosen(tag);
     }

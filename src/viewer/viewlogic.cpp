@@ -107,18 +107,18 @@ bool dragAllowed(bool enabled, bool isShow, bool isAutoResizing)
     return enabled && isShow && !isAutoResizing;
 }
 
-QVector<MenuEntry> menuEntries(bool isPreviewMode, bool isAutoResizing, bool isShow)
+QVector<MenuModel::Entry> menuEntries(bool isPreviewMode, bool isAutoResizing, bool isShow)
 {
-    const QString separator = QStringLiteral("-");
+    using MenuModel::action;
     return {
-        {Languages::Cons_ShowPreview(), QStringLiteral("ShowPreview"), isPreviewMode},
-        {Languages::Cons_ShowData(), QStringLiteral("ShowData"), !isPreviewMode},
-        {separator, {}, false},
-        {Languages::Cons_AutoResizing(), QStringLiteral("Auto"), isAutoResizing},
-        {Languages::Cons_ManualResizing(), QStringLiteral("Manual"), !isAutoResizing},
-        {separator, {}, false},
-        isShow ? MenuEntry{Languages::Cons_HidePreview(), QStringLiteral("Hide"), false}
-               : MenuEntry{Languages::Cons_ShowPreview(), QStringLiteral("Show"), false},
+        action(Languages::Cons_ShowPreview(), QStringLiteral("ShowPreview"), isPreviewMode),
+        action(Languages::Cons_ShowData(), QStringLiteral("ShowData"), !isPreviewMode),
+        MenuModel::separator(),
+        action(Languages::Cons_AutoResizing(), QStringLiteral("Auto"), isAutoResizing),
+        action(Languages::Cons_ManualResizing(), QStringLiteral("Manual"), !isAutoResizing),
+        MenuModel::separator(),
+        isShow ? action(Languages::Cons_HidePreview(), QStringLiteral("Hide"))
+               : action(Languages::Cons_ShowPreview(), QStringLiteral("Show")),
     };
 }
 

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "kit/menumodel.h"
+
 // The viewer's rules as plain functions of plain values: page bounds, the
 // preview panel's details and its state machine, the status texts of the
 // document view. Nothing here touches a widget or a file.
@@ -138,16 +140,8 @@ qint64 dragHeight(qint64 anchor, qint64 screenY, qint64 maxHeight);
 // sized by hand.
 bool dragAllowed(bool enabled, bool isShow, bool isAutoResizing);
 
-// One entry of the panel's menu; a separator has the text "-" and no tag.
-struct MenuEntry
-{
-    QString text;
-    QString tag;
-    bool checked = false;
-};
-
-// The seven entries: ShowPreview, ShowData, -, Auto, Manual, -, then Hide
+// The panel's menu: the seven entries: ShowPreview, ShowData, -, Auto, Manual, -, then Hide
 // while the panel is open (or closing) and Show while it is closed (or opening).
-QVector<MenuEntry> menuEntries(bool isPreviewMode, bool isAutoResizing, bool isShow);
+QVector<MenuModel::Entry> menuEntries(bool isPreviewMode, bool isAutoResizing, bool isShow);
 
 } // namespace ViewLogic

@@ -136,8 +136,9 @@ TEST_F(AppTest, DataFolders)
 
         EXPECT_EQ(App::Event_Open(support), c.opens) << c.name;
         EXPECT_EQ(!App::CachesPath.isEmpty(), c.hasCaches) << c.name;
-        if (c.hasCaches)
+        if (c.hasCaches) {
             EXPECT_EQ(namesIn(App::CachesPath), c.cachesContent) << c.name;
+        }
         if (c.opens) {
             EXPECT_EQ(App::AppPath, kartovex()) << c.name;
             EXPECT_EQ(App::DBPath, kartovex() + "/DB") << c.name;

@@ -204,8 +204,9 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
         w->FieldName->setText(s.text);
         EXPECT_EQ(w->warningShown(), s.band) << s.text;
         EXPECT_EQ(w->ButtonOK->isEnabled(), s.ok) << s.text;
-        if (s.band)
+        if (s.band) {
             EXPECT_EQ(w->LabelError->text(), s.warning) << s.text;
+        }
     }
     delete w;
 }

@@ -66,9 +66,10 @@ void mark(const QString &path, const QString &marker, qsizetype padding = 0)
     Database db(path);
     ASSERT_TRUE(db.Connect());
     ASSERT_TRUE(db.SQLExecute("INSERT INTO Config (Name, Value) VALUES ('Marker', ?)", {marker}));
-    if (padding > 0)
+    if (padding > 0) {
         ASSERT_TRUE(db.SQLExecute("INSERT INTO Config (Name, Value) VALUES ('Padding', ?)",
                                   {QByteArray(padding, 'x')}));
+    }
     ASSERT_TRUE(db.Commit());
 }
 

@@ -33,9 +33,9 @@ struct ArchivePage
 {
     QByteArray image;   // Scan.Image, the document's bytes; null stores NULL
     QString typ;        // Scan.Typ: "application/pdf", "image/jpeg"; "" on rows of older versions
-    QString fileName;   // Scan.FileName
-    QByteArray preview; // Scan.Preview, a JPEG; null stores NULL (the placeholder is shown)
-    QString text;       // its DocIndex row as stored (extracted text is folded); QString(): no row
+    QString fileName{};   // Scan.FileName
+    QByteArray preview{}; // Scan.Preview, a JPEG; null stores NULL (the placeholder is shown)
+    QString text{};       // its DocIndex row as stored (extracted text is folded); QString(): no row
 };
 
 // A page of a real one-page PDF that shows `text`, with the folded text row

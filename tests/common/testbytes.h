@@ -18,7 +18,7 @@ struct PdfLayout
 {
     QPageSize::PageSizeId size = QPageSize::A4;
     int fontSize = 12;   // points, DejaVu Sans; lines are 1.2 of it apart
-    QList<QColor> fills; // page i is filled with fills[i] where given
+    QList<QColor> fills{}; // page i is filled with fills[i] where given
 };
 
 // A PDF with one page per entry of `pages`, each showing its lines (split at

@@ -452,8 +452,9 @@ TEST(BVListKeys, GridArrowsStepByCellsAndRows)
         m.keyDown(key(c.key), false, false);
         EXPECT_EQ(m.ListIndex(), c.to) << c.from << " key " << c.key;
         EXPECT_EQ(sink.count(QString("KeyDown %1").arg(c.key)), c.toHost ? 1 : 0);
-        if (!c.toHost)
+        if (!c.toHost) {
             EXPECT_GE(sink.count("Change"), 1);
+        }
     }
 }
 

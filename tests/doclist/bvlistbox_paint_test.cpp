@@ -192,8 +192,9 @@ TEST(BVListPaint, FreeWidthSharing)
         EXPECT_EQ(w[1], c.e1) << c.canvas << " " << c.w1 << "+" << c.w2;
         EXPECT_EQ(w[2], c.e2) << c.canvas << " " << c.w1 << "+" << c.w2;
         EXPECT_EQ(w[3], c.e3);
-        if (c.published)
+        if (c.published) {
             EXPECT_EQ(bvpaint::publishedWidths(w), c.published);
+        }
     }
 }
 
@@ -440,8 +441,9 @@ TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
             list.setListIndex(0);
         list.model().ScrollValue = 77; // the end of the fill puts it back to 0
         settle(5);
-        if (sinceRow.elapsed() < 15)
+        if (sinceRow.elapsed() < 15) {
             EXPECT_EQ(list.ScrollValue(), 77) << "the fill is still going on at row " << i;
+        }
     }
     EXPECT_TRUE(settleUntil([&] { return list.ScrollValue() == 0; }));
 }

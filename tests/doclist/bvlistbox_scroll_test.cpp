@@ -142,8 +142,9 @@ TEST(BVListScroller, FadeInAndOut)
     while (m.timerMode(Timer::Off) != bvlist::TimerOff) {
         m.timerFired(Timer::Off);
         ++ticks;
-        if (ticks < 7)
+        if (ticks < 7) {
             EXPECT_GT(m.thumbAlpha, 0.1) << ticks;
+        }
     }
     EXPECT_EQ(ticks, 7);
     EXPECT_FALSE(m.thumbVisible());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "doclist/contextmenu.h"
@@ -15,13 +16,13 @@ namespace {
 
 // The menu as one text per entry: "-" a separator, "Header{...}" a submenu,
 // "(x)" a check mark; entries by tag, submenu headers by caption.
-QStringList outline(const QVector<ContextMenu::Entry> &entries)
+QStringList outline(const QVector<MenuModel::Entry> &entries)
 {
     QStringList out;
-    for (const ContextMenu::Entry &e : entries) {
-        if (e.isSubmenu)
+    for (const MenuModel::Entry &e : entries) {
+        if (e.isSubmenu())
             out << e.text + u'{' + outline(e.submenu).join(u',') + u'}';
-        else if (e.tag.isEmpty())
+        else if (e.isSeparator())
             out << QStringLiteral("-");
         else
             out << e.tag + (e.checked ? QStringLiteral("(x)") : QString());
@@ -29,15 +30,23 @@ QStringList outline(const QVector<ContextMenu::Entry> &entries)
     return out;
 }
 
-const ContextMenu::Entry *find(const QVector<ContextMenu::Entry> &entries, const QString &tag)
+const MenuModel::Entry *find(const QVector<MenuModel::Entry> &entries, const QString &tag)
 {
-    for (const ContextMenu::Entry &e : entries) {
+    for (const MenuModel::Entry &e : entries) {
         if (e.tag == tag)
             return &e;
-        if (const ContextMenu::Entry *inner = find(e.submenu, tag))
+        if (const MenuModel::Entry *inner = find(e.submenu, tag))
             return inner;
     }
     return nullptr;
+}
+
+// Icons told apart by their colour.
+QImage icon(Qt::GlobalColor colour)
+{
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
 }
 
 ContextMenu::Input input(qint64 selCount, bool inTrash)
@@ -56,11 +65,13 @@ ContextMenu::Input input(qint64 selCount, bool inTrash)
     in.firstRow = row;
     in.clickedFolder = "in";
     in.clickedCategory = "AUTO";
-    in.folders = {{"IN", "Factures", true}, {"RE", "Reçus", false}};
+    in.folders = {{"IN", "Factures", icon(Qt::red)}, {"RE", "Reçus", QImage()}};
     in.categories = {"Auto", "Santé"};
     in.categoryCaption = "Rubrique";
     in.archiveFiles = {"/data/DB/Home.kartovexdb", "/data/DB/Office.kartovexdb"};
     in.openArchive = "/data/DB/Home.kartovexdb";
+    in.categoryIcon = icon(Qt::green);
+    in.archiveIcon = icon(Qt::blue);
     return in;
 }
 
@@ -104,13 +115,13 @@ TEST(ContextMenuModel, MenusBySelection)
 
 TEST(ContextMenuModel, CaptionsShowTheRowAsListed)
 {
-    const QVector<ContextMenu::Entry> menu = ContextMenu::build(input(1, false));
+    const QVector<MenuModel::Entry> menu = ContextMenu::build(input(1, false));
     const std::pair<const char *, QString> captions[] = {
         {"CopyComp", "Garage & Fils"}, {"CopyRef", "F-1"},          {"CopyDate", "15/03/2024"},
         {"CopyAmount", "1 250,00"},    {"TAG", Languages::Cons_Tags() + "..."}, {"Group", ""},
         {"DocTyp|RE", "Reçus"},        {"Remove", Languages::Cons_Delete()}};
     for (const auto &[tag, caption] : captions) {
-        const ContextMenu::Entry *e = find(menu, tag);
+        const MenuModel::Entry *e = find(menu, tag);
         if (caption.isEmpty()) {
             EXPECT_EQ(e, nullptr) << tag;
             continue;
@@ -118,10 +129,11 @@ TEST(ContextMenuModel, CaptionsShowTheRowAsListed)
         ASSERT_NE(e, nullptr) << tag;
         EXPECT_EQ(e->text, caption) << tag;
     }
-    EXPECT_EQ(find(menu, "DocTyp|IN")->icon, ContextMenu::Icon::Folder);
-    EXPECT_EQ(find(menu, "DocTyp|RE")->icon, ContextMenu::Icon::None);
-    EXPECT_EQ(find(menu, "CAT")->icon, ContextMenu::Icon::Bookmark);
-    EXPECT_EQ(find(menu, "CopyTo")->icon, ContextMenu::Icon::Archive);
+    EXPECT_EQ(find(menu, "DocTyp|IN")->icon, icon(Qt::red));
+    EXPECT_TRUE(find(menu, "DocTyp|RE")->icon.isNull());
+    EXPECT_EQ(find(menu, "CAT")->icon, icon(Qt::green));
+    EXPECT_EQ(find(menu, "CopyTo")->icon, icon(Qt::blue));
+    EXPECT_TRUE(find(menu, "Print")->icon.isNull());
 }
 
 TEST(ContextMenuModel, WhatTheArchiveOffersDecidesTheSubmenus)
@@ -181,9 +193,9 @@ TEST(ContextMenuModel, CopyTargetsKeepTheirPathAndLeaveTheOpenArchiveOutByPath)
     for (const Case &c : cases) {
         in.openArchive = c.open;
         QStringList offered;
-        for (const ContextMenu::Entry &e : ContextMenu::build(in)) {
+        for (const MenuModel::Entry &e : ContextMenu::build(in)) {
             if (e.text == Languages::Cons_CopyTo()) {
-                for (const ContextMenu::Entry &target : e.submenu)
+                for (const MenuModel::Entry &target : e.submenu)
                     offered << target.text + u'=' + target.target;
             }
         }

@@ -37,7 +37,7 @@ struct Row
     bool selected = true;
     bool inTrash = false;
     QString company = QStringLiteral("Garage");
-    QString category;
+    QString category{};
 };
 
 // A main window on the archive "Home.kartovexdb" of a temporary archive
@@ -415,8 +415,9 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         addThree();
         const QString trigger =
             "CREATE TRIGGER refuse BEFORE DELETE ON Item WHEN old.ID=3 BEGIN SELECT RAISE(ABORT,'refused'); END";
-        if (c.failBeforeGroup)
+        if (c.failBeforeGroup) {
             ASSERT_TRUE(m.session->connection().SQLExecute(trigger) && m.session->connection().Commit());
+        }
         const QStringList before = dumpRecords(m.session->connection());
         list({{2}, {1}, {3}});
         messages.clear();

@@ -119,8 +119,9 @@ TEST(FieldRules, TypingADateWithDotsEndsAsThatDate)
             text += QLatin1String(key);
             read = FieldRules::readDateField(text, sep, true, locale, 2025);
             // No rewrite before the year is whole.
-            if (text.size() < 10)
+            if (text.size() < 10) {
                 EXPECT_TRUE(read.rewrite.isEmpty()) << l.locale << " " << text.toStdString();
+            }
             if (!read.rewrite.isEmpty())
                 text = read.rewrite;
         }
@@ -231,8 +232,9 @@ TEST(FieldRules, WarrantyMenuEntriesAreLabelledAsTheirDuration)
     EXPECT_EQ(menu.at(25).months, 240);
     // Choosing an entry writes its months; the label then reads its caption.
     for (const FieldRules::DurationEntry &entry : menu) {
-        if (entry.months >= 0)
+        if (entry.months >= 0) {
             EXPECT_EQ(RecordRules::labelMonth(QString::number(entry.months), QStringLiteral("fr")), entry.caption);
+        }
     }
 }
 

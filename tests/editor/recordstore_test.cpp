@@ -260,10 +260,12 @@ TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
         EXPECT_EQ(saved.pages.file.row, 1);
         EXPECT_EQ(saved.pages.file.path, c.file);
         EXPECT_EQ(saved.pages.file.status, c.status) << c.file.toStdString();
-        if (c.status == DocFiles::FileRead::Missing)
+        if (c.status == DocFiles::FileRead::Missing) {
             EXPECT_EQ(saved.pages.file.code, 101);
-        if (c.status == DocFiles::FileRead::TooLarge)
+        }
+        if (c.status == DocFiles::FileRead::TooLarge) {
             EXPECT_EQ(saved.pages.file.limit, limit);
+        }
         // Nothing for the caller to delete, nothing stored, nothing pending.
         EXPECT_EQ(saved.id, 0);
         EXPECT_TRUE(saved.pages.storedRows.isEmpty());

@@ -28,8 +28,8 @@ protected:
     struct Row
     {
         QString name;
-        QString info;
-        QString category;
+        QString info{};
+        QString category{};
         QString typ = QStringLiteral("IN");
         QString saveDate = QStringLiteral("2024-01-01 10:00:00");
         bool warranty = false;

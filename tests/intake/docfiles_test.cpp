@@ -273,7 +273,7 @@ TEST_F(DocFilesTest, OpenScanRefusesSpecialEmptyAndOversizeFiles)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.pdf"))));
     writeFile(QStringLiteral("empty.pdf"), {});
-    for (const QString name : {QStringLiteral("pipe.pdf"), QStringLiteral("zero.pdf"), QStringLiteral("empty.pdf")}) {
+    for (const QString &name : {QStringLiteral("pipe.pdf"), QStringLiteral("zero.pdf"), QStringLiteral("empty.pdf")}) {
         shown.clear();
         EXPECT_FALSE(Main::SubOpenScan(path(name)).has_value()) << name.toStdString();
         ASSERT_EQ(shown.size(), 1) << name.toStdString();

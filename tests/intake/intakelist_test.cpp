@@ -237,14 +237,14 @@ TEST(IntakeListMenu, EntriesFollowTheRow)
     };
     for (const auto &c : cases) {
         QStringList tags;
-        for (const IntakeList::MenuEntry &e :
+        for (const MenuModel::Entry &e :
              IntakeList::menuEntries(QString::fromLatin1(c.source), QString::fromLatin1(c.text)))
             tags << e.tag;
         EXPECT_EQ(tags, c.tags) << c.source << c.text;
     }
     const auto entries = IntakeList::menuEntries(QStringLiteral("SCAN"), QString());
     EXPECT_EQ(entries.at(0).text, Languages::Cons_DeleteFile());
-    EXPECT_EQ(entries.at(1).text, QStringLiteral("-"));
+    EXPECT_TRUE(entries.at(1).isSeparator());
 }
 
 TEST_F(ListTest, NoMenuWithoutASelectedRow)

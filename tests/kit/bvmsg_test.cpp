@@ -147,8 +147,9 @@ TEST(BVMsg, ReturnAndEscapeForEveryOperation)
             });
             const QString answer = run(c.op, QStringLiteral("T"), QStringLiteral("x"));
             EXPECT_EQ(pressed, want) << BVMsg::operationName(c.op).toStdString() << " key " << key;
-            if (c.captions != ok)
+            if (c.captions != ok) {
                 EXPECT_EQ(answer, want);
+            }
         }
     }
 }
@@ -274,7 +275,8 @@ TEST(BVMsg, IconsAreFlatShapesWithTheGlyphCutOut)
         EXPECT_TRUE(image.hasAlphaChannel());
         EXPECT_EQ(image.pixelColor(c.onShape), c.colour) << int(c.icon);
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
-        if (c.centreCut)
+        if (c.centreCut) {
             EXPECT_EQ(image.pixelColor(64, 64).alpha(), 0) << int(c.icon);
+        }
     }
 }

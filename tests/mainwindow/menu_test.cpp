@@ -165,8 +165,9 @@ TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
         ASSERT_NE(item, nullptr) << r.name;
         EXPECT_EQ(item->isSeparator(), QLatin1String(r.text) == QLatin1String("-")) << r.name;
         if (!item->isSeparator() && QLatin1String(r.name) != QLatin1String("FichierTags")
-            && QLatin1String(r.name) != QLatin1String("FichierCategory"))
+            && QLatin1String(r.name) != QLatin1String("FichierCategory")) {
             EXPECT_EQ(item->text(), QString::fromUtf8(r.text)) << r.name;
+        }
         EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), QLatin1String(r.keys)) << r.name;
         EXPECT_EQ(bar().enabledByDefault(QLatin1String(r.name)), r.enabled) << r.name;
     }

@@ -352,7 +352,7 @@ TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)
     NavMain t;
     t.nav()->setExpanded(t.row("TAG"), true);
     const int car = t.rowCaptioned("car");
-    for (const QString typed : {QString("  "), QString("HOME"), QString("car")}) {
+    for (const QString &typed : {QString("  "), QString("HOME"), QString("car")}) {
         const int beeps = t.beeps;
         t.nav()->setCell(car, CellCaption, typed);
         t.m.ListDB_CellAction(car, 0);

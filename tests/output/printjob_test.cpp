@@ -45,7 +45,7 @@ TEST(PrintJob, APathWithBlanksQuotesOrDollarIsOneArgument)
     const QStringList options = PrintJob::lpOptions({"Office_Laser", "A4 -o x=y", "2", "1"}, false);
     // Whatever the paper name holds, it stays inside its one element.
     EXPECT_EQ(options.indexOf("media=A4 -o x=y"), 3);
-    for (const QString path : {QStringLiteral("/home/a b/Mes docs/File_000001.pdf"),
+    for (const QString &path : {QStringLiteral("/home/a b/Mes docs/File_000001.pdf"),
                                QStringLiteral("/tmp/it's \"quoted\".pdf"), QStringLiteral("/tmp/$HOME`id`\\x.pdf")}) {
         const QStringList args = PrintJob::lpArguments(options, path);
         ASSERT_EQ(args.size(), options.size() + 1);

@@ -174,8 +174,9 @@ TEST(ShareFiles, AMailProgramThatFailsIsReportedWithItsOutput)
         ASSERT_EQ(f.calls.size(), 1);
         EXPECT_FALSE(f.calls.first().detached);
         EXPECT_EQ(warning ? warning->title.toStdString() : std::string(), c.title);
-        if (warning)
+        if (warning) {
             EXPECT_EQ(warning->text, Languages::Cons_MailError());
+        }
     }
 }
 

@@ -21,7 +21,7 @@ struct Record
 {
     QString company;
     bool inTrash = false;
-    QString pageText;  // folded text of its one page; empty: no page
+    QString pageText{}; // folded text of its one page; empty: no page
 };
 
 // Makes `name` in `folder` holding the records.

@@ -188,18 +188,19 @@ TEST(ViewLogic, WheelAndDragClamps)
 
 TEST(ViewLogic, MenuEntriesFollowTheState)
 {
-    const QVector<MenuEntry> open = menuEntries(true, false, true);
+    const QVector<MenuModel::Entry> open = menuEntries(true, false, true);
     ASSERT_EQ(open.size(), 7);
     EXPECT_EQ(open[0].tag, QStringLiteral("ShowPreview"));
     EXPECT_TRUE(open[0].checked);
     EXPECT_FALSE(open[1].checked);
-    EXPECT_EQ(open[2].text, QStringLiteral("-"));
+    EXPECT_TRUE(open[2].isSeparator());
+    EXPECT_TRUE(open[5].isSeparator());
     EXPECT_FALSE(open[3].checked);
     EXPECT_TRUE(open[4].checked);
     EXPECT_EQ(open[6].tag, QStringLiteral("Hide"));
     EXPECT_EQ(open[6].text, QStringLiteral("Masquer l'aperçu"));
 
-    const QVector<MenuEntry> closed = menuEntries(false, true, false);
+    const QVector<MenuModel::Entry> closed = menuEntries(false, true, false);
     EXPECT_TRUE(closed[1].checked);
     EXPECT_TRUE(closed[3].checked);
     EXPECT_EQ(closed[6].tag, QStringLiteral("Show"));
