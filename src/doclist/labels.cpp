@@ -67,7 +67,7 @@ bool save(Database &db, const Captions &captions)
         }
         return true;
     };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), writeCaptions)).ok;
+    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), writeCaptions)).ok();
 }
 
 } // namespace Labels
@@ -111,7 +111,7 @@ bool save(Database &db, const Flags &hidden)
         return db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), kHideColumn},
                                                           {QStringLiteral("Value"), value}});
     };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), writeFlags)).ok;
+    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), writeFlags)).ok();
 }
 
 } // namespace HiddenColumns

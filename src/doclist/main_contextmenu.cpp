@@ -213,17 +213,17 @@ void Main::SubGroupItems()
 
     // Tried now, so that an error shows before the editor opens; written
     // for good only inside the save of the merged record.
-    const WriteResult tried = [&] {
+    const Result<void> tried = [&] {
         std::lock_guard lock(db->mutex());
         ScopedSavepoint run(*db, QStringLiteral("doclist_merge_try"));
         if (!run.begun() || !RecordMerge::apply(*db, *plan))
-            return WriteResult{false, db->ErrorMessage()};
-        return WriteResult{};
+            return Result<void>(runError(*db));
+        return Result<void>{};
     }();
-    if (!tried.ok) {
+    if (!tried.ok()) {
         RecordGroup = false;
         RecordGroupPlan = {};
-        BVMsg::Error(Languages::Cons_Error(), tried.error);
+        BVMsg::Error(Languages::Cons_Error(), tried.error().text);
         return;
     }
     RecordGroup = true;

@@ -13,8 +13,6 @@ namespace TagRuns {
 
 namespace {
 
-const QString kTagsSavepoint = QStringLiteral("tag_run");
-
 // The columns the search text is built from, then ID and the stored Tags
 // and Search, in this order.
 const QString kRowColumns = QStringLiteral(
@@ -54,20 +52,18 @@ bool write(Database &db, const Change &change)
 }
 
 // Every record carrying `name`, trash included, rewritten by `rewrite`, as
-// one run committed at its end. LIKE compares the case of A to Z only, so
-// the records are chosen here by the identity rule rather than in SQL.
-RunResult rewriteCarriers(Database &db, const QString &name, const std::function<QString(const QString &)> &rewrite,
-                          const QLocale &locale)
+// one write run with the stamp `now`. LIKE compares the case of A to Z only,
+// so the records are chosen here by the identity rule rather than in SQL.
+Result<int> rewriteCarriers(Database &db, const QString &name, const std::function<QString(const QString &)> &rewrite,
+                            const QDateTime &now, const QLocale &locale)
 {
-    RunResult result;
     if (!db.Connect() || name.trimmed().isEmpty())
-        return result;
-    std::lock_guard lock(db.mutex());
+        return 0;
     // The write lock before the read: another copy of the program on the
     // file cannot change a record between its read and its write.
-    ScopedSavepoint run(db, kTagsSavepoint);
+    WriteRun run(db);
     if (!run.begun())
-        return {false, db.ErrorMessage(), 0};
+        return runError(db);
     QVector<Change> changes;
     const bool read = db.SQLSelectEach(
         QStringLiteral("SELECT %1 FROM Item WHERE Tags<>''").arg(kRowColumns), {}, [&](const RecordSet &row) {
@@ -79,20 +75,17 @@ RunResult rewriteCarriers(Database &db, const QString &name, const std::function
             return true;
         });
     if (!read)
-        return {false, db.ErrorMessage(), 0};
+        return runError(db);
     if (changes.isEmpty())
-        return result;
+        return 0;
     for (const Change &change : std::as_const(changes)) {
         if (!write(db, change))
-            return {false, db.ErrorMessage(), 0};
+            return runError(db);
     }
-    if (!run.release())
-        return {false, db.ErrorMessage(), 0};
-    const WriteResult committed = commitRun(db, {});
-    if (!committed.ok)
-        return {false, committed.error, 0};
-    result.changed = int(changes.size());
-    return result;
+    const Result<void> committed = run.commit(now);
+    if (!committed)
+        return committed.error();
+    return int(changes.size());
 }
 
 } // namespace
@@ -131,64 +124,59 @@ bool carries(const QString &stored, const QString &name)
     return false;
 }
 
-RunResult renameTag(Database &db, const QString &oldName, const QString &newName, const QLocale &locale)
+Result<int> renameTag(Database &db, const QString &oldName, const QString &newName, const QDateTime &now,
+                      const QLocale &locale)
 {
     return rewriteCarriers(
-        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, locale);
+        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, now, locale);
 }
 
-RunResult deleteTag(Database &db, const QString &name, const QLocale &locale)
+Result<int> deleteTag(Database &db, const QString &name, const QDateTime &now, const QLocale &locale)
 {
-    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, locale);
+    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, now, locale);
 }
 
-QStringList setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText,
-                    const std::function<void()> &onCommitted, const QLocale &locale,
-                    const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
+Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QDateTime &now,
+                     const QLocale &locale, const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
 {
-    QStringList errors;
     if (!db.Connect())
-        return errors;
-    std::lock_guard lock(db.mutex());
+        return {};
+    // The write lock before the reads: nothing can change a record between
+    // the check and the write.
+    WriteRun run(db);
+    if (!run.begun())
+        return runError(db);
+    QVector<qint64> skipped;
+    if (!loaded.isEmpty()) {
+        const SaveDates::Check check = SaveDates::changedSince(db, loaded);
+        if (!check.ok)
+            return Error{check.error};
+        skipped = check.changed;
+    }
+    int written = 0;
     for (const qint64 id : ids) {
-        // The write lock before the read: nothing can change the record
-        // between the check and the write.
-        ScopedSavepoint run(db, kTagsSavepoint);
-        if (!run.begun()) {
-            errors.append(db.ErrorMessage());
+        if (skipped.contains(id))
             continue;
-        }
-        if (loaded.contains(id)) {
-            const SaveDates::Check check = SaveDates::changedSince(db, {{id, loaded.value(id)}});
-            if (!check.ok) {
-                errors.append(check.error);
-                continue;
-            }
-            if (!check.changed.isEmpty()) {
-                if (changedElsewhere)
-                    changedElsewhere->append(id);
-                continue;
-            }
-        }
         const auto set = db.SQLSelect(QStringLiteral("SELECT %1 FROM Item WHERE ID=?").arg(kRowColumns), {id});
-        if (!set || set->RowCount() == 0)
+        if (!set)
+            return runError(db);
+        if (set->RowCount() == 0)
             continue;
         const std::optional<Change> change = changeOf(*set, tagsText, locale);
         if (!change)
             continue;
-        if (!write(db, *change) || !run.release()) {
-            errors.append(db.ErrorMessage());
-            continue;
-        }
-        const WriteResult committed = commitRun(db, {});
-        if (!committed.ok) {
-            errors.append(committed.error);
-            continue;
-        }
-        if (onCommitted)
-            onCommitted();
+        if (!write(db, *change))
+            return runError(db);
+        ++written;
     }
-    return errors;
+    if (written > 0) {
+        const Result<void> committed = run.commit(now);
+        if (!committed)
+            return committed;
+    }
+    if (changedElsewhere)
+        *changedElsewhere += skipped;
+    return {};
 }
 
 QStringList carriedNames(Database &db, const QVector<qint64> &ids, SaveDates::Loaded *loaded)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "archive/savedates.h"
+#include "platform/result.h"
 
 class Database;
 
@@ -36,33 +38,26 @@ QString without(const QString &stored, const QString &name);
 // Whether the stored text holds a piece that is the same tag as `name`.
 bool carries(const QString &stored, const QString &name);
 
-// How a run over records ended: ok, or the connection's error text of the
-// statement that failed (the run is then rolled back to its start, nothing
-// of it is left pending). `changed` counts the records written.
-struct RunResult
-{
-    bool ok = true;
-    QString error;
-    int changed = 0;
-};
-
 // Renames the tag `oldName` to `newName` in every record that carries it in
 // any letter case, trash included; only records whose tags change are
-// written. One run, committed at its end; nothing changes when `db` does not
-// connect (ok, 0 changed).
-RunResult renameTag(Database &db, const QString &oldName, const QString &newName,
-                    const QLocale &locale = QLocale());
+// written. One write run with the last-change stamp `now` (when a record
+// changed), one commit; the first failure rolls it all back and is
+// returned. The value is the number of records written; nothing changes
+// when `db` does not connect.
+Result<int> renameTag(Database &db, const QString &oldName, const QString &newName, const QDateTime &now,
+                      const QLocale &locale = QLocale());
 // Removes the tag `name` from every record that carries it, as above.
-RunResult deleteTag(Database &db, const QString &name, const QLocale &locale = QLocale());
+Result<int> deleteTag(Database &db, const QString &name, const QDateTime &now, const QLocale &locale = QLocale());
 
-// Gives each record of `ids` exactly the tags of `tagsText` (stored form),
-// one commit per record that changes, followed by `onCommitted`; a record
-// that cannot be written is rolled back and its error kept, and the batch
-// goes on. A record of `loaded` changed elsewhere since is left as it is
-// and its ID goes to `changedElsewhere`. Returns the errors in order.
-QStringList setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText,
-                    const std::function<void()> &onCommitted, const QLocale &locale = QLocale(),
-                    const SaveDates::Loaded &loaded = {}, QVector<qint64> *changedElsewhere = nullptr);
+// Gives each record of `ids` exactly the tags of `tagsText` (stored form):
+// one write run with the last-change stamp `now` (when a record changed),
+// one commit; the first failure rolls the whole batch back and is returned.
+// A missing record is skipped; a record of `loaded` changed elsewhere since
+// is left as it is and its ID goes to `changedElsewhere`. Nothing happens
+// when `db` does not connect.
+Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QDateTime &now,
+                     const QLocale &locale = QLocale(), const SaveDates::Loaded &loaded = {},
+                     QVector<qint64> *changedElsewhere = nullptr);
 
 // The tag names carried by the records of `ids`, in record order, each
 // record's names by the reading rule; a record that is missing or whose

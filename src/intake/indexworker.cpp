@@ -13,6 +13,7 @@
 
 #include "archive/database.h"
 #include "archive/indexpending.h"
+#include "archive/writerun.h"
 #include "intake/pdftextprocess.h"
 #include "platform/fileops.h"
 
@@ -150,6 +151,7 @@ Result replaceIndex(Database &db, const QString &storePath, const std::atomic<bo
 
     // A write that changes nothing takes the archive's write lock first, so
     // no save of the interface slips in between the check and the writes.
+    StepRun replace(db);
     bool begun = false;
     QString lockError;
     for (int attempt = 0; attempt < kBeginAttempts && !begun; ++attempt) {
@@ -157,7 +159,7 @@ Result replaceIndex(Database &db, const QString &storePath, const std::atomic<bo
         if (!begun) {
             const int code = db.ErrorCode();
             lockError = db.ErrorMessage();
-            db.Rollback();
+            replace.rollbackStep();
             if (code != kSqliteBusy || (cancel && *cancel))
                 break;
         }
@@ -168,7 +170,7 @@ Result replaceIndex(Database &db, const QString &storePath, const std::atomic<bo
     }
     auto abandon = [&] {
         const QString error = db.ErrorMessage();
-        db.Rollback();
+        replace.rollbackStep();
         detach();
         return failed(error);
     };
@@ -192,8 +194,11 @@ Result replaceIndex(Database &db, const QString &storePath, const std::atomic<bo
     // The archive no longer waits for a rebuild: the mark goes with the index.
     if (!IndexPending::clear(db))
         return abandon();
-    if (!db.Commit())
-        return abandon();
+    const ::Result<void> committed = replace.commitStep();
+    if (!committed) {
+        detach();
+        return failed(committed.error().text);
+    }
     detach();
     result.records = int(unchanged);
     result.keptRecords = int(read - unchanged);
@@ -230,10 +235,13 @@ Result runChecked(const Options &options)
         return failed(db.ErrorMessage());
     // Marked before anything is read: a run cut short from here on is
     // started again at the next opening.
-    if (options.userAsked && (!IndexPending::mark(db, IndexPending::Origin::User) || !db.Commit())) {
-        const Result refused = failed(db.ErrorMessage());
-        db.Rollback();
-        return refused;
+    StepRun steps(db);
+    if (options.userAsked) {
+        const ::Result<void> marked = IndexPending::mark(db, IndexPending::Origin::User)
+                                          ? steps.commitStep()
+                                          : ::Result<void>(runError(db));
+        if (!marked)
+            return failed(marked.error().text);
     }
 
     const QString storePath = QDir(options.workFolder).filePath(kStoreName);
@@ -257,18 +265,23 @@ Result runChecked(const Options &options)
         }
         return true;
     });
-    if (!listed || !items.flush() || !todo.flush() || !store.Commit())
+    // The store keeps the texts taken, a batch per step.
+    StepRun kept(store);
+    if (!listed || !items.flush() || !todo.flush())
         return failed(store.Error() ? store.ErrorMessage() : db.ErrorMessage());
+    if (const ::Result<void> listedKept = kept.commitStep(); !listedKept)
+        return failed(listedKept.error().text);
 
     Result result;
     if (pageCount == 0) {
         store.Close();
         QFile::remove(storePath);
         // Nothing to index: a rebuild the archive waited for is done.
-        if (IndexPending::isMarked(db) && (!IndexPending::clear(db) || !db.Commit())) {
-            const Result refused = failed(db.ErrorMessage());
-            db.Rollback();
-            return refused;
+        if (IndexPending::isMarked(db)) {
+            const ::Result<void> cleared =
+                IndexPending::clear(db) ? steps.commitStep() : ::Result<void>(runError(db));
+            if (!cleared)
+                return failed(cleared.error().text);
         }
         result.outcome = Result::NoPages;
         return result;
@@ -286,6 +299,9 @@ Result runChecked(const Options &options)
         QString file;
     };
     QVector<Asked> asked;
+    // A failed step is rolled back, which clears the connection's error.
+    QString keptError;
+    const auto storeFailed = [&] { return failed(keptError.isEmpty() ? store.ErrorMessage() : keptError); };
     const auto keep = [&](const Asked &a, const QString &text) {
         QFile::remove(a.file);
         if (!store.InsertRecord(QStringLiteral("Pages"), {{QStringLiteral("Seq"), a.page.seq},
@@ -293,7 +309,11 @@ Result runChecked(const Options &options)
                                                           {QStringLiteral("OCR"), text}}))
             return false;
         ++result.pages;
-        return result.pages % kStoreBatch != 0 || store.Commit();
+        if (result.pages % kStoreBatch != 0)
+            return true;
+        const ::Result<void> batch = kept.commitStep();
+        keptError = batch.error().text;
+        return batch.ok();
     };
     const auto extracted = [&](const Asked &a) { return options.extract ? options.extract(a.file) : QString(); };
     const auto takeOldest = [&] {
@@ -345,21 +365,21 @@ Result runChecked(const Options &options)
             bool asks = program.ask(a.file);
             if (!asks && !asked.isEmpty()) {
                 if (!takeAll())
-                    return failed(store.ErrorMessage());
+                    return storeFailed();
                 asks = program.ask(a.file);
             }
             if (asks)
                 asked.append(a);
             if (asks ? asked.size() > kPagesAhead && !takeOldest() : !keep(a, extracted(a)))
-                return failed(store.ErrorMessage());
+                return storeFailed();
         }
     }
     if (!takeAll())
-        return failed(store.ErrorMessage());
+        return storeFailed();
     if (store.Error())
-        return failed(store.ErrorMessage());
-    if (!store.Commit())
-        return failed(store.ErrorMessage());
+        return storeFailed();
+    if (const ::Result<void> allKept = kept.commitStep(); !allKept)
+        return failed(allKept.error().text);
     store.Close();
     return replaceIndex(db, storePath, options.cancel, result);
 }

@@ -47,12 +47,12 @@ std::optional<QString> currentRecord(Main &m)
 }
 
 // Commits a write run that went through; false, with the error shown, otherwise.
-bool commitOrShow(Database &db, const WriteResult &run)
+bool commitOrShow(Database &db, const Result<void> &run)
 {
-    const WriteResult committed = commitRun(db, run);
-    if (!committed.ok)
-        BVMsg::Error(Languages::Cons_Error(), committed.error);
-    return committed.ok;
+    const Result<void> committed = commitRun(db, run);
+    if (!committed.ok())
+        BVMsg::Error(Languages::Cons_Error(), committed.error().text);
+    return committed.ok();
 }
 
 QIcon halfSize(const QImage &picture)
@@ -273,8 +273,8 @@ void Main::SubRemoveSelection()
         if (trashAgreed)
             changed = commitOrShow(*db, Trash::setInTrash(*db, Trash::ids(toTrash), true)) || changed;
         if (deleteAgreed) {
-            const WriteResult run = Trash::deleteForGood(*db, Trash::ids(forGood));
-            if (run.ok)
+            const Result<void> run = Trash::deleteForGood(*db, Trash::ids(forGood));
+            if (run.ok())
                 SubDBReadTags();
             changed = commitOrShow(*db, run) || changed;
         }

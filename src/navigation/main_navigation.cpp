@@ -74,12 +74,12 @@ QVector<qint64> selectedIds(Main &m)
 void showError(const QString &text) { BVMsg::Error(Languages::Cons_Error(), text); }
 
 // Commits a run that went through; false (with the error shown) otherwise.
-bool commitOrShow(Database &db, const WriteResult &run)
+bool commitOrShow(Database &db, const Result<void> &run)
 {
-    const WriteResult committed = commitRun(db, run);
-    if (!committed.ok)
-        showError(committed.error);
-    return committed.ok;
+    const Result<void> committed = commitRun(db, run);
+    if (!committed.ok())
+        showError(committed.error().text);
+    return committed.ok();
 }
 
 } // namespace
@@ -463,8 +463,8 @@ void Main::SubConfirmDelFromTrash()
     if (BVMsg::Delete(title, Languages::Cons_Caution()) != QLatin1String("yes"))
         return;
     if (db->Connect()) {
-        const WriteResult run = Trash::deleteForGood(*db, selectedIds(*this));
-        if (run.ok)
+        const Result<void> run = Trash::deleteForGood(*db, selectedIds(*this));
+        if (run.ok())
             SubDBReadTags();
         if (commitOrShow(*db, run))
             SubDBChanged();
@@ -477,8 +477,8 @@ void Main::SubConfirmEmptyTrash()
     if (BVMsg::Delete(Languages::Cons_ConfirmDelTrash(), Languages::Cons_Caution()) != QLatin1String("yes"))
         return;
     if (db->Connect()) {
-        const WriteResult run = Trash::emptyTrash(*db);
-        if (run.ok)
+        const Result<void> run = Trash::emptyTrash(*db);
+        if (run.ok())
             SubDBReadTags();
         if (commitOrShow(*db, run))
             SubDBChanged();

@@ -11,7 +11,7 @@
 #include "app/forms.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
-#include "archive/laststamp.h"
+#include "archive/writerun.h"
 #include "navigation/book.h"
 
 namespace CopyTo {
@@ -96,7 +96,7 @@ public:
     {
     }
 
-    Result go()
+    ::Result<Copied> go()
     {
         if (!m_source.Connect())
             return fail(m_source);
@@ -104,7 +104,10 @@ public:
             return failWith(QStringLiteral("The target is the archive being copied"));
         if (!m_target.Connect())
             return fail(m_target);
-        if (!prepareKeys())
+        // Everything written into the target is one run, rolled back when
+        // the copy stops before its end.
+        WriteRun run(m_target);
+        if (!run.begun() || !prepareKeys())
             return fail(m_target);
         int read = 0;
         for (const Row &row : m_request.rows) {
@@ -116,31 +119,29 @@ public:
             if (read++ % kRowsPerRead == 0 && !readAnew())
                 return fail(m_source);
             if (!copyRow(row))
-                return m_result;
+                return Error{m_error};
             if (m_request.done)
                 ++*m_request.done;
         }
         m_source.Rollback();
-        if (!stamp() || !m_target.Commit())
-            return fail(m_target);
-        m_result.ok = true;
+        const ::Result<void> committed = run.commit(m_request.now);
+        if (!committed)
+            return failWith(committed.error().text);
         return m_result;
     }
 
 private:
     bool readAnew() { return m_source.Rollback() && m_source.SQLExecute(QStringLiteral("BEGIN")); }
 
-    // Ends the run: the error of `db`, everything written so far undone.
-    Result fail(Database &db) { return failWith(db.ErrorMessage()); }
-    Result failWith(const QString &error)
+    // Ends the run with the error of `db`; the target's run is undone as
+    // it ends.
+    Error fail(Database &db) { return failWith(db.ErrorMessage()); }
+    Error failWith(const QString &error)
     {
-        m_result.ok = false;
-        m_result.error = error;
-        if (m_target.isConnected())
-            m_target.Rollback();
+        m_error = error;
         if (m_source.isConnected())
             m_source.Rollback();
-        return m_result;
+        return Error{error};
     }
 
     // The duplicate test runs once per record; without an index on these
@@ -378,21 +379,11 @@ private:
         return true;
     }
 
-    // The run's moment in every stamp row, as the archive's own stamp does.
-    bool stamp()
-    {
-        const QString value = LastChange::stampText(m_request.now);
-        if (!m_target.SQLExecute(QStringLiteral("UPDATE Config SET Value=? WHERE Name='DBLastChange'"), {value}))
-            return false;
-        return m_target.ChangedRows() > 0
-            || m_target.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), QStringLiteral("DBLastChange")},
-                                                                 {QStringLiteral("Value"), value}});
-    }
-
     Database &m_source;
     Database &m_target;
     const Request &m_request;
-    Result m_result;
+    Copied m_result;
+    QString m_error;
     QHash<QString, QString> m_folders; // source code -> target code, for this run
 };
 
@@ -417,12 +408,12 @@ QString targetFile(const QString &dbPath, const QString &target)
     return ArchiveNames::filePath(dbPath, target);
 }
 
-Result run(Database &source, Database &target, const Request &request)
+Result<Copied> run(Database &source, Database &target, const Request &request)
 {
     return Run(source, target, request).go();
 }
 
-Result run(const QString &sourceFile, const QString &targetFile, const Request &request)
+Result<Copied> run(const QString &sourceFile, const QString &targetFile, const Request &request)
 {
     Database source(sourceFile);
     source.setReadOnly(true);

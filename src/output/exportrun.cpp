@@ -76,7 +76,7 @@ ExportRun::Status ExportRun::step()
 
 ExportRun::Status ExportRun::fail(const QString &path, const QString &error)
 {
-    m_failure = {path, error};
+    m_failure = Error{QDir::toNativeSeparators(path) + QStringLiteral(": ") + error};
     m_pages.clear();
     return m_status = Status::Failed;
 }

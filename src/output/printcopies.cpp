@@ -60,9 +60,9 @@ std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell)
     return pages;
 }
 
-Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run)
+Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &run)
 {
-    Outcome outcome;
+    Copies outcome;
     qint64 counter = 0;
     const auto isTaken = [&run](const QString &name) { return taken(run.folder, name); };
     for (qint64 i = 0; i < idCells.size(); ++i) {
@@ -79,12 +79,9 @@ Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run)
             if (!FileOps::joinInside(run.folder, name, &path))
                 continue;
             const int code = FileOps::writeFile(path, page.image);
-            if (code != FileOps::NoError) {
-                outcome.failedFile = path;
-                outcome.errorCode = code;
-                return outcome;
-            }
-            outcome.copies.append(path);
+            if (code != FileOps::NoError)
+                return Error{path, code};
+            outcome.paths.append(path);
             if (run.copied)
                 run.copied(path);
         }

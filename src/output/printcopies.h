@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/result.h"
+
 class Database;
 
 // Plain copies of stored pages in a temporary folder, which printing,
@@ -71,20 +73,18 @@ struct Run
     std::function<void(const QString &path)> copied;
 };
 
-struct Outcome
+// The copies a run wrote, in order, and whether it was cancelled (the
+// copies of the records before the cancel stay).
+struct Copies
 {
-    QStringList copies;     // paths written, in order
+    QStringList paths;
     bool cancelled = false;
-    // A copy that could not be written ends the run there: its path and the
-    // file error code (see FileOps).
-    QString failedFile;
-    int errorCode = 0;
-    bool failed() const { return errorCode != 0; }
 };
 
 // Copies every page of every record, record by record, each page written
 // whole (an older file of its name replaced) and handed to `copied` before
-// the next page is read.
-Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run);
+// the next page is read. A copy that could not be written ends the run
+// there: the error's text is its path, its code the file error (see FileOps).
+Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &run);
 
 } // namespace PrintCopies

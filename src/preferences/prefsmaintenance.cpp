@@ -30,13 +30,13 @@ Result run(const QString &archivePath, std::atomic<int> *stepsDone)
         return failed(Stage::Statements, db.ErrorMessage(), false);
 
     // Archives that already have the indexes keep them as they are.
-    const WriteResult statements = commitRun(db, runInSavepoint(db, QStringLiteral("maintenance"), [&db] {
+    const ::Result<void> statements = commitRun(db, runInSavepoint(db, QStringLiteral("maintenance"), [&db] {
         return db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ScanItemID ON Scan (ItemID)"))
             && db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_DocItemID ON DocIndex (ItemID)"))
             && db.SQLExecute(QStringLiteral("DELETE from Config where Name='#Tags'"));
     }));
-    if (!statements.ok)
-        return failed(Stage::Statements, statements.error, false);
+    if (!statements.ok())
+        return failed(Stage::Statements, statements.error().text, false);
     stepDone();
 
     const Maintenance::PassResult pass = Maintenance::runPass(db);
@@ -50,11 +50,11 @@ Result run(const QString &archivePath, std::atomic<int> *stepsDone)
         return failed(Stage::Vacuum, db.ErrorMessage(), true);
     stepDone();
 
-    const WriteResult analyzed = commitRun(db, runInSavepoint(db, QStringLiteral("analyze"), [&db] {
+    const ::Result<void> analyzed = commitRun(db, runInSavepoint(db, QStringLiteral("analyze"), [&db] {
         return db.SQLExecute(QStringLiteral("ANALYZE"));
     }));
-    if (!analyzed.ok)
-        return failed(Stage::Analyze, analyzed.error, true);
+    if (!analyzed.ok())
+        return failed(Stage::Analyze, analyzed.error().text, true);
     stepDone();
 
     Result result;

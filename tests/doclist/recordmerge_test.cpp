@@ -97,9 +97,9 @@ TEST(RecordMerge, AFailedStatementLeavesEveryRecordAsItWas)
         const QStringList before = dumpRecords(a.db);
 
         const auto plan = RecordMerge::plan({"2", "1", "3"});
-        const WriteResult run = runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); });
-        EXPECT_FALSE(run.ok) << trigger;
-        EXPECT_TRUE(run.error.contains("refused")) << run.error.toStdString();
+        const Result<void> run = runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); });
+        EXPECT_FALSE(run.ok()) << trigger;
+        EXPECT_TRUE(run.error().text.contains("refused")) << run.error().text.toStdString();
         EXPECT_FALSE(a.db.inTransaction()) << trigger;
         EXPECT_EQ(dumpRecords(a.db), before) << trigger;
     }

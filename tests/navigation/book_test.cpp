@@ -146,9 +146,9 @@ TEST(BookWrites, AFailingSaveLeavesNothingForALaterCommit)
     NavFixture::Archive a;
     Database &db = *a.db;
     refuse(db, "CREATE TRIGGER no_re BEFORE UPDATE ON Book WHEN OLD.Typ='RE' BEGIN SELECT RAISE(ABORT,'refused'); END");
-    const WriteResult run = Book::saveFolders(db, {{"IN", "Changed"}, {"RE", "Changed"}}, {}, {});
-    EXPECT_FALSE(run.ok);
-    EXPECT_TRUE(run.error.contains("refused"));
+    const Result<void> run = Book::saveFolders(db, {{"IN", "Changed"}, {"RE", "Changed"}}, {}, {});
+    EXPECT_FALSE(run.ok());
+    EXPECT_TRUE(run.error().text.contains("refused"));
     db.Commit();
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Name='Changed'"), 0);
 }

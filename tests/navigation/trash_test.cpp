@@ -77,11 +77,11 @@ TEST(Trash, AFailureRollsTheWholeRunBack)
         "CREATE TRIGGER keep9 BEFORE DELETE ON Item WHEN OLD.ID=9 BEGIN SELECT RAISE(ABORT,'kept'); END"));
     ASSERT_TRUE(db.Commit());
 
-    const WriteResult del = Trash::deleteForGood(db, {5, 9});
-    EXPECT_FALSE(del.ok);
-    EXPECT_TRUE(del.error.contains("kept"));
-    const WriteResult empty = Trash::emptyTrash(db);
-    EXPECT_FALSE(empty.ok);
+    const Result<void> del = Trash::deleteForGood(db, {5, 9});
+    EXPECT_FALSE(del.ok());
+    EXPECT_TRUE(del.error().text.contains("kept"));
+    const Result<void> empty = Trash::emptyTrash(db);
+    EXPECT_FALSE(empty.ok());
     // A later commit finds nothing half-done: record 5 and its pages are back.
     db.Commit();
     EXPECT_EQ(rowsOf(db, 5), 3);
