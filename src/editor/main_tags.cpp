@@ -17,6 +17,7 @@
 #include "editor/savequestions.h"
 #include "editor/suggestions.h"
 #include "editor/tagruns.h"
+#include "editor/tagrunsstore.h"
 #include "editor/wintags.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"

@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "archive/database.h"
 #include "platform/fileops.h"
 #include "intake/docnames.h"
-#include "viewer/viewstore.h"
+#include "output/pagestore.h"
 
 namespace PrintCopies {
 
@@ -44,22 +43,6 @@ QString chooseName(Naming naming, const QString &storedName, const QString &type
     return candidate;
 }
 
-std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell)
-{
-    const auto id = ViewStore::recordId(idCell);
-    if (!id)
-        return std::nullopt;
-    const auto set = db.SQLSelect(QStringLiteral("SELECT Image, Typ, FileName FROM Scan where ItemID=?"), {*id});
-    if (!set || set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
-        return std::nullopt;
-    QVector<Page> pages;
-    pages.reserve(set->RowCount());
-    for (; !set->atEnd(); set->MoveNext())
-        pages.append(Page{set->blob(QStringLiteral("Image")), set->text(QStringLiteral("Typ")),
-                          set->text(QStringLiteral("FileName"))});
-    return pages;
-}
-
 Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &run)
 {
     Copies outcome;
@@ -70,10 +53,10 @@ Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &
             outcome.cancelled = true;
             return outcome;
         }
-        const auto pages = recordPages(db, idCells[i]);
+        const auto pages = PageStore::recordPages(db, idCells[i]);
         if (!pages)
             continue;
-        for (const Page &page : *pages) {
+        for (const PageStore::Page &page : *pages) {
             const QString name = chooseName(run.naming, page.fileName, page.typ, &counter, isTaken);
             QString path;
             if (!FileOps::joinInside(run.folder, name, &path))

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -47,20 +46,6 @@ enum class Naming {
 //   StoredFirst, ".." (nothing left), "image/x-foo"  -> "File_000004"
 QString chooseName(Naming naming, const QString &storedName, const QString &typeName, qint64 *counter,
                    const std::function<bool(const QString &name)> &isTaken);
-
-// One stored page as the runs read it.
-struct Page
-{
-    QByteArray image;
-    QString typ;
-    QString fileName;
-};
-
-// The pages of the record whose list cell holds `idCell`, in the order the
-// archive yields them; nullopt (the record is skipped) when the cell is no
-// record ID, the query fails, it yields no page, or the first page has no
-// bytes. A later page without bytes is kept and gives an empty copy.
-std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell);
 
 // One run over the records of a selection.
 struct Run

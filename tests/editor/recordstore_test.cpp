@@ -19,7 +19,7 @@
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 #include "editor/recordstore.h"
-#include "editor/tagruns.h"
+#include "editor/tagrunsstore.h"
 #include "intake/docfiles.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }

@@ -7,6 +7,7 @@
 #include "archive/laststamp.h"
 #include "archive/schema.h"
 #include "editor/tagruns.h"
+#include "editor/tagrunsstore.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
