@@ -379,7 +379,7 @@ bool Main::_HelpUserGuide_Action()
     const QPointer<Main> window(this);
     ViewStore::openFile(path, [window, path] {
         if (window && !window->SubReadFileView(path, Languages::Cons_HelpItem()))
-            Desktop::report({false, path});
+            Desktop::report(Error{path, Desktop::OpenFailed});
     });
     return true;
 }
