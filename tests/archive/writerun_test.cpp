@@ -156,4 +156,53 @@ TEST_F(WriteRun, AUserActionIsOneCommitWithItsStampOrNothing)
     EXPECT_EQ(statements.filter("COMMIT").size(), 1) << statements.join(" ; ").toStdString();
 }
 
+// A run left without its commit (an early return at a failure) undoes
+// everything and holds no lock.
+TEST_F(WriteRun, ARunLeftWithoutItsCommitWritesNothing)
+{
+    {
+        ::WriteRun run(db);
+        ASSERT_TRUE(run.begun());
+        ASSERT_TRUE(insert("a"));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_TRUE(committed().isEmpty());
+
+    ::WriteRun run(db);
+    ASSERT_TRUE(insert("b"));
+    const Result<void> done = run.commit();
+    EXPECT_TRUE(done.ok()) << done.error().text.toStdString();
+    EXPECT_EQ(committed(), QStringList({"b"}));
+}
+
+// Whole-archive work keeps each committed step; the step still open when
+// the run ends is undone, and a failed commit hands back its error.
+TEST_F(WriteRun, EachStepIsCommittedOnItsOwnAndAnOpenOneGoesAtTheEnd)
+{
+    {
+        StepRun steps(db);
+        ASSERT_TRUE(insert("first"));
+        ASSERT_TRUE(steps.commitStep().ok());
+        EXPECT_FALSE(db.inTransaction()) << "no lock is held between steps";
+        ASSERT_TRUE(insert("second"));
+        ASSERT_TRUE(steps.commitStep().ok());
+        ASSERT_TRUE(insert("left open"));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(committed(), QStringList({"first", "second"}));
+
+    ASSERT_TRUE(db.SQLExecute("PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
+                              "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(db.Commit());
+    StepRun steps(db);
+    ASSERT_TRUE(insert("third") && db.SQLExecute("INSERT INTO Child VALUES (7)"));
+    const Result<void> orphan = steps.commitStep();
+    EXPECT_FALSE(orphan.ok());
+    EXPECT_TRUE(orphan.error().text.contains("FOREIGN KEY")) << orphan.error().text.toStdString();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(committed(), QStringList({"first", "second"}));
+}
+
 } // namespace
