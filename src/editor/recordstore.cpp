@@ -11,7 +11,6 @@
 #include "app/itemsearch.h"
 #include "archive/database.h"
 #include "archive/savedates.h"
-#include "archive/laststamp.h"
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"

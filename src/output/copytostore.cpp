@@ -1,6 +1,5 @@
 #include "output/copyto.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
