@@ -55,17 +55,17 @@ bool prepareRequest()
 QString emptyArchive(const QTemporaryDir &dir, const QString &name)
 {
     Database db;
-    ArchiveSchema::createArchive(db, dir.path(), name, QDateTime::currentDateTime(), ArchiveSchema::builtInFolders());
+    if (!ArchiveSchema::createArchive(db, dir.path(), name, QDateTime::currentDateTime(), ArchiveSchema::builtInFolders()))
+        return QString();
     return db.DatabaseFile();
 }
 
-bool copyInto(const QString &target, CopyTo::Result *result)
+Result<CopyTo::Copied> copyInto(const QString &target)
 {
     Database source(g_source);
     source.setReadOnly(true);
     Database to(target);
-    *result = CopyTo::run(source, to, g_request);
-    return result->ok;
+    return CopyTo::run(source, to, g_request);
 }
 
 void report(benchmark::State &state)
@@ -81,9 +81,9 @@ void BM_CopyInto_EmptyArchive(benchmark::State &state)
         QTemporaryDir dir(QDir(BenchData::folder()).filePath(QStringLiteral("copy-XXXXXX")));
         const QString target = emptyArchive(dir, QStringLiteral("Target"));
         state.ResumeTiming();
-        CopyTo::Result result;
-        if (!copyInto(target, &result) || result.inserted != kCopied)
-            state.SkipWithError(qPrintable(result.error));
+        const Result<CopyTo::Copied> result = copyInto(target);
+        if (!result || result->inserted != kCopied)
+            state.SkipWithError(qPrintable(result.error().text));
     }
     report(state);
 }
@@ -97,9 +97,9 @@ void BM_CopyInto_BenchArchive(benchmark::State &state)
         const QString target = dir.filePath(QStringLiteral("Other.kartovexdb"));
         QFile::copy(g_other, target);
         state.ResumeTiming();
-        CopyTo::Result result;
-        if (!copyInto(target, &result) || result.updated != kCopied)
-            state.SkipWithError(qPrintable(result.error));
+        const Result<CopyTo::Copied> result = copyInto(target);
+        if (!result || result->updated != kCopied)
+            state.SkipWithError(qPrintable(result.error().text));
     }
     report(state);
 }

@@ -49,7 +49,7 @@ void BM_Export(benchmark::State &state)
         ExportRun::Status status;
         while ((status = run.step()) == ExportRun::Status::Running) {}
         if (status != ExportRun::Status::Done) {
-            state.SkipWithError(qPrintable(run.failure().path + QStringLiteral(": ") + run.failure().error));
+            state.SkipWithError(qPrintable(run.failure().text));
             return;
         }
         for (int i = 0; i < rows.size(); ++i)

@@ -240,14 +240,14 @@ bool listComplete(Main *m)
            && m->BVListItems->ListCount() == m->docListState->SearchIDs.size();
 }
 
-void writeSettings(bool passDone)
+bool writeSettings(bool passDone)
 {
     SettingsValues values = Settings::beforeReading();
     values.LastOpenDB = kArchive;
     values.LastIndexUpdate = passDone ? QStringLiteral("2024-01-01") : QString();
-    QString error;
-    Settings::writeFile(QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")),
-                        Settings::text(values, QStringLiteral("kartovex"), QStringLiteral("4.6.0 (160)")), &error);
+    return Settings::writeFile(QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")),
+                               Settings::text(values, QStringLiteral("kartovex"), QStringLiteral("4.6.0 (160)")))
+        .ok();
 }
 
 // The window as the program starts it; null when the archive did not open.

@@ -317,10 +317,10 @@ void Main::SubConfigWrite()
         return;
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString text = Settings::text(settings, executable, App::BVVersion.FullVersion);
-    QString error;
     // The old file stays when the new one cannot be written completely.
-    if (!Settings::writeFile(path, text, &error))
-        BVMsg::Error(Languages::Cons_Error(), QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    const Result<void> written = Settings::writeFile(path, text);
+    if (!written)
+        BVMsg::Error(Languages::Cons_Error(), QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text);
 }
 
 bool Main::Event_CancelClose(bool)

@@ -429,31 +429,28 @@ void migrateLegacyArchive(const QString &appPath, const QString &dbPath)
         FileOps::remove(old);
 }
 
-bool writeFile(const QString &path, const QString &text, QString *error)
+Result<void> writeFile(const QString &path, const QString &text)
 {
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk) is seen here and not lost
     // in a flush that reports success.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = file.errorString();
-        return false;
+        return Error{file.errorString()};
     }
     const QByteArray bytes = text.toUtf8();
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
         if (n <= 0) {
-            *error = file.errorString();
+            const Error error{file.errorString()};
             file.cancelWriting();
-            return false;
+            return error;
         }
         written += n;
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return Error{file.errorString()};
+    return {};
 }
 
 } // namespace Settings

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "platform/result.h"
+
 // The application-wide settings kept in "Configurations.plist": 36 values in
 // the file's fixed order. The main window holds one (Main::settings). The
 // members carry the names of the keys; their initial values are the defaults
@@ -140,8 +142,8 @@ QString defaultScannerApp();
 // "KartovexDB.old" of the application folder is deleted. Reports nothing.
 void migrateLegacyArchive(const QString &appPath, const QString &dbPath);
 
-// Writes the file atomically: on failure the old file stays and *error
-// holds the reason.
-bool writeFile(const QString &path, const QString &text, QString *error);
+// Writes the file atomically: on failure the old file stays and the error
+// tells why.
+Result<void> writeFile(const QString &path, const QString &text);
 
 } // namespace Settings

@@ -63,20 +63,20 @@ std::shared_ptr<Database> ArchiveSession::connectionTo(const QString &file, bool
 
 bool ArchiveSession::looksLikeArchive(const QString &path) { return Database::looksLikeSQLite(path); }
 
-WriteResult ArchiveSession::write(const QList<qint64> &ids, const QDateTime &stamp,
-                                  const std::function<bool(Database &)> &steps)
+Result<void> ArchiveSession::write(const QList<qint64> &ids, const QDateTime &stamp,
+                                   const std::function<bool(Database &)> &steps)
 {
-    const WriteResult run = runUserAction(*m_db, stamp, [&] { return steps(*m_db); });
-    if (run.ok)
+    const Result<void> run = runUserAction(*m_db, stamp, [&] { return steps(*m_db); });
+    if (run)
         emit recordsChanged(ids);
     return run;
 }
 
-WriteResult ArchiveSession::tryOut(const std::function<bool(Database &)> &steps)
+Result<void> ArchiveSession::tryOut(const std::function<bool(Database &)> &steps)
 {
     std::lock_guard lock(m_db->mutex());
     ScopedSavepoint run(*m_db, QStringLiteral("session_try"));
     if (!run.begun() || !steps(*m_db))
-        return {false, m_db->ErrorMessage()};
+        return runError(*m_db);
     return {};
 }

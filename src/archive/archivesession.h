@@ -68,10 +68,10 @@ public:
     // The writes of one user action on the records `ids`, one transaction
     // with the last-change stamp `stamp` (runUserAction). When it is
     // committed, `recordsChanged(ids)` follows.
-    WriteResult write(const QList<qint64> &ids, const QDateTime &stamp, const std::function<bool(Database &)> &steps);
+    Result<void> write(const QList<qint64> &ids, const QDateTime &stamp, const std::function<bool(Database &)> &steps);
     // `steps` tried inside a savepoint that is always rolled back: whether
     // they would go through, with the error of the first one that fails.
-    WriteResult tryOut(const std::function<bool(Database &)> &steps);
+    Result<void> tryOut(const std::function<bool(Database &)> &steps);
 
 signals:
     void opened();

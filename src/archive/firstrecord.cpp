@@ -34,7 +34,7 @@ QString searchText(const QDate &date, const QString &lightVersion, const QLocale
     return BVModule::SubStringReplace(fields.join(u'|'));
 }
 
-WriteResult write(Database &db, const QDateTime &now, const QString &lightVersion, const Page &page,
+Result<void> write(Database &db, const QDateTime &now, const QString &lightVersion, const Page &page,
                   const QLocale &locale, const QString &lang)
 {
     const auto writeRows = [&] {

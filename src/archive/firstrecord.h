@@ -38,7 +38,7 @@ QString searchText(const QDate &date, const QString &lightVersion, const QLocale
 // Writes the Item row, its page and its text row through `db` and commits
 // them together. When a row cannot be written nothing of the record stays
 // and the connection's error is handed back (shown under Languages::Cons_Error).
-WriteResult write(Database &db, const QDateTime &now, const QString &lightVersion, const Page &page,
+Result<void> write(Database &db, const QDateTime &now, const QString &lightVersion, const Page &page,
            const QLocale &locale = QLocale(), const QString &lang = {});
 
 } // namespace FirstRecord

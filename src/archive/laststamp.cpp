@@ -22,8 +22,8 @@ bool write(Database &db, const QDateTime &now)
 {
     if (!db.Connect())
         return false;
-    const bool stamped = runInSavepoint(db, QStringLiteral("stamp"), [&] { return stamp(db, now); }).ok;
-    return db.Commit() && stamped;
+    const bool stamped = runInSavepoint(db, QStringLiteral("stamp"), [&] { return stamp(db, now); }).ok();
+    return commitRun(db).ok() && stamped;
 }
 
 } // namespace LastChange

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "archive/database.h"
+#include "archive/writerun.h"
 #include "kit/languages.h"
 
 namespace LegacyChain {
@@ -48,12 +49,12 @@ bool updateTo30(Database &db)
     return true;
 }
 
-Outcome run(Database &db, const Hooks &hooks)
+Upgraded run(Database &db, const Hooks &hooks)
 {
     auto tagSet = db.SQLSelect(QStringLiteral("SELECT rowid AS Row, Item FROM Version where Item like '%KartovexDB%'"));
     if (!tagSet || tagSet->RowCount() == 0) {
-        Outcome refused;
-        refused.failure = {QStringLiteral("Open Database error:"), Languages::Cons_RestoreError1()};
+        Upgraded refused;
+        refused.end = Error{Languages::Cons_RestoreError1(), 0, QStringLiteral("Open Database error:")};
         return refused;
     }
     QString tag = tagSet->text(QStringLiteral("Item"));
@@ -73,17 +74,18 @@ Outcome run(Database &db, const Hooks &hooks)
     counters();
     call(hooks.progress.show);
 
-    Outcome outcome;
+    Upgraded outcome;
+    StepRun steps(db);
     // One step and its new tag are committed together, or not at all.
     const auto step = [&](const std::function<bool()> &statements, const QString &newTag, const QString &failure) {
         if (statements()
             && db.SQLExecute(QStringLiteral("UPDATE Version SET Item=? WHERE rowid=?"), {newTag, tagRow})
-            && db.Commit()) {
+            && steps.commitStep()) {
             tag = newTag;
             return true;
         }
-        db.Rollback();
-        outcome.failure = {QStringLiteral("Update Database error:"), failure};
+        steps.rollbackStep();
+        outcome.end = Error{failure, 0, QStringLiteral("Update Database error:")};
         return false;
     };
 

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "archive/versioncheck.h"
-#include "archive/writerun.h"
 
 class Database;
 
@@ -35,15 +34,18 @@ struct Hooks
     std::function<void()> stamp;
 };
 
-struct Outcome
+// What the chain did, and how it ended: a failed step follows one that
+// went through, so a chain can make the file usable and still end on a
+// message for the window.
+struct Upgraded
 {
     bool usable = false;       // a step went through
     bool rebuildIndex = false; // the step to 3.0 went through: the text index wants rebuilding (marked in the file)
-    Failure failure;           // the message for the window, when the chain ended on one
+    Result<void> end;          // the failure the chain ended on
 };
 
 // Runs the chain on `db` (connected, no Config table), showing nothing
-// itself: the failure it ends on is the outcome's. No Version tag at
+// itself: the failure it ends on is in `end`. No Version tag at
 // all: "Open Database error:" with Languages::Cons_RestoreError1. A tag of
 // "KartovexDB V 3.0" does nothing; any other tag shows the progress (value
 // 1 of 100) and runs the steps that apply, each committed with its new tag
@@ -51,6 +53,6 @@ struct Outcome
 // table: Item - please try again" / "Error updating to V 3.0 - please try
 // again"); after a successful step to 3.0 the value stands at 4 of 100.
 // The progress is finished at the end in every case.
-Outcome run(Database &db, const Hooks &hooks);
+Upgraded run(Database &db, const Hooks &hooks);
 
 } // namespace LegacyChain

@@ -53,10 +53,10 @@ VersionCheck::Progress upgradeProgress(Main &main)
 
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
 
-void showFailure(const Failure &failure)
+void showFailure(const Result<void> &result)
 {
-    if (!failure.isEmpty())
-        BVMsg::Error(failure.title, failure.text);
+    if (!result && !(result.error().title.isEmpty() && result.error().text.isEmpty()))
+        BVMsg::Error(result.error().title, result.error().text);
 }
 
 // The data folder as the user knows it, for the missing-folder message.
@@ -132,11 +132,10 @@ bool Main::SubDBCreateNew(const QString &name)
     }
     const QDateTime now = QDateTime::currentDateTime();
     session->setFile(QString());
-    Failure failure;
-    if (ArchiveSchema::createArchive(session->connection(), App::DBPath, name, now,
-                                     ArchiveSchema::builtInFolders(Var_Total), &failure)
-        != ArchiveSchema::Created::Done) {
-        showFailure(failure);
+    const Result<void> created =
+        ArchiveSchema::createArchive(session->connection(), App::DBPath, name, now, ArchiveSchema::builtInFolders(Var_Total));
+    if (!created) {
+        showFailure(created);
         return false;
     }
     // Linux shows file names whole: there is no extension to hide.
@@ -149,10 +148,9 @@ void Main::SubDBCreateBook()
 {
     if (!session->open())
         return;
-    const WriteResult made =
-        ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(Var_Total));
-    if (!made.ok)
-        BVMsg::Error(QStringLiteral("Update Database error:"), made.error);
+    const Result<void> made = ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(Var_Total));
+    if (!made)
+        BVMsg::Error(QStringLiteral("Update Database error:"), made.error().text);
 }
 
 void Main::SubAddToFirstDB()
@@ -176,9 +174,9 @@ void Main::SubAddToFirstDB()
         page.typ = ScanType::typeName(path);
         page.fileName = fileName;
         page.text = SubExtractText(path);
-        const WriteResult written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
-        if (!written.ok)
-            BVMsg::Error(Languages::Cons_Error(), written.error);
+        const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
+        if (!written)
+            BVMsg::Error(Languages::Cons_Error(), written.error().text);
     }
     FirstRun = false;
 }
@@ -192,23 +190,26 @@ void Main::SubCheckLastOpenDB(const QString &name)
 
 bool Main::SubUpdateDBSearch(Database &checked)
 {
-    const WriteResult rebuilt = Maintenance::rebuildSearch(checked);
-    if (!rebuilt.ok)
-        BVMsg::Error(Maintenance::errorTitle(), rebuilt.error);
-    return rebuilt.ok;
+    const Result<void> rebuilt = Maintenance::rebuildSearch(checked);
+    if (!rebuilt)
+        BVMsg::Error(Maintenance::errorTitle(), rebuilt.error().text);
+    return rebuilt.ok();
 }
 
 bool Main::SubDBCheckVersion(const QString &file)
 {
-    const auto outcome = VersionCheck::check(file, upgradeProgress(*this),
-                                             [this](Database &checked) { return SubUpdateDBSearch(checked); });
-    showFailure(outcome.failure);
+    const Result<bool> searchRebuilt = VersionCheck::check(
+        file, upgradeProgress(*this), [this](Database &checked) { return SubUpdateDBSearch(checked); });
+    if (!searchRebuilt) {
+        showFailure(searchRebuilt.error());
+        return false;
+    }
     // A rebuild during the opening of this very file spares the start-up its
     // maintenance pass; a file checked for a restore, a copy or a
     // synchronisation is not the open archive.
-    if (outcome.searchRebuilt && sameFile(file, session->file()))
+    if (searchRebuilt.value() && sameFile(file, session->file()))
         settings.LastIndexUpdate = today();
-    return outcome.accepted;
+    return true;
 }
 
 namespace {
@@ -303,7 +304,7 @@ void Main::SubDBOpen(const QString &name)
                     bool finished = false;
                     hooks.progress.finish = [&finished] { finished = true; };
                     const auto chain = LegacyChain::run(session->connection(), hooks);
-                    showFailure(chain.failure);
+                    showFailure(chain.end);
                     if (finished)
                         BVUpdate::instance()->Finish();
                     usable = chain.usable;

@@ -194,12 +194,12 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
             }
             giveWayWhile(control, Database::writersWaiting);
             int rows = 0;
-            WriteResult slice = runInSavepoint(db, QStringLiteral("pass"), [&] { return oneSlice(db, walk, last, rows); });
-            if (slice.ok)
+            Result<void> slice = runInSavepoint(db, QStringLiteral("pass"), [&] { return oneSlice(db, walk, last, rows); });
+            if (slice.ok())
                 giveWayWhile(control, Database::readersBusy);
             slice = commitRun(db, slice);
-            if (!slice.ok) {
-                result.errors.append(slice.error);
+            if (!slice.ok()) {
+                result.errors.append(slice.error().text);
                 break;
             }
             if (control && control->done)
@@ -211,7 +211,7 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
     return result;
 }
 
-WriteResult rebuildSearch(Database &db, const QLocale &locale)
+Result<void> rebuildSearch(Database &db, const QLocale &locale)
 {
     return runInSavepoint(db, QStringLiteral("search"), [&] { return rewriteDatesAndSearch(db, locale); });
 }

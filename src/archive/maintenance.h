@@ -73,6 +73,6 @@ PassResult runPass(Database &db, const QLocale &locale = QLocale(), const PassCo
 // The rebuild of every search text after a schema upgrade: the dates and
 // search texts as rewriteDatesAndSearch, inside the caller's transaction.
 // A failure is undone to its start; the caller decides what to commit.
-WriteResult rebuildSearch(Database &db, const QLocale &locale = QLocale());
+Result<void> rebuildSearch(Database &db, const QLocale &locale = QLocale());
 
 } // namespace Maintenance

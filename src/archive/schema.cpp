@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include "app/forms.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
@@ -96,49 +98,46 @@ bool createBook(Database &db, const QVector<Folder> &folders)
     return true;
 }
 
-Created createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
-                      const QVector<Folder> &folders, Failure *failure)
+Result<void> createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
+                           const QVector<Folder> &folders)
 {
-    const auto fail = [failure](const QString &title, const QString &text) {
-        if (failure)
-            *failure = {title, text};
-    };
-    if (dbPath.isEmpty() || !QFileInfo(dbPath).isDir()) {
-        fail(QStringLiteral("Create Database"),
-             QStringLiteral("The Database path does not exist !\nError: %1").arg(FileOps::NotFound));
-        return Created::FolderMissing;
-    }
+    if (dbPath.isEmpty() || !QFileInfo(dbPath).isDir())
+        return Error{QStringLiteral("The Database path does not exist !\nError: %1").arg(FileOps::NotFound),
+                     FileOps::NotFound, QStringLiteral("Create Database")};
     const QString file = ArchiveNames::filePath(dbPath, name);
     db.setDatabaseFile(file);
     if (QFileInfo::exists(file))
-        return Created::FileExists;
+        return Error{QString(), EEXIST};
 
-    // Whatever fails from here on, no half-made archive stays behind.
-    auto abandon = [&](const QString &title) {
-        const QString message = db.ErrorMessage();
-        db.Rollback();
-        db.Close();
-        QFile::remove(file);
-        fail(title, message);
-        return Created::Failed;
+    const auto titled = [](Error error, const QString &title) {
+        error.title = title;
+        return error;
     };
     if (!db.CreateDatabaseFile()) {
-        const QString message = db.ErrorMessage();
+        const Error error = runError(db);
         db.Close();
         QFile::remove(file);
-        fail(QStringLiteral("Create a new Database"), message);
-        return Created::Failed;
+        return titled(error, QStringLiteral("Create a new Database"));
     }
-    if (!createTables(db) || !writeNewConfig(db, now))
-        return abandon(Languages::Cons_Error());
-    if (!createBook(db, folders))
-        return abandon(QStringLiteral("Update Database error:"));
-    if (!db.Commit())
-        return abandon(Languages::Cons_Error());
-    return Created::Done;
+    // The new file's stamp is written with its Config rows.
+    const Result<void> made = [&]() -> Result<void> {
+        WriteRun run(db);
+        if (!run.begun() || !createTables(db) || !writeNewConfig(db, now))
+            return titled(runError(db), Languages::Cons_Error());
+        if (!createBook(db, folders))
+            return titled(runError(db), QStringLiteral("Update Database error:"));
+        const Result<void> committed = run.commit();
+        return committed ? committed : titled(committed.error(), Languages::Cons_Error());
+    }();
+    if (!made) {
+        // No half-made archive stays behind.
+        db.Close();
+        QFile::remove(file);
+    }
+    return made;
 }
 
-WriteResult addBookTable(Database &db, const QVector<Folder> &folders)
+Result<void> addBookTable(Database &db, const QVector<Folder> &folders)
 {
     return commitRun(db, runInSavepoint(db, QStringLiteral("book"), [&] { return createBook(db, folders); }));
 }

@@ -51,22 +51,21 @@ bool createTables(Database &db);
 bool writeNewConfig(Database &db, const QDateTime &now);
 bool createBook(Database &db, const QVector<Folder> &folders);
 
-// How a creation ended.
-enum class Created { Done, FolderMissing, FileExists, Failed };
-
 // Makes the archive file for `name` (ArchiveNames::fileName) in `dbPath`
 // through `db`, which is pointed at that file: tables, indexes, the two
-// Config rows and the folder table, committed together. On success `db`
-// stays connected to the new file. A failure leaves its message in
-// `failure` (none for FileExists); a file it had begun is closed and
-// removed, so no half-made archive is left. An existing file is left
+// Config rows and the folder table, one write run. On success `db` stays
+// connected to the new file. A failure returns its message: a missing
+// folder under "Create Database" (code FileOps::NotFound), an SQLite error
+// under Languages::Cons_Error or "Update Database error:"; a file it had
+// begun is closed and removed, so no half-made archive is left. An existing
+// file is refused without a message (code EEXIST) and left
 // untouched, byte for byte.
-Created createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
-                      const QVector<Folder> &folders, Failure *failure = nullptr);
+Result<void> createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
+                           const QVector<Folder> &folders);
 
 // Adds the folder table with `folders` to the connected archive `db` and
 // commits; on failure writes nothing and hands back the connection's error
 // (shown under "Update Database error:").
-WriteResult addBookTable(Database &db, const QVector<Folder> &folders);
+Result<void> addBookTable(Database &db, const QVector<Folder> &folders);
 
 } // namespace ArchiveSchema

@@ -10,6 +10,7 @@
 #include "archive/laststamp.h"
 #include "archive/maintenance.h"
 #include "archive/schema.h"
+#include "archive/writerun.h"
 #include "kit/languages.h"
 
 namespace VersionCheck {
@@ -89,48 +90,61 @@ int versionNumber(const QString &text)
     return static_cast<int>(v);
 }
 
-Outcome check(const QString &path, const Progress &progress, const std::function<bool(Database &)> &rebuildSearch,
-              const QDateTime &now)
+Result<bool> check(const QString &path, const Progress &progress,
+                   const std::function<bool(Database &)> &rebuildSearch, const QDateTime &now)
 {
+    const Error refused;
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
+        return refused;
     Database own(path);
     if (!own.Connect())
-        return {};
+        return refused;
+    // The upgrades' steps, each committed or rolled back as a whole.
+    StepRun upgrade(own);
     // A failed rebuild brings its own message (none when the given rebuild
     // has shown it); any other failure the connection's error.
-    std::optional<Failure> rebuildFailure;
+    std::optional<Error> rebuildFailure;
     const auto rebuild = [&] {
         if (rebuildSearch) {
             if (!rebuildSearch(own))
-                rebuildFailure = Failure{};
+                rebuildFailure = Error{};
             return !rebuildFailure;
         }
-        const WriteResult run = Maintenance::rebuildSearch(own);
-        if (!run.ok)
-            rebuildFailure = Failure{Maintenance::errorTitle(), run.error};
-        return run.ok;
+        const Result<void> run = Maintenance::rebuildSearch(own);
+        if (!run)
+            rebuildFailure = Error{run.error().text, run.error().code, Maintenance::errorTitle()};
+        return run.ok();
     };
     // The file goes back to how it was.
-    const auto fail = [&] {
-        Outcome refused;
-        refused.failure = rebuildFailure ? *rebuildFailure : Failure{Languages::Cons_Error(), own.ErrorMessage()};
-        own.Rollback();
-        return refused;
+    const auto fail = [&](std::optional<Error> failure = std::nullopt) {
+        Error error = failure ? *failure : rebuildFailure ? *rebuildFailure : runError(own);
+        if (!failure && !rebuildFailure)
+            error.title = Languages::Cons_Error();
+        upgrade.rollbackStep();
+        return error;
+    };
+    const auto commit = [&]() -> std::optional<Error> {
+        const Result<void> committed = upgrade.commitStep();
+        if (committed)
+            return std::nullopt;
+        Error error = committed.error();
+        error.title = Languages::Cons_Error();
+        return error;
     };
 
     auto version = own.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name='DBVersion'"));
     if (version) {
         const int v = versionNumber(version->RowCount() > 0 ? version->text(QStringLiteral("Value")) : QString());
         if (v >= 410)
-            return {true, false, {}};
+            return false;
         if (v >= 402) {
             if (!writeVersion(own, QStringLiteral("4.1"))
                 || !addColumnIfMissing(own, QStringLiteral("ItemDate2"),
-                                       QStringLiteral("ALTER TABLE Item ADD COLUMN ItemDate2 Date"))
-                || !own.Commit())
+                                       QStringLiteral("ALTER TABLE Item ADD COLUMN ItemDate2 Date")))
                 return fail();
-            return {true, false, {}};
+            if (const std::optional<Error> failed = commit())
+                return fail(failed);
+            return false;
         }
         const auto counters = [&](int value) {
             if (progress.counters)
@@ -155,23 +169,24 @@ Outcome check(const QString &path, const Progress &progress, const std::function
             counters(3);
             ok = rebuild();
         }
-        if (!(ok && own.Commit())) {
+        const std::optional<Error> failed = ok ? commit() : std::nullopt;
+        if (!ok || failed) {
             finish();
-            return fail();
+            return fail(failed);
         }
         counters(5);
         finish();
-        return {true, true, {}};
+        return true;
     }
     if (own.TableExists(QStringLiteral("Config")))
         return fail(); // Config is there but cannot be read
 
     auto tag = own.SQLSelect(QStringLiteral("SELECT Item FROM Version where Item like '%KartovexDB%'"));
     if (!tag || tag->RowCount() == 0 || tag->text(QStringLiteral("Item")) != QLatin1String("KartovexDB V 3.0"))
-        return {};
+        return refused;
     QString stamp;
     if (!legacyStamp(own, now, &stamp))
-        return {};
+        return refused;
     bool ok = own.SQLExecute(ArchiveSchema::tableStatements().at(3))
               && own.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), QStringLiteral("DBVersion")},
                                                              {QStringLiteral("Value"), QStringLiteral("4.0.2")}})
@@ -183,9 +198,10 @@ Outcome check(const QString &path, const Progress &progress, const std::function
               && createIndexesIfMissing(own) && own.SQLExecute(QStringLiteral("ANALYZE"));
     if (ok)
         ok = rebuild();
-    if (!(ok && own.Commit()))
-        return fail();
-    return {true, true, {}};
+    const std::optional<Error> failed = ok ? commit() : std::nullopt;
+    if (!ok || failed)
+        return fail(failed);
+    return true;
 }
 
 } // namespace VersionCheck

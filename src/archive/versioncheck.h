@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "archive/writerun.h"
+#include "platform/result.h"
 
 class Database;
 
@@ -31,13 +31,6 @@ struct Progress
     std::function<void()> finish;
 };
 
-struct Outcome
-{
-    bool accepted = false;      // the file may be used
-    bool searchRebuilt = false; // the search texts of the file were rebuilt
-    Failure failure;            // the message of a failed upgrade, for the window
-};
-
 // Checks the archive file at `path` through a connection of its own, and
 // upgrades it in place:
 //   current (>= "4.1", newer too): accepted, nothing written;
@@ -51,14 +44,16 @@ struct Outcome
 //     from the Version table (now when it has no such row), the columns
 //     Tags and ItemDate2 and the indexes when missing, ANALYZE and the
 //     search rebuild.
-// Each upgrade is one transaction: a failure rolls the file back to how it
-// was and refuses the file, its message in the outcome: the connection's
+// The file may be used: whether its search texts were rebuilt. Each
+// upgrade is one transaction: a failure rolls the file back to how it was
+// and refuses the file, with the message for the window: the connection's
 // error under Languages::Cons_Error, or a failed rebuild's own (none when
 // the given `rebuildSearch`, which answers false on failure, has shown it;
 // the built-in one's under Maintenance::errorTitle). A missing, foreign or
 // damaged file, or one without Config and without that tag, is refused
-// without a message and without a byte written to it.
-Outcome check(const QString &path, const Progress &progress = {},
+// without a message (an error with an empty text) and without a byte
+// written to it.
+Result<bool> check(const QString &path, const Progress &progress = {},
               const std::function<bool(Database &)> &rebuildSearch = {},
               const QDateTime &now = QDateTime::currentDateTime());
 

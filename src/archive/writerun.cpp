@@ -33,36 +33,64 @@ void ScopedSavepoint::rollback()
     m_state = State::Done;
 }
 
-WriteResult runInSavepoint(Database &db, const QString &name, const std::function<bool()> &steps)
+Error runError(const Database &db) { return {db.ErrorMessage(), db.ErrorCode()}; }
+
+Result<void> runInSavepoint(Database &db, const QString &name, const std::function<bool()> &steps)
 {
     ScopedSavepoint run(db, name);
     // The result takes the cause before the rollback clears the connection's error.
     if (!run.begun() || !steps() || !run.release())
-        return {false, db.ErrorMessage()};
+        return runError(db);
     return {};
 }
 
-WriteResult commitRun(Database &db, const WriteResult &run)
+Result<void> commitRun(Database &db, const Result<void> &run)
 {
-    if (!run.ok)
+    if (!run.ok())
         return run;
     if (!db.Commit()) {
-        const QString error = db.ErrorMessage();
+        const Error error = runError(db);
         db.Rollback();
-        return {false, error};
+        return error;
     }
     return {};
 }
 
-WriteResult runUserAction(Database &db, const QDateTime &stamp, const std::function<bool()> &steps)
+WriteRun::WriteRun(Database &db)
+    : m_db(db), m_lock(db.mutex()), m_run(db, QStringLiteral("user_action"))
+{
+}
+
+Result<void> WriteRun::commit(const QDateTime &stamp)
+{
+    if (!m_run.begun() || !LastChange::stamp(m_db, stamp))
+        return runError(m_db);
+    return commit();
+}
+
+Result<void> WriteRun::commit()
+{
+    if (!m_run.release())
+        return runError(m_db);
+    return commitRun(m_db);
+}
+
+Result<void> runUserAction(Database &db, const QDateTime &stamp, const std::function<bool()> &steps)
 {
     if (!db.Connect())
-        return {false, db.ErrorMessage()};
-    std::lock_guard lock(db.mutex());
-    {
-        ScopedSavepoint run(db, QStringLiteral("user_action"));
-        if (!run.begun() || !steps() || !LastChange::stamp(db, stamp) || !run.release())
-            return {false, db.ErrorMessage()};
-    }
-    return commitRun(db, {});
+        return runError(db);
+    WriteRun run(db);
+    if (!run.begun() || !steps())
+        return runError(db);
+    return run.commit(stamp);
+}
+
+StepRun::~StepRun() { rollbackStep(); }
+
+Result<void> StepRun::commitStep() { return commitRun(m_db); }
+
+void StepRun::rollbackStep()
+{
+    if (m_db.isConnected())
+        m_db.Rollback();
 }

@@ -4,29 +4,11 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
+
+#include "platform/result.h"
 
 class Database;
-
-// How a run of write statements ended: ok, or the connection's error text of
-// the first statement that failed.
-struct WriteResult
-{
-    bool ok = true;
-    QString error;
-
-    explicit operator bool() const { return ok; }
-};
-
-// A message a failed archive step leaves for the window that started it:
-// archive and store code shows nothing itself. Empty when there is nothing
-// to show (the step went through, or fails without a message).
-struct Failure
-{
-    QString title;
-    QString text;
-
-    bool isEmpty() const { return title.isEmpty() && text.isEmpty(); }
-};
 
 // A savepoint held for a scope. The constructor begins it (begun() tells
 // whether it could); release() keeps its statements in the transaction
@@ -37,7 +19,7 @@ struct Failure
 //
 //   ScopedSavepoint run(db, "save");
 //   if (!run.begun() || !write(db) || !run.release())
-//       return {false, db.ErrorMessage()}; // read before the rollback clears it
+//       return runError(db); // read before the rollback clears it
 class ScopedSavepoint
 {
 public:
@@ -60,21 +42,78 @@ private:
     State m_state = State::Failed;
 };
 
+// The connection's error as a run's result: its text and SQLite's code.
+Error runError(const Database &db);
+
 // Runs `steps` inside a savepoint named `name`. `steps` returns false at the
 // first statement that failed; the run is then rolled back to its start, so
 // nothing half-done is left for a later commit. The caller commits.
-WriteResult runInSavepoint(Database &db, const QString &name, const std::function<bool()> &steps);
+Result<void> runInSavepoint(Database &db, const QString &name, const std::function<bool()> &steps);
 
-// Commits after a run that went through; a commit that fails is rolled back,
-// so nothing stays pending. A failed run is handed back as it is.
-WriteResult commitRun(Database &db, const WriteResult &run);
+// Commits what the connection holds after a run that went through; a commit
+// that fails is rolled back, so nothing stays pending. A failed run is
+// handed back as it is.
+Result<void> commitRun(Database &db, const Result<void> &run = {});
 
-// The writes of one user action as one transaction: the write lock first
-// (BEGIN IMMEDIATE, so nothing `steps` reads can change before the end),
-// then `steps`, then the archive's last-change stamp `stamp`, then one
-// COMMIT. When `steps` returns false or any statement fails, the whole run is
-// rolled back and the connection's error text returned (empty when `steps`
-// stopped without a failed statement). Not connected: the connection's error.
+// The writes of one user action as one transaction, held for a scope: the
+// connection's lock and the archive's write lock first (BEGIN IMMEDIATE, so
+// nothing read inside the run can change before its end), then the writes,
+// then commit() with the last-change stamp: one COMMIT. Destroyed without a
+// commit, or when any statement of the commit fails, the whole run is
+// rolled back. Inside a transaction already open it is a savepoint of it,
+// and the commit also makes durable what was pending before.
 //
-//   const WriteResult saved = runUserAction(db, now, [&] { return writeRow(db) && writePages(db); });
-WriteResult runUserAction(Database &db, const QDateTime &stamp, const std::function<bool()> &steps);
+//   WriteRun run(db);
+//   if (!run.begun() || !write(db))
+//       return runError(db);
+//   return run.commit(now);
+class WriteRun
+{
+public:
+    explicit WriteRun(Database &db);
+    WriteRun(const WriteRun &) = delete;
+    WriteRun &operator=(const WriteRun &) = delete;
+
+    bool begun() const { return m_run.begun(); }
+    // Stamps `stamp` into every "DBLastChange" row, then commits.
+    Result<void> commit(const QDateTime &stamp);
+    // Commits without a stamp: writes that change no record (a new
+    // archive's first tables, a conversion that keeps the file's stamp).
+    Result<void> commit();
+
+private:
+    Database &m_db;
+    std::unique_lock<std::recursive_mutex> m_lock;
+    ScopedSavepoint m_run;
+};
+
+// runUserAction: a WriteRun around `steps`, which return false at the first
+// failure; committed with the stamp when they went through. The connection's
+// error text is returned (empty when `steps` stopped without a failed
+// statement); not connected: the connection's error.
+//
+//   const Result<void> saved = runUserAction(db, now, [&] { return writeRow(db) && writePages(db); });
+Result<void> runUserAction(Database &db, const QDateTime &stamp, const std::function<bool()> &steps);
+
+// Whole-archive work that commits in steps and keeps its progress across
+// them: the text-index rebuild's lists and its replaced index, a file's
+// upgrades one transaction each. A step begins with its first write
+// (BEGIN IMMEDIATE), so no lock is held between steps; commitStep() ends it.
+// A step still open when the run ends is rolled back.
+class StepRun
+{
+public:
+    explicit StepRun(Database &db) : m_db(db) {}
+    ~StepRun();
+    StepRun(const StepRun &) = delete;
+    StepRun &operator=(const StepRun &) = delete;
+
+    // Commits the step under way; a commit that fails is rolled back and
+    // its error returned.
+    Result<void> commitStep();
+    // Undoes the step under way.
+    void rollbackStep();
+
+private:
+    Database &m_db;
+};

@@ -51,7 +51,7 @@ bool save(Database &db, const Captions &captions)
         }
         return true;
     };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), writeCaptions)).ok;
+    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), writeCaptions)).ok();
 }
 
 } // namespace Labels
@@ -78,7 +78,7 @@ bool save(Database &db, const Flags &hidden)
         return db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), kHideColumn},
                                                           {QStringLiteral("Value"), value}});
     };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), writeFlags)).ok;
+    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), writeFlags)).ok();
 }
 
 } // namespace HiddenColumns

@@ -165,11 +165,11 @@ void Main::SubGroupItems()
 
     // Tried now, so that an error shows before the editor opens; written
     // for good only inside the save of the merged record.
-    const WriteResult tried = session->tryOut([&](Database &db) { return RecordMerge::apply(db, *plan); });
-    if (!tried.ok) {
+    const Result<void> tried = session->tryOut([&](Database &db) { return RecordMerge::apply(db, *plan); });
+    if (!tried.ok()) {
         RecordGroup = false;
         RecordGroupPlan = {};
-        BVMsg::Error(Languages::Cons_Error(), tried.error);
+        BVMsg::Error(Languages::Cons_Error(), tried.error().text);
         return;
     }
     RecordGroup = true;

@@ -186,13 +186,6 @@ QString recordGoneText()
                                           "dans le formulaire."));
 }
 
-// The errors of a batch change, one message each.
-void showErrors(const QStringList &errors)
-{
-    for (const QString &error : errors)
-        BVMsg::Error(Languages::Cons_Error(), error);
-}
-
 // The saved rows leave the intake list, from the last to the first.
 // `rows` are the intake rows the save was given.
 void removeSavedRows(Main &m, const QVector<IntakeRow> &rows, const RecordStore::PageRun &run)
@@ -304,14 +297,16 @@ SaveDates::Loaded selectedSaveDates(Main &m)
 // changed elsewhere meanwhile are left, and the user chooses to change them
 // anyway or to see them as they are now (the list's reload that follows).
 void runCheckedBatch(const SaveDates::Loaded &loaded,
-                     const std::function<QStringList(const SaveDates::Loaded &, QVector<qint64> *)> &run,
-                     const std::function<QStringList(const QVector<qint64> &)> &overwrite)
+                     const std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *)> &run,
+                     const std::function<Result<void>(const QVector<qint64> &)> &overwrite)
 {
     QVector<qint64> changed;
-    showErrors(run(loaded, &changed));
-    if (!changed.isEmpty()
+    Result<void> done = run(loaded, &changed);
+    if (done && !changed.isEmpty()
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes"))
-        showErrors(overwrite(changed));
+        done = overwrite(changed);
+    if (!done)
+        BVMsg::Error(Languages::Cons_Error(), done.error().text);
 }
 
 // Moves records into a folder in one write run on a connection of its own;
@@ -335,11 +330,11 @@ void moveToFolder(Main &m, const QStringList &ids, const QString &code, const Sa
          changed](const Worker::Cancel &cancel) {
             return RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel, {loaded, changed.get()});
         },
-        [&m, progress, code, changed](const WriteResult &moved) {
+        [&m, progress, code, changed](const Result<void> &moved) {
             progress->finish();
-            if (!moved.ok)
-                BVMsg::Error(Languages::Cons_Error(), moved.error);
-            if (moved.ok && !changed->isEmpty()
+            if (!moved)
+                BVMsg::Error(Languages::Cons_Error(), moved.error().text);
+            if (moved && !changed->isEmpty()
                 && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
                        == QLatin1String("yes")) {
                 moveToFolder(m, idTexts(*changed), code, {});
@@ -771,14 +766,13 @@ void Main::SubUpdateTypeAll(const QString &code)
 void Main::SubUpdateCategory(const QString &category)
 {
     const QStringList ids = selectedRecordIds(*this);
-    const auto stamp = [this] { SubDBChanged(); };
     runCheckedBatch(
         selectedSaveDates(*this),
         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
-            return RecordStore::updateCategory(session->connection(), ids, category, stamp, {loaded, changed});
+            return RecordStore::updateCategory(session->connection(), ids, category, QDateTime::currentDateTime(), {loaded, changed});
         },
         [&](const QVector<qint64> &changed) {
-            return RecordStore::updateCategory(session->connection(), idTexts(changed), category, stamp);
+            return RecordStore::updateCategory(session->connection(), idTexts(changed), category, QDateTime::currentDateTime());
         });
     reloadDocumentList(*this);
 }

@@ -17,6 +17,7 @@
 #include "editor/savequestions.h"
 #include "editor/suggestions.h"
 #include "editor/tagruns.h"
+#include "editor/tagrunsstore.h"
 #include "editor/wintags.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -31,16 +32,14 @@ const QString kRecordMarker = QStringLiteral("1");
 
 bool servesTags(const Main &m) { return m.editorState->FieldType == kTags; }
 
-// The end of a rename or a delete: a failed run has been rolled back, so
-// there is no change to stamp; the window follows the archive either way.
-void afterTagRun(Main &m, const TagRuns::RunResult &run)
+// The end of a rename or a delete, stamped with its records (a failed run
+// has been rolled back): the window follows the archive either way.
+void afterTagRun(Main &m, const Result<int> &run)
 {
-    if (!run.ok)
-        BVMsg::Error(Languages::Cons_Error(), run.error);
+    if (!run)
+        BVMsg::Error(Languages::Cons_Error(), run.error().text);
     m.SubDBReadTags();
     m.SubRefreshTAG(true);
-    if (run.ok)
-        m.SubDBChanged();
     m.SubReadItem();
 }
 
@@ -158,9 +157,9 @@ void Main::SubDBTagRename(const QString &newTagName, const QString &oldTagName)
 {
     if (!session->open())
         return;
-    const TagRuns::RunResult run = TagRuns::renameTag(session->connection(), oldTagName, newTagName);
+    const Result<int> run = TagRuns::renameTag(session->connection(), oldTagName, newTagName, QDateTime::currentDateTime());
     // No record carried the tag: nothing changed, nothing to refresh.
-    if (run.ok && run.changed == 0)
+    if (run && run.value() == 0)
         return;
     afterTagRun(*this, run);
 }
@@ -172,8 +171,8 @@ void Main::SubDeleteTAG(const QString &tagName)
         return;
     if (!session->open())
         return;
-    const TagRuns::RunResult run = TagRuns::deleteTag(session->connection(), tagName);
-    if (run.ok && run.changed == 0)
+    const Result<int> run = TagRuns::deleteTag(session->connection(), tagName, QDateTime::currentDateTime());
+    if (run && run.value() == 0)
         return;
     afterTagRun(*this, run);
 }
@@ -185,19 +184,17 @@ void Main::SubUpdateTag(const QString &tagsText)
         if (BVListItems->Selected(row))
             ids.append(BVListItems->Cell(row, DocRow::CellID).toLongLong());
     }
-    // Each record is stamped once it is committed; a failed one is rolled
-    // back. One changed elsewhere since the tag window read it is left
-    // until the user chooses.
-    const auto stamp = [this] { SubDBChanged(); };
+    // One run with the stamp; a failure rolls it all back. A record changed
+    // elsewhere since the tag window read it is left until the user chooses.
     QVector<qint64> changed;
-    QStringList errors = TagRuns::setTags(session->connection(), ids, tagsText, stamp, QLocale(),
-                                          editorState->tagWindowLoaded, &changed);
-    if (!changed.isEmpty()
+    Result<void> run = TagRuns::setTags(session->connection(), ids, tagsText, QDateTime::currentDateTime(), QLocale(),
+                                        editorState->tagWindowLoaded, &changed);
+    if (run && !changed.isEmpty()
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
                == QLatin1String("yes"))
-        errors += TagRuns::setTags(session->connection(), changed, tagsText, stamp);
-    for (const QString &error : std::as_const(errors))
-        BVMsg::Error(Languages::Cons_Error(), error);
+        run = TagRuns::setTags(session->connection(), changed, tagsText, QDateTime::currentDateTime());
+    if (!run)
+        BVMsg::Error(Languages::Cons_Error(), run.error().text);
     SubDBReadTags();
     SubRefreshTAG(false);
     SubReadItem();

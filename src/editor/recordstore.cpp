@@ -11,7 +11,6 @@
 #include "app/itemsearch.h"
 #include "archive/database.h"
 #include "archive/savedates.h"
-#include "archive/laststamp.h"
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
@@ -24,7 +23,6 @@ namespace {
 const QString kPagesSavepoint = QStringLiteral("editor_pages");
 const QString kMergeSavepoint = QStringLiteral("editor_merge");
 const QString kMergePreviewSavepoint = QStringLiteral("editor_merge_preview");
-const QString kBatchSavepoint = QStringLiteral("editor_batch");
 const QString kNewSavepoint = QStringLiteral("editor_new");
 
 // The ID of a record given as text; IDs reach SQL only as bound integers.
@@ -86,57 +84,57 @@ void applyEdit(RecordSet &set, const ItemRow &row, const QLocale &locale)
     set.setField(QStringLiteral("Search"), searchOf(set, locale));
 }
 
-// Changes each record's stored row and commits it on its own; a record
-// that cannot be written is rolled back, its error kept, and the batch
-// goes on. `onCommitted` follows every commit. A record of `guard.loaded`
-// changed elsewhere since is left as it is and listed.
-QStringList updateEach(Database &db, const QStringList &ids, const std::function<void(RecordSet &)> &change,
-                       const std::function<void()> &onCommitted, const ChangeGuard &guard)
+// Changes each record's stored row, the whole batch one write run with the
+// last-change stamp `now` (when a record changed): the first failure rolls
+// it all back and is returned. A record of `guard.loaded` changed elsewhere
+// since is left as it is and listed; a gone record or an ID that is not a
+// number is skipped. `done` counts the records gone through; `cancel` stops
+// the run before its next record, rolled back.
+Result<void> updateEach(Database &db, const QStringList &ids, const std::function<void(RecordSet &)> &change,
+                        const QDateTime &now, const ChangeGuard &guard, std::atomic<int> *done = nullptr,
+                        const std::atomic<bool> *cancel = nullptr)
 {
-    QStringList errors;
     if (!db.Connect())
-        return errors;
-    std::lock_guard lock(db.mutex());
-    for (const QString &id : ids) {
-        const std::optional<qint64> number = recordNumber(id);
-        if (!number)
-            continue;
-        // The write lock before the row is read: nothing can change it
-        // between the check and the write.
-        ScopedSavepoint run(db, kBatchSavepoint);
-        if (!run.begun()) {
-            errors.append(db.ErrorMessage());
-            continue;
-        }
-        if (guard.loaded.contains(*number)) {
-            const SaveDates::Check check = SaveDates::changedSince(db, {{*number, guard.loaded.value(*number)}});
-            if (!check.ok) {
-                errors.append(check.error);
-                continue;
-            }
-            if (!check.changed.isEmpty()) {
-                if (guard.changed)
-                    guard.changed->append(*number);
-                continue;
-            }
-        }
-        std::unique_ptr<RecordSet> set = editableItem(db, *number);
-        if (!set)
-            continue;
-        change(*set);
-        if (!db.Update(*set) || !run.release()) {
-            errors.append(db.ErrorMessage());
-            continue;
-        }
-        const WriteResult committed = commitRun(db, {});
-        if (!committed.ok) {
-            errors.append(committed.error);
-            continue;
-        }
-        if (onCommitted)
-            onCommitted();
+        return {};
+    // The write lock before the rows are read: nothing can change them
+    // between the check and the write.
+    WriteRun run(db);
+    if (!run.begun())
+        return runError(db);
+    QVector<qint64> skipped;
+    if (!guard.loaded.isEmpty()) {
+        const SaveDates::Check check = SaveDates::changedSince(db, guard.loaded);
+        if (!check.ok)
+            return Error{check.error};
+        skipped = check.changed;
     }
-    return errors;
+    int written = 0;
+    for (const QString &id : ids) {
+        if (cancel && cancel->load())
+            return Error{QStringLiteral("interrupted")};
+        const std::optional<qint64> number = recordNumber(id);
+        if (number && !skipped.contains(*number)) {
+            std::unique_ptr<RecordSet> set = editableItem(db, *number);
+            if (db.Error())
+                return runError(db);
+            if (set) {
+                change(*set);
+                if (!db.Update(*set))
+                    return runError(db);
+                ++written;
+            }
+        }
+        if (done)
+            ++*done;
+    }
+    if (written > 0) {
+        const Result<void> committed = run.commit(now);
+        if (!committed)
+            return committed;
+    }
+    if (guard.changed)
+        *guard.changed = skipped;
+    return {};
 }
 
 qint64 microsecondClock()
@@ -234,12 +232,12 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
         return result.pages.ok;
     };
     std::lock_guard lock(db.mutex());
-    const WriteResult run = stamp.isValid() ? runUserAction(db, stamp, steps)
+    const Result<void> run = stamp.isValid() ? runUserAction(db, stamp, steps)
                                             : commitRun(db, runInSavepoint(db, kNewSavepoint, steps));
-    if (!run.ok) {
+    if (!run.ok()) {
         // A failure after the page rows (the stamp, the commit) undid them too.
         if (result.stage == NewRecord::PagesFailed && result.pages.ok) {
-            result.error = run.error;
+            result.error = run.error().text;
             result.pages.ok = false;
         }
         result.pages.storedRows.clear();
@@ -394,7 +392,7 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
 
     // One run: the row, a merge, the pages and the stamp are committed
     // together or not at all.
-    const WriteResult run = runUserAction(db, save.row.saveDate, [&] {
+    const Result<void> run = runUserAction(db, save.row.saveDate, [&] {
         // A record deleted meanwhile is not written: the stamp, a merge or
         // page rows of a record that no longer exists would all be lost work.
         if (!id || !editableItem(db, *id))
@@ -435,7 +433,7 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
         result.pages = insertPages(db, *id, save.rows, sources);
         return result.pages.ok;
     });
-    if (run.ok) {
+    if (run.ok()) {
         result.saved = true;
         result.pagesRewritten = save.pageSetChanged;
         return result;
@@ -451,11 +449,11 @@ EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sou
     const bool stepFailed = !result.found || !result.changedElsewhere.isEmpty() || !result.mergeError.isEmpty()
                             || !result.rowError.isEmpty() || !result.pages.error.isEmpty() || result.pages.file.row >= 0;
     if (!stepFailed && result.error.isEmpty())
-        result.error = run.error;
+        result.error = run.error().text;
     return result;
 }
 
-WriteResult updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
+Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
                           std::atomic<int> *done, const std::atomic<bool> *cancel,
                           const ChangeGuard &guard)
 {
@@ -463,65 +461,31 @@ WriteResult updateTypeAll(const QString &file, const QStringList &ids, const QSt
         return {};
     Database db(file);
     if (!db.Connect())
-        return {false, db.ErrorMessage()};
+        return runError(db);
     // The changed pages stay in memory until the commit: spilling them into
     // the file would take its exclusive lock for the rest of the run, and
     // the window's reads would wait on it.
     if (!db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
-        return {false, db.ErrorMessage()};
+        return runError(db);
     const bool warrantyFolder = code.compare(QLatin1String("WA"), Qt::CaseInsensitive) == 0;
-    bool cancelled = false;
-    QVector<qint64> skipped;
-    const WriteResult run = runInSavepoint(db, QStringLiteral("editor_move"), [&] {
-        int moved = 0;
-        // Inside the run, so nothing can change a record between its check and its write.
-        if (!guard.loaded.isEmpty()) {
-            const SaveDates::Check check = SaveDates::changedSince(db, guard.loaded);
-            if (!check.ok)
-                return false;
-            skipped = check.changed;
-        }
-        for (const QString &id : ids) {
-            if (cancel && cancel->load()) {
-                cancelled = true;
-                return false;
-            }
-            const std::optional<qint64> number = recordNumber(id);
-            const bool changedElsewhere = number && skipped.contains(*number);
-            std::unique_ptr<RecordSet> set = number && !changedElsewhere ? editableItem(db, *number) : nullptr;
-            if (db.Error())
-                return false;
-            if (set) {
-                set->setField(QStringLiteral("Typ"), code);
-                if (warrantyFolder)
-                    set->setField(QStringLiteral("Warranty"), true);
-                else if (set->integer(QStringLiteral("WarrantyTime")) == 0)
-                    set->setField(QStringLiteral("Warranty"), false);
-                if (!db.Update(*set))
-                    return false;
-                ++moved;
-            }
-            if (done)
-                ++*done;
-        }
-        return moved == 0 || LastChange::stamp(db, now);
-    });
-    if (cancelled)
-        return {false, QStringLiteral("interrupted")};
-    const WriteResult committed = commitRun(db, run);
-    if (committed.ok && guard.changed)
-        *guard.changed = skipped;
-    return committed;
+    const auto change = [&](RecordSet &set) {
+        set.setField(QStringLiteral("Typ"), code);
+        if (warrantyFolder)
+            set.setField(QStringLiteral("Warranty"), true);
+        else if (set.integer(QStringLiteral("WarrantyTime")) == 0)
+            set.setField(QStringLiteral("Warranty"), false);
+    };
+    return updateEach(db, ids, change, now, guard, done, cancel);
 }
 
-QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
-                           const std::function<void()> &onCommitted, const ChangeGuard &guard)
+Result<void> updateCategory(Database &db, const QStringList &ids, const QString &category, const QDateTime &now,
+                            const ChangeGuard &guard)
 {
     const auto change = [&](RecordSet &set) {
         set.setField(QStringLiteral("Category"), category);
         set.setField(QStringLiteral("Search"), searchOf(set, QLocale()));
     };
-    return updateEach(db, ids, change, onCommitted, guard);
+    return updateEach(db, ids, change, now, guard);
 }
 
 TagDictionary readTagDictionary(Database &db)

@@ -202,17 +202,18 @@ struct ChangeGuard
 // saved elsewhere since (its ID goes to `guard.changed`). `done` counts the
 // records gone through; `cancel` stops the run before its next record,
 // rolled back.
-WriteResult updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
+Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
                           std::atomic<int> *done = nullptr, const std::atomic<bool> *cancel = nullptr,
                           const ChangeGuard &guard = {});
-// A batch change of the selected records; each record is committed on its
-// own and followed by onCommitted (the last-change stamp); a failed write
-// is rolled back and the batch goes on. It returns the connection's error
-// text of each failed record, in order (none when `db` does not connect).
-// Gives records a category (empty removes it) and builds their search
-// text anew from the row's values.
-QStringList updateCategory(Database &db, const QStringList &ids, const QString &category,
-                           const std::function<void()> &onCommitted, const ChangeGuard &guard = {});
+// Gives the selected records a category (empty removes it) and builds their
+// search text anew from the row's values: one write run with the
+// last-change stamp `now` (when a record changed), one commit. The first
+// failure rolls the whole batch back and is returned: no record changed,
+// the stamp as it was. A gone record or an ID that is not a number is
+// skipped, and so is a record of `guard.loaded` saved elsewhere since (its
+// ID goes to `guard.changed`). Nothing happens when `db` does not connect.
+Result<void> updateCategory(Database &db, const QStringList &ids, const QString &category, const QDateTime &now,
+                            const ChangeGuard &guard = {});
 
 // Every distinct tag name of the archive, trash included, in ascending
 // order ignoring case; empty when the connection does not connect.

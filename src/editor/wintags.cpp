@@ -19,6 +19,7 @@
 #include "doclist/docrow.h"
 #include "editor/editorstate.h"
 #include "editor/tagruns.h"
+#include "editor/tagrunsstore.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"

@@ -14,6 +14,8 @@
 #include "archive/database.h"
 #include "archive/indexpending.h"
 #include "archive/worker.h"
+#include "archive/writerun.h"
+#include "intake/indexstore.h"
 #include "intake/pdftextprocess.h"
 #include "platform/fileops.h"
 
@@ -21,99 +23,16 @@ namespace IndexRebuild {
 
 namespace {
 
-constexpr int kSqliteBusy = 5;
-constexpr int kBeginAttempts = 6;   // each waits out the connection's busy timeout
+using namespace IndexStore;
+
 // Texts written to the run's store per commit (each commit waits for the disk).
 constexpr int kStoreBatch = 2000;
-// Pages of the store's list read at once, and rows written per statement.
-constexpr int kSlice = 500;
 // Pages made ready for the program to read before its oldest answer is
 // taken, so neither waits for the other page by page.
 constexpr int kPagesAhead = 8;
 
 const QString kStoreName = QStringLiteral("index.db");
 const QString kFolderTemplate = QStringLiteral("index-XXXXXX");
-
-// Every PDF page by record, and the record's save date (NULL: the record
-// is gone); ordered so that one record's pages come together.
-const QString kPagesByRecord =
-    QStringLiteral("SELECT s.ItemID, s.rowid AS PageRow, length(s.Image) AS Bytes, i.ID IS NOT NULL AS Saved, "
-                   "i.SaveDate FROM Scan s LEFT JOIN Item i ON i.ID=s.ItemID WHERE s.Typ like '%pdf%' "
-                   "ORDER BY s.ItemID, s.rowid");
-
-// What the run knows of one record: its save date (or that it is gone) and
-// the row and byte count of each PDF page, in one text. A different text at
-// the end means the record was saved, changed or deleted meanwhile.
-//   saved "2024-05-05 10:15:00", pages 17 (2048 bytes) and 18 -> "s2024-05-05 10:15:00|17:2048 18:1999"
-//   gone, page 40 -> "-|40:512"
-struct RecordPages
-{
-    qint64 itemId = 0;
-    QString signature;
-    QVector<qint64> rows;
-};
-
-// Hands every record with PDF pages to `record`, in record order, holding
-// one record at a time. False when the read fails (the connection's error)
-// or `record` returns false.
-bool eachRecord(Database &db, const std::function<bool(const RecordPages &)> &record)
-{
-    RecordPages current;
-    bool accepted = true;
-    const bool read = db.SQLSelectEach(kPagesByRecord, {}, [&](const RecordSet &row) {
-        const qint64 itemId = row.integer(0);
-        if (current.rows.isEmpty() || itemId != current.itemId) {
-            if (!current.rows.isEmpty() && !(accepted = record(current)))
-                return false;
-            current.itemId = itemId;
-            current.rows.clear();
-            current.signature = row.integer(3) ? u's' + row.text(4) + u'|' : QStringLiteral("-|");
-        } else {
-            current.signature += u' ';
-        }
-        current.signature += QString::number(row.integer(1)) + u':' + QString::number(row.integer(2));
-        current.rows.append(row.integer(1));
-        return true;
-    });
-    if (read && accepted && !current.rows.isEmpty())
-        accepted = record(current);
-    return read && accepted;
-}
-
-// Rows written into one table many to a statement (a statement per row
-// costs more than its row).
-class RowBatch
-{
-public:
-    RowBatch(Database &db, const QString &table, const QStringList &columns)
-        : m_db(db), m_table(table), m_columns(columns)
-    {
-    }
-    bool add(const QVariantList &values)
-    {
-        m_values += values;
-        return ++m_rows < kSlice || flush();
-    }
-    bool flush()
-    {
-        if (m_rows == 0)
-            return true;
-        const QString row = u'(' + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + u')';
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                .arg(m_table, m_columns.join(u','), QStringList(m_rows, row).join(u','));
-        const bool ok = m_db.SQLExecute(sql, m_values);
-        m_values.clear();
-        m_rows = 0;
-        return ok;
-    }
-
-private:
-    Database &m_db;
-    QString m_table;
-    QStringList m_columns;
-    QVariantList m_values;
-    int m_rows = 0;
-};
 
 // A page file lives only while its text is taken: written plainly, with no
 // flush to the disk.
@@ -135,92 +54,6 @@ Result failed(const QString &error)
     return r;
 }
 
-qint64 count(Database &db, const QString &sql)
-{
-    auto set = db.SQLSelect(sql);
-    return set && !set->atEnd() ? set->integer(0) : -1;
-}
-
-// Writes the texts into the archive in one transaction: the records still as
-// they were at the start get exactly the rows of the store.
-Result replaceIndex(Database &db, const QString &storePath, const std::atomic<bool> *cancel, Result result)
-{
-    if (!db.SQLExecute(QStringLiteral("ATTACH DATABASE ? AS rebuilt"), {storePath}))
-        return failed(db.ErrorMessage());
-    auto detach = [&db] { db.SQLExecute(QStringLiteral("DETACH DATABASE rebuilt")); };
-
-    // A write that changes nothing takes the archive's write lock first, so
-    // no save of the interface slips in between the check and the writes.
-    bool begun = false;
-    QString lockError;
-    for (int attempt = 0; attempt < kBeginAttempts && !begun; ++attempt) {
-        begun = db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE 0"));
-        if (!begun) {
-            const int code = db.ErrorCode();
-            lockError = db.ErrorMessage();
-            db.Rollback();
-            if (code != kSqliteBusy || (cancel && *cancel))
-                break;
-        }
-    }
-    if (!begun) {
-        detach();
-        return failed(lockError);
-    }
-    auto abandon = [&] {
-        const QString error = db.ErrorMessage();
-        db.Rollback();
-        detach();
-        return failed(error);
-    };
-
-    // The records as they are now; those still as at the start stay in Now.
-    RowBatch now(db, QStringLiteral("rebuilt.Now"), {QStringLiteral("ItemID"), QStringLiteral("Signature")});
-    if (!eachRecord(db, [&](const RecordPages &r) { return now.add({r.itemId, r.signature}); }) || !now.flush())
-        return abandon();
-    if (!db.SQLExecute(QStringLiteral("DELETE FROM rebuilt.Now WHERE Signature IS NOT "
-                                      "(SELECT i.Signature FROM rebuilt.Items i WHERE i.ItemID=Now.ItemID)")))
-        return abandon();
-    const qint64 unchanged = count(db, QStringLiteral("SELECT count(*) FROM rebuilt.Now"));
-    const qint64 read = count(db, QStringLiteral("SELECT count(*) FROM rebuilt.Items"));
-    if (unchanged < 0 || read < 0)
-        return abandon();
-    if (!db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID IN (SELECT ItemID FROM rebuilt.Now)")))
-        return abandon();
-    if (!db.SQLExecute(QStringLiteral("INSERT INTO DocIndex (ItemID,OCR) SELECT ItemID,OCR FROM rebuilt.Pages "
-                                      "WHERE ItemID IN (SELECT ItemID FROM rebuilt.Now) ORDER BY Seq")))
-        return abandon();
-    // The archive no longer waits for a rebuild: the mark goes with the index.
-    if (!IndexPending::clear(db))
-        return abandon();
-    if (!db.Commit())
-        return abandon();
-    detach();
-    result.records = int(unchanged);
-    result.keptRecords = int(read - unchanged);
-    result.outcome = Result::Done;
-    return result;
-}
-
-struct Page
-{
-    qint64 seq = 0;
-    qint64 itemId = 0;
-    qint64 row = 0;
-};
-
-// The pages of the store's list after `seq`, a slice at a time.
-QVector<Page> nextPages(Database &store, qint64 seq)
-{
-    QVector<Page> pages;
-    store.SQLSelectEach(QStringLiteral("SELECT Seq,ItemID,PageRow FROM Todo WHERE Seq>? ORDER BY Seq LIMIT %1").arg(kSlice),
-                        {seq}, [&](const RecordSet &row) {
-                            pages.append({row.integer(0), row.integer(1), row.integer(2)});
-                            return true;
-                        });
-    return pages;
-}
-
 Result runChecked(const Options &options)
 {
     if (options.workFolder.isEmpty() || !QFileInfo(options.workFolder).isDir())
@@ -231,19 +64,18 @@ Result runChecked(const Options &options)
         return failed(db.ErrorMessage());
     // Marked before anything is read: a run cut short from here on is
     // started again at the next opening.
-    if (options.userAsked && (!IndexPending::mark(db, IndexPending::Origin::User) || !db.Commit())) {
-        const Result refused = failed(db.ErrorMessage());
-        db.Rollback();
-        return refused;
+    StepRun steps(db);
+    if (options.userAsked) {
+        const ::Result<void> marked = IndexPending::mark(db, IndexPending::Origin::User)
+                                          ? steps.commitStep()
+                                          : ::Result<void>(runError(db));
+        if (!marked)
+            return failed(marked.error().text);
     }
 
     const QString storePath = QDir(options.workFolder).filePath(kStoreName);
     Database store(storePath);
-    if (!store.CreateDatabaseFile()
-        || !store.SQLExecute(QStringLiteral("CREATE TABLE Items (ItemID INTEGER PRIMARY KEY, Signature TEXT)"))
-        || !store.SQLExecute(QStringLiteral("CREATE TABLE Now (ItemID INTEGER PRIMARY KEY, Signature TEXT)"))
-        || !store.SQLExecute(QStringLiteral("CREATE TABLE Todo (Seq INTEGER PRIMARY KEY, ItemID INTEGER, PageRow INTEGER)"))
-        || !store.SQLExecute(QStringLiteral("CREATE TABLE Pages (Seq INTEGER PRIMARY KEY, ItemID INTEGER, OCR TEXT)")))
+    if (!createStore(store))
         return failed(store.ErrorMessage());
     RowBatch items(store, QStringLiteral("Items"), {QStringLiteral("ItemID"), QStringLiteral("Signature")});
     RowBatch todo(store, QStringLiteral("Todo"), {QStringLiteral("ItemID"), QStringLiteral("PageRow")});
@@ -258,18 +90,23 @@ Result runChecked(const Options &options)
         }
         return true;
     });
-    if (!listed || !items.flush() || !todo.flush() || !store.Commit())
+    // The store keeps the texts taken, a batch per step.
+    StepRun kept(store);
+    if (!listed || !items.flush() || !todo.flush())
         return failed(store.Error() ? store.ErrorMessage() : db.ErrorMessage());
+    if (const ::Result<void> listedKept = kept.commitStep(); !listedKept)
+        return failed(listedKept.error().text);
 
     Result result;
     if (pageCount == 0) {
         store.Close();
         QFile::remove(storePath);
         // Nothing to index: a rebuild the archive waited for is done.
-        if (IndexPending::isMarked(db) && (!IndexPending::clear(db) || !db.Commit())) {
-            const Result refused = failed(db.ErrorMessage());
-            db.Rollback();
-            return refused;
+        if (IndexPending::isMarked(db)) {
+            const ::Result<void> cleared =
+                IndexPending::clear(db) ? steps.commitStep() : ::Result<void>(runError(db));
+            if (!cleared)
+                return failed(cleared.error().text);
         }
         result.outcome = Result::NoPages;
         return result;
@@ -287,14 +124,19 @@ Result runChecked(const Options &options)
         QString file;
     };
     QVector<Asked> asked;
+    // A failed step is rolled back, which clears the connection's error.
+    QString keptError;
+    const auto storeFailed = [&] { return failed(keptError.isEmpty() ? store.ErrorMessage() : keptError); };
     const auto keep = [&](const Asked &a, const QString &text) {
         QFile::remove(a.file);
-        if (!store.InsertRecord(QStringLiteral("Pages"), {{QStringLiteral("Seq"), a.page.seq},
-                                                          {QStringLiteral("ItemID"), a.page.itemId},
-                                                          {QStringLiteral("OCR"), text}}))
+        if (!keepText(store, a.page, text))
             return false;
         ++result.pages;
-        return result.pages % kStoreBatch != 0 || store.Commit();
+        if (result.pages % kStoreBatch != 0)
+            return true;
+        const ::Result<void> batch = kept.commitStep();
+        keptError = batch.error().text;
+        return batch.ok();
     };
     const auto extracted = [&](const Asked &a) { return options.extract ? options.extract(a.file) : QString(); };
     const auto takeOldest = [&] {
@@ -320,24 +162,17 @@ Result runChecked(const Options &options)
             }
             if (options.value)
                 options.value->fetch_add(1);
-            QByteArray image;
-            bool found = false;
-            const bool read = db.SQLSelectEach(QStringLiteral("SELECT Image FROM Scan where rowid=?"), {page.row},
-                                               [&](const RecordSet &row) {
-                                                   image = row.blob(QStringLiteral("Image"));
-                                                   found = true;
-                                                   return false;
-                                               });
-            if (!read)
-                return failed(db.ErrorMessage());
+            const ::Result<std::optional<QByteArray>> image = pageImage(db, page.row);
+            if (!image)
+                return failed(image.error().text);
             // A page deleted meanwhile: its record no longer matches the start
             // and keeps its rows anyway.
-            if (!found)
+            if (!image.value())
                 continue;
             const Asked a{page, QDir(options.workFolder)
                                     .filePath(QStringLiteral("index_") + QString::number(page.seq - 1)
                                               + QStringLiteral(".pdf"))};
-            const int written = writePageFile(a.file, image);
+            const int written = writePageFile(a.file, *image.value());
             if (written != FileOps::NoError)
                 return failed(QStringLiteral("IOException in class ThreadDocIndex: ") + QString::number(written));
             // Asked of the program, whose oldest answer is taken once enough
@@ -346,23 +181,29 @@ Result runChecked(const Options &options)
             bool asks = program.ask(a.file);
             if (!asks && !asked.isEmpty()) {
                 if (!takeAll())
-                    return failed(store.ErrorMessage());
+                    return storeFailed();
                 asks = program.ask(a.file);
             }
             if (asks)
                 asked.append(a);
             if (asks ? asked.size() > kPagesAhead && !takeOldest() : !keep(a, extracted(a)))
-                return failed(store.ErrorMessage());
+                return storeFailed();
         }
     }
     if (!takeAll())
-        return failed(store.ErrorMessage());
+        return storeFailed();
     if (store.Error())
-        return failed(store.ErrorMessage());
-    if (!store.Commit())
-        return failed(store.ErrorMessage());
+        return storeFailed();
+    if (const ::Result<void> allKept = kept.commitStep(); !allKept)
+        return failed(allKept.error().text);
     store.Close();
-    return replaceIndex(db, storePath, options.cancel, result);
+    const ::Result<Replaced> replaced = replaceIndex(db, storePath, options.cancel);
+    if (!replaced)
+        return failed(replaced.error().text);
+    result.records = replaced->records;
+    result.keptRecords = replaced->keptRecords;
+    result.outcome = Result::Done;
+    return result;
 }
 
 } // namespace

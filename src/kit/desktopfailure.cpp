@@ -8,20 +8,21 @@
 
 namespace DesktopFailure {
 
-Message message(const Desktop::Failure &failure, const QString &lang)
+Message message(const Error &failure, const QString &lang)
 {
-    if (failure.mail)
+    if (failure.code == Desktop::MailFailed)
         return {Languages::Cons_NoMailApplication(lang), Languages::Cons_NoApplicationInfo(lang)};
-    const QUrl address(failure.target);
+    const QString &target = failure.text;
+    const QUrl address(target);
     const bool path = address.scheme().isEmpty() || address.isLocalFile();
-    const QString name = path ? QFileInfo(failure.target).fileName() : failure.target;
-    return {Languages::fillFirst(Languages::Cons_NoApplication(lang), u"$$", name.isEmpty() ? failure.target : name),
+    const QString name = path ? QFileInfo(target).fileName() : target;
+    return {Languages::fillFirst(Languages::Cons_NoApplication(lang), u"$$", name.isEmpty() ? target : name),
             Languages::Cons_NoApplicationInfo(lang)};
 }
 
 void install()
 {
-    Desktop::setFailureReport([](const Desktop::Failure &failure) {
+    Desktop::setFailureReport([](const Error &failure) {
         const Message shown = message(failure);
         BVMsg::Warning(shown.title, shown.text);
     });

@@ -15,10 +15,10 @@ struct Message
 };
 // The warning for a failure, naming the file or folder by its name and an
 // address as it is:
-//   {open, "/tmp/Caches/UserGuide.pdf"} -> "Aucune application n'a pu ouvrir « UserGuide.pdf »."
-//   {open, "https://example.org"}        -> "Aucune application n'a pu ouvrir « https://example.org »."
-//   {mail}                               -> "Aucune application de messagerie n'a pu préparer le message."
-Message message(const Desktop::Failure &failure, const QString &lang = {});
+//   {"/tmp/Caches/UserGuide.pdf", OpenFailed} -> "Aucune application n'a pu ouvrir « UserGuide.pdf »."
+//   {"https://example.org", OpenFailed}        -> "Aucune application n'a pu ouvrir « https://example.org »."
+//   {"", MailFailed}                           -> "Aucune application de messagerie n'a pu préparer le message."
+Message message(const Error &failure, const QString &lang = {});
 
 // From now on the desktop's failures that their caller left to the report
 // are shown as warnings.

@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "archive/tagdictionary.h"
 #include "mainwindow/pagechange.h"
+#include "platform/result.h"
 
 class ArchiveSession;
 class Database;
@@ -811,11 +812,11 @@ public:
     // Copies the selected records of the document list, with their folders,
     // pages and text, into the archive file `target` (a file name of the
     // archive folder, the extension may be left out, or a full path), then
-    // calls `then` with "OK" or the text to show as an error. The copy runs
+    // calls `then` with its result, a failure's text to be shown. The copy runs
     // off the window's thread: the window keeps drawing, the user's clicks
     // and keys are dropped until its end, and a window closed meanwhile
     // cancels it (the target keeps nothing of it; `then` is not called).
-    void SubCopyItemsTo(const QString &target, std::function<void(const QString &result)> then);
+    void SubCopyItemsTo(const QString &target, std::function<void(const Result<void> &result)> then);
     // The document list's "CopyTo" menu item: the copy, then its result shown.
     void CopyTo_Action(const QString &target);
 

@@ -47,12 +47,12 @@ std::optional<QString> currentRecord(Main &m)
 }
 
 // Commits a write run that went through; false, with the error shown, otherwise.
-bool commitOrShow(Database &db, const WriteResult &run)
+bool commitOrShow(Database &db, const Result<void> &run)
 {
-    const WriteResult committed = commitRun(db, run);
-    if (!committed.ok)
-        BVMsg::Error(Languages::Cons_Error(), committed.error);
-    return committed.ok;
+    const Result<void> committed = commitRun(db, run);
+    if (!committed.ok())
+        BVMsg::Error(Languages::Cons_Error(), committed.error().text);
+    return committed.ok();
 }
 
 QIcon halfSize(const QImage &picture)
@@ -275,8 +275,8 @@ void Main::SubRemoveSelection()
                                    Trash::setInTrash(session->connection(), Trash::ids(toTrash), true))
                       || changed;
         if (deleteAgreed) {
-            const WriteResult run = Trash::deleteForGood(session->connection(), Trash::ids(forGood));
-            if (run.ok)
+            const Result<void> run = Trash::deleteForGood(session->connection(), Trash::ids(forGood));
+            if (run.ok())
                 SubDBReadTags();
             changed = commitOrShow(session->connection(), run) || changed;
         }
@@ -381,7 +381,7 @@ bool Main::_HelpUserGuide_Action()
     const QPointer<Main> window(this);
     ViewStore::openFile(path, [window, path] {
         if (window && !window->SubReadFileView(path, Languages::Cons_HelpItem()))
-            Desktop::report({false, path});
+            Desktop::report(Error{path, Desktop::OpenFailed});
     });
     return true;
 }

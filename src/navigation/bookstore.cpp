@@ -25,7 +25,7 @@ std::optional<QVector<ArchiveSchema::Folder>> readFolders(Database &db)
     return folders;
 }
 
-WriteResult saveFolders(Database &db, const QMap<QString, QString> &book, const QMap<QString, int> &options,
+Result<void> saveFolders(Database &db, const QMap<QString, QString> &book, const QMap<QString, int> &options,
                         const QMap<QString, bool> &totals)
 {
     QSet<QString> codes;
@@ -52,7 +52,7 @@ WriteResult saveFolders(Database &db, const QMap<QString, QString> &book, const 
     });
 }
 
-WriteResult deleteFolder(Database &db, const QString &code)
+Result<void> deleteFolder(Database &db, const QString &code)
 {
     return runInSavepoint(db, QStringLiteral("nav_delete_book"), [&] {
         return db.SQLExecute(QStringLiteral("DELETE FROM Book WHERE Typ=?"), {code})
@@ -60,7 +60,7 @@ WriteResult deleteFolder(Database &db, const QString &code)
     });
 }
 
-WriteResult updateColor(Database &db, const QString &code, int colorCode)
+Result<void> updateColor(Database &db, const QString &code, int colorCode)
 {
     // Only the first row of the code, as the folder reader keeps one per code.
     return runInSavepoint(db, QStringLiteral("nav_book_color"), [&] {
@@ -70,7 +70,7 @@ WriteResult updateColor(Database &db, const QString &code, int colorCode)
     });
 }
 
-WriteResult addFolder(Database &db, const ArchiveSchema::Folder &folder)
+Result<void> addFolder(Database &db, const ArchiveSchema::Folder &folder)
 {
     return runInSavepoint(db, QStringLiteral("nav_add_book"), [&] {
         return db.InsertRecord(QStringLiteral("Book"), {{QStringLiteral("ID"), qint64(folder.id)},

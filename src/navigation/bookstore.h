@@ -20,14 +20,14 @@ std::optional<QVector<ArchiveSchema::Folder>> readFolders(Database &db);
 
 // Writes the name, option and totals flag of every row whose code the
 // dictionaries hold; rows they lack are left as they are.
-WriteResult saveFolders(Database &db, const QMap<QString, QString> &book, const QMap<QString, int> &options,
+Result<void> saveFolders(Database &db, const QMap<QString, QString> &book, const QMap<QString, int> &options,
                         const QMap<QString, bool> &totals);
 // Removes the folder's row and gives its records, in the trash or not, the empty code.
-WriteResult deleteFolder(Database &db, const QString &code);
+Result<void> deleteFolder(Database &db, const QString &code);
 // Stores a folder's colour code; a code without a row changes nothing.
-WriteResult updateColor(Database &db, const QString &code, int colorCode);
+Result<void> updateColor(Database &db, const QString &code, int colorCode);
 // Inserts a new folder's row.
-WriteResult addFolder(Database &db, const ArchiveSchema::Folder &folder);
+Result<void> addFolder(Database &db, const ArchiveSchema::Folder &folder);
 
 // Whether a row of Book has exactly this name (the database's comparison).
 bool nameTaken(Database &db, const QString &name);

@@ -75,12 +75,12 @@ QVector<qint64> selectedIds(Main &m)
 void showError(const QString &text) { BVMsg::Error(Languages::Cons_Error(), text); }
 
 // Commits a run that went through; false (with the error shown) otherwise.
-bool commitOrShow(Database &db, const WriteResult &run)
+bool commitOrShow(Database &db, const Result<void> &run)
 {
-    const WriteResult committed = commitRun(db, run);
-    if (!committed.ok)
-        showError(committed.error);
-    return committed.ok;
+    const Result<void> committed = commitRun(db, run);
+    if (!committed.ok())
+        showError(committed.error().text);
+    return committed.ok();
 }
 
 } // namespace
@@ -465,8 +465,8 @@ void Main::SubConfirmDelFromTrash()
     if (BVMsg::Delete(title, Languages::Cons_Caution()) != QLatin1String("yes"))
         return;
     if (session->open()) {
-        const WriteResult run = Trash::deleteForGood(session->connection(), selectedIds(*this));
-        if (run.ok)
+        const Result<void> run = Trash::deleteForGood(session->connection(), selectedIds(*this));
+        if (run.ok())
             SubDBReadTags();
         if (commitOrShow(session->connection(), run))
             SubDBChanged();
@@ -479,8 +479,8 @@ void Main::SubConfirmEmptyTrash()
     if (BVMsg::Delete(Languages::Cons_ConfirmDelTrash(), Languages::Cons_Caution()) != QLatin1String("yes"))
         return;
     if (session->open()) {
-        const WriteResult run = Trash::emptyTrash(session->connection());
-        if (run.ok)
+        const Result<void> run = Trash::emptyTrash(session->connection());
+        if (run.ok())
             SubDBReadTags();
         if (commitOrShow(session->connection(), run))
             SubDBChanged();

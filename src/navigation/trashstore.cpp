@@ -4,7 +4,7 @@
 
 namespace Trash {
 
-WriteResult setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash)
+Result<void> setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash)
 {
     return runInSavepoint(db, QStringLiteral("nav_trash_flag"), [&] {
         for (const qint64 id : ids) {
@@ -16,7 +16,7 @@ WriteResult setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash)
     });
 }
 
-WriteResult deleteForGood(Database &db, const QVector<qint64> &ids)
+Result<void> deleteForGood(Database &db, const QVector<qint64> &ids)
 {
     return runInSavepoint(db, QStringLiteral("nav_trash_delete"), [&] {
         for (const qint64 id : ids) {
@@ -29,7 +29,7 @@ WriteResult deleteForGood(Database &db, const QVector<qint64> &ids)
     });
 }
 
-WriteResult emptyTrash(Database &db)
+Result<void> emptyTrash(Database &db)
 {
     return runInSavepoint(db, QStringLiteral("nav_trash_empty"), [&] {
         return db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))

@@ -13,10 +13,10 @@ namespace Trash {
 
 // Moves the records into the trash (true) or back (false). A record that
 // does not exist, or whose flag is empty, is left alone.
-WriteResult setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash);
+Result<void> setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash);
 // Deletes the records for good: their pages, their extracted text and their row.
-WriteResult deleteForGood(Database &db, const QVector<qint64> &ids);
+Result<void> deleteForGood(Database &db, const QVector<qint64> &ids);
 // Deletes every record of the trash for good, with its pages and text.
-WriteResult emptyTrash(Database &db);
+Result<void> emptyTrash(Database &db);
 
 } // namespace Trash

@@ -198,9 +198,9 @@ void WinAddFolder::SubAddFolder()
     folder.total = CheckTotal->isChecked();
     folder.color = int(FolderColor);
 
-    const WriteResult added = commitRun(db, Book::addFolder(db, folder));
-    if (!added.ok) {
-        BVMsg::Error(Languages::Cons_Error(), added.error);
+    const Result<void> added = commitRun(db, Book::addFolder(db, folder));
+    if (!added.ok()) {
+        BVMsg::Error(Languages::Cons_Error(), added.error().text);
         m.SubReadItem();
         return;
     }

@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include "platform/result.h"
+
 class Database;
 
 // Copying records of the open archive, with their folders, pages and text,
@@ -38,10 +40,9 @@ struct Request
     const std::atomic<bool> *cancel = nullptr;
 };
 
-struct Result
+// What a copy wrote.
+struct Copied
 {
-    bool ok = false;
-    QString error;     // the connection's error of the statement that failed
     int inserted = 0;  // new target records
     int updated = 0;   // target records that matched and were updated
     int folders = 0;   // folders made in the target
@@ -84,10 +85,12 @@ QString targetFile(const QString &dbPath, const QString &target);
 // ("2021-03-04" -> "2021-03-04 00:00:00"), else the run's moment.
 //
 // At the end every "DBLastChange" row of the target gets the run's moment
-// (one is added when there is none) and the run is committed.
-Result run(Database &source, Database &target, const Request &request);
+// (one is added when there is none) and the run is committed. A failure
+// returns the connection's error of the statement that failed
+// ("interrupted" for a cancel).
+Result<Copied> run(Database &source, Database &target, const Request &request);
 // The same from the archive file `sourceFile` (read only) into `targetFile`,
 // each on a connection of the run's own: a run off the window's thread.
-Result run(const QString &sourceFile, const QString &targetFile, const Request &request);
+Result<Copied> run(const QString &sourceFile, const QString &targetFile, const Request &request);
 
 } // namespace CopyTo

@@ -8,6 +8,7 @@
 
 #include "archive/database.h"
 #include "kit/pixelfont.h"
+#include "output/pagestore.h"
 #include "output/printcopies.h"
 #include "platform/fileops.h"
 #include "intake/docnames.h"
@@ -47,14 +48,14 @@ Written writeRecords(Database &db, const QStringList &idCells, const QString &fo
 {
     Written written;
     for (const QString &id : idCells) {
-        const auto pages = PrintCopies::recordPages(db, id);
+        const auto pages = PageStore::recordPages(db, id);
         if (!pages)
             continue;
         written.haveRecord = true;
         if (record)
             record();
         qint64 page = 0;
-        for (const PrintCopies::Page &p : *pages) {
+        for (const PageStore::Page &p : *pages) {
             ++page;
             const QString extension = DocNames::pageExtension(p.typ, p.image);
             const QString target = DocNames::checkFileName(folder, fileName(p.fileName, id, page, p.typ, p.image));

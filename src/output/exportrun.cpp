@@ -11,6 +11,7 @@
 #include "archive/database.h"
 #include "platform/fileops.h"
 #include "intake/docnames.h"
+#include "output/pagestore.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ ExportRun::Status ExportRun::step()
 
 ExportRun::Status ExportRun::fail(const QString &path, const QString &error)
 {
-    m_failure = {path, error};
+    m_failure = Error{QDir::toNativeSeparators(path) + QStringLiteral(": ") + error};
     m_pages.clear();
     return m_status = Status::Failed;
 }
@@ -93,18 +94,17 @@ bool ExportRun::beginRecord()
     if (!m_db.Connect())
         return dbFailure();
 
-    const auto item = m_db.SQLSelect(QStringLiteral("SELECT Typ,Name,Info,ItemDate FROM Item WHERE ID=?"),
-                                     {record.id});
+    const Result<std::optional<PageStore::ExportFields>> item = PageStore::exportFields(m_db, record.id);
     if (!item)
         return dbFailure();
-    if (item->atEnd())
+    if (!item.value())
         return true;
     m_values = {};
-    m_values.folderCode = item->text(0);
-    m_values.company = item->text(1);
-    m_values.reference = item->text(2);
+    m_values.folderCode = item.value()->folderCode;
+    m_values.company = item.value()->company;
+    m_values.reference = item.value()->reference;
     // The stored date, never a re-read of a short date with its two-digit year.
-    const QDate date = Forms::fromSqlDate(item->text(3));
+    const QDate date = Forms::fromSqlDate(item.value()->itemDate);
     if (date.isValid())
         m_values.date = date;
     m_folderText = m_options.folderText(m_values.folderCode);
@@ -119,31 +119,29 @@ bool ExportRun::beginRecord()
         }
     }
 
-    const auto pages = m_db.SQLSelect(
-        QStringLiteral("SELECT rowid,length(Image),Typ,FileName FROM Scan WHERE ItemID=? ORDER BY Page,rowid"),
-        {record.id});
+    const Result<QVector<PageStore::PageEntry>> pages = PageStore::pageEntries(m_db, record.id);
     if (!pages)
         return dbFailure();
     // A record whose first page holds no bytes gives no file.
-    if (pages->atEnd() || pages->integer(1) == 0)
+    if (pages->isEmpty() || pages->first().bytes == 0)
         return true;
-    for (; !pages->atEnd(); pages->MoveNext())
-        m_pages.append({pages->integer(0), pages->text(2), pages->text(3)});
+    for (const PageStore::PageEntry &page : pages.value())
+        m_pages.append({page.rowid, page.typ, page.fileName});
     return true;
 }
 
 ExportRun::Status ExportRun::writePage()
 {
     const Page &page = m_pages.at(m_page);
-    const auto image = m_db.SQLSelect(QStringLiteral("SELECT Image FROM Scan WHERE rowid=?"), {page.rowid});
+    const Result<std::optional<QByteArray>> image = PageStore::pageBytes(m_db, page.rowid);
     if (!image)
-        return fail(m_db.DatabaseFile(), m_db.ErrorMessage());
-    if (image->atEnd()) {
+        return fail(m_db.DatabaseFile(), image.error().text);
+    if (!image.value()) {
         // Removed since the record began: nothing to write.
         ++m_page;
         return m_status;
     }
-    const QByteArray bytes = image->value(0).toByteArray();
+    const QByteArray bytes = *image.value();
 
     m_values.storedFileName = page.fileName;
     const bool pattern = m_options.naming == ExportNames::ByPattern;

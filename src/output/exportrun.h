@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "output/exportnames.h"
+#include "platform/result.h"
 
 class Database;
 
@@ -56,14 +57,6 @@ public:
         Failed,   // see failure(); files written before stay
     };
 
-    // What stopped a failed run: the file, folder or archive concerned and
-    // the system's error text.
-    struct Failure
-    {
-        QString path;
-        QString error;
-    };
-
     ExportRun(Database &db, const QString &folder, Options options, QVector<Record> records, Writer writer = {});
 
     Status step();
@@ -81,7 +74,9 @@ public:
     // For each record row with at least one file: the names written, in
     // writing order, joined by ", ".
     const QMap<qint64, QString> &fileNames() const { return m_fileNames; }
-    const Failure &failure() const { return m_failure; }
+    // What stopped a failed run, for the window: the file, folder or archive
+    // concerned and the system's error text, "path: error".
+    const Error &failure() const { return m_failure; }
     // Pages written so far.
     qint64 pagesWritten() const { return m_pagesWritten; }
 
@@ -118,6 +113,6 @@ private:
 
     QHash<QString, qint64> m_serials; // destination folder -> last serial given
     QMap<qint64, QString> m_fileNames;
-    Failure m_failure;
+    Error m_failure;
     qint64 m_pagesWritten = 0;
 };

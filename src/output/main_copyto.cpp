@@ -18,7 +18,7 @@
 #include "mainwindow/main.h"
 #include "output/copyto.h"
 
-void Main::SubCopyItemsTo(const QString &target, std::function<void(const QString &result)> then)
+void Main::SubCopyItemsTo(const QString &target, std::function<void(const Result<void> &result)> then)
 {
     // The run's moment is taken before anything else, the check included.
     const QDateTime now = QDateTime::currentDateTime();
@@ -27,8 +27,8 @@ void Main::SubCopyItemsTo(const QString &target, std::function<void(const QStrin
         // Only a sound file of an earlier version wants opening to be raised;
         // any other refusal names its own cause.
         const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
-        then(checked.usable() ? Languages::Cons_VersError()
-                              : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName())));
+        then(Error{checked.usable() ? Languages::Cons_VersError()
+                                    : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()))});
         return;
     }
 
@@ -56,20 +56,20 @@ void Main::SubCopyItemsTo(const QString &target, std::function<void(const QStrin
             run.cancel = &cancel;
             return CopyTo::run(source, file, run);
         },
-        [progress, then](const CopyTo::Result &result) {
+        [progress, then](const Result<CopyTo::Copied> &copied) {
             progress->finish();
-            then(result.ok ? QStringLiteral("OK") : result.error);
+            then(copied ? Result<void>() : Result<void>(copied.error()));
         });
 }
 
 void Main::CopyTo_Action(const QString &target)
 {
-    SubCopyItemsTo(target, [this, target](const QString &result) {
-        if (result == QLatin1String("OK"))
+    SubCopyItemsTo(target, [this, target](const Result<void> &copied) {
+        if (copied)
             BVMsg::Ok(Languages::Cons_CopyToOK(),
                       ArchiveNames::baseName(settings.LastOpenDB) + QStringLiteral(" -> ")
                           + ArchiveNames::baseName(QFileInfo(target).fileName()));
         else
-            BVMsg::Error(Languages::Cons_Error(), result);
+            BVMsg::Error(Languages::Cons_Error(), copied.error().text);
     });
 }

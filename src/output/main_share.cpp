@@ -47,14 +47,14 @@ void Main::SubShare(const QString &tag)
         run.folder = QDir(App::CachesPath).filePath(ShareFiles::folderName());
         run.naming = PrintCopies::Naming::StoredFirst;
         run.beforeRecord = [&cancel](qint64) { return !cancel.requested(); };
-        const PrintCopies::Outcome outcome = PrintCopies::copyRecords(session->connection(), ids, run);
-        if (outcome.cancelled)
-            return;
-        if (outcome.failed()) {
-            WinPrint::showCopyError(outcome.failedFile, outcome.errorCode);
+        const Result<PrintCopies::Copies> outcome = PrintCopies::copyRecords(session->connection(), ids, run);
+        if (!outcome) {
+            WinPrint::showCopyError(outcome.error().text, outcome.error().code);
             return;
         }
-        copies = outcome.copies;
+        if (outcome->cancelled)
+            return;
+        copies = outcome->paths;
     }
     const auto warning = ShareFiles::act(
         tag, copies, App::CachesPath, ShareFiles::Settings{settings.UseSystemShare, settings.MailClient},

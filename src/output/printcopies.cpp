@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "archive/database.h"
 #include "platform/fileops.h"
 #include "intake/docnames.h"
-#include "viewer/viewstore.h"
+#include "output/pagestore.h"
 
 namespace PrintCopies {
 
@@ -44,25 +43,9 @@ QString chooseName(Naming naming, const QString &storedName, const QString &type
     return candidate;
 }
 
-std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell)
+Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &run)
 {
-    const auto id = ViewStore::recordId(idCell);
-    if (!id)
-        return std::nullopt;
-    const auto set = db.SQLSelect(QStringLiteral("SELECT Image, Typ, FileName FROM Scan where ItemID=?"), {*id});
-    if (!set || set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
-        return std::nullopt;
-    QVector<Page> pages;
-    pages.reserve(set->RowCount());
-    for (; !set->atEnd(); set->MoveNext())
-        pages.append(Page{set->blob(QStringLiteral("Image")), set->text(QStringLiteral("Typ")),
-                          set->text(QStringLiteral("FileName"))});
-    return pages;
-}
-
-Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run)
-{
-    Outcome outcome;
+    Copies outcome;
     qint64 counter = 0;
     const auto isTaken = [&run](const QString &name) { return taken(run.folder, name); };
     for (qint64 i = 0; i < idCells.size(); ++i) {
@@ -70,21 +53,18 @@ Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run)
             outcome.cancelled = true;
             return outcome;
         }
-        const auto pages = recordPages(db, idCells[i]);
+        const auto pages = PageStore::recordPages(db, idCells[i]);
         if (!pages)
             continue;
-        for (const Page &page : *pages) {
+        for (const PageStore::Page &page : *pages) {
             const QString name = chooseName(run.naming, page.fileName, page.typ, &counter, isTaken);
             QString path;
             if (!FileOps::joinInside(run.folder, name, &path))
                 continue;
             const int code = FileOps::writeFile(path, page.image);
-            if (code != FileOps::NoError) {
-                outcome.failedFile = path;
-                outcome.errorCode = code;
-                return outcome;
-            }
-            outcome.copies.append(path);
+            if (code != FileOps::NoError)
+                return Error{path, code};
+            outcome.paths.append(path);
             if (run.copied)
                 run.copied(path);
         }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
 #include <optional>
+
+#include "platform/result.h"
 
 class Database;
 
@@ -46,20 +47,6 @@ enum class Naming {
 QString chooseName(Naming naming, const QString &storedName, const QString &typeName, qint64 *counter,
                    const std::function<bool(const QString &name)> &isTaken);
 
-// One stored page as the runs read it.
-struct Page
-{
-    QByteArray image;
-    QString typ;
-    QString fileName;
-};
-
-// The pages of the record whose list cell holds `idCell`, in the order the
-// archive yields them; nullopt (the record is skipped) when the cell is no
-// record ID, the query fails, it yields no page, or the first page has no
-// bytes. A later page without bytes is kept and gives an empty copy.
-std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell);
-
 // One run over the records of a selection.
 struct Run
 {
@@ -71,20 +58,18 @@ struct Run
     std::function<void(const QString &path)> copied;
 };
 
-struct Outcome
+// The copies a run wrote, in order, and whether it was cancelled (the
+// copies of the records before the cancel stay).
+struct Copies
 {
-    QStringList copies;     // paths written, in order
+    QStringList paths;
     bool cancelled = false;
-    // A copy that could not be written ends the run there: its path and the
-    // file error code (see FileOps).
-    QString failedFile;
-    int errorCode = 0;
-    bool failed() const { return errorCode != 0; }
 };
 
 // Copies every page of every record, record by record, each page written
 // whole (an older file of its name replaced) and handed to `copied` before
-// the next page is read.
-Outcome copyRecords(Database &db, const QStringList &idCells, const Run &run);
+// the next page is read. A copy that could not be written ends the run
+// there: the error's text is its path, its code the file error (see FileOps).
+Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &run);
 
 } // namespace PrintCopies

@@ -499,10 +499,9 @@ void WinExport::runSteps()
             stopRun();
             return;
         case ExportRun::Status::Failed: {
-            const ExportRun::Failure failure = m_run->failure();
+            const Error failure = m_run->failure();
             stopRun();
-            BVMsg::Error(Languages::Cons_Error(),
-                         QDir::toNativeSeparators(failure.path) + QStringLiteral(": ") + failure.error, this);
+            BVMsg::Error(Languages::Cons_Error(), failure.text, this);
             return;
         }
         case ExportRun::Status::Done: {

@@ -367,7 +367,7 @@ bool WinPrint::SubPrint()
         if (!result.ok())
             failures.append(QFileInfo(path).fileName() + QStringLiteral(": ") + result.message(QStringLiteral("lp")));
     };
-    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
+    const Result<PrintCopies::Copies> outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
     if (!failures.isEmpty()) {
         // One message for the run, the first lines of what lp said.
         const qsizetype shown = std::min<qsizetype>(failures.size(), 10);
@@ -376,8 +376,8 @@ bool WinPrint::SubPrint()
             text += QStringLiteral("\r…");
         BVMsg::Warning(Languages::Cons_Error(), text);
     }
-    if (outcome.failed()) {
-        showCopyError(outcome.failedFile, outcome.errorCode);
+    if (!outcome) {
+        showCopyError(outcome.error().text, outcome.error().code);
         return false;
     }
     return true;
@@ -404,9 +404,9 @@ bool WinPrint::SubOpenDoc()
         return true;
     };
     run.copied = [](const QString &path) { ViewStore::openFile(path); };
-    const PrintCopies::Outcome outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
-    if (outcome.failed()) {
-        showCopyError(outcome.failedFile, outcome.errorCode);
+    const Result<PrintCopies::Copies> outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
+    if (!outcome) {
+        showCopyError(outcome.error().text, outcome.error().code);
         return false;
     }
     return true;

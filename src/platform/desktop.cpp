@@ -14,7 +14,7 @@ Report &failureReport()
     return r;
 }
 
-void run(const QString &program, const QStringList &arguments, const Failure &failure, std::function<void()> failed)
+void run(const QString &program, const QStringList &arguments, const Error &failure, std::function<void()> failed)
 {
     ProcessRunner::start(program, arguments, [failure, failed](const ProcessRunner::Result &result) {
         if (result.ok())
@@ -30,7 +30,7 @@ void run(const QString &program, const QStringList &arguments, const Failure &fa
 
 void setFailureReport(Report r) { failureReport() = std::move(r); }
 
-void report(const Failure &failure)
+void report(const Error &failure)
 {
     if (failureReport())
         failureReport()(failure);
@@ -41,7 +41,7 @@ bool openFile(const QString &path, std::function<void()> failed)
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile())
         return false;
-    run(QStringLiteral("xdg-open"), {file.absoluteFilePath()}, {false, path}, std::move(failed));
+    run(QStringLiteral("xdg-open"), {file.absoluteFilePath()}, Error{path, OpenFailed}, std::move(failed));
     return true;
 }
 
@@ -50,16 +50,16 @@ bool openFolder(const QString &path)
     const QFileInfo folder(path);
     if (path.isEmpty() || !folder.isDir())
         return false;
-    run(QStringLiteral("xdg-open"), {folder.absoluteFilePath()}, {false, path}, {});
+    run(QStringLiteral("xdg-open"), {folder.absoluteFilePath()}, Error{path, OpenFailed}, {});
     return true;
 }
 
 void openAddress(const QUrl &address)
 {
     if (address.isValid() && !address.isEmpty())
-        run(QStringLiteral("xdg-open"), {address.toString(QUrl::FullyEncoded)}, {false, address.toString()}, {});
+        run(QStringLiteral("xdg-open"), {address.toString(QUrl::FullyEncoded)}, Error{address.toString(), OpenFailed}, {});
 }
 
-void composeMail(const QStringList &arguments) { run(QStringLiteral("xdg-email"), arguments, {true, QString()}, {}); }
+void composeMail(const QStringList &arguments) { run(QStringLiteral("xdg-email"), arguments, Error{QString(), MailFailed}, {}); }
 
 } // namespace Desktop

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/result.h"
+
 // The desktop's handling of documents, folders, addresses and new e-mail
 // messages: xdg-open and xdg-email, run through ProcessRunner without
 // waiting for them. Their answer comes back later, on the thread that
@@ -15,17 +17,15 @@
 // when the caller gave none.
 namespace Desktop {
 
-struct Failure
-{
-    bool mail = false; // a new e-mail message; else an opening
-    QString target;    // the path or the address opened; "" for a message
-};
-using Report = std::function<void(const Failure &failure)>;
+// A request no application took, as an error: its code tells which kind
+// of request, its text the path or the address opened ("" for a message).
+enum FailureCode { OpenFailed = 1, MailFailed = 2 };
+using Report = std::function<void(const Error &failure)>;
 // Where failures go that their caller left to it (the main window shows
 // them); without a report they are dropped.
 void setFailureReport(Report report);
 // Hands a failure to the report: a caller's own answer to it fell through.
-void report(const Failure &failure);
+void report(const Error &failure);
 
 // A local file in its default application; false at once, with nothing
 // run, when the path names no file.

@@ -4,7 +4,7 @@
 
 namespace ArchiveMaintenance {
 
-WriteResult indexesAndTags(Database &db)
+::Result<void> indexesAndTags(Database &db)
 {
     // Archives that already have the indexes keep them as they are.
     return commitRun(db, runInSavepoint(db, QStringLiteral("maintenance"), [&db] {
@@ -16,7 +16,7 @@ WriteResult indexesAndTags(Database &db)
 
 bool vacuum(Database &db) { return db.SQLExecute(QStringLiteral("VACUUM")); }
 
-WriteResult analyze(Database &db)
+::Result<void> analyze(Database &db)
 {
     return commitRun(db, runInSavepoint(db, QStringLiteral("analyze"), [&db] {
         return db.SQLExecute(QStringLiteral("ANALYZE"));

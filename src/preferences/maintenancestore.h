@@ -9,10 +9,10 @@ namespace ArchiveMaintenance {
 
 // The two indexes by ItemID of Scan and DocIndex, made when missing, and the
 // obsolete Config rows "#Tags" removed: one committed run.
-WriteResult indexesAndTags(Database &db);
+::Result<void> indexesAndTags(Database &db);
 // VACUUM; false on failure, with the connection's error set.
 bool vacuum(Database &db);
 // ANALYZE, committed.
-WriteResult analyze(Database &db);
+::Result<void> analyze(Database &db);
 
 } // namespace ArchiveMaintenance

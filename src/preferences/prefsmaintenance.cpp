@@ -29,9 +29,9 @@ Result run(const QString &archivePath, std::atomic<int> *stepsDone)
     if (!db.Connect())
         return failed(Stage::Statements, db.ErrorMessage(), false);
 
-    const WriteResult statements = indexesAndTags(db);
-    if (!statements.ok)
-        return failed(Stage::Statements, statements.error, false);
+    const ::Result<void> statements = indexesAndTags(db);
+    if (!statements.ok())
+        return failed(Stage::Statements, statements.error().text, false);
     stepDone();
 
     const Maintenance::PassResult pass = Maintenance::runPass(db);
@@ -45,9 +45,9 @@ Result run(const QString &archivePath, std::atomic<int> *stepsDone)
         return failed(Stage::Vacuum, db.ErrorMessage(), true);
     stepDone();
 
-    const WriteResult analyzed = analyze(db);
-    if (!analyzed.ok)
-        return failed(Stage::Analyze, analyzed.error, true);
+    const ::Result<void> analyzed = analyze(db);
+    if (!analyzed.ok())
+        return failed(Stage::Analyze, analyzed.error().text, true);
     stepDone();
 
     Result result;

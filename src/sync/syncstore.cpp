@@ -666,9 +666,9 @@ Result run(Database &source, Database &destination, const Options &options)
         transaction.rollback();
         return result;
     }
-    const WriteResult committed = commitRun(destination, {});
-    result.ok = committed.ok;
-    result.error = committed.error;
+    const ::Result<void> committed = commitRun(destination);
+    result.ok = committed.ok();
+    result.error = committed.ok() ? QString() : committed.error().text;
     return result;
 }
 

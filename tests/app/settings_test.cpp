@@ -385,8 +385,7 @@ TEST(SettingsFiles, FailedWriteKeepsTheOldFile)
 {
     QTemporaryDir root;
     const QString path = root.filePath(QStringLiteral("Configurations.plist"));
-    QString error;
-    ASSERT_TRUE(Settings::writeFile(path, QStringLiteral("old text"), &error));
+    ASSERT_TRUE(Settings::writeFile(path, QStringLiteral("old text")).ok());
 
     // A file-size limit makes the write of the longer text fail half-way,
     // as a full disk would.
@@ -396,12 +395,12 @@ TEST(SettingsFiles, FailedWriteKeepsTheOldFile)
     rlimit tiny = saved;
     tiny.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool written = Settings::writeFile(path, QString(4096, QLatin1Char('x')), &error);
+    const Result<void> written = Settings::writeFile(path, QString(4096, QLatin1Char('x')));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(written.error().text.isEmpty());
     EXPECT_EQ(readBytes(path), "old text");
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{QStringLiteral("Configurations.plist")});
 }

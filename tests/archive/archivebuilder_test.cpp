@@ -36,8 +36,7 @@ TEST(TestArchiveBuilder, MakesTheFileTheApplicationCreatesAndTakesAsCurrent)
     QTemporaryDir dir;
     const QDateTime created(QDate(2023, 7, 1), QTime(12, 0));
     Database made;
-    ASSERT_EQ(ArchiveSchema::createArchive(made, dir.path(), "Made", created, ArchiveSchema::builtInFolders()),
-              ArchiveSchema::Created::Done);
+    ASSERT_TRUE(ArchiveSchema::createArchive(made, dir.path(), "Made", created, ArchiveSchema::builtInFolders()).ok());
     const QString path = dir.filePath("Built.kartovexdb");
     ASSERT_TRUE(ArchiveBuilder()
                     .createdAt(created)
@@ -55,7 +54,7 @@ TEST(TestArchiveBuilder, MakesTheFileTheApplicationCreatesAndTakesAsCurrent)
     db.Close();
 
     const QByteArray before = bytes(path);
-    EXPECT_TRUE(VersionCheck::check(path).accepted);
+    EXPECT_TRUE(VersionCheck::check(path).ok());
     EXPECT_EQ(bytes(path), before) << "a current file: nothing to upgrade";
 }
 

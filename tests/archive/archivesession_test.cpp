@@ -56,10 +56,10 @@ TEST_F(Session, AWriteEmitsTheChangedRecordsOnceItIsCommitted)
 {
     session.setFile(path);
     ASSERT_TRUE(session.open());
-    const WriteResult run = session.write({7, 9}, QDateTime(QDate(2024, 3, 1), QTime(12, 0)), [&](Database &db) {
+    const Result<void> run = session.write({7, 9}, QDateTime(QDate(2024, 3, 1), QTime(12, 0)), [&](Database &db) {
         return insert(db, 7, "Garage") && insert(db, 9, "Bank");
     });
-    ASSERT_TRUE(run.ok) << run.error.toStdString();
+    ASSERT_TRUE(run.ok()) << run.error().text.toStdString();
     EXPECT_EQ(heard, QStringList({"opened", "recordsChanged"}));
     EXPECT_EQ(changedIds, QList<QList<qint64>>({{7, 9}}));
     EXPECT_EQ(committedAtSignal, QStringList({"Garage", "Bank"})) << "the news comes after the commit";
@@ -70,11 +70,11 @@ TEST_F(Session, AFailedWriteEmitsNothingAndKeepsNothing)
 {
     session.setFile(path);
     ASSERT_TRUE(session.open());
-    const WriteResult run = session.write({1, 2}, QDateTime::currentDateTime(), [&](Database &db) {
+    const Result<void> run = session.write({1, 2}, QDateTime::currentDateTime(), [&](Database &db) {
         return insert(db, 1, "Garage") && insert(db, 2, "refused");
     });
-    EXPECT_FALSE(run.ok);
-    EXPECT_TRUE(run.error.contains("row refused")) << run.error.toStdString();
+    EXPECT_FALSE(run.ok());
+    EXPECT_TRUE(run.error().text.contains("row refused")) << run.error().text.toStdString();
     EXPECT_EQ(heard, QStringList({"opened"}));
     EXPECT_TRUE(committed().isEmpty());
     EXPECT_FALSE(session.inTransaction());
@@ -109,10 +109,10 @@ TEST_F(Session, ATryOutIsAlwaysUndoneAndTellsTheFirstFailure)
 {
     session.setFile(path);
     ASSERT_TRUE(session.open());
-    EXPECT_TRUE(session.tryOut([&](Database &db) { return insert(db, 1, "Garage"); }).ok);
-    const WriteResult refused = session.tryOut([&](Database &db) { return insert(db, 2, "refused"); });
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains("row refused")) << refused.error.toStdString();
+    EXPECT_TRUE(session.tryOut([&](Database &db) { return insert(db, 1, "Garage"); }).ok());
+    const Result<void> refused = session.tryOut([&](Database &db) { return insert(db, 2, "refused"); });
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().text.contains("row refused")) << refused.error().text.toStdString();
     EXPECT_TRUE(column(session.connection(), "SELECT Company FROM Item").isEmpty());
     EXPECT_FALSE(session.inTransaction());
     EXPECT_EQ(heard, QStringList({"opened"})) << "a try-out changes no record";

@@ -617,7 +617,10 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     for (const auto &c : copies) {
         SCOPED_TRACE(c.target);
         QString said;
-        main->SubCopyItemsTo(c.target, [&](const QString &result) { said = result; });
+        main->SubCopyItemsTo(c.target, [&](const Result<void> &result) {
+            EXPECT_FALSE(result.ok());
+            said = result.error().text;
+        });
         ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
         for (const QString &part : c.said)
             EXPECT_TRUE(said.contains(part)) << said.toStdString();

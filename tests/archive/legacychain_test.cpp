@@ -45,7 +45,7 @@ TEST_F(Chain, Version13ReachesVersion30InOneRun)
     EXPECT_TRUE(outcome.usable);
     EXPECT_TRUE(outcome.rebuildIndex);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "pass", "stamp", "2/100", "pass", "3/100", "stamp", "4/100", "finish"}));
-    EXPECT_TRUE(outcome.failure.isEmpty());
+    EXPECT_TRUE(outcome.end.ok());
 
     Database check(db.DatabaseFile());
     ASSERT_TRUE(check.Connect());
@@ -85,8 +85,8 @@ TEST_F(Chain, FailedStepTo14IsUndoneAndTheTagStays)
     EXPECT_FALSE(outcome.usable);
     EXPECT_FALSE(outcome.rebuildIndex);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "finish"}));
-    EXPECT_EQ(outcome.failure.title, "Update Database error:");
-    EXPECT_EQ(outcome.failure.text, "Error updating table: Item - please try again");
+    EXPECT_EQ(outcome.end.error().title, "Update Database error:");
+    EXPECT_EQ(outcome.end.error().text, "Error updating table: Item - please try again");
     EXPECT_FALSE(db.inTransaction());
     db.Close();
     EXPECT_EQ(bytes(path), before) << "the Total column added before the failure is gone too";
@@ -105,7 +105,7 @@ TEST_F(Chain, FailedStepTo30IsUndoneAndTheTagStays)
     const auto outcome = LegacyChain::run(db, hooks);
     EXPECT_FALSE(outcome.usable);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "finish"}));
-    EXPECT_EQ(outcome.failure.text, "Error updating to V 3.0 - please try again");
+    EXPECT_EQ(outcome.end.error().text, "Error updating to V 3.0 - please try again");
     EXPECT_EQ(tag(db), "KartovexDB V 1.4");
     EXPECT_FALSE(db.FieldSchema("Book").contains("Color"));
 }
@@ -117,14 +117,14 @@ TEST_F(Chain, Version30AndForeignFilesRunNoStep)
     const auto outcome = LegacyChain::run(v30, hooks);
     EXPECT_FALSE(outcome.usable);
     EXPECT_TRUE(calls.isEmpty()) << "no progress window for a V 3.0 file";
-    EXPECT_TRUE(outcome.failure.isEmpty());
+    EXPECT_TRUE(outcome.end.ok());
 
     Database empty(fixture(Kind::Empty));
     ASSERT_TRUE(empty.Connect());
     const auto refused = LegacyChain::run(empty, hooks);
     EXPECT_FALSE(refused.usable);
-    EXPECT_EQ(refused.failure.title, "Open Database error:");
-    EXPECT_EQ(refused.failure.text, Languages::Cons_RestoreError1());
+    EXPECT_EQ(refused.end.error().title, "Open Database error:");
+    EXPECT_EQ(refused.end.error().text, Languages::Cons_RestoreError1());
     EXPECT_TRUE(calls.isEmpty());
 }
 

@@ -30,9 +30,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Pass", QDateTime::currentDateTime(),
-                                               ArchiveSchema::builtInFolders()),
-                  ArchiveSchema::Created::Done);
+        ASSERT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Pass", QDateTime::currentDateTime(),
+                                               ArchiveSchema::builtInFolders()).ok());
     }
 };
 
@@ -152,8 +151,8 @@ TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
                                  "ItemDate Date, WRDate Date, Amount Double, Search VarChar)"));
     ASSERT_TRUE(early.InsertRecord("Item", {{"Name", QString("Alpha")}, {"WRDate", QString("")}}));
     ASSERT_TRUE(early.Commit());
-    const WriteResult rebuilt = Maintenance::rebuildSearch(early, locale);
-    EXPECT_TRUE(rebuilt.ok) << rebuilt.error.toStdString();
+    const Result<void> rebuilt = Maintenance::rebuildSearch(early, locale);
+    EXPECT_TRUE(rebuilt.ok()) << rebuilt.error().text.toStdString();
     ASSERT_TRUE(early.Commit());
     EXPECT_EQ(column(early, "SELECT Search FROM Item"), QStringList({"||alpha||||.00|||"}));
     EXPECT_EQ(column(early, "SELECT WRDate FROM Item"), QStringList({"NULL"}));

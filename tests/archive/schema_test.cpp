@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,14 +48,12 @@ class Creation : public ::testing::Test
 protected:
     QTemporaryDir dir;
     Database db;
-    Failure failure;
 };
 
 TEST_F(Creation, NewArchiveHoldsExactlyTheSchemaTwoConfigRowsAndTheFolders)
 {
-    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders(), &failure),
-              ArchiveSchema::Created::Done);
-    EXPECT_TRUE(failure.isEmpty());
+    const Result<void> created = ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders());
+    ASSERT_TRUE(created.ok()) << created.error().text.toStdString();
     EXPECT_EQ(db.DatabaseFile(), dir.filePath("Alpha.kartovexdb"));
     EXPECT_TRUE(db.isConnected());
 
@@ -92,21 +92,22 @@ TEST_F(Creation, ExistingFileStaysByteIdentical)
     const QString path = dir.filePath("Alpha.kartovexdb");
     ArchiveFixtures::write(ArchiveFixtures::Kind::V41, path);
     const QByteArray before = bytes(path);
-    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha.kartovexdb", kNow, ArchiveSchema::builtInFolders(),
-                                           &failure),
-              ArchiveSchema::Created::FileExists);
+    const Result<void> created =
+        ArchiveSchema::createArchive(db, dir.path(), "Alpha.kartovexdb", kNow, ArchiveSchema::builtInFolders());
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().code, EEXIST);
     EXPECT_FALSE(db.isConnected());
     EXPECT_EQ(bytes(path), before);
-    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_TRUE(created.error().text.isEmpty()) << "refused without a message";
 }
 
 TEST_F(Creation, MissingFolderIsReportedAndNothingIsMade)
 {
     const QString missing = dir.filePath("gone");
-    EXPECT_EQ(ArchiveSchema::createArchive(db, missing, "Alpha", kNow, ArchiveSchema::builtInFolders(), &failure),
-              ArchiveSchema::Created::FolderMissing);
-    EXPECT_EQ(failure.title, "Create Database");
-    EXPECT_EQ(failure.text, "The Database path does not exist !\nError: 101");
+    const Result<void> created = ArchiveSchema::createArchive(db, missing, "Alpha", kNow, ArchiveSchema::builtInFolders());
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().title, "Create Database");
+    EXPECT_EQ(created.error().text, "The Database path does not exist !\nError: 101");
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
@@ -114,32 +115,30 @@ TEST_F(Creation, FailedSchemaLeavesNoHalfMadeFile)
 {
     // A folder where the rollback journal must go makes the first write fail.
     ASSERT_TRUE(QDir(dir.path()).mkdir("Alpha.kartovexdb-journal"));
-    EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders(), &failure),
-              ArchiveSchema::Created::Failed);
+    const Result<void> created = ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders());
+    ASSERT_FALSE(created.ok());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Alpha.kartovexdb")));
     EXPECT_FALSE(db.isConnected());
-    EXPECT_EQ(failure.title, Languages::Cons_Error());
-    EXPECT_FALSE(failure.text.isEmpty());
+    EXPECT_EQ(created.error().title, Languages::Cons_Error());
+    EXPECT_FALSE(created.error().text.isEmpty());
 }
 
 TEST_F(Creation, BookTableOnAnArchiveThatHasOneIsRefusedWithoutRows)
 {
-    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
-              ArchiveSchema::Created::Done);
-    const WriteResult added = ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders());
-    EXPECT_FALSE(added.ok);
-    EXPECT_TRUE(added.error.contains("already exists")) << added.error.toStdString();
+    ASSERT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()).ok());
+    const Result<void> added = ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders());
+    EXPECT_FALSE(added.ok());
+    EXPECT_TRUE(added.error().text.contains("already exists")) << added.error().text.toStdString();
     EXPECT_EQ(column(db, "SELECT count(*) FROM Book"), QStringList({"5"}));
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(Creation, BookTableAddedToAnArchiveWithoutOne)
 {
-    ASSERT_EQ(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()),
-              ArchiveSchema::Created::Done);
+    ASSERT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()).ok());
     ASSERT_TRUE(db.SQLExecute("DROP TABLE Book") && db.Commit());
-    const WriteResult added = ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders({{"RE", false}}));
-    EXPECT_TRUE(added.ok) << added.error.toStdString();
+    const Result<void> added = ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders({{"RE", false}}));
+    EXPECT_TRUE(added.ok()) << added.error().text.toStdString();
     Database check(db.DatabaseFile());
     ASSERT_TRUE(check.Connect());
     EXPECT_EQ(column(check, "SELECT Typ||Total FROM Book ORDER BY ID"), QStringList({"IN1", "RE0", "WA0", "DO0", "US0"}));

@@ -31,7 +31,7 @@ class Check : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    QVector<Failure> failures; // the messages the checks leave for the window
+    QVector<Error> failures; // the messages the checks leave for the window
     QVector<int> progress; // counter values shown, -1 for finish
     VersionCheck::Progress reporter{[this](int max, int value) { progress.append(max * 100 + value); },
                                     [this] { progress.append(0); }, [this] { progress.append(-1); }};
@@ -43,12 +43,17 @@ protected:
         ArchiveFixtures::write(kind, path);
         return path;
     }
-    VersionCheck::Outcome check(const QString &path)
+    struct Checked
     {
-        const auto outcome = VersionCheck::check(path, reporter, {}, now);
-        if (!outcome.failure.isEmpty())
-            failures.append(outcome.failure);
-        return outcome;
+        bool accepted = false;
+        bool searchRebuilt = false;
+    };
+    Checked check(const QString &path)
+    {
+        const Result<bool> checked = VersionCheck::check(path, reporter, {}, now);
+        if (!checked && !(checked.error().title.isEmpty() && checked.error().text.isEmpty()))
+            failures.append(checked.error());
+        return {checked.ok(), checked.ok() && checked.value()};
     }
 };
 

@@ -65,11 +65,11 @@ TEST_F(WriteRun, AFailedInnerRunUndoesOnlyItselfInsideAnOuterOne)
     {
         ScopedSavepoint outer(db, "outer");
         ASSERT_TRUE(insert("outer"));
-        const WriteResult inner = runInSavepoint(db, "inner", [&] {
+        const Result<void> inner = runInSavepoint(db, "inner", [&] {
             return insert("inner") && insert("refused") && insert("never");
         });
-        EXPECT_FALSE(inner.ok);
-        EXPECT_TRUE(inner.error.contains("row refused")) << inner.error.toStdString();
+        EXPECT_FALSE(inner.ok());
+        EXPECT_TRUE(inner.error().text.contains("row refused")) << inner.error().text.toStdString();
         EXPECT_TRUE(db.inTransaction()) << "the outer run goes on";
         EXPECT_EQ(column(db, "SELECT Name FROM T ORDER BY rowid"), QStringList({"pending", "outer"}));
         ASSERT_TRUE(outer.release());
@@ -99,7 +99,7 @@ TEST_F(WriteRun, ASavepointThatCannotBeginRollsNothingBack)
     ScopedSavepoint run(closed, "run");
     EXPECT_FALSE(run.begun());
     EXPECT_FALSE(run.release());
-    EXPECT_EQ(runInSavepoint(closed, "run", [] { return true; }).error, "The database is not connected");
+    EXPECT_EQ(runInSavepoint(closed, "run", [] { return true; }).error().text, "The database is not connected");
 }
 
 TEST_F(WriteRun, ACommitThatFailsIsRolledBack)
@@ -110,19 +110,19 @@ TEST_F(WriteRun, ACommitThatFailsIsRolledBack)
     ASSERT_TRUE(db.SQLExecute("CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
                               "DEFERRABLE INITIALLY DEFERRED)"));
     ASSERT_TRUE(db.Commit());
-    const WriteResult run = runInSavepoint(db, "orphan", [&] {
+    const Result<void> run = runInSavepoint(db, "orphan", [&] {
         return insert("a") && db.SQLExecute("INSERT INTO Child VALUES (7)");
     });
-    ASSERT_TRUE(run.ok);
-    const WriteResult done = commitRun(db, run);
-    EXPECT_FALSE(done.ok);
-    EXPECT_TRUE(done.error.contains("FOREIGN KEY")) << done.error.toStdString();
+    ASSERT_TRUE(run.ok());
+    const Result<void> done = commitRun(db, run);
+    EXPECT_FALSE(done.ok());
+    EXPECT_TRUE(done.error().text.contains("FOREIGN KEY")) << done.error().text.toStdString();
     EXPECT_FALSE(db.inTransaction()) << "nothing stays pending for a later commit";
     EXPECT_TRUE(committed().isEmpty());
 
-    const WriteResult refused = commitRun(db, runInSavepoint(db, "refused", [&] { return insert("refused"); }));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains("row refused")) << "a failed run is handed back with its own error";
+    const Result<void> refused = commitRun(db, runInSavepoint(db, "refused", [&] { return insert("refused"); }));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().text.contains("row refused")) << "a failed run is handed back with its own error";
 }
 
 // One user action: the write lock first, its rows and the stamp, one COMMIT;
@@ -138,22 +138,71 @@ TEST_F(WriteRun, AUserActionIsOneCommitWithItsStampOrNothing)
     const auto insertOn = [&action](const QString &name) { return action.InsertRecord("T", {{"Name", name}}); };
     const QDateTime now(QDate(2024, 5, 2), QTime(8, 0));
 
-    const WriteResult refused = runUserAction(action, now, [&] { return insertOn("a") && insertOn("refused"); });
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains("row refused")) << refused.error.toStdString();
+    const Result<void> refused = runUserAction(action, now, [&] { return insertOn("a") && insertOn("refused"); });
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().text.contains("row refused")) << refused.error().text.toStdString();
     EXPECT_FALSE(action.inTransaction());
     EXPECT_TRUE(committed().isEmpty());
     EXPECT_EQ(column(db, "SELECT Value FROM Config"), QStringList({"1"}));
 
     statements.clear();
-    const WriteResult done = runUserAction(action, now, [&] { return insertOn("a") && insertOn("b"); });
+    const Result<void> done = runUserAction(action, now, [&] { return insertOn("a") && insertOn("b"); });
     Database::setStatementObserver({});
-    EXPECT_TRUE(done.ok) << done.error.toStdString();
+    EXPECT_TRUE(done.ok()) << done.error().text.toStdString();
     EXPECT_EQ(committed(), QStringList({"a", "b"}));
     EXPECT_EQ(column(db, "SELECT Value FROM Config"), QStringList({LastChange::stampText(now)}));
     ASSERT_FALSE(statements.isEmpty());
     EXPECT_EQ(statements.first(), "BEGIN IMMEDIATE");
     EXPECT_EQ(statements.filter("COMMIT").size(), 1) << statements.join(" ; ").toStdString();
+}
+
+// A run left without its commit (an early return at a failure) undoes
+// everything and holds no lock.
+TEST_F(WriteRun, ARunLeftWithoutItsCommitWritesNothing)
+{
+    {
+        ::WriteRun run(db);
+        ASSERT_TRUE(run.begun());
+        ASSERT_TRUE(insert("a"));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_TRUE(committed().isEmpty());
+
+    ::WriteRun run(db);
+    ASSERT_TRUE(insert("b"));
+    const Result<void> done = run.commit();
+    EXPECT_TRUE(done.ok()) << done.error().text.toStdString();
+    EXPECT_EQ(committed(), QStringList({"b"}));
+}
+
+// Whole-archive work keeps each committed step; the step still open when
+// the run ends is undone, and a failed commit hands back its error.
+TEST_F(WriteRun, EachStepIsCommittedOnItsOwnAndAnOpenOneGoesAtTheEnd)
+{
+    {
+        StepRun steps(db);
+        ASSERT_TRUE(insert("first"));
+        ASSERT_TRUE(steps.commitStep().ok());
+        EXPECT_FALSE(db.inTransaction()) << "no lock is held between steps";
+        ASSERT_TRUE(insert("second"));
+        ASSERT_TRUE(steps.commitStep().ok());
+        ASSERT_TRUE(insert("left open"));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(committed(), QStringList({"first", "second"}));
+
+    ASSERT_TRUE(db.SQLExecute("PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
+                              "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(db.Commit());
+    StepRun steps(db);
+    ASSERT_TRUE(insert("third") && db.SQLExecute("INSERT INTO Child VALUES (7)"));
+    const Result<void> orphan = steps.commitStep();
+    EXPECT_FALSE(orphan.ok());
+    EXPECT_TRUE(orphan.error().text.contains("FOREIGN KEY")) << orphan.error().text.toStdString();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(committed(), QStringList({"first", "second"}));
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST(RecordMerge, ThreeRecordsBecomeTheFirstListedWithPagesInStoredOrder)
     // The list shows record 2 first: it survives, not the lowest ID.
     const auto plan = RecordMerge::plan({QString::number(ids[1]), QString::number(ids[0]), QString::number(ids[2])});
     ASSERT_TRUE(plan);
-    ASSERT_TRUE(commitRun(a.db, runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); })).ok);
+    ASSERT_TRUE(commitRun(a.db, runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); })).ok());
 
     EXPECT_EQ(column(a.db, "SELECT ID||':'||Name||':'||Category FROM Item"), QStringList{QString::number(ids[1]) + ":Deux:Auto"});
     // Six pages, numbered 1..6 in the order their rows were stored.
@@ -97,9 +97,9 @@ TEST(RecordMerge, AFailedStatementLeavesEveryRecordAsItWas)
         const QStringList before = dumpRecords(a.db);
 
         const auto plan = RecordMerge::plan({"2", "1", "3"});
-        const WriteResult run = runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); });
-        EXPECT_FALSE(run.ok) << trigger;
-        EXPECT_TRUE(run.error.contains("refused")) << run.error.toStdString();
+        const Result<void> run = runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); });
+        EXPECT_FALSE(run.ok()) << trigger;
+        EXPECT_TRUE(run.error().text.contains("refused")) << run.error().text.toStdString();
         EXPECT_FALSE(a.db.inTransaction()) << trigger;
         EXPECT_EQ(dumpRecords(a.db), before) << trigger;
     }

@@ -19,7 +19,7 @@
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "editor/recordstore.h"
-#include "editor/tagruns.h"
+#include "editor/tagrunsstore.h"
 #include "intake/docfiles.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -752,7 +752,7 @@ TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
 // and names them; the others are written and stamped.
 TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
 {
-    using Batch = std::function<QStringList(const SaveDates::Loaded &, QVector<qint64> *, const std::function<void()> &)>;
+    using Batch = std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *, const QDateTime &)>;
     const struct
     {
         const char *name;
@@ -761,29 +761,27 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
         const char *value;
     } cases[] = {
         {"folder",
-         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const std::function<void()> &stamp) {
-             // The move stamps inside its own run; the count stands for that stamp.
-             const WriteResult moved = RecordStore::updateTypeAll(archive.path, {"1", "2"}, "DO",
-                                                                  QDateTime::currentDateTime(), nullptr, nullptr,
-                                                                  {loaded, changed});
-             if (moved.ok)
-                 stamp();
-             return moved.ok ? QStringList() : QStringList{moved.error};
+         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
+             return RecordStore::updateTypeAll(archive.path, {"1", "2"}, "DO", now, nullptr, nullptr,
+                                               {loaded, changed});
          },
          "Typ", "DO"},
         {"category",
-         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const std::function<void()> &stamp) {
-             return RecordStore::updateCategory(db, {"1", "2"}, "Auto", stamp, {loaded, changed});
+         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
+             return RecordStore::updateCategory(db, {"1", "2"}, "Auto", now, {loaded, changed});
          },
          "Category", "Auto"},
         {"tags",
-         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const std::function<void()> &stamp) {
-             return TagRuns::setTags(db, {1, 2}, "Auto", stamp, kUS, loaded, changed);
+         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
+             return TagRuns::setTags(db, {1, 2}, "Auto", now, kUS, loaded, changed);
          },
          "Tags", "Auto"},
     };
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
+    const auto stamp = [&] { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); };
     for (const auto &c : cases) {
         ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item")));
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
         for (const qint64 id : {1, 2}) {
             ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("ID"), id},
                                                                  {QStringLiteral("Typ"), QStringLiteral("IN")},
@@ -800,11 +798,11 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
                                                         "WHERE ID=2")));
         ASSERT_TRUE(elsewhere.Commit());
 
-        int stamps = 0;
         QVector<qint64> changed;
-        EXPECT_TRUE(c.run(loaded, &changed, [&] { ++stamps; }).isEmpty()) << c.name;
+        const Result<void> done = c.run(loaded, &changed, now);
+        EXPECT_TRUE(done.ok()) << c.name << ' ' << done.error().text.toStdString();
         EXPECT_EQ(changed, QVector<qint64>{2}) << c.name;
-        EXPECT_EQ(stamps, 1) << c.name;
+        EXPECT_EQ(stamp(), LastChange::stampText(now)) << c.name;
         const QString column = QString::fromLatin1(c.column);
         EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=1").arg(column)), QLatin1String(c.value)) << c.name;
         EXPECT_NE(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=2").arg(column)), QLatin1String(c.value)) << c.name;
@@ -812,9 +810,10 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
 
         // Chosen anyway: the record is written without the check.
         changed.clear();
-        EXPECT_TRUE(c.run({}, &changed, [&] { ++stamps; }).isEmpty()) << c.name;
+        EXPECT_TRUE(c.run({}, &changed, now.addDays(1)).ok()) << c.name;
         EXPECT_TRUE(changed.isEmpty()) << c.name;
         EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=2").arg(column)), QLatin1String(c.value)) << c.name;
+        EXPECT_EQ(stamp(), LastChange::stampText(now.addDays(1))) << c.name;
     }
 }
 
@@ -837,9 +836,9 @@ TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
                                                              {QStringLiteral("WarrantyTime"), c.months}}));
         ASSERT_TRUE(db.Commit());
         const QString recordId = QString::number(db.LastRowID());
-        const WriteResult moved =
+        const Result<void> moved =
             RecordStore::updateTypeAll(archive.path, {recordId}, QString::fromLatin1(c.code), QDateTime::currentDateTime());
-        EXPECT_TRUE(moved.ok) << qPrintable(moved.error);
+        EXPECT_TRUE(moved.ok()) << qPrintable(moved.error().text);
         EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Item WHERE ID=?"), {recordId}), QString::fromLatin1(c.code));
         EXPECT_EQ(count(QStringLiteral("SELECT Warranty FROM Item WHERE ID=?"), {recordId}), c.after ? 1 : 0)
             << c.code << ' ' << c.months << ' ' << c.before;
@@ -875,9 +874,9 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     };
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
     std::atomic<int> done{0};
-    const WriteResult failed = RecordStore::updateTypeAll(archive.path, ids, QStringLiteral("RE"), now, &done);
-    EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(failed.error.contains(QStringLiteral("record refused"))) << qPrintable(failed.error);
+    const Result<void> failed = RecordStore::updateTypeAll(archive.path, ids, QStringLiteral("RE"), now, &done);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().text.contains(QStringLiteral("record refused"))) << qPrintable(failed.error().text);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='IN'")), 40);
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), QStringLiteral("100"));
     EXPECT_EQ(commits(), 0);
@@ -889,39 +888,80 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
         std::lock_guard lock(statementsMutex);
         statements.clear();
     }
-    const WriteResult moved = RecordStore::updateTypeAll(archive.path, ids, QStringLiteral("RE"), now, &done);
+    const Result<void> moved = RecordStore::updateTypeAll(archive.path, ids, QStringLiteral("RE"), now, &done);
     Database::setStatementObserver({});
-    EXPECT_TRUE(moved.ok) << qPrintable(moved.error);
+    EXPECT_TRUE(moved.ok()) << qPrintable(moved.error().text);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='RE'")), 40);
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), LastChange::stampText(now));
     EXPECT_EQ(commits(), 1) << statements.join(u'\n').toStdString();
     EXPECT_TRUE(statements.contains(QStringLiteral("BEGIN IMMEDIATE"))) << statements.join(u'\n').toStdString();
 }
 
-TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
+// A change of the category or the tags of many records is one run: one
+// COMMIT with the stamp, or, at the first failure, nothing at all.
+TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
 {
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("Old")},
-                                                             {QStringLiteral("Tags"), QStringLiteral("t")},
-                                                             {QStringLiteral("Name"), QStringLiteral("n")},
-                                                             {QStringLiteral("Info"), QStringLiteral("i")},
-                                                             {QStringLiteral("Search"), QStringLiteral("old|t|n|i|||.00|||")}}));
+    // The observer sees the connections opened after it is set.
+    QStringList statements;
+    Database::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
+    Database batch(archive.path);
+    using Batch = std::function<Result<void>(const QDateTime &)>;
+    const struct
+    {
+        const char *name;
+        Batch run;
+        const char *column;
+        const char *value;
+    } cases[] = {
+        {"category", [&](const QDateTime &now) {
+             return RecordStore::updateCategory(batch, {"1", "2", "3", "x", "999"}, QStringLiteral("Été"), now);
+         }, "Category", "Été"},
+        {"tags", [&](const QDateTime &now) {
+             return TagRuns::setTags(batch, {1, 2, 3, 999}, QStringLiteral("Été"), now, kUS);
+         }, "Tags", "Été"},
+    };
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
+    const auto commits = [&] { return statements.filter(QStringLiteral("COMMIT")).size(); };
+    const auto stamp = [&] { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); };
+    for (const auto &c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item")));
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+        for (const qint64 id : {1, 2, 3}) {
+            ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("ID"), id},
+                                                                 {QStringLiteral("Category"), QStringLiteral("Old")},
+                                                                 {QStringLiteral("Tags"), QStringLiteral("t")},
+                                                                 {QStringLiteral("Name"), QStringLiteral("n")}}));
+        }
+        // The second record refuses: the first must not stay changed.
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
+                                                 "SELECT RAISE(ABORT, 'record refused'); END")));
+        ASSERT_TRUE(db.Commit());
+
+        statements.clear();
+        const Result<void> failed = c.run(now);
+        EXPECT_FALSE(failed.ok()) << c.name;
+        EXPECT_TRUE(failed.error().text.contains(QStringLiteral("record refused"))) << c.name;
+        EXPECT_EQ(commits(), 0) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item WHERE %1=?").arg(column), {QString::fromUtf8(c.value)}), 0)
+            << c.name << ": nothing of the batch is written";
+        EXPECT_EQ(stamp(), QStringLiteral("100")) << c.name;
+        EXPECT_FALSE(db.inTransaction()) << c.name;
+
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
+        ASSERT_TRUE(db.Commit());
+        statements.clear();
+        const Result<void> done = c.run(now);
+        EXPECT_TRUE(done.ok()) << c.name << ' ' << done.error().text.toStdString();
+        EXPECT_EQ(commits(), 1) << c.name << '\n' << statements.join(u'\n').toStdString();
+        EXPECT_EQ(statements.filter(QStringLiteral("BEGIN")), QStringList{QStringLiteral("BEGIN IMMEDIATE")}) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item WHERE %1=?").arg(column), {QString::fromUtf8(c.value)}), 3)
+            << c.name;
+        EXPECT_EQ(stamp(), LastChange::stampText(now)) << c.name;
     }
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
-                                             "SELECT RAISE(ABORT, 'record refused'); END")));
-    ASSERT_TRUE(db.Commit());
-    int stamps = 0;
-    const QStringList errors = RecordStore::updateCategory(
-        db, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("x")}, QStringLiteral("Été"),
-        [&] { ++stamps; });
-    EXPECT_EQ(stamps, 2);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.at(0).contains(QStringLiteral("record refused")));
-    EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=3")), QStringLiteral("Été"));
-    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")).split(u'|').mid(0, 4),
-              QStringList({"ete", "t", "n", "i"}));
-    EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=2")), QStringLiteral("Old"));
-    EXPECT_FALSE(db.inTransaction());
+    Database::setStatementObserver({});
+    EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")).split(u'|').mid(0, 3),
+              QStringList({"old", "ete", "n"}));
 }
 
 TEST_F(Store, ANewCategoryKeepsTheTenFieldsOfTheSearchText)
@@ -934,7 +974,7 @@ TEST_F(Store, ANewCategoryKeepsTheTenFieldsOfTheSearchText)
                                                          {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
     ASSERT_TRUE(db.Commit());
     for (const QString &category : {QStringLiteral("Café|Été"), QString()}) {
-        EXPECT_TRUE(RecordStore::updateCategory(db, {QStringLiteral("1")}, category, {}).isEmpty());
+        EXPECT_TRUE(RecordStore::updateCategory(db, {QStringLiteral("1")}, category, QDateTime::currentDateTime()).ok());
         const QStringList fields = text(QStringLiteral("SELECT Search FROM Item")).split(u'|');
         ASSERT_EQ(fields.size(), 10) << category.toStdString();
         EXPECT_EQ(fields.at(0), category.isEmpty() ? QString() : QStringLiteral("cafe ete"));

@@ -231,7 +231,7 @@ TEST_F(Candidates, TheUserGuideIsNeverOfferedAsACompany)
                                 "brovik kartovex v4.6 dossier categorie");
     ASSERT_TRUE(FirstRecord::write(db, QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QStringLiteral("4.6"), guide,
                                    QLocale(QLocale::French, QLocale::France), QStringLiteral("fr"))
-                    .ok);
+                    .ok());
     const QString unrelated = QStringLiteral("facture numero document fichier archive montant total brovik kartovex v4.6");
     EXPECT_TRUE(Supplier::detect(db, unrelated, clean).names.isEmpty());
 

@@ -4,14 +4,17 @@
 #include <QTemporaryDir>
 
 #include "archive/database.h"
+#include "archive/laststamp.h"
 #include "archive/schema.h"
 #include "editor/tagruns.h"
+#include "editor/tagrunsstore.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
 const QLocale kUS(QLocale::English, QLocale::UnitedStates);
+const QDateTime kNow(QDate(2024, 6, 1), QTime(9, 30));
 
 // A temporary archive with the archive's own schema.
 class TagArchive : public ::testing::Test
@@ -23,6 +26,7 @@ protected:
         db.setDatabaseFile(dir.filePath(QStringLiteral("tags.kartovexdb")));
         ASSERT_TRUE(db.CreateDatabaseFile());
         ASSERT_TRUE(ArchiveSchema::createTables(db));
+        ASSERT_TRUE(ArchiveSchema::writeNewConfig(db, QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
         ASSERT_TRUE(db.Commit());
     }
 
@@ -44,6 +48,7 @@ protected:
     }
     QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
     QString searchOf(qint64 id) { return text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}); }
+    QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
     // Every later update of Item leaves its ID in Log.
     void logUpdates()
@@ -97,9 +102,10 @@ TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
     const qint64 accented = record(QStringLiteral("Été"));
     logUpdates();
 
-    const TagRuns::RunResult run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral(" auto "), kUS);
-    ASSERT_TRUE(run.ok) << run.error.toStdString();
-    EXPECT_EQ(run.changed, 4);
+    const Result<int> run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral(" auto "), kNow, kUS);
+    ASSERT_TRUE(run.ok()) << run.error().text.toStdString();
+    EXPECT_EQ(run.value(), 4);
+    EXPECT_EQ(stamp(), LastChange::stampText(kNow)) << "the stamp is in the run";
     EXPECT_EQ(tagsOf(plain), "auto");
     EXPECT_EQ(tagsOf(middle), "x</tags>auto</tags>y");
     EXPECT_EQ(tagsOf(longer), "x</tags>carpet");
@@ -117,7 +123,7 @@ TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
     EXPECT_EQ(searchOf(longer), "stale");
 
     // Letters beyond A to Z in other case: LIKE would miss them.
-    EXPECT_EQ(TagRuns::renameTag(db, QStringLiteral("éTÉ"), QStringLiteral("Summer"), kUS).changed, 1);
+    EXPECT_EQ(TagRuns::renameTag(db, QStringLiteral("éTÉ"), QStringLiteral("Summer"), kNow, kUS).value(), 1);
     EXPECT_EQ(tagsOf(accented), "Summer");
 }
 
@@ -126,15 +132,17 @@ TEST_F(TagArchive, DeleteRemovesTheTagEverywhereAndKeepsQuotesBound)
     const qint64 a = record(QStringLiteral("a</tags>l'été</tags>c"));
     const qint64 b = record(QStringLiteral("L'ÉTÉ"));
     const qint64 c = record(QStringLiteral("l'étés"));
-    const TagRuns::RunResult run = TagRuns::deleteTag(db, QStringLiteral("l'été"), kUS);
-    ASSERT_TRUE(run.ok);
-    EXPECT_EQ(run.changed, 2);
+    const Result<int> run = TagRuns::deleteTag(db, QStringLiteral("l'été"), kNow, kUS);
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run.value(), 2);
     EXPECT_EQ(tagsOf(a), "a</tags>c");
     EXPECT_EQ(tagsOf(b), "");
     EXPECT_EQ(searchOf(b).split(u'|').at(1), "");
     EXPECT_EQ(tagsOf(c), "l'étés");
-    // A tag no record carries changes nothing.
-    EXPECT_EQ(TagRuns::deleteTag(db, QStringLiteral("none"), kUS).changed, 0);
+    // A tag no record carries changes nothing, the stamp neither.
+    const QString before = stamp();
+    EXPECT_EQ(TagRuns::deleteTag(db, QStringLiteral("none"), kNow.addDays(1), kUS).value(), 0);
+    EXPECT_EQ(stamp(), before);
 }
 
 TEST_F(TagArchive, AFailedRunRollsEveryRecordBack)
@@ -145,40 +153,32 @@ TEST_F(TagArchive, AFailedRunRollsEveryRecordBack)
                                              "SELECT RAISE(ABORT, 'record refused'); END")
                                   .arg(refused)));
     ASSERT_TRUE(db.Commit());
-    const TagRuns::RunResult run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral("auto"), kUS);
-    EXPECT_FALSE(run.ok);
-    EXPECT_TRUE(run.error.contains(QStringLiteral("record refused")));
+    const QString before = stamp();
+    const Result<int> run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral("auto"), kNow, kUS);
+    EXPECT_FALSE(run.ok());
+    EXPECT_TRUE(run.error().text.contains(QStringLiteral("record refused")));
+    EXPECT_EQ(stamp(), before);
     EXPECT_EQ(tagsOf(first), "car");
     EXPECT_FALSE(db.inTransaction()) << "nothing of the run is left for a later commit";
 }
 
-TEST_F(TagArchive, SetGivesEachRecordExactlyTheTagsAndStampsEachCommit)
+TEST_F(TagArchive, SetGivesEachRecordExactlyTheTagsStampedInOneRun)
 {
     const qint64 a = record(QStringLiteral("x"));
     const qint64 b = record(QString());
-    int stamps = 0;
     const QString set = QStringLiteral("Été</tags>Café");
-    EXPECT_TRUE(TagRuns::setTags(db, {a, b, 999}, set, [&] { ++stamps; }, kUS).isEmpty());
-    EXPECT_EQ(stamps, 2);
+    EXPECT_TRUE(TagRuns::setTags(db, {a, b, 999}, set, kNow, kUS).ok());
     EXPECT_EQ(tagsOf(a), set);
+    EXPECT_EQ(tagsOf(b), set);
     EXPECT_EQ(searchOf(a).split(u'|').at(1), "ete</tags>cafe");
+    EXPECT_EQ(stamp(), LastChange::stampText(kNow));
     // Unchanged records are neither written nor stamped.
-    EXPECT_TRUE(TagRuns::setTags(db, {a, b}, set, [&] { ++stamps; }, kUS).isEmpty());
-    EXPECT_EQ(stamps, 2);
+    EXPECT_TRUE(TagRuns::setTags(db, {a, b}, set, kNow.addDays(1), kUS).ok());
+    EXPECT_EQ(stamp(), LastChange::stampText(kNow));
     // The empty text removes every tag.
-    TagRuns::setTags(db, {a}, QString(), [&] { ++stamps; }, kUS);
+    EXPECT_TRUE(TagRuns::setTags(db, {a}, QString(), kNow.addDays(2), kUS).ok());
     EXPECT_EQ(tagsOf(a), "");
-    EXPECT_EQ(stamps, 3);
-
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                             "SELECT RAISE(ABORT, 'record refused'); END")
-                                  .arg(a)));
-    ASSERT_TRUE(db.Commit());
-    const QStringList errors = TagRuns::setTags(db, {a, b}, QStringLiteral("n"), [&] { ++stamps; }, kUS);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(stamps, 4) << "the failed record is not stamped, the next one is";
-    EXPECT_EQ(tagsOf(a), "");
-    EXPECT_EQ(tagsOf(b), "n");
+    EXPECT_EQ(stamp(), LastChange::stampText(kNow.addDays(2)));
 }
 
 TEST(TagRunsWindow, AKeyIsCheckedWhenAnySelectedRecordCarriesIt)

@@ -167,17 +167,17 @@ TEST(DesktopFailure, MessageNamesAFileByItsNameAndAnAddressWhole)
 {
     const struct
     {
-        Desktop::Failure failure;
+        Error failure;
         const char *fr;
         const char *en;
     } cases[] = {
-        {{false, "/tmp/Caches/UserGuide.pdf"}, "Aucune application n'a pu ouvrir «\u00a0UserGuide.pdf\u00a0».",
+        {{"/tmp/Caches/UserGuide.pdf", Desktop::OpenFailed}, "Aucune application n'a pu ouvrir «\u00a0UserGuide.pdf\u00a0».",
          "No application could open “UserGuide.pdf”."},
-        {{false, "/tmp/Caches/KartovexFiles"}, "Aucune application n'a pu ouvrir «\u00a0KartovexFiles\u00a0».",
+        {{"/tmp/Caches/KartovexFiles", Desktop::OpenFailed}, "Aucune application n'a pu ouvrir «\u00a0KartovexFiles\u00a0».",
          "No application could open “KartovexFiles”."},
-        {{false, "mailto:a@b.org"}, "Aucune application n'a pu ouvrir «\u00a0mailto:a@b.org\u00a0».",
+        {{"mailto:a@b.org", Desktop::OpenFailed}, "Aucune application n'a pu ouvrir «\u00a0mailto:a@b.org\u00a0».",
          "No application could open “mailto:a@b.org”."},
-        {{true, ""}, "Aucune application de messagerie n'a pu préparer le message.",
+        {{"", Desktop::MailFailed}, "Aucune application de messagerie n'a pu préparer le message.",
          "No mail application could prepare the message."},
     };
     for (const auto &c : cases) {

@@ -133,7 +133,7 @@ TEST(BookWrites, SaveWritesOnlyHeldCodes)
     const QMap<QString, QString> book = {{"IN", "Rechnungen"}, {"99", "Ghost"}};
     const QMap<QString, int> options = {{"IN", 3}};
     const QMap<QString, bool> totals = {{"WA", true}};
-    ASSERT_TRUE(Book::saveFolders(db, book, options, totals).ok);
+    ASSERT_TRUE(Book::saveFolders(db, book, options, totals).ok());
     db.Commit();
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Typ='IN' AND Name='Rechnungen' AND Option=3"), 1);
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Typ='WA' AND Total=1"), 1);
@@ -146,9 +146,9 @@ TEST(BookWrites, AFailingSaveLeavesNothingForALaterCommit)
     NavFixture::Archive a;
     Database &db = *a.db;
     refuse(db, "CREATE TRIGGER no_re BEFORE UPDATE ON Book WHEN OLD.Typ='RE' BEGIN SELECT RAISE(ABORT,'refused'); END");
-    const WriteResult run = Book::saveFolders(db, {{"IN", "Changed"}, {"RE", "Changed"}}, {}, {});
-    EXPECT_FALSE(run.ok);
-    EXPECT_TRUE(run.error.contains("refused"));
+    const Result<void> run = Book::saveFolders(db, {{"IN", "Changed"}, {"RE", "Changed"}}, {}, {});
+    EXPECT_FALSE(run.ok());
+    EXPECT_TRUE(run.error().text.contains("refused"));
     db.Commit();
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Name='Changed'"), 0);
 }
@@ -157,7 +157,7 @@ TEST(BookWrites, DeleteEmptiesTheCodeOfItsRecordsInAndOutOfTheTrash)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(Book::deleteFolder(db, "DO").ok);
+    ASSERT_TRUE(Book::deleteFolder(db, "DO").ok());
     db.Commit();
     EXPECT_EQ(count(db, "SELECT count(*) FROM Book WHERE Typ='DO'"), 0);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item WHERE Typ='DO'"), 0);
@@ -169,8 +169,8 @@ TEST(BookWrites, ColourAndAddAndNameCheck)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(Book::updateColor(db, "RE", 147).ok);
-    ASSERT_TRUE(Book::updateColor(db, "ZZ", 4).ok);
+    ASSERT_TRUE(Book::updateColor(db, "RE", 147).ok());
+    ASSERT_TRUE(Book::updateColor(db, "ZZ", 4).ok());
     ArchiveSchema::Folder f;
     f.id = 6;
     f.name = "Banque";
@@ -178,7 +178,7 @@ TEST(BookWrites, ColourAndAddAndNameCheck)
     f.option = 1;
     f.total = false;
     f.color = 56;
-    ASSERT_TRUE(Book::addFolder(db, f).ok);
+    ASSERT_TRUE(Book::addFolder(db, f).ok());
     db.Commit();
     EXPECT_EQ(count(db, "SELECT Color FROM Book WHERE Typ='RE'"), 147);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Book"), 6);
@@ -199,7 +199,7 @@ TEST(BookWrites, LiveCountIgnoresTheTrash)
     NavFixture::Archive a;
     EXPECT_EQ(Book::recordCount(*a.db, "DO"), 2);
     EXPECT_EQ(Book::recordCount(*a.db, "WA"), 0);
-    Trash::setInTrash(*a.db, {10, 11}, true);
+    ASSERT_TRUE(Trash::setInTrash(*a.db, {10, 11}, true).ok());
     EXPECT_EQ(Book::recordCount(*a.db, "DO"), 0);
 }
 

@@ -24,12 +24,12 @@ TEST(Trash, MoveAndRestoreChangeOnlyTheFlag)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(Trash::setInTrash(db, {1, 2, 999}, true).ok);
+    ASSERT_TRUE(Trash::setInTrash(db, {1, 2, 999}, true).ok());
     db.Commit();
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item WHERE ToDel"), 4);
     // Pages and text stay with a record in the trash.
     EXPECT_EQ(rowsOf(db, 1), 5);
-    ASSERT_TRUE(Trash::setInTrash(db, {1, 5}, false).ok);
+    ASSERT_TRUE(Trash::setInTrash(db, {1, 5}, false).ok());
     db.Commit();
     EXPECT_EQ(NavFixture::ids(db, SqlCondition("ToDel")), QVector<qint64>({2, 9}));
 }
@@ -39,7 +39,7 @@ TEST(Trash, ARecordWithoutFlagIsLeftAlone)
     NavFixture::Archive a;
     Database &db = *a.db;
     db.SQLExecute("UPDATE Item SET ToDel=NULL WHERE ID=3");
-    ASSERT_TRUE(Trash::setInTrash(db, {3}, true).ok);
+    ASSERT_TRUE(Trash::setInTrash(db, {3}, true).ok());
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item WHERE ID=3 AND ToDel IS NULL"), 1);
 }
 
@@ -47,7 +47,7 @@ TEST(Trash, DeleteForGoodRemovesRowPagesAndText)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(Trash::deleteForGood(db, {5, 1}).ok);
+    ASSERT_TRUE(Trash::deleteForGood(db, {5, 1}).ok());
     db.Commit();
     EXPECT_EQ(rowsOf(db, 5), 0);
     EXPECT_EQ(rowsOf(db, 1), 0);
@@ -59,14 +59,14 @@ TEST(Trash, EmptyTrashRemovesEveryTrashedRecordWithItsPagesAndText)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(Trash::emptyTrash(db).ok);
+    ASSERT_TRUE(Trash::emptyTrash(db).ok());
     db.Commit();
     EXPECT_EQ(rowsOf(db, 5), 0);
     EXPECT_EQ(rowsOf(db, 9), 0);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item"), 9);
     EXPECT_EQ(count(db, "SELECT count(*) FROM DocIndex"), 4);
     // An empty trash: nothing to do, nothing fails.
-    EXPECT_TRUE(Trash::emptyTrash(db).ok);
+    EXPECT_TRUE(Trash::emptyTrash(db).ok());
 }
 
 TEST(Trash, AFailureRollsTheWholeRunBack)
@@ -77,11 +77,11 @@ TEST(Trash, AFailureRollsTheWholeRunBack)
         "CREATE TRIGGER keep9 BEFORE DELETE ON Item WHEN OLD.ID=9 BEGIN SELECT RAISE(ABORT,'kept'); END"));
     ASSERT_TRUE(db.Commit());
 
-    const WriteResult del = Trash::deleteForGood(db, {5, 9});
-    EXPECT_FALSE(del.ok);
-    EXPECT_TRUE(del.error.contains("kept"));
-    const WriteResult empty = Trash::emptyTrash(db);
-    EXPECT_FALSE(empty.ok);
+    const Result<void> del = Trash::deleteForGood(db, {5, 9});
+    EXPECT_FALSE(del.ok());
+    EXPECT_TRUE(del.error().text.contains("kept"));
+    const Result<void> empty = Trash::emptyTrash(db);
+    EXPECT_FALSE(empty.ok());
     // A later commit finds nothing half-done: record 5 and its pages are back.
     db.Commit();
     EXPECT_EQ(rowsOf(db, 5), 3);

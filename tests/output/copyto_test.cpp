@@ -19,7 +19,7 @@ struct Archive
     {
         QVector<ArchiveSchema::Folder> folders = ArchiveSchema::builtInFolders();
         folders += extra;
-        ArchiveSchema::createArchive(db, dir.path(), name, QDateTime(QDate(2024, 1, 2), QTime(9, 0)), folders);
+        EXPECT_TRUE(ArchiveSchema::createArchive(db, dir.path(), name, QDateTime(QDate(2024, 1, 2), QTime(9, 0)), folders).ok());
         path = db.DatabaseFile();
     }
 
@@ -64,7 +64,7 @@ struct Archive
     QString path;
 };
 
-CopyTo::Result copy(const Archive &source, const Archive &target, const QVector<CopyTo::Row> &rows,
+Result<CopyTo::Copied> copy(const Archive &source, const Archive &target, const QVector<CopyTo::Row> &rows,
                     const QMap<QString, QString> &book, const QDateTime &now)
 {
     Database from(source.path);
@@ -103,11 +103,11 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
     const QDateTime first(QDate(2024, 5, 6), QTime(7, 8, 9));
     const QStringList sourceStamp = source.column("SELECT Value FROM Config WHERE Name='DBLastChange'");
 
-    const CopyTo::Result run1 =
+    const Result<CopyTo::Copied> run1 =
         copy(source, target, {{"IN", QString::number(a)}, {"DO", QString::number(b)}}, kBook, first);
-    ASSERT_TRUE(run1.ok) << run1.error.toStdString();
-    EXPECT_EQ(run1.inserted, 2);
-    EXPECT_EQ(run1.pages, 4);
+    ASSERT_TRUE(run1.ok()) << run1.error().text.toStdString();
+    EXPECT_EQ(run1->inserted, 2);
+    EXPECT_EQ(run1->pages, 4);
     const QString targetA = target.column("SELECT ID FROM Item WHERE Name=?", {"Café de l'Est"}).value(0);
     ASSERT_FALSE(targetA.isEmpty());
     EXPECT_EQ(target.column("SELECT Page FROM Scan WHERE ItemID=? ORDER BY Page", {targetA}),
@@ -126,11 +126,11 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
     ASSERT_TRUE(source.db.SQLExecute("UPDATE Item SET Detail='second' WHERE ID=?", {a}));
     ASSERT_TRUE(source.db.Commit());
 
-    const CopyTo::Result run2 =
+    const Result<CopyTo::Copied> run2 =
         copy(source, target, {{"IN", QString::number(a)}, {"DO", QString::number(b)}}, kBook, first.addDays(1));
-    ASSERT_TRUE(run2.ok) << run2.error.toStdString();
-    EXPECT_EQ(run2.inserted, 0);
-    EXPECT_EQ(run2.updated, 2);
+    ASSERT_TRUE(run2.ok()) << run2.error().text.toStdString();
+    EXPECT_EQ(run2->inserted, 0);
+    EXPECT_EQ(run2->updated, 2);
     EXPECT_EQ(target.column("SELECT count(*) FROM Item"), QStringList({"2"}));
     EXPECT_EQ(target.column("SELECT ID FROM Item WHERE Name=?", {"Café de l'Est"}), QStringList({targetA}));
     EXPECT_EQ(target.column("SELECT Detail FROM Item WHERE ID=?", {targetA}), QStringList({"second"}));
@@ -162,13 +162,13 @@ TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
                   {{6, "Projets", "01", 0, false, 0}, {7, "Maison", "02", 0, false, 0}, {12, "Factures", "07", 0, false, 3}});
     ASSERT_TRUE(named.db.SQLExecute("UPDATE Book SET Name='Achats' WHERE Typ='IN'"));
     ASSERT_TRUE(named.db.Commit());
-    const CopyTo::Result mapped = copy(source, named,
+    const Result<CopyTo::Copied> mapped = copy(source, named,
                                        {{"IN", QString::number(invoice)},
                                         {"05", QString::number(bank1)},
                                         {"05", QString::number(bank2)}},
                                        book, QDateTime::currentDateTime());
-    ASSERT_TRUE(mapped.ok) << mapped.error.toStdString();
-    EXPECT_EQ(mapped.folders, 1) << "the second record of the new folder finds it";
+    ASSERT_TRUE(mapped.ok()) << mapped.error().text.toStdString();
+    EXPECT_EQ(mapped->folders, 1) << "the second record of the new folder finds it";
     EXPECT_EQ(named.column("SELECT Typ FROM Item WHERE Name='Garage'"), QStringList({"07"}));
     EXPECT_EQ(named.column("SELECT Typ FROM Item WHERE Name LIKE 'Banque%' ORDER BY Name"),
               QStringList({"03", "03"}));
@@ -185,9 +185,9 @@ TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
         full.append({code + 5, QStringLiteral("Dossier %1").arg(code), QStringLiteral("%1").arg(code, 2, 10, QChar('0')),
                      0, false, 0});
     Archive crowded(dir, "Crowded", full);
-    const CopyTo::Result none = copy(source, crowded, {{"05", QString::number(bank1)}, {"ZZ", QString::number(invoice)}},
+    const Result<CopyTo::Copied> none = copy(source, crowded, {{"05", QString::number(bank1)}, {"ZZ", QString::number(invoice)}},
                                      book, QDateTime::currentDateTime());
-    ASSERT_TRUE(none.ok);
+    ASSERT_TRUE(none.ok());
     EXPECT_EQ(crowded.column("SELECT Typ FROM Item"), QStringList({"", ""}));
     EXPECT_EQ(crowded.column("SELECT count(*) FROM Book"), QStringList({"68"}));
 }
@@ -217,17 +217,17 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
     CopyTo::Request request;
     request.rows = {{"05", QString::number(first)}, {"IN", QString::number(second)}};
     request.book = book;
-    const CopyTo::Result result = CopyTo::run(from, to, request);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, "disk full");
+    const Result<CopyTo::Copied> result = CopyTo::run(from, to, request);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, "disk full");
     to.Close();
     EXPECT_EQ(bytesOf(targetPath), before);
 
     // Nor is a target that cannot be connected ever reported as copied.
     Database missing(dir.filePath("Missing.kartovexdb"));
-    const CopyTo::Result gone = CopyTo::run(from, missing, request);
-    EXPECT_FALSE(gone.ok);
-    EXPECT_FALSE(gone.error.isEmpty());
+    const Result<CopyTo::Copied> gone = CopyTo::run(from, missing, request);
+    EXPECT_FALSE(gone.ok());
+    EXPECT_FALSE(gone.error().text.isEmpty());
 }
 
 TEST(CopyTo, ACancelledCopyLeavesTheTargetFileAsItWas)
@@ -251,9 +251,9 @@ TEST(CopyTo, ACancelledCopyLeavesTheTargetFileAsItWas)
     request.rows = {{"IN", QString::number(first)}, {"RE", QString::number(second)}};
     request.book = kBook;
     request.cancel = &cancel;
-    const CopyTo::Result result = CopyTo::run(source.path, targetPath, request);
+    const Result<CopyTo::Copied> result = CopyTo::run(source.path, targetPath, request);
     Database::setStatementObserver({});
     EXPECT_TRUE(cancel.load());
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_EQ(bytesOf(targetPath), before);
 }

@@ -48,10 +48,9 @@ class Archive
 public:
     Archive()
     {
-        EXPECT_EQ(ArchiveSchema::createArchive(db, dir.path(), QStringLiteral("Export"),
+        EXPECT_TRUE(ArchiveSchema::createArchive(db, dir.path(), QStringLiteral("Export"),
                                                QDateTime(QDate(2024, 5, 1), QTime(9, 0)),
-                                               ArchiveSchema::builtInFolders()),
-                  ArchiveSchema::Created::Done);
+                                               ArchiveSchema::builtInFolders()).ok());
     }
 
     qint64 add(const Record &r)

@@ -156,7 +156,7 @@ TEST(ExportRun, LongAndDotNamesAreShortenedOrShownAndTheRunGoesOn)
     }
     Export run(a);
     auto e = run.make(records);
-    ASSERT_EQ(run.all(*e), ExportRun::Status::Done) << e->failure().error.toStdString();
+    ASSERT_EQ(run.all(*e), ExportRun::Status::Done) << e->failure().text.toStdString();
     EXPECT_EQ(run.files(), (QStringList{QString::fromUtf8("Société Générale_00005.pdf"), "_._00003.pdf",
                                         "__00002.pdf", "__00004.pdf", QString(122, u'é') + "_00001.pdf"}));
     EXPECT_EQ(e->pagesWritten(), 5);
@@ -274,8 +274,8 @@ TEST(ExportRun, AWriteFailureStopsTheRunAndClaimsNothingMore)
         return ExportRun::writeNewFile(path, bytes);
     });
     EXPECT_EQ(run.all(*e), ExportRun::Status::Failed);
-    EXPECT_EQ(e->failure().path, QDir(run.out.path()).filePath("Garage_00002.pdf"));
-    EXPECT_EQ(e->failure().error, "No space left on device");
+    EXPECT_EQ(e->failure().text,
+              QDir::toNativeSeparators(QDir(run.out.path()).filePath("Garage_00002.pdf")) + ": No space left on device");
     EXPECT_EQ(e->fileNames().value(0), "Garage_00001.pdf");
     EXPECT_EQ(run.files(), QStringList{"Garage_00001.pdf"});
     EXPECT_EQ(e->step(), ExportRun::Status::Failed);
@@ -294,8 +294,9 @@ TEST(ExportRun, ASubFolderThatCannotBeMadeIsAFailure)
     writeFile(QDir(run.out.path()).filePath("Factures"), "not a folder");
     auto e = run.make({{0, id}});
     EXPECT_EQ(run.all(*e), ExportRun::Status::Failed);
-    EXPECT_EQ(e->failure().path, QDir(run.out.path()).filePath("Factures"));
-    EXPECT_FALSE(e->failure().error.isEmpty());
+    const QString folder = QDir::toNativeSeparators(QDir(run.out.path()).filePath("Factures")) + ": ";
+    EXPECT_TRUE(e->failure().text.startsWith(folder)) << e->failure().text.toStdString();
+    EXPECT_GT(e->failure().text.size(), folder.size());
     EXPECT_TRUE(e->fileNames().isEmpty());
     EXPECT_EQ(readFile(QDir(run.out.path()).filePath("Factures")), "not a folder");
 }
@@ -312,7 +313,7 @@ TEST(ExportRun, AnArchiveErrorIsAFailure)
     Export run(a);
     auto e = run.make({{0, id}});
     EXPECT_EQ(run.all(*e), ExportRun::Status::Failed);
-    EXPECT_EQ(e->failure().path, a.file());
-    EXPECT_TRUE(e->failure().error.contains("Scan"));
+    EXPECT_TRUE(e->failure().text.startsWith(QDir::toNativeSeparators(a.file()) + ": "));
+    EXPECT_TRUE(e->failure().text.contains("Scan"));
     EXPECT_TRUE(run.files().isEmpty());
 }

@@ -84,20 +84,20 @@ TEST(PrintCopies, RecordsAreCopiedInOrderSkippingThoseWithoutFirstBytes)
             EXPECT_TRUE(QFileInfo::exists(path));
             handed << QFileInfo(path).fileName();
         };
-        const PrintCopies::Outcome out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
-        EXPECT_FALSE(out.failed());
-        EXPECT_FALSE(out.cancelled);
+        const Result<PrintCopies::Copies> out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
+        ASSERT_TRUE(out.ok());
+        EXPECT_FALSE(out->cancelled);
         EXPECT_EQ(records, (QVector<qint64>{0, 1, 2, 3, 4}));
         const QStringList expected = naming == Naming::Numbered
             ? QStringList{"File_000001.pdf", "File_000002.pdf", "File_000003.png", "File_000004.png"}
             : QStringList{"scan.pdf", "scan_000002.pdf", "File_000003.png", "empty.png"};
         EXPECT_EQ(handed, expected);
-        ASSERT_EQ(out.copies.size(), 4);
-        EXPECT_EQ(PrintFixture::bytesOf(out.copies[0]), pdf1);
-        EXPECT_EQ(PrintFixture::bytesOf(out.copies[1]), pdf2);
-        EXPECT_EQ(PrintFixture::bytesOf(out.copies[2]), png);
-        EXPECT_TRUE(QFileInfo::exists(out.copies[3]));
-        EXPECT_EQ(QFileInfo(out.copies[3]).size(), 0);
+        ASSERT_EQ(out->paths.size(), 4);
+        EXPECT_EQ(PrintFixture::bytesOf(out->paths[0]), pdf1);
+        EXPECT_EQ(PrintFixture::bytesOf(out->paths[1]), pdf2);
+        EXPECT_EQ(PrintFixture::bytesOf(out->paths[2]), png);
+        EXPECT_TRUE(QFileInfo::exists(out->paths[3]));
+        EXPECT_EQ(QFileInfo(out->paths[3]).size(), 0);
     }
 }
 
@@ -111,11 +111,12 @@ TEST(PrintCopies, AStoredNameWithFoldersStaysInsideTheFolder)
     PrintCopies::Run run;
     run.folder = folder;
     run.naming = Naming::StoredFirst;
-    const PrintCopies::Outcome out = PrintCopies::copyRecords(f.m.session->connection(), {QString::number(id)}, run);
+    const Result<PrintCopies::Copies> out = PrintCopies::copyRecords(f.m.session->connection(), {QString::number(id)}, run);
     EXPECT_EQ(PrintFixture::namesIn(folder), (QStringList{"abs.pdf", "escape.pdf"}));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("escape.pdf")));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("inner/escape.pdf")));
-    EXPECT_EQ(out.copies.size(), 2);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out->paths.size(), 2);
 }
 
 TEST(PrintCopies, AFailedWriteOrACancelEndsTheRun)
@@ -131,18 +132,18 @@ TEST(PrintCopies, AFailedWriteOrACancelEndsTheRun)
     PrintCopies::Run run;
     run.folder = f.dir.filePath("missing");
     run.copied = [&](const QString &) { ++handed; };
-    PrintCopies::Outcome out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
-    EXPECT_TRUE(out.failed());
-    EXPECT_EQ(out.errorCode, 100);
-    EXPECT_EQ(QFileInfo(out.failedFile).fileName(), "File_000001.pdf");
-    EXPECT_TRUE(out.copies.isEmpty());
+    const Result<PrintCopies::Copies> failed = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().code, 100);
+    EXPECT_EQ(QFileInfo(failed.error().text).fileName(), "File_000001.pdf");
     EXPECT_EQ(handed, 0);
 
     // A cancel before the second record keeps the first record's copies.
     run.folder = f.print();
     run.beforeRecord = [](qint64 i) { return i < 1; };
-    out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
-    EXPECT_TRUE(out.cancelled);
-    EXPECT_EQ(out.copies.size(), 1);
+    const Result<PrintCopies::Copies> cancelled = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
+    ASSERT_TRUE(cancelled.ok());
+    EXPECT_TRUE(cancelled->cancelled);
+    EXPECT_EQ(cancelled->paths.size(), 1);
     EXPECT_EQ(handed, 1);
 }

@@ -98,10 +98,9 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
     SettingsValues values = Settings::beforeReading();
     values.LastOpenDB = kArchive;
     values.LastIndexUpdate = QStringLiteral("2024-01-01");
-    QString error;
     ASSERT_TRUE(Settings::writeFile(QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")),
-                                    Settings::text(values, QStringLiteral("kartovex"), QStringLiteral("4.6.0 (160)")),
-                                    &error));
+                                    Settings::text(values, QStringLiteral("kartovex"), QStringLiteral("4.6.0 (160)")))
+                    .ok());
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

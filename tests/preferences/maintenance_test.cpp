@@ -13,8 +13,8 @@ struct OldArchive
 {
     OldArchive()
     {
-        ArchiveSchema::createArchive(db, dir.path(), "Maintained", QDateTime::currentDateTime(),
-                                     ArchiveSchema::builtInFolders());
+        EXPECT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Maintained", QDateTime::currentDateTime(),
+                                     ArchiveSchema::builtInFolders()).ok());
         path = db.DatabaseFile();
         db.SQLExecute("DROP INDEX idx_ScanItemID");
         db.SQLExecute("DROP INDEX idx_DocItemID");

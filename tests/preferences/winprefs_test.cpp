@@ -203,8 +203,8 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     QString file;
     {
         Database db;
-        ArchiveSchema::createArchive(db, dir.path(), "Prefs", QDateTime::currentDateTime(),
-                                     ArchiveSchema::builtInFolders());
+        EXPECT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Prefs", QDateTime::currentDateTime(),
+                                     ArchiveSchema::builtInFolders()).ok());
         db.InsertRecord("Config", {{"Name", "#Tags"}, {"Value", "x"}});
         db.InsertRecord("Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ToDel", false}});
         db.InsertRecord("Scan", {{"ItemID", db.LastRowID()}, {"Page", 1}, {"Image", QByteArray("%PDF-1.4")},

@@ -11,6 +11,8 @@
 #include <memory>
 #include <ostream>
 
+#include <gtest/gtest.h>
+
 #include "archive/database.h"
 #include "archive/schema.h"
 
@@ -27,8 +29,8 @@ public:
     // "<folder>/<name>.kartovexdb" with the stamp `stamp` (seconds since 1904).
     Archive(const QString &folder, const QString &name, qint64 stamp)
     {
-        ArchiveSchema::createArchive(m_db, folder, name, QDateTime(QDate(2024, 1, 1), QTime(9, 0)),
-                                     ArchiveSchema::builtInFolders());
+        EXPECT_TRUE(ArchiveSchema::createArchive(m_db, folder, name, QDateTime(QDate(2024, 1, 1), QTime(9, 0)),
+                                     ArchiveSchema::builtInFolders()).ok());
         path = m_db.DatabaseFile();
         setStamp(stamp);
     }

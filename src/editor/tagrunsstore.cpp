@@ -1,0 +1,162 @@
+#include "editor/tagrunsstore.h"
+
+#include <optional>
+
+#include "app/itemsearch.h"
+#include "archive/database.h"
+#include "archive/tagdictionary.h"
+#include "archive/writerun.h"
+#include "editor/tagruns.h"
+
+namespace TagRuns {
+
+namespace {
+
+// The columns the search text is built from, then ID and the stored Tags
+// and Search, in this order.
+const QString kRowColumns = QStringLiteral(
+    "Category,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail,ID,Tags,Search");
+enum Column { Category, Name, Info, ItemDate, ItemDate2, Amount, Currency, ContractDate, Detail, Id, TagsText, Search };
+
+// One record to write: its ID and its new Tags and Search.
+struct Change
+{
+    qint64 id = 0;
+    QString tags;
+    QString search;
+};
+
+QString searchWith(const RecordSet &row, const QString &tags, const QLocale &locale)
+{
+    const ItemSearchValues values = ItemSearch::fromStored(
+        row.text(Category), tags, row.text(Name), row.text(Info), row.text(ItemDate), row.text(ItemDate2),
+        row.value(Amount).toDouble(), row.text(Currency), row.text(ContractDate), row.text(Detail));
+    return ItemSearch::build(values, locale);
+}
+
+// The change of a row whose tags become `tags`; none when neither Tags nor
+// Search would change.
+std::optional<Change> changeOf(const RecordSet &row, const QString &tags, const QLocale &locale)
+{
+    const QString search = searchWith(row, tags, locale);
+    if (tags == row.text(TagsText) && search == row.text(Search))
+        return std::nullopt;
+    return Change{row.integer(Id), tags, search};
+}
+
+bool write(Database &db, const Change &change)
+{
+    return db.SQLExecute(QStringLiteral("UPDATE Item SET Tags=?,Search=? WHERE ID=?"),
+                         {change.tags, change.search, change.id});
+}
+
+// Every record carrying `name`, trash included, rewritten by `rewrite`, as
+// one write run with the stamp `now`. LIKE compares the case of A to Z only,
+// so the records are chosen here by the identity rule rather than in SQL.
+Result<int> rewriteCarriers(Database &db, const QString &name, const std::function<QString(const QString &)> &rewrite,
+                            const QDateTime &now, const QLocale &locale)
+{
+    if (!db.Connect() || name.trimmed().isEmpty())
+        return 0;
+    // The write lock before the read: another copy of the program on the
+    // file cannot change a record between its read and its write.
+    WriteRun run(db);
+    if (!run.begun())
+        return runError(db);
+    QVector<Change> changes;
+    const bool read = db.SQLSelectEach(
+        QStringLiteral("SELECT %1 FROM Item WHERE Tags<>''").arg(kRowColumns), {}, [&](const RecordSet &row) {
+            const QString stored = row.text(TagsText);
+            if (carries(stored, name)) {
+                if (const std::optional<Change> change = changeOf(row, rewrite(stored), locale))
+                    changes.append(*change);
+            }
+            return true;
+        });
+    if (!read)
+        return runError(db);
+    if (changes.isEmpty())
+        return 0;
+    for (const Change &change : std::as_const(changes)) {
+        if (!write(db, change))
+            return runError(db);
+    }
+    const Result<void> committed = run.commit(now);
+    if (!committed)
+        return committed.error();
+    return int(changes.size());
+}
+
+} // namespace
+
+Result<int> renameTag(Database &db, const QString &oldName, const QString &newName, const QDateTime &now,
+                      const QLocale &locale)
+{
+    return rewriteCarriers(
+        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, now, locale);
+}
+
+Result<int> deleteTag(Database &db, const QString &name, const QDateTime &now, const QLocale &locale)
+{
+    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, now, locale);
+}
+
+Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QDateTime &now,
+                     const QLocale &locale, const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
+{
+    if (!db.Connect())
+        return {};
+    // The write lock before the reads: nothing can change a record between
+    // the check and the write.
+    WriteRun run(db);
+    if (!run.begun())
+        return runError(db);
+    QVector<qint64> skipped;
+    if (!loaded.isEmpty()) {
+        const SaveDates::Check check = SaveDates::changedSince(db, loaded);
+        if (!check.ok)
+            return Error{check.error};
+        skipped = check.changed;
+    }
+    int written = 0;
+    for (const qint64 id : ids) {
+        if (skipped.contains(id))
+            continue;
+        const auto set = db.SQLSelect(QStringLiteral("SELECT %1 FROM Item WHERE ID=?").arg(kRowColumns), {id});
+        if (!set)
+            return runError(db);
+        if (set->RowCount() == 0)
+            continue;
+        const std::optional<Change> change = changeOf(*set, tagsText, locale);
+        if (!change)
+            continue;
+        if (!write(db, *change))
+            return runError(db);
+        ++written;
+    }
+    if (written > 0) {
+        const Result<void> committed = run.commit(now);
+        if (!committed)
+            return committed;
+    }
+    if (changedElsewhere)
+        *changedElsewhere += skipped;
+    return {};
+}
+
+QStringList carriedNames(Database &db, const QVector<qint64> &ids, SaveDates::Loaded *loaded)
+{
+    QStringList names;
+    if (!db.Connect())
+        return names;
+    for (const qint64 id : ids) {
+        const auto set = db.SQLSelect(QStringLiteral("SELECT Tags,SaveDate FROM Item WHERE ID=?"), {id});
+        if (set && set->RowCount() > 0) {
+            names += Tags::names(set->text(0));
+            if (loaded)
+                loaded->insert(id, set->text(1));
+        }
+    }
+    return names;
+}
+} // namespace TagRuns
