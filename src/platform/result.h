@@ -11,6 +11,12 @@
 // the step that failed chose one.
 struct Error
 {
+    Error() = default;
+    Error(QString text, int code = 0, QString title = {})
+        : text(std::move(text)), code(code), title(std::move(title))
+    {
+    }
+
     QString text;
     int code = 0;
     QString title;

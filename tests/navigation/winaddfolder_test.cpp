@@ -124,7 +124,7 @@ TEST(WinAddFolder, TheFolderListFollowsTheSessionsNewsOfFolders)
     folder.id = 6;
     folder.name = QStringLiteral("Banque");
     folder.typ = QStringLiteral("01");
-    ASSERT_TRUE(commitRun(s.m.session->connection(), Book::addFolder(s.m.session->connection(), folder)).ok);
+    ASSERT_TRUE(commitRun(s.m.session->connection(), Book::addFolder(s.m.session->connection(), folder)).ok());
     ASSERT_LT(s.m.navigationList()->findRow(CellCode, "01"), 0) << "nothing told the window yet";
 
     emit s.m.session->foldersChanged();
