@@ -31,6 +31,7 @@
 #include "doclist/listkeys.h"
 #include "doclist/listquery.h"
 #include "doclist/listtotals.h"
+#include "doclist/rowdataquery.h"
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
 #include "kit/languages.h"
@@ -86,9 +87,11 @@ class DocListHost : public QObject, public BVListBoxHost
 public:
     explicit DocListHost(Main &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("DocListHost")); }
 
-    qint64 GetRowDoc(const QString &id) override { return m_main.BVListItems_GetRowDoc(id); }
-    QImage GetRowPicture(const QString &id) override { return m_main.BVListItems_GetRowPicture(id); }
-    QString GetRowDetail(const QString &id) override { return m_main.BVListItems_GetRowDetail(id); }
+    // The rows' data is read on a connection of the worker's own.
+    std::shared_ptr<BVRowReader> RowReader() override
+    {
+        return std::make_shared<RowDataQuery>(m_main.db->DatabaseFile());
+    }
     bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
     QString FolderText(const QString &code) override { return m_main.SubFolderText(code); }
 
@@ -820,43 +823,6 @@ void Main::BVListItems_ModeChanged()
     const qint64 mode = BVListItems->DisplayMode();
     if (mode >= 0 && mode <= 2)
         BVPreview1->setPreviewMode(settings.PreviewOption[size_t(mode)]);
-}
-
-// ---------------------------------------------------------------------------
-// Row data for the list control
-
-qint64 Main::BVListItems_GetRowDoc(const QString &id)
-{
-    const auto key = recordID(id);
-    if (!key || !db->Connect())
-        return 0;
-    // The page count, unless the first page row (the one written first) has no preview.
-    auto rs = db->SQLSelect(QStringLiteral("SELECT (SELECT length(Preview) FROM Scan where ItemID=? order by rowid "
-                                           "LIMIT 1), count(*) FROM Scan where ItemID=?"),
-                            {*key, *key});
-    if (!rs || rs->atEnd() || rs->integer(0) <= 0)
-        return 0;
-    return rs->integer(1);
-}
-
-QImage Main::BVListItems_GetRowPicture(const QString &id)
-{
-    const auto key = recordID(id);
-    if (!key || !db->Connect())
-        return {};
-    auto rs = db->SQLSelect(QStringLiteral("SELECT Preview FROM Scan where ItemID=? order by rowid LIMIT 1"), {*key});
-    if (!rs || rs->atEnd())
-        return {};
-    return BVListBox::decodeRowPicture(rs->blob(QStringLiteral("Preview")));
-}
-
-QString Main::BVListItems_GetRowDetail(const QString &id)
-{
-    const auto key = recordID(id);
-    if (!key || !db->Connect())
-        return {};
-    auto rs = db->SQLSelect(QStringLiteral("SELECT Detail FROM Item where ID=?"), {*key});
-    return rs && !rs->atEnd() ? rs->text(0) : QString();
 }
 
 // ---------------------------------------------------------------------------
