@@ -495,7 +495,8 @@ TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
         {
             std::lock_guard<std::mutex> lock(mutex);
             painting = false;
-            EXPECT_EQ(onWindowThread, QStringList()) << "the paint ran statements on the window's thread";
+            EXPECT_TRUE(onWindowThread.isEmpty())
+                << "the paint ran on the window's thread: " << onWindowThread.join("; ").toStdString();
         }
         const QRgb placeholder = shot.pixel(x, y);
         EXPECT_GT(qRed(placeholder), 100) << "the placeholder first, not the dark cyan preview";
