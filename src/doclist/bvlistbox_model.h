@@ -100,8 +100,8 @@ private:
     QList<QPair<QString, qint64>> m_entries;
 };
 
-// What the model reports: the control's events, the host's answers, and
-// requests to redraw or to run its timers.
+// What the model reports: the control's events, the reads of row data it
+// asks for, and requests to redraw or to run its timers.
 class BVListModelSink
 {
 public:
