@@ -61,6 +61,7 @@
 #include "archive/readworker.h"
 #include "archive/indexpending.h"
 #include "archive/maintenancerun.h"
+#include "bench_window.h"
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -802,6 +803,8 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
                 [m] { return !m->MaintenancePass->running(); });
 }
 BENCHMARK(BM_MaintenancePass_Memory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+Main *benchWindow() { return window(); }
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 #include "doclist/bvlistbox.h"
 
 #include "app/bvmodule.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox_gfx.h"
 #include "doclist/bvlistbox_paint.h"
 
@@ -243,9 +244,21 @@ public:
     void NextFocus() override { emit b->NextFocus(); }
     void ModeChanged() override { emit b->ModeChanged(); }
     bool KeyDown(const QString &key) override { return b->m_host && b->m_host->KeyDown(key); }
-    qint64 GetRowDoc(const QString &id) override { return b->m_host ? b->m_host->GetRowDoc(id) : 0; }
-    QImage GetRowPicture(const QString &id) override { return b->m_host ? b->m_host->GetRowPicture(id) : QImage(); }
-    QString GetRowDetail(const QString &id) override { return b->m_host ? b->m_host->GetRowDetail(id) : QString(); }
+    void readRows(const QStringList &ids) override
+    {
+        std::shared_ptr<BVRowReader> reader = b->m_host ? b->m_host->RowReader() : nullptr;
+        b->m_rowReads->start(
+            [reader, ids](const Worker::Cancel &cancel) {
+                BVRowBatch rows;
+                for (const QString &id : ids) {
+                    if (cancel.load())
+                        break;
+                    rows.append({id, reader ? reader->read(id, cancel) : BVRowData()});
+                }
+                return rows;
+            },
+            [box = b](const BVRowBatch &rows) { box->m_model.rowsRead(rows); });
+    }
 
     void invalidateHeader() override
     {
@@ -256,6 +269,11 @@ public:
     {
         if (b->m_list)
             b->m_list->update();
+    }
+    void invalidateListRect(qint64 x, qint64 y, qint64 w, qint64 h) override
+    {
+        if (b->m_list)
+            b->m_list->update(int(x), int(y), int(w), int(h));
     }
     void invalidateTrack() override
     {
@@ -312,6 +330,7 @@ BVListBox::BVListBox(QWidget *parent)
     }
     m_header = new BVListHeaderCanvas(this);
     setFocusProxy(m_list);
+    m_rowReads = new Worker(this);
 
     m_model.setControlSize(width(), height());
     m_model.Open();
@@ -319,14 +338,9 @@ BVListBox::BVListBox(QWidget *parent)
 
 BVListBox::~BVListBox()
 {
+    // The read under way stops before the model it reports to goes.
+    delete m_rowReads;
     m_model.setSink(nullptr);
-}
-
-QImage BVListBox::decodeRowPicture(const QByteArray &bytes)
-{
-    QImage picture;
-    picture.loadFromData(bytes);
-    return bvlist::rowPicture(picture);
 }
 
 QString BVListBox::keyText(int key, Qt::KeyboardModifiers modifiers, const QString &text)

@@ -11,18 +11,18 @@
 #include <memory>
 
 class QTimer;
+class Worker;
 
 // What the document list asks of the window that hosts it: answers with a
 // value. Without a host, or where the host keeps the default, the answers
-// are False, no picture, the empty text or 0.
+// are False, no reader, the empty text.
 class BVListBoxHost
 {
 public:
     virtual ~BVListBoxHost() = default;
-    virtual qint64 GetRowDoc(const QString &id) { Q_UNUSED(id); return 0; }
-    // The preview of the record's first page; a null picture for none.
-    virtual QImage GetRowPicture(const QString &id) { Q_UNUSED(id); return {}; }
-    virtual QString GetRowDetail(const QString &id) { Q_UNUSED(id); return {}; }
+    // A reader of the rows' page counts, previews and notes for one read
+    // off the window's thread (BVRowReader); none: the rows have none.
+    virtual std::shared_ptr<BVRowReader> RowReader() { return nullptr; }
     // A key the list does not use itself; True when the host used it.
     virtual bool KeyDown(const QString &key) { Q_UNUSED(key); return false; }
     // The display name of a folder code, for the rows with preview.
@@ -35,6 +35,13 @@ public:
 // (DocRow::Cell), CellID holding the record ID. The host fills it with DeleteAllRows, AddRow
 // and setCell on LastIndex, reads the selection with ListIndex, Selected
 // and Cell, and hears about it through the signals below.
+//
+// The rows with preview and the grid draw what is cached of a record and a
+// placeholder otherwise; what a paint missed is read by a worker with the
+// host's RowReader, the rows on the canvas first, and each row is redrawn
+// once its data arrives. A newer paint's read replaces the one under way, so
+// rows scrolled past are not read; the list's destruction cancels the read
+// and nothing arrives after it.
 class BVListBox : public QWidget
 {
     Q_OBJECT
@@ -45,9 +52,6 @@ public:
 
     void setHost(BVListBoxHost *host) { m_host = host; }
 
-    // A preview picture from stored bytes (JPEG, PNG or any format Qt
-    // reads); a picture that decodes to nothing or to 0 x 0 is none.
-    static QImage decodeRowPicture(const QByteArray &bytes);
     // A key as the one-character text the list and its host compare:
     // arrows 28..31, Enter 3, Return 13, Tab 9, Home 1, End 4, Page Up 11,
     // Page Down 12, Backspace 8, Escape 27, Delete 127; Ctrl with a letter
@@ -148,6 +152,7 @@ private:
     QWidget *m_track = nullptr;
     QWidget *m_header = nullptr;
     std::array<QTimer *, bvlist::TimerCount> m_timers{};
+    Worker *m_rowReads = nullptr;
     bool m_preciseWheel = false;
     double m_wheelRemainder = 0;
 };

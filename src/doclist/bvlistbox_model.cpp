@@ -195,6 +195,7 @@ void BVListModel::Reset()
     RowDetail.clear();
     RowPicture.clear();
     PictID.clear();
+    m_reading.clear();
     dicIcon.clear();
     DeleteAllRows();
 }
@@ -769,50 +770,72 @@ void BVListModel::TimerEndAddRow_Action()
 
 // --- lazy row data
 
-void BVListModel::fetchRowData(const QString &id)
+void BVListModel::requestRows()
 {
-    RowDoc.insert(id, m_sink->GetRowDoc(id));
-    RowPicture.insert(id, bvlist::rowPicture(m_sink->GetRowPicture(id)));
-    RowDetail.insert(id, m_sink->GetRowDetail(id));
-}
-
-bool BVListModel::serve(const QString &key)
-{
-    const qint64 x = key.indexOf(QLatin1Char('X'), 0, Qt::CaseInsensitive);
-    const QString id = x < 0 ? key : key.left(x);
-    // A record already cached is dropped from the queue, so that it cannot
-    // keep the 0 ms timer running until the next paint.
-    if (RowPicture.contains(id)) {
-        PictID.remove(key);
-        return false;
-    }
-    fetchRowData(id);
-    PictID.remove(key);
-    return true;
-}
-
-void BVListModel::TimerRowPic_Action()
-{
-    int served = 0;
-    if (!PictID.isEmpty()) {
-        const QStringList keys = PictID.keys();
+    QStringList wanted;
+    const QStringList keys = PictID.keys();
+    for (const bool onCanvas : {true, false}) {
         for (const QString &key : keys) {
-            if (!key.contains(QLatin1Char('X'), Qt::CaseInsensitive))
+            const qint64 x = key.indexOf(QLatin1Char('X'), 0, Qt::CaseInsensitive);
+            if ((x >= 0) != onCanvas)
                 continue;
-            if (serve(key) && ++served == 4) {
-                m_sink->invalidateList();
-                break;
-            }
+            const QString id = x < 0 ? key : key.left(x);
+            if (!RowPicture.contains(id) && !wanted.contains(id))
+                wanted.append(id);
         }
     }
-    if (PictID.isEmpty()) {
-        setTimerMode(Timer::RowPic, bvlist::TimerOff);
-        m_sink->invalidateList();
-    } else if (served == 0) {
-        while (!PictID.isEmpty() && !serve(PictID.keys().first())) {
-        }
+    const bool covered = std::all_of(wanted.begin(), wanted.end(), [&](const QString &id) {
+        return m_reading.contains(id);
+    });
+    if (covered)
+        return;
+    m_reading = wanted;
+    m_sink->readRows(wanted);
+}
+
+void BVListModel::rowsRead(const BVRowBatch &rows)
+{
+    QSet<QString> arrived;
+    for (const auto &[id, data] : rows) {
+        if (!m_reading.contains(id))
+            continue;
+        RowDoc.insert(id, data.pages);
+        RowPicture.insert(id, bvlist::rowPicture(data.picture));
+        RowDetail.insert(id, data.detail);
+        arrived.insert(id);
     }
-    evict();
+    if (arrived.isEmpty())
+        return;
+    m_reading.clear();
+    if (DisplayMode == 2)
+        evict();
+    else
+        trimRows();
+    const qint64 gd = DisplayMode == 2 ? gridDivision() : 1;
+    const qint64 width = DisplayMode == 2 ? GridWidth : listWidth();
+    for (qint64 r = std::max<qint64>(0, startPos); r <= endPos && r < ListCount(); ++r) {
+        if (arrived.contains(Cell(r, DocRow::CellID)))
+            m_sink->invalidateListRect((r % gd) * width, (r / gd) * RowHeight - ScrollValue, width, RowHeight);
+    }
+}
+
+void BVListModel::trimRows()
+{
+    QSet<QString> kept;
+    for (qint64 r = std::max<qint64>(0, startPos - 5); r <= endPos + 5 && r < ListCount(); ++r)
+        kept.insert(Cell(r, DocRow::CellID));
+    const QStringList cached = RowPicture.keys();
+    for (const QString &id : cached) {
+        if (!kept.contains(id))
+            dropRowData(id);
+    }
+}
+
+void BVListModel::dropRowData(const QString &id)
+{
+    RowDoc.remove(id);
+    RowPicture.remove(id);
+    RowDetail.remove(id);
 }
 
 void BVListModel::evict()
@@ -845,8 +868,12 @@ bool BVListModel::removeLowRow()
 {
     int removed = 0;
     for (qint64 r = 0; r < startPos; ++r) {
-        if (RowPicture.remove(Cell(r, DocRow::CellID)) > 0 && ++removed == 2)
-            return true;
+        const QString id = Cell(r, DocRow::CellID);
+        if (RowPicture.contains(id)) {
+            dropRowData(id);
+            if (++removed == 2)
+                return true;
+        }
     }
     return false;
 }
@@ -855,8 +882,12 @@ bool BVListModel::removeHighRow()
 {
     int removed = 0;
     for (qint64 r = ListCount() - 1; r > endPos; --r) {
-        if (RowPicture.remove(Cell(r, DocRow::CellID)) > 0 && ++removed == 2)
-            return true;
+        const QString id = Cell(r, DocRow::CellID);
+        if (RowPicture.contains(id)) {
+            dropRowData(id);
+            if (++removed == 2)
+                return true;
+        }
     }
     return false;
 }
@@ -878,7 +909,7 @@ bool BVListModel::removeOtherRow(const QSet<QString> &ids)
 {
     for (auto it = RowPicture.begin(); it != RowPicture.end(); ++it) {
         if (!ids.contains(it.key())) {
-            RowPicture.erase(it);
+            dropRowData(it.key());
             return true;
         }
     }
@@ -887,7 +918,9 @@ bool BVListModel::removeOtherRow(const QSet<QString> &ids)
 
 void BVListModel::removePicID(const QString &id)
 {
-    RowPicture.remove(id);
+    dropRowData(id);
+    // A read under way may hold the record as it was.
+    m_reading.removeAll(id);
 }
 
 // --- timers
@@ -925,9 +958,6 @@ void BVListModel::timerFired(Timer timer)
         break;
     case Timer::Hide:
         TimerHide_Action();
-        break;
-    case Timer::RowPic:
-        TimerRowPic_Action();
         break;
     }
 }

@@ -8,8 +8,11 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QVector>
 
 #include <array>
+#include <atomic>
+#include <memory>
 
 // The document list without its widgets: row store, selection by mouse and
 // keys, header sorting, the overlay scroller's arithmetic and fade, display
@@ -22,10 +25,10 @@
 
 namespace bvlist {
 
-enum class Timer { EndAddRow = 0, On, Off, Hide, RowPic };
-constexpr int TimerCount = 5;
+enum class Timer { EndAddRow = 0, On, Off, Hide };
+constexpr int TimerCount = 4;
 // Periods in milliseconds, in the order of Timer.
-constexpr std::array<int, TimerCount> TimerPeriod{20, 10, 20, 600, 0};
+constexpr std::array<int, TimerCount> TimerPeriod{20, 10, 20, 600};
 // Timer modes: off, one shot, repeating.
 enum TimerMode { TimerOff = 0, TimerSingle = 1, TimerMultiple = 2 };
 
@@ -60,6 +63,27 @@ qint64 centreValue(qint64 i, qint64 n, qint64 h, qint64 listHeight, qint64 gridC
 
 } // namespace bvlist
 
+// What the rows with preview and the grid show of a record beyond its
+// cells: its page count (GetRowDoc), the preview of its first page
+// (GetRowPicture, null for none) and its note (GetRowDetail).
+struct BVRowData
+{
+    qint64 pages = 0;
+    QImage picture;
+    QString detail;
+};
+using BVRowBatch = QVector<QPair<QString, BVRowData>>;
+
+// Reads row data for the list on a worker thread. It is made on the
+// window's thread and then used by one job only; it must touch nothing of
+// the window. `cancel` set: the read may stop and answer anything.
+class BVRowReader
+{
+public:
+    virtual ~BVRowReader() = default;
+    virtual BVRowData read(const QString &id, const std::atomic<bool> &cancel) = 0;
+};
+
 // Fetch queue of row data: insertion-ordered keys ("17X" on screen, "17"
 // in the painter's margin) with the row index as value.
 class BVRequestQueue
@@ -76,8 +100,8 @@ private:
     QList<QPair<QString, qint64>> m_entries;
 };
 
-// What the model reports: the control's events, the host's answers, and
-// requests to redraw or to run its timers.
+// What the model reports: the control's events, the reads of row data it
+// asks for, and requests to redraw or to run its timers.
 class BVListModelSink
 {
 public:
@@ -92,12 +116,17 @@ public:
     virtual void NextFocus() {}
     virtual bool KeyDown(const QString &key) { Q_UNUSED(key); return false; }
     virtual void ModeChanged() {}
-    virtual qint64 GetRowDoc(const QString &id) { Q_UNUSED(id); return 0; }
-    virtual QImage GetRowPicture(const QString &id) { Q_UNUSED(id); return {}; }
-    virtual QString GetRowDetail(const QString &id) { Q_UNUSED(id); return {}; }
+    // Reads the data of these records off the window's thread and hands it
+    // to BVListModel::rowsRead; a newer request replaces the one under way.
+    virtual void readRows(const QStringList &ids) { Q_UNUSED(ids); }
 
     virtual void invalidateHeader() {}
     virtual void invalidateList() {}
+    // A part of the list canvas, in its coordinates.
+    virtual void invalidateListRect(qint64 x, qint64 y, qint64 w, qint64 h)
+    {
+        Q_UNUSED(x); Q_UNUSED(y); Q_UNUSED(w); Q_UNUSED(h);
+    }
     virtual void invalidateTrack() {}
     // The header, list canvas or thumb changed place, size or visibility.
     virtual void layoutChanged() {}
@@ -195,8 +224,20 @@ public:
     qint64 gridDivision() const { return GridDivision > 0 ? GridDivision : 1; }
 
     // --- lazy row data
-    // Asks the host for page count, picture and detail of id and caches them.
-    void fetchRowData(const QString &id);
+    // After a paint: asks for the data of the rows the paint queued in
+    // PictID that are not cached, the rows on the canvas first ("17X" keys),
+    // unless the read under way already covers them. Painting never reads.
+    void requestRows();
+    // A read's result, on the window's thread: cached, the cache trimmed to
+    // the painted range, and only the rows that got data redrawn. Records
+    // no longer asked for (the list was reset, a picture dropped meanwhile)
+    // are ignored.
+    void rowsRead(const BVRowBatch &rows);
+    // Records asked for whose data has not arrived.
+    const QStringList &rowsPending() const { return m_reading; }
+    // Trims the caches of a list with preview to its painted rows and five
+    // rows on either side.
+    void trimRows();
     bool removeLowRow();
     bool removeHighRow();
     void removeOtherRow();
@@ -213,7 +254,6 @@ public:
     void TimerON_Action();
     void TimerOFF_Action();
     void TimerHide_Action();
-    void TimerRowPic_Action();
 
     // --- the control's properties
     BVRowStore Items;
@@ -275,13 +315,15 @@ private:
     void moveBackwardsOrForwards(bool backwards, bool shift, const QString &key);
     void keepInView(const QString &key);
     void scrollKey(ushort code);
-    bool serve(const QString &key);
     void evict();
+    // Drops the cached page count, picture and detail of a record.
+    void dropRowData(const QString &id);
     QSet<QString> rowIDs() const;
     // Drops the first picture whose record is not among ids; false when none.
     bool removeOtherRow(const QSet<QString> &ids);
 
     BVListModelSink m_silent;
     BVListModelSink *m_sink;
+    QStringList m_reading;
     std::array<int, bvlist::TimerCount> m_timerMode{};
 };

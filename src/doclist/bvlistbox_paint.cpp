@@ -246,14 +246,15 @@ void paintTextBlock(BVGfx &g, BVListModel &m, qint64 r, qint64 y, qint64 textLef
     }
 }
 
-bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
+// A row whose data has not arrived shows the empty frame of a record
+// without preview and no note; it is queued for the read after the paint.
+void paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
 {
     const qint64 w = g.Width();
     const qint64 rowHeight = m.RowHeight;
     g.setForeColor(250, 250, 250);
     g.FillRect(0, 0, w, g.Height());
     m.NewWidth = false;
-    bool fetchMark = false;
     g.setBold(false);
     g.setTextSize(12);
     const qint64 labelWidth = towardZero(g.StringWidth(Languages::Cons_TypeDoc()) + 6);
@@ -284,10 +285,8 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
 
         g.setForeColor(136, 136, 136);
         const QString id = m.Cell(r, CellID);
-        if (!m.RowPicture.contains(id)) {
-            m.fetchRowData(id);
-            fetchMark = true;
-        }
+        if (!m.RowPicture.contains(id))
+            m.PictID.insert(id + QLatin1Char('X'), r);
         const QImage picture = m.RowPicture.value(id);
         if (picture.isNull()) {
             g.DrawRect(32, y + 16, rowHeight - 64, rowHeight - 32);
@@ -337,28 +336,20 @@ bool paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
         }
         paintTextBlock(g, m, r, y, textLeft, labelWidth, selected, env);
     }
-    return fetchMark;
-}
-
-// Pictures stay cached for the painted rows and five rows on either side.
-void trimPictures(BVListModel &m)
-{
-    for (qint64 i = 0; i <= m.startPos - 6; ++i)
-        m.RowPicture.remove(m.Cell(i, CellID));
-    for (qint64 i = std::max<qint64>(0, m.endPos + 6); i < m.ListCount(); ++i)
-        m.RowPicture.remove(m.Cell(i, CellID));
 }
 
 // --- grid
 
-bool paintGrid(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
+// Cells without data show the placeholder and are queued for the read
+// after the paint ("17X"); rows of the frame below the canvas are queued
+// too ("17"), after them.
+void paintGrid(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
 {
     const qint64 rowHeight = m.RowHeight;
     const qint64 height = g.Height();
     g.setForeColor(102, 102, 102);
     g.FillRect(0, 0, g.Width(), height);
     const qint64 badgeSize = towardZero(double(rowHeight) / 14);
-    bool fetchMark = false;
     const qint64 gd = std::max<qint64>(1, f.gridDivision);
 
     qint64 counter = 0;
@@ -371,10 +362,8 @@ bool paintGrid(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
             const QString id = m.Cell(i, CellID);
             const qint64 x = (i - rowStart) * f.gridWidth;
             if (!visible) {
-                if (!m.RowPicture.contains(id)) {
+                if (!m.RowPicture.contains(id))
                     m.PictID.insert(id, i);
-                    fetchMark = true;
-                }
                 continue;
             }
             const bool cached = m.RowPicture.contains(id);
@@ -386,10 +375,8 @@ bool paintGrid(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
                     g.DrawPicture(placeholder, fit.px, y + fit.py, fit.width, fit.height, 0, 0, placeholder.width(),
                                   placeholder.height());
                 }
-                if (!cached) {
+                if (!cached)
                     m.PictID.insert(id + QLatin1Char('X'), i);
-                    fetchMark = true;
-                }
                 continue;
             }
             const Fit fit = fitPicture(picture.width(), picture.height(), rowHeight, x, f.gridWidth);
@@ -415,7 +402,6 @@ bool paintGrid(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
                 drawPages(g, pages, fit.px, top, fit.width, fit.height, fit.scale, badgeSize);
         }
     }
-    return fetchMark;
 }
 
 } // namespace
@@ -572,11 +558,12 @@ void paintList(BVGfx &g, BVListModel &m, const Environment &env)
 
     if (m.DisplayMode == 0)
         paintTable(g, m, f, env);
-    if (m.DisplayMode == 1 && paintPreviewRows(g, m, f, env))
-        trimPictures(m);
-    if (m.DisplayMode == 2 && paintGrid(g, m, f, env)
-        && m.timerMode(bvlist::Timer::RowPic) != bvlist::TimerMultiple)
-        m.setTimerMode(bvlist::Timer::RowPic, bvlist::TimerMultiple);
+    if (m.DisplayMode == 1)
+        paintPreviewRows(g, m, f, env);
+    if (m.DisplayMode == 2)
+        paintGrid(g, m, f, env);
+    if (m.DisplayMode > 0)
+        m.requestRows();
 
     if (m.DisplayMode > 0)
         g.DrawPicture(Pictures::PicShaTop(), 0, 0, g.Width(), 8, 0, 0, 16, 8);

@@ -1,9 +1,14 @@
 #include "doclist/bvlistbox_rows.h"
 
-#include <QThreadPool>
+#include "archive/worker.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+
+BVRowStore::BVRowStore() = default;
+
+BVRowStore::~BVRowStore() = default;
 
 void BVRowStore::AddRow(const QString &text)
 {
@@ -37,14 +42,19 @@ void BVRowStore::reserve(qint64 rows)
 
 void BVRowStore::DeleteAllRows()
 {
-    // A long list takes tens of milliseconds to free: a thread of the pool
-    // frees it while the window goes on.
+    // A long list takes tens of milliseconds to free: a worker frees it
+    // while the window goes on. Its result is nothing to wait for.
     if (m_rows.size() > kFreedAside) {
-        QThreadPool::globalInstance()->start(
-            [single = std::exchange(m_single, {}), runs = std::exchange(m_runs, {})]() mutable {
-                single = {};
-                runs = {};
-            });
+        if (!m_freeing)
+            m_freeing = std::make_unique<Worker>(nullptr);
+        auto rows = std::make_shared<std::pair<std::deque<Cells>, std::vector<std::vector<Cells>>>>(
+            std::exchange(m_single, {}), std::exchange(m_runs, {}));
+        m_freeing->start(
+            [rows](const Worker::Cancel &) mutable {
+                rows.reset();
+                return true;
+            },
+            [](bool) {});
     } else {
         m_single.clear();
         m_runs.clear();

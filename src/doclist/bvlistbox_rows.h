@@ -5,10 +5,13 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "doclist/docrow.h"
+
+class Worker;
 
 // The hidden row store of the document list: rows of 21 text cells (named
 // by DocRow), one selected flag per row, and the column settings of the
@@ -23,7 +26,9 @@ public:
 
     using Cells = DocRow::Cells;
 
-    BVRowStore() = default;
+    BVRowStore();
+    // Waits for the rows being freed.
+    ~BVRowStore();
     // The list order points at the cells: a copy would point at another store's.
     BVRowStore(const BVRowStore &) = delete;
     BVRowStore &operator=(const BVRowStore &) = delete;
@@ -89,4 +94,6 @@ private:
     std::array<qint64, MaxColumns> m_alignment{};
     std::array<qint64, MaxColumns> m_direction{};
     qint64 m_sortedColumn = -1;
+    // Frees the cells of a long list that was emptied, made at the first.
+    std::unique_ptr<Worker> m_freeing;
 };

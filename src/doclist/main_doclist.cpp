@@ -30,8 +30,8 @@
 #include "doclist/listfill.h"
 #include "doclist/listkeys.h"
 #include "doclist/listquery.h"
-#include "doclist/listrowquery.h"
 #include "doclist/listtotals.h"
+#include "doclist/rowdataquery.h"
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
 #include "kit/languages.h"
@@ -87,9 +87,11 @@ class DocListHost : public QObject, public BVListBoxHost
 public:
     explicit DocListHost(Main &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("DocListHost")); }
 
-    qint64 GetRowDoc(const QString &id) override { return m_main.BVListItems_GetRowDoc(id); }
-    QImage GetRowPicture(const QString &id) override { return m_main.BVListItems_GetRowPicture(id); }
-    QString GetRowDetail(const QString &id) override { return m_main.BVListItems_GetRowDetail(id); }
+    // The rows' data is read on a connection of the worker's own.
+    std::shared_ptr<BVRowReader> RowReader() override
+    {
+        return std::make_shared<RowDataQuery>(m_main.db->DatabaseFile());
+    }
     bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
     QString FolderText(const QString &code) override { return m_main.SubFolderText(code); }
 
@@ -821,33 +823,6 @@ void Main::BVListItems_ModeChanged()
     const qint64 mode = BVListItems->DisplayMode();
     if (mode >= 0 && mode <= 2)
         BVPreview1->setPreviewMode(settings.PreviewOption[size_t(mode)]);
-}
-
-// ---------------------------------------------------------------------------
-// Row data for the list control
-
-qint64 Main::BVListItems_GetRowDoc(const QString &id)
-{
-    const auto key = recordID(id);
-    if (!key || !session->open())
-        return 0;
-    return ListRowQuery::pageCount(session->connection(), *key);
-}
-
-QImage Main::BVListItems_GetRowPicture(const QString &id)
-{
-    const auto key = recordID(id);
-    if (!key || !session->open())
-        return {};
-    return BVListBox::decodeRowPicture(ListRowQuery::firstPreview(session->connection(), *key));
-}
-
-QString Main::BVListItems_GetRowDetail(const QString &id)
-{
-    const auto key = recordID(id);
-    if (!key || !session->open())
-        return {};
-    return ListRowQuery::detail(session->connection(), *key);
 }
 
 // ---------------------------------------------------------------------------

@@ -427,9 +427,6 @@ public:
     void BVListItems_ModeChanged();
     bool BVListItems_KeyDown(const QString &key);
     void BVListItems_EnableMenuItems();
-    qint64 BVListItems_GetRowDoc(const QString &id);
-    QImage BVListItems_GetRowPicture(const QString &id);
-    QString BVListItems_GetRowDetail(const QString &id);
     // Context menu (main_contextmenu.cpp). A contextual click on a row
     // shows the trash menu or the record menu of the selection and runs the
     // chosen entry by its tag; `text` is its caption, `target` the exact

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 
 #include <set>
 
@@ -200,8 +199,7 @@ TEST(BVListRows, DeletingALongListLeavesItEmptyAtOnce)
         EXPECT_EQ(s.Cell(0, 0), "") << rows;
         s.AddRow(QStringLiteral("again"));
         EXPECT_EQ(s.Cell(0, 0), "again") << rows;
-    }
-    QThreadPool::globalInstance()->waitForDone();
+    } // the store waits for the rows it frees
     EXPECT_EQ(shared, "Garage Dupont");
 }
 

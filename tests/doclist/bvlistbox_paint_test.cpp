@@ -5,6 +5,7 @@
 #include "doclist/docrow.h"
 #include "doclist/bvlistbox_gfx.h"
 #include "doclist/bvlistbox_paint.h"
+#include "doclist/rowdataquery.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 
@@ -16,6 +17,7 @@
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -29,26 +31,59 @@ QImage page(int w, int h, QColor colour)
     return img;
 }
 
-class FakeHost : public BVListBoxHost
+// Answers reads from tables and counts them, with the thread each ran on.
+// With `gate` closed a read waits until it is opened or the read cancelled.
+class FakeReader : public BVRowReader
 {
 public:
     QHash<QString, QImage> pictures;
     QHash<QString, qint64> pages;
-    QStringList asked;
-    qint64 GetRowDoc(const QString &id) override
+    std::atomic<bool> gate{true};
+    std::atomic<int> waiting{0};
+    std::atomic<int> cancelled{0};
+
+    BVRowData read(const QString &id, const std::atomic<bool> &cancel) override
     {
-        asked << "doc " + id;
-        return pages.value(id, 1);
+        if (!gate.load())
+            ++waiting;
+        while (!gate.load() && !cancel.load())
+            QThread::msleep(1);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (cancel.load()) {
+            ++cancelled;
+            return {};
+        }
+        m_asked << id;
+        m_threads << QThread::currentThread();
+        return {pages.value(id, 1), pictures.value(id),
+                QString("Note of record %1, kept with the original in the blue folder.").arg(id)};
     }
-    QImage GetRowPicture(const QString &id) override
+    QStringList asked() const
     {
-        asked << "picture " + id;
-        return pictures.value(id);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
     }
-    QString GetRowDetail(const QString &id) override
+    bool anyOnThisThread() const
     {
-        asked << "detail " + id;
-        return QString("Note of record %1, kept with the original in the blue folder.").arg(id);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_threads.contains(QThread::currentThread());
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_asked;
+    QList<QThread *> m_threads;
+};
+
+class FakeHost : public BVListBoxHost
+{
+public:
+    std::shared_ptr<FakeReader> reader = std::make_shared<FakeReader>();
+    int readers = 0;
+    std::shared_ptr<BVRowReader> RowReader() override
+    {
+        ++readers;
+        return reader;
     }
     QString FolderText(const QString &code) override
     {
@@ -151,13 +186,12 @@ void save(const QImage &shot, int mode)
         shot.save(QDir(dir).filePath(QString("kartovex-listbox-mode%1.png").arg(mode)));
 }
 
-// Nothing left to do but wait: the end of a fill has run and the preview
-// loader has stopped.
+// Nothing left to do but wait: the end of a fill has run and every row's
+// data asked for has arrived.
 bool idle(BVListBox &list)
 {
     const BVListModel &m = list.model();
-    return m.timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff
-           && m.timerMode(bvlist::Timer::RowPic) == bvlist::TimerOff;
+    return m.timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff && m.rowsPending().isEmpty();
 }
 
 } // namespace
@@ -292,11 +326,11 @@ TEST(BVListPaint, RowPicturesDecodeFromPngAndJpegBytes)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(page(38, 52, Qt::red).save(&buffer, format));
-        const QImage picture = BVListBox::decodeRowPicture(bytes);
+        const QImage picture = RowDataQuery::decodePicture(bytes);
         EXPECT_EQ(picture.size(), QSize(38, 52)) << format;
     }
-    EXPECT_TRUE(BVListBox::decodeRowPicture("not a picture").isNull());
-    EXPECT_TRUE(BVListBox::decodeRowPicture({}).isNull());
+    EXPECT_TRUE(RowDataQuery::decodePicture("not a picture").isNull());
+    EXPECT_TRUE(RowDataQuery::decodePicture({}).isNull());
 }
 
 TEST(BVListPaint, KeysBecomeOneCharacterTexts)
@@ -345,9 +379,12 @@ TEST(BVListRender, TableWidthPassRunsOnlyWhenAskedAndWithNineColumns)
     EXPECT_EQ(list.ColumnWidths(), "kept") << "NewWidth false leaves the widths alone";
 }
 
-TEST(BVListRender, RowsWithPreviewFetchOncePerRecordDuringThePaint)
+TEST(BVListRender, RowsWithPreviewDrawAPlaceholderAndReadOffTheWindowThread)
 {
     FakeHost host;
+    for (int i = 0; i < 24; ++i)
+        host.reader->pictures.insert(QString::number(100 + i), page(380, 520, QColor(30, 160, 60)));
+    host.reader->gate = false;
     BVListBox list;
     list.setHost(&host);
     list.resize(900, 700);
@@ -356,18 +393,108 @@ TEST(BVListRender, RowsWithPreviewFetchOncePerRecordDuringThePaint)
     fill(list, 3);
     list.setDefaultRowHeight(128);
     list.setViewMode(1);
-    list.grab();
+    ASSERT_TRUE(settleUntil([&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }));
+
+    // The paint draws the empty frame where the preview goes and reads nothing.
+    QImage shot = list.grab().toImage();
+    const int x = 64, y = 64; // inside row 0's picture square
+    EXPECT_TRUE(near(shot.pixel(x, y), 250, 250, 250)) << rgb(shot.pixel(x, y));
+    EXPECT_TRUE(host.reader->asked().isEmpty());
     const qint64 rowsOnScreen = list.model().endPos + 1; // rows 0..7 with 700 / 128 on screen
     ASSERT_EQ(rowsOnScreen, 8);
-    EXPECT_EQ(host.asked.size(), 3 * rowsOnScreen);
-    EXPECT_EQ(host.asked.mid(0, 3), (QStringList{"doc 100", "picture 100", "detail 100"}));
-    EXPECT_TRUE(list.model().RowPicture.contains("100")) << "no picture is cached as none";
-    list.grab();
-    EXPECT_EQ(host.asked.size(), 3 * rowsOnScreen) << "a repaint asks nothing";
+    EXPECT_EQ(list.model().rowsPending().size(), rowsOnScreen);
+    EXPECT_FALSE(list.model().RowPicture.contains("100"));
+
+    host.reader->gate = true;
+    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
+    EXPECT_EQ(host.reader->asked().size(), rowsOnScreen) << "one read per record on the canvas";
+    EXPECT_EQ(host.reader->asked().first(), "100");
+    EXPECT_FALSE(host.reader->anyOnThisThread()) << "every read on a worker's thread";
+    shot = list.grab().toImage();
+    EXPECT_TRUE(near(shot.pixel(x, y), 30, 160, 60, 8)) << "the preview once it arrived " << rgb(shot.pixel(x, y));
+    settle(20);
+    EXPECT_EQ(host.reader->asked().size(), rowsOnScreen) << "a repaint asks nothing";
     EXPECT_FALSE(list.NewWidth());
 }
 
-TEST(BVListRender, GridQueuesMissingPicturesAndStartsTheLoader)
+TEST(BVListRender, RowsScrolledPastAreNotRead)
+{
+    FakeHost host;
+    BVListBox list;
+    list.setHost(&host);
+    list.resize(900, 700);
+    list.show();
+    fill(list, 125); // 1,000 records
+    list.setDefaultRowHeight(128);
+    list.setViewMode(1);
+    ASSERT_TRUE(settleUntil([&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }));
+    // Reads wait until the scroll ends; each new page's read replaces the last.
+    host.reader->gate = false;
+    list.SetFocus();
+    for (int pageDown = 0; pageDown < 100; ++pageDown) {
+        list.model().keyDown(QString(QChar(12)), false, false);
+        list.grab();
+    }
+    const qint64 start = list.model().startPos;
+    ASSERT_GT(start, 400);
+    host.reader->gate = true;
+    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
+    const QStringList asked = host.reader->asked();
+    EXPECT_LE(asked.size(), 8 + 8) << "the rows of the last page, and at most one read that began before";
+    for (qint64 r = start; r <= list.model().endPos; ++r)
+        EXPECT_TRUE(list.model().RowPicture.contains(list.Cell(r, DocRow::CellID))) << r;
+    EXPECT_LE(list.model().RowPicture.size(), 8 + 10) << "the cache keeps the painted rows and five on either side";
+}
+
+TEST(BVListRender, ADestroyedListReceivesNothing)
+{
+    FakeHost host;
+    std::weak_ptr<FakeReader> reader = host.reader;
+    {
+        BVListBox list;
+        list.setHost(&host);
+        list.resize(900, 300);
+        list.show();
+        fill(list);
+        list.setDefaultRowHeight(128);
+        list.setViewMode(1);
+        host.reader->gate = false;
+        list.grab();
+        ASSERT_FALSE(list.model().rowsPending().isEmpty());
+        QElapsedTimer t;
+        t.start();
+        while (host.reader->waiting.load() == 0 && t.elapsed() < 10000)
+            QThread::msleep(1);
+        ASSERT_EQ(host.reader->waiting.load(), 1);
+    } // while its read waits
+    EXPECT_GE(host.reader->cancelled.load(), 1) << "the read was told to stop";
+    host.reader.reset();
+    EXPECT_TRUE(reader.expired()) << "no read holds on to the reader";
+
+    // A result already on its way to a list that goes before it is delivered.
+    host.reader = std::make_shared<FakeReader>();
+    {
+        BVListBox list;
+        list.setHost(&host);
+        list.resize(900, 300);
+        list.show();
+        fill(list);
+        list.setDefaultRowHeight(128);
+        list.setViewMode(1);
+        list.grab();
+        const qint64 wanted = list.model().rowsPending().size();
+        ASSERT_GT(wanted, 0);
+        QElapsedTimer t;
+        t.start();
+        while (host.reader->asked().size() < wanted && t.elapsed() < 10000)
+            QThread::msleep(1);
+        ASSERT_EQ(host.reader->asked().size(), wanted);
+    }
+    settle(20); // a delivery to the list that is gone would run here
+    SUCCEED();
+}
+
+TEST(BVListRender, GridQueuesMissingPicturesAndReadsThem)
 {
     FakeHost host;
     BVListBox list;
@@ -377,44 +504,25 @@ TEST(BVListRender, GridQueuesMissingPicturesAndStartsTheLoader)
     fill(list, 3); // 24 records
     list.setDefaultRowHeight(128);
     list.setViewMode(2);
+    host.reader->gate = false;
     list.grab();
     BVListModel &m = list.model();
-    EXPECT_TRUE(host.asked.isEmpty()) << "the grid never asks while painting";
+    EXPECT_TRUE(host.reader->asked().isEmpty()) << "the grid never reads while painting";
     EXPECT_EQ(m.startPos, 0);
     // Rows 0..8 (three grid rows of three) touch the canvas; rows 9..14 lie below it.
     EXPECT_TRUE(m.PictID.contains("100X"));
     EXPECT_TRUE(m.PictID.contains("108X"));
     EXPECT_TRUE(m.PictID.contains("109"));
     EXPECT_FALSE(m.PictID.contains("109X"));
-    EXPECT_EQ(m.timerMode(bvlist::Timer::RowPic), bvlist::TimerMultiple);
+    EXPECT_EQ(m.rowsPending().mid(0, 9).join(',').toStdString(), "100,101,102,103,104,105,106,107,108")
+        << "the rows on the canvas first";
+    EXPECT_TRUE(m.rowsPending().contains("114")) << "then those below it";
 
-    EXPECT_TRUE(settleUntil([&] { return m.timerMode(bvlist::Timer::RowPic) == bvlist::TimerOff; }))
-        << "the loader stops once all arrived";
+    host.reader->gate = true;
+    EXPECT_TRUE(settleUntil([&] { return idle(list); })) << "the reads end once all arrived";
     EXPECT_TRUE(m.RowPicture.contains("100"));
     EXPECT_TRUE(m.RowPicture.contains("114"));
-}
-
-TEST(BVListRender, PreviewTrimKeepsFiveRowsAroundThePaintedRange)
-{
-    FakeHost host;
-    BVListBox list;
-    list.setHost(&host);
-    list.resize(900, 300);
-    list.show();
-    fill(list, 5); // 40 records
-    list.setDefaultRowHeight(128);
-    list.setViewMode(1);
-    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
-    BVListModel &m = list.model();
-    for (qint64 r = 0; r < 40; ++r)
-        m.RowPicture.insert(QString::number(100 + r), QImage());
-    m.RowPicture.remove("120"); // row 20 must be fetched: the trim runs
-    m.ScrollValue = 20 * 128;
-    list.grab();
-    EXPECT_EQ(m.startPos, 20);
-    EXPECT_EQ(m.endPos, 24);
-    for (qint64 r = 0; r < 40; ++r)
-        EXPECT_EQ(m.RowPicture.contains(QString::number(100 + r)), r > 14 && r < 30) << r;
+    EXPECT_FALSE(host.reader->anyOnThisThread());
 }
 
 TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
@@ -454,9 +562,9 @@ TEST(BVListRender, EachModeDrawsItsRows)
     FakeHost host;
     const QColor colours[] = {QColor(200, 30, 30), QColor(30, 160, 60), QColor(40, 80, 200)};
     for (int i = 0; i < 24; ++i)
-        host.pictures.insert(QString::number(100 + i), page(380, 520, colours[i % 3]));
-    host.pages.insert("101", 3);
-    host.pages.insert("104", 12);
+        host.reader->pictures.insert(QString::number(100 + i), page(380, 520, colours[i % 3]));
+    host.reader->pages.insert("101", 3);
+    host.reader->pages.insert("104", 12);
 
     BVListBox list;
     list.setHost(&host);
@@ -483,6 +591,7 @@ TEST(BVListRender, EachModeDrawsItsRows)
     // Rows with preview: the first row's preview in the middle of its square.
     list.setDefaultRowHeight(160);
     list.setViewMode(1);
+    list.grab(); // the paint asks for the rows' data
     ASSERT_TRUE(settleUntil([&] { return idle(list); }));
     shot = list.grab().toImage();
     save(shot, 1);

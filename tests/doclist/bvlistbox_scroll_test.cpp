@@ -305,34 +305,24 @@ struct LazyFixture
     LazyFixture(qint64 rows)
     {
         fillRows(m, rows);
-        m.setTimerMode(Timer::RowPic, bvlist::TimerMultiple);
         sink.log.clear();
         sink.listRedraws = 0;
     }
-    int served() const { return int(sink.events("GetRowPicture").size()); }
+    QStringList requests() const { return sink.events("readRows"); }
+    // A paint that queued these keys, then its read's result.
+    void deliver(const QStringList &keys)
+    {
+        m.PictID.clear();
+        for (const QString &key : keys)
+            m.PictID.insert(key + "X", 0);
+        m.requestRows();
+        m.rowsRead(sink.batch(keys));
+    }
 };
 
 } // namespace
 
-TEST(BVListLazy, SevenVisibleKeysAreServedFourThenThree)
-{
-    LazyFixture f(10);
-    for (int i = 0; i < 7; ++i)
-        f.m.PictID.insert(QString("%1X").arg(100 + i), i);
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.served(), 4);
-    EXPECT_EQ(f.sink.listRedraws, 1);
-    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerMultiple);
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.served(), 7);
-    EXPECT_EQ(f.sink.listRedraws, 2);
-    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
-    // Each record asked page count, picture and detail, in that order.
-    EXPECT_EQ(f.sink.log.mid(0, 3), (QStringList{"GetRowDoc 100", "GetRowPicture 100", "GetRowDetail 100"}));
-    EXPECT_EQ(f.m.RowDetail.value("103"), "detail 103");
-}
-
-TEST(BVListLazy, MarginKeysWaitForTheVisibleOnes)
+TEST(BVListLazy, RowsOnTheCanvasAreAskedFirstInOneRead)
 {
     LazyFixture f(10);
     f.m.PictID.insert("100X", 0);
@@ -340,52 +330,78 @@ TEST(BVListLazy, MarginKeysWaitForTheVisibleOnes)
     f.m.PictID.insert("101X", 1);
     f.m.PictID.insert("109", 9);
     f.m.PictID.insert("102X", 2);
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.served(), 3);
-    EXPECT_EQ(f.sink.listRedraws, 0);
-    f.m.TimerRowPic_Action();
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.served(), 5);
-    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerMultiple);
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
-    EXPECT_EQ(f.sink.listRedraws, 1);
+    f.m.requestRows();
+    EXPECT_EQ(f.requests(), QStringList{"readRows 100,101,102,108,109"});
+    EXPECT_EQ(f.m.rowsPending(), (QStringList{"100", "101", "102", "108", "109"}));
+
+    // Repaints while the read runs ask for nothing more.
+    f.m.requestRows();
+    f.m.PictID.remove("109");
+    f.m.requestRows();
+    EXPECT_EQ(f.requests().size(), 1);
 }
 
-TEST(BVListLazy, AnEmptyQueueStopsTheTimerAndStillEvicts)
-{
-    LazyFixture f(100);
-    for (qint64 r = 0; r < 100; ++r)
-        f.m.RowPicture.insert(QString::number(100 + r), QImage(1, 1, QImage::Format_RGB32));
-    f.m.startPos = 40;
-    f.m.endPos = 60;
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
-    EXPECT_EQ(f.sink.listRedraws, 1);
-    EXPECT_EQ(f.m.RowPicture.size(), 62);
-}
-
-TEST(BVListLazy, CachedKeysAreDroppedSoTheTimerStops)
+TEST(BVListLazy, CachedRecordsAreNotAskedAgain)
 {
     LazyFixture f(10);
     f.m.RowPicture.insert("100", QImage());
     f.m.PictID.insert("100X", 0);
     f.m.PictID.insert("100", 0);
     f.m.PictID.insert("105", 5);
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.sink.log, (QStringList{"GetRowDoc 105", "GetRowPicture 105", "GetRowDetail 105"}));
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.m.timerMode(Timer::RowPic), bvlist::TimerOff);
+    f.m.requestRows();
+    EXPECT_EQ(f.requests(), QStringList{"readRows 105"});
+
+    f.m.rowsRead(f.sink.batch({"105"}));
+    EXPECT_TRUE(f.m.rowsPending().isEmpty());
+    f.m.requestRows();
+    EXPECT_EQ(f.requests().size(), 1) << "all there: no read";
 }
 
-TEST(BVListLazy, KeysWithoutTheMarkAreServedOnePerTick)
+TEST(BVListLazy, ANewerPaintReplacesTheReadAndTheOlderResultIsIgnored)
 {
     LazyFixture f(10);
-    for (int i = 0; i < 3; ++i)
-        f.m.PictID.insert(QString::number(100 + i), i);
-    for (int tick = 1; tick <= 3; ++tick) {
-        f.m.TimerRowPic_Action();
-        EXPECT_EQ(f.served(), tick);
+    for (const char *key : {"100X", "101X", "102X"})
+        f.m.PictID.insert(key, 0);
+    f.m.requestRows();
+    // Scrolled on before the read ended.
+    f.m.PictID.clear();
+    for (const char *key : {"105X", "106X"})
+        f.m.PictID.insert(key, 0);
+    f.m.requestRows();
+    EXPECT_EQ(f.requests(), (QStringList{"readRows 100,101,102", "readRows 105,106"}));
+
+    f.m.rowsRead(f.sink.batch({"100", "101", "102"}));
+    EXPECT_TRUE(f.m.RowPicture.isEmpty()) << "rows scrolled past are not kept";
+    f.m.rowsRead(f.sink.batch({"105", "106"}));
+    EXPECT_TRUE(f.m.RowPicture.contains("105"));
+    EXPECT_EQ(f.m.RowDetail.value("105"), "detail 105");
+}
+
+TEST(BVListLazy, AnArrivalRedrawsOnlyItsRowsOnTheCanvas)
+{
+    struct Case { qint64 mode, scroll; QStringList redraws; };
+    // Rows of 100 in a canvas 400 wide; the grid has 4 cells of 100.
+    const std::vector<Case> cases = {
+        {1, 250, {"redraw 0 50 400 100", "redraw 0 250 400 100"}},
+        {2, 50, {"redraw 100 50 100 100", "redraw 300 150 100 100"}},
+    };
+    for (const Case &c : cases) {
+        LazyFixture f(40);
+        f.m.setControlSize(400, 300);
+        f.m.DisplayMode = c.mode;
+        f.m.RowHeight = 100;
+        f.m.GridDivision = 4;
+        f.m.GridWidth = 100;
+        f.m.ScrollValue = c.scroll;
+        f.m.startPos = c.mode == 1 ? 2 : 0;
+        f.m.endPos = c.mode == 1 ? 6 : 15;
+        f.sink.log.clear();
+        f.sink.listRedraws = 0;
+        // Row 1 lies above the canvas in the rows with preview: no redraw.
+        const QStringList ids = c.mode == 1 ? QStringList{"101", "103", "105"} : QStringList{"105", "111"};
+        f.deliver(ids);
+        EXPECT_EQ(f.sink.events("redraw"), c.redraws) << "mode " << c.mode;
+        EXPECT_EQ(f.sink.listRedraws, 0) << "not the whole list";
     }
 }
 
@@ -393,16 +409,31 @@ TEST(BVListLazy, MissingOrEmptyPicturesAreCachedAsNone)
 {
     LazyFixture f(3);
     f.sink.pictures.insert("101", QImage(0, 0, QImage::Format_RGB32));
-    f.m.PictID.insert("100X", 0);
-    f.m.PictID.insert("101X", 1);
-    f.m.TimerRowPic_Action();
+    f.deliver({"100", "101"});
     ASSERT_TRUE(f.m.RowPicture.contains("100"));
     ASSERT_TRUE(f.m.RowPicture.contains("101"));
     EXPECT_TRUE(f.m.RowPicture.value("100").isNull());
     EXPECT_TRUE(f.m.RowPicture.value("101").isNull());
     f.m.PictID.insert("100X", 0);
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.served(), 2) << "a record cached as none is not asked again";
+    f.m.requestRows();
+    EXPECT_EQ(f.requests().size(), 1) << "a record cached as none is not asked again";
+}
+
+TEST(BVListLazy, TheRowsWithPreviewKeepFiveRowsAroundThePaintedRange)
+{
+    LazyFixture f(100);
+    f.m.DisplayMode = 1;
+    for (qint64 r = 0; r < 100; ++r)
+        f.m.RowPicture.insert(QString::number(100 + r), QImage());
+    f.m.RowDetail.insert("100", "kept only with its picture");
+    f.m.startPos = 40;
+    f.m.endPos = 45;
+    f.m.RowPicture.remove("142");
+    f.deliver({"142"});
+    for (qint64 r = 0; r < 100; ++r)
+        EXPECT_EQ(f.m.RowPicture.contains(QString::number(100 + r)), r >= 35 && r <= 50) << r;
+    EXPECT_FALSE(f.m.RowDetail.contains("100")) << "page counts and notes go with the pictures";
+    EXPECT_EQ(f.m.RowDoc.size(), f.m.RowDetail.size());
 }
 
 TEST(BVListLazy, EvictionFollowsTheScrollDirection)
@@ -410,12 +441,14 @@ TEST(BVListLazy, EvictionFollowsTheScrollDirection)
     struct Case { qint64 lastStart, startPos, endPos, left, firstKept, lastKept; };
     for (Case c : {Case{0, 40, 60, 62, 38, 99}, Case{80, 40, 60, 62, 0, 61}, Case{0, 40, 70, 88, 12, 99}}) {
         LazyFixture f(100);
+        f.m.DisplayMode = 2;
         for (qint64 r = 0; r < 100; ++r)
             f.m.RowPicture.insert(QString::number(100 + r), QImage(1, 1, QImage::Format_RGB32));
         f.m.lastStart = c.lastStart;
         f.m.startPos = c.startPos;
         f.m.endPos = c.endPos;
-        f.m.TimerRowPic_Action();
+        f.m.RowPicture.remove("150"); // the arrival of the grid's row 50 evicts
+        f.deliver({"150"});
         EXPECT_EQ(f.m.RowPicture.size(), c.left) << c.lastStart;
         for (qint64 r = 0; r < 100; ++r) {
             const bool kept = r >= c.firstKept && r <= c.lastKept;
@@ -428,13 +461,14 @@ TEST(BVListLazy, EvictionFollowsTheScrollDirection)
 TEST(BVListLazy, PicturesOfRecordsNoLongerListedGoWhenBothSidesAreEmpty)
 {
     LazyFixture f(20);
-    for (qint64 r = 0; r < 20; ++r)
+    f.m.DisplayMode = 2;
+    for (qint64 r = 1; r < 20; ++r)
         f.m.RowPicture.insert(QString::number(100 + r), QImage(1, 1, QImage::Format_RGB32));
     for (qint64 r = 0; r < 60; ++r)
         f.m.RowPicture.insert(QString::number(9000 + r), QImage(1, 1, QImage::Format_RGB32));
     f.m.startPos = 0;
     f.m.endPos = 19;
-    f.m.TimerRowPic_Action();
+    f.deliver({"100"});
     EXPECT_EQ(f.m.RowPicture.size(), 63);
     for (qint64 r = 0; r < 20; ++r)
         EXPECT_TRUE(f.m.RowPicture.contains(QString::number(100 + r)));
@@ -444,13 +478,16 @@ TEST(BVListLazy, RemovePicIDAsksForTheRecordAgain)
 {
     LazyFixture f(3);
     f.m.removePicID("100"); // not cached: nothing happens
-    f.m.PictID.insert("100X", 0);
-    f.m.TimerRowPic_Action();
+    f.deliver({"100"});
     f.m.removePicID("100");
     EXPECT_FALSE(f.m.RowPicture.contains("100"));
-    EXPECT_TRUE(f.m.RowDetail.contains("100")) << "detail and page count stay";
+    EXPECT_FALSE(f.m.RowDetail.contains("100")) << "a save may have changed the note too";
     f.m.PictID.insert("100X", 0);
-    f.m.TimerRowPic_Action();
-    EXPECT_EQ(f.sink.count("GetRowDoc 100"), 2);
-    EXPECT_EQ(f.sink.count("GetRowDetail 100"), 2);
+    f.m.requestRows();
+    // Dropped while its read ran: what that read brings is the record as it was.
+    f.m.removePicID("100");
+    f.m.rowsRead(f.sink.batch({"100"}));
+    EXPECT_FALSE(f.m.RowPicture.contains("100"));
+    f.m.requestRows();
+    EXPECT_EQ(f.sink.count("readRows 100"), 3);
 }

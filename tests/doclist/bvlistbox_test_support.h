@@ -14,8 +14,8 @@ inline std::ostream &operator<<(std::ostream &out, const QString &text)
 }
 
 // Records what the list model reports, in order, as short texts
-// ("Change", "CellClick 3", "GetRowPicture 17"), and answers the host's
-// questions from small tables.
+// ("Change", "CellClick 3", "readRows 17,18"), and makes the data of rows
+// it was asked for from small tables (batch).
 class RecordingSink : public BVListModelSink
 {
 public:
@@ -39,26 +39,25 @@ public:
         return claimKeys;
     }
     void ModeChanged() override { log << "ModeChanged"; }
-    qint64 GetRowDoc(const QString &id) override
-    {
-        log << "GetRowDoc " + id;
-        return pageCounts.value(id, 1);
-    }
-    QImage GetRowPicture(const QString &id) override
-    {
-        log << "GetRowPicture " + id;
-        return pictures.value(id);
-    }
-    QString GetRowDetail(const QString &id) override
-    {
-        log << "GetRowDetail " + id;
-        return "detail " + id;
-    }
+    void readRows(const QStringList &ids) override { log << "readRows " + ids.join(','); }
     void invalidateList() override { ++listRedraws; }
+    void invalidateListRect(qint64 x, qint64 y, qint64 w, qint64 h) override
+    {
+        log << QString("redraw %1 %2 %3 %4").arg(x).arg(y).arg(w).arg(h);
+    }
     void timerChanged(bvlist::Timer timer, int mode, bool restart) override
     {
         if (mode != bvlist::TimerOff || restart)
             ++timerStarts[size_t(timer)];
+    }
+
+    // The data of these records as a read would bring it.
+    BVRowBatch batch(const QStringList &ids) const
+    {
+        BVRowBatch rows;
+        for (const QString &id : ids)
+            rows.append({id, BVRowData{pageCounts.value(id, 1), pictures.value(id), "detail " + id}});
+        return rows;
     }
 
     int count(const QString &entry) const { return int(log.count(entry)); }

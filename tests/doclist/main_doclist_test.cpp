@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "common/temparchive.h"
@@ -456,47 +458,60 @@ TEST(DocListMain, TotalsLineOnTheListPage)
     EXPECT_EQ(d.m.LabelInfo->text(), text);
 }
 
-TEST(DocListMain, RowDataAnswersWithoutCrashing)
+TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
 {
-    DocMain d;
-    ArchiveRecord r;
-    r.detail = "Note du dossier";
-    r.pages = {pdfPage("a"), pdfPage("b"), pdfPage("c")};
-    for (ArchivePage &page : r.pages)
-        page.preview = TestBytes::jpeg();
-    const qint64 three = d.a.add(r);
-    r = {};
-    r.pages = {pdfPage("a"), pdfPage("b")};
-    r.pages[1].preview = TestBytes::jpeg();
-    const qint64 emptyFirst = d.a.add(r);
-    r = {};
-    const qint64 none = d.a.add(r);
-
-    struct Case
+    // Statements of every connection opened from here on, with their thread.
+    std::mutex mutex;
+    QStringList onWindowThread;
+    bool painting = false;
+    QThread *const windowThread = QThread::currentThread();
+    Database::setStatementObserver([&](const QString &sql) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (painting && QThread::currentThread() == windowThread)
+            onWindowThread << sql;
+    });
     {
-        QString id;
-        qint64 pages;
-        bool picture;
-        QString detail;
-    };
-    const Case cases[] = {
-        {QString::number(three), 3, true, "Note du dossier"},
-        {QString::number(emptyFirst), 0, false, ""},
-        {QString::number(none), 0, false, ""},
-        {"999", 0, false, ""},
-        {"1 OR 1=1", 0, false, ""},
-        {"", 0, false, ""},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(d.m.BVListItems_GetRowDoc(c.id), c.pages) << c.id;
-        EXPECT_EQ(!d.m.BVListItems_GetRowPicture(c.id).isNull(), c.picture) << c.id;
-        EXPECT_EQ(d.m.BVListItems_GetRowDetail(c.id), c.detail) << c.id;
+        DocMain d;
+        ArchiveRecord r;
+        r.detail = "Note du dossier";
+        r.pages = {pdfPage("a"), pdfPage("b")};
+        for (ArchivePage &page : r.pages)
+            page.preview = TestBytes::jpeg({38, 52}, Qt::darkCyan);
+        for (int i = 0; i < 6; ++i)
+            d.a.add(r);
+        d.m.SubReadItem();
+        ASSERT_TRUE(waitForList(d.m));
+        BVListBox *list = d.m.BVListItems;
+        list->resize(900, 400);
+        list->setDefaultRowHeight(128);
+        list->setViewMode(1);
+        list->setListIndex(-1);
+
+        const int x = 64, y = 64; // the middle of row 0's preview
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            painting = true;
+        }
+        QImage shot = list->grab().toImage();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            painting = false;
+            EXPECT_TRUE(onWindowThread.isEmpty())
+                << "the paint ran on the window's thread: " << onWindowThread.join("; ").toStdString();
+        }
+        const QRgb placeholder = shot.pixel(x, y);
+        EXPECT_GT(qRed(placeholder), 100) << "the placeholder first, not the dark cyan preview";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->model().rowsPending().isEmpty(); }, 10000));
+        const QString id = list->Cell(0, DocRow::CellID);
+        EXPECT_EQ(list->model().RowDoc.value(id), 2);
+        EXPECT_EQ(list->model().RowDetail.value(id), "Note du dossier");
+        shot = list->grab().toImage();
+        const QRgb preview = shot.pixel(x, y);
+        EXPECT_LT(qRed(preview), 40) << "the preview once it arrived";
+        EXPECT_GT(qGreen(preview), 100);
     }
-    // An archive that cannot be reached answers the empty values.
-    d.m.session->connection().setDatabaseFile(d.a.dir.filePath("gone.kartovexdb"));
-    EXPECT_EQ(d.m.BVListItems_GetRowDoc(QString::number(three)), 0);
-    EXPECT_TRUE(d.m.BVListItems_GetRowPicture(QString::number(three)).isNull());
-    EXPECT_EQ(d.m.BVListItems_GetRowDetail(QString::number(three)), "");
+    Database::setStatementObserver({});
 }
 
 TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)

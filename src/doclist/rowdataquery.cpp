@@ -1,0 +1,72 @@
+#include "doclist/rowdataquery.h"
+
+#include "archive/database.h"
+#include "archive/readworker.h"
+
+#include <optional>
+
+namespace {
+
+std::optional<qint64> recordID(const QString &id)
+{
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+RowDataQuery::RowDataQuery(const QString &file) : m_db(std::make_unique<Database>(file))
+{
+    m_db->setReadOnly(true);
+}
+
+RowDataQuery::~RowDataQuery() = default;
+
+BVRowData RowDataQuery::read(const QString &id, const std::atomic<bool> &cancel)
+{
+    BVRowData row;
+    const auto key = recordID(id);
+    if (!key)
+        return row;
+    readToTheEnd(*m_db, cancel, [&] {
+        row = {};
+        if (!m_db->Connect())
+            return;
+        row.pages = GetRowDoc(*m_db, *key);
+        row.picture = GetRowPicture(*m_db, *key);
+        row.detail = GetRowDetail(*m_db, *key);
+    });
+    return row;
+}
+
+qint64 RowDataQuery::GetRowDoc(Database &db, qint64 id)
+{
+    auto rs = db.SQLSelect(QStringLiteral("SELECT (SELECT length(Preview) FROM Scan where ItemID=? order by rowid "
+                                          "LIMIT 1), count(*) FROM Scan where ItemID=?"),
+                           {id, id});
+    if (!rs || rs->atEnd() || rs->integer(0) <= 0)
+        return 0;
+    return rs->integer(1);
+}
+
+QImage RowDataQuery::GetRowPicture(Database &db, qint64 id)
+{
+    auto rs = db.SQLSelect(QStringLiteral("SELECT Preview FROM Scan where ItemID=? order by rowid LIMIT 1"), {id});
+    if (!rs || rs->atEnd())
+        return {};
+    return decodePicture(rs->blob(QStringLiteral("Preview")));
+}
+
+QString RowDataQuery::GetRowDetail(Database &db, qint64 id)
+{
+    auto rs = db.SQLSelect(QStringLiteral("SELECT Detail FROM Item where ID=?"), {id});
+    return rs && !rs->atEnd() ? rs->text(0) : QString();
+}
+
+QImage RowDataQuery::decodePicture(const QByteArray &bytes)
+{
+    QImage picture;
+    picture.loadFromData(bytes);
+    return bvlist::rowPicture(picture);
+}
