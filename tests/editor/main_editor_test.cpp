@@ -616,7 +616,8 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
 
 // The save writes on a thread of its own: while it waits for the archive
 // (another connection holds the write lock) the window's thread runs on,
-// the window takes no input and the Save button says that it saves.
+// the window takes no input yet keeps its look (it is not disabled, which
+// would redraw every control), and the Save button says that it saves.
 TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
 {
     m.show();
@@ -636,8 +637,13 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     QTimer::singleShot(0, &m, [&] { windowThreadRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
     EXPECT_TRUE(m.editorState->saver.running());
-    EXPECT_FALSE(m.isEnabled());
-    EXPECT_FALSE(m.FieldCompany->isEnabled());
+    EXPECT_TRUE(m.isEnabled());
+    const QString company = m.FieldCompany->text();
+    QTest::keyClicks(m.FieldCompany, QStringLiteral("xyz"));
+    EXPECT_EQ(m.FieldCompany->text(), company);
+    QTest::mouseClick(m.ButtonCancel, Qt::LeftButton);
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_TRUE(m.editorState->saver.running());
     EXPECT_EQ(m.ButtonSave->text(), QStringLiteral("Enregistrement…"));
     TestWait::keepShot(m.grab().toImage(), QStringLiteral("editor_saving.png"));
     m.ButtonSave_Action();  // a second save is not started
@@ -647,8 +653,12 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
-    EXPECT_TRUE(m.isEnabled());
     EXPECT_EQ(m.ButtonSave->text(), Languages::Cons_Save());
+    // The window takes input again.
+    m.FieldCompany->setFocus();
+    const QString after = m.FieldCompany->text();
+    QTest::keyClicks(m.FieldCompany, QStringLiteral("xyz"));
+    EXPECT_EQ(m.FieldCompany->text(), after + QStringLiteral("xyz"));
 }
 
 // Another copy of the program deletes the record while this form holds it.
