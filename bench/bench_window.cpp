@@ -121,6 +121,13 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
     return true;
 }
 
+// Paints what the window has marked for painting (as the event loop's next
+// turn would): the moment after it is when the user sees the change.
+void drawPending(Main *m)
+{
+    QCoreApplication::sendPostedEvents(m, QEvent::UpdateRequest);
+}
+
 // The newest reload's first page and the navigation counts are in (the
 // batches after the first page go on being read while the user works).
 bool resultIn(Main *m)
@@ -334,7 +341,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     // Captures this function's locals: disconnected before it returns.
     const QMetaObject::Connection shown = QObject::connect(m.get(), &Main::ListShown, m.get(), [&firstRows, &m, start] {
         if (firstRows < 0 && m->BVListItems->ListCount() > 0) {
-            m->BVListItems->repaint();
+            drawPending(m.get());
             firstRows = nowMs() - start;
         }
     });
@@ -407,7 +414,7 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
         if (typed == word.size() && times.drawn < 0) {
             if (recorder)
                 recorder->stop();
-            m->BVListItems->repaint();
+            drawPending(m);
             times.drawn = nowMs();
         }
     });
@@ -614,7 +621,7 @@ Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nu
             return;
         if (recorder)
             recorder->stop();
-        m->BVListItems->repaint();
+        drawPending(m);
         times.drawn = nowMs();
     });
     if (recorder)
@@ -689,7 +696,7 @@ static void BM_ListComplete(benchmark::State &state)
         const double click = nowMs();
         m->SubReadItem();
         waitUntil([&] { return shown >= 0 && listComplete(m); });
-        m->LabelInfo->repaint();
+        drawPending(m);
         const double done = nowMs();
         stalls.push_back(probe.stop());
         QObject::disconnect(connection);
@@ -730,7 +737,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
     });
     if (recorder)
         recorder->stop();
-    m->BVListItems->repaint();
+    drawPending(m);
     times.drawn = nowMs();
     waitUntil([m] { return !m->listWorkPending(); });
     if (counted)

@@ -492,13 +492,14 @@ bool finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
     m.RecordGroup = false;
     m.RecordGroupPlan = {};
     m.SubDBReadTagsAside();
-    if (!inPlace)
+    // The saved row is written before the page changes: the list page then
+    // reads the selected row's preview once, from its new cells.
+    if (inPlace)
+        m.SubReadSavedItem(save.recordId);
+    else
         reloadDocumentList(m);
     if (then)
         then(m);
-    // After the page change, so the selected row's preview follows it.
-    if (inPlace)
-        m.SubReadSavedItem(save.recordId);
     return true;
 }
 

@@ -16,9 +16,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <mutex>
+
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
+#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
@@ -32,6 +35,7 @@
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "viewer/bvpreview.h"
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -441,7 +445,8 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
 
 // A saved record that keeps its place in the list has its row rewritten
 // where it stands (the rows around it are not read again, and it stays
-// selected); one that moves comes with a reload, still selected.
+// selected, its preview read once, from the new row); one that moves comes
+// with a reload, still selected.
 TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
 {
     struct Case
@@ -488,10 +493,26 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.FieldReference->setText(c.reference);
         m.FieldDate->setEditText(Forms::displayDate(c.date));
         m.InvoiceDate = c.date;
+        std::mutex mutex;
+        QStringList statements;
+        Database::setStatementObserver([&](const QString &sql) {
+            std::lock_guard lock(mutex);
+            statements.append(sql);
+        });
+        // Only a connection opened with the observer set reports.
+        m.db->Close();
+        ASSERT_TRUE(m.db->Connect());
         m.ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
+        Database::setStatementObserver({});
 
+        EXPECT_EQ(m.BVPreview1->reference, c.reference);
+        if (c.inPlace) {
+            const QString previewRead = QStringLiteral("SELECT * FROM Item where ID=") + edited;
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(statements.count(previewRead), 1) << statements.join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_TRUE(messages.isEmpty());
         EXPECT_EQ(m.MainPage->Value(), 0);
         QStringList order;
