@@ -5,9 +5,10 @@
 //     until the list holds every row, on a warm cache; and the first start on a new machine, without settings,
 //     which runs the maintenance pass over every record;
 //   - typing a seven-letter word at five keys a second, in metadata and in
-//     full-text mode: the time from the last key until its result (list
-//     query, first page, totals line and counts) is shown;
-//   - a click on a folder row: the time until its list is shown;
+//     full-text mode: the time from the last key until the list has drawn
+//     the first rows of its result (totals line included);
+//   - a click on a folder row: the time until the list has drawn its first
+//     rows;
 //   - the whole list filled: from a reload of the list of every record
 //     until its last batch is in, the count and totals line written;
 //   - saving an edited record: the time until the list draws its row;
@@ -23,9 +24,14 @@
 //
 // Beside each time, the stall: the longest time the window's thread did not
 // answer a ping sent every 5 ms from another thread (as a window system
-// pings a window), over the whole case. The bare SQL runs the statements of
-// the result the user waited for straight through the sqlite3 C API on the
-// same file; the ratio compares the two.
+// pings a window), over the whole case. A result counts once the window has
+// painted it. For a folder click, a keystroke and a save, the bare side is
+// exactly the statements the window ran from the user's action to that
+// paint (recorded with the statement observer during one action, bound
+// values written in), replayed one after the other straight through the
+// sqlite3 C API on a connection of its own to the same file, warm; for the
+// other cases it runs the statements of the result the user waited for. The
+// ratio compares the two.
 //
 // The archive is copied into a temporary data folder first (the cases
 // write to it). Run pinned to two cores, as a small machine has them:
