@@ -609,7 +609,7 @@ static void BM_Start_FirstRunWithPass(benchmark::State &state)
 }
 BENCHMARK(BM_Start_FirstRunWithPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-static void BM_Typing_Metadata(benchmark::State &state) { typing(state, false, QStringLiteral("vidange")); }
+static void BM_Typing_Metadata(benchmark::State &state) { typing(state, false, QStringLiteral("electro")); }
 BENCHMARK(BM_Typing_Metadata)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_Typing_FullText(benchmark::State &state) { typing(state, true, QStringLiteral("vidange")); }
