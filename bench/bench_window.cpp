@@ -5,9 +5,10 @@
 //     until the list holds every row, on a warm cache; and the first start on a new machine, without settings,
 //     which runs the maintenance pass over every record;
 //   - typing a seven-letter word at five keys a second, in metadata and in
-//     full-text mode: the time from the last key until its result (list
-//     query, first page, totals line and counts) is shown;
-//   - a click on a folder row: the time until its list is shown;
+//     full-text mode: the time from the last key until the list has drawn
+//     the first rows of its result (totals line included);
+//   - a click on a folder row: the time until the list has drawn its first
+//     rows;
 //   - the whole list filled: from a reload of the list of every record
 //     until its last batch is in, the count and totals line written;
 //   - saving an edited record: the time until the list draws its row;
@@ -23,9 +24,14 @@
 //
 // Beside each time, the stall: the longest time the window's thread did not
 // answer a ping sent every 5 ms from another thread (as a window system
-// pings a window), over the whole case. The bare SQL runs the statements of
-// the result the user waited for straight through the sqlite3 C API on the
-// same file; the ratio compares the two.
+// pings a window), over the whole case. A result counts once the window has
+// painted it. For a folder click, a keystroke and a save, the bare side is
+// exactly the statements the window ran from the user's action to that
+// paint (recorded with the statement observer during one action, bound
+// values written in), replayed one after the other straight through the
+// sqlite3 C API on a connection of its own to the same file, warm; for the
+// other cases it runs the statements of the result the user waited for. The
+// ratio compares the two.
 //
 // The archive is copied into a temporary data folder first (the cases
 // write to it). Run pinned to two cores, as a small machine has them:
@@ -50,6 +56,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +66,7 @@
 #include "app/settings.h"
 #include "archive/database.h"
 #include "archive/readworker.h"
+#include "archive/worker.h"
 #include "archive/indexpending.h"
 #include "archive/maintenancerun.h"
 #include "bench_window.h"
@@ -118,6 +126,13 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
         loop.exec();
     }
     return true;
+}
+
+// Paints what the window has marked for painting (as the event loop's next
+// turn would): the moment after it is when the user sees the change.
+void drawPending(Main *m)
+{
+    QCoreApplication::sendPostedEvents(m, QEvent::UpdateRequest);
 }
 
 // The newest reload's first page and the navigation counts are in (the
@@ -195,21 +210,88 @@ qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64
     return BenchData::bareStatement(db, st.sql, st.values, ids);
 }
 
-// The bare time of a reload's result: the ID list and the first page's rows.
-double bareReload(const ListQuery::Input &input)
+// Records the statements the window runs for a user's action, in the order
+// they start, bound values written in: those of the window's connection, of
+// the list's reader and of a save's write connection. A connection reports
+// only when it was opened with the observer set, so the window's connection
+// and the list's reader are opened anew, and again once the recorder goes.
+class StatementRecorder
 {
-    sqlite3 *bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare,
-                    SQLITE_OPEN_READONLY, nullptr);
-    const double start = nowMs();
-    QVector<qint64> ids;
-    bareStatement(bare, ListQuery::idList(input), &ids);
-    if (!ids.isEmpty())
-        bareStatement(bare, ListQuery::rowsOf(ids.mid(0, ListQuery::FirstPage)));
-    const double elapsed = nowMs() - start;
-    sqlite3_close(bare);
-    return elapsed;
-}
+public:
+    explicit StatementRecorder(Main *m) : m_main(m)
+    {
+        Database::setStatementObserver([this](const QString &sql) {
+            if (!m_on)
+                return;
+            std::lock_guard lock(m_mutex);
+            m_statements << sql;
+        });
+        reopen();
+    }
+    ~StatementRecorder()
+    {
+        Database::setStatementObserver({});
+        reopen();
+    }
+    void start()
+    {
+        std::lock_guard lock(m_mutex);
+        m_statements.clear();
+        m_on = true;
+    }
+    void stop() { m_on = false; }
+    // The statements from start() to stop().
+    QStringList statements()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_statements;
+    }
+
+private:
+    void reopen()
+    {
+        waitUntil([this] { return !m_main->listWorkPending(); });
+        m_main->ListReads = std::make_shared<ReadWorker>();
+        m_main->db->Close();
+        m_main->db->Connect();
+    }
+
+    Main *m_main;
+    std::atomic<bool> m_on{false};
+    std::mutex m_mutex;
+    QStringList m_statements;
+};
+
+// The bare side of a case: the statements recorded during the window's
+// action, run one after the other straight through the sqlite3 C API on a
+// connection of its own to the same file, opened and warmed (every statement
+// run once) before any clock starts; each row's columns are read as text.
+class BareReplay
+{
+public:
+    explicit BareReplay(bool writes = false)
+    {
+        sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &m_db,
+                        writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~BareReplay() { sqlite3_close(m_db); }
+    BareReplay(const BareReplay &) = delete;
+    BareReplay &operator=(const BareReplay &) = delete;
+
+    void warm(const QStringList &statements) { run(statements); }
+    // The time in ms the statements take.
+    double run(const QStringList &statements)
+    {
+        const double start = nowMs();
+        for (const QString &sql : statements)
+            BenchData::bareStatement(m_db, sql);
+        return nowMs() - start;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
 
 // The bare time of a whole list: the ID list, then the rows of every slice
 // the window reads (the first page, then one batch after the other), on a
@@ -266,7 +348,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     // Captures this function's locals: disconnected before it returns.
     const QMetaObject::Connection shown = QObject::connect(m.get(), &Main::ListShown, m.get(), [&firstRows, &m, start] {
         if (firstRows < 0 && m->BVListItems->ListCount() > 0) {
-            m->BVListItems->repaint();
+            drawPending(m.get());
             firstRows = nowMs() - start;
         }
     });
@@ -317,7 +399,66 @@ void report(benchmark::State &state, const std::vector<double> &stalls, const st
     state.counters["ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
 }
 
-// Types `word` at five keys a second into the search field, in one mode.
+// When a user's action ended (the click, the last key) and when the list
+// had drawn the first rows of its result.
+struct Shown
+{
+    double acted = 0;
+    double drawn = 0;
+};
+
+// Types `word` at five keys a second into the search field, in one mode,
+// from an empty field; the action ends at the last key. `recorder`, when
+// given, records the statements from the last key to the drawn rows.
+Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *recorder = nullptr)
+{
+    m->settings.SearchAll = fullText;
+    m->BVSearchField1->Text(QString());
+    waitUntil([m] { return !m->listWorkPending(); });
+    int typed = 0;
+    Shown times{0, -1};
+    const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
+        if (typed == word.size() && times.drawn < 0) {
+            if (recorder)
+                recorder->stop();
+            drawPending(m);
+            times.drawn = nowMs();
+        }
+    });
+    for (int k = 0; k < word.size(); ++k) {
+        QTimer::singleShot(k * kKeyGapMs, m, [&, k] {
+            if (k + 1 == word.size()) {
+                if (recorder)
+                    recorder->start();
+                times.acted = nowMs();
+            }
+            typed = k + 1;
+            m->BVSearchField1->AddText(word.mid(k, 1));
+        });
+    }
+    waitForShown(m, [&] { return times.drawn >= 0; });
+    QObject::disconnect(connection);
+    return times;
+}
+
+// The statements of a user's action, recorded once: `act` runs it with
+// the recorder given (its connections opened anew, warm again after one more
+// untimed action without it).
+QStringList statementsOf(Main *m, const std::function<void(StatementRecorder *)> &act)
+{
+    QStringList statements;
+    {
+        StatementRecorder recorder(m);
+        act(&recorder);
+        statements = recorder.statements();
+    }
+    act(nullptr);
+    return statements;
+}
+
+// Types `word` at five keys a second into the search field, in one mode:
+// from the last key until the list has drawn its first rows, beside the
+// statements that key ran.
 void typing(benchmark::State &state, bool fullText, const QString &word)
 {
     Main *m = window();
@@ -325,40 +466,23 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         state.SkipWithError("the archive did not open");
         return;
     }
+    const QStringList statements =
+        statementsOf(m, [&](StatementRecorder *recorder) { typeWord(m, fullText, word, recorder); });
+    BareReplay bare;
+    bare.warm(statements);
     std::vector<double> stalls, results, bares;
     for (auto _ : state) {
-        m->settings.SearchAll = fullText;
-        m->BVSearchField1->Text(QString());
-        waitUntil([m] { return !m->listWorkPending(); });
-
-        int typed = 0;
-        double lastKey = 0;
-        double shown = -1;
-        const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
-            if (typed == word.size()) {
-                m->BVListItems->repaint();
-                shown = nowMs();
-            }
-        });
         StallProbe probe;
         probe.start();
-        for (int k = 0; k < word.size(); ++k) {
-            QTimer::singleShot(k * kKeyGapMs, m, [&, k] {
-                m->BVSearchField1->AddText(word.mid(k, 1));
-                typed = k + 1;
-                lastKey = nowMs();
-            });
-        }
-        waitForShown(m, [&] { return typed == word.size() && shown >= 0; });
-        const double done = nowMs();
+        const Shown times = typeWord(m, fullText, word);
         stalls.push_back(probe.stop());
-        results.push_back(done - lastKey);
-        QObject::disconnect(connection);
-        state.SetIterationTime((done - lastKey) / 1000.0);
-        bares.push_back(bareReload(m->listQueryInput()));
+        results.push_back(times.drawn - times.acted);
+        state.SetIterationTime((times.drawn - times.acted) / 1000.0);
+        bares.push_back(bare.run(statements));
     }
     report(state, stalls, results, bares);
     state.counters["rows"] = double(m->docListState->SearchIDs.size());
+    state.counters["statements"] = double(statements.size());
 }
 
 // A field of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 when unread.
@@ -485,13 +609,38 @@ static void BM_Start_FirstRunWithPass(benchmark::State &state)
 }
 BENCHMARK(BM_Start_FirstRunWithPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-static void BM_Typing_Metadata(benchmark::State &state) { typing(state, false, QStringLiteral("vidange")); }
+static void BM_Typing_Metadata(benchmark::State &state) { typing(state, false, QStringLiteral("electro")); }
 BENCHMARK(BM_Typing_Metadata)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_Typing_FullText(benchmark::State &state) { typing(state, true, QStringLiteral("vidange")); }
 BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Clicks on two folder rows in turn.
+// A click on the folder row of `code` (another than the marked one); the
+// action ends with the click. `recorder`, when given, records the
+// statements from the click to the drawn rows.
+Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
+{
+    const int row = m->navigationList()->findRow(NavRows::CellCode, code);
+    Shown times{0, -1};
+    const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
+        if (times.drawn >= 0)
+            return;
+        if (recorder)
+            recorder->stop();
+        drawPending(m);
+        times.drawn = nowMs();
+    });
+    if (recorder)
+        recorder->start();
+    times.acted = nowMs();
+    m->ListDB_CellClick(row, false);
+    waitForShown(m, [&] { return times.drawn >= 0; });
+    QObject::disconnect(connection);
+    return times;
+}
+
+// Clicks on two folder rows in turn: from the click until the list has
+// drawn its first rows, beside the statements of the same click.
 static void BM_FolderClick(benchmark::State &state)
 {
     Main *m = window();
@@ -502,29 +651,29 @@ static void BM_FolderClick(benchmark::State &state)
     m->settings.SearchAll = false;
     m->BVSearchField1->Text(QString());
     waitUntil([m] { return !m->listWorkPending(); });
-    NavList *nav = m->navigationList();
+    const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
+    std::vector<QStringList> statements(2);
+    for (int turn = 0; turn < 2; ++turn)
+        statements[size_t(turn)] = statementsOf(m, [&](StatementRecorder *recorder) {
+            clickFolder(m, codes[1 - turn]);
+            clickFolder(m, codes[turn], recorder);
+        });
+    BareReplay bare;
+    bare.warm(statements[0] + statements[1]);
     std::vector<double> stalls, results, bares;
     int turn = 0;
     for (auto _ : state) {
-        const int row = nav->findRow(NavRows::CellCode, turn++ % 2 ? QStringLiteral("RE") : QStringLiteral("IN"));
-        double shown = -1;
-        const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
-            m->BVListItems->repaint();
-            shown = nowMs();
-        });
         StallProbe probe;
         probe.start();
-        const double click = nowMs();
-        m->ListDB_CellClick(row, false);
-        waitForShown(m, [&] { return shown >= 0; });
-        const double done = nowMs();
+        const Shown times = clickFolder(m, codes[turn]);
         stalls.push_back(probe.stop());
-        results.push_back(done - click);
-        QObject::disconnect(connection);
-        state.SetIterationTime((done - click) / 1000.0);
-        bares.push_back(bareReload(m->listQueryInput()));
+        results.push_back(times.drawn - times.acted);
+        state.SetIterationTime((times.drawn - times.acted) / 1000.0);
+        bares.push_back(bare.run(statements[size_t(turn)]));
+        turn = 1 - turn;
     }
     report(state, stalls, results, bares);
+    state.counters["statements"] = double(statements[0].size());
 }
 BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -553,7 +702,7 @@ static void BM_ListComplete(benchmark::State &state)
         const double click = nowMs();
         m->SubReadItem();
         waitUntil([&] { return shown >= 0 && listComplete(m); });
-        m->LabelInfo->repaint();
+        drawPending(m);
         const double done = nowMs();
         stalls.push_back(probe.stop());
         QObject::disconnect(connection);
@@ -568,10 +717,44 @@ static void BM_ListComplete(benchmark::State &state)
 }
 BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Edits the reference of the list's row `row` in the form and saves it;
+// the action ends with the click on Save, and the row is drawn once the list
+// page shows it with the new text, still current. `recorder`, when given,
+// records the statements in between. `counted`: when the list's work
+// (the tags read aside, the counts) had ended too.
+Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder *recorder = nullptr,
+               double *counted = nullptr)
+{
+    const QString id = m->BVListItems->Cell(row, DocRow::CellID);
+    m->BVListItems->setListIndex(row);
+    m->ButtonEdit_Action();
+    m->FieldReference->setText(reference);
+    // The form's suggestions, read as its fields were filled, are no part of the save.
+    waitUntil([m] { return !m->SuggestReads->busy(); });
+    Shown times;
+    if (recorder)
+        recorder->start();
+    times.acted = nowMs();
+    m->ButtonSave_Action();
+    waitUntil([&] {
+        const qint64 current = m->BVListItems->ListIndex();
+        return m->BVListItems->isVisible() && current >= 0 && m->BVListItems->Cell(current, DocRow::CellID) == id
+               && m->BVListItems->Cell(current, DocRow::CellReference) == reference;
+    });
+    if (recorder)
+        recorder->stop();
+    drawPending(m);
+    times.drawn = nowMs();
+    waitUntil([m] { return !m->listWorkPending(); });
+    if (counted)
+        *counted = nowMs();
+    return times;
+}
+
 // A record of the first page edited in the form (its reference) and saved,
-// until the list draws its row with the new text, still selected. The bare
-// side runs the statements of the same save (the check of its save date,
-// the row, the stamp, the commit) on a connection of its own to the same file.
+// until the list draws its row with the new text, still selected, beside
+// the statements of the same save (its write run on a connection of its own,
+// the reading back of its row) replayed on the same file.
 static void BM_Save(benchmark::State &state)
 {
     Main *m = window();
@@ -585,69 +768,28 @@ static void BM_Save(benchmark::State &state)
     m->UserItemsSort.clear();
     m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     waitUntil([m] { return !m->listWorkPending(); });
-    Database bare(QDir(App::DBPath).filePath(kArchive));
-    if (!bare.Connect()) {
-        state.SkipWithError("no connection of its own");
-        return;
-    }
-    std::vector<double> stalls, results, bares, counts;
+    constexpr qint64 row = 3;
     int n = 0;
+    const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
+        saveEdit(m, row, QStringLiteral("Bench edit %1").arg(++n), recorder);
+    });
+    BareReplay bare(true);
+    bare.warm(statements);
+    std::vector<double> stalls, results, bares, counts;
     for (auto _ : state) {
-        constexpr qint64 row = 3;
-        const QString id = m->BVListItems->Cell(row, DocRow::CellID);
-        m->BVListItems->setListIndex(row);
-        m->ButtonEdit_Action();
-        const QString reference = QStringLiteral("Bench edit %1").arg(++n);
-        m->FieldReference->setText(reference);
         StallProbe probe;
         probe.start();
-        const double save = nowMs();
-        m->ButtonSave_Action();
-        // The list page back, its current row the record with the new text.
-        waitUntil([&] {
-            const qint64 current = m->BVListItems->ListIndex();
-            return m->BVListItems->isVisible() && current >= 0
-                   && m->BVListItems->Cell(current, DocRow::CellID) == id
-                   && m->BVListItems->Cell(current, DocRow::CellReference) == reference;
-        });
-        m->BVListItems->repaint();
-        const double drawn = nowMs();
-        waitUntil([m] { return !m->listWorkPending(); });
-        const double counted = nowMs();
+        double counted = 0;
+        const Shown times = saveEdit(m, row, QStringLiteral("Bench edit %1").arg(++n), nullptr, &counted);
         stalls.push_back(probe.stop());
-        results.push_back(drawn - save);
-        counts.push_back(counted - save);
-        state.SetIterationTime((drawn - save) / 1000.0);
-
-        // The same save, with another reference, straight on the bare connection.
-        const std::optional<RecordStore::StoredRecord> stored = RecordStore::readRecord(bare, id);
-        RecordStore::EditSave edit;
-        edit.recordId = id;
-        edit.row.typ = stored->typ;
-        edit.row.tags = stored->tags;
-        edit.row.category = stored->category;
-        edit.row.name = stored->name;
-        edit.row.info = reference + QStringLiteral(" bare");
-        edit.row.itemDate = QDate::fromString(stored->itemDate.left(10), Qt::ISODate);
-        edit.row.itemDate2 = QDate::fromString(stored->itemDate2.left(10), Qt::ISODate);
-        edit.row.amount = stored->amount;
-        edit.row.currency = stored->currency;
-        edit.row.warranty = stored->warranty;
-        edit.row.warrantyTime = stored->warrantyTime;
-        edit.row.detail = stored->detail;
-        edit.row.search = RecordRules::searchText(edit.row);
-        edit.row.saveDate = QDateTime::currentDateTime();
-        edit.loaded = SaveDates::read(bare, {id.toLongLong()});
-        const double start = nowMs();
-        const RecordStore::EditResult written = RecordStore::saveEdited(bare, edit, {});
-        bares.push_back(nowMs() - start);
-        if (!written.saved) {
-            state.SkipWithError("the bare save failed");
-            return;
-        }
+        results.push_back(times.drawn - times.acted);
+        counts.push_back(counted - times.acted);
+        state.SetIterationTime((times.drawn - times.acted) / 1000.0);
+        bares.push_back(bare.run(statements));
     }
     report(state, stalls, results, bares);
     state.counters["with_counts_ms"] = median(counts);
+    state.counters["statements"] = double(statements.size());
 }
 BENCHMARK(BM_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

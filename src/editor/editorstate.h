@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QVector>
-#include <QWidget>
 
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
@@ -27,5 +25,4 @@ struct EditorState
     // meanwhile waits for their end.
     WriteWorker saver;
     bool closeAfterSave = false;
-    QPointer<QWidget> focusBeforeSave;
 };

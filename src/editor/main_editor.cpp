@@ -236,25 +236,66 @@ void relayoutForm(Main &m)
 
 bool saving(const Main &m) { return m.editorState->saver.running(); }
 
-// While a save writes, the window takes no input: the form stays as it is
-// and cannot be saved twice. The Save button says that it saves, the
-// pointer is busy, and the window goes on drawing.
+// Input to the main window while a save writes: dropped, so the form
+// stays as it is and cannot be saved twice. The window keeps its look and
+// its focus: disabling it would redraw every control twice.
+class SaveInputBlock : public QObject
+{
+public:
+    explicit SaveInputBlock(Main &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("SaveInputBlock")); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            return belongsToWindow(watched);
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A control of the main window, or a shortcut while it is active.
+    bool belongsToWindow(QObject *watched) const
+    {
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            return widget->window() == &m_main;
+        return QApplication::activeWindow() == &m_main;
+    }
+
+    Main &m_main;
+};
+
+// While a save writes, the window takes no input (SaveInputBlock), the
+// Save button says that it saves, the pointer is busy, and the window goes
+// on drawing.
 void showSaving(Main &m, bool on)
 {
-    EditorState &state = *m.editorState;
+    auto *block = m.findChild<SaveInputBlock *>(QStringLiteral("SaveInputBlock"), Qt::FindDirectChildrenOnly);
     if (on) {
-        state.focusBeforeSave = QApplication::focusWidget();
         m.ButtonSave->setText(Languages::text(QStringLiteral("Main.Cons_Saving"), QStringLiteral("Enregistrement…")));
         m.setCursor(Qt::BusyCursor);
-        m.setEnabled(false);
+        if (!block)
+            qApp->installEventFilter(new SaveInputBlock(m));
         return;
     }
-    m.setEnabled(true);
+    delete block;
     m.unsetCursor();
     m.ButtonSave->setText(Languages::Cons_Save());
-    if (state.focusBeforeSave && state.focusBeforeSave->isVisible())
-        state.focusBeforeSave->setFocus();
-    state.focusBeforeSave = nullptr;
 }
 
 // A close asked for while a save was writing comes once it has ended. A
@@ -447,13 +488,14 @@ bool finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
     m.RecordGroup = false;
     m.RecordGroupPlan = {};
     m.SubDBReadTagsAside();
-    if (!inPlace)
+    // The saved row is written before the page changes: the list page then
+    // reads the selected row's preview once, from its new cells.
+    if (inPlace)
+        m.SubReadSavedItem(save.recordId);
+    else
         reloadDocumentList(m);
     if (then)
         then(m);
-    // After the page change, so the selected row's preview follows it.
-    if (inPlace)
-        m.SubReadSavedItem(save.recordId);
     return true;
 }
 

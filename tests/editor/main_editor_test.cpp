@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <mutex>
+
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
@@ -34,6 +36,7 @@
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "viewer/bvpreview.h"
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -443,7 +446,8 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
 
 // A saved record that keeps its place in the list has its row rewritten
 // where it stands (the rows around it are not read again, and it stays
-// selected); one that moves comes with a reload, still selected.
+// selected, its preview read once, from the new row); one that moves comes
+// with a reload, still selected.
 TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
 {
     struct Case
@@ -490,10 +494,26 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.FieldReference->setText(c.reference);
         m.FieldDate->setEditText(Forms::displayDate(c.date));
         m.InvoiceDate = c.date;
+        std::mutex mutex;
+        QStringList statements;
+        Database::setStatementObserver([&](const QString &sql) {
+            std::lock_guard lock(mutex);
+            statements.append(sql);
+        });
+        // Only a connection opened with the observer set reports.
+        m.db->Close();
+        ASSERT_TRUE(m.db->Connect());
         m.ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
+        Database::setStatementObserver({});
 
+        EXPECT_EQ(m.BVPreview1->reference, c.reference);
+        if (c.inPlace) {
+            const QString previewRead = QStringLiteral("SELECT * FROM Item where ID=") + edited;
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(statements.count(previewRead), 1) << statements.join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_TRUE(messages.isEmpty());
         EXPECT_EQ(m.MainPage->Value(), 0);
         QStringList order;
@@ -618,7 +638,8 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
 
 // The save writes on a thread of its own: while it waits for the archive
 // (another connection holds the write lock) the window's thread runs on,
-// the window takes no input and the Save button says that it saves.
+// the window takes no input yet keeps its look (it is not disabled, which
+// would redraw every control), and the Save button says that it saves.
 TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
 {
     m.show();
@@ -638,8 +659,13 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     QTimer::singleShot(0, &m, [&] { windowThreadRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
     EXPECT_TRUE(m.editorState->saver.running());
-    EXPECT_FALSE(m.isEnabled());
-    EXPECT_FALSE(m.FieldCompany->isEnabled());
+    EXPECT_TRUE(m.isEnabled());
+    const QString company = m.FieldCompany->text();
+    QTest::keyClicks(m.FieldCompany, QStringLiteral("xyz"));
+    EXPECT_EQ(m.FieldCompany->text(), company);
+    QTest::mouseClick(m.ButtonCancel, Qt::LeftButton);
+    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_TRUE(m.editorState->saver.running());
     EXPECT_EQ(m.ButtonSave->text(), QStringLiteral("Enregistrement…"));
     TestWait::keepShot(m.grab().toImage(), QStringLiteral("editor_saving.png"));
     m.ButtonSave_Action();  // a second save is not started
@@ -649,8 +675,12 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
-    EXPECT_TRUE(m.isEnabled());
     EXPECT_EQ(m.ButtonSave->text(), Languages::Cons_Save());
+    // The window takes input again.
+    m.FieldCompany->setFocus();
+    const QString after = m.FieldCompany->text();
+    QTest::keyClicks(m.FieldCompany, QStringLiteral("xyz"));
+    EXPECT_EQ(m.FieldCompany->text(), after + QStringLiteral("xyz"));
 }
 
 // Another copy of the program deletes the record while this form holds it.
