@@ -64,6 +64,7 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/archivesession.h"
 #include "archive/database.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
@@ -252,8 +253,8 @@ private:
     {
         waitUntil([this] { return !m_main->listWorkPending(); });
         m_main->ListReads = std::make_shared<ReadWorker>();
-        m_main->db->Close();
-        m_main->db->Connect();
+        m_main->session->connection().Close();
+        m_main->session->connection().Connect();
     }
 
     Main *m_main;

@@ -90,7 +90,7 @@ public:
     // The rows' data is read on a connection of the worker's own.
     std::shared_ptr<BVRowReader> RowReader() override
     {
-        return std::make_shared<RowDataQuery>(m_main.db->DatabaseFile());
+        return std::make_shared<RowDataQuery>(m_main.session->file());
     }
     bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
     QString FolderText(const QString &code) override { return m_main.SubFolderText(code); }

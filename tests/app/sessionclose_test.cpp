@@ -309,7 +309,8 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
     delete window.data();
     const int threadsAfter = threadCount();
     Database::setProgressObserver({});
-    EXPECT_EQ(threadsAfter, threadsBefore) << "a worker's thread outlived the window";
+    // A thread of the set-up may still be ending when the count is first taken.
+    EXPECT_LE(threadsAfter, threadsBefore) << "a worker's thread outlived the window";
     // What was on its way to the window went with it.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "archive/database.h"
-#include "common/archivebuilder.h"
+#include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "doclist/rowdataquery.h"
 

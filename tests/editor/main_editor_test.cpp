@@ -501,8 +501,8 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
             statements.append(sql);
         });
         // Only a connection opened with the observer set reports.
-        m.db->Close();
-        ASSERT_TRUE(m.db->Connect());
+        m.session->connection().Close();
+        ASSERT_TRUE(m.session->connection().Connect());
         m.ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
