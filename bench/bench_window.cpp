@@ -57,11 +57,11 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
-#include "archive/database.h"
 #include "archive/readworker.h"
 #include "archive/indexpending.h"
 #include "archive/maintenancerun.h"
 #include "benchdata.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
@@ -584,8 +584,8 @@ static void BM_Save(benchmark::State &state)
     m->UserItemsSort.clear();
     m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     waitUntil([m] { return !m->listWorkPending(); });
-    Database bare(QDir(App::DBPath).filePath(kArchive));
-    if (!bare.Connect()) {
+    TestSql::Connection bare(QDir(App::DBPath).filePath(kArchive));
+    if (!TestSql::connect(bare)) {
         state.SkipWithError("no connection of its own");
         return;
     }
@@ -779,8 +779,8 @@ static void BM_Reindex_Memory(benchmark::State &state)
             return;
         }
         {
-            Database archive(QDir(App::DBPath).filePath(kArchive));
-            if (!archive.Connect() || !IndexPending::mark(archive) || !archive.Commit())
+            TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+            if (!TestSql::connect(archive) || !IndexPending::mark(archive) || !TestSql::commit(archive))
                 return;
         }
         m->SubDBOpen(kArchive);

@@ -16,6 +16,7 @@
 #include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/docliststate.h"
@@ -47,8 +48,8 @@ struct DocMain
 
     DocMain()
     {
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
         m.DefaultCurrency = "EUR";
         m.SubConnectDocList();
@@ -151,7 +152,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
         d.loadAll();
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.rows) << c.text;
     }
-    auto rs = d.a.db.SQLSelect("SELECT count(*) FROM Item");
+    auto rs = TestSql::select(d.a.db, "SELECT count(*) FROM Item");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->integer(0), 3);
 
@@ -208,8 +209,8 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     EXPECT_EQ(d.selectedIDs(), before);
 
     // A previously current record that no longer matches: no current row.
-    d.a.db.SQLExecute("UPDATE Item SET ToDel=1");
-    d.a.db.Commit();
+    TestSql::exec(d.a.db, "UPDATE Item SET ToDel=1");
+    TestSql::commit(d.a.db);
     d.m.SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
@@ -493,7 +494,7 @@ TEST(DocListMain, RowDataAnswersWithoutCrashing)
         EXPECT_EQ(d.m.BVListItems_GetRowDetail(c.id), c.detail) << c.id;
     }
     // An archive that cannot be reached answers the empty values.
-    d.m.session->connection().setDatabaseFile(d.a.dir.filePath("gone.kartovexdb"));
+    TestSql::setFile(d.m.session->connection(), d.a.dir.filePath("gone.kartovexdb"));
     EXPECT_EQ(d.m.BVListItems_GetRowDoc(QString::number(three)), 0);
     EXPECT_TRUE(d.m.BVListItems_GetRowPicture(QString::number(three)).isNull());
     EXPECT_EQ(d.m.BVListItems_GetRowDetail(QString::number(three)), "");
@@ -536,7 +537,7 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
 
     // Another archive shows its own captions and columns.
     TempArchive other;
-    d.m.session->connection().setDatabaseFile(other.path);
+    TestSql::setFile(d.m.session->connection(), other.path);
     d.m.SubInit();
     EXPECT_FALSE(d.m.BVListItems->HideColumn(3));
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");
