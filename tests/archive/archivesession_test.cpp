@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
         // Any write of the company "refused" fails, as a full disk or a lock would.
         ASSERT_TRUE(TestSql::exec(made, "CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.Company='refused' "
-                                    "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+                                        "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
         ASSERT_TRUE(TestSql::commit(made));
         TestSql::close(made);
 

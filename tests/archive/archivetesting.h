@@ -24,7 +24,7 @@ inline QStringList schemaObjects(Database &db)
 {
     QStringList objects;
     auto set = TestSql::select(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex%' "
-                                           "AND name NOT LIKE 'sqlite_stat%' ORDER BY type, name"));
+                                                  "AND name NOT LIKE 'sqlite_stat%' ORDER BY type, name"));
     for (; set && !set->atEnd(); set->MoveNext())
         objects.append(set->text(0) + QLatin1Char(' ') + set->text(1));
     return objects;

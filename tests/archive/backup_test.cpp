@@ -69,7 +69,7 @@ void mark(const QString &path, const QString &marker, qsizetype padding = 0)
     ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config (Name, Value) VALUES ('Marker', ?)", {marker}));
     if (padding > 0)
         ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config (Name, Value) VALUES ('Padding', ?)",
-                                  {QByteArray(padding, 'x')}));
+                                      {QByteArray(padding, 'x')}));
     ASSERT_TRUE(TestSql::commit(db));
 }
 
@@ -554,7 +554,7 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
         TestSql::Connection db(chosen);
         ASSERT_TRUE(TestSql::connect(db));
         ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER refuse41 BEFORE UPDATE ON Config WHEN NEW.Value='4.1' "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                     && TestSql::commit(db));
     }
     const QByteArray archiveBefore = bytes(archive());

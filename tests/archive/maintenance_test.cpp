@@ -54,9 +54,9 @@ TEST_F(Pass, BringsDatesFlagsAndWarrantyEndsUpToTheRules)
     };
     for (const Row &r : rows)
         ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString(r.name)}, {"ItemDate", r.itemDate},
-                                             {"WarrantyTime", r.warrantyTime}, {"Warranty", r.warranty},
-                                             {"WRDate", r.wrDate}, {"ItemDate2", r.itemDate2},
-                                             {"SaveDate", r.saveDate}, {"ToDel", r.toDel}}));
+                                                 {"WarrantyTime", r.warrantyTime}, {"Warranty", r.warranty},
+                                                 {"WRDate", r.wrDate}, {"ItemDate2", r.itemDate2},
+                                                 {"SaveDate", r.saveDate}, {"ToDel", r.toDel}}));
     ASSERT_TRUE(TestSql::commit(db));
 
     const Maintenance::PassResult pass = Maintenance::runPass(db, locale);
@@ -82,10 +82,10 @@ TEST_F(Pass, RebuildsTheTenFieldSearchText)
 {
     ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString("Garage Müller")}}));
     ASSERT_TRUE(TestSql::insert(db, "Item", {{"Category", QString("Auto")}, {"Tags", QString("pneus</tags>hiver")},
-                                         {"Name", QString("L'Été")}, {"Info", QString("F-1")},
-                                         {"ItemDate", QString("2019-01-15")}, {"ItemDate2", QString("2019-2-1")},
-                                         {"Amount", -1234567.5}, {"Currency", QString("CHF")},
-                                         {"ContractDate", QString("2021-03-31 00:00")}, {"Detail", QString("Note")}}));
+                                             {"Name", QString("L'Été")}, {"Info", QString("F-1")},
+                                             {"ItemDate", QString("2019-01-15")}, {"ItemDate2", QString("2019-2-1")},
+                                             {"Amount", -1234567.5}, {"Currency", QString("CHF")},
+                                             {"ContractDate", QString("2021-03-31 00:00")}, {"Detail", QString("Note")}}));
     ASSERT_TRUE(TestSql::commit(db));
     EXPECT_TRUE(Maintenance::runPass(db, locale));
     const QStringList search = column(db, "SELECT Search FROM Item ORDER BY ID");
@@ -119,7 +119,7 @@ TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)
 TEST_F(Pass, FailingStepIsUndoneAndTheOthersAreKept)
 {
     ASSERT_TRUE(TestSql::insert(db, "Item", {{"ItemDate", QString("2019-01-15")}, {"WarrantyTime", qint64(6)},
-                                         {"Warranty", true}, {"ToDel", QVariant()}}));
+                                             {"Warranty", true}, {"ToDel", QVariant()}}));
     ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1)}, {"Image", QByteArray("%PDF")}, {"Typ", QString("")}}));
     ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_types BEFORE UPDATE ON Scan BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
     ASSERT_TRUE(TestSql::commit(db));
@@ -150,7 +150,7 @@ TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
     TestSql::Connection early(dir.filePath("early.kartovexdb"));
     ASSERT_TRUE(TestSql::create(early));
     ASSERT_TRUE(TestSql::exec(early, "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VarChar, "
-                                 "ItemDate Date, WRDate Date, Amount Double, Search VarChar)"));
+                                     "ItemDate Date, WRDate Date, Amount Double, Search VarChar)"));
     ASSERT_TRUE(TestSql::insert(early, "Item", {{"Name", QString("Alpha")}, {"WRDate", QString("")}}));
     ASSERT_TRUE(TestSql::commit(early));
     const WriteResult rebuilt = Maintenance::rebuildSearch(early, locale);

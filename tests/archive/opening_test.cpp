@@ -292,7 +292,7 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
         ASSERT_TRUE(TestSql::connect(db));
         ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Scan (ItemID, Page, Image, Typ) VALUES (1, 3, '%PDF', '')"));
         ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_types BEFORE UPDATE ON Scan "
-                                  "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
+                                      "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
         ASSERT_TRUE(TestSql::commit(db));
     }
     main->SubDBOpen("locked");

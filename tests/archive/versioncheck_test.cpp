@@ -187,7 +187,7 @@ TEST_F(Check, FailedUpgradeLeavesTheFileAsItWas)
             TestSql::Connection db(path);
             ASSERT_TRUE(TestSql::connect(db));
             ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_search BEFORE UPDATE OF Search ON Item "
-                                      "BEGIN SELECT RAISE(ABORT, 'search refused'); END")
+                                          "BEGIN SELECT RAISE(ABORT, 'search refused'); END")
                         && TestSql::commit(db));
         }
         const QByteArray before = bytes(path);
@@ -207,7 +207,7 @@ TEST_F(Check, FailedSchemaStatementIsShownUnderTheErrorTitle)
         TestSql::Connection db(path);
         ASSERT_TRUE(TestSql::connect(db));
         ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_version BEFORE UPDATE ON Config "
-                                  "BEGIN SELECT RAISE(ABORT, 'version refused'); END")
+                                      "BEGIN SELECT RAISE(ABORT, 'version refused'); END")
                     && TestSql::commit(db));
     }
     const QByteArray before = bytes(path);

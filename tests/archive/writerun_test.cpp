@@ -22,7 +22,7 @@ protected:
         // Any write of the word "refused" fails, as a full disk or a lock would.
         ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE T (Name VarChar)"));
         ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON T WHEN NEW.Name='refused' "
-                                  "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+                                      "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
         ASSERT_TRUE(TestSql::commit(db));
     }
     bool insert(const QString &name) { return TestSql::insert(db, "T", {{"Name", name}}); }
@@ -108,7 +108,7 @@ TEST_F(WriteRun, ACommitThatFailsIsRolledBack)
     ASSERT_TRUE(TestSql::exec(db, "PRAGMA foreign_keys=ON"));
     ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
     ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
-                              "DEFERRABLE INITIALLY DEFERRED)"));
+                                  "DEFERRABLE INITIALLY DEFERRED)"));
     ASSERT_TRUE(TestSql::commit(db));
     const WriteResult run = runInSavepoint(db, "orphan", [&] {
         return insert("a") && TestSql::exec(db, "INSERT INTO Child VALUES (7)");

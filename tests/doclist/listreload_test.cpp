@@ -137,7 +137,7 @@ TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
     d.m.SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
     ASSERT_TRUE(TestSql::insert(d.m.session->connection(), "Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
-                                              {"Search", QString("gamma saved")}, {"ToDel", false}}));
+                                                  {"Search", QString("gamma saved")}, {"ToDel", false}}));
     EXPECT_TRUE(TestSql::commit(d.m.session->connection())) << qPrintable(TestSql::error(d.m.session->connection()));
 
     ASSERT_TRUE(waitForList(d.m));

@@ -189,7 +189,7 @@ TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
 TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 {
     ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
-                                                "SELECT RAISE(ABORT, 'item refused'); END")));
+                                                    "SELECT RAISE(ABORT, 'item refused'); END")));
     ASSERT_TRUE(TestSql::commit(m.session->connection()));
     const QString file = picture(QStringLiteral("a.png"));
     addIntakeRow(file, QStringLiteral("SCAN"), true);
@@ -209,8 +209,8 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
 {
     ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
-                                                "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
-                                                "SELECT RAISE(ABORT, 'disk full'); END")));
+                                                    "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
+                                                    "SELECT RAISE(ABORT, 'disk full'); END")));
     ASSERT_TRUE(TestSql::commit(m.session->connection()));
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
     m.settings.DelFilesInScanFolder = true;
@@ -299,11 +299,11 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
 TEST_F(EditorWindow, TypePopupFollowsTheNavigationAndStartsInTheInvoices)
 {
     ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
-                                                             {QStringLiteral("Name"), QStringLiteral("Assurances")},
-                                                             {QStringLiteral("Typ"), QStringLiteral("01")},
-                                                             {QStringLiteral("Option"), 0},
-                                                             {QStringLiteral("Total"), false},
-                                                             {QStringLiteral("Color"), 80}}));
+                                                                 {QStringLiteral("Name"), QStringLiteral("Assurances")},
+                                                                 {QStringLiteral("Typ"), QStringLiteral("01")},
+                                                                 {QStringLiteral("Option"), 0},
+                                                                 {QStringLiteral("Total"), false},
+                                                                 {QStringLiteral("Color"), 80}}));
     ASSERT_TRUE(TestSql::commit(m.session->connection()));
     m.SubDBReadBook();
     m.SubPopupType();
@@ -590,8 +590,8 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
         ASSERT_EQ(m.MainPage->Value(), 2);
         const QString nameOfA = QStringLiteral("Garage A%1").arg(++minute);
         ASSERT_TRUE(TestSql::exec(copyA, QStringLiteral("UPDATE Item SET Name=?, SaveDate=? WHERE ID=?"),
-                                     {nameOfA, QStringLiteral("2024-05-02 09:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
-                                      stored.id}));
+                                         {nameOfA, QStringLiteral("2024-05-02 09:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
+                                          stored.id}));
         ASSERT_TRUE(TestSql::commit(copyA));
         m.FieldCompany->setText(QStringLiteral("Garage B"));
         m.DataNotSaved = true;
@@ -701,7 +701,7 @@ TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)
     ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
     // The 20th record refuses its move.
     ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
-                                                "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
+                                                    "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
     ASSERT_TRUE(TestSql::commit(m.session->connection()));
     for (int id = 1; id <= kRecords; ++id) {
         m.BVListItems->AddRow(QStringLiteral("IN"));

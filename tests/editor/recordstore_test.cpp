@@ -115,8 +115,8 @@ protected:
         for (const char *table : {"Scan", "DocIndex"}) {
             for (const char *op : {"INSERT", "DELETE", "UPDATE"}) {
                 ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 BEGIN "
-                                                         "INSERT INTO Log VALUES ('%2 %1'); END")
-                                              .arg(QLatin1String(table), QLatin1String(op))));
+                                                             "INSERT INTO Log VALUES ('%2 %1'); END")
+                                                  .arg(QLatin1String(table), QLatin1String(op))));
             }
         }
         ASSERT_TRUE(TestSql::commit(db));
@@ -153,7 +153,7 @@ TEST_F(Store, NewRecordStoresEveryCheckedFileAsAPageWithItsText)
     EXPECT_EQ(saved.pages.storedRows, (QVector<int>{0, 2, 3}));
 
     auto pages = TestSql::select(db, QStringLiteral("SELECT Page,Typ,FileName,Image,Preview FROM Scan WHERE ItemID=? ORDER BY Page"),
-                              {saved.id});
+                                     {saved.id});
     ASSERT_TRUE(pages);
     ASSERT_EQ(pages->RowCount(), 3);
     const QStringList names = {QStringLiteral("invoice.pdf"), QStringLiteral("photo.png"), QStringLiteral("known.pdf")};
@@ -278,7 +278,7 @@ TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
 TEST_F(Store, AFailedItemInsertWritesNothing)
 {
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
-                                             "SELECT RAISE(ABORT, 'item refused'); END")));
+                                                 "SELECT RAISE(ABORT, 'item refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
     const QString picture = makePicture(QStringLiteral("photo.png"));
     const RecordStore::NewRecord saved = RecordStore::addRecord(
@@ -294,8 +294,8 @@ TEST_F(Store, AFailedPageStatementRollsTheWholeRunBack)
 {
     // The second page's text row is refused after the first page went in.
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
-                                             "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
-                                             "SELECT RAISE(ABORT, 'text refused'); END")));
+                                                 "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
+                                                 "SELECT RAISE(ABORT, 'text refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
     const QString a = makePicture(QStringLiteral("a.png"));
     const QString b = makePicture(QStringLiteral("b.png"));
@@ -373,8 +373,8 @@ TEST_F(Edit, MetadataOnlyRunsNoPageStatement)
 TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
 {
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Item SET ItemDate2='2024-04-01', WRDate='2026-03-15', "
-                                             "ContractDate='2025-01-01', ToDel=1 WHERE ID=?"),
-                              {id}));
+                                                 "ContractDate='2025-01-01', ToDel=1 WHERE ID=?"),
+                                  {id}));
     ASSERT_TRUE(TestSql::commit(db));
     RecordStore::EditSave save = edit({}, false);
     save.row.contractTyp = 1;
@@ -401,7 +401,7 @@ TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
 TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
 {
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Scan SET Image=X'', Typ='', FileName='  ' WHERE ItemID=? AND Page=1"),
-                              {id}));
+                                  {id}));
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Scan SET Typ='' WHERE ItemID=? AND Page=2"), {id}));
     ASSERT_TRUE(TestSql::commit(db));
     const RecordStore::CachedPages pages =
@@ -492,7 +492,7 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
     QVector<IntakeRow> rows = load().rows;
     rows[0].checked = false;
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Scan BEGIN "
-                                             "SELECT RAISE(ABORT, 'page refused'); END")));
+                                                 "SELECT RAISE(ABORT, 'page refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
     const RecordStore::EditResult saved =
         RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
@@ -545,7 +545,7 @@ TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
             return TestSql::exec(d, QStringLiteral("UPDATE Scan SET ItemID=?, Page=Page+2 WHERE ItemID=?"), {keep, other.id})
                 && TestSql::exec(d, QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, other.id})
                 && TestSql::exec(d, fail ? QStringLiteral("DELETE FROM NoSuchTable") : QStringLiteral("DELETE FROM Item WHERE ID=?"),
-                                fail ? QVariantList() : QVariantList{other.id});
+                                    fail ? QVariantList() : QVariantList{other.id});
         };
     };
 
@@ -576,7 +576,7 @@ TEST_F(Edit, AMergeIsNotCommittedWhenItsRowIsRefused)
         RecordStore::PageSources());
     ASSERT_EQ(other.stage, RecordStore::NewRecord::Done);
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item BEGIN "
-                                             "SELECT RAISE(ABORT, 'row refused'); END")));
+                                                 "SELECT RAISE(ABORT, 'row refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
     const QStringList before = {text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
                                 text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
@@ -652,8 +652,8 @@ TEST_F(Edit, AMergeOverARecordChangedElsewhereIsRefused)
     TestSql::Connection copyA(archive.path);
     ASSERT_TRUE(TestSql::connect(copyA));
     ASSERT_TRUE(TestSql::exec(copyA, QStringLiteral("UPDATE Item SET Name='Other A', SaveDate='2024-05-02 09:00:00' "
-                                                "WHERE ID=?"),
-                                 {other.id}));
+                                                    "WHERE ID=?"),
+                                     {other.id}));
     ASSERT_TRUE(TestSql::commit(copyA));
 
     const RecordStore::EditResult refused = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
@@ -692,10 +692,10 @@ TEST_F(Store, TheTagDictionaryHoldsEachTagOnceInNameOrder)
                             "auto",      "cherry</tags>Banana</tags>apple", "</tags> </tags>"};
     for (const char *tags : stored) {
         ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), QString::fromUtf8(tags)},
-                                                             {QStringLiteral("ToDel"), false}}));
+                                                                 {QStringLiteral("ToDel"), false}}));
     }
     ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), QStringLiteral("old")},
-                                                         {QStringLiteral("ToDel"), true}}));
+                                                             {QStringLiteral("ToDel"), true}}));
     ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), QVariant()}}));
     ASSERT_TRUE(TestSql::commit(db));
 
@@ -729,7 +729,7 @@ TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
             names << QString::fromUtf8(pool[random() % std::size(pool)]);
         stored.push_back(names.join(Tags::separator()));
         ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), stored.back()},
-                                                             {QStringLiteral("ToDel"), false}}));
+                                                                 {QStringLiteral("ToDel"), false}}));
     }
     ASSERT_TRUE(TestSql::commit(db));
 
@@ -784,18 +784,18 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
         ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Item")));
         for (const qint64 id : {1, 2}) {
             ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("ID"), id},
-                                                                 {QStringLiteral("Typ"), QStringLiteral("IN")},
-                                                                 {QStringLiteral("SaveDate"), QStringLiteral("2024-05-02 08:00:00")},
-                                                                 {QStringLiteral("Tags"), QString()},
-                                                                 {QStringLiteral("Category"), QString()},
-                                                                 {QStringLiteral("WarrantyTime"), 0}}));
+                                                                     {QStringLiteral("Typ"), QStringLiteral("IN")},
+                                                                     {QStringLiteral("SaveDate"), QStringLiteral("2024-05-02 08:00:00")},
+                                                                     {QStringLiteral("Tags"), QString()},
+                                                                     {QStringLiteral("Category"), QString()},
+                                                                     {QStringLiteral("WarrantyTime"), 0}}));
         }
         ASSERT_TRUE(TestSql::commit(db));
         const SaveDates::Loaded loaded = SaveDates::read(db, {1, 2});
         TestSql::Connection elsewhere(archive.path);
         ASSERT_TRUE(TestSql::connect(elsewhere));
         ASSERT_TRUE(TestSql::exec(elsewhere, QStringLiteral("UPDATE Item SET Name='A', SaveDate='2024-05-02 09:00:00' "
-                                                        "WHERE ID=2")));
+                                                            "WHERE ID=2")));
         ASSERT_TRUE(TestSql::commit(elsewhere));
 
         int stamps = 0;
@@ -831,8 +831,8 @@ TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("DO")},
-                                                             {QStringLiteral("Warranty"), c.before},
-                                                             {QStringLiteral("WarrantyTime"), c.months}}));
+                                                                 {QStringLiteral("Warranty"), c.before},
+                                                                 {QStringLiteral("WarrantyTime"), c.months}}));
         ASSERT_TRUE(TestSql::commit(db));
         const QString recordId = QString::number(TestSql::lastRowID(db));
         const WriteResult moved =
@@ -852,7 +852,7 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
     // The 30th row refuses: the 29 before it must not stay moved.
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item WHEN OLD.ID=30 "
-                                             "BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
+                                                 "BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
     QStringList ids;
     for (int id = 1; id <= 40; ++id)
@@ -900,13 +900,13 @@ TEST_F(Store, ABatchGoesOnAfterAFailedRecord)
 {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("Old")},
-                                                             {QStringLiteral("Tags"), QStringLiteral("t")},
-                                                             {QStringLiteral("Name"), QStringLiteral("n")},
-                                                             {QStringLiteral("Info"), QStringLiteral("i")},
-                                                             {QStringLiteral("Search"), QStringLiteral("old|t|n|i|||.00|||")}}));
+                                                                 {QStringLiteral("Tags"), QStringLiteral("t")},
+                                                                 {QStringLiteral("Name"), QStringLiteral("n")},
+                                                                 {QStringLiteral("Info"), QStringLiteral("i")},
+                                                                 {QStringLiteral("Search"), QStringLiteral("old|t|n|i|||.00|||")}}));
     }
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
-                                             "SELECT RAISE(ABORT, 'record refused'); END")));
+                                                 "SELECT RAISE(ABORT, 'record refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
     int stamps = 0;
     const QStringList errors = RecordStore::updateCategory(
@@ -926,10 +926,10 @@ TEST_F(Store, ANewCategoryKeepsTheTenFieldsOfTheSearchText)
 {
     // Values holding "|" once shifted every field after them.
     ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("a|b")},
-                                                         {QStringLiteral("Tags"), QStringLiteral("x|y</tags>z")},
-                                                         {QStringLiteral("Name"), QStringLiteral("Garage")},
-                                                         {QStringLiteral("Detail"), QStringLiteral("Note")},
-                                                         {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
+                                                             {QStringLiteral("Tags"), QStringLiteral("x|y</tags>z")},
+                                                             {QStringLiteral("Name"), QStringLiteral("Garage")},
+                                                             {QStringLiteral("Detail"), QStringLiteral("Note")},
+                                                             {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
     ASSERT_TRUE(TestSql::commit(db));
     for (const QString &category : {QStringLiteral("Café|Été"), QString()}) {
         EXPECT_TRUE(RecordStore::updateCategory(db, {QStringLiteral("1")}, category, {}).isEmpty());

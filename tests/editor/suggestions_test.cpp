@@ -39,21 +39,21 @@ protected:
     qint64 add(const Row &r)
     {
         EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Item"),
-                                    {{QStringLiteral("Name"), r.name},
-                                     {QStringLiteral("Info"), r.info},
-                                     {QStringLiteral("Category"), r.category},
-                                     {QStringLiteral("Typ"), r.typ},
-                                     {QStringLiteral("SaveDate"), r.saveDate},
-                                     {QStringLiteral("Warranty"), r.warranty},
-                                     {QStringLiteral("WarrantyTime"), r.months},
-                                     {QStringLiteral("ToDel"), r.inTrash}}));
+                                        {{QStringLiteral("Name"), r.name},
+                                         {QStringLiteral("Info"), r.info},
+                                         {QStringLiteral("Category"), r.category},
+                                         {QStringLiteral("Typ"), r.typ},
+                                         {QStringLiteral("SaveDate"), r.saveDate},
+                                         {QStringLiteral("Warranty"), r.warranty},
+                                         {QStringLiteral("WarrantyTime"), r.months},
+                                         {QStringLiteral("ToDel"), r.inTrash}}));
         EXPECT_TRUE(TestSql::commit(db));
         return TestSql::lastRowID(db);
     }
     void page(qint64 item, const QString &text)
     {
         EXPECT_TRUE(TestSql::insert(db, QStringLiteral("DocIndex"), {{QStringLiteral("ItemID"), item},
-                                                                 {QStringLiteral("OCR"), text}}));
+                                                                     {QStringLiteral("OCR"), text}}));
         EXPECT_TRUE(TestSql::commit(db));
     }
 

@@ -29,10 +29,10 @@ protected:
     qint64 record(const QString &tags, const QString &search = QStringLiteral("stale"), bool inTrash = false)
     {
         EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
-                                                             {QStringLiteral("Category"), QStringLiteral("Auto")},
-                                                             {QStringLiteral("Name"), QStringLiteral("Garage")},
-                                                             {QStringLiteral("Search"), search},
-                                                             {QStringLiteral("ToDel"), inTrash}}));
+                                                                 {QStringLiteral("Category"), QStringLiteral("Auto")},
+                                                                 {QStringLiteral("Name"), QStringLiteral("Garage")},
+                                                                 {QStringLiteral("Search"), search},
+                                                                 {QStringLiteral("ToDel"), inTrash}}));
         EXPECT_TRUE(TestSql::commit(db));
         return TestSql::lastRowID(db);
     }
@@ -142,8 +142,8 @@ TEST_F(TagArchive, AFailedRunRollsEveryRecordBack)
     const qint64 first = record(QStringLiteral("car"));
     const qint64 refused = record(QStringLiteral("car</tags>b"));
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                             "SELECT RAISE(ABORT, 'record refused'); END")
-                                  .arg(refused)));
+                                                 "SELECT RAISE(ABORT, 'record refused'); END")
+                                      .arg(refused)));
     ASSERT_TRUE(TestSql::commit(db));
     const TagRuns::RunResult run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral("auto"), kUS);
     EXPECT_FALSE(run.ok);
@@ -171,8 +171,8 @@ TEST_F(TagArchive, SetGivesEachRecordExactlyTheTagsAndStampsEachCommit)
     EXPECT_EQ(stamps, 3);
 
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                             "SELECT RAISE(ABORT, 'record refused'); END")
-                                  .arg(a)));
+                                                 "SELECT RAISE(ABORT, 'record refused'); END")
+                                      .arg(a)));
     ASSERT_TRUE(TestSql::commit(db));
     const QStringList errors = TagRuns::setTags(db, {a, b}, QStringLiteral("n"), [&] { ++stamps; }, kUS);
     ASSERT_EQ(errors.size(), 1);

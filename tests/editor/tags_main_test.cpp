@@ -63,8 +63,8 @@ protected:
         carpet = add(QStringLiteral("carpet"), QStringLiteral("Boulangerie"), QStringLiteral("B-1"),
                      QStringLiteral("Pain"), QStringLiteral("IN"), QStringLiteral("2024-03-02 10:00:00"));
         ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("DocIndex"),
-                                       {{QStringLiteral("ItemID"), several},
-                                        {QStringLiteral("OCR"), QStringLiteral("revision pneumatiques vidange")}}));
+                                           {{QStringLiteral("ItemID"), several},
+                                            {QStringLiteral("OCR"), QStringLiteral("revision pneumatiques vidange")}}));
         ASSERT_TRUE(TestSql::commit(m.session->connection()));
         m.SubDBReadTags();
         m.SubDBReadBook();
@@ -91,12 +91,12 @@ protected:
                const QString &typ, const QString &saveDate)
     {
         EXPECT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
-                                                                {QStringLiteral("Name"), name},
-                                                                {QStringLiteral("Info"), info},
-                                                                {QStringLiteral("Category"), category},
-                                                                {QStringLiteral("Typ"), typ},
-                                                                {QStringLiteral("SaveDate"), saveDate},
-                                                                {QStringLiteral("ToDel"), false}}));
+                                                                    {QStringLiteral("Name"), name},
+                                                                    {QStringLiteral("Info"), info},
+                                                                    {QStringLiteral("Category"), category},
+                                                                    {QStringLiteral("Typ"), typ},
+                                                                    {QStringLiteral("SaveDate"), saveDate},
+                                                                    {QStringLiteral("ToDel"), false}}));
         EXPECT_TRUE(TestSql::commit(m.session->connection()));
         return TestSql::lastRowID(m.session->connection());
     }
@@ -141,10 +141,10 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"),
-                                           {{QStringLiteral("Name"), QStringLiteral("Garage %1").arg(i)},
-                                            {QStringLiteral("Info"), QStringLiteral("G-%1").arg(i)},
-                                            {QStringLiteral("SaveDate"), QStringLiteral("2020-01-01")},
-                                            {QStringLiteral("ToDel"), false}}));
+                                               {{QStringLiteral("Name"), QStringLiteral("Garage %1").arg(i)},
+                                                {QStringLiteral("Info"), QStringLiteral("G-%1").arg(i)},
+                                                {QStringLiteral("SaveDate"), QStringLiteral("2020-01-01")},
+                                                {QStringLiteral("ToDel"), false}}));
         ASSERT_TRUE(TestSql::commit(m.session->connection()));
     }
 
@@ -250,8 +250,8 @@ TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
 TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
 {
     ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                                "SELECT RAISE(ABORT, 'record refused'); END")
-                                     .arg(several)));
+                                                    "SELECT RAISE(ABORT, 'record refused'); END")
+                                         .arg(several)));
     ASSERT_TRUE(TestSql::commit(m.session->connection()));
     stampBefore = stamp();
     m.SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));

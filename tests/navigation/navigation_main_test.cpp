@@ -404,7 +404,7 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 {
     NavMain t;
     TestSql::insert(t.m.session->connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
-                                  {"Total", true}, {"Color", qint64(0)}});
+                                      {"Total", true}, {"Color", qint64(0)}});
     TestSql::commit(t.m.session->connection());
     {
         ArchiveRecord bank;

@@ -29,22 +29,22 @@ struct Archive
                const QString &itemDate = QStringLiteral("2020-01-31"))
     {
         TestSql::insert(db, "Item", {{"Typ", typ},
-                                 {"SaveDate", QStringLiteral("2021-03-04")},
-                                 {"Name", name},
-                                 {"Info", QStringLiteral("A-17")},
-                                 {"ItemDate", itemDate},
-                                 {"Amount", amount},
-                                 {"Currency", QStringLiteral("EUR")},
-                                 {"ToDel", false},
-                                 {"Detail", QStringLiteral("first")}});
+                                     {"SaveDate", QStringLiteral("2021-03-04")},
+                                     {"Name", name},
+                                     {"Info", QStringLiteral("A-17")},
+                                     {"ItemDate", itemDate},
+                                     {"Amount", amount},
+                                     {"Currency", QStringLiteral("EUR")},
+                                     {"ToDel", false},
+                                     {"Detail", QStringLiteral("first")}});
         const qint64 id = TestSql::lastRowID(db);
         for (int p = 0; p < images.size(); ++p) {
             TestSql::insert(db, "Scan", {{"ItemID", id},
-                                     {"Page", qint64(p + 1)},
-                                     {"Preview", QByteArray("jpeg") + QByteArray::number(p)},
-                                     {"Image", images.at(p)},
-                                     {"Typ", QStringLiteral("application/pdf")},
-                                     {"FileName", QStringLiteral("p%1.pdf").arg(p + 1)}});
+                                         {"Page", qint64(p + 1)},
+                                         {"Preview", QByteArray("jpeg") + QByteArray::number(p)},
+                                         {"Image", images.at(p)},
+                                         {"Typ", QStringLiteral("application/pdf")},
+                                         {"FileName", QStringLiteral("p%1.pdf").arg(p + 1)}});
             TestSql::insert(db, "DocIndex", {{"ItemID", id}, {"OCR", QStringLiteral("texte %1").arg(p + 1)}});
         }
         TestSql::commit(db);
@@ -205,7 +205,7 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
     {
         Archive target(dir, "Target");
         ASSERT_TRUE(TestSql::exec(target.db, "CREATE TRIGGER full BEFORE INSERT ON Scan WHEN NEW.Page=2 "
-                                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+                                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         ASSERT_TRUE(TestSql::commit(target.db));
     }
     const QString targetPath = dir.filePath("Target.kartovexdb");

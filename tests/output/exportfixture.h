@@ -58,28 +58,28 @@ public:
     {
         const auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
         EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{"Typ", r.typ},
-                                                             {"SaveDate", QStringLiteral("2024-03-16 10:00:00")},
-                                                             {"Name", r.company},
-                                                             {"Info", r.reference},
-                                                             {"Category", r.category},
-                                                             {"ItemDate", orNull(r.itemDate)},
-                                                             {"Amount", r.amount},
-                                                             {"Currency", r.currency},
-                                                             {"Warranty", false},
-                                                             {"WarrantyTime", qint64(0)},
-                                                             {"ContractTyp", qint64(r.contractTyp)},
-                                                             {"ContractDate", orNull(r.contractDate)},
-                                                             {"ToDel", false},
-                                                             {"Search", QString()}}));
+                                                                 {"SaveDate", QStringLiteral("2024-03-16 10:00:00")},
+                                                                 {"Name", r.company},
+                                                                 {"Info", r.reference},
+                                                                 {"Category", r.category},
+                                                                 {"ItemDate", orNull(r.itemDate)},
+                                                                 {"Amount", r.amount},
+                                                                 {"Currency", r.currency},
+                                                                 {"Warranty", false},
+                                                                 {"WarrantyTime", qint64(0)},
+                                                                 {"ContractTyp", qint64(r.contractTyp)},
+                                                                 {"ContractDate", orNull(r.contractDate)},
+                                                                 {"ToDel", false},
+                                                                 {"Search", QString()}}));
         const qint64 id = TestSql::lastRowID(db);
         for (int i = 0; i < r.pages.size(); ++i) {
             const Page &p = r.pages.at(i);
             EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Scan"), {{"ItemID", id},
-                                                                 {"Page", qint64(p.page ? p.page : i + 1)},
-                                                                 {"Preview", QByteArray()},
-                                                                 {"Image", p.image},
-                                                                 {"Typ", p.typ},
-                                                                 {"FileName", p.fileName}}));
+                                                                     {"Page", qint64(p.page ? p.page : i + 1)},
+                                                                     {"Preview", QByteArray()},
+                                                                     {"Image", p.image},
+                                                                     {"Typ", p.typ},
+                                                                     {"FileName", p.fileName}}));
         }
         EXPECT_TRUE(TestSql::commit(db));
         return id;

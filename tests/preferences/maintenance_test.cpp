@@ -69,7 +69,7 @@ TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
 {
     OldArchive a;
     ASSERT_TRUE(TestSql::exec(a.db, "CREATE TRIGGER keepTags BEFORE DELETE ON Config WHEN OLD.Name='#Tags' "
-                                "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
+                                    "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
     ASSERT_TRUE(TestSql::commit(a.db));
     TestSql::close(a.db);
     const ArchiveMaintenance::Result result = ArchiveMaintenance::run(a.path);

@@ -208,7 +208,7 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
         TestSql::insert(db, "Config", {{"Name", "#Tags"}, {"Value", "x"}});
         TestSql::insert(db, "Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ToDel", false}});
         TestSql::insert(db, "Scan", {{"ItemID", TestSql::lastRowID(db)}, {"Page", 1}, {"Image", QByteArray("%PDF-1.4")},
-                                 {"Typ", "application/pdf"}});
+                                     {"Typ", "application/pdf"}});
         TestSql::commit(db);
         file = TestSql::file(db);
     }
