@@ -22,9 +22,9 @@
 
 #include <cstdio>
 
-#include "archive/database.h"
 #include "archive/schema.h"
 #include "benchdata.h"
+#include "common/testsql.h"
 #include "output/copyto.h"
 
 namespace {
@@ -38,11 +38,11 @@ CopyTo::Request g_request;
 // The rows a selection of the first records gives, with the source's folders.
 bool prepareRequest()
 {
-    Database db(g_source);
-    if (!db.Connect())
+    TestSql::Connection db(g_source);
+    if (!TestSql::connect(db))
         return false;
-    auto items = db.SQLSelect(QStringLiteral("SELECT ID, Typ FROM Item WHERE ID<=? ORDER BY ID"), {qint64(kCopied)});
-    auto book = db.SQLSelect(QStringLiteral("SELECT Typ, Name FROM Book"));
+    auto items = TestSql::select(db, QStringLiteral("SELECT ID, Typ FROM Item WHERE ID<=? ORDER BY ID"), {qint64(kCopied)});
+    auto book = TestSql::select(db, QStringLiteral("SELECT Typ, Name FROM Book"));
     if (!items || !book)
         return false;
     for (; !items->atEnd(); items->MoveNext())
@@ -54,17 +54,17 @@ bool prepareRequest()
 
 QString emptyArchive(const QTemporaryDir &dir, const QString &name)
 {
-    Database db;
+    TestSql::Connection db;
     if (!ArchiveSchema::createArchive(db, dir.path(), name, QDateTime::currentDateTime(), ArchiveSchema::builtInFolders()))
         return QString();
-    return db.DatabaseFile();
+    return TestSql::file(db);
 }
 
 Result<CopyTo::Copied> copyInto(const QString &target)
 {
-    Database source(g_source);
-    source.setReadOnly(true);
-    Database to(target);
+    TestSql::Connection source(g_source);
+    TestSql::setReadOnly(source, true);
+    TestSql::Connection to(target);
     return CopyTo::run(source, to, g_request);
 }
 

@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "archive/database.h"
 #include "benchdata.h"
+#include "common/testsql.h"
 #include "navigation/book.h"
 #include "output/exportrun.h"
 #include "output/exportsummary.h"
@@ -25,8 +25,8 @@ QString g_file;
 
 void BM_Export(benchmark::State &state)
 {
-    Database db(g_file);
-    if (!db.Connect()) {
+    TestSql::Connection db(g_file);
+    if (!TestSql::connect(db)) {
         state.SkipWithError("the benchmark archive does not open");
         return;
     }

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "archive/database.h"
 #include "benchdata.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/listfill.h"
 #include "doclist/listquery.h"
@@ -90,8 +90,8 @@ void runCase(benchmark::State &state, const Case &c)
         state.SkipWithError("no benchmark archive");
         return;
     }
-    Database db(g_file);
-    db.Connect();
+    TestSql::Connection db(g_file);
+    TestSql::connect(db);
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
 
@@ -179,9 +179,9 @@ static void BM_OpenArchive(benchmark::State &state)
     auto main = std::make_unique<Main>();
 
     QStringList statements;
-    Database::setStatementObserver([&](const QString &sql) { statements << sql; });
+    TestSql::setStatementObserver([&](const QString &sql) { statements << sql; });
     main->SubDBOpen(name); // the statements of one opening
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
     if (main->settings.LastOpenDB != name) {
         state.SkipWithError("the archive did not open");
         return;

@@ -18,8 +18,8 @@
 
 #include <cstdio>
 
-#include "archive/database.h"
 #include "benchdata.h"
+#include "common/testsql.h"
 #include "navigation/book.h"
 #include "navigation/navcounts.h"
 #include "navigation/navrows.h"
@@ -77,8 +77,8 @@ void runCase(benchmark::State &state, bool opened, const NavCounts::Search &sear
         state.SkipWithError("no benchmark archive");
         return;
     }
-    Database db(g_file);
-    db.Connect();
+    TestSql::Connection db(g_file);
+    TestSql::connect(db);
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
     const QVector<NavCounts::Target> targets = listRows(db, opened);

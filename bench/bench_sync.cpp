@@ -20,7 +20,6 @@
 
 #include <cstdio>
 
-#include "archive/database.h"
 #include "benchdata.h"
 #include "sync/syncrun.h"
 

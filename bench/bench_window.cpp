@@ -65,13 +65,13 @@
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
 #include "archive/indexpending.h"
 #include "archive/maintenancerun.h"
 #include "bench_window.h"
 #include "benchdata.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
@@ -221,7 +221,7 @@ class StatementRecorder
 public:
     explicit StatementRecorder(Main *m) : m_main(m)
     {
-        Database::setStatementObserver([this](const QString &sql) {
+        TestSql::setStatementObserver([this](const QString &sql) {
             if (!m_on)
                 return;
             std::lock_guard lock(m_mutex);
@@ -231,7 +231,7 @@ public:
     }
     ~StatementRecorder()
     {
-        Database::setStatementObserver({});
+        TestSql::setStatementObserver({});
         reopen();
     }
     void start()
@@ -253,8 +253,8 @@ private:
     {
         waitUntil([this] { return !m_main->listWorkPending(); });
         m_main->ListReads = std::make_shared<ReadWorker>();
-        m_main->session->connection().Close();
-        m_main->session->connection().Connect();
+        TestSql::close(m_main->session->connection());
+        TestSql::connect(m_main->session->connection());
     }
 
     Main *m_main;
@@ -923,8 +923,8 @@ static void BM_Reindex_Memory(benchmark::State &state)
             return;
         }
         {
-            Database archive(QDir(App::DBPath).filePath(kArchive));
-            if (!archive.Connect() || !IndexPending::mark(archive) || !archive.Commit())
+            TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+            if (!TestSql::connect(archive) || !IndexPending::mark(archive) || !TestSql::commit(archive))
                 return;
         }
         m->SubDBOpen(kArchive);

@@ -18,12 +18,12 @@
 #include "app/app.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
-#include "archive/database.h"
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
@@ -183,9 +183,9 @@ TEST_F(SessionClose, AQuitDuringASaveWaitsForTheSaveToEnd)
     window->FieldReference->setText(QStringLiteral("F-1"));
     window->InvoiceDate = QDate(2024, 3, 15);
     // Another connection holds the write lock: the save waits for it.
-    Database holder(archiveFile());
-    ASSERT_TRUE(holder.Connect());
-    ASSERT_TRUE(holder.SQLExecute(QStringLiteral("UPDATE Config SET Value=Value")));
+    TestSql::Connection holder(archiveFile());
+    ASSERT_TRUE(TestSql::connect(holder));
+    ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
 
     window->ButtonSave_Action();
     ASSERT_TRUE(window->editorState->saver.running());
@@ -193,7 +193,7 @@ TEST_F(SessionClose, AQuitDuringASaveWaitsForTheSaveToEnd)
     ASSERT_TRUE(waitFor([this] { return window->editorState->closeAfterSave; }));
     EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
 
-    ASSERT_TRUE(holder.Commit());
+    ASSERT_TRUE(TestSql::commit(holder));
     ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
@@ -288,7 +288,7 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
     // The list's read is held inside its statement until the window goes.
     std::atomic<bool> reading{false};
     std::atomic<bool> destroying{false};
-    Database::setProgressObserver([&] {
+    TestSql::setProgressObserver([&] {
         reading = true;
         while (!destroying)
             QThread::msleep(1);
@@ -308,7 +308,7 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
     destroying = true;
     delete window.data();
     const int threadsAfter = threadCount();
-    Database::setProgressObserver({});
+    TestSql::setProgressObserver({});
     // A thread of the set-up may still be ending when the count is first taken.
     EXPECT_LE(threadsAfter, threadsBefore) << "a worker's thread outlived the window";
     // What was on its way to the window went with it.

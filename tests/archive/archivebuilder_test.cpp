@@ -12,6 +12,7 @@
 #include "archivetesting.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 
 // The builder every test folder and the benchmarks make their archives with:
 // what it writes must be what the application itself would hold.
@@ -35,7 +36,7 @@ TEST(TestArchiveBuilder, MakesTheFileTheApplicationCreatesAndTakesAsCurrent)
 {
     QTemporaryDir dir;
     const QDateTime created(QDate(2023, 7, 1), QTime(12, 0));
-    Database made;
+    TestSql::Connection made;
     ASSERT_TRUE(ArchiveSchema::createArchive(made, dir.path(), "Made", created, ArchiveSchema::builtInFolders()).ok());
     const QString path = dir.filePath("Built.kartovexdb");
     ASSERT_TRUE(ArchiveBuilder()
@@ -44,14 +45,14 @@ TEST(TestArchiveBuilder, MakesTheFileTheApplicationCreatesAndTakesAsCurrent)
                     .config("#LabelCategory", "Rubrique")
                     .write(path));
 
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
     EXPECT_EQ(schemaObjects(db), schemaObjects(made));
     const QString config = "SELECT Name||'='||Value FROM Config ORDER BY rowid";
     EXPECT_EQ(column(db, config), column(made, config) + QStringList{"#LabelCategory=Rubrique"});
     const QString folders = "SELECT ID||' '||Name||' '||Typ||' '||Option||' '||Total||' '||Color FROM Book ORDER BY ID";
     EXPECT_EQ(column(db, folders), column(made, folders) + QStringList{"6 Voiture 01 3 1 80"});
-    db.Close();
+    TestSql::close(db);
 
     const QByteArray before = bytes(path);
     EXPECT_TRUE(VersionCheck::check(path).ok());
@@ -86,7 +87,7 @@ TEST(TestArchiveBuilder, StoresEveryFieldPageAndTextRowAsGiven)
     old.pages = {ArchivePage{{}, "", "old.pdf", {}, {}}};
     TempArchive a(ArchiveBuilder().record(full).record(old));
 
-    auto item = a.db.SQLSelect("SELECT * FROM Item WHERE ID=1");
+    auto item = TestSql::select(a.db, "SELECT * FROM Item WHERE ID=1");
     ASSERT_TRUE(item && item->RowCount() == 1);
     const QStringList texts = {"Typ", "SaveDate", "Name", "Info", "Category", "Tags", "ItemDate", "Currency",
                                "WRDate", "ContractDate", "Detail"};
@@ -109,7 +110,7 @@ TEST(TestArchiveBuilder, StoresEveryFieldPageAndTextRowAsGiven)
                                                        item->text("Detail"))));
     EXPECT_TRUE(item->text("Search").contains("garage dete"));
 
-    auto pages = a.db.SQLSelect("SELECT Page, Typ, FileName, Image, Preview FROM Scan WHERE ItemID=1 ORDER BY Page");
+    auto pages = TestSql::select(a.db, "SELECT Page, Typ, FileName, Image, Preview FROM Scan WHERE ItemID=1 ORDER BY Page");
     ASSERT_TRUE(pages && pages->RowCount() == 2);
     EXPECT_EQ(pages->integer("Page"), 1);
     EXPECT_EQ(pages->text("Typ"), "application/pdf");
@@ -155,8 +156,8 @@ TEST(TestArchiveBuilder, RecordsAddedLaterAreCommittedUnlessTheTestsConnectionHa
     EXPECT_EQ(a.add(QVector<ArchiveRecord>{r, r}), (QVector<qint64>{2, 3}));
     EXPECT_EQ(column(a.db, "SELECT count(*) FROM Item"), QStringList{"3"});
 
-    ASSERT_TRUE(a.db.SQLExecute("UPDATE Item SET Name='Deux' WHERE ID=1"));
+    ASSERT_TRUE(TestSql::exec(a.db, "UPDATE Item SET Name='Deux' WHERE ID=1"));
     EXPECT_EQ(a.add(r), 0) << "it would wait for the test's own transaction";
-    ASSERT_TRUE(a.db.Commit());
+    ASSERT_TRUE(TestSql::commit(a.db));
     EXPECT_EQ(column(a.db, "SELECT count(*) FROM Item"), QStringList{"3"});
 }

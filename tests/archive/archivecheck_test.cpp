@@ -7,9 +7,9 @@
 
 #include "archive/archivecheck.h"
 #include "archive/backup.h"
-#include "archive/database.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 #include "platform/fileops.h"
 
 using ArchiveCheck::Verdict;
@@ -19,9 +19,9 @@ namespace {
 
 void run(const QString &path, const char *sql)
 {
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
-    ASSERT_TRUE(db.SQLExecute(QString::fromLatin1(sql)) && db.Commit()) << db.ErrorMessage().toStdString();
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
+    ASSERT_TRUE(TestSql::exec(db, QString::fromLatin1(sql)) && TestSql::commit(db)) << TestSql::error(db).toStdString();
 }
 
 const char *name(Verdict v)
@@ -100,9 +100,9 @@ TEST(ArchiveCheck, FindsPagesOverwrittenInTheMiddle)
               "INSERT INTO Filler SELECT hex(randomblob(60)) FROM n");
     qint64 page = 0;
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        page = db.SQLSelect("PRAGMA page_size")->integer(0);
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        page = TestSql::select(db, "PRAGMA page_size")->integer(0);
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -110,8 +110,8 @@ TEST(ArchiveCheck, FindsPagesOverwrittenInTheMiddle)
     file.write(QByteArray(int(2 * page), '\0'));
     file.close();
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect()) << "the damage lies past what an opening reads first";
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db)) << "the damage lies past what an opening reads first";
     }
     const ArchiveCheck::Result result = ArchiveCheck::examine(path);
     EXPECT_EQ(result.verdict, Verdict::Damaged);

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "archive/database.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 
 namespace ArchiveFixtures {
 namespace {
@@ -22,18 +22,18 @@ const char *const kItemV41 =
 
 void run(Database &db, const QString &sql)
 {
-    ASSERT_TRUE(db.SQLExecute(sql)) << sql.toStdString() << ": " << db.ErrorMessage().toStdString();
+    ASSERT_TRUE(TestSql::exec(db, sql)) << sql.toStdString() << ": " << TestSql::error(db).toStdString();
 }
 
 // Inserts the columns of `record` that the table has.
 void insert(Database &db, const QString &table, const DatabaseRecord &record)
 {
-    const QStringList columns = db.FieldSchema(table);
+    const QStringList columns = TestSql::fieldSchema(db, table);
     DatabaseRecord present;
     for (const auto &field : record)
         if (columns.contains(field.first, Qt::CaseInsensitive))
             present.append(field);
-    ASSERT_TRUE(db.InsertRecord(table, present)) << db.ErrorMessage().toStdString();
+    ASSERT_TRUE(TestSql::insert(db, table, present)) << TestSql::error(db).toStdString();
 }
 
 void fill(Database &db, Kind kind)
@@ -69,7 +69,7 @@ void fill(Database &db, Kind kind)
                         {"Typ", QString("")}, {"FileName", QString("facture.pdf")}});
     insert(db, "Scan", {{"ItemID", qint64(2)}, {"Page", qint64(1)}, {"Preview", jpeg}, {"Image", jpeg},
                         {"Typ", QString("image/jpeg")}, {"FileName", QString("police.jpg")}});
-    if (db.TableExists("DocIndex"))
+    if (TestSql::tableExists(db, "DocIndex"))
         insert(db, "DocIndex", {{"ItemID", qint64(1)}, {"OCR", QString("texte de la facture")}});
 }
 
@@ -100,8 +100,8 @@ void write(Kind kind, const QString &path)
             file.write("Liste des courses\npain, lait, fromage\n");
         return;
     }
-    Database db(path);
-    ASSERT_TRUE(db.CreateDatabaseFile());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::create(db));
     const bool modern = kind == Kind::V41 || kind == Kind::V50;
     run(db, modern ? kItemV41 : kItemV13);
     run(db, "CREATE TABLE Scan (ItemID Integer, Page Integer, Preview Blob, Image Blob, Typ VarChar, FileName VarChar)");
@@ -159,7 +159,7 @@ void write(Kind kind, const QString &path)
         break;
     }
     fill(db, kind);
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::commit(db));
 }
 
 } // namespace ArchiveFixtures

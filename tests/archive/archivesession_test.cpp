@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 
 using namespace ArchiveTesting;
 
@@ -21,15 +21,15 @@ protected:
 
     void SetUp() override
     {
-        Database made(path);
-        ASSERT_TRUE(made.CreateDatabaseFile());
-        ASSERT_TRUE(made.SQLExecute("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Company VarChar)"));
-        ASSERT_TRUE(made.SQLExecute("CREATE TABLE Config (Name VarChar, Value VarChar)"));
+        TestSql::Connection made(path);
+        ASSERT_TRUE(TestSql::create(made));
+        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Item (ID INTEGER PRIMARY KEY, Company VarChar)"));
+        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
         // Any write of the company "refused" fails, as a full disk or a lock would.
-        ASSERT_TRUE(made.SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.Company='refused' "
-                                    "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
-        ASSERT_TRUE(made.Commit());
-        made.Close();
+        ASSERT_TRUE(TestSql::exec(made, "CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.Company='refused' "
+                                        "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+        ASSERT_TRUE(TestSql::commit(made));
+        TestSql::close(made);
 
         QObject::connect(&session, &ArchiveSession::opened, [this] { heard << "opened"; });
         QObject::connect(&session, &ArchiveSession::closed, [this] { heard << "closed"; });
@@ -42,13 +42,13 @@ protected:
 
     QStringList committed()
     {
-        Database other(path);
-        return other.Connect() ? column(other, "SELECT Company FROM Item ORDER BY ID") : QStringList({"<none>"});
+        TestSql::Connection other(path);
+        return TestSql::connect(other) ? column(other, "SELECT Company FROM Item ORDER BY ID") : QStringList({"<none>"});
     }
 
     bool insert(Database &db, qint64 id, const QString &company)
     {
-        return db.SQLExecute("INSERT INTO Item (ID, Company) VALUES (?, ?)", {id, company});
+        return TestSql::exec(db, "INSERT INTO Item (ID, Company) VALUES (?, ?)", {id, company});
     }
 };
 
@@ -125,7 +125,7 @@ TEST_F(Session, AWorkerConnectionIsItsOwnAndReadsOnly)
     ASSERT_TRUE(session.write({1}, QDateTime::currentDateTime(), [&](Database &db) { return insert(db, 1, "Garage"); }));
     const auto worker = session.workerConnection();
     ASSERT_NE(worker.get(), &session.connection());
-    ASSERT_TRUE(worker->Connect());
+    ASSERT_TRUE(TestSql::connect(*worker));
     EXPECT_EQ(column(*worker, "SELECT Company FROM Item"), QStringList({"Garage"}));
     EXPECT_FALSE(insert(*worker, 2, "Bank"));
 }

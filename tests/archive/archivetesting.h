@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/testsql.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -8,7 +10,6 @@
 
 #include <memory>
 
-#include "archive/database.h"
 
 namespace ArchiveTesting {
 
@@ -22,8 +23,8 @@ inline QByteArray bytes(const QString &path)
 inline QStringList schemaObjects(Database &db)
 {
     QStringList objects;
-    auto set = db.SQLSelect(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex%' "
-                                           "AND name NOT LIKE 'sqlite_stat%' ORDER BY type, name"));
+    auto set = TestSql::select(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex%' "
+                                                  "AND name NOT LIKE 'sqlite_stat%' ORDER BY type, name"));
     for (; set && !set->atEnd(); set->MoveNext())
         objects.append(set->text(0) + QLatin1Char(' ') + set->text(1));
     return objects;
@@ -33,7 +34,7 @@ inline QStringList schemaObjects(Database &db)
 inline QStringList column(Database &db, const QString &sql)
 {
     QStringList values;
-    auto set = db.SQLSelect(sql);
+    auto set = TestSql::select(db, sql);
     for (; set && !set->atEnd(); set->MoveNext())
         values.append(set->value(0).isNull() ? QStringLiteral("NULL") : set->text(0));
     return values;
@@ -41,7 +42,7 @@ inline QStringList column(Database &db, const QString &sql)
 
 inline QString configValue(Database &db, const QString &name)
 {
-    auto set = db.SQLSelect(QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
+    auto set = TestSql::select(db, QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
     return set && set->RowCount() > 0 ? set->text(0) : QStringLiteral("<none>");
 }
 

@@ -24,6 +24,7 @@
 #include "archive/windbpatherror.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 #include "messagelog.h"
 #include "common/testwait.h"
 #include "kit/languages.h"
@@ -98,7 +99,7 @@ protected:
         main->settings.UseDefaultDBPath = true;
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
         main->SubDBOpen("Alpha");
-        ASSERT_TRUE(main->session->connection().isConnected());
+        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
     }
     void TearDown() override
     {
@@ -227,8 +228,8 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
     EXPECT_FALSE(QFileInfo::exists(inDB("Alpha.kartovexdb")));
     EXPECT_TRUE(QFileInfo::exists(inDB("Gamma.kartovexdb")));
     EXPECT_EQ(main->settings.LastOpenDB, "Gamma.kartovexdb");
-    EXPECT_TRUE(main->session->connection().isConnected());
-    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Gamma.kartovexdb"));
+    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
+    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Gamma.kartovexdb"));
     EXPECT_TRUE(messages.shown.isEmpty());
     delete w;
 }
@@ -248,8 +249,8 @@ TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
     EXPECT_EQ(w->FieldName->text(), "Gamma");
     EXPECT_TRUE(QFileInfo(inDB("Alpha.kartovexdb")).isFile());
     EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_TRUE(main->session->connection().isConnected());
-    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Alpha.kartovexdb"));
+    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
+    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Alpha.kartovexdb"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
@@ -305,7 +306,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
     WinAddDB::Open(0);
     EXPECT_TRUE(QFileInfo(inDB("Delta.kartovexdb")).isFile());
     EXPECT_EQ(main->settings.LastOpenDB, "Delta.kartovexdb");
-    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Delta.kartovexdb"));
+    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Delta.kartovexdb"));
 }
 
 TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
@@ -323,7 +324,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
                                        "Renommer la base de données actuelle|Rename",
                                        "Afficher dans le gestionnaire de fichiers|Show"}));
     // Opened by its exact name: no new "Zeta.kartovexdb" is made.
-    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Zeta.KARTOVEXDB"));
+    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Zeta.KARTOVEXDB"));
     EXPECT_FALSE(QFileInfo::exists(inDB("Zeta.kartovexdb")));
 
     main->settings.LastOpenDB = "zeta.kartovexdb";
@@ -401,12 +402,12 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
 
     ASSERT_TRUE(rebuild.release());
     EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Alpha.kartovexdb"));
+    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Alpha.kartovexdb"));
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + App::DBPath});
 
     answerNextMenu("Beta");
     main->ButtonDBOption_Action(main->ButtonDBOption);
-    EXPECT_EQ(main->session->connection().DatabaseFile(), inDB("Beta.kartovexdb"));
+    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Beta.kartovexdb"));
 }
 
 TEST(ArchiveWindowPlacement, OverTheMainWindow)
@@ -482,7 +483,7 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         EXPECT_EQ(App::DBPath, c.dbPath);
         EXPECT_EQ(main->settings.UseDefaultDBPath, c.useDefault);
         EXPECT_EQ(main->settings.DBPath, c.customer);
-        EXPECT_EQ(main->session->connection().isConnected(), c.connected);
+        EXPECT_EQ(TestSql::isConnected(main->session->connection()), c.connected);
         ASSERT_EQ(messages.shown.size(), c.messages);
         if (c.messages) {
             EXPECT_EQ(messages.shown[0].title,
@@ -523,7 +524,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     w->ButtonOk->click();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(App::DBPath, defaultFolder());
-    EXPECT_TRUE(main->session->connection().isConnected());
+    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
     ASSERT_TRUE(rebuild.release());
 
     QTest::keyClick(w, Qt::Key_Return);

@@ -24,6 +24,7 @@
 #include "archivetesting.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
+#include "common/testsql.h"
 #include "messagelog.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -63,20 +64,20 @@ private:
 
 void mark(const QString &path, const QString &marker, qsizetype padding = 0)
 {
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
-    ASSERT_TRUE(db.SQLExecute("INSERT INTO Config (Name, Value) VALUES ('Marker', ?)", {marker}));
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
+    ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config (Name, Value) VALUES ('Marker', ?)", {marker}));
     if (padding > 0) {
-        ASSERT_TRUE(db.SQLExecute("INSERT INTO Config (Name, Value) VALUES ('Padding', ?)",
-                                  {QByteArray(padding, 'x')}));
+        ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config (Name, Value) VALUES ('Padding', ?)",
+                                      {QByteArray(padding, 'x')}));
     }
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::commit(db));
 }
 
 QString markerOf(const QString &path)
 {
-    Database db(path);
-    return db.Connect() ? configValue(db, "Marker") : QStringLiteral("<no archive>");
+    TestSql::Connection db(path);
+    return TestSql::connect(db) ? configValue(db, "Marker") : QStringLiteral("<no archive>");
 }
 
 // A writer that dies mid-transaction: a child process changes the marker
@@ -110,11 +111,11 @@ void killedWriter(const QString &path)
 
 QString integrity(const QString &path)
 {
-    Database db(path);
-    if (!db.Connect())
+    TestSql::Connection db(path);
+    if (!TestSql::connect(db))
         return QStringLiteral("<no archive>");
-    auto set = db.SQLSelect(QStringLiteral("PRAGMA integrity_check"));
-    return set && set->RowCount() ? set->text(0) : db.ErrorMessage();
+    auto set = TestSql::select(db, QStringLiteral("PRAGMA integrity_check"));
+    return set && set->RowCount() ? set->text(0) : TestSql::error(db);
 }
 
 // An archive of 400 records, large enough for its Item table to spread
@@ -130,8 +131,8 @@ void bigArchive(const QString &path, const QString &marker)
 
 qint64 pageSize(const QString &path)
 {
-    Database db(path);
-    return db.Connect() ? db.SQLSelect("PRAGMA page_size")->integer(0) : 0;
+    TestSql::Connection db(path);
+    return TestSql::connect(db) ? TestSql::select(db, "PRAGMA page_size")->integer(0) : 0;
 }
 
 // The damaged kinds a restore is offered: pages in the middle overwritten
@@ -154,9 +155,9 @@ void cutInHalf(const QString &path)
 
 void dropToDel(const QString &path)
 {
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
-    ASSERT_TRUE(db.SQLExecute("ALTER TABLE Item DROP COLUMN ToDel") && db.Commit());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
+    ASSERT_TRUE(TestSql::exec(db, "ALTER TABLE Item DROP COLUMN ToDel") && TestSql::commit(db));
 }
 
 class BackupRestore : public ::testing::Test
@@ -182,7 +183,7 @@ protected:
         ArchiveFixtures::write(Kind::V41, archive());
         mark(archive(), "current");
         main->SubDBOpen("KartovexDB");
-        ASSERT_TRUE(main->session->connection().isConnected());
+        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
     }
     void TearDown() override
     {
@@ -203,8 +204,8 @@ protected:
     }
     void expectOpenOnTheArchive()
     {
-        EXPECT_TRUE(main->session->connection().isConnected());
-        EXPECT_EQ(main->session->connection().DatabaseFile(), archive());
+        EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
+        EXPECT_EQ(TestSql::file(main->session->connection()), archive());
         EXPECT_EQ(main->settings.LastOpenDB, "KartovexDB.kartovexdb");
     }
     QStringList leftovers() const
@@ -356,7 +357,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 // file at its first opening, and ".old" was left without its journal.
 TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
 {
-    main->session->connection().Close();
+    TestSql::close(main->session->connection());
     killedWriter(archive());
     answer = {otherArchive("from backup.kartovexdb", "second")};
     main->SubRestore();
@@ -365,7 +366,7 @@ TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
     EXPECT_FALSE(QFileInfo::exists(oldFile() + "-journal"));
     expectOpenOnTheArchive();
     EXPECT_EQ(configValue(main->session->connection(), "Marker"), "second");
-    main->session->connection().Close();
+    TestSql::close(main->session->connection());
     EXPECT_EQ(integrity(archive()), "ok");
     EXPECT_EQ(integrity(oldFile()), "ok");
     EXPECT_EQ(markerOf(oldFile()), "current");
@@ -374,7 +375,7 @@ TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
 
 TEST_F(BackupRestore, BackupOfAnArchiveWithAHotJournalIsWholeAndTakesNoForeignJournal)
 {
-    main->session->connection().Close();
+    TestSql::close(main->session->connection());
     killedWriter(archive());
     const QString target = elsewhere("copy.kartovexdb");
     // A journal beside the destination belongs to the file being replaced.
@@ -490,9 +491,9 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
     mark(oldFile(), "older");
     const QString foreignDb = elsewhere("recipes.kartovexdb");
     {
-        Database db(foreignDb);
-        ASSERT_TRUE(db.CreateDatabaseFile());
-        ASSERT_TRUE(db.SQLExecute("CREATE TABLE Recipe (Name VarChar, Steps VarChar)") && db.Commit());
+        TestSql::Connection db(foreignDb);
+        ASSERT_TRUE(TestSql::create(db));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Recipe (Name VarChar, Steps VarChar)") && TestSql::commit(db));
     }
     const QString text = elsewhere("notes.kartovexdb");
     ArchiveFixtures::write(Kind::Text, text);
@@ -551,11 +552,11 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
     const QString chosen = elsewhere("early.kartovexdb");
     ArchiveFixtures::write(Kind::V401, chosen);
     {
-        Database db(chosen);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER refuse41 BEFORE UPDATE ON Config WHEN NEW.Value='4.1' "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    && db.Commit());
+        TestSql::Connection db(chosen);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER refuse41 BEFORE UPDATE ON Config WHEN NEW.Value='4.1' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    && TestSql::commit(db));
     }
     const QByteArray archiveBefore = bytes(archive());
     const QByteArray oldBefore = bytes(oldFile());
@@ -687,8 +688,8 @@ TEST_F(BackupRestore, RestoredOldFileIsRaisedToTheCurrentVersion)
     ArchiveFixtures::write(Kind::V401, chosen);
     answer = {chosen};
     main->SubRestore();
-    Database checked(chosen);
-    ASSERT_TRUE(checked.Connect());
+    TestSql::Connection checked(chosen);
+    ASSERT_TRUE(TestSql::connect(checked));
     EXPECT_EQ(configValue(checked, "DBVersion"), "4.0.2");
     expectOpenOnTheArchive();
     EXPECT_EQ(configValue(main->session->connection(), "DBVersion"), "4.1");

@@ -2,6 +2,7 @@
 
 #include "archive/indexpending.h"
 #include "common/temparchive.h"
+#include "common/testsql.h"
 
 using Origin = IndexPending::Origin;
 
@@ -32,14 +33,14 @@ TEST(IndexPending, TheUsersMarkWinsAndStaysOne)
         SCOPED_TRACE(c.name);
         TempArchive archive;
         for (const Origin origin : c.marks)
-            ASSERT_TRUE(IndexPending::mark(archive.db, origin) && archive.db.Commit());
+            ASSERT_TRUE(IndexPending::mark(archive.db, origin) && TestSql::commit(archive.db));
         EXPECT_EQ(IndexPending::pending(archive.db), c.pending);
         EXPECT_EQ(IndexPending::isMarked(archive.db), c.pending.has_value());
-        auto rows = archive.db.SQLSelect(QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'"));
+        auto rows = TestSql::select(archive.db, QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'"));
         ASSERT_TRUE(rows);
         EXPECT_EQ(rows->integer(0), c.marks.empty() ? 0 : 1);
 
-        ASSERT_TRUE(IndexPending::clear(archive.db) && archive.db.Commit());
+        ASSERT_TRUE(IndexPending::clear(archive.db) && TestSql::commit(archive.db));
         EXPECT_EQ(IndexPending::pending(archive.db), std::nullopt);
     }
 }

@@ -5,6 +5,7 @@
 #include "archive/legacychain.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 #include "kit/languages.h"
 
 using namespace ArchiveTesting;
@@ -39,23 +40,23 @@ protected:
 
 TEST_F(Chain, Version13ReachesVersion30InOneRun)
 {
-    Database db(fixture(Kind::V13));
-    ASSERT_TRUE(db.Connect());
+    TestSql::Connection db(fixture(Kind::V13));
+    ASSERT_TRUE(TestSql::connect(db));
     const auto outcome = LegacyChain::run(db, hooks);
     EXPECT_TRUE(outcome.usable);
     EXPECT_TRUE(outcome.rebuildIndex);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "pass", "stamp", "2/100", "pass", "3/100", "stamp", "4/100", "finish"}));
     EXPECT_TRUE(outcome.end.ok());
 
-    Database check(db.DatabaseFile());
-    ASSERT_TRUE(check.Connect());
+    TestSql::Connection check(TestSql::file(db));
+    ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(tag(check), "KartovexDB V 3.0");
     // Totals are stored as numbers 1/0, never as words.
     EXPECT_EQ(column(check, "SELECT Typ||':'||typeof(Total)||ifnull(Total,'')||':'||ifnull(Color,'-') FROM Book ORDER BY ID"),
               QStringList({"IN:integer1:0", "RE:integer1:16", "WA:integer0:32", "DO:integer0:56", "US:integer0:147",
                            "01:null:-"}));
     EXPECT_EQ(column(check, "SELECT ContractTyp FROM Item ORDER BY ID"), QStringList({"0", "0"}));
-    EXPECT_TRUE(check.TableExists("DocIndex"));
+    EXPECT_TRUE(TestSql::tableExists(check, "DocIndex"));
     // The rebuild the step asks for is marked with it, in the file itself.
     EXPECT_TRUE(IndexPending::isMarked(check));
     EXPECT_EQ(column(check, "SELECT Name FROM Item ORDER BY ID"), QStringList({"Garage Müller", "Assurance l'Étoile"}));
@@ -64,8 +65,8 @@ TEST_F(Chain, Version13ReachesVersion30InOneRun)
 TEST_F(Chain, TotalsFollowTheArchiveReadLast)
 {
     hooks.totals = {{"IN", false}, {"DO", true}};
-    Database db(fixture(Kind::V13));
-    ASSERT_TRUE(db.Connect());
+    TestSql::Connection db(fixture(Kind::V13));
+    ASSERT_TRUE(TestSql::connect(db));
     LegacyChain::run(db, hooks);
     EXPECT_EQ(column(db, "SELECT Total FROM Book WHERE ID<=5 ORDER BY ID"), QStringList({"0", "1", "0", "1", "0"}));
 }
@@ -74,21 +75,21 @@ TEST_F(Chain, FailedStepTo14IsUndoneAndTheTagStays)
 {
     const QString path = fixture(Kind::V13);
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("ALTER TABLE Item ADD COLUMN ContractTyp Integer") && db.Commit());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "ALTER TABLE Item ADD COLUMN ContractTyp Integer") && TestSql::commit(db));
     }
     const QByteArray before = bytes(path);
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
     const auto outcome = LegacyChain::run(db, hooks);
     EXPECT_FALSE(outcome.usable);
     EXPECT_FALSE(outcome.rebuildIndex);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "finish"}));
     EXPECT_EQ(outcome.end.error().title, "Update Database error:");
     EXPECT_EQ(outcome.end.error().text, "Error updating table: Item - please try again");
-    EXPECT_FALSE(db.inTransaction());
-    db.Close();
+    EXPECT_FALSE(TestSql::inTransaction(db));
+    TestSql::close(db);
     EXPECT_EQ(bytes(path), before) << "the Total column added before the failure is gone too";
 }
 
@@ -96,31 +97,31 @@ TEST_F(Chain, FailedStepTo30IsUndoneAndTheTagStays)
 {
     const QString path = fixture(Kind::V14);
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("CREATE TABLE DocIndex (ItemID Integer, OCR VarChar)") && db.Commit());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE DocIndex (ItemID Integer, OCR VarChar)") && TestSql::commit(db));
     }
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
     const auto outcome = LegacyChain::run(db, hooks);
     EXPECT_FALSE(outcome.usable);
     EXPECT_EQ(calls, QStringList({"1/100", "show", "finish"}));
     EXPECT_EQ(outcome.end.error().text, "Error updating to V 3.0 - please try again");
     EXPECT_EQ(tag(db), "KartovexDB V 1.4");
-    EXPECT_FALSE(db.FieldSchema("Book").contains("Color"));
+    EXPECT_FALSE(TestSql::fieldSchema(db, "Book").contains("Color"));
 }
 
 TEST_F(Chain, Version30AndForeignFilesRunNoStep)
 {
-    Database v30(fixture(Kind::V30));
-    ASSERT_TRUE(v30.Connect());
+    TestSql::Connection v30(fixture(Kind::V30));
+    ASSERT_TRUE(TestSql::connect(v30));
     const auto outcome = LegacyChain::run(v30, hooks);
     EXPECT_FALSE(outcome.usable);
     EXPECT_TRUE(calls.isEmpty()) << "no progress window for a V 3.0 file";
     EXPECT_TRUE(outcome.end.ok());
 
-    Database empty(fixture(Kind::Empty));
-    ASSERT_TRUE(empty.Connect());
+    TestSql::Connection empty(fixture(Kind::Empty));
+    ASSERT_TRUE(TestSql::connect(empty));
     const auto refused = LegacyChain::run(empty, hooks);
     EXPECT_FALSE(refused.usable);
     EXPECT_EQ(refused.end.error().title, "Open Database error:");

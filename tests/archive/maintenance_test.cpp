@@ -8,6 +8,7 @@
 #include "archive/schema.h"
 #include "archivetesting.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 
 using namespace ArchiveTesting;
 
@@ -25,7 +26,7 @@ class Pass : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    Database db;
+    TestSql::Connection db;
     const QLocale locale{QLocale::C};
 
     void SetUp() override
@@ -51,19 +52,19 @@ TEST_F(Pass, BringsDatesFlagsAndWarrantyEndsUpToTheRules)
         {"trash flag empty", null, 0, false, null, null, null, "", "NULL", "NULL", "NULL", "0"},
     };
     for (const Row &r : rows)
-        ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString(r.name)}, {"ItemDate", r.itemDate},
-                                             {"WarrantyTime", r.warrantyTime}, {"Warranty", r.warranty},
-                                             {"WRDate", r.wrDate}, {"ItemDate2", r.itemDate2},
-                                             {"SaveDate", r.saveDate}, {"ToDel", r.toDel}}));
-    ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString(r.name)}, {"ItemDate", r.itemDate},
+                                                 {"WarrantyTime", r.warrantyTime}, {"Warranty", r.warranty},
+                                                 {"WRDate", r.wrDate}, {"ItemDate2", r.itemDate2},
+                                                 {"SaveDate", r.saveDate}, {"ToDel", r.toDel}}));
+    ASSERT_TRUE(TestSql::commit(db));
 
     const Maintenance::PassResult pass = Maintenance::runPass(db, locale);
     EXPECT_TRUE(pass.connected);
     EXPECT_TRUE(pass.errors.isEmpty());
 
-    Database check(db.DatabaseFile());
-    ASSERT_TRUE(check.Connect());
-    auto set = check.SQLSelect("SELECT WRDate, ItemDate2, SaveDate, ToDel FROM Item ORDER BY ID");
+    TestSql::Connection check(TestSql::file(db));
+    ASSERT_TRUE(TestSql::connect(check));
+    auto set = TestSql::select(check, "SELECT WRDate, ItemDate2, SaveDate, ToDel FROM Item ORDER BY ID");
     ASSERT_TRUE(set);
     for (const Row &r : rows) {
         ASSERT_FALSE(set->atEnd());
@@ -78,13 +79,13 @@ TEST_F(Pass, BringsDatesFlagsAndWarrantyEndsUpToTheRules)
 
 TEST_F(Pass, RebuildsTheTenFieldSearchText)
 {
-    ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Garage Müller")}}));
-    ASSERT_TRUE(db.InsertRecord("Item", {{"Category", QString("Auto")}, {"Tags", QString("pneus</tags>hiver")},
-                                         {"Name", QString("L'Été")}, {"Info", QString("F-1")},
-                                         {"ItemDate", QString("2019-01-15")}, {"ItemDate2", QString("2019-2-1")},
-                                         {"Amount", -1234567.5}, {"Currency", QString("CHF")},
-                                         {"ContractDate", QString("2021-03-31 00:00")}, {"Detail", QString("Note")}}));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString("Garage Müller")}}));
+    ASSERT_TRUE(TestSql::insert(db, "Item", {{"Category", QString("Auto")}, {"Tags", QString("pneus</tags>hiver")},
+                                             {"Name", QString("L'Été")}, {"Info", QString("F-1")},
+                                             {"ItemDate", QString("2019-01-15")}, {"ItemDate2", QString("2019-2-1")},
+                                             {"Amount", -1234567.5}, {"Currency", QString("CHF")},
+                                             {"ContractDate", QString("2021-03-31 00:00")}, {"Detail", QString("Note")}}));
+    ASSERT_TRUE(TestSql::commit(db));
     EXPECT_TRUE(Maintenance::runPass(db, locale));
     const QStringList search = column(db, "SELECT Search FROM Item ORDER BY ID");
     ASSERT_EQ(search.size(), 2);
@@ -104,11 +105,11 @@ TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)
 {
     const QByteArray pdf = TestBytes::pdf();
     const QByteArray jpeg = TestBytes::jpeg();
-    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("")}}));
-    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", jpeg}, {"Typ", QString("")}}));
-    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QVariant()}}));
-    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("image/png")}}));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("")}}));
+    ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1)}, {"Image", jpeg}, {"Typ", QString("")}}));
+    ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QVariant()}}));
+    ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1)}, {"Image", pdf}, {"Typ", QString("image/png")}}));
+    ASSERT_TRUE(TestSql::commit(db));
     EXPECT_TRUE(Maintenance::runPass(db, locale));
     EXPECT_EQ(column(db, "SELECT Typ FROM Scan ORDER BY rowid"),
               QStringList({"application/pdf", "image/jpeg", "NULL", "image/png"}));
@@ -116,27 +117,27 @@ TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)
 
 TEST_F(Pass, FailingStepIsUndoneAndTheOthersAreKept)
 {
-    ASSERT_TRUE(db.InsertRecord("Item", {{"ItemDate", QString("2019-01-15")}, {"WarrantyTime", qint64(6)},
-                                         {"Warranty", true}, {"ToDel", QVariant()}}));
-    ASSERT_TRUE(db.InsertRecord("Scan", {{"ItemID", qint64(1)}, {"Image", QByteArray("%PDF")}, {"Typ", QString("")}}));
-    ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_types BEFORE UPDATE ON Scan BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::insert(db, "Item", {{"ItemDate", QString("2019-01-15")}, {"WarrantyTime", qint64(6)},
+                                             {"Warranty", true}, {"ToDel", QVariant()}}));
+    ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1)}, {"Image", QByteArray("%PDF")}, {"Typ", QString("")}}));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_types BEFORE UPDATE ON Scan BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
+    ASSERT_TRUE(TestSql::commit(db));
 
     const Maintenance::PassResult pass = Maintenance::runPass(db, locale);
     EXPECT_TRUE(pass.connected);
     ASSERT_EQ(pass.errors.size(), 1);
     EXPECT_TRUE(pass.errors[0].contains("pages locked"));
-    EXPECT_FALSE(db.inTransaction()) << "nothing of the failed step stays pending";
+    EXPECT_FALSE(TestSql::inTransaction(db)) << "nothing of the failed step stays pending";
 
-    Database check(db.DatabaseFile());
-    ASSERT_TRUE(check.Connect());
+    TestSql::Connection check(TestSql::file(db));
+    ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(column(check, "SELECT WRDate||'/'||ToDel FROM Item"), QStringList({"2019-07-15/0"}));
     EXPECT_EQ(column(check, "SELECT Typ FROM Scan"), QStringList({""}));
 }
 
 TEST_F(Pass, UnconnectableArchiveIsSkippedSilently)
 {
-    Database none(dir.filePath("missing.kartovexdb"));
+    TestSql::Connection none(dir.filePath("missing.kartovexdb"));
     const Maintenance::PassResult pass = Maintenance::runPass(none, locale);
     EXPECT_FALSE(pass.connected);
     EXPECT_TRUE(pass.errors.isEmpty());
@@ -145,15 +146,15 @@ TEST_F(Pass, UnconnectableArchiveIsSkippedSilently)
 
 TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
 {
-    Database early(dir.filePath("early.kartovexdb"));
-    ASSERT_TRUE(early.CreateDatabaseFile());
-    ASSERT_TRUE(early.SQLExecute("CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VarChar, "
-                                 "ItemDate Date, WRDate Date, Amount Double, Search VarChar)"));
-    ASSERT_TRUE(early.InsertRecord("Item", {{"Name", QString("Alpha")}, {"WRDate", QString("")}}));
-    ASSERT_TRUE(early.Commit());
+    TestSql::Connection early(dir.filePath("early.kartovexdb"));
+    ASSERT_TRUE(TestSql::create(early));
+    ASSERT_TRUE(TestSql::exec(early, "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VarChar, "
+                                     "ItemDate Date, WRDate Date, Amount Double, Search VarChar)"));
+    ASSERT_TRUE(TestSql::insert(early, "Item", {{"Name", QString("Alpha")}, {"WRDate", QString("")}}));
+    ASSERT_TRUE(TestSql::commit(early));
     const Result<void> rebuilt = Maintenance::rebuildSearch(early, locale);
     EXPECT_TRUE(rebuilt.ok()) << rebuilt.error().text.toStdString();
-    ASSERT_TRUE(early.Commit());
+    ASSERT_TRUE(TestSql::commit(early));
     EXPECT_EQ(column(early, "SELECT Search FROM Item"), QStringList({"||alpha||||.00|||"}));
     EXPECT_EQ(column(early, "SELECT WRDate FROM Item"), QStringList({"NULL"}));
 }
@@ -163,23 +164,23 @@ TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
 TEST_F(Pass, OnItsOwnThreadItLetsASaveThroughAndEndsOnTheCallersThread)
 {
     for (int i = 0; i < 3000; ++i)
-        ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Record %1").arg(i)}, {"Search", QVariant()}}));
-    ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString("Record %1").arg(i)}, {"Search", QVariant()}}));
+    ASSERT_TRUE(TestSql::commit(db));
 
     QObject receiver;
     bool ended = false;
     Maintenance::PassResult result;
     Qt::HANDLE endedOn = nullptr;
     MaintenanceRun run;
-    ASSERT_TRUE(run.start(db.DatabaseFile(), locale, &receiver, [&](const Maintenance::PassResult &pass) {
+    ASSERT_TRUE(run.start(TestSql::file(db), locale, &receiver, [&](const Maintenance::PassResult &pass) {
         result = pass;
         ended = true;
         endedOn = QThread::currentThreadId();
     }));
-    EXPECT_FALSE(run.start(db.DatabaseFile(), locale, &receiver, {})) << "one pass at a time";
+    EXPECT_FALSE(run.start(TestSql::file(db), locale, &receiver, {})) << "one pass at a time";
     // The save takes its turn between two slices of the pass.
-    ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Saved meanwhile")}}));
-    EXPECT_TRUE(db.Commit()) << qPrintable(db.ErrorMessage());
+    ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString("Saved meanwhile")}}));
+    EXPECT_TRUE(TestSql::commit(db)) << qPrintable(TestSql::error(db));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
     EXPECT_EQ(endedOn, QThread::currentThreadId());
@@ -194,17 +195,17 @@ TEST_F(Pass, OnItsOwnThreadItLetsASaveThroughAndEndsOnTheCallersThread)
 TEST_F(Pass, AStoppedPassEndsWithoutItsEndStep)
 {
     for (int i = 0; i < 2000; ++i)
-        ASSERT_TRUE(db.InsertRecord("Item", {{"Name", QString("Record %1").arg(i)}}));
-    ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString("Record %1").arg(i)}}));
+    ASSERT_TRUE(TestSql::commit(db));
     QObject receiver;
     bool ended = false;
     MaintenanceRun run;
-    ASSERT_TRUE(run.start(db.DatabaseFile(), locale, &receiver, [&](const Maintenance::PassResult &) { ended = true; }));
+    ASSERT_TRUE(run.start(TestSql::file(db), locale, &receiver, [&](const Maintenance::PassResult &) { ended = true; }));
     run.stop();
     EXPECT_FALSE(run.running());
     QCoreApplication::processEvents();
     EXPECT_FALSE(ended);
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
     // What the pass committed before it stopped is whole: the file reads well.
     EXPECT_EQ(column(db, "PRAGMA integrity_check"), QStringList({"ok"}));
 }

@@ -17,6 +17,7 @@
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 #include "messagelog.h"
 #include "common/listwait.h"
 #include "kit/languages.h"
@@ -85,18 +86,18 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
         waitForIndexRebuild();
         EXPECT_EQ(main->settings.LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
-        ASSERT_TRUE(main->session->connection().isConnected());
+        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
         EXPECT_EQ(main->settings.LastIndexUpdate.isEmpty(), !c.rebuilt);
 
         // A second check raises an intermediate version; a third writes nothing.
         EXPECT_TRUE(main->SubDBCheckVersion(path));
-        main->session->connection().Close();
+        TestSql::close(main->session->connection());
         const QByteArray settled = bytes(path);
         EXPECT_TRUE(main->SubDBCheckVersion(path));
         EXPECT_EQ(bytes(path), settled);
 
-        Database check(path);
-        ASSERT_TRUE(check.Connect());
+        TestSql::Connection check(path);
+        ASSERT_TRUE(TestSql::connect(check));
         EXPECT_EQ(configValue(check, "DBVersion"), c.settled);
         EXPECT_EQ(column(check, "SELECT Name FROM Item ORDER BY ID"), QStringList({"Garage Müller", "Assurance l'Étoile"}));
         const QStringList search = column(check, "SELECT Search FROM Item ORDER BY ID");
@@ -111,9 +112,9 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
                                    "table DocIndex", "table Item", "table Scan"})
             EXPECT_TRUE(objects.contains(object)) << object;
         for (const char *field : {"Tags", "ItemDate2", "ContractTyp", "ContractDate"})
-            EXPECT_TRUE(check.FieldSchema("Item").contains(field)) << field;
+            EXPECT_TRUE(TestSql::fieldSchema(check, "Item").contains(field)) << field;
         for (const char *field : {"Total", "Color"})
-            EXPECT_TRUE(check.FieldSchema("Book").contains(field)) << field;
+            EXPECT_TRUE(TestSql::fieldSchema(check, "Book").contains(field)) << field;
         EXPECT_EQ(column(check, "SELECT count(*) FROM Scan"), QStringList({"2"}));
     }
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
@@ -127,8 +128,8 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
     ASSERT_TRUE(main->intakeState->IndexRun) << "the text-index rebuild was started";
     EXPECT_TRUE(main->NoMsg) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
-    Database check(path);
-    ASSERT_TRUE(check.Connect());
+    TestSql::Connection check(path);
+    ASSERT_TRUE(TestSql::connect(check));
     // The pass set the warranty end (2019-11-15 + 3 months) and the trash flag.
     EXPECT_EQ(column(check, "SELECT ifnull(WRDate,'-')||'/'||ToDel FROM Item ORDER BY ID"),
               QStringList({"2020-02-15/0", "-/0"}));
@@ -144,7 +145,7 @@ TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
     EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
     EXPECT_EQ(main->settings.LastOpenDB, "Other.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Other");
-    EXPECT_TRUE(main->session->connection().isConnected());
+    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
     EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Book"), QStringList({"5"}));
     EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -170,10 +171,10 @@ TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
         main->SubDBOpen(c.given);
         EXPECT_EQ(main->settings.LastOpenDB, c.lastOpen);
         EXPECT_EQ(main->windowTitle(), c.title);
-        EXPECT_EQ(main->session->connection().DatabaseFile(), archive(c.file));
+        EXPECT_EQ(TestSql::file(main->session->connection()), archive(c.file));
         // The remembered name opens the same file again.
         main->SubDBOpen(main->settings.LastOpenDB);
-        EXPECT_EQ(main->session->connection().DatabaseFile(), archive(c.file));
+        EXPECT_EQ(TestSql::file(main->session->connection()), archive(c.file));
     }
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files).size(), 2) << "no file was created on the way";
 }
@@ -214,8 +215,8 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         ASSERT_EQ(main->settings.LastOpenDB, "v41.kartovexdb");
         ASSERT_GT(main->navigationList()->rowCount(), 0);
         // A record of it on screen.
-        ASSERT_TRUE(main->session->connection().SQLExecute("INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
-                    main->session->connection().Commit());
+        ASSERT_TRUE(TestSql::exec(main->session->connection(), "INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
+                    TestSql::commit(main->session->connection()));
         main->SubReadItem();
         ASSERT_TRUE(waitForList(*main));
         ASSERT_GE(main->BVListItems->ListCount(), 1);
@@ -223,9 +224,9 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         if (c.kind == Kind::V14) {
             // The step to 3.0 fails on a table that is already there.
-            Database db(path);
-            ASSERT_TRUE(db.Connect());
-            ASSERT_TRUE(db.SQLExecute("CREATE TABLE DocIndex (ItemID Integer, OCR VarChar)") && db.Commit());
+            TestSql::Connection db(path);
+            ASSERT_TRUE(TestSql::connect(db));
+            ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE DocIndex (ItemID Integer, OCR VarChar)") && TestSql::commit(db));
         }
         const QByteArray before = bytes(path);
         messages.shown.clear();
@@ -234,8 +235,8 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         main->SubDBOpen(c.name);
         EXPECT_EQ(main->settings.LastOpenDB, "");
         EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
-        EXPECT_FALSE(main->session->connection().isConnected());
-        EXPECT_EQ(main->session->connection().DatabaseFile(), "");
+        EXPECT_FALSE(TestSql::isConnected(main->session->connection()));
+        EXPECT_EQ(TestSql::file(main->session->connection()), "");
         EXPECT_FALSE(main->ButtonAdd->isEnabled());
         EXPECT_EQ(messages.titles(), c.titles);
         // Nothing of the archive open before stays on screen.
@@ -275,9 +276,9 @@ TEST_F(Opening, ArchiveWithoutFoldersGetsTheBuiltInOnes)
 {
     const QString path = fixture(Kind::V41, "nobook.kartovexdb");
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("DROP TABLE Book") && db.Commit());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "DROP TABLE Book") && TestSql::commit(db));
     }
     main->SubDBOpen("nobook");
     EXPECT_EQ(column(main->session->connection(), "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
@@ -287,12 +288,12 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
 {
     const QString path = fixture(Kind::V41, "locked.kartovexdb");
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("INSERT INTO Scan (ItemID, Page, Image, Typ) VALUES (1, 3, '%PDF', '')"));
-        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_types BEFORE UPDATE ON Scan "
-                                  "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
-        ASSERT_TRUE(db.Commit());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Scan (ItemID, Page, Image, Typ) VALUES (1, 3, '%PDF', '')"));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_types BEFORE UPDATE ON Scan "
+                                      "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
+        ASSERT_TRUE(TestSql::commit(db));
     }
     main->SubDBOpen("locked");
     ASSERT_EQ(main->settings.LastOpenDB, "locked.kartovexdb");
@@ -314,7 +315,7 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     main->SubDBCreateBook();
     ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
     EXPECT_FALSE(messages.shown[0].text.isEmpty());
-    EXPECT_FALSE(main->session->connection().inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(main->session->connection()));
 }
 
 TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
@@ -327,8 +328,8 @@ TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
     EXPECT_FALSE(main->SubDBCreateNew("third"));
     ASSERT_TRUE(rebuild.release());
     EXPECT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
-    EXPECT_TRUE(main->session->connection().isConnected());
-    EXPECT_EQ(main->session->connection().DatabaseFile(), archive("first.kartovexdb"));
+    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
+    EXPECT_EQ(TestSql::file(main->session->connection()), archive("first.kartovexdb"));
     EXPECT_FALSE(QFileInfo::exists(archive("second.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("third.kartovexdb")));
 }
@@ -341,8 +342,8 @@ TEST_F(Opening, CheckOfAnotherFileRebuildsThatFileNotTheOpenArchive)
     EXPECT_TRUE(main->SubDBCheckVersion(other));
     EXPECT_EQ(main->settings.LastIndexUpdate, "") << "the open archive had no pass";
     EXPECT_EQ(column(main->session->connection(), "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
-    Database check(other);
-    ASSERT_TRUE(check.Connect());
+    TestSql::Connection check(other);
+    ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(column(check, "SELECT Search FROM Item ORDER BY ID").first().count('|'), 9);
 }
 
@@ -356,9 +357,9 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
     EXPECT_FALSE(main->FirstRun);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
 
-    Database check(archive("KartovexDB.kartovexdb"));
-    ASSERT_TRUE(check.Connect());
-    auto item = check.SQLSelect("SELECT * FROM Item");
+    TestSql::Connection check(archive("KartovexDB.kartovexdb"));
+    ASSERT_TRUE(TestSql::connect(check));
+    auto item = TestSql::select(check, "SELECT * FROM Item");
     ASSERT_TRUE(item);
     ASSERT_EQ(item->RowCount(), 1);
     EXPECT_EQ(item->text("Typ"), "DO");
@@ -373,7 +374,7 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
     EXPECT_TRUE(item->text("Name").startsWith("Brovik Kartovex V"));
     EXPECT_EQ(item->text("Search").count('|'), 5);
 
-    auto page = check.SQLSelect("SELECT * FROM Scan");
+    auto page = TestSql::select(check, "SELECT * FROM Scan");
     ASSERT_TRUE(page);
     ASSERT_EQ(page->RowCount(), 1);
     EXPECT_EQ(page->integer("ItemID"), item->integer("ID"));
@@ -422,10 +423,10 @@ TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
     const auto damagedItemPage = [](const QString &path) {
         qint64 pageSize = 0, root = 0;
         {
-            Database db(path);
-            ASSERT_TRUE(db.Connect());
-            pageSize = db.SQLSelect("PRAGMA page_size")->integer(0);
-            root = db.SQLSelect("SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
+            TestSql::Connection db(path);
+            ASSERT_TRUE(TestSql::connect(db));
+            pageSize = TestSql::select(db, "PRAGMA page_size")->integer(0);
+            root = TestSql::select(db, "SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
         }
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -433,9 +434,9 @@ TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
         file.write(QByteArray(int(pageSize), '\xff'));
     };
     const auto missingColumn = [](const QString &path) {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("ALTER TABLE Item DROP COLUMN ToDel") && db.Commit());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "ALTER TABLE Item DROP COLUMN ToDel") && TestSql::commit(db));
     };
     const struct
     {

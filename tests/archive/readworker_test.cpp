@@ -9,9 +9,9 @@
 #include <atomic>
 #include <memory>
 
-#include "archive/database.h"
 #include "archive/readworker.h"
 #include "archive/writeworker.h"
+#include "common/testsql.h"
 
 namespace {
 
@@ -27,22 +27,22 @@ protected:
 
     void SetUp() override
     {
-        Database db(file);
-        ASSERT_TRUE(db.CreateDatabaseFile());
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE T(V INTEGER)")));
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO T VALUES (42)")));
-        ASSERT_TRUE(db.Commit());
+        TestSql::Connection db(file);
+        ASSERT_TRUE(TestSql::create(db));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TABLE T(V INTEGER)")));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("INSERT INTO T VALUES (42)")));
+        ASSERT_TRUE(TestSql::commit(db));
     }
     static bool waitForAStatement()
     {
-        return QTest::qWaitFor([] { return Database::readersBusy(); }, 10000);
+        return QTest::qWaitFor([] { return TestSql::readersBusy(); }, 10000);
     }
 };
 
 ReadWorker::Job endless(QStringList &delivered)
 {
     return [&delivered](Database &db, quint64) -> ReadWorker::Delivery {
-        db.SQLSelect(kEndless);
+        TestSql::select(db, kEndless);
         return [&delivered] { delivered << QStringLiteral("endless"); };
     };
 }
@@ -57,7 +57,7 @@ TEST_F(Workers, ANewerReadStopsTheRunningOneAndOnlyItsResultArrives)
     reads.submit(file, &receiver, endless(delivered));
     ASSERT_TRUE(waitForAStatement());
     reads.submit(file, &receiver, [&delivered](Database &db, quint64) -> ReadWorker::Delivery {
-        const auto rows = db.SQLSelect(QStringLiteral("SELECT V FROM T"));
+        const auto rows = TestSql::select(db, QStringLiteral("SELECT V FROM T"));
         const QString value = rows && !rows->atEnd() ? rows->text(0) : QStringLiteral("failed");
         return [&delivered, value] { delivered << value; };
     });
@@ -93,7 +93,7 @@ TEST_F(Workers, StoppingTheReaderEndsItsStatementBeforeItReturns)
         reads.submit(file, &receiver, endless(delivered));
         ASSERT_TRUE(waitForAStatement());
         reads.stop();
-        EXPECT_FALSE(Database::readersBusy());
+        EXPECT_FALSE(TestSql::readersBusy());
         EXPECT_FALSE(reads.pending());
         // It reads again after a stop.
         reads.submit(file, &receiver, [&delivered](Database &, quint64) -> ReadWorker::Delivery {
@@ -104,7 +104,7 @@ TEST_F(Workers, StoppingTheReaderEndsItsStatementBeforeItReturns)
         ASSERT_TRUE(waitForAStatement());
     }
     // Its end stopped the statement too, and nothing of it arrives.
-    EXPECT_FALSE(Database::readersBusy());
+    EXPECT_FALSE(TestSql::readersBusy());
     QTest::qWait(0);
     EXPECT_EQ(delivered, QStringList{QStringLiteral("after")});
 }
@@ -118,9 +118,9 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
     ASSERT_TRUE(writes.start(file, &receiver, [&release, &delivered](Database &db) -> WriteWorker::Delivery {
         while (!release.load())
             QThread::msleep(1);
-        db.Connect();
-        db.SQLExecute(QStringLiteral("INSERT INTO T VALUES (43)"));
-        db.Commit();
+        TestSql::connect(db);
+        TestSql::exec(db, QStringLiteral("INSERT INTO T VALUES (43)"));
+        TestSql::commit(db);
         return [&delivered] { delivered = true; };
     }));
     EXPECT_TRUE(writes.running());
@@ -129,9 +129,9 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
     // A write is never cut short: the stop waits for its commit.
     writes.stop();
     EXPECT_FALSE(writes.running());
-    Database db(file);
-    ASSERT_TRUE(db.Connect());
-    const auto rows = db.SQLSelect(QStringLiteral("SELECT count(*) FROM T"));
+    TestSql::Connection db(file);
+    ASSERT_TRUE(TestSql::connect(db));
+    const auto rows = TestSql::select(db, QStringLiteral("SELECT count(*) FROM T"));
     ASSERT_TRUE(rows && !rows->atEnd());
     EXPECT_EQ(rows->integer(0), 2);
     QTest::qWait(0);

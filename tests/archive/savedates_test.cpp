@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "archive/database.h"
 #include "archive/savedates.h"
 #include "common/temparchive.h"
+#include "common/testsql.h"
 
 namespace {
 
@@ -12,17 +12,17 @@ class SaveDatesCheck : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(archive.db.isConnected());
+        ASSERT_TRUE(TestSql::isConnected(archive.db));
         for (const char *saved : {"2024-03-16 10:00:00", "2024-03-16 10:00:00", "2024-03-17 09:30:00"}) {
             ArchiveRecord r;
             r.saveDate = QString::fromLatin1(saved);
             ids.append(archive.add(r));
         }
-        ASSERT_TRUE(other.Connect());
+        ASSERT_TRUE(TestSql::connect(other));
     }
 
     TempArchive archive;
-    Database other{archive.path};
+    TestSql::Connection other{archive.path};
     QVector<qint64> ids;
 };
 
@@ -52,8 +52,8 @@ TEST_F(SaveDatesCheck, ARecordSavedOrDeletedElsewhereCountsAsChanged)
     };
     for (const Case &c : cases) {
         if (*c.elsewhere) {
-            ASSERT_TRUE(other.SQLExecute(QString::fromLatin1(c.elsewhere), {ids[c.at]}));
-            ASSERT_TRUE(other.Commit());
+            ASSERT_TRUE(TestSql::exec(other, QString::fromLatin1(c.elsewhere), {ids[c.at]}));
+            ASSERT_TRUE(TestSql::commit(other));
         }
         QVector<qint64> expected;
         for (const int at : c.changed)
@@ -68,7 +68,7 @@ TEST_F(SaveDatesCheck, ARecordSavedOrDeletedElsewhereCountsAsChanged)
 
 TEST_F(SaveDatesCheck, AFailedReadIsReported)
 {
-    Database closed(archive.dir.filePath(QStringLiteral("missing.kartovexdb")));
+    TestSql::Connection closed(archive.dir.filePath(QStringLiteral("missing.kartovexdb")));
     const SaveDates::Check check = SaveDates::changedSince(closed, {{ids[0], "2024-03-16 10:00:00"}});
     EXPECT_FALSE(check.ok);
     EXPECT_FALSE(check.error.isEmpty());

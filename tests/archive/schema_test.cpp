@@ -9,6 +9,7 @@
 #include "archive/schema.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 #include "kit/languages.h"
 
 using namespace ArchiveTesting;
@@ -47,19 +48,19 @@ class Creation : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    Database db;
+    TestSql::Connection db;
 };
 
 TEST_F(Creation, NewArchiveHoldsExactlyTheSchemaTwoConfigRowsAndTheFolders)
 {
     const Result<void> created = ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders());
     ASSERT_TRUE(created.ok()) << created.error().text.toStdString();
-    EXPECT_EQ(db.DatabaseFile(), dir.filePath("Alpha.kartovexdb"));
-    EXPECT_TRUE(db.isConnected());
+    EXPECT_EQ(TestSql::file(db), dir.filePath("Alpha.kartovexdb"));
+    EXPECT_TRUE(TestSql::isConnected(db));
 
     // Read through a second connection: everything is committed.
-    Database check(dir.filePath("Alpha.kartovexdb"));
-    ASSERT_TRUE(check.Connect());
+    TestSql::Connection check(dir.filePath("Alpha.kartovexdb"));
+    ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(schemaObjects(check),
               QStringList({"index idx_DocItemID", "index idx_ScanItemID", "table Book", "table Config", "table DocIndex",
                            "table Item", "table Scan", "table sqlite_sequence"}));
@@ -69,7 +70,7 @@ TEST_F(Creation, NewArchiveHoldsExactlyTheSchemaTwoConfigRowsAndTheFolders)
     EXPECT_EQ(column(check, "SELECT count(*) FROM Item") + column(check, "SELECT count(*) FROM Scan")
                   + column(check, "SELECT count(*) FROM DocIndex"),
               QStringList({"0", "0", "0"}));
-    EXPECT_EQ(check.FieldSchema("Item").join(','),
+    EXPECT_EQ(TestSql::fieldSchema(check, "Item").join(','),
               "ID,Typ,SaveDate,Name,Info,Category,Tags,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,"
               "WRDate,ContractTyp,ContractDate,ToDel,Detail,Search");
     EXPECT_EQ(column(check, "SELECT ID||'|'||Name||'|'||Typ||'|'||Option||'|'||Total||'|'||Color FROM Book ORDER BY ID"),
@@ -96,7 +97,7 @@ TEST_F(Creation, ExistingFileStaysByteIdentical)
         ArchiveSchema::createArchive(db, dir.path(), "Alpha.kartovexdb", kNow, ArchiveSchema::builtInFolders());
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error().code, EEXIST);
-    EXPECT_FALSE(db.isConnected());
+    EXPECT_FALSE(TestSql::isConnected(db));
     EXPECT_EQ(bytes(path), before);
     EXPECT_TRUE(created.error().text.isEmpty()) << "refused without a message";
 }
@@ -118,7 +119,7 @@ TEST_F(Creation, FailedSchemaLeavesNoHalfMadeFile)
     const Result<void> created = ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders());
     ASSERT_FALSE(created.ok());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Alpha.kartovexdb")));
-    EXPECT_FALSE(db.isConnected());
+    EXPECT_FALSE(TestSql::isConnected(db));
     EXPECT_EQ(created.error().title, Languages::Cons_Error());
     EXPECT_FALSE(created.error().text.isEmpty());
 }
@@ -130,17 +131,17 @@ TEST_F(Creation, BookTableOnAnArchiveThatHasOneIsRefusedWithoutRows)
     EXPECT_FALSE(added.ok());
     EXPECT_TRUE(added.error().text.contains("already exists")) << added.error().text.toStdString();
     EXPECT_EQ(column(db, "SELECT count(*) FROM Book"), QStringList({"5"}));
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 }
 
 TEST_F(Creation, BookTableAddedToAnArchiveWithoutOne)
 {
     ASSERT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Alpha", kNow, ArchiveSchema::builtInFolders()).ok());
-    ASSERT_TRUE(db.SQLExecute("DROP TABLE Book") && db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, "DROP TABLE Book") && TestSql::commit(db));
     const Result<void> added = ArchiveSchema::addBookTable(db, ArchiveSchema::builtInFolders({{"RE", false}}));
     EXPECT_TRUE(added.ok()) << added.error().text.toStdString();
-    Database check(db.DatabaseFile());
-    ASSERT_TRUE(check.Connect());
+    TestSql::Connection check(TestSql::file(db));
+    ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(column(check, "SELECT Typ||Total FROM Book ORDER BY ID"), QStringList({"IN1", "RE0", "WA0", "DO0", "US0"}));
 }
 
@@ -168,20 +169,20 @@ TEST(LastChangeStamp, UpdatesEveryRowAndAddsOneOnlyWhenNoneExists)
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 30, 15));
     for (const auto &c : cases) {
         QTemporaryDir dir;
-        Database db(dir.filePath("a.kartovexdb"));
-        ASSERT_TRUE(db.CreateDatabaseFile());
-        ASSERT_TRUE(db.SQLExecute("CREATE TABLE Config (Name VarChar, Value VarChar)"));
-        ASSERT_TRUE(db.SQLExecute("CREATE TABLE T (X Integer)"));
+        TestSql::Connection db(dir.filePath("a.kartovexdb"));
+        ASSERT_TRUE(TestSql::create(db));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE T (X Integer)"));
         for (const QString &v : c.rowsBefore)
-            ASSERT_TRUE(db.InsertRecord("Config", {{"Name", QString("DBLastChange")}, {"Value", v}}));
-        ASSERT_TRUE(db.Commit());
+            ASSERT_TRUE(TestSql::insert(db, "Config", {{"Name", QString("DBLastChange")}, {"Value", v}}));
+        ASSERT_TRUE(TestSql::commit(db));
         // The caller's own change, still pending.
-        ASSERT_TRUE(db.SQLExecute("INSERT INTO T VALUES (7)"));
+        ASSERT_TRUE(TestSql::exec(db, "INSERT INTO T VALUES (7)"));
 
         EXPECT_TRUE(LastChange::write(db, now)) << c.name;
 
-        Database check(db.DatabaseFile());
-        ASSERT_TRUE(check.Connect());
+        TestSql::Connection check(TestSql::file(db));
+        ASSERT_TRUE(TestSql::connect(check));
         const qsizetype expectedRows = std::max<qsizetype>(1, c.rowsBefore.size());
         EXPECT_EQ(column(check, "SELECT Value FROM Config WHERE Name='DBLastChange'"),
                   QStringList(QList<QString>(expectedRows, LastChange::stampText(now))))
@@ -193,16 +194,16 @@ TEST(LastChangeStamp, UpdatesEveryRowAndAddsOneOnlyWhenNoneExists)
 TEST(LastChangeStamp, FileWithoutConfigStillCommitsTheCallersChange)
 {
     QTemporaryDir dir;
-    Database db(dir.filePath("a.kartovexdb"));
-    ASSERT_TRUE(db.CreateDatabaseFile());
-    ASSERT_TRUE(db.SQLExecute("CREATE TABLE T (X Integer)") && db.Commit());
-    ASSERT_TRUE(db.SQLExecute("INSERT INTO T VALUES (7)"));
+    TestSql::Connection db(dir.filePath("a.kartovexdb"));
+    ASSERT_TRUE(TestSql::create(db));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE T (X Integer)") && TestSql::commit(db));
+    ASSERT_TRUE(TestSql::exec(db, "INSERT INTO T VALUES (7)"));
     EXPECT_FALSE(LastChange::write(db, QDateTime::currentDateTime()));
-    EXPECT_FALSE(db.inTransaction());
-    Database check(db.DatabaseFile());
-    ASSERT_TRUE(check.Connect());
+    EXPECT_FALSE(TestSql::inTransaction(db));
+    TestSql::Connection check(TestSql::file(db));
+    ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(column(check, "SELECT X FROM T"), QStringList({"7"}));
-    EXPECT_FALSE(check.TableExists("Config"));
+    EXPECT_FALSE(TestSql::tableExists(check, "Config"));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "archive/database.h"
 #include "archive/sqlcondition.h"
+#include "common/testsql.h"
 
 TEST(SqlCondition, JoinsKeepValuesInMarkOrder)
 {
@@ -20,15 +20,15 @@ TEST(SqlCondition, JoinsKeepValuesInMarkOrder)
 TEST(SqlCondition, LikeLiteralMatchesWildcardsLiterally)
 {
     QTemporaryDir dir;
-    Database db(dir.filePath("t.kartovexdb"));
-    ASSERT_TRUE(db.CreateDatabaseFile());
-    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Item (Tags VarChar)"));
+    TestSql::Connection db(dir.filePath("t.kartovexdb"));
+    ASSERT_TRUE(TestSql::create(db));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Item (Tags VarChar)"));
     for (const char *tags : {"50%", "50x", "a_b", "axb", "back\\slash"})
-        ASSERT_TRUE(db.InsertRecord("Item", {{"Tags", QString::fromUtf8(tags)}}));
+        ASSERT_TRUE(TestSql::insert(db, "Item", {{"Tags", QString::fromUtf8(tags)}}));
     struct Case { QString tag; int matches; };
     for (const Case &c : {Case{"50%", 1}, Case{"a_b", 1}, Case{"back\\slash", 1}, Case{"%", 0}}) {
         const SqlCondition cond("Tags LIKE ? ESCAPE '\\'", {SqlCondition::likeLiteral(c.tag)});
-        auto rs = db.SQLSelect("SELECT count(*) AS n FROM Item" + cond.where(), cond.values);
+        auto rs = TestSql::select(db, "SELECT count(*) AS n FROM Item" + cond.where(), cond.values);
         ASSERT_TRUE(rs);
         EXPECT_EQ(rs->integer("n"), c.matches) << c.tag.toStdString();
     }

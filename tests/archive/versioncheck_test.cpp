@@ -5,6 +5,7 @@
 #include "archive/versioncheck.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 #include "kit/languages.h"
 
 using namespace ArchiveTesting;
@@ -98,10 +99,10 @@ TEST_F(Check, OldFileReachesTheCurrentVersionWithIndexesAndSearchTexts)
     EXPECT_TRUE(outcome.searchRebuilt);
     EXPECT_EQ(progress, QVector<int>({501, 0, 502, 503, 505, -1}));
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
         EXPECT_EQ(configValue(db, "DBVersion"), "4.0.2");
-        EXPECT_TRUE(db.FieldSchema("Item").contains("ItemDate2"));
+        EXPECT_TRUE(TestSql::fieldSchema(db, "Item").contains("ItemDate2"));
         EXPECT_TRUE(schemaObjects(db).contains("index idx_ScanItemID"));
         EXPECT_TRUE(schemaObjects(db).contains("index idx_DocItemID"));
         const QStringList search = column(db, "SELECT Search FROM Item ORDER BY ID");
@@ -117,8 +118,8 @@ TEST_F(Check, OldFileReachesTheCurrentVersionWithIndexesAndSearchTexts)
     EXPECT_FALSE(outcome.searchRebuilt);
     EXPECT_TRUE(progress.isEmpty()) << "the intermediate step shows no progress";
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
         EXPECT_EQ(configValue(db, "DBVersion"), "4.1");
     }
     const QByteArray settled = bytes(path);
@@ -131,10 +132,10 @@ TEST_F(Check, IntermediateFileIsRaisedWithoutAMessageThoughItHasTheColumn)
 {
     const QString path = fixture(Kind::V402);
     EXPECT_TRUE(check(path).accepted);
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
     EXPECT_EQ(configValue(db, "DBVersion"), "4.1");
-    EXPECT_EQ(db.FieldSchema("Item").filter("ItemDate2").size(), 1);
+    EXPECT_EQ(TestSql::fieldSchema(db, "Item").filter("ItemDate2").size(), 1);
     EXPECT_TRUE(failures.isEmpty());
 }
 
@@ -142,13 +143,13 @@ TEST_F(Check, ConfigWithoutVersionRowCountsAsOldAndGetsTheRow)
 {
     const QString path = fixture(Kind::V401);
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("DELETE FROM Config WHERE Name='DBVersion'") && db.Commit());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "DELETE FROM Config WHERE Name='DBVersion'") && TestSql::commit(db));
     }
     EXPECT_TRUE(check(path).accepted);
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
     EXPECT_EQ(column(db, "SELECT Value FROM Config WHERE Name='DBVersion'"), QStringList({"4.0.2"}));
 }
 
@@ -168,11 +169,11 @@ TEST_F(Check, LegacyV30FileIsConvertedWithItsStamp)
         const auto outcome = check(path);
         EXPECT_TRUE(outcome.accepted);
         EXPECT_TRUE(outcome.searchRebuilt);
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
         EXPECT_EQ(column(db, "SELECT Name||'='||Value FROM Config ORDER BY rowid"),
                   QStringList({"DBVersion=4.0.2", "DBLastChange=" + c.stamp}));
-        const QStringList item = db.FieldSchema("Item");
+        const QStringList item = TestSql::fieldSchema(db, "Item");
         EXPECT_TRUE(item.contains("Tags") && item.contains("ItemDate2"));
         EXPECT_TRUE(schemaObjects(db).contains("index idx_DocItemID"));
         EXPECT_EQ(column(db, "SELECT Item FROM Version ORDER BY rowid").first(), "KartovexDB V 3.0");
@@ -188,11 +189,11 @@ TEST_F(Check, FailedUpgradeLeavesTheFileAsItWas)
     for (Kind kind : {Kind::V401, Kind::V30}) {
         const QString path = fixture(kind);
         {
-            Database db(path);
-            ASSERT_TRUE(db.Connect());
-            ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_search BEFORE UPDATE OF Search ON Item "
-                                      "BEGIN SELECT RAISE(ABORT, 'search refused'); END")
-                        && db.Commit());
+            TestSql::Connection db(path);
+            ASSERT_TRUE(TestSql::connect(db));
+            ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_search BEFORE UPDATE OF Search ON Item "
+                                          "BEGIN SELECT RAISE(ABORT, 'search refused'); END")
+                        && TestSql::commit(db));
         }
         const QByteArray before = bytes(path);
         failures.clear();
@@ -208,11 +209,11 @@ TEST_F(Check, FailedSchemaStatementIsShownUnderTheErrorTitle)
 {
     const QString path = fixture(Kind::V402);
     {
-        Database db(path);
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER no_version BEFORE UPDATE ON Config "
-                                  "BEGIN SELECT RAISE(ABORT, 'version refused'); END")
-                    && db.Commit());
+        TestSql::Connection db(path);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_version BEFORE UPDATE ON Config "
+                                      "BEGIN SELECT RAISE(ABORT, 'version refused'); END")
+                    && TestSql::commit(db));
     }
     const QByteArray before = bytes(path);
     EXPECT_FALSE(check(path).accepted);

@@ -1,10 +1,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "archive/database.h"
 #include "archive/laststamp.h"
 #include "archive/writerun.h"
 #include "archivetesting.h"
+#include "common/testsql.h"
 
 using namespace ArchiveTesting;
 
@@ -14,23 +14,23 @@ class WriteRun : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    Database db{dir.filePath("a.kartovexdb")};
+    TestSql::Connection db{dir.filePath("a.kartovexdb")};
 
     void SetUp() override
     {
-        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(TestSql::create(db));
         // Any write of the word "refused" fails, as a full disk or a lock would.
-        ASSERT_TRUE(db.SQLExecute("CREATE TABLE T (Name VarChar)"));
-        ASSERT_TRUE(db.SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON T WHEN NEW.Name='refused' "
-                                  "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE T (Name VarChar)"));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON T WHEN NEW.Name='refused' "
+                                      "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+        ASSERT_TRUE(TestSql::commit(db));
     }
-    bool insert(const QString &name) { return db.InsertRecord("T", {{"Name", name}}); }
+    bool insert(const QString &name) { return TestSql::insert(db, "T", {{"Name", name}}); }
     // What another connection sees: only what was committed.
     QStringList committed()
     {
-        Database other(db.DatabaseFile());
-        return other.Connect() ? column(other, "SELECT Name FROM T ORDER BY rowid") : QStringList({"<no connection>"});
+        TestSql::Connection other(TestSql::file(db));
+        return TestSql::connect(other) ? column(other, "SELECT Name FROM T ORDER BY rowid") : QStringList({"<no connection>"});
     }
 };
 
@@ -40,9 +40,9 @@ TEST_F(WriteRun, AnUnreleasedSavepointIsUndoneAndEndsTheTransactionItBegan)
         ScopedSavepoint run(db, "run");
         ASSERT_TRUE(run.begun());
         ASSERT_TRUE(insert("a"));
-        ASSERT_TRUE(db.inTransaction());
+        ASSERT_TRUE(TestSql::inTransaction(db));
     }
-    EXPECT_FALSE(db.inTransaction()) << "no lock outlives the failed run";
+    EXPECT_FALSE(TestSql::inTransaction(db)) << "no lock outlives the failed run";
     EXPECT_TRUE(column(db, "SELECT Name FROM T").isEmpty());
 }
 
@@ -53,9 +53,9 @@ TEST_F(WriteRun, AReleasedSavepointLeavesItsRowsForTheCallersCommit)
         ASSERT_TRUE(insert("a"));
         EXPECT_TRUE(run.release());
     }
-    EXPECT_TRUE(db.inTransaction());
+    EXPECT_TRUE(TestSql::inTransaction(db));
     EXPECT_TRUE(committed().isEmpty()) << "releasing never commits";
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::commit(db));
     EXPECT_EQ(committed(), QStringList({"a"}));
 }
 
@@ -70,11 +70,11 @@ TEST_F(WriteRun, AFailedInnerRunUndoesOnlyItselfInsideAnOuterOne)
         });
         EXPECT_FALSE(inner.ok());
         EXPECT_TRUE(inner.error().text.contains("row refused")) << inner.error().text.toStdString();
-        EXPECT_TRUE(db.inTransaction()) << "the outer run goes on";
+        EXPECT_TRUE(TestSql::inTransaction(db)) << "the outer run goes on";
         EXPECT_EQ(column(db, "SELECT Name FROM T ORDER BY rowid"), QStringList({"pending", "outer"}));
         ASSERT_TRUE(outer.release());
     }
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::commit(db));
     EXPECT_EQ(committed(), QStringList({"pending", "outer"}));
 }
 
@@ -88,14 +88,14 @@ TEST_F(WriteRun, AnOuterRunDestroyedAfterItsInnerOneWasReleasedUndoesBoth)
         ASSERT_TRUE(insert("inner"));
         ASSERT_TRUE(inner.release());
     }
-    EXPECT_TRUE(db.inTransaction()) << "the transaction held work from before the run";
-    ASSERT_TRUE(db.Commit());
+    EXPECT_TRUE(TestSql::inTransaction(db)) << "the transaction held work from before the run";
+    ASSERT_TRUE(TestSql::commit(db));
     EXPECT_EQ(committed(), QStringList({"pending"}));
 }
 
 TEST_F(WriteRun, ASavepointThatCannotBeginRollsNothingBack)
 {
-    Database closed(dir.filePath("none.kartovexdb"));
+    TestSql::Connection closed(dir.filePath("none.kartovexdb"));
     ScopedSavepoint run(closed, "run");
     EXPECT_FALSE(run.begun());
     EXPECT_FALSE(run.release());
@@ -105,19 +105,19 @@ TEST_F(WriteRun, ASavepointThatCannotBeginRollsNothingBack)
 TEST_F(WriteRun, ACommitThatFailsIsRolledBack)
 {
     // A deferred foreign key is checked at the commit, which then fails.
-    ASSERT_TRUE(db.SQLExecute("PRAGMA foreign_keys=ON"));
-    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
-    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
-                              "DEFERRABLE INITIALLY DEFERRED)"));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, "PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
+                                  "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(TestSql::commit(db));
     const Result<void> run = runInSavepoint(db, "orphan", [&] {
-        return insert("a") && db.SQLExecute("INSERT INTO Child VALUES (7)");
+        return insert("a") && TestSql::exec(db, "INSERT INTO Child VALUES (7)");
     });
     ASSERT_TRUE(run.ok());
     const Result<void> done = commitRun(db, run);
     EXPECT_FALSE(done.ok());
     EXPECT_TRUE(done.error().text.contains("FOREIGN KEY")) << done.error().text.toStdString();
-    EXPECT_FALSE(db.inTransaction()) << "nothing stays pending for a later commit";
+    EXPECT_FALSE(TestSql::inTransaction(db)) << "nothing stays pending for a later commit";
     EXPECT_TRUE(committed().isEmpty());
 
     const Result<void> refused = commitRun(db, runInSavepoint(db, "refused", [&] { return insert("refused"); }));
@@ -129,25 +129,25 @@ TEST_F(WriteRun, ACommitThatFailsIsRolledBack)
 // a failure leaves nothing, the stamp included.
 TEST_F(WriteRun, AUserActionIsOneCommitWithItsStampOrNothing)
 {
-    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Config (Name VarChar, Value VarChar)"));
-    ASSERT_TRUE(db.SQLExecute("INSERT INTO Config VALUES ('DBLastChange', '1')"));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
+    ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config VALUES ('DBLastChange', '1')"));
+    ASSERT_TRUE(TestSql::commit(db));
     QStringList statements;
-    Database::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
-    Database action(db.DatabaseFile());
-    const auto insertOn = [&action](const QString &name) { return action.InsertRecord("T", {{"Name", name}}); };
+    TestSql::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
+    TestSql::Connection action(TestSql::file(db));
+    const auto insertOn = [&action](const QString &name) { return TestSql::insert(action, "T", {{"Name", name}}); };
     const QDateTime now(QDate(2024, 5, 2), QTime(8, 0));
 
     const Result<void> refused = runUserAction(action, now, [&] { return insertOn("a") && insertOn("refused"); });
     EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().text.contains("row refused")) << refused.error().text.toStdString();
-    EXPECT_FALSE(action.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(action));
     EXPECT_TRUE(committed().isEmpty());
     EXPECT_EQ(column(db, "SELECT Value FROM Config"), QStringList({"1"}));
 
     statements.clear();
     const Result<void> done = runUserAction(action, now, [&] { return insertOn("a") && insertOn("b"); });
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
     EXPECT_TRUE(done.ok()) << done.error().text.toStdString();
     EXPECT_EQ(committed(), QStringList({"a", "b"}));
     EXPECT_EQ(column(db, "SELECT Value FROM Config"), QStringList({LastChange::stampText(now)}));
@@ -165,7 +165,7 @@ TEST_F(WriteRun, ARunLeftWithoutItsCommitWritesNothing)
         ASSERT_TRUE(run.begun());
         ASSERT_TRUE(insert("a"));
     }
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
     EXPECT_TRUE(committed().isEmpty());
 
     ::WriteRun run(db);
@@ -183,25 +183,25 @@ TEST_F(WriteRun, EachStepIsCommittedOnItsOwnAndAnOpenOneGoesAtTheEnd)
         StepRun steps(db);
         ASSERT_TRUE(insert("first"));
         ASSERT_TRUE(steps.commitStep().ok());
-        EXPECT_FALSE(db.inTransaction()) << "no lock is held between steps";
+        EXPECT_FALSE(TestSql::inTransaction(db)) << "no lock is held between steps";
         ASSERT_TRUE(insert("second"));
         ASSERT_TRUE(steps.commitStep().ok());
         ASSERT_TRUE(insert("left open"));
     }
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
     EXPECT_EQ(committed(), QStringList({"first", "second"}));
 
-    ASSERT_TRUE(db.SQLExecute("PRAGMA foreign_keys=ON"));
-    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
-    ASSERT_TRUE(db.SQLExecute("CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
-                              "DEFERRABLE INITIALLY DEFERRED)"));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, "PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Child (ParentID INTEGER REFERENCES Parent(ID) "
+                                  "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(TestSql::commit(db));
     StepRun steps(db);
-    ASSERT_TRUE(insert("third") && db.SQLExecute("INSERT INTO Child VALUES (7)"));
+    ASSERT_TRUE(insert("third") && TestSql::exec(db, "INSERT INTO Child VALUES (7)"));
     const Result<void> orphan = steps.commitStep();
     EXPECT_FALSE(orphan.ok());
     EXPECT_TRUE(orphan.error().text.contains("FOREIGN KEY")) << orphan.error().text.toStdString();
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
     EXPECT_EQ(committed(), QStringList({"first", "second"}));
 }
 

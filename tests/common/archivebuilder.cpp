@@ -271,7 +271,8 @@ bool ArchiveBuilder::write(const QString &path) const
     return made;
 }
 
-TempArchive::TempArchive(const ArchiveBuilder &builder, const QString &name) : path(dir.filePath(name))
+TempArchive::TempArchive(const ArchiveBuilder &builder, const QString &name)
+    : path(dir.filePath(name)), db(*m_connection)
 {
     if (builder.write(path))
         db.setDatabaseFile(path);

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QVector>
 
-#include "archive/database.h"
 #include "common/archivebuilder.h"
+#include "common/testsql.h"
 
 // A new archive in a temporary folder and the test's connection to it.
 // Records added later go through an ArchiveWriter and are committed, so
@@ -21,5 +21,10 @@ public:
 
     QTemporaryDir dir;
     QString path;
-    Database db;
+
+private:
+    TestSql::Connection m_connection; // closed before the folder goes
+
+public:
+    Database &db;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "common/testsql.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
 
-#include "archive/database.h"
 
 // Every row of the record tables (Item, Scan, DocIndex) with its rowid and
 // every value, bytes as hex: equal dumps mean nothing was left changed.
@@ -12,9 +13,9 @@ inline QStringList dumpRecords(Database &db)
 {
     QStringList rows;
     for (const char *table : {"Item", "Scan", "DocIndex"}) {
-        auto set = db.SQLSelect(QStringLiteral("SELECT rowid,* FROM %1 order by rowid").arg(QLatin1String(table)));
+        auto set = TestSql::select(db, QStringLiteral("SELECT rowid,* FROM %1 order by rowid").arg(QLatin1String(table)));
         if (!set) {
-            rows << QStringLiteral("%1: %2").arg(QLatin1String(table), db.ErrorMessage());
+            rows << QStringLiteral("%1: %2").arg(QLatin1String(table), TestSql::error(db));
             continue;
         }
         for (; !set->atEnd(); set->MoveNext()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temparchive.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/labels.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 qint64 rowsNamed(Database &db, const QString &pattern)
 {
-    auto rs = db.SQLSelect("SELECT count(*) FROM Config where Name like ?", {pattern});
+    auto rs = TestSql::select(db, "SELECT count(*) FROM Config where Name like ?", {pattern});
     return rs ? rs->integer(0) : -1;
 }
 
@@ -28,15 +29,15 @@ TEST(Labels, RoundTripStoresOnlyChangedCaptions)
     EXPECT_EQ(rowsNamed(a.db, "#Label%"), 2);
     ASSERT_TRUE(Labels::save(a.db, builtIn));
     EXPECT_EQ(rowsNamed(a.db, "#Label%"), 0);
-    EXPECT_FALSE(a.db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(a.db));
 }
 
 TEST(Labels, EmptyStoredCaptionCountsAsAbsent)
 {
     TempArchive a;
-    a.db.InsertRecord("Config", {{"Name", QStringLiteral("#LabelCategory")}, {"Value", QStringLiteral("")}});
-    a.db.InsertRecord("Config", {{"Name", QStringLiteral("#LabelDate")}, {"Value", QStringLiteral(" Échéance")}});
-    a.db.Commit();
+    TestSql::insert(a.db, "Config", {{"Name", QStringLiteral("#LabelCategory")}, {"Value", QStringLiteral("")}});
+    TestSql::insert(a.db, "Config", {{"Name", QStringLiteral("#LabelDate")}, {"Value", QStringLiteral(" Échéance")}});
+    TestSql::commit(a.db);
     const Labels::Captions captions = Labels::read(a.db);
     EXPECT_EQ(captions[Labels::Category], "Catégorie");
     EXPECT_EQ(captions[Labels::Date], " Échéance"); // taken as stored
@@ -46,12 +47,12 @@ TEST(Labels, FailedSaveKeepsTheStoredCaptions)
 {
     TempArchive a;
     ASSERT_TRUE(Labels::save(a.db, {"Vendeur", "Libellé", "Catégorie", "Date", "Date 2"}));
-    a.db.SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON Config WHEN NEW.Value='Boom' "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    a.db.Commit();
+    TestSql::exec(a.db, "CREATE TRIGGER refuse BEFORE INSERT ON Config WHEN NEW.Value='Boom' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TestSql::commit(a.db);
     // The company row is deleted and re-inserted before the refused one.
     EXPECT_FALSE(Labels::save(a.db, {"Autre", "Boom", "Catégorie", "Date", "Date 2"}));
-    EXPECT_FALSE(a.db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(a.db));
     EXPECT_EQ(Labels::read(a.db)[Labels::Company], "Vendeur");
     EXPECT_EQ(rowsNamed(a.db, "#Label%"), 1);
 }
@@ -59,7 +60,7 @@ TEST(Labels, FailedSaveKeepsTheStoredCaptions)
 TEST(Labels, UnreachableArchiveGivesBuiltInCaptionsAndAllColumns)
 {
     QTemporaryDir dir;
-    Database db(dir.filePath("missing.kartovexdb"));
+    TestSql::Connection db(dir.filePath("missing.kartovexdb"));
     EXPECT_EQ(Labels::read(db), Labels::builtIn());
     EXPECT_FALSE(Labels::save(db, {"X", "Y", "Z", "W", "V"}));
     EXPECT_EQ(HiddenColumns::read(db), (HiddenColumns::Flags{}));
@@ -103,8 +104,8 @@ TEST(HiddenColumns, RowIsUpdatedWhereOneExistsAndInsertedOnlyWhenNone)
     for (const Case &c : cases) {
         TempArchive a;
         for (const QString &value : c.existing)
-            a.db.InsertRecord("Config", {{"Name", QStringLiteral("#HideColumn")}, {"Value", value}});
-        a.db.Commit();
+            TestSql::insert(a.db, "Config", {{"Name", QStringLiteral("#HideColumn")}, {"Value", value}});
+        TestSql::commit(a.db);
         const qint64 rows = std::max<qint64>(1, c.existing.size());
 
         ASSERT_TRUE(HiddenColumns::save(a.db, {false, false, true, false})) << c.what;
@@ -114,7 +115,7 @@ TEST(HiddenColumns, RowIsUpdatedWhereOneExistsAndInsertedOnlyWhenNone)
         ASSERT_TRUE(HiddenColumns::save(a.db, {true, false, false, true})) << c.what;
         EXPECT_EQ(rowsNamed(a.db, "#HideColumn"), rows) << c.what;
         EXPECT_EQ(HiddenColumns::read(a.db), (HiddenColumns::Flags{true, false, false, true})) << c.what;
-        EXPECT_FALSE(a.db.inTransaction()) << c.what;
+        EXPECT_FALSE(TestSql::inTransaction(a.db)) << c.what;
     }
 }
 

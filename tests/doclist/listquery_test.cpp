@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "archive/itemfilters.h"
 #include "common/temparchive.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/docrow.h"
 #include "doclist/listquery.h"
@@ -17,7 +18,7 @@ namespace {
 QStringList listed(Database &db, const ListQuery::Input &input)
 {
     QVector<qint64> ids;
-    EXPECT_TRUE(ListQuery::readIDs(db, ListQuery::idList(input), ids)) << db.ErrorMessage();
+    EXPECT_TRUE(ListQuery::readIDs(db, ListQuery::idList(input), ids)) << TestSql::error(db);
     QStringList names;
     ListQuery::RowReader reader(QDateTime::currentDateTime());
     ListQuery::RowBlock block;
@@ -104,7 +105,7 @@ TEST_F(ListQueryTest, SearchTextIsFoldedAndBound)
         EXPECT_EQ(listed(a.db, in), c.expected) << c.text << (c.fullText ? " (full text)" : "");
     }
     // The hostile text harmed nothing.
-    auto rs = a.db.SQLSelect("SELECT count(*) FROM Item");
+    auto rs = TestSql::select(a.db, "SELECT count(*) FROM Item");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->integer(0), 5);
 }
@@ -162,7 +163,7 @@ TEST_F(ListQueryTest, AmongSomeRecordsTheOrderAndFiltersOfTheWholeList)
                     expected.append(id);
             }
             QVector<qint64> among;
-            ASSERT_TRUE(ListQuery::readIDs(a.db, ListQuery::idListAmong(in, subset), among)) << a.db.ErrorMessage().toStdString();
+            ASSERT_TRUE(ListQuery::readIDs(a.db, ListQuery::idListAmong(in, subset), among)) << TestSql::error(a.db).toStdString();
             EXPECT_EQ(among, expected) << c.what;
         }
     }

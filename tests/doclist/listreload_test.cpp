@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "common/temparchive.h"
 #include "common/listwait.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
@@ -37,15 +37,15 @@ struct ReloadMain
             }
         }
         a.add(records);
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.SubConnectDocList();
         shown = QObject::connect(&m, &Main::ListShown, [this] { companies.append(listedCompanies()); });
     }
     ~ReloadMain()
     {
         QObject::disconnect(shown);
-        Database::setProgressObserver({});
+        TestSql::setProgressObserver({});
     }
 
     // The distinct first words of the listed companies ("alpha", "beta").
@@ -77,7 +77,7 @@ struct ReloadMain
 void holdFirstCheck(std::atomic<bool> &entered, std::function<bool()> release)
 {
     auto first = std::make_shared<std::atomic<bool>>(true);
-    Database::setProgressObserver([first, &entered, release] {
+    TestSql::setProgressObserver([first, &entered, release] {
         if (!first->exchange(false))
             return;
         entered = true;
@@ -132,13 +132,13 @@ TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
     ReloadMain d;
     std::atomic<bool> entered{false};
     // The reload's statement holds its read lock until the save waits for it.
-    holdFirstCheck(entered, [] { return Database::writersWaiting(); });
+    holdFirstCheck(entered, [] { return TestSql::writersWaiting(); });
 
     d.m.SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
-    ASSERT_TRUE(d.m.session->connection().InsertRecord("Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
-                                              {"Search", QString("gamma saved")}, {"ToDel", false}}));
-    EXPECT_TRUE(d.m.session->connection().Commit()) << qPrintable(d.m.session->connection().ErrorMessage());
+    ASSERT_TRUE(TestSql::insert(d.m.session->connection(), "Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
+                                                  {"Search", QString("gamma saved")}, {"ToDel", false}}));
+    EXPECT_TRUE(TestSql::commit(d.m.session->connection())) << qPrintable(TestSql::error(d.m.session->connection()));
 
     ASSERT_TRUE(waitForList(d.m));
     ASSERT_EQ(d.companies.size(), 1);
@@ -173,8 +173,8 @@ TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
     holdFirstCheck(entered, [&] { return released.load(); });
     d.m.SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
-    d.m.session->connection().Close();
-    d.m.session->connection().setDatabaseFile(QString());
+    TestSql::close(d.m.session->connection());
+    TestSql::setFile(d.m.session->connection(), QString());
     released = true;
     ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListCount(), 0);

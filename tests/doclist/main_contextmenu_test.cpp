@@ -17,6 +17,7 @@
 #include "archive/archivesession.h"
 #include "common/temparchive.h"
 #include "common/listwait.h"
+#include "common/testsql.h"
 #include "doclist/archivedump.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -54,8 +55,8 @@ protected:
         App::DBPath = a.dir.path();
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
-        m.session->connection().setDatabaseFile(a.path);
-        ASSERT_TRUE(m.session->connection().Connect());
+        TestSql::setFile(m.session->connection(), a.path);
+        ASSERT_TRUE(TestSql::connect(m.session->connection()));
         m.settings.LastOpenDB = QStringLiteral("Home.kartovexdb");
         m.Var_Book = {{"IN", "Factures"}, {"RE", "Reçus"}};
         m.BookOrder = {"IN", "RE"};
@@ -111,7 +112,7 @@ protected:
     QStringList column(const QString &sql)
     {
         QStringList values;
-        auto set = m.session->connection().SQLSelect(sql);
+        auto set = TestSql::select(m.session->connection(), sql);
         for (; set && !set->atEnd(); set->MoveNext())
             values << set->text(0);
         return values;
@@ -189,7 +190,7 @@ TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
     QTest::mouseClick(m.windowHandle(), Qt::RightButton, {}, rowPoint);
     EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::Cons_RecoverTrash());
     EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"0"});
-    EXPECT_FALSE(m.session->connection().inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
 }
 
 TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
@@ -326,9 +327,9 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
     EXPECT_EQ(messages[0].title, Languages::Cons_CopyToOK()) << messages[0].text.toStdString();
     EXPECT_EQ(messages[0].text, "Home -> Office");
     EXPECT_FALSE(QFileInfo::exists(a.dir.filePath("Office.kartovexdb")));
-    Database target(office);
-    ASSERT_TRUE(target.Connect());
-    auto names = target.SQLSelect("SELECT Name FROM Item");
+    TestSql::Connection target(office);
+    ASSERT_TRUE(TestSql::connect(target));
+    auto names = TestSql::select(target, "SELECT Name FROM Item");
     ASSERT_TRUE(names && names->RowCount() == 1);
     EXPECT_EQ(names->text(0), "Garage");
 }
@@ -356,7 +357,7 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
     EXPECT_EQ(m.MainPage->Value(), 2);
     EXPECT_EQ(m.RecordID, "2");
     EXPECT_EQ(m.ListScan->topLevelItemCount(), 6);
-    EXPECT_FALSE(m.session->connection().inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
     EXPECT_EQ(dumpRecords(m.session->connection()), before);
 
     m.ButtonSave_Action();
@@ -407,16 +408,16 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
     };
     for (const Case c : {Case{"at once", true}, Case{"at the save", false}}) {
         // A fresh archive per case.
-        a.db.Close();
-        m.session->connection().Close();
+        TestSql::close(a.db);
+        TestSql::close(m.session->connection());
         ASSERT_TRUE(QFile::remove(a.path));
         ASSERT_TRUE(ArchiveBuilder().write(a.path));
-        ASSERT_TRUE(m.session->connection().Connect());
+        ASSERT_TRUE(TestSql::connect(m.session->connection()));
         addThree();
         const QString trigger =
             "CREATE TRIGGER refuse BEFORE DELETE ON Item WHEN old.ID=3 BEGIN SELECT RAISE(ABORT,'refused'); END";
         if (c.failBeforeGroup) {
-            ASSERT_TRUE(m.session->connection().SQLExecute(trigger) && m.session->connection().Commit());
+            ASSERT_TRUE(TestSql::exec(m.session->connection(), trigger) && TestSql::commit(m.session->connection()));
         }
         const QStringList before = dumpRecords(m.session->connection());
         list({{2}, {1}, {3}});
@@ -425,7 +426,7 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         m.SubGroupItems();
         if (!c.failBeforeGroup) {
             ASSERT_TRUE(m.RecordGroup) << c.name;
-            ASSERT_TRUE(m.session->connection().SQLExecute(trigger) && m.session->connection().Commit());
+            ASSERT_TRUE(TestSql::exec(m.session->connection(), trigger) && TestSql::commit(m.session->connection()));
             m.ButtonSave_Action();
             ASSERT_TRUE(waitForSave(m));
             EXPECT_EQ(m.MainPage->Value(), 2) << c.name; // the form stays for another try
@@ -436,7 +437,7 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         EXPECT_TRUE(messages[1].text.contains("refused")) << c.name << ": " << messages[1].text.toStdString();
         EXPECT_FALSE(m.RecordGroup) << c.name;
         EXPECT_EQ(m.MainPage->Value(), 0) << c.name;
-        EXPECT_FALSE(m.session->connection().inTransaction()) << c.name;
+        EXPECT_FALSE(TestSql::inTransaction(m.session->connection())) << c.name;
         EXPECT_EQ(dumpRecords(m.session->connection()), before) << c.name;
     }
 }

@@ -18,6 +18,7 @@
 #include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/docliststate.h"
@@ -49,8 +50,8 @@ struct DocMain
 
     DocMain()
     {
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
         m.DefaultCurrency = "EUR";
         m.SubConnectDocList();
@@ -153,7 +154,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
         d.loadAll();
         EXPECT_EQ(d.m.BVListItems->ListCount(), c.rows) << c.text;
     }
-    auto rs = d.a.db.SQLSelect("SELECT count(*) FROM Item");
+    auto rs = TestSql::select(d.a.db, "SELECT count(*) FROM Item");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->integer(0), 3);
 
@@ -210,8 +211,8 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     EXPECT_EQ(d.selectedIDs(), before);
 
     // A previously current record that no longer matches: no current row.
-    d.a.db.SQLExecute("UPDATE Item SET ToDel=1");
-    d.a.db.Commit();
+    TestSql::exec(d.a.db, "UPDATE Item SET ToDel=1");
+    TestSql::commit(d.a.db);
     d.m.SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
@@ -465,7 +466,7 @@ TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
     QStringList onWindowThread;
     bool painting = false;
     QThread *const windowThread = QThread::currentThread();
-    Database::setStatementObserver([&](const QString &sql) {
+    TestSql::setStatementObserver([&](const QString &sql) {
         std::lock_guard<std::mutex> lock(mutex);
         if (painting && QThread::currentThread() == windowThread)
             onWindowThread << sql;
@@ -511,7 +512,7 @@ TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
         EXPECT_LT(qRed(preview), 40) << "the preview once it arrived";
         EXPECT_GT(qGreen(preview), 100);
     }
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
 }
 
 TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
@@ -551,7 +552,7 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
 
     // Another archive shows its own captions and columns.
     TempArchive other;
-    d.m.session->connection().setDatabaseFile(other.path);
+    TestSql::setFile(d.m.session->connection(), other.path);
     d.m.SubInit();
     EXPECT_FALSE(d.m.BVListItems->HideColumn(3));
     EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");

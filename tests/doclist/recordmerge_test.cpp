@@ -2,6 +2,7 @@
 
 #include "archive/writerun.h"
 #include "common/temparchive.h"
+#include "common/testsql.h"
 #include "doclist/archivedump.h"
 #include "doclist/recordmerge.h"
 
@@ -31,7 +32,7 @@ QVector<qint64> addThree(TempArchive &a)
 QStringList column(Database &db, const QString &sql)
 {
     QStringList values;
-    auto set = db.SQLSelect(sql);
+    auto set = TestSql::select(db, sql);
     for (; set && !set->atEnd(); set->MoveNext())
         values << set->text(0);
     return values;
@@ -93,14 +94,14 @@ TEST(RecordMerge, AFailedStatementLeavesEveryRecordAsItWas)
     for (const char *trigger : triggers) {
         TempArchive a;
         addThree(a);
-        ASSERT_TRUE(a.db.SQLExecute(QString::fromLatin1(trigger)) && a.db.Commit());
+        ASSERT_TRUE(TestSql::exec(a.db, QString::fromLatin1(trigger)) && TestSql::commit(a.db));
         const QStringList before = dumpRecords(a.db);
 
         const auto plan = RecordMerge::plan({"2", "1", "3"});
         const Result<void> run = runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); });
         EXPECT_FALSE(run.ok()) << trigger;
         EXPECT_TRUE(run.error().text.contains("refused")) << run.error().text.toStdString();
-        EXPECT_FALSE(a.db.inTransaction()) << trigger;
+        EXPECT_FALSE(TestSql::inTransaction(a.db)) << trigger;
         EXPECT_EQ(dumpRecords(a.db), before) << trigger;
     }
 }

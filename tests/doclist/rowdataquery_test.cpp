@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "archive/database.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "doclist/rowdataquery.h"

@@ -16,11 +16,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "common/testsql.h"
 #include "editor/bvrename.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "archive/schema.h"
 #include "common/archivebuilder.h"
 #include "common/testwait.h"
@@ -49,8 +49,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
         ASSERT_TRUE(ArchiveBuilder().write(file));
-        m.session->connection().setDatabaseFile(file);
-        ASSERT_TRUE(m.session->connection().Connect());
+        TestSql::setFile(m.session->connection(), file);
+        ASSERT_TRUE(TestSql::connect(m.session->connection()));
         m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
                       {QStringLiteral("07"), QStringLiteral("Voiture")}};
@@ -96,7 +96,7 @@ protected:
 
     QString config(const QString &name)
     {
-        auto set = m.session->connection().SQLSelect(QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
+        auto set = TestSql::select(m.session->connection(), QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
 

@@ -22,9 +22,9 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "common/testwait.h"
 #include "editor/recordstore.h"
 #include "editor/editorstate.h"
@@ -59,8 +59,8 @@ protected:
         App::CachesPath = dir.filePath(QStringLiteral("caches"));
         const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
         ASSERT_TRUE(ArchiveBuilder().write(file));
-        m.session->connection().setDatabaseFile(file);
-        ASSERT_TRUE(m.session->connection().Connect());
+        TestSql::setFile(m.session->connection(), file);
+        ASSERT_TRUE(TestSql::connect(m.session->connection()));
         m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("DO"), QStringLiteral("Documents")}};
         m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
@@ -113,7 +113,7 @@ protected:
 
     QString text(const QString &sql, const QVariantList &params = {})
     {
-        auto set = m.session->connection().SQLSelect(sql, params);
+        auto set = TestSql::select(m.session->connection(), sql, params);
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
 
@@ -191,9 +191,9 @@ TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
 
 TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 {
-    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
-                                                "SELECT RAISE(ABORT, 'item refused'); END")));
-    ASSERT_TRUE(m.session->connection().Commit());
+    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
+                                                    "SELECT RAISE(ABORT, 'item refused'); END")));
+    ASSERT_TRUE(TestSql::commit(m.session->connection()));
     const QString file = picture(QStringLiteral("a.png"));
     addIntakeRow(file, QStringLiteral("SCAN"), true);
     fillRequiredFields();
@@ -211,10 +211,10 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 // nothing is stamped, and the message names the file.
 TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
 {
-    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
-                                                "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
-                                                "SELECT RAISE(ABORT, 'disk full'); END")));
-    ASSERT_TRUE(m.session->connection().Commit());
+    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
+                                                    "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
+                                                    "SELECT RAISE(ABORT, 'disk full'); END")));
+    ASSERT_TRUE(TestSql::commit(m.session->connection()));
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
     m.settings.DelFilesInScanFolder = true;
     const QString first = picture(QStringLiteral("first.png"));
@@ -301,13 +301,13 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
 // the user's folder whose code comes first.
 TEST_F(EditorWindow, TypePopupFollowsTheNavigationAndStartsInTheInvoices)
 {
-    ASSERT_TRUE(m.session->connection().InsertRecord(QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
-                                                             {QStringLiteral("Name"), QStringLiteral("Assurances")},
-                                                             {QStringLiteral("Typ"), QStringLiteral("01")},
-                                                             {QStringLiteral("Option"), 0},
-                                                             {QStringLiteral("Total"), false},
-                                                             {QStringLiteral("Color"), 80}}));
-    ASSERT_TRUE(m.session->connection().Commit());
+    ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
+                                                                 {QStringLiteral("Name"), QStringLiteral("Assurances")},
+                                                                 {QStringLiteral("Typ"), QStringLiteral("01")},
+                                                                 {QStringLiteral("Option"), 0},
+                                                                 {QStringLiteral("Total"), false},
+                                                                 {QStringLiteral("Color"), 80}}));
+    ASSERT_TRUE(TestSql::commit(m.session->connection()));
     m.SubDBReadBook();
     m.SubPopupType();
 
@@ -464,7 +464,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("DELETE FROM Item")));
+        ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("DELETE FROM Item")));
         QString edited;
         for (const auto &[reference, date] : {std::pair{QStringLiteral("A"), QDate(2024, 3, 1)},
                                               std::pair{QStringLiteral("B"), QDate(2024, 2, 1)},
@@ -496,17 +496,17 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.InvoiceDate = c.date;
         std::mutex mutex;
         QStringList statements;
-        Database::setStatementObserver([&](const QString &sql) {
+        TestSql::setStatementObserver([&](const QString &sql) {
             std::lock_guard lock(mutex);
             statements.append(sql);
         });
         // Only a connection opened with the observer set reports.
-        m.session->connection().Close();
-        ASSERT_TRUE(m.session->connection().Connect());
+        TestSql::close(m.session->connection());
+        ASSERT_TRUE(TestSql::connect(m.session->connection()));
         m.ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
-        Database::setStatementObserver({});
+        TestSql::setStatementObserver({});
 
         EXPECT_EQ(m.BVPreview1->reference, c.reference);
         if (c.inPlace) {
@@ -588,8 +588,8 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
         RecordStore::PageSources());
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     const QString id = QString::number(stored.id);
-    Database copyA(m.session->connection().DatabaseFile());
-    ASSERT_TRUE(copyA.Connect());
+    TestSql::Connection copyA(TestSql::file(m.session->connection()));
+    ASSERT_TRUE(TestSql::connect(copyA));
     const QString name = QStringLiteral("SELECT Name FROM Item WHERE ID=?");
     struct Case
     {
@@ -609,10 +609,10 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
         m.SubRecordEdit(id);
         ASSERT_EQ(m.MainPage->Value(), 2);
         const QString nameOfA = QStringLiteral("Garage A%1").arg(++minute);
-        ASSERT_TRUE(copyA.SQLExecute(QStringLiteral("UPDATE Item SET Name=?, SaveDate=? WHERE ID=?"),
-                                     {nameOfA, QStringLiteral("2024-05-02 09:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
-                                      stored.id}));
-        ASSERT_TRUE(copyA.Commit());
+        ASSERT_TRUE(TestSql::exec(copyA, QStringLiteral("UPDATE Item SET Name=?, SaveDate=? WHERE ID=?"),
+                                         {nameOfA, QStringLiteral("2024-05-02 09:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
+                                          stored.id}));
+        ASSERT_TRUE(TestSql::commit(copyA));
         m.FieldCompany->setText(QStringLiteral("Garage B"));
         m.DataNotSaved = true;
         messages.clear();
@@ -648,10 +648,10 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     fillRequiredFields();
     m.SubSaveCheckEnable();
     ASSERT_TRUE(m.ButtonSave->isEnabled());
-    Database holder(m.session->connection().DatabaseFile());
-    ASSERT_TRUE(holder.Connect());
-    ASSERT_TRUE(holder.SQLExecute(QStringLiteral("UPDATE Config SET Value=Value")));
-    ASSERT_TRUE(holder.inTransaction());
+    TestSql::Connection holder(TestSql::file(m.session->connection()));
+    ASSERT_TRUE(TestSql::connect(holder));
+    ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
+    ASSERT_TRUE(TestSql::inTransaction(holder));
 
     m.ButtonSave->click();
     ASSERT_TRUE(m.editorState->saver.running());
@@ -671,7 +671,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     m.ButtonSave_Action();  // a second save is not started
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
 
-    ASSERT_TRUE(holder.Commit());
+    ASSERT_TRUE(TestSql::commit(holder));
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
@@ -699,11 +699,11 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     const QString cached = m.ListScan->topLevelItem(0)->text(1);
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
 
-    Database other(m.session->connection().DatabaseFile());
-    ASSERT_TRUE(other.Connect());
-    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {stored.id}));
-    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {stored.id}));
-    ASSERT_TRUE(other.Commit());
+    TestSql::Connection other(TestSql::file(m.session->connection()));
+    ASSERT_TRUE(TestSql::connect(other));
+    ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {stored.id}));
+    ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Item WHERE ID=?"), {stored.id}));
+    ASSERT_TRUE(TestSql::commit(other));
 
     m.FieldCompany->setText(QStringLiteral("Garage Neuf"));
     m.ChangeRecordScan = true;
@@ -727,12 +727,12 @@ TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)
 {
     constexpr int kRecords = 30;
     for (int i = 0; i < kRecords; ++i)
-        ASSERT_TRUE(m.session->connection().InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
-    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+        ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
+    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
     // The 20th record refuses its move.
-    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
-                                                "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
-    ASSERT_TRUE(m.session->connection().Commit());
+    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
+                                                    "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
+    ASSERT_TRUE(TestSql::commit(m.session->connection()));
     for (int id = 1; id <= kRecords; ++id) {
         m.BVListItems->AddRow(QStringLiteral("IN"));
         const qint64 row = m.BVListItems->LastIndex();

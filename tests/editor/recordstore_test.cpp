@@ -14,10 +14,10 @@
 
 #include <sys/stat.h>
 
-#include "archive/database.h"
 #include "archive/laststamp.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "editor/recordstore.h"
 #include "editor/tagrunsstore.h"
 #include "intake/docfiles.h"
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("scan")));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("caches")));
-        ASSERT_TRUE(db.isConnected());
+        ASSERT_TRUE(TestSql::isConnected(db));
     }
 
     QString scan() const { return dir.filePath(QStringLiteral("scan")); }
@@ -98,28 +98,28 @@ protected:
 
     qint64 count(const QString &sql, const QVariantList &params = {})
     {
-        auto set = db.SQLSelect(sql, params);
+        auto set = TestSql::select(db, sql, params);
         return set && set->RowCount() ? set->integer(0) : -1;
     }
 
     QString text(const QString &sql, const QVariantList &params = {})
     {
-        auto set = db.SQLSelect(sql, params);
+        auto set = TestSql::select(db, sql, params);
         return set && set->RowCount() ? (set->value(0).isNull() ? QStringLiteral("NULL") : set->text(0)) : QStringLiteral("none");
     }
 
     // Every later insert, update and delete on the page tables leaves a line in Log.
     void logPageStatements()
     {
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE Log (What VarChar)")));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TABLE Log (What VarChar)")));
         for (const char *table : {"Scan", "DocIndex"}) {
             for (const char *op : {"INSERT", "DELETE", "UPDATE"}) {
-                ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 BEGIN "
-                                                         "INSERT INTO Log VALUES ('%2 %1'); END")
-                                              .arg(QLatin1String(table), QLatin1String(op))));
+                ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 BEGIN "
+                                                             "INSERT INTO Log VALUES ('%2 %1'); END")
+                                                  .arg(QLatin1String(table), QLatin1String(op))));
             }
         }
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::commit(db));
     }
 
     TempArchive archive;
@@ -149,11 +149,11 @@ TEST_F(Store, NewRecordStoresEveryCheckedFileAsAPageWithItsText)
 
     const RecordStore::NewRecord saved = RecordStore::addRecord(db, itemRow(), rows, sources);
     ASSERT_EQ(saved.stage, RecordStore::NewRecord::Done) << saved.error.toStdString();
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
     EXPECT_EQ(saved.pages.storedRows, (QVector<int>{0, 2, 3}));
 
-    auto pages = db.SQLSelect(QStringLiteral("SELECT Page,Typ,FileName,Image,Preview FROM Scan WHERE ItemID=? ORDER BY Page"),
-                              {saved.id});
+    auto pages = TestSql::select(db, QStringLiteral("SELECT Page,Typ,FileName,Image,Preview FROM Scan WHERE ItemID=? ORDER BY Page"),
+                                     {saved.id});
     ASSERT_TRUE(pages);
     ASSERT_EQ(pages->RowCount(), 3);
     const QStringList names = {QStringLiteral("invoice.pdf"), QStringLiteral("photo.png"), QStringLiteral("known.pdf")};
@@ -171,7 +171,7 @@ TEST_F(Store, NewRecordStoresEveryCheckedFileAsAPageWithItsText)
     EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Scan WHERE ItemID=? AND Page=2"), {saved.id}),
               QStringLiteral("image/png"));
 
-    auto texts = db.SQLSelect(QStringLiteral("SELECT OCR FROM DocIndex WHERE ItemID=? ORDER BY rowid"), {saved.id});
+    auto texts = TestSql::select(db, QStringLiteral("SELECT OCR FROM DocIndex WHERE ItemID=? ORDER BY rowid"), {saved.id});
     ASSERT_TRUE(texts);
     ASSERT_EQ(texts->RowCount(), 3);
     EXPECT_TRUE(texts->text(0).contains(QStringLiteral("premiere page"))) << texts->text(0).toStdString();
@@ -251,11 +251,11 @@ TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
                  {path("empty.pdf"), DocFiles::FileRead::Empty},
                  {big, DocFiles::FileRead::TooLarge}};
     for (const auto &c : cases) {
-        const qint64 before = db.lengthLimit(c.status == DocFiles::FileRead::TooLarge ? int(limit) : -1);
+        const qint64 before = TestSql::lengthLimit(db, c.status == DocFiles::FileRead::TooLarge ? int(limit) : -1);
         const RecordStore::NewRecord saved = RecordStore::addRecord(
             db, itemRow(), {row(picture, QStringLiteral("image/png"), true), row(c.file, QStringLiteral("image/png"), true)},
             RecordStore::PageSources());
-        db.lengthLimit(int(before));
+        TestSql::lengthLimit(db, int(before));
         EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed) << c.file.toStdString();
         EXPECT_EQ(saved.pages.file.row, 1);
         EXPECT_EQ(saved.pages.file.path, c.file);
@@ -272,16 +272,16 @@ TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
-        EXPECT_FALSE(db.inTransaction());
+        EXPECT_FALSE(TestSql::inTransaction(db));
     }
     EXPECT_TRUE(QFileInfo(picture).isFile());
 }
 
 TEST_F(Store, AFailedItemInsertWritesNothing)
 {
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
-                                             "SELECT RAISE(ABORT, 'item refused'); END")));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
+                                                 "SELECT RAISE(ABORT, 'item refused'); END")));
+    ASSERT_TRUE(TestSql::commit(db));
     const QString picture = makePicture(QStringLiteral("photo.png"));
     const RecordStore::NewRecord saved = RecordStore::addRecord(
         db, itemRow(), {row(picture, QStringLiteral("image/png"), true)}, RecordStore::PageSources());
@@ -289,16 +289,16 @@ TEST_F(Store, AFailedItemInsertWritesNothing)
     EXPECT_TRUE(saved.error.contains(QStringLiteral("item refused")));
     EXPECT_TRUE(saved.pages.storedRows.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 }
 
 TEST_F(Store, AFailedPageStatementRollsTheWholeRunBack)
 {
     // The second page's text row is refused after the first page went in.
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
-                                             "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
-                                             "SELECT RAISE(ABORT, 'text refused'); END")));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
+                                                 "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
+                                                 "SELECT RAISE(ABORT, 'text refused'); END")));
+    ASSERT_TRUE(TestSql::commit(db));
     const QString a = makePicture(QStringLiteral("a.png"));
     const QString b = makePicture(QStringLiteral("b.png"));
     const RecordStore::NewRecord saved = RecordStore::addRecord(
@@ -311,7 +311,7 @@ TEST_F(Store, AFailedPageStatementRollsTheWholeRunBack)
     // The record goes with its pages: no record without pages is left to be
     // saved again as a duplicate, and no half run for a later commit.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
 }
@@ -369,15 +369,15 @@ TEST_F(Edit, MetadataOnlyRunsNoPageStatement)
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
     EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}),
               QStringLiteral("||garage neuf|f-1|3/15/24||.00|chf||"));
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 }
 
 TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
 {
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Item SET ItemDate2='2024-04-01', WRDate='2026-03-15', "
-                                             "ContractDate='2025-01-01', ToDel=1 WHERE ID=?"),
-                              {id}));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Item SET ItemDate2='2024-04-01', WRDate='2026-03-15', "
+                                                 "ContractDate='2025-01-01', ToDel=1 WHERE ID=?"),
+                                  {id}));
+    ASSERT_TRUE(TestSql::commit(db));
     RecordStore::EditSave save = edit({}, false);
     save.row.contractTyp = 1;
     const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
@@ -402,10 +402,10 @@ TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
 
 TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
 {
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Scan SET Image=X'', Typ='', FileName='  ' WHERE ItemID=? AND Page=1"),
-                              {id}));
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Scan SET Typ='' WHERE ItemID=? AND Page=2"), {id}));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Scan SET Image=X'', Typ='', FileName='  ' WHERE ItemID=? AND Page=1"),
+                                  {id}));
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Scan SET Typ='' WHERE ItemID=? AND Page=2"), {id}));
+    ASSERT_TRUE(TestSql::commit(db));
     const RecordStore::CachedPages pages =
         RecordStore::writeCachedPages(db, id, caches(), [] { return qint64(81234567); });
     ASSERT_TRUE(pages.ok);
@@ -424,7 +424,7 @@ TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
     EXPECT_EQ(second.type, QStringLiteral("image/png"));
     EXPECT_EQ(second.storedName, QStringLiteral("receipt.png"));
     EXPECT_EQ(fileBytes(second.path),
-              db.SQLSelect(QStringLiteral("SELECT Image FROM Scan WHERE ItemID=? AND Page=2"), {id})->blob(
+              TestSql::select(db, QStringLiteral("SELECT Image FROM Scan WHERE ItemID=? AND Page=2"), {id})->blob(
                   QStringLiteral("Image")));
 }
 
@@ -456,7 +456,7 @@ TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
     EXPECT_EQ(fileBytes(saved.copiedBack.value(0)), fileBytes(rows.at(0).path));
     EXPECT_EQ(saved.pages.storedRows, (QVector<int>{1, 2}));
 
-    auto pages = db.SQLSelect(QStringLiteral("SELECT Page,FileName FROM Scan WHERE ItemID=? ORDER BY Page"), {id});
+    auto pages = TestSql::select(db, QStringLiteral("SELECT Page,FileName FROM Scan WHERE ItemID=? ORDER BY Page"), {id});
     ASSERT_EQ(pages->RowCount(), 2);
     EXPECT_EQ(pages->text(QStringLiteral("FileName")), QStringLiteral("added.png"));
     pages->MoveNext();
@@ -493,9 +493,9 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
 {
     QVector<IntakeRow> rows = load().rows;
     rows[0].checked = false;
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Scan BEGIN "
-                                             "SELECT RAISE(ABORT, 'page refused'); END")));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Scan BEGIN "
+                                                 "SELECT RAISE(ABORT, 'page refused'); END")));
+    ASSERT_TRUE(TestSql::commit(db));
     const RecordStore::EditResult saved =
         RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
     EXPECT_FALSE(saved.pagesRewritten);
@@ -508,7 +508,7 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
     EXPECT_TRUE(saved.copiedBack.isEmpty());
     EXPECT_EQ(QDir(scan()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 }
 
 TEST_F(Edit, ARecordThatIsGoneGetsNothingWritten)
@@ -516,10 +516,10 @@ TEST_F(Edit, ARecordThatIsGoneGetsNothingWritten)
     // An unchecked stored page would be copied back to the scan folder.
     QVector<IntakeRow> rows = load().rows;
     rows[0].checked = false;
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id}));
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id}));
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {id}));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id}));
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id}));
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Item WHERE ID=?"), {id}));
+    ASSERT_TRUE(TestSql::commit(db));
     RecordStore::EditSave save = edit(rows, true);
     bool merged = false;
     save.merge = [&merged](Database &) { return merged = true; };
@@ -530,7 +530,7 @@ TEST_F(Edit, ARecordThatIsGoneGetsNothingWritten)
     EXPECT_TRUE(saved.copiedBack.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
     for (const IntakeRow &r : rows)
         EXPECT_TRUE(QFileInfo(r.path).isFile()) << r.path.toStdString();
 }
@@ -544,10 +544,10 @@ TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
     const qint64 keep = id.toLongLong();
     auto merge = [&](bool fail) {
         return [=](Database &d) {
-            return d.SQLExecute(QStringLiteral("UPDATE Scan SET ItemID=?, Page=Page+2 WHERE ItemID=?"), {keep, other.id})
-                && d.SQLExecute(QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, other.id})
-                && d.SQLExecute(fail ? QStringLiteral("DELETE FROM NoSuchTable") : QStringLiteral("DELETE FROM Item WHERE ID=?"),
-                                fail ? QVariantList() : QVariantList{other.id});
+            return TestSql::exec(d, QStringLiteral("UPDATE Scan SET ItemID=?, Page=Page+2 WHERE ItemID=?"), {keep, other.id})
+                && TestSql::exec(d, QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, other.id})
+                && TestSql::exec(d, fail ? QStringLiteral("DELETE FROM NoSuchTable") : QStringLiteral("DELETE FROM Item WHERE ID=?"),
+                                    fail ? QVariantList() : QVariantList{other.id});
         };
     };
 
@@ -557,7 +557,7 @@ TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
     EXPECT_FALSE(refused.mergeError.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {other.id}), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 
     RecordStore::EditSave merging = edit({}, false);
     merging.merge = merge(false);
@@ -566,7 +566,7 @@ TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {keep}), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 }
 
 // The merge goes through, then the edited row is refused: the merge must go
@@ -577,18 +577,18 @@ TEST_F(Edit, AMergeIsNotCommittedWhenItsRowIsRefused)
         db, itemRow(QStringLiteral("Other")), {row(makePicture(QStringLiteral("o.png")), QStringLiteral("image/png"), true)},
         RecordStore::PageSources());
     ASSERT_EQ(other.stage, RecordStore::NewRecord::Done);
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item BEGIN "
-                                             "SELECT RAISE(ABORT, 'row refused'); END")));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item BEGIN "
+                                                 "SELECT RAISE(ABORT, 'row refused'); END")));
+    ASSERT_TRUE(TestSql::commit(db));
     const QStringList before = {text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
                                 text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
                                 text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))};
 
     RecordStore::EditSave save = edit({}, false);
     save.merge = [keep = id.toLongLong(), gone = other.id](Database &d) {
-        return d.SQLExecute(QStringLiteral("UPDATE Scan SET ItemID=? WHERE ItemID=?"), {keep, gone})
-            && d.SQLExecute(QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, gone})
-            && d.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
+        return TestSql::exec(d, QStringLiteral("UPDATE Scan SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && TestSql::exec(d, QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && TestSql::exec(d, QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
     };
     const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
     EXPECT_TRUE(saved.rowError.contains(QStringLiteral("row refused")));
@@ -596,7 +596,7 @@ TEST_F(Edit, AMergeIsNotCommittedWhenItsRowIsRefused)
                            text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
                            text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))}),
               before);
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 }
 
 // Two copies of the program on one archive file: each loaded the record,
@@ -607,7 +607,7 @@ TEST_F(Edit, ASaveOverAChangeMadeElsewhereIsRefusedUntilOverwriteIsChosen)
     ASSERT_EQ(loaded.size(), 1);
     const QString stamp = QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'");
 
-    Database copyA(archive.path);
+    TestSql::Connection copyA(archive.path);
     RecordStore::EditSave first = edit(load().rows, true);
     first.row = itemRow(QStringLiteral("Garage A"));
     first.row.saveDate = QDateTime(QDate(2024, 5, 2), QTime(9, 0));
@@ -627,7 +627,7 @@ TEST_F(Edit, ASaveOverAChangeMadeElsewhereIsRefusedUntilOverwriteIsChosen)
     EXPECT_EQ(text(stamp), stampOfA);
     EXPECT_TRUE(refused.copiedBack.isEmpty());
     EXPECT_EQ(QDir(scan()).entryList(QDir::Files), QStringList()) << "a refused save copies no page back";
-    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(db));
 
     second.overwrite = true;
     const RecordStore::EditResult overwritten = RecordStore::saveEdited(db, second, RecordStore::PageSources(), kUS);
@@ -648,15 +648,15 @@ TEST_F(Edit, AMergeOverARecordChangedElsewhereIsRefused)
     RecordStore::EditSave save = edit({}, false);
     save.loaded = SaveDates::read(db, {id.toLongLong(), other.id});
     save.merge = [keep = id.toLongLong(), gone = other.id](Database &d) {
-        return d.SQLExecute(QStringLiteral("UPDATE Scan SET ItemID=? WHERE ItemID=?"), {keep, gone})
-            && d.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
+        return TestSql::exec(d, QStringLiteral("UPDATE Scan SET ItemID=? WHERE ItemID=?"), {keep, gone})
+            && TestSql::exec(d, QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
     };
-    Database copyA(archive.path);
-    ASSERT_TRUE(copyA.Connect());
-    ASSERT_TRUE(copyA.SQLExecute(QStringLiteral("UPDATE Item SET Name='Other A', SaveDate='2024-05-02 09:00:00' "
-                                                "WHERE ID=?"),
-                                 {other.id}));
-    ASSERT_TRUE(copyA.Commit());
+    TestSql::Connection copyA(archive.path);
+    ASSERT_TRUE(TestSql::connect(copyA));
+    ASSERT_TRUE(TestSql::exec(copyA, QStringLiteral("UPDATE Item SET Name='Other A', SaveDate='2024-05-02 09:00:00' "
+                                                    "WHERE ID=?"),
+                                     {other.id}));
+    ASSERT_TRUE(TestSql::commit(copyA));
 
     const RecordStore::EditResult refused = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
     EXPECT_EQ(refused.changedElsewhere, QVector<qint64>{other.id});
@@ -672,13 +672,13 @@ TEST_F(Edit, ASaveIsOneTransactionWithOneCommit)
     QVector<IntakeRow> rows = load().rows;
     rows[1].checked = false;
     QStringList statements;
-    Database::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
-    Database saver(archive.path);
+    TestSql::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
+    TestSql::Connection saver(archive.path);
     RecordStore::EditSave save = edit(rows, true);
     save.loaded = SaveDates::read(saver, {id.toLongLong()});
     statements.clear();
     const RecordStore::EditResult saved = RecordStore::saveEdited(saver, save, RecordStore::PageSources(), kUS);
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
     ASSERT_TRUE(saved.saved);
     EXPECT_EQ(statements.filter(QStringLiteral("BEGIN")), QStringList{QStringLiteral("BEGIN IMMEDIATE")});
     EXPECT_EQ(statements.filter(QStringLiteral("COMMIT")).size(), 1);
@@ -693,13 +693,13 @@ TEST_F(Store, TheTagDictionaryHoldsEachTagOnceInNameOrder)
     const char *stored[] = {"b</tags>a", "a", " a </tags>b", "a</tags></tags>b", "a</tags>", "Auto",
                             "auto",      "cherry</tags>Banana</tags>apple", "</tags> </tags>"};
     for (const char *tags : stored) {
-        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), QString::fromUtf8(tags)},
-                                                             {QStringLiteral("ToDel"), false}}));
+        ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), QString::fromUtf8(tags)},
+                                                                 {QStringLiteral("ToDel"), false}}));
     }
-    ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), QStringLiteral("old")},
-                                                         {QStringLiteral("ToDel"), true}}));
-    ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), QVariant()}}));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), QStringLiteral("old")},
+                                                             {QStringLiteral("ToDel"), true}}));
+    ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), QVariant()}}));
+    ASSERT_TRUE(TestSql::commit(db));
 
     const TagDictionary tags = RecordStore::readTagDictionary(db);
     QStringList folded;
@@ -712,7 +712,7 @@ TEST_F(Store, TheTagDictionaryHoldsEachTagOnceInNameOrder)
     EXPECT_TRUE(tags.contains(QStringLiteral(" banana ")));
     EXPECT_FALSE(tags.contains(QStringLiteral("car")));
 
-    Database closed(dir.filePath(QStringLiteral("missing.kartovexdb")));
+    TestSql::Connection closed(dir.filePath(QStringLiteral("missing.kartovexdb")));
     EXPECT_TRUE(RecordStore::readTagDictionary(closed).isEmpty());
 }
 
@@ -730,10 +730,10 @@ TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
         for (int i = 0; i < count; ++i)
             names << QString::fromUtf8(pool[random() % std::size(pool)]);
         stored.push_back(names.join(Tags::separator()));
-        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), stored.back()},
-                                                             {QStringLiteral("ToDel"), false}}));
+        ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), stored.back()},
+                                                                 {QStringLiteral("ToDel"), false}}));
     }
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::commit(db));
 
     QStringList every;
     for (const QString &text : stored)
@@ -780,23 +780,23 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
     const auto stamp = [&] { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); };
     for (const auto &c : cases) {
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item")));
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Item")));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
         for (const qint64 id : {1, 2}) {
-            ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("ID"), id},
-                                                                 {QStringLiteral("Typ"), QStringLiteral("IN")},
-                                                                 {QStringLiteral("SaveDate"), QStringLiteral("2024-05-02 08:00:00")},
-                                                                 {QStringLiteral("Tags"), QString()},
-                                                                 {QStringLiteral("Category"), QString()},
-                                                                 {QStringLiteral("WarrantyTime"), 0}}));
+            ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("ID"), id},
+                                                                     {QStringLiteral("Typ"), QStringLiteral("IN")},
+                                                                     {QStringLiteral("SaveDate"), QStringLiteral("2024-05-02 08:00:00")},
+                                                                     {QStringLiteral("Tags"), QString()},
+                                                                     {QStringLiteral("Category"), QString()},
+                                                                     {QStringLiteral("WarrantyTime"), 0}}));
         }
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::commit(db));
         const SaveDates::Loaded loaded = SaveDates::read(db, {1, 2});
-        Database elsewhere(archive.path);
-        ASSERT_TRUE(elsewhere.Connect());
-        ASSERT_TRUE(elsewhere.SQLExecute(QStringLiteral("UPDATE Item SET Name='A', SaveDate='2024-05-02 09:00:00' "
-                                                        "WHERE ID=2")));
-        ASSERT_TRUE(elsewhere.Commit());
+        TestSql::Connection elsewhere(archive.path);
+        ASSERT_TRUE(TestSql::connect(elsewhere));
+        ASSERT_TRUE(TestSql::exec(elsewhere, QStringLiteral("UPDATE Item SET Name='A', SaveDate='2024-05-02 09:00:00' "
+                                                            "WHERE ID=2")));
+        ASSERT_TRUE(TestSql::commit(elsewhere));
 
         QVector<qint64> changed;
         const Result<void> done = c.run(loaded, &changed, now);
@@ -806,7 +806,7 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
         const QString column = QString::fromLatin1(c.column);
         EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=1").arg(column)), QLatin1String(c.value)) << c.name;
         EXPECT_NE(text(QStringLiteral("SELECT %1 FROM Item WHERE ID=2").arg(column)), QLatin1String(c.value)) << c.name;
-        EXPECT_FALSE(db.inTransaction()) << c.name;
+        EXPECT_FALSE(TestSql::inTransaction(db)) << c.name;
 
         // Chosen anyway: the record is written without the check.
         changed.clear();
@@ -831,11 +831,11 @@ TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
         {"IN", 24, true, true}, {"RE", 24, false, false},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("DO")},
-                                                             {QStringLiteral("Warranty"), c.before},
-                                                             {QStringLiteral("WarrantyTime"), c.months}}));
-        ASSERT_TRUE(db.Commit());
-        const QString recordId = QString::number(db.LastRowID());
+        ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("DO")},
+                                                                 {QStringLiteral("Warranty"), c.before},
+                                                                 {QStringLiteral("WarrantyTime"), c.months}}));
+        ASSERT_TRUE(TestSql::commit(db));
+        const QString recordId = QString::number(TestSql::lastRowID(db));
         const Result<void> moved =
             RecordStore::updateTypeAll(archive.path, {recordId}, QString::fromLatin1(c.code), QDateTime::currentDateTime());
         EXPECT_TRUE(moved.ok()) << qPrintable(moved.error().text);
@@ -849,12 +849,12 @@ TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
 TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
 {
     for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+        ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
     // The 30th row refuses: the 29 before it must not stay moved.
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item WHEN OLD.ID=30 "
-                                             "BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item WHEN OLD.ID=30 "
+                                                 "BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
+    ASSERT_TRUE(TestSql::commit(db));
     QStringList ids;
     for (int id = 1; id <= 40; ++id)
         ids << QString::number(id);
@@ -862,7 +862,7 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
 
     QStringList statements;
     std::mutex statementsMutex;
-    Database::setStatementObserver([&](const QString &sql) {
+    TestSql::setStatementObserver([&](const QString &sql) {
         std::lock_guard lock(statementsMutex);
         statements << sql;
     });
@@ -882,14 +882,14 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     EXPECT_EQ(commits(), 0);
     EXPECT_EQ(done.load(), 29);
 
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DROP TRIGGER refuse")));
+    ASSERT_TRUE(TestSql::commit(db));
     {
         std::lock_guard lock(statementsMutex);
         statements.clear();
     }
     const Result<void> moved = RecordStore::updateTypeAll(archive.path, ids, QStringLiteral("RE"), now, &done);
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
     EXPECT_TRUE(moved.ok()) << qPrintable(moved.error().text);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='RE'")), 40);
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), LastChange::stampText(now));
@@ -903,8 +903,8 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
 {
     // The observer sees the connections opened after it is set.
     QStringList statements;
-    Database::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
-    Database batch(archive.path);
+    TestSql::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
+    TestSql::Connection batch(archive.path);
     using Batch = std::function<Result<void>(const QDateTime &)>;
     const struct
     {
@@ -925,18 +925,18 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
     const auto stamp = [&] { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); };
     for (const auto &c : cases) {
         const QString column = QString::fromLatin1(c.column);
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM Item")));
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Item")));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
         for (const qint64 id : {1, 2, 3}) {
-            ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("ID"), id},
-                                                                 {QStringLiteral("Category"), QStringLiteral("Old")},
-                                                                 {QStringLiteral("Tags"), QStringLiteral("t")},
-                                                                 {QStringLiteral("Name"), QStringLiteral("n")}}));
+            ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("ID"), id},
+                                                                     {QStringLiteral("Category"), QStringLiteral("Old")},
+                                                                     {QStringLiteral("Tags"), QStringLiteral("t")},
+                                                                     {QStringLiteral("Name"), QStringLiteral("n")}}));
         }
         // The second record refuses: the first must not stay changed.
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
-                                                 "SELECT RAISE(ABORT, 'record refused'); END")));
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
+                                                     "SELECT RAISE(ABORT, 'record refused'); END")));
+        ASSERT_TRUE(TestSql::commit(db));
 
         statements.clear();
         const Result<void> failed = c.run(now);
@@ -946,10 +946,10 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item WHERE %1=?").arg(column), {QString::fromUtf8(c.value)}), 0)
             << c.name << ": nothing of the batch is written";
         EXPECT_EQ(stamp(), QStringLiteral("100")) << c.name;
-        EXPECT_FALSE(db.inTransaction()) << c.name;
+        EXPECT_FALSE(TestSql::inTransaction(db)) << c.name;
 
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DROP TRIGGER refuse")));
+        ASSERT_TRUE(TestSql::commit(db));
         statements.clear();
         const Result<void> done = c.run(now);
         EXPECT_TRUE(done.ok()) << c.name << ' ' << done.error().text.toStdString();
@@ -959,7 +959,7 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
             << c.name;
         EXPECT_EQ(stamp(), LastChange::stampText(now)) << c.name;
     }
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
     EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=3")).split(u'|').mid(0, 3),
               QStringList({"old", "ete", "n"}));
 }
@@ -967,12 +967,12 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
 TEST_F(Store, ANewCategoryKeepsTheTenFieldsOfTheSearchText)
 {
     // Values holding "|" once shifted every field after them.
-    ASSERT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("a|b")},
-                                                         {QStringLiteral("Tags"), QStringLiteral("x|y</tags>z")},
-                                                         {QStringLiteral("Name"), QStringLiteral("Garage")},
-                                                         {QStringLiteral("Detail"), QStringLiteral("Note")},
-                                                         {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Category"), QStringLiteral("a|b")},
+                                                             {QStringLiteral("Tags"), QStringLiteral("x|y</tags>z")},
+                                                             {QStringLiteral("Name"), QStringLiteral("Garage")},
+                                                             {QStringLiteral("Detail"), QStringLiteral("Note")},
+                                                             {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
+    ASSERT_TRUE(TestSql::commit(db));
     for (const QString &category : {QStringLiteral("Café|Été"), QString()}) {
         EXPECT_TRUE(RecordStore::updateCategory(db, {QStringLiteral("1")}, category, QDateTime::currentDateTime()).ok());
         const QStringList fields = text(QStringLiteral("SELECT Search FROM Item")).split(u'|');

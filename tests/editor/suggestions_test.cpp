@@ -2,9 +2,9 @@
 
 #include <QTemporaryDir>
 
-#include "archive/database.h"
 #include "archive/firstrecord.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 #include "editor/suggestions.h"
 #include "editor/supplier.h"
 #include "intake/docfiles.h"
@@ -19,10 +19,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db.setDatabaseFile(dir.filePath(QStringLiteral("s.kartovexdb")));
-        ASSERT_TRUE(db.CreateDatabaseFile());
+        TestSql::setFile(db, dir.filePath(QStringLiteral("s.kartovexdb")));
+        ASSERT_TRUE(TestSql::create(db));
         ASSERT_TRUE(ArchiveSchema::createTables(db));
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::commit(db));
     }
 
     struct Row
@@ -38,27 +38,27 @@ protected:
     };
     qint64 add(const Row &r)
     {
-        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Item"),
-                                    {{QStringLiteral("Name"), r.name},
-                                     {QStringLiteral("Info"), r.info},
-                                     {QStringLiteral("Category"), r.category},
-                                     {QStringLiteral("Typ"), r.typ},
-                                     {QStringLiteral("SaveDate"), r.saveDate},
-                                     {QStringLiteral("Warranty"), r.warranty},
-                                     {QStringLiteral("WarrantyTime"), r.months},
-                                     {QStringLiteral("ToDel"), r.inTrash}}));
-        EXPECT_TRUE(db.Commit());
-        return db.LastRowID();
+        EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Item"),
+                                        {{QStringLiteral("Name"), r.name},
+                                         {QStringLiteral("Info"), r.info},
+                                         {QStringLiteral("Category"), r.category},
+                                         {QStringLiteral("Typ"), r.typ},
+                                         {QStringLiteral("SaveDate"), r.saveDate},
+                                         {QStringLiteral("Warranty"), r.warranty},
+                                         {QStringLiteral("WarrantyTime"), r.months},
+                                         {QStringLiteral("ToDel"), r.inTrash}}));
+        EXPECT_TRUE(TestSql::commit(db));
+        return TestSql::lastRowID(db);
     }
     void page(qint64 item, const QString &text)
     {
-        EXPECT_TRUE(db.InsertRecord(QStringLiteral("DocIndex"), {{QStringLiteral("ItemID"), item},
-                                                                 {QStringLiteral("OCR"), text}}));
-        EXPECT_TRUE(db.Commit());
+        EXPECT_TRUE(TestSql::insert(db, QStringLiteral("DocIndex"), {{QStringLiteral("ItemID"), item},
+                                                                     {QStringLiteral("OCR"), text}}));
+        EXPECT_TRUE(TestSql::commit(db));
     }
 
     QTemporaryDir dir;
-    Database db;
+    TestSql::Connection db;
 };
 
 TEST_F(Candidates, TypedTextIsBoundWithItsQuotesAndWildcards)
@@ -84,7 +84,7 @@ TEST_F(Candidates, TypedTextIsBoundWithItsQuotesAndWildcards)
     };
     for (const auto &c : cases)
         EXPECT_EQ(sorted(Suggestions::companies(db, QString::fromUtf8(c.typed))), c.companies) << c.typed;
-    EXPECT_TRUE(db.TableExists(QStringLiteral("Item")));
+    EXPECT_TRUE(TestSql::tableExists(db, QStringLiteral("Item")));
 
     EXPECT_EQ(sorted(Suggestions::categories(db, QStringLiteral("au"))), (QStringList{"AUTO ", "Auto"}))
         << "blank values never, trailing blanks kept, trash included";
@@ -210,7 +210,7 @@ TEST_F(Candidates, DetectionOverTheArchive)
     // Words with quotes and wildcards stay values.
     found = Supplier::detect(db, QStringLiteral("x'); drop table item; -- a%b c_d e'f"), clean);
     EXPECT_TRUE(found.names.isEmpty());
-    EXPECT_TRUE(db.TableExists(QStringLiteral("Item")));
+    EXPECT_TRUE(TestSql::tableExists(db, QStringLiteral("Item")));
 
     // Searches stop at the bound when none hits.
     found = Supplier::detect(db, QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj"), clean, 3);

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "archive/database.h"
 #include "archive/laststamp.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
 
@@ -23,27 +23,27 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db.setDatabaseFile(dir.filePath(QStringLiteral("tags.kartovexdb")));
-        ASSERT_TRUE(db.CreateDatabaseFile());
+        TestSql::setFile(db, dir.filePath(QStringLiteral("tags.kartovexdb")));
+        ASSERT_TRUE(TestSql::create(db));
         ASSERT_TRUE(ArchiveSchema::createTables(db));
         ASSERT_TRUE(ArchiveSchema::writeNewConfig(db, QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::commit(db));
     }
 
     qint64 record(const QString &tags, const QString &search = QStringLiteral("stale"), bool inTrash = false)
     {
-        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
-                                                             {QStringLiteral("Category"), QStringLiteral("Auto")},
-                                                             {QStringLiteral("Name"), QStringLiteral("Garage")},
-                                                             {QStringLiteral("Search"), search},
-                                                             {QStringLiteral("ToDel"), inTrash}}));
-        EXPECT_TRUE(db.Commit());
-        return db.LastRowID();
+        EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
+                                                                 {QStringLiteral("Category"), QStringLiteral("Auto")},
+                                                                 {QStringLiteral("Name"), QStringLiteral("Garage")},
+                                                                 {QStringLiteral("Search"), search},
+                                                                 {QStringLiteral("ToDel"), inTrash}}));
+        EXPECT_TRUE(TestSql::commit(db));
+        return TestSql::lastRowID(db);
     }
 
     QString text(const QString &sql, const QVariantList &params = {})
     {
-        auto set = db.SQLSelect(sql, params);
+        auto set = TestSql::select(db, sql, params);
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
     QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
@@ -53,14 +53,14 @@ protected:
     // Every later update of Item leaves its ID in Log.
     void logUpdates()
     {
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE Log (ID INTEGER)")));
-        ASSERT_TRUE(db.SQLExecute(
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TABLE Log (ID INTEGER)")));
+        ASSERT_TRUE(TestSql::exec(db,
             QStringLiteral("CREATE TRIGGER log_update AFTER UPDATE ON Item BEGIN INSERT INTO Log VALUES (NEW.ID); END")));
-        ASSERT_TRUE(db.Commit());
+        ASSERT_TRUE(TestSql::commit(db));
     }
 
     QTemporaryDir dir;
-    Database db;
+    TestSql::Connection db;
 };
 
 TEST(TagRunsText, RenameAndDeletePiecesByTheIdentityRule)
@@ -149,17 +149,17 @@ TEST_F(TagArchive, AFailedRunRollsEveryRecordBack)
 {
     const qint64 first = record(QStringLiteral("car"));
     const qint64 refused = record(QStringLiteral("car</tags>b"));
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                             "SELECT RAISE(ABORT, 'record refused'); END")
-                                  .arg(refused)));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+                                                 "SELECT RAISE(ABORT, 'record refused'); END")
+                                      .arg(refused)));
+    ASSERT_TRUE(TestSql::commit(db));
     const QString before = stamp();
     const Result<int> run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral("auto"), kNow, kUS);
     EXPECT_FALSE(run.ok());
     EXPECT_TRUE(run.error().text.contains(QStringLiteral("record refused")));
     EXPECT_EQ(stamp(), before);
     EXPECT_EQ(tagsOf(first), "car");
-    EXPECT_FALSE(db.inTransaction()) << "nothing of the run is left for a later commit";
+    EXPECT_FALSE(TestSql::inTransaction(db)) << "nothing of the run is left for a later commit";
 }
 
 TEST_F(TagArchive, SetGivesEachRecordExactlyTheTagsStampedInOneRun)

@@ -18,9 +18,9 @@
 
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "archive/schema.h"
 #include "archive/worker.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
@@ -51,21 +51,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        m.session->connection().setDatabaseFile(dir.filePath(QStringLiteral("tags.kartovexdb")));
-        ASSERT_TRUE(m.session->connection().CreateDatabaseFile());
+        TestSql::setFile(m.session->connection(), dir.filePath(QStringLiteral("tags.kartovexdb")));
+        ASSERT_TRUE(TestSql::create(m.session->connection()));
         ASSERT_TRUE(ArchiveSchema::createTables(m.session->connection()));
         ASSERT_TRUE(ArchiveSchema::createBook(m.session->connection(), ArchiveSchema::builtInFolders()));
-        ASSERT_TRUE(m.session->connection().Commit());
+        ASSERT_TRUE(TestSql::commit(m.session->connection()));
         car = add(QStringLiteral("car"), QStringLiteral("Garage du Lac"), QStringLiteral("F-1"), QStringLiteral("Auto"),
                   QStringLiteral("RE"), QStringLiteral("2024-01-02 10:00:00"));
         several = add(QStringLiteral("x</tags>Car</tags>y"), QStringLiteral("Garage du Lac"), QStringLiteral("F-2"),
                       QStringLiteral("Entretien"), QStringLiteral("WA"), QStringLiteral("2024-05-02 10:00:00"));
         carpet = add(QStringLiteral("carpet"), QStringLiteral("Boulangerie"), QStringLiteral("B-1"),
                      QStringLiteral("Pain"), QStringLiteral("IN"), QStringLiteral("2024-03-02 10:00:00"));
-        ASSERT_TRUE(m.session->connection().InsertRecord(QStringLiteral("DocIndex"),
-                                       {{QStringLiteral("ItemID"), several},
-                                        {QStringLiteral("OCR"), QStringLiteral("revision pneumatiques vidange")}}));
-        ASSERT_TRUE(m.session->connection().Commit());
+        ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("DocIndex"),
+                                           {{QStringLiteral("ItemID"), several},
+                                            {QStringLiteral("OCR"), QStringLiteral("revision pneumatiques vidange")}}));
+        ASSERT_TRUE(TestSql::commit(m.session->connection()));
         m.SubDBReadTags();
         m.SubDBReadBook();
         m.SubPopupType();
@@ -84,26 +84,26 @@ protected:
         BVMsg::setScript({});
         Beep::setHook({});
         released = true;
-        Database::setProgressObserver({});
+        TestSql::setProgressObserver({});
     }
 
     qint64 add(const QString &tags, const QString &name, const QString &info, const QString &category,
                const QString &typ, const QString &saveDate)
     {
-        EXPECT_TRUE(m.session->connection().InsertRecord(QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
-                                                                {QStringLiteral("Name"), name},
-                                                                {QStringLiteral("Info"), info},
-                                                                {QStringLiteral("Category"), category},
-                                                                {QStringLiteral("Typ"), typ},
-                                                                {QStringLiteral("SaveDate"), saveDate},
-                                                                {QStringLiteral("ToDel"), false}}));
-        EXPECT_TRUE(m.session->connection().Commit());
-        return m.session->connection().LastRowID();
+        EXPECT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
+                                                                    {QStringLiteral("Name"), name},
+                                                                    {QStringLiteral("Info"), info},
+                                                                    {QStringLiteral("Category"), category},
+                                                                    {QStringLiteral("Typ"), typ},
+                                                                    {QStringLiteral("SaveDate"), saveDate},
+                                                                    {QStringLiteral("ToDel"), false}}));
+        EXPECT_TRUE(TestSql::commit(m.session->connection()));
+        return TestSql::lastRowID(m.session->connection());
     }
 
     QString text(const QString &sql, const QVariantList &params = {})
     {
-        auto set = m.session->connection().SQLSelect(sql, params);
+        auto set = TestSql::select(m.session->connection(), sql, params);
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
     QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
@@ -140,12 +140,12 @@ protected:
     void addCompanies(int count)
     {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(m.session->connection().InsertRecord(QStringLiteral("Item"),
-                                           {{QStringLiteral("Name"), QStringLiteral("Garage %1").arg(i)},
-                                            {QStringLiteral("Info"), QStringLiteral("G-%1").arg(i)},
-                                            {QStringLiteral("SaveDate"), QStringLiteral("2020-01-01")},
-                                            {QStringLiteral("ToDel"), false}}));
-        ASSERT_TRUE(m.session->connection().Commit());
+            ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"),
+                                               {{QStringLiteral("Name"), QStringLiteral("Garage %1").arg(i)},
+                                                {QStringLiteral("Info"), QStringLiteral("G-%1").arg(i)},
+                                                {QStringLiteral("SaveDate"), QStringLiteral("2020-01-01")},
+                                                {QStringLiteral("ToDel"), false}}));
+        ASSERT_TRUE(TestSql::commit(m.session->connection()));
     }
 
     // Holds the statements of every worker's connection at their checks
@@ -153,7 +153,7 @@ protected:
     void holdReads()
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        Database::setProgressObserver([this, until] {
+        TestSql::setProgressObserver([this, until] {
             held = true;
             while (!released && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -249,10 +249,10 @@ TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
 
 TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
 {
-    ASSERT_TRUE(m.session->connection().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                                "SELECT RAISE(ABORT, 'record refused'); END")
-                                     .arg(several)));
-    ASSERT_TRUE(m.session->connection().Commit());
+    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+                                                    "SELECT RAISE(ABORT, 'record refused'); END")
+                                         .arg(several)));
+    ASSERT_TRUE(TestSql::commit(m.session->connection()));
     stampBefore = stamp();
     m.SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     ASSERT_EQ(messages.size(), 1);
@@ -260,7 +260,7 @@ TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("record refused")));
     EXPECT_EQ(tagsOf(car), "car");
     EXPECT_EQ(stamp(), stampBefore);
-    EXPECT_FALSE(m.session->connection().inTransaction());
+    EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
 }
 
 TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "common/testsql.h"
 #include "common/testwait.h"
 #include <QTimer>
 #include <QUrl>
@@ -932,8 +933,8 @@ protected:
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
         BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-        m.session->connection().setDatabaseFile(a.path);
-        ASSERT_TRUE(m.session->connection().Connect());
+        TestSql::setFile(m.session->connection(), a.path);
+        ASSERT_TRUE(TestSql::connect(m.session->connection()));
     }
     void TearDown() override
     {

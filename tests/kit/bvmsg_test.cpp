@@ -1,4 +1,5 @@
 #include "kit/bvmsg.h"
+#include "common/testsql.h"
 #include "kit/bvmsgdialog.h"
 
 #include <QApplication>

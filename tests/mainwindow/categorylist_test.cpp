@@ -1,5 +1,5 @@
-#include "archive/database.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 #include "mainwindow/categorylist.h"
 
 #include <QSignalSpy>
@@ -17,21 +17,21 @@ using namespace std::chrono_literals;
 QString archiveWith(const QTemporaryDir &dir, const QString &name, const QStringList &categories)
 {
     const QString path = dir.filePath(name);
-    Database db(path);
-    EXPECT_TRUE(db.CreateDatabaseFile());
+    TestSql::Connection db(path);
+    EXPECT_TRUE(TestSql::create(db));
     EXPECT_TRUE(ArchiveSchema::createTables(db));
     for (const QString &category : categories)
-        db.InsertRecord(QStringLiteral("Item"), {{"Category", category}, {"ToDel", category == QLatin1String("Trash")}});
-    EXPECT_TRUE(db.Commit());
+        TestSql::insert(db, QStringLiteral("Item"), {{"Category", category}, {"ToDel", category == QLatin1String("Trash")}});
+    EXPECT_TRUE(TestSql::commit(db));
     return path;
 }
 
 void addCategory(const QString &path, const QString &category)
 {
-    Database db(path);
-    ASSERT_TRUE(db.Connect());
-    db.InsertRecord(QStringLiteral("Item"), {{"Category", category}});
-    ASSERT_TRUE(db.Commit());
+    TestSql::Connection db(path);
+    ASSERT_TRUE(TestSql::connect(db));
+    TestSql::insert(db, QStringLiteral("Item"), {{"Category", category}});
+    ASSERT_TRUE(TestSql::commit(db));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "common/temparchive.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/desktopfailure.h"
@@ -74,8 +75,8 @@ struct DesktopMain
         r.pages = {pdfPage(QStringLiteral("Facture"), QStringLiteral("facture.pdf"))};
         a.add(r);
         App::CachesPath = caches.path();
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.resize(1200, 800);
         m.show();
     }

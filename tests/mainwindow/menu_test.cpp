@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -68,8 +69,8 @@ struct MenuMain
     Main m;
     MenuMain()
     {
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.SubDBReadBook();
         m.BVListItems->DeleteAllRows();
     }
@@ -419,8 +420,8 @@ TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
     EXPECT_TRUE(bar().item(QStringLiteral("FichierGroup"))->isEnabled());
 
     // No category left in the archive: an empty submenu, no separator.
-    t.m.session->connection().SQLExecute(QStringLiteral("UPDATE Item SET Category=''"));
-    t.m.session->connection().Commit();
+    TestSql::exec(t.m.session->connection(), QStringLiteral("UPDATE Item SET Category=''"));
+    TestSql::commit(t.m.session->connection());
     t.m.Event_EnableMenuItems();
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.entries(QStringLiteral("FichierCategory")).isEmpty(); }));
     EXPECT_EQ(t.entries(QStringLiteral("FichierTypeDoc")).size(), t.m.Var_Book.size());

@@ -2,6 +2,7 @@
 #include "archive/winadddb.h"
 #include "common/temparchive.h"
 #include "common/listwait.h"
+#include "common/testsql.h"
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "editor/wintags.h"
@@ -37,8 +38,8 @@ struct KeysMain
         a.add(r);
         r.name = QStringLiteral("Boulangerie");
         a.add(r);
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.SubDBReadTags();
         m.SubDBReadBook();
         EXPECT_TRUE(waitForList(m));

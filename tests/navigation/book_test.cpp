@@ -1,4 +1,5 @@
 #include "navigation/book.h"
+#include "common/testsql.h"
 #include "navigation/trash.h"
 
 #include "kit/pictures.h"
@@ -122,8 +123,8 @@ TEST(BookColours, PaletteCodesAndColours)
 // A statement that fails on purpose inside a write run.
 void refuse(Database &db, const QString &trigger)
 {
-    ASSERT_TRUE(db.SQLExecute(trigger));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::exec(db, trigger));
+    ASSERT_TRUE(TestSql::commit(db));
 }
 
 TEST(BookWrites, SaveWritesOnlyHeldCodes)
@@ -134,7 +135,7 @@ TEST(BookWrites, SaveWritesOnlyHeldCodes)
     const QMap<QString, int> options = {{"IN", 3}};
     const QMap<QString, bool> totals = {{"WA", true}};
     ASSERT_TRUE(Book::saveFolders(db, book, options, totals).ok());
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Typ='IN' AND Name='Rechnungen' AND Option=3"), 1);
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Typ='WA' AND Total=1"), 1);
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Name='Quittances' AND Option=2"), 1);
@@ -149,7 +150,7 @@ TEST(BookWrites, AFailingSaveLeavesNothingForALaterCommit)
     const Result<void> run = Book::saveFolders(db, {{"IN", "Changed"}, {"RE", "Changed"}}, {}, {});
     EXPECT_FALSE(run.ok());
     EXPECT_TRUE(run.error().text.contains("refused"));
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(NavFixture::count(db, "SELECT count(*) FROM Book WHERE Name='Changed'"), 0);
 }
 
@@ -158,7 +159,7 @@ TEST(BookWrites, DeleteEmptiesTheCodeOfItsRecordsInAndOutOfTheTrash)
     NavFixture::Archive a;
     Database &db = *a.db;
     ASSERT_TRUE(Book::deleteFolder(db, "DO").ok());
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Book WHERE Typ='DO'"), 0);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item WHERE Typ='DO'"), 0);
     // 5 (in the trash), 10 and 11, plus 8 that had none.
@@ -179,7 +180,7 @@ TEST(BookWrites, ColourAndAddAndNameCheck)
     f.total = false;
     f.color = 56;
     ASSERT_TRUE(Book::addFolder(db, f).ok());
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(count(db, "SELECT Color FROM Book WHERE Typ='RE'"), 147);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Book"), 6);
     const auto folders = Book::readFolders(db);

@@ -1,4 +1,5 @@
 #include "navigation/navcounts.h"
+#include "common/testsql.h"
 #include "navigation/navrows.h"
 
 #include "navfixture.h"
@@ -101,8 +102,8 @@ TEST(NavCounts, ManyRowsAreCountedInSeveralPasses)
 TEST(NavCounts, AnEmptyArchiveCountsZero)
 {
     NavFixture::Archive a;
-    a.db->SQLExecute("DELETE FROM Item");
-    a.db->Commit();
+    TestSql::exec(*a.db, "DELETE FROM Item");
+    TestSql::commit(*a.db);
     const auto counts = NavCounts::count(*a.db, {{allData()}, {trash()}, {year("2024"), true}}, {});
     for (const auto &c : counts)
         EXPECT_EQ(c, 0);

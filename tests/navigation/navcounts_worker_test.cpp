@@ -1,6 +1,6 @@
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "common/listwait.h"
+#include "common/testsql.h"
 #include "mainwindow/main.h"
 #include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
@@ -28,15 +28,15 @@ struct CountingMain
     CountingMain()
     {
         // Only connections opened from now on report their statements.
-        Database::setStatementObserver([passes = passes](const QString &sql) {
+        TestSql::setStatementObserver([passes = passes](const QString &sql) {
             if (sql.contains(QLatin1String("count(*) FILTER")))
                 ++*passes;
         });
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.navigationState->NavigationToday = NavFixture::today();
     }
-    ~CountingMain() { Database::setStatementObserver({}); }
+    ~CountingMain() { TestSql::setStatementObserver({}); }
 
     QString count(const QString &code)
     {
@@ -74,8 +74,8 @@ TEST(NavigationCountsWorker, ABurstOfKeystrokesCountsOnceWhenTheCountsCannotChan
     EXPECT_EQ(c.count("DB"), "7");
 
     // A record moved to the trash is a change: counted again, once.
-    ASSERT_TRUE(c.a.db->SQLExecute("UPDATE Item SET ToDel=1 WHERE ID=1"));
-    ASSERT_TRUE(c.a.db->Commit());
+    ASSERT_TRUE(TestSql::exec(*c.a.db, "UPDATE Item SET ToDel=1 WHERE ID=1"));
+    ASSERT_TRUE(TestSql::commit(*c.a.db));
     c.type({"a", "ac"});
     ASSERT_TRUE(waitForList(c.m));
     EXPECT_EQ(c.passes->load(), 2);

@@ -6,13 +6,12 @@
 #include <QTemporaryDir>
 #include <QVector>
 
-#include <memory>
 #include <ostream>
 
-#include "archive/database.h"
 #include "archive/schema.h"
 #include "archive/sqlcondition.h"
 #include "common/archivebuilder.h"
+#include "common/testsql.h"
 
 // Readable values in test failures.
 inline std::ostream &operator<<(std::ostream &out, const QString &text) { return out << '"' << text.toStdString() << '"'; }
@@ -76,7 +75,7 @@ struct Archive
 {
     QTemporaryDir dir;
     QString path;
-    std::unique_ptr<Database> db;
+    TestSql::Connection db;
 
     Archive()
     {
@@ -112,8 +111,8 @@ struct Archive
             builder.record(record);
         }
         builder.write(path);
-        db = std::make_unique<Database>(path);
-        db->Connect();
+        TestSql::setFile(*db, path);
+        TestSql::connect(*db);
     }
 };
 
@@ -121,8 +120,8 @@ struct Archive
 inline QVector<qint64> ids(Database &db, const SqlCondition &condition)
 {
     QVector<qint64> list;
-    auto set = db.SQLSelect(QStringLiteral("SELECT ID FROM Item") + condition.where() + QStringLiteral(" ORDER BY ID"),
-                            condition.values);
+    auto set = TestSql::select(db, QStringLiteral("SELECT ID FROM Item") + condition.where() + QStringLiteral(" ORDER BY ID"),
+                               condition.values);
     for (; set && !set->atEnd(); set->MoveNext())
         list.append(set->integer(0));
     return list;
@@ -130,7 +129,7 @@ inline QVector<qint64> ids(Database &db, const SqlCondition &condition)
 
 inline qint64 count(Database &db, const QString &sql, const QVariantList &params = {})
 {
-    auto set = db.SQLSelect(sql, params);
+    auto set = TestSql::select(db, sql, params);
     return set && !set->atEnd() ? set->integer(0) : -1;
 }
 

@@ -1,6 +1,7 @@
 #include "archive/archivesession.h"
 #include "archive/laststamp.h"
 #include "common/listwait.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "doclist/keywatch.h"
@@ -44,8 +45,8 @@ struct NavMain
 
     NavMain()
     {
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();
@@ -69,7 +70,7 @@ struct NavMain
     QString lastChange() { return textOf("SELECT Value FROM Config WHERE Name='DBLastChange'"); }
     QString textOf(const QString &sql)
     {
-        auto set = m.session->connection().SQLSelect(sql);
+        auto set = TestSql::select(m.session->connection(), sql);
         return set && !set->atEnd() ? set->text(0) : QString();
     }
     // Puts rows with these record IDs into the document list, all selected.
@@ -260,8 +261,8 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     // Read anew at every opening.
     t.nav()->setExpanded(in, false);
     EXPECT_EQ(t.cell(in + 1, CellCode), "US");
-    t.m.session->connection().SQLExecute("UPDATE Item SET Name='Zeta' WHERE ID=1");
-    t.m.session->connection().Commit();
+    TestSql::exec(t.m.session->connection(), "UPDATE Item SET Name='Zeta' WHERE ID=1");
+    TestSql::commit(t.m.session->connection());
     t.nav()->setExpanded(in, true);
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
 }
@@ -389,8 +390,8 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
         delete shown;
     }
     // Nothing in the trash: emptying it is disabled.
-    t.m.session->connection().SQLExecute("UPDATE Item SET ToDel=0");
-    t.m.session->connection().Commit();
+    TestSql::exec(t.m.session->connection(), "UPDATE Item SET ToDel=0");
+    TestSql::commit(t.m.session->connection());
     t.m.SubListTotalItems();
     ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
@@ -402,9 +403,9 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
 TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 {
     NavMain t;
-    t.m.session->connection().InsertRecord("Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
-                                  {"Total", true}, {"Color", qint64(0)}});
-    t.m.session->connection().Commit();
+    TestSql::insert(t.m.session->connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
+                                      {"Total", true}, {"Color", qint64(0)}});
+    TestSql::commit(t.m.session->connection());
     {
         ArchiveRecord bank;
         bank.typ = "01";
@@ -429,8 +430,8 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     delete shown;
 
     // Its records all in the trash: it may go.
-    t.m.session->connection().SQLExecute("UPDATE Item SET ToDel=1 WHERE Typ='01'");
-    t.m.session->connection().Commit();
+    TestSql::exec(t.m.session->connection(), "UPDATE Item SET ToDel=1 WHERE Typ='01'");
+    TestSql::commit(t.m.session->connection());
     shown = captureNextMenu();
     t.m.ListDB_CellClick(folder, true);
     EXPECT_EQ(shown->last(), "DelFolder");
@@ -556,8 +557,8 @@ TEST(NavigationTrash, EmptyingTheTrash)
 TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
 {
     NavMain t;
-    t.m.session->connection().SQLExecute("CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    t.m.session->connection().Commit();
+    TestSql::exec(t.m.session->connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    TestSql::commit(t.m.session->connection());
     const QString before = t.lastChange();
     t.selectRecords({1, 2});
     NavFixture::Messages yes;

@@ -1,6 +1,7 @@
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "common/listwait.h"
+#include "common/testsql.h"
 #include "mainwindow/main.h"
 #include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
@@ -49,8 +50,8 @@ struct Shown
     Shown()
     {
         BVModule::AppActive = true;
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadTags();
         m.SubDBReadBook();

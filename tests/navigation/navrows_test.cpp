@@ -1,5 +1,6 @@
 #include "navigation/navrows.h"
 
+#include "common/testsql.h"
 #include "navfixture.h"
 
 #include <gtest/gtest.h>
@@ -228,8 +229,8 @@ TEST(NavRowsSubRows, QuotesAndWildcardsInValuesAreData)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    db.SQLExecute("UPDATE Item SET Name='x'' OR ''1''=''1' WHERE ID=1");
-    db.Commit();
+    TestSql::exec(db, "UPDATE Item SET Name='x'' OR ''1''=''1' WHERE ID=1");
+    TestSql::commit(db);
     const QVector<Row> rows = subRows(db, "IN", 1, {}, NavFixture::today());
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].caption, "x' OR '1'='1");
@@ -238,7 +239,7 @@ TEST(NavRowsSubRows, QuotesAndWildcardsInValuesAreData)
 
 TEST(NavRowsSubRows, NoConnectionOrFailingQueryAddsNothing)
 {
-    Database closed;
+    TestSql::Connection closed;
     EXPECT_TRUE(subRows(closed, "CAT", 0, {}, NavFixture::today()).isEmpty());
     EXPECT_TRUE(subRows(closed, "IN", 1, {}, NavFixture::today()).isEmpty());
 }
@@ -250,13 +251,13 @@ namespace {
 TEST(NavRowsConditions, YearMatchesWhatTheDateFunctionsRead)
 {
     QTemporaryDir dir;
-    Database file(dir.filePath("years.db"));
-    ASSERT_TRUE(file.CreateDatabaseFile());
-    ASSERT_TRUE(file.SQLExecute("CREATE TABLE Item (ID INTEGER PRIMARY KEY, ItemDate Date)"));
+    TestSql::Connection file(dir.filePath("years.db"));
+    ASSERT_TRUE(TestSql::create(file));
+    ASSERT_TRUE(TestSql::exec(file, "CREATE TABLE Item (ID INTEGER PRIMARY KEY, ItemDate Date)"));
     const QVariantList dates = {"2024-03-05", "2024-03-05 10:00:00", "2024-12-31T23:59", 2460374.5,
                                 " 2024-03-05", "2024-3-5", "2023-12-31", "2025-01-01", "", QVariant(), "9999-01-01"};
     for (const QVariant &d : dates)
-        ASSERT_TRUE(file.SQLExecute("INSERT INTO Item (ItemDate) VALUES (?)", {d}));
+        ASSERT_TRUE(TestSql::exec(file, "INSERT INTO Item (ItemDate) VALUES (?)", {d}));
     EXPECT_EQ(ids(file, year("2024")), QVector<qint64>({1, 2, 3, 4}));
     EXPECT_EQ(ids(file, year("9999")), QVector<qint64>({11}));
     for (const QString y : {"2024", "2023", "2025", "9999"})

@@ -1,5 +1,6 @@
 #include "navigation/trash.h"
 
+#include "common/testsql.h"
 #include "navfixture.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,12 @@ TEST(Trash, MoveAndRestoreChangeOnlyTheFlag)
     NavFixture::Archive a;
     Database &db = *a.db;
     ASSERT_TRUE(Trash::setInTrash(db, {1, 2, 999}, true).ok());
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item WHERE ToDel"), 4);
     // Pages and text stay with a record in the trash.
     EXPECT_EQ(rowsOf(db, 1), 5);
     ASSERT_TRUE(Trash::setInTrash(db, {1, 5}, false).ok());
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(NavFixture::ids(db, SqlCondition("ToDel")), QVector<qint64>({2, 9}));
 }
 
@@ -38,7 +39,7 @@ TEST(Trash, ARecordWithoutFlagIsLeftAlone)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    db.SQLExecute("UPDATE Item SET ToDel=NULL WHERE ID=3");
+    TestSql::exec(db, "UPDATE Item SET ToDel=NULL WHERE ID=3");
     ASSERT_TRUE(Trash::setInTrash(db, {3}, true).ok());
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item WHERE ID=3 AND ToDel IS NULL"), 1);
 }
@@ -48,7 +49,7 @@ TEST(Trash, DeleteForGoodRemovesRowPagesAndText)
     NavFixture::Archive a;
     Database &db = *a.db;
     ASSERT_TRUE(Trash::deleteForGood(db, {5, 1}).ok());
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(rowsOf(db, 5), 0);
     EXPECT_EQ(rowsOf(db, 1), 0);
     EXPECT_EQ(rowsOf(db, 2), 3);
@@ -60,7 +61,7 @@ TEST(Trash, EmptyTrashRemovesEveryTrashedRecordWithItsPagesAndText)
     NavFixture::Archive a;
     Database &db = *a.db;
     ASSERT_TRUE(Trash::emptyTrash(db).ok());
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(rowsOf(db, 5), 0);
     EXPECT_EQ(rowsOf(db, 9), 0);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item"), 9);
@@ -73,9 +74,9 @@ TEST(Trash, AFailureRollsTheWholeRunBack)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(db.SQLExecute(
+    ASSERT_TRUE(TestSql::exec(db,
         "CREATE TRIGGER keep9 BEFORE DELETE ON Item WHEN OLD.ID=9 BEGIN SELECT RAISE(ABORT,'kept'); END"));
-    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(TestSql::commit(db));
 
     const Result<void> del = Trash::deleteForGood(db, {5, 9});
     EXPECT_FALSE(del.ok());
@@ -83,7 +84,7 @@ TEST(Trash, AFailureRollsTheWholeRunBack)
     const Result<void> empty = Trash::emptyTrash(db);
     EXPECT_FALSE(empty.ok());
     // A later commit finds nothing half-done: record 5 and its pages are back.
-    db.Commit();
+    TestSql::commit(db);
     EXPECT_EQ(rowsOf(db, 5), 3);
     EXPECT_EQ(rowsOf(db, 9), 2);
 }

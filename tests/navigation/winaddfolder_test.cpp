@@ -1,5 +1,6 @@
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
+#include "common/testsql.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "navigation/book.h"
@@ -37,8 +38,8 @@ struct Sheet
 
     Sheet()
     {
-        m.session->connection().setDatabaseFile(a.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), a.path);
+        TestSql::connect(m.session->connection());
         m.navigationState->NavigationToday = NavFixture::today();
         m.SubDBReadBook();
         open();

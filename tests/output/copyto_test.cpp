@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "archive/database.h"
 #include "archive/laststamp.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 #include "output/copyto.h"
 
 namespace {
@@ -20,7 +20,7 @@ struct Archive
         QVector<ArchiveSchema::Folder> folders = ArchiveSchema::builtInFolders();
         folders += extra;
         EXPECT_TRUE(ArchiveSchema::createArchive(db, dir.path(), name, QDateTime(QDate(2024, 1, 2), QTime(9, 0)), folders).ok());
-        path = db.DatabaseFile();
+        path = TestSql::file(db);
     }
 
     // A record with one page per entry of `images` (pages numbered from 1),
@@ -28,48 +28,48 @@ struct Archive
     qint64 add(const QString &typ, const QString &name, const QVariant &amount, const QList<QByteArray> &images,
                const QString &itemDate = QStringLiteral("2020-01-31"))
     {
-        db.InsertRecord("Item", {{"Typ", typ},
-                                 {"SaveDate", QStringLiteral("2021-03-04")},
-                                 {"Name", name},
-                                 {"Info", QStringLiteral("A-17")},
-                                 {"ItemDate", itemDate},
-                                 {"Amount", amount},
-                                 {"Currency", QStringLiteral("EUR")},
-                                 {"ToDel", false},
-                                 {"Detail", QStringLiteral("first")}});
-        const qint64 id = db.LastRowID();
+        TestSql::insert(db, "Item", {{"Typ", typ},
+                                     {"SaveDate", QStringLiteral("2021-03-04")},
+                                     {"Name", name},
+                                     {"Info", QStringLiteral("A-17")},
+                                     {"ItemDate", itemDate},
+                                     {"Amount", amount},
+                                     {"Currency", QStringLiteral("EUR")},
+                                     {"ToDel", false},
+                                     {"Detail", QStringLiteral("first")}});
+        const qint64 id = TestSql::lastRowID(db);
         for (int p = 0; p < images.size(); ++p) {
-            db.InsertRecord("Scan", {{"ItemID", id},
-                                     {"Page", qint64(p + 1)},
-                                     {"Preview", QByteArray("jpeg") + QByteArray::number(p)},
-                                     {"Image", images.at(p)},
-                                     {"Typ", QStringLiteral("application/pdf")},
-                                     {"FileName", QStringLiteral("p%1.pdf").arg(p + 1)}});
-            db.InsertRecord("DocIndex", {{"ItemID", id}, {"OCR", QStringLiteral("texte %1").arg(p + 1)}});
+            TestSql::insert(db, "Scan", {{"ItemID", id},
+                                         {"Page", qint64(p + 1)},
+                                         {"Preview", QByteArray("jpeg") + QByteArray::number(p)},
+                                         {"Image", images.at(p)},
+                                         {"Typ", QStringLiteral("application/pdf")},
+                                         {"FileName", QStringLiteral("p%1.pdf").arg(p + 1)}});
+            TestSql::insert(db, "DocIndex", {{"ItemID", id}, {"OCR", QStringLiteral("texte %1").arg(p + 1)}});
         }
-        db.Commit();
+        TestSql::commit(db);
         return id;
     }
 
     QStringList column(const QString &sql, const QVariantList &params = {})
     {
         QStringList values;
-        auto rs = db.SQLSelect(sql, params);
+        auto rs = TestSql::select(db, sql, params);
         for (; rs && !rs->atEnd(); rs->MoveNext())
             values << rs->text(0);
         return values;
     }
 
-    Database db;
+    TestSql::Connection db;
     QString path;
 };
 
 Result<CopyTo::Copied> copy(const Archive &source, const Archive &target, const QVector<CopyTo::Row> &rows,
                     const QMap<QString, QString> &book, const QDateTime &now)
 {
-    Database from(source.path);
-    from.setReadOnly(true);
-    Database to(target.path);
+    TestSql::Connection from(source.path);
+    TestSql::setReadOnly(from, true);
+    TestSql::Connection to(target.path);
     CopyTo::Request request;
     request.rows = rows;
     request.book = book;
@@ -112,7 +112,7 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
     ASSERT_FALSE(targetA.isEmpty());
     EXPECT_EQ(target.column("SELECT Page FROM Scan WHERE ItemID=? ORDER BY Page", {targetA}),
               QStringList({"1", "2", "3"}));
-    auto stored = target.db.SQLSelect("SELECT Image FROM Scan WHERE ItemID=? AND Page=3", {targetA});
+    auto stored = TestSql::select(target.db, "SELECT Image FROM Scan WHERE ItemID=? AND Page=3", {targetA});
     ASSERT_TRUE(stored && !stored->atEnd());
     EXPECT_EQ(stored->blob("Image"), images.at(2));
     EXPECT_EQ(target.column("SELECT SaveDate FROM Item WHERE ID=?", {targetA}),
@@ -121,10 +121,10 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
               QStringList({LastChange::stampText(first)}));
 
     // The source record now has its first page only and another note.
-    ASSERT_TRUE(source.db.SQLExecute("DELETE FROM Scan WHERE ItemID=? AND Page>1", {a}));
-    ASSERT_TRUE(source.db.SQLExecute("DELETE FROM DocIndex WHERE ItemID=? AND OCR<>'texte 1'", {a}));
-    ASSERT_TRUE(source.db.SQLExecute("UPDATE Item SET Detail='second' WHERE ID=?", {a}));
-    ASSERT_TRUE(source.db.Commit());
+    ASSERT_TRUE(TestSql::exec(source.db, "DELETE FROM Scan WHERE ItemID=? AND Page>1", {a}));
+    ASSERT_TRUE(TestSql::exec(source.db, "DELETE FROM DocIndex WHERE ItemID=? AND OCR<>'texte 1'", {a}));
+    ASSERT_TRUE(TestSql::exec(source.db, "UPDATE Item SET Detail='second' WHERE ID=?", {a}));
+    ASSERT_TRUE(TestSql::commit(source.db));
 
     const Result<CopyTo::Copied> run2 =
         copy(source, target, {{"IN", QString::number(a)}, {"DO", QString::number(b)}}, kBook, first.addDays(1));
@@ -134,7 +134,7 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
     EXPECT_EQ(target.column("SELECT count(*) FROM Item"), QStringList({"2"}));
     EXPECT_EQ(target.column("SELECT ID FROM Item WHERE Name=?", {"Café de l'Est"}), QStringList({targetA}));
     EXPECT_EQ(target.column("SELECT Detail FROM Item WHERE ID=?", {targetA}), QStringList({"second"}));
-    stored = target.db.SQLSelect("SELECT Page, Image FROM Scan WHERE ItemID=?", {targetA});
+    stored = TestSql::select(target.db, "SELECT Page, Image FROM Scan WHERE ItemID=?", {targetA});
     ASSERT_TRUE(stored && stored->RowCount() == 1);
     EXPECT_EQ(stored->integer("Page"), 1);
     EXPECT_EQ(stored->blob("Image"), images.at(0));
@@ -160,8 +160,8 @@ TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
     // the codes 01 and 02 are in use.
     Archive named(dir, "Named",
                   {{6, "Projets", "01", 0, false, 0}, {7, "Maison", "02", 0, false, 0}, {12, "Factures", "07", 0, false, 3}});
-    ASSERT_TRUE(named.db.SQLExecute("UPDATE Book SET Name='Achats' WHERE Typ='IN'"));
-    ASSERT_TRUE(named.db.Commit());
+    ASSERT_TRUE(TestSql::exec(named.db, "UPDATE Book SET Name='Achats' WHERE Typ='IN'"));
+    ASSERT_TRUE(TestSql::commit(named.db));
     const Result<CopyTo::Copied> mapped = copy(source, named,
                                        {{"IN", QString::number(invoice)},
                                         {"05", QString::number(bank1)},
@@ -172,7 +172,7 @@ TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
     EXPECT_EQ(named.column("SELECT Typ FROM Item WHERE Name='Garage'"), QStringList({"07"}));
     EXPECT_EQ(named.column("SELECT Typ FROM Item WHERE Name LIKE 'Banque%' ORDER BY Name"),
               QStringList({"03", "03"}));
-    auto made = named.db.SQLSelect("SELECT ID, Name, Option, Total, Color FROM Book WHERE Typ='03'");
+    auto made = TestSql::select(named.db, "SELECT ID, Name, Option, Total, Color FROM Book WHERE Typ='03'");
     ASSERT_TRUE(made && made->RowCount() == 1);
     EXPECT_EQ(made->integer("ID"), 8);
     EXPECT_EQ(made->text("Name"), "Banque");
@@ -204,27 +204,27 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
     book.insert("05", "Banque");
     {
         Archive target(dir, "Target");
-        ASSERT_TRUE(target.db.SQLExecute("CREATE TRIGGER full BEFORE INSERT ON Scan WHEN NEW.Page=2 "
-                                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-        ASSERT_TRUE(target.db.Commit());
+        ASSERT_TRUE(TestSql::exec(target.db, "CREATE TRIGGER full BEFORE INSERT ON Scan WHEN NEW.Page=2 "
+                                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        ASSERT_TRUE(TestSql::commit(target.db));
     }
     const QString targetPath = dir.filePath("Target.kartovexdb");
     const QByteArray before = bytesOf(targetPath);
     ASSERT_FALSE(before.isEmpty());
 
-    Database from(source.path);
-    Database to(targetPath);
+    TestSql::Connection from(source.path);
+    TestSql::Connection to(targetPath);
     CopyTo::Request request;
     request.rows = {{"05", QString::number(first)}, {"IN", QString::number(second)}};
     request.book = book;
     const Result<CopyTo::Copied> result = CopyTo::run(from, to, request);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error().text, "disk full");
-    to.Close();
+    TestSql::close(to);
     EXPECT_EQ(bytesOf(targetPath), before);
 
     // Nor is a target that cannot be connected ever reported as copied.
-    Database missing(dir.filePath("Missing.kartovexdb"));
+    TestSql::Connection missing(dir.filePath("Missing.kartovexdb"));
     const Result<CopyTo::Copied> gone = CopyTo::run(from, missing, request);
     EXPECT_FALSE(gone.ok());
     EXPECT_FALSE(gone.error().text.isEmpty());
@@ -243,7 +243,7 @@ TEST(CopyTo, ACancelledCopyLeavesTheTargetFileAsItWas)
 
     // Cancelled while the first record is being written into the target.
     std::atomic<bool> cancel{false};
-    Database::setStatementObserver([&cancel](const QString &sql) {
+    TestSql::setStatementObserver([&cancel](const QString &sql) {
         if (sql.startsWith(QLatin1String("INSERT INTO \"Item\"")))
             cancel = true;
     });
@@ -252,7 +252,7 @@ TEST(CopyTo, ACancelledCopyLeavesTheTargetFileAsItWas)
     request.book = kBook;
     request.cancel = &cancel;
     const Result<CopyTo::Copied> result = CopyTo::run(source.path, targetPath, request);
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
     EXPECT_TRUE(cancel.load());
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(bytesOf(targetPath), before);

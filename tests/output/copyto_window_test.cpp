@@ -9,9 +9,9 @@
 #include <atomic>
 
 #include "app/app.h"
-#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
+#include "common/testsql.h"
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        Database::setStatementObserver({});
+        TestSql::setStatementObserver({});
         delete window.data();
         BVMsg::setScript({});
     }
@@ -85,7 +85,7 @@ TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
     // The copy waits at its first record until the window has been closed.
     std::atomic<bool> copying{false};
     std::atomic<bool> closed{false};
-    Database::setStatementObserver([&](const QString &sql) {
+    TestSql::setStatementObserver([&](const QString &sql) {
         if (!sql.startsWith(QLatin1String("INSERT INTO \"Item\"")) || copying.exchange(true))
             return;
         while (!closed.load())
@@ -97,7 +97,7 @@ TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
     });
     window->CopyTo_Action(target());
     ASSERT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, 20000));
-    Database::setStatementObserver({});
+    TestSql::setStatementObserver({});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     // Cancelled between two records: the target holds none of them, or all
     // when the copy had ended first; never a part.

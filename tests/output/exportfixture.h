@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "archive/database.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 
 // Archives for the export tests, made by the schema's own creation in a
 // temporary folder, and small helpers to look at what an export wrote.
@@ -56,38 +56,38 @@ public:
     qint64 add(const Record &r)
     {
         const auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
-        EXPECT_TRUE(db.InsertRecord(QStringLiteral("Item"), {{"Typ", r.typ},
-                                                             {"SaveDate", QStringLiteral("2024-03-16 10:00:00")},
-                                                             {"Name", r.company},
-                                                             {"Info", r.reference},
-                                                             {"Category", r.category},
-                                                             {"ItemDate", orNull(r.itemDate)},
-                                                             {"Amount", r.amount},
-                                                             {"Currency", r.currency},
-                                                             {"Warranty", false},
-                                                             {"WarrantyTime", qint64(0)},
-                                                             {"ContractTyp", qint64(r.contractTyp)},
-                                                             {"ContractDate", orNull(r.contractDate)},
-                                                             {"ToDel", false},
-                                                             {"Search", QString()}}));
-        const qint64 id = db.LastRowID();
+        EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{"Typ", r.typ},
+                                                                 {"SaveDate", QStringLiteral("2024-03-16 10:00:00")},
+                                                                 {"Name", r.company},
+                                                                 {"Info", r.reference},
+                                                                 {"Category", r.category},
+                                                                 {"ItemDate", orNull(r.itemDate)},
+                                                                 {"Amount", r.amount},
+                                                                 {"Currency", r.currency},
+                                                                 {"Warranty", false},
+                                                                 {"WarrantyTime", qint64(0)},
+                                                                 {"ContractTyp", qint64(r.contractTyp)},
+                                                                 {"ContractDate", orNull(r.contractDate)},
+                                                                 {"ToDel", false},
+                                                                 {"Search", QString()}}));
+        const qint64 id = TestSql::lastRowID(db);
         for (int i = 0; i < r.pages.size(); ++i) {
             const Page &p = r.pages.at(i);
-            EXPECT_TRUE(db.InsertRecord(QStringLiteral("Scan"), {{"ItemID", id},
-                                                                 {"Page", qint64(p.page ? p.page : i + 1)},
-                                                                 {"Preview", QByteArray()},
-                                                                 {"Image", p.image},
-                                                                 {"Typ", p.typ},
-                                                                 {"FileName", p.fileName}}));
+            EXPECT_TRUE(TestSql::insert(db, QStringLiteral("Scan"), {{"ItemID", id},
+                                                                     {"Page", qint64(p.page ? p.page : i + 1)},
+                                                                     {"Preview", QByteArray()},
+                                                                     {"Image", p.image},
+                                                                     {"Typ", p.typ},
+                                                                     {"FileName", p.fileName}}));
         }
-        EXPECT_TRUE(db.Commit());
+        EXPECT_TRUE(TestSql::commit(db));
         return id;
     }
 
-    QString file() const { return db.DatabaseFile(); }
+    QString file() const { return TestSql::file(db); }
 
     QTemporaryDir dir;
-    Database db;
+    TestSql::Connection db;
 };
 
 inline QVector<Page> pdfPages(int count)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "common/testsql.h"
 #include "exportfixture.h"
 #include "output/exportrun.h"
 
@@ -308,8 +309,8 @@ TEST(ExportRun, AnArchiveErrorIsAFailure)
     r.company = "Garage";
     r.pages = pdfPages(1);
     const qint64 id = a.add(r);
-    ASSERT_TRUE(a.db.SQLExecute("DROP TABLE Scan"));
-    ASSERT_TRUE(a.db.Commit());
+    ASSERT_TRUE(TestSql::exec(a.db, "DROP TABLE Scan"));
+    ASSERT_TRUE(TestSql::commit(a.db));
     Export run(a);
     auto e = run.make({{0, id}});
     EXPECT_EQ(run.all(*e), ExportRun::Status::Failed);

@@ -18,6 +18,7 @@
 #include "common/desktopcalls.h"
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "exportfixture.h"
 #include "kit/bvmsg.h"
@@ -70,8 +71,8 @@ struct ExportMain
 
     void load()
     {
-        m.session->connection().setDatabaseFile(a.file());
-        ASSERT_TRUE(m.session->connection().Connect());
+        TestSql::setFile(m.session->connection(), a.file());
+        ASSERT_TRUE(TestSql::connect(m.session->connection()));
         m.SubConnectDocList();
         m.SubReadItem();
         ASSERT_TRUE(waitForList(m));

@@ -1,8 +1,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "archive/database.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 #include "preferences/prefsmaintenance.h"
 
 namespace {
@@ -15,32 +15,32 @@ struct OldArchive
     {
         EXPECT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Maintained", QDateTime::currentDateTime(),
                                      ArchiveSchema::builtInFolders()).ok());
-        path = db.DatabaseFile();
-        db.SQLExecute("DROP INDEX idx_ScanItemID");
-        db.SQLExecute("DROP INDEX idx_DocItemID");
-        db.InsertRecord("Config", {{"Name", "#Tags"}, {"Value", "a</tags>b"}});
-        db.InsertRecord("Config", {{"Name", "#Tags"}, {"Value", "c"}});
-        db.InsertRecord("Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ItemDate", "2020-01-31"}, {"ToDel", false}});
-        db.Commit();
+        path = TestSql::file(db);
+        TestSql::exec(db, "DROP INDEX idx_ScanItemID");
+        TestSql::exec(db, "DROP INDEX idx_DocItemID");
+        TestSql::insert(db, "Config", {{"Name", "#Tags"}, {"Value", "a</tags>b"}});
+        TestSql::insert(db, "Config", {{"Name", "#Tags"}, {"Value", "c"}});
+        TestSql::insert(db, "Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ItemDate", "2020-01-31"}, {"ToDel", false}});
+        TestSql::commit(db);
     }
     QStringList indexes()
     {
-        db.Connect();
+        TestSql::connect(db);
         QStringList names;
-        auto rs = db.SQLSelect("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%' ORDER BY name");
+        auto rs = TestSql::select(db, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%' ORDER BY name");
         for (; rs && !rs->atEnd(); rs->MoveNext())
             names << rs->text(0);
         return names;
     }
     int tagRows()
     {
-        db.Connect();
-        auto rs = db.SQLSelect("SELECT count(*) FROM Config WHERE Name='#Tags'");
+        TestSql::connect(db);
+        auto rs = TestSql::select(db, "SELECT count(*) FROM Config WHERE Name='#Tags'");
         return rs && !rs->atEnd() ? int(rs->integer(0)) : -1;
     }
 
     QTemporaryDir dir;
-    Database db;
+    TestSql::Connection db;
     QString path;
 };
 
@@ -49,7 +49,7 @@ struct OldArchive
 TEST(ArchiveMaintenance, MakesTheIndexesDropsTagRowsAndRunsAgain)
 {
     OldArchive a;
-    a.db.Close();
+    TestSql::close(a.db);
     std::atomic<int> steps{0};
     const ArchiveMaintenance::Result first = ArchiveMaintenance::run(a.path, &steps);
     ASSERT_TRUE(first.ok) << first.error.toStdString();
@@ -57,7 +57,7 @@ TEST(ArchiveMaintenance, MakesTheIndexesDropsTagRowsAndRunsAgain)
     EXPECT_EQ(steps.load(), ArchiveMaintenance::kSteps);
     EXPECT_EQ(a.indexes(), QStringList({"idx_DocItemID", "idx_ScanItemID"}));
     EXPECT_EQ(a.tagRows(), 0);
-    a.db.Close();
+    TestSql::close(a.db);
 
     // The indexes now exist: a second run keeps them and still succeeds.
     const ArchiveMaintenance::Result second = ArchiveMaintenance::run(a.path);
@@ -68,10 +68,10 @@ TEST(ArchiveMaintenance, MakesTheIndexesDropsTagRowsAndRunsAgain)
 TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
 {
     OldArchive a;
-    ASSERT_TRUE(a.db.SQLExecute("CREATE TRIGGER keepTags BEFORE DELETE ON Config WHEN OLD.Name='#Tags' "
-                                "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
-    ASSERT_TRUE(a.db.Commit());
-    a.db.Close();
+    ASSERT_TRUE(TestSql::exec(a.db, "CREATE TRIGGER keepTags BEFORE DELETE ON Config WHEN OLD.Name='#Tags' "
+                                    "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
+    ASSERT_TRUE(TestSql::commit(a.db));
+    TestSql::close(a.db);
     const ArchiveMaintenance::Result result = ArchiveMaintenance::run(a.path);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failedAt, ArchiveMaintenance::Stage::Statements);

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 #include "kit/bvmsg.h"
 #include "mainwindow/main.h"
 #include "platform/beep.h"
@@ -202,21 +202,21 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     QTemporaryDir dir;
     QString file;
     {
-        Database db;
+        TestSql::Connection db;
         EXPECT_TRUE(ArchiveSchema::createArchive(db, dir.path(), "Prefs", QDateTime::currentDateTime(),
                                      ArchiveSchema::builtInFolders()).ok());
-        db.InsertRecord("Config", {{"Name", "#Tags"}, {"Value", "x"}});
-        db.InsertRecord("Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ToDel", false}});
-        db.InsertRecord("Scan", {{"ItemID", db.LastRowID()}, {"Page", 1}, {"Image", QByteArray("%PDF-1.4")},
-                                 {"Typ", "application/pdf"}});
-        db.Commit();
-        file = db.DatabaseFile();
+        TestSql::insert(db, "Config", {{"Name", "#Tags"}, {"Value", "x"}});
+        TestSql::insert(db, "Item", {{"Typ", "IN"}, {"Name", "Garage"}, {"ToDel", false}});
+        TestSql::insert(db, "Scan", {{"ItemID", TestSql::lastRowID(db)}, {"Page", 1}, {"Image", QByteArray("%PDF-1.4")},
+                                     {"Typ", "application/pdf"}});
+        TestSql::commit(db);
+        file = TestSql::file(db);
     }
     PrefsMain p;
-    p.m.session->connection().setDatabaseFile(file);
-    ASSERT_TRUE(p.m.session->connection().Connect());
+    TestSql::setFile(p.m.session->connection(), file);
+    ASSERT_TRUE(TestSql::connect(p.m.session->connection()));
     const auto tagRows = [&p] {
-        auto rs = p.m.session->connection().SQLSelect("SELECT count(*) FROM Config WHERE Name='#Tags'");
+        auto rs = TestSql::select(p.m.session->connection(), "SELECT count(*) FROM Config WHERE Name='#Tags'");
         return rs ? rs->integer(0) : -1;
     };
     WinPrefs *w = WinPrefs::instance();

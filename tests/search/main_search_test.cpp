@@ -18,6 +18,7 @@
 #include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
@@ -142,7 +143,7 @@ protected:
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         main->SubDBOpen("Open.kartovexdb");
-        ASSERT_TRUE(main->session->connection().isConnected());
+        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
         ASSERT_TRUE(waitForList(*main));
         field = main->BVSearchField1;
     }
@@ -191,7 +192,7 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
 
     // Opened by its exact name; the field keeps its text.
     EXPECT_EQ(main->settings.LastOpenDB, "Beta.KARTOVEXDB");
-    EXPECT_EQ(QFileInfo(main->session->connection().DatabaseFile()).fileName(), "Beta.KARTOVEXDB");
+    EXPECT_EQ(QFileInfo(TestSql::file(main->session->connection())).fileName(), "Beta.KARTOVEXDB");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Beta.kartovexdb")));
     EXPECT_EQ(field->Text(), "garage");
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
@@ -235,7 +236,7 @@ TEST_F(SearchWindow, AFileGoneBeforeTheChoiceIsNotMadeAnew)
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
     EXPECT_FALSE(QFileInfo::exists(beta));
     EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");
-    EXPECT_TRUE(main->session->connection().isConnected());
+    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
 }
 
 TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
@@ -309,7 +310,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 {
     // Enough matches for batches to follow the first page.
     {
-        ArchiveWriter writer(main->session->connection().DatabaseFile());
+        ArchiveWriter writer(TestSql::file(main->session->connection()));
         ArchiveRecord r;
         for (int i = 0; i < 3000; ++i) {
             r.name = QString("Garage %1").arg(i);
@@ -355,7 +356,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
 {
     {
-        ArchiveWriter writer(main->session->connection().DatabaseFile());
+        ArchiveWriter writer(TestSql::file(main->session->connection()));
         ArchiveRecord r;
         r.name = QString("Garage Two");
         writer.add(r);

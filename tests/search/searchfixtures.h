@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 
 // Archive files for the search tests. A record carries a company name, a
 // trash flag and optionally one PDF page with its text.
@@ -81,11 +81,11 @@ inline void makeSearchFolder(const QString &folder)
         damaged.write(QByteArray(size - 100, '\xA5'));
     }
     {
-        Database old(QDir(folder).filePath(QStringLiteral("Old.kartovexdb")));
-        ASSERT_TRUE(old.CreateDatabaseFile());
-        ASSERT_TRUE(old.SQLExecute(QStringLiteral("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name TEXT)")));
-        ASSERT_TRUE(old.SQLExecute(QStringLiteral("INSERT INTO Item (Name) VALUES ('garage')")));
-        ASSERT_TRUE(old.Commit());
+        TestSql::Connection old(QDir(folder).filePath(QStringLiteral("Old.kartovexdb")));
+        ASSERT_TRUE(TestSql::create(old));
+        ASSERT_TRUE(TestSql::exec(old, QStringLiteral("CREATE TABLE Item (ID INTEGER PRIMARY KEY, Name TEXT)")));
+        ASSERT_TRUE(TestSql::exec(old, QStringLiteral("INSERT INTO Item (Name) VALUES ('garage')")));
+        ASSERT_TRUE(TestSql::commit(old));
     }
     ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("Alpha.kartovexdb")),
                             QDir(folder).filePath(QStringLiteral("Alpha.kartovexdb.kvtmp-a1B2c3"))));

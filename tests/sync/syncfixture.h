@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/database.h"
 #include "archive/schema.h"
+#include "common/testsql.h"
 
 inline std::ostream &operator<<(std::ostream &out, const QString &text) { return out << '"' << text.toStdString() << '"'; }
 
@@ -31,7 +31,7 @@ public:
     {
         EXPECT_TRUE(ArchiveSchema::createArchive(m_db, folder, name, QDateTime(QDate(2024, 1, 1), QTime(9, 0)),
                                      ArchiveSchema::builtInFolders()).ok());
-        path = m_db.DatabaseFile();
+        path = TestSql::file(m_db);
         setStamp(stamp);
     }
 
@@ -40,9 +40,9 @@ public:
 
     void exec(const QString &sql, const QVariantList &values = {})
     {
-        if (!m_db.SQLExecute(sql, values))
-            qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(m_db.ErrorMessage()));
-        m_db.Commit();
+        if (!TestSql::exec(m_db, sql, values))
+            qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(TestSql::error(m_db)));
+        TestSql::commit(m_db);
     }
     void setStamp(qint64 stamp)
     {
@@ -69,16 +69,16 @@ public:
     }
 
 private:
-    Database m_db;
+    TestSql::Connection m_db;
 };
 
 // Every row of a query, its values joined by "|": NULL as "NULL", blobs in hex.
 inline QStringList rows(Database &db, const QString &sql)
 {
     QStringList list;
-    auto set = db.SQLSelect(sql);
+    auto set = TestSql::select(db, sql);
     if (!set)
-        return {QStringLiteral("failed: ") + db.ErrorMessage()};
+        return {QStringLiteral("failed: ") + TestSql::error(db)};
     for (; !set->atEnd(); set->MoveNext()) {
         QStringList values;
         for (int i = 0; i < set->FieldCount(); ++i) {
@@ -94,8 +94,8 @@ inline QStringList rows(Database &db, const QString &sql)
 
 inline QStringList rows(const QString &path, const QString &sql)
 {
-    Database db(path);
-    db.Connect();
+    TestSql::Connection db(path);
+    TestSql::connect(db);
     return rows(db, sql);
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/forms.h"
 #include "archive/archivesession.h"
+#include "common/testsql.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
@@ -70,8 +71,8 @@ struct Windowed
         partner.record(1, "Garage");
         partner.record(2, "Banque");
         partner.page(1, 1, "a.pdf", "%PDF a");
-        m.session->connection().setDatabaseFile(local.path);
-        m.session->connection().Connect();
+        TestSql::setFile(m.session->connection(), local.path);
+        TestSql::connect(m.session->connection());
     }
     ~Windowed() { delete w; }
     void open()

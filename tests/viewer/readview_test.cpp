@@ -1,8 +1,8 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "intake/intakelist.h"
@@ -49,8 +49,8 @@ struct ViewerFixture
         App::CachesPath = caches;
         const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
         EXPECT_TRUE(ArchiveBuilder().write(file));
-        m.session->connection().setDatabaseFile(file);
-        EXPECT_TRUE(m.session->connection().Connect());
+        TestSql::setFile(m.session->connection(), file);
+        EXPECT_TRUE(TestSql::connect(m.session->connection()));
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             messages << s.text;
             return QStringLiteral("yes");
@@ -75,7 +75,7 @@ struct ViewerFixture
         record.tags = tags;
         record.saveDate = QStringLiteral("2024-05-01 10:00:00");
         record.pages = pages;
-        ArchiveWriter writer(m.session->connection().DatabaseFile());
+        ArchiveWriter writer(TestSql::file(m.session->connection()));
         const qint64 id = writer.add(record);
         EXPECT_TRUE(writer.commit());
         m.BVListItems->AddRow(QStringLiteral("IN"));
@@ -241,8 +241,8 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     EXPECT_TRUE(labels.contains(QStringLiteral("Reçu le"))) << labels.join(u'|').toStdString();
 
     // A page added meanwhile is not counted again: only the buttons move.
-    f.m.session->connection().InsertRecord(QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});
-    f.m.session->connection().Commit();
+    TestSql::insert(f.m.session->connection(), QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});
+    TestSql::commit(f.m.session->connection());
     f.m.BouttonNext_Action();
     EXPECT_EQ(f.m.ActualPage, 2);
     EXPECT_EQ(f.m.TotalPage, 3);

@@ -4,9 +4,9 @@
 
 #include "app/app.h"
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -69,8 +69,8 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     record.pages = {{invoicePdf(), QStringLiteral("application/pdf")}, {photo, QStringLiteral("image/jpeg")}};
     const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
     ASSERT_TRUE(ArchiveBuilder().record(record).write(file));
-    m.session->connection().setDatabaseFile(file);
-    ASSERT_TRUE(m.session->connection().Connect());
+    TestSql::setFile(m.session->connection(), file);
+    ASSERT_TRUE(TestSql::connect(m.session->connection()));
     const qint64 id = 1;
     m.BVListItems->AddRow(QStringLiteral("IN"));
     m.BVListItems->setCell(0, DocRow::CellCompany, QStringLiteral("Garage Dupont SA"));

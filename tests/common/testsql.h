@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+#include "archive/databaserecord.h"
+
+class Database;
+class RecordSet;
+
+// What tests and benchmarks run straight on a connection: statements,
+// commits, the rows of a query. Only the connection's name is needed here, so
+// an edit of the connection's header recompiles its own tests, not every test
+// that looks into an archive.
+//
+//   TestSql::exec(a.db, "UPDATE Item SET Name=? WHERE ID=?", {name, id});
+//   TestSql::commit(a.db);
+//   auto set = TestSql::select(a.db, "SELECT Name FROM Item");   // nullptr when it fails
+//   for (; set && !set->atEnd(); set->MoveNext()) names << set->text(0);
+namespace TestSql {
+
+struct CloseConnection
+{
+    void operator()(Database *db) const;
+};
+
+// A connection a test owns, handed to whatever takes a Database&.
+//   TestSql::Connection db(path);  TestSql::connect(db);  RecordStore store(db);
+class Connection
+{
+public:
+    Connection();
+    explicit Connection(const QString &file);
+
+    operator Database &() const { return *m_db; }
+    Database &operator*() const { return *m_db; }
+
+private:
+    std::unique_ptr<Database, CloseConnection> m_db;
+};
+
+bool connect(Database &db);
+bool create(Database &db); // a new, empty file, then connected
+void setFile(Database &db, const QString &file);
+void setReadOnly(Database &db, bool readOnly); // from the next connect on
+bool isConnected(const Database &db);
+void close(Database &db);
+QString file(const Database &db);
+
+bool exec(Database &db, const QString &sql, const QVariantList &params = {});
+bool insert(Database &db, const QString &table, const DatabaseRecord &row);
+bool commit(Database &db);
+bool inTransaction(const Database &db);
+qint64 lastRowID(const Database &db);
+QString error(const Database &db);
+QStringList fieldSchema(Database &db, const QString &table);
+bool tableExists(Database &db, const QString &table);
+// SQLite's length limit of the connection; a `newLimit` >= 0 sets it and the
+// limit before is returned.
+qint64 lengthLimit(Database &db, int newLimit = -1);
+
+// The rows of a query, read as the connection's row sets read them (NULL as
+// "" through text() and as 0 through integer()), one current row at a time.
+class Rows
+{
+public:
+    struct Delete
+    {
+        void operator()(RecordSet *set) const;
+    };
+    explicit Rows(std::unique_ptr<RecordSet, Delete> set) : m_set(std::move(set)) {}
+
+    int RowCount() const;
+    int FieldCount() const;
+    QString FieldName(int column) const;
+    bool atEnd() const;
+    void MoveFirst();
+    void MoveNext();
+
+    QVariant value(int column) const;
+    QVariant value(const QString &name) const;
+    bool isNull(const QString &name) const;
+    QString text(int column) const;
+    QString text(const QString &name) const;
+    qint64 integer(int column) const;
+    qint64 integer(const QString &name) const;
+    double real(const QString &name) const;
+    bool boolean(const QString &name) const;
+    QByteArray blob(const QString &name) const;
+
+private:
+    std::unique_ptr<RecordSet, Delete> m_set;
+};
+
+// The rows of `sql`; nullptr when it fails (see error()).
+std::unique_ptr<Rows> select(Database &db, const QString &sql, const QVariantList &params = {});
+
+// The connections' process-wide observers (see Database).
+void setStatementObserver(std::function<void(const QString &sql)> observer);
+void setProgressObserver(std::function<void()> observer);
+bool readersBusy();
+bool writersWaiting();
+
+} // namespace TestSql
