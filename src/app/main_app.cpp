@@ -102,7 +102,7 @@ void fillCurrencyPopup(Main &m, const QStringList &codes)
     }
     popup->setCurrentIndex(0);
     popup->insertSeparator(popup->count());
-    popup->addItem(Languages::Cons_Other(), QStringLiteral("WinPrefs"));
+    popup->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
 }
 
 QStringList currencyRows(const Main &m)
@@ -198,9 +198,9 @@ void Main::Event_Open()
     CurrencyTotal.clear();
     CurrencySel.clear();
     db = std::make_unique<Database>();
-    TextPage->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
-    TextPageView->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
-    setTagsMenuText(*this, Languages::Cons_Tags() + QStringLiteral("..."));
+    TextPage->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
+    TextPageView->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
+    setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
     DocType = QStringLiteral("IN");
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     setAcceptDrops(true);
@@ -319,7 +319,8 @@ void Main::SubConfigWrite()
     QString error;
     // The old file stays when the new one cannot be written completely.
     if (!Settings::writeFile(path, text, &error))
-        BVMsg::Error(Languages::Cons_Error(), QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
+                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
 }
 
 bool Main::Event_CancelClose(bool)

@@ -53,7 +53,7 @@ Outcome run(Database &db, const Hooks &hooks)
     auto tagSet = db.SQLSelect(QStringLiteral("SELECT rowid AS Row, Item FROM Version where Item like '%KartovexDB%'"));
     if (!tagSet || tagSet->RowCount() == 0) {
         Outcome refused;
-        refused.failure = {QStringLiteral("Open Database error:"), Languages::Cons_RestoreError1()};
+        refused.failure = {QStringLiteral("Open Database error:"), Languages::text(Languages::Cons_RestoreError1)};
         return refused;
     }
     QString tag = tagSet->text(QStringLiteral("Item"));

@@ -120,8 +120,9 @@ void Main::SubArchiveReadFailed(const QString &error)
     connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, failed] {
         const QString check = watcher->result();
         watcher->deleteLater();
-        BVMsg::Error(QStringLiteral("Open Database error:"),
-                     failed + QStringLiteral("\r\r") + QuickCheck::Cons_QuickCheck() + QStringLiteral("\r") + check);
+        BVMsg::Error(QStringLiteral("Open Database error:"), failed + QStringLiteral("\r\r")
+                                                                 + Languages::text(QuickCheck::Cons_QuickCheck)
+                                                                 + QStringLiteral("\r") + check);
     });
     watcher->setFuture(QtConcurrent::run([file] { return QuickCheck::run(file); }));
 }
@@ -178,7 +179,7 @@ void Main::SubAddToFirstDB()
         page.text = SubExtractText(path);
         const WriteResult written = FirstRecord::write(*db, now, App::BVVersion.LightVersion, page);
         if (!written.ok)
-            BVMsg::Error(Languages::Cons_Error(), written.error);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), written.error);
     }
     FirstRun = false;
 }
@@ -291,7 +292,7 @@ void Main::SubDBOpen(const QString &name)
                     BVMsg::Error(QStringLiteral("Open Database error:"),
                                  ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
                 else
-                    BVMsg::Error(ArchiveCheck::Cons_NotAnArchive(), fileName);
+                    BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
             } else {
                 shownName = QFileInfo(file).fileName();
                 if (!db->TableExists(QStringLiteral("Config"))) {
@@ -360,7 +361,7 @@ void Main::SubDBOpen(const QString &name)
     if (indexRebuildRunning())
         return;
     if (userAsked)
-        BVMsg::Info(Languages::Cons_DBIndexTitle(), IndexPending::Cons_Resumed(), this);
+        BVMsg::Info(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(IndexPending::Cons_Resumed), this);
     if (ThreadDocIndex_Start())
         NoMsg = !userAsked;
 }

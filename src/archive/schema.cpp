@@ -47,11 +47,11 @@ QString bookStatement()
 QVector<Folder> builtInFolders(const QMap<QString, bool> &totals, const QString &lang)
 {
     QVector<Folder> folders = {
-        {1, Languages::Cons_Invoices(lang), QStringLiteral("IN"), 1, true, 0},
-        {2, Languages::Cons_Receipts(lang), QStringLiteral("RE"), 2, true, 16},
-        {3, Languages::Cons_Warranty(lang), QStringLiteral("WA"), 0, false, 32},
-        {4, Languages::Cons_Documents(lang), QStringLiteral("DO"), 1, false, 56},
-        {5, Languages::Cons_Option(lang), QStringLiteral("US"), 0, false, 147},
+        {1, Languages::text(Languages::Cons_Invoices, lang), QStringLiteral("IN"), 1, true, 0},
+        {2, Languages::text(Languages::Cons_Receipts, lang), QStringLiteral("RE"), 2, true, 16},
+        {3, Languages::text(Languages::Cons_Warranty, lang), QStringLiteral("WA"), 0, false, 32},
+        {4, Languages::text(Languages::Cons_Documents, lang), QStringLiteral("DO"), 1, false, 56},
+        {5, Languages::text(Languages::Cons_Option, lang), QStringLiteral("US"), 0, false, 147},
     };
     for (Folder &folder : folders) {
         const auto flag = totals.constFind(folder.typ);
@@ -130,11 +130,11 @@ Created createArchive(Database &db, const QString &dbPath, const QString &name, 
         return Created::Failed;
     }
     if (!createTables(db) || !writeNewConfig(db, now))
-        return abandon(Languages::Cons_Error());
+        return abandon(Languages::text(Languages::Cons_Error));
     if (!createBook(db, folders))
         return abandon(QStringLiteral("Update Database error:"));
     if (!db.Commit())
-        return abandon(Languages::Cons_Error());
+        return abandon(Languages::text(Languages::Cons_Error));
     return Created::Done;
 }
 

@@ -114,7 +114,8 @@ Outcome check(const QString &path, const Progress &progress, const std::function
     // The file goes back to how it was.
     const auto fail = [&] {
         Outcome refused;
-        refused.failure = rebuildFailure ? *rebuildFailure : Failure{Languages::Cons_Error(), own.ErrorMessage()};
+        refused.failure = rebuildFailure ? *rebuildFailure
+                                         : Failure{Languages::text(Languages::Cons_Error), own.ErrorMessage()};
         own.Rollback();
         return refused;
     };

@@ -197,8 +197,9 @@ void Main::SubGroupItems()
     const qint64 selected = BVListItems->SelCount();
     if (selected < 2)
         return;
-    const QString title = Languages::fillFirst(Languages::Cons_ConfirmGroup(), u"$$", QString::number(selected));
-    if (BVMsg::Ask2(title, Languages::Cons_ConfirmGroupText()) != QLatin1String("yes"))
+    const QString title = Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$",
+                                               QString::number(selected));
+    if (BVMsg::Ask2(title, Languages::text(Languages::Cons_ConfirmGroupText)) != QLatin1String("yes"))
         return;
     if (!db->Connect())
         return;
@@ -223,7 +224,7 @@ void Main::SubGroupItems()
     if (!tried.ok) {
         RecordGroup = false;
         RecordGroupPlan = {};
-        BVMsg::Error(Languages::Cons_Error(), tried.error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), tried.error);
         return;
     }
     RecordGroup = true;

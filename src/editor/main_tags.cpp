@@ -36,7 +36,7 @@ bool servesTags(const Main &m) { return m.editorState->FieldType == kTags; }
 void afterTagRun(Main &m, const TagRuns::RunResult &run)
 {
     if (!run.ok)
-        BVMsg::Error(Languages::Cons_Error(), run.error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), run.error);
     m.SubDBReadTags();
     m.SubRefreshTAG(true);
     if (run.ok)
@@ -137,7 +137,7 @@ void Main::BVTags1_ContextualMenu()
     if (clipboard.isEmpty())
         return;
     QMenu menu(this);
-    QAction *paste = menu.addAction(Languages::Cons_Paste());
+    QAction *paste = menu.addAction(Languages::text(Languages::Cons_Paste));
     paste->setData(QStringLiteral("Paste"));
     if (menu.exec(QCursor::pos()) == paste) {
         BVTags1->newItem = clipboard;
@@ -167,8 +167,8 @@ void Main::SubDBTagRename(const QString &newTagName, const QString &oldTagName)
 
 void Main::SubDeleteTAG(const QString &tagName)
 {
-    const QString question = Languages::fillFirst(Languages::Cons_ConfirmDelTAG(), u"$$", tagName);
-    if (BVMsg::Delete(question, Languages::Cons_ConfirmDelTAGMsg()) != QLatin1String("yes"))
+    const QString question = Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelTAG), u"$$", tagName);
+    if (BVMsg::Delete(question, Languages::text(Languages::Cons_ConfirmDelTAGMsg)) != QLatin1String("yes"))
         return;
     if (!db->Connect())
         return;
@@ -196,7 +196,7 @@ void Main::SubUpdateTag(const QString &tagsText)
                == QLatin1String("yes"))
         errors += TagRuns::setTags(*db, changed, tagsText, stamp);
     for (const QString &error : std::as_const(errors))
-        BVMsg::Error(Languages::Cons_Error(), error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), error);
     SubDBReadTags();
     SubRefreshTAG(false);
     SubReadItem();

@@ -249,15 +249,15 @@ QVector<IntakeList::MenuEntry> IntakeList::menuEntries(const QString &source, co
 {
     QVector<MenuEntry> entries;
     if (source == IntakeSource::Scan)
-        entries.append({Languages::Cons_DeleteFile(), QStringLiteral("Delete")});
+        entries.append({Languages::text(Languages::Cons_DeleteFile), QStringLiteral("Delete")});
     else
-        entries.append({Languages::Cons_RemoveFromList(), QStringLiteral("Remove")});
+        entries.append({Languages::text(Languages::Cons_RemoveFromList), QStringLiteral("Remove")});
     entries.append({QStringLiteral("-"), {}});
-    entries.append({Languages::Cons_SelectAll(), QStringLiteral("SelectAll")});
-    entries.append({Languages::Cons_SelectNone(), QStringLiteral("SelectNone")});
+    entries.append({Languages::text(Languages::Cons_SelectAll), QStringLiteral("SelectAll")});
+    entries.append({Languages::text(Languages::Cons_SelectNone), QStringLiteral("SelectNone")});
     if (!text.isEmpty()) {
         entries.append({QStringLiteral("-"), {}});
-        entries.append({Languages::Cons_ShowOCRdata(), QStringLiteral("ShowOCR")});
+        entries.append({Languages::text(Languages::Cons_ShowOCRdata), QStringLiteral("ShowOCR")});
     }
     return entries;
 }

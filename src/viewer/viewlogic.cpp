@@ -111,14 +111,14 @@ QVector<MenuEntry> menuEntries(bool isPreviewMode, bool isAutoResizing, bool isS
 {
     const QString separator = QStringLiteral("-");
     return {
-        {Languages::Cons_ShowPreview(), QStringLiteral("ShowPreview"), isPreviewMode},
-        {Languages::Cons_ShowData(), QStringLiteral("ShowData"), !isPreviewMode},
+        {Languages::text(Languages::Cons_ShowPreview), QStringLiteral("ShowPreview"), isPreviewMode},
+        {Languages::text(Languages::Cons_ShowData), QStringLiteral("ShowData"), !isPreviewMode},
         {separator, {}, false},
-        {Languages::Cons_AutoResizing(), QStringLiteral("Auto"), isAutoResizing},
-        {Languages::Cons_ManualResizing(), QStringLiteral("Manual"), !isAutoResizing},
+        {Languages::text(Languages::Cons_AutoResizing), QStringLiteral("Auto"), isAutoResizing},
+        {Languages::text(Languages::Cons_ManualResizing), QStringLiteral("Manual"), !isAutoResizing},
         {separator, {}, false},
-        isShow ? MenuEntry{Languages::Cons_HidePreview(), QStringLiteral("Hide"), false}
-               : MenuEntry{Languages::Cons_ShowPreview(), QStringLiteral("Show"), false},
+        isShow ? MenuEntry{Languages::text(Languages::Cons_HidePreview), QStringLiteral("Hide"), false}
+               : MenuEntry{Languages::text(Languages::Cons_ShowPreview), QStringLiteral("Show"), false},
     };
 }
 

@@ -124,7 +124,7 @@ TEST_F(Chain, Version30AndForeignFilesRunNoStep)
     const auto refused = LegacyChain::run(empty, hooks);
     EXPECT_FALSE(refused.usable);
     EXPECT_EQ(refused.failure.title, "Open Database error:");
-    EXPECT_EQ(refused.failure.text, Languages::Cons_RestoreError1());
+    EXPECT_EQ(refused.failure.text, Languages::text(Languages::Cons_RestoreError1));
     EXPECT_TRUE(calls.isEmpty());
 }
 
