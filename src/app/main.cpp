@@ -77,13 +77,15 @@ int main(int argc, char *argv[])
     case SingleCopy::Start::HandedOver:
         return 0;
     case SingleCopy::Start::AlreadyRunning:
-        BVMsg::Info(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_AlreadyRunning());
+        BVMsg::Info(QStringLiteral("Brovik Kartovex"), Languages::text(SingleCopy::Cons_AlreadyRunning));
         return 0;
     case SingleCopy::Start::NotSure:
-        BVMsg::Error(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_LockNotSure(App::AppPath));
+        BVMsg::Error(QStringLiteral("Brovik Kartovex"),
+                     SingleCopy::folderText(SingleCopy::Cons_LockNotSure, App::AppPath));
         return 1;
     case SingleCopy::Start::Unlocked:
-        BVMsg::Warning(QStringLiteral("Brovik Kartovex"), SingleCopy::Cons_LockNotMade(App::AppPath));
+        BVMsg::Warning(QStringLiteral("Brovik Kartovex"),
+                       SingleCopy::folderText(SingleCopy::Cons_LockNotMade, App::AppPath));
         break;
     case SingleCopy::Start::First:
         break;

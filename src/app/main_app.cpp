@@ -103,7 +103,7 @@ void fillCurrencyPopup(Main &m, const QStringList &codes)
     }
     popup->setCurrentIndex(0);
     popup->insertSeparator(popup->count());
-    popup->addItem(Languages::Cons_Other(), QStringLiteral("WinPrefs"));
+    popup->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
 }
 
 QStringList currencyRows(const Main &m)
@@ -199,9 +199,9 @@ void Main::Event_Open()
     CurrencyTotal.clear();
     CurrencySel.clear();
     session->setFile(QString());
-    TextPage->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
-    TextPageView->setText(Languages::Cons_Page() + QStringLiteral(" 0/0"));
-    setTagsMenuText(*this, Languages::Cons_Tags() + QStringLiteral("..."));
+    TextPage->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
+    TextPageView->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
+    setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
     DocType = QStringLiteral("IN");
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     setAcceptDrops(true);
@@ -320,7 +320,8 @@ void Main::SubConfigWrite()
     // The old file stays when the new one cannot be written completely.
     const Result<void> written = Settings::writeFile(path, text);
     if (!written)
-        BVMsg::Error(Languages::Cons_Error(), QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
+                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text);
 }
 
 bool Main::Event_CancelClose(bool)

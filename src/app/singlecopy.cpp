@@ -38,36 +38,9 @@ SingleCopy::~SingleCopy()
         ::close(m_server);
 }
 
-QString SingleCopy::Cons_AlreadyRunning(const QString &lang)
+QString SingleCopy::folderText(const Languages::Text &text, const QString &appFolder, const QString &lang)
 {
-    return Languages::text(QStringLiteral("App.Cons_AlreadyRunning"),
-                           QStringLiteral("Kartovex est déjà ouvert sur ce dossier de données. Utilisez la fenêtre "
-                                          "de Kartovex déjà ouverte."),
-                           lang);
-}
-
-QString SingleCopy::Cons_LockNotMade(const QString &appFolder, const QString &lang)
-{
-    return Languages::fillFirst(
-        Languages::text(QStringLiteral("App.Cons_LockNotMade"),
-                        QStringLiteral("Kartovex ne peut pas créer son verrou dans le dossier de données « $$ » "
-                                       "(dossier absent ou protégé en écriture). Une deuxième ouverture sur cet "
-                                       "ordinateur reste refusée, mais une ouverture du même dossier depuis un autre "
-                                       "ordinateur ne peut pas être détectée. Rendez ce dossier accessible en "
-                                       "écriture."),
-                        lang),
-        u"$$", QDir::toNativeSeparators(appFolder));
-}
-
-QString SingleCopy::Cons_LockNotSure(const QString &appFolder, const QString &lang)
-{
-    return Languages::fillFirst(
-        Languages::text(QStringLiteral("App.Cons_LockNotSure"),
-                        QStringLiteral("Kartovex ne peut pas créer son verrou dans le dossier de données « $$ » "
-                                       "(dossier absent ou protégé en écriture) ni vérifier autrement qu'il n'est pas "
-                                       "déjà ouvert : il ne démarre pas. Rendez ce dossier accessible en écriture."),
-                        lang),
-        u"$$", QDir::toNativeSeparators(appFolder));
+    return Languages::fillFirst(Languages::text(text, lang), u"$$", QDir::toNativeSeparators(appFolder));
 }
 
 QString SingleCopy::lockFile(const QString &appFolder)

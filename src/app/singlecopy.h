@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "kit/languages.h"
+
 class QSocketNotifier;
 
 // One running copy of the program per data folder. Two copies on one folder
@@ -42,11 +44,26 @@ public:
     Start start();
 
     // What a second start says when the running copy cannot be reached.
-    static QString Cons_AlreadyRunning(const QString &lang = {});
+    static constexpr Languages::Text Cons_AlreadyRunning{u"App.Cons_AlreadyRunning",
+        u"Kartovex est déjà ouvert sur ce dossier de données. Utilisez la fenêtre "
+        u"de Kartovex déjà ouverte."};
     // What a start says when the lock file cannot be made: it runs
     // (Unlocked), or it does not, not knowing whether it is alone (NotSure).
-    static QString Cons_LockNotMade(const QString &appFolder, const QString &lang = {});
-    static QString Cons_LockNotSure(const QString &appFolder, const QString &lang = {});
+    static constexpr Languages::Text Cons_LockNotMade{u"App.Cons_LockNotMade",
+        u"Kartovex ne peut pas créer son verrou dans le dossier de données « $$ » "
+        u"(dossier absent ou protégé en écriture). Une deuxième ouverture sur cet "
+        u"ordinateur reste refusée, mais une ouverture du même dossier depuis un autre "
+        u"ordinateur ne peut pas être détectée. Rendez ce dossier accessible en "
+        u"écriture."};
+    static constexpr Languages::Text Cons_LockNotSure{u"App.Cons_LockNotSure",
+        u"Kartovex ne peut pas créer son verrou dans le dossier de données « $$ » "
+        u"(dossier absent ou protégé en écriture) ni vérifier autrement qu'il n'est pas "
+        u"déjà ouvert : il ne démarre pas. Rendez ce dossier accessible en écriture."};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_AlreadyRunning, Cons_LockNotMade, Cons_LockNotSure};
+    // One of the texts above about the data folder, its "$$" the folder as the
+    // system writes paths.
+    static QString folderText(const Languages::Text &text, const QString &appFolder, const QString &lang = {});
 
     // The lock file and the socket's name, both from the folder's path.
     static QString lockFile(const QString &appFolder);

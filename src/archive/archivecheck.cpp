@@ -140,43 +140,21 @@ QString reason(const Result &result, const QString &shownName, const QString &la
     case Verdict::Damaged:
         return damagedText(shownName, result.detail, lang);
     case Verdict::Incomplete:
-        return Languages::fillFirst(Cons_ArchiveIncomplete(lang), u"$$", result.detail) + QStringLiteral("\r")
-            + shownName;
+        return Languages::fillFirst(Languages::text(Cons_ArchiveIncomplete, lang), u"$$", result.detail)
+               + QStringLiteral("\r") + shownName;
     case Verdict::Missing:
         return Backup::causeText(FileOps::NotFound, lang) + QStringLiteral("\r") + shownName;
     case Verdict::Folder:
     case Verdict::Foreign:
         break;
     }
-    return Cons_NotAnArchive(lang) + QStringLiteral("\r") + shownName;
+    return Languages::text(Cons_NotAnArchive, lang) + QStringLiteral("\r") + shownName;
 }
 
 QString damagedText(const QString &fileName, const QString &found, const QString &lang)
 {
-    return Cons_ArchiveDamaged(lang) + QStringLiteral("\r") + fileName + QStringLiteral("\r\r")
-        + QuickCheck::Cons_QuickCheck(lang) + QStringLiteral("\r") + found;
-}
-
-QString Cons_ArchiveIncomplete(const QString &lang)
-{
-    return Languages::text(QStringLiteral("Main.Cons_ArchiveIncomplete"),
-                           QStringLiteral("Il manque à ce fichier des tables ou des colonnes d'une base de données "
-                                          "Kartovex : $$."),
-                           lang);
-}
-
-QString Cons_ArchiveDamaged(const QString &lang)
-{
-    return Languages::text(QStringLiteral("Main.Cons_ArchiveDamaged"),
-                           QStringLiteral("Cette base de données est endommagée : SQLite ne peut pas la lire en "
-                                          "entier."),
-                           lang);
-}
-
-QString Cons_NotAnArchive(const QString &lang)
-{
-    return Languages::text(QStringLiteral("Main.Cons_NotAnArchive"),
-                           QStringLiteral("Ce fichier n'est pas une base de données Kartovex."), lang);
+    return Languages::text(Cons_ArchiveDamaged, lang) + QStringLiteral("\r") + fileName + QStringLiteral("\r\r")
+        + Languages::text(QuickCheck::Cons_QuickCheck, lang) + QStringLiteral("\r") + found;
 }
 
 } // namespace ArchiveCheck

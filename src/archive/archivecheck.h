@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "kit/languages.h"
+
 // What a file offered as an archive from outside the window's own opening
 // (the file chosen for a restore, the target of a copy) is, judged through a
 // read-only connection of its own without a byte written: the SQLite header,
@@ -48,8 +50,15 @@ QString reason(const Result &result, const QString &shownName, const QString &la
 QString damagedText(const QString &fileName, const QString &found, const QString &lang = {});
 
 // The sentence naming the parts a file lacks ($$ the list in the result).
-QString Cons_ArchiveIncomplete(const QString &lang = {});
-QString Cons_ArchiveDamaged(const QString &lang = {});
-QString Cons_NotAnArchive(const QString &lang = {});
+inline constexpr Languages::Text Cons_ArchiveIncomplete{u"Main.Cons_ArchiveIncomplete",
+    u"Il manque à ce fichier des tables ou des colonnes d'une base de données "
+    u"Kartovex : $$."};
+inline constexpr Languages::Text Cons_ArchiveDamaged{u"Main.Cons_ArchiveDamaged",
+    u"Cette base de données est endommagée : SQLite ne peut pas la lire en "
+    u"entier."};
+inline constexpr Languages::Text Cons_NotAnArchive{u"Main.Cons_NotAnArchive",
+    u"Ce fichier n'est pas une base de données Kartovex."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_ArchiveIncomplete, Cons_ArchiveDamaged, Cons_NotAnArchive};
 
 } // namespace ArchiveCheck

@@ -109,11 +109,11 @@ BVUpdate::BVUpdate(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(420, 100);
 
-    Label1 = label(this, Cons_Update(), 18, true, QColor(255, 255, 255), Qt::AlignLeft | Qt::AlignTop,
+    Label1 = label(this, Languages::text(Cons_Update), 18, true, QColor(255, 255, 255), Qt::AlignLeft | Qt::AlignTop,
                    QRect(20, 14, 380, 30));
     Label1->setWordWrap(true);
-    Label2 = label(this, Cons_UpdateMsg(), 13, false, QColor(230, 230, 230), Qt::AlignLeft | Qt::AlignVCenter,
-                   QRect(20, 45, 206, 20));
+    Label2 = label(this, Languages::text(Cons_UpdateMsg), 13, false, QColor(230, 230, 230),
+                   Qt::AlignLeft | Qt::AlignVCenter, QRect(20, 45, 206, 20));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setGeometry(238, 45, 162, 20);
     ProgressBar1->setTextVisible(false);
@@ -138,17 +138,6 @@ BVUpdate::~BVUpdate()
 {
     if (g_instance == this)
         g_instance = nullptr;
-}
-
-QString BVUpdate::Cons_Update(const QString &lang)
-{
-    return Languages::text(QStringLiteral("BVUpdate.Cons_Update"), QStringLiteral("Mise à jour de la base de données"),
-                           lang);
-}
-
-QString BVUpdate::Cons_UpdateMsg(const QString &lang)
-{
-    return Languages::text(QStringLiteral("BVUpdate.Cons_UpdateMsg"), QStringLiteral("merci de patienter..."), lang);
 }
 
 void BVUpdate::Event_Open()

@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+#include "kit/languages.h"
+
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -50,8 +52,10 @@ public:
     void TimerUpdate_Action();
     void TimerClose_Action();
 
-    static QString Cons_Update(const QString &lang = {});
-    static QString Cons_UpdateMsg(const QString &lang = {});
+    static constexpr Languages::Text Cons_Update{u"BVUpdate.Cons_Update", u"Mise à jour de la base de données"};
+    static constexpr Languages::Text Cons_UpdateMsg{u"BVUpdate.Cons_UpdateMsg", u"merci de patienter..."};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_Update, Cons_UpdateMsg};
 
     qint64 wheel = 0;
     std::array<QImage, 12> picWheel;

@@ -2,7 +2,10 @@
 
 #include "kit/languages.h"
 
-QString ArchiveFileType::name(const QString &lang) const { return Languages::Cons_ArchiveFileType(lang); }
+QString ArchiveFileType::name(const QString &lang) const
+{
+    return Languages::text(Languages::Cons_ArchiveFileType, lang);
+}
 
 QString ArchiveFileType::filter(const QString &lang) const
 {

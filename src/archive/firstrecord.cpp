@@ -29,8 +29,12 @@ bool isGuideName(const QString &name)
 
 QString searchText(const QDate &date, const QString &lightVersion, const QLocale &locale, const QString &lang)
 {
-    const QStringList fields = {Languages::Cons_Help(lang), recordName(lightVersion), Languages::Cons_HelpItem(lang),
-                                Forms::shortDate(date, locale), QStringLiteral("00.00"), QStringLiteral("CHF")};
+    const QStringList fields = {Languages::text(Languages::Cons_Help, lang),
+                                recordName(lightVersion),
+                                Languages::text(Languages::Cons_HelpItem, lang),
+                                Forms::shortDate(date, locale),
+                                QStringLiteral("00.00"),
+                                QStringLiteral("CHF")};
     return BVModule::SubStringReplace(fields.join(u'|'));
 }
 
@@ -43,8 +47,8 @@ Result<void> write(Database &db, const QDateTime &now, const QString &lightVersi
                             {{QStringLiteral("Typ"), QStringLiteral("DO")},
                              {QStringLiteral("SaveDate"), now},
                              {QStringLiteral("Name"), recordName(lightVersion)},
-                             {QStringLiteral("Info"), Languages::Cons_HelpItem(lang)},
-                             {QStringLiteral("Category"), Languages::Cons_Help(lang)},
+                             {QStringLiteral("Info"), Languages::text(Languages::Cons_HelpItem, lang)},
+                             {QStringLiteral("Category"), Languages::text(Languages::Cons_Help, lang)},
                              {QStringLiteral("ItemDate"), now.date()},
                              {QStringLiteral("Amount"), 0.0},
                              {QStringLiteral("Currency"), QStringLiteral("CHF")},

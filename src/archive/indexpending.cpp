@@ -61,12 +61,4 @@ bool clear(Database &db)
            || db.SQLExecute(QStringLiteral("DELETE FROM Version WHERE Item=?"), {kName});
 }
 
-QString Cons_Resumed(const QString &lang)
-{
-    return Languages::text(QStringLiteral("Main.Cons_DBIndexResumed"),
-                           QStringLiteral("La réindexation de tous les documents pdf a été interrompue avant sa fin. "
-                                          "Elle reprend maintenant ; un message vous dira quand elle sera terminée."),
-                           lang);
-}
-
 } // namespace IndexPending

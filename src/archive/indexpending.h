@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "kit/languages.h"
+
 class Database;
 
 // The mark of a text-index rebuild that an archive still waits for. It is
@@ -40,6 +42,10 @@ bool clear(Database &db);
 
 // The message of an opening that starts again a rebuild the user had
 // started and that was cut short.
-QString Cons_Resumed(const QString &lang = {});
+inline constexpr Languages::Text Cons_Resumed{u"Main.Cons_DBIndexResumed",
+    u"La réindexation de tous les documents pdf a été interrompue avant sa fin. "
+    u"Elle reprend maintenant ; un message vous dira quand elle sera terminée."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_Resumed};
 
 } // namespace IndexPending

@@ -54,7 +54,7 @@ Upgraded run(Database &db, const Hooks &hooks)
     auto tagSet = db.SQLSelect(QStringLiteral("SELECT rowid AS Row, Item FROM Version where Item like '%KartovexDB%'"));
     if (!tagSet || tagSet->RowCount() == 0) {
         Upgraded refused;
-        refused.end = Error{Languages::Cons_RestoreError1(), 0, QStringLiteral("Open Database error:")};
+        refused.end = Error{Languages::text(Languages::Cons_RestoreError1), 0, QStringLiteral("Open Database error:")};
         return refused;
     }
     QString tag = tagSet->text(QStringLiteral("Item"));

@@ -118,9 +118,9 @@ void Main::SubArchiveReadFailed(const QString &error)
     check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
                  [check, failed](const QString &found) {
                      check->deleteLater();
-                     BVMsg::Error(QStringLiteral("Open Database error:"), failed + QStringLiteral("\r\r")
-                                                                              + QuickCheck::Cons_QuickCheck()
-                                                                              + QStringLiteral("\r") + found);
+                     BVMsg::Error(QStringLiteral("Open Database error:"),
+                                  failed + QStringLiteral("\r\r") + Languages::text(QuickCheck::Cons_QuickCheck)
+                                      + QStringLiteral("\r") + found);
                  });
 }
 
@@ -176,7 +176,7 @@ void Main::SubAddToFirstDB()
         page.text = SubExtractText(path);
         const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
         if (!written)
-            BVMsg::Error(Languages::Cons_Error(), written.error().text);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), written.error().text);
     }
     FirstRun = false;
 }
@@ -290,7 +290,7 @@ void Main::SubDBOpen(const QString &name)
                     BVMsg::Error(QStringLiteral("Open Database error:"),
                                  ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
                 else
-                    BVMsg::Error(ArchiveCheck::Cons_NotAnArchive(), fileName);
+                    BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
             } else {
                 shownName = QFileInfo(file).fileName();
                 if (!session->tableExists(QStringLiteral("Config"))) {
@@ -359,7 +359,7 @@ void Main::SubDBOpen(const QString &name)
     if (indexRebuildRunning())
         return;
     if (userAsked)
-        BVMsg::Info(Languages::Cons_DBIndexTitle(), IndexPending::Cons_Resumed(), this);
+        BVMsg::Info(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(IndexPending::Cons_Resumed), this);
     if (ThreadDocIndex_Start())
         NoMsg = !userAsked;
 }

@@ -48,41 +48,29 @@ QString fileError(const char *operation, int code, const QString &file)
     return Backup::causeText(code) + QStringLiteral("\r") + QDir::toNativeSeparators(file);
 }
 
-QString Cons_BackupOntoArchive()
-{
-    return Languages::text(QStringLiteral("Main.Cons_BackupOntoArchive"),
-                           QStringLiteral("La destination choisie est la base de données ouverte elle-même : une "
-                                          "sauvegarde ne peut pas la remplacer. Choisissez un autre fichier."));
-}
+constexpr Languages::Text Cons_BackupOntoArchive{u"Main.Cons_BackupOntoArchive",
+    u"La destination choisie est la base de données ouverte elle-même : une "
+    u"sauvegarde ne peut pas la remplacer. Choisissez un autre fichier."};
 
-QString Cons_RestoreFromArchive()
-{
-    return Languages::text(QStringLiteral("Main.Cons_RestoreFromArchive"),
-                           QStringLiteral("Le fichier choisi est la base de données ouverte elle-même : elle ne peut "
-                                          "pas être restaurée à partir d'elle-même. Choisissez une copie de "
-                                          "sauvegarde."));
-}
+constexpr Languages::Text Cons_RestoreFromArchive{u"Main.Cons_RestoreFromArchive",
+    u"Le fichier choisi est la base de données ouverte elle-même : elle ne peut "
+    u"pas être restaurée à partir d'elle-même. Choisissez une copie de "
+    u"sauvegarde."};
 
-QString Cons_RestoreNotOpened()
-{
-    return Languages::text(QStringLiteral("Main.Cons_RestoreNotOpened"),
-                           QStringLiteral("La base de données restaurée n'a pas pu être ouverte. La base de données "
-                                          "d'avant a été remise en place."));
-}
+constexpr Languages::Text Cons_RestoreNotOpened{u"Main.Cons_RestoreNotOpened",
+    u"La base de données restaurée n'a pas pu être ouverte. La base de données "
+    u"d'avant a été remise en place."};
 
-QString Cons_EarlierOldKept()
-{
-    return Languages::text(QStringLiteral("Main.Cons_EarlierOldKept"),
-                           QStringLiteral("La base de données remplacée n'était pas lisible en entier : la copie "
-                                          "précédente reste gardée sous le nom $$."));
-}
+constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept",
+    u"La base de données remplacée n'était pas lisible en entier : la copie "
+    u"précédente reste gardée sous le nom $$."};
 
 // Why a chosen file cannot be restored; a file that is no archive at all
 // keeps the message that asks for a backup.
 QString restoreRefusal(const ArchiveCheck::Result &checked, const QString &chosen)
 {
     if (checked.verdict == ArchiveCheck::Verdict::Foreign)
-        return Languages::Cons_RestoreError1();
+        return Languages::text(Languages::Cons_RestoreError1);
     return ArchiveCheck::reason(checked, QDir::toNativeSeparators(chosen));
 }
 
@@ -107,7 +95,7 @@ void Main::SubBackupDB()
         return;
     }
     QString destination =
-        Dialogs::getSaveFileName(this, Languages::Cons_Backup(), settings.LastOpenDB,
+        Dialogs::getSaveFileName(this, Languages::text(Languages::Cons_Backup), settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     if (destination.isEmpty())
         return;
@@ -117,13 +105,14 @@ void Main::SubBackupDB()
         destination += ArchiveNames::extension();
     const QString archive = openArchiveFile(*this);
     if (!QFileInfo(archive).isFile()) {
-        BVMsg::Error(Languages::Cons_BackupError(), fileError("backup", FileOps::NotFound, archive));
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", FileOps::NotFound, archive));
         return;
     }
     // Copying onto the open archive itself would destroy it.
     if (Backup::sameFile(archive, destination)) {
-        BVMsg::Error(Languages::Cons_BackupError(),
-                     Cons_BackupOntoArchive() + QStringLiteral("\r") + QDir::toNativeSeparators(destination));
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), Languages::text(Cons_BackupOntoArchive)
+                                                                       + QStringLiteral("\r")
+                                                                       + QDir::toNativeSeparators(destination));
         return;
     }
 
@@ -138,11 +127,11 @@ void Main::SubBackupDB()
     reloadDocumentList(*this);
 
     if (session->isOpen() && code == FileOps::NoError)
-        BVMsg::Ok(Languages::Cons_BackupOK(), QDir::toNativeSeparators(archive));
+        BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
     else if (code != FileOps::NoError)
-        BVMsg::Error(Languages::Cons_BackupError(), fileError("backup", code, destination));
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
     else
-        BVMsg::Error(Languages::Cons_BackupError(), session->errorMessage());
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), session->errorMessage());
 }
 
 void Main::SubRestore()
@@ -153,18 +142,20 @@ void Main::SubRestore()
         QApplication::beep();
         return;
     }
-    if (BVMsg::Ask(Languages::Cons_ConfirmRestore(), Languages::Cons_Caution()) != QLatin1String("yes"))
+    if (BVMsg::Ask(Languages::text(Languages::Cons_ConfirmRestore), Languages::text(Languages::Cons_Caution))
+        != QLatin1String("yes"))
         return;
     const QString chosen =
-        Dialogs::getOpenFileName(this, Languages::Cons_Restore(), settings.LastOpenDB,
+        Dialogs::getOpenFileName(this, Languages::text(Languages::Cons_Restore), settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     if (chosen.isEmpty() || !QFileInfo::exists(chosen) || QFileInfo(chosen).isDir())
         return;
     const QString archive = openArchiveFile(*this);
     // The open archive cannot replace itself: it would first become its own ".old".
     if (Backup::sameFile(chosen, archive)) {
-        BVMsg::Error(Languages::Cons_RestoreError(),
-                     Cons_RestoreFromArchive() + QStringLiteral("\r") + QDir::toNativeSeparators(chosen));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Cons_RestoreFromArchive)
+                                                                        + QStringLiteral("\r")
+                                                                        + QDir::toNativeSeparators(chosen));
         return;
     }
     // The chosen file is judged as an opening reads it, every page included,
@@ -179,15 +170,15 @@ void Main::SubRestore()
             checked = ArchiveCheck::examine(chosen);
     }
     if (settled != FileOps::NoError) {
-        BVMsg::Error(Languages::Cons_RestoreError(), fileError("restore", settled, chosen));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", settled, chosen));
         return;
     }
     if (!checked.usable()) {
-        BVMsg::Error(Languages::Cons_RestoreError(), restoreRefusal(checked, chosen));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen));
         return;
     }
     if (!SubDBCheckVersion(chosen)) {
-        BVMsg::Error(Languages::Cons_RestoreError(), Languages::Cons_RestoreError1());
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
         return;
     }
 
@@ -209,22 +200,24 @@ void Main::SubRestore()
         const int undone = Backup::undoRestore(restored, archive);
         SubDBOpen(name);
         reloadDocumentList(*this);
-        BVMsg::Error(Languages::Cons_RestoreError(),
-                     undone == FileOps::NoError ? Cons_RestoreNotOpened() : fileError("restore", undone, archive));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), undone == FileOps::NoError
+                                                                        ? Languages::text(Cons_RestoreNotOpened)
+                                                                        : fileError("restore", undone, archive));
         return;
     }
     reloadDocumentList(*this);
 
     if (restored.code != FileOps::NoError) {
-        BVMsg::Error(Languages::Cons_RestoreError(), fileError("restore", restored.code, chosen));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", restored.code, chosen));
         return;
     }
     Backup::keepRestore(restored, !replacedReadWhole);
-    QString done = Languages::Cons_RestoreOK();
+    QString done = Languages::text(Languages::Cons_RestoreOK);
     if (!replacedReadWhole && !restored.setAside.isEmpty())
         done += QStringLiteral("\r")
-            + Languages::fillFirst(Cons_EarlierOldKept(), u"$$", QFileInfo(restored.setAside).fileName());
-    BVMsg::Ok(Languages::Cons_Restore(), done);
+                + Languages::fillFirst(Languages::text(Cons_EarlierOldKept), u"$$",
+                                       QFileInfo(restored.setAside).fileName());
+    BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
 }
 
 void Main::ButtonDBOption_Action(MenuButton *)
@@ -237,7 +230,7 @@ void Main::ButtonDBOption_Action(MenuButton *)
         action->setData(tag);
         return action;
     };
-    add(Languages::Cons_CreateNewDB() + QStringLiteral("..."), QStringLiteral("New"));
+    add(Languages::text(Languages::Cons_CreateNewDB) + QStringLiteral("..."), QStringLiteral("New"));
     menu.addSeparator();
     for (const QString &entry : ArchiveName::folderEntries(App::DBPath)) {
         if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
@@ -252,8 +245,8 @@ void Main::ButtonDBOption_Action(MenuButton *)
     }
     menu.addSeparator();
     // Only an open archive can be renamed.
-    add(Languages::Cons_RenameDB(), QStringLiteral("Rename"))->setEnabled(archiveOpen(*this));
-    add(Languages::Cons_ShowInFinder(), QStringLiteral("Show"));
+    add(Languages::text(Languages::Cons_RenameDB), QStringLiteral("Rename"))->setEnabled(archiveOpen(*this));
+    add(Languages::text(Languages::Cons_ShowInFinder), QStringLiteral("Show"));
 
     const QPoint corner = windowRect(ButtonDBOption).topLeft() + QPoint(-10, 38);
     const QAction *chosen = menu.exec(Surface->mapToGlobal(corner));

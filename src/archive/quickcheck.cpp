@@ -26,16 +26,4 @@ QString run(const QString &file, int maxLines)
     return lines.join(u'\n');
 }
 
-QString Cons_ArchiveUnreadable(const QString &lang)
-{
-    return Languages::text(QStringLiteral("Main.Cons_ArchiveUnreadable"),
-                           QStringLiteral("La base de données n'a pas pu être lue."), lang);
-}
-
-QString Cons_QuickCheck(const QString &lang)
-{
-    return Languages::text(QStringLiteral("Main.Cons_QuickCheck"),
-                           QStringLiteral("Vérification du fichier (PRAGMA quick_check) :"), lang);
-}
-
 } // namespace QuickCheck

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "kit/languages.h"
+
 // SQLite's own check of an archive file (PRAGMA quick_check), through a
 // connection of its own, read-only. Safe on any thread.
 //   a sound file                 -> "ok"
@@ -13,8 +15,12 @@ namespace QuickCheck {
 QString run(const QString &file, int maxLines = 8);
 
 // The status line of an archive that could not be read.
-QString Cons_ArchiveUnreadable(const QString &lang = {});
+inline constexpr Languages::Text Cons_ArchiveUnreadable{u"Main.Cons_ArchiveUnreadable",
+    u"La base de données n'a pas pu être lue."};
 // The heading of what the check found, in the messages about a damaged file.
-QString Cons_QuickCheck(const QString &lang = {});
+inline constexpr Languages::Text Cons_QuickCheck{u"Main.Cons_QuickCheck",
+    u"Vérification du fichier (PRAGMA quick_check) :"};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_ArchiveUnreadable, Cons_QuickCheck};
 
 } // namespace QuickCheck

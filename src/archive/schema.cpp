@@ -49,11 +49,11 @@ QString bookStatement()
 QVector<Folder> builtInFolders(const QMap<QString, bool> &totals, const QString &lang)
 {
     QVector<Folder> folders = {
-        {1, Languages::Cons_Invoices(lang), QStringLiteral("IN"), 1, true, 0},
-        {2, Languages::Cons_Receipts(lang), QStringLiteral("RE"), 2, true, 16},
-        {3, Languages::Cons_Warranty(lang), QStringLiteral("WA"), 0, false, 32},
-        {4, Languages::Cons_Documents(lang), QStringLiteral("DO"), 1, false, 56},
-        {5, Languages::Cons_Option(lang), QStringLiteral("US"), 0, false, 147},
+        {1, Languages::text(Languages::Cons_Invoices, lang), QStringLiteral("IN"), 1, true, 0},
+        {2, Languages::text(Languages::Cons_Receipts, lang), QStringLiteral("RE"), 2, true, 16},
+        {3, Languages::text(Languages::Cons_Warranty, lang), QStringLiteral("WA"), 0, false, 32},
+        {4, Languages::text(Languages::Cons_Documents, lang), QStringLiteral("DO"), 1, false, 56},
+        {5, Languages::text(Languages::Cons_Option, lang), QStringLiteral("US"), 0, false, 147},
     };
     for (Folder &folder : folders) {
         const auto flag = totals.constFind(folder.typ);
@@ -123,11 +123,11 @@ Result<void> createArchive(Database &db, const QString &dbPath, const QString &n
     const Result<void> made = [&]() -> Result<void> {
         WriteRun run(db);
         if (!run.begun() || !createTables(db) || !writeNewConfig(db, now))
-            return titled(runError(db), Languages::Cons_Error());
+            return titled(runError(db), Languages::text(Languages::Cons_Error));
         if (!createBook(db, folders))
             return titled(runError(db), QStringLiteral("Update Database error:"));
         const Result<void> committed = run.commit();
-        return committed ? committed : titled(committed.error(), Languages::Cons_Error());
+        return committed ? committed : titled(committed.error(), Languages::text(Languages::Cons_Error));
     }();
     if (!made) {
         // No half-made archive stays behind.

@@ -119,7 +119,7 @@ Result<bool> check(const QString &path, const Progress &progress,
     const auto fail = [&](std::optional<Error> failure = std::nullopt) {
         Error error = failure ? *failure : rebuildFailure ? *rebuildFailure : runError(own);
         if (!failure && !rebuildFailure)
-            error.title = Languages::Cons_Error();
+            error.title = Languages::text(Languages::Cons_Error);
         upgrade.rollbackStep();
         return error;
     };
@@ -128,7 +128,7 @@ Result<bool> check(const QString &path, const Progress &progress,
         if (committed)
             return std::nullopt;
         Error error = committed.error();
-        error.title = Languages::Cons_Error();
+        error.title = Languages::text(Languages::Cons_Error);
         return error;
     };
 

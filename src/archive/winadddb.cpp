@@ -76,7 +76,7 @@ QString warning(Verdict verdict, const QString &lang)
 {
     switch (verdict) {
     case Verdict::Taken:
-        return Languages::Cons_NameError(lang);
+        return Languages::text(Languages::Cons_NameError, lang);
     case Verdict::Hidden:
         return Languages::text(QStringLiteral("WinAddDB.Cons_NameHidden"),
                                QStringLiteral("ATTENTION: pas de point au début du nom !"), lang);
@@ -140,11 +140,12 @@ WinAddDB::WinAddDB(QWidget *parent) : QDialog(parent)
     CanvasDB->setBackdrop(Pictures::PicDB());
     CanvasDB->setGeometry(20, 20, 64, 64);
     LabelTitle = label(this, QString(), pixelFont(18, true), Qt::AlignLeft | Qt::AlignVCenter, QRect(150, 20, 350, 30));
-    setTitle(LabelTitle, Languages::Cons_CreateNewDB());
-    LabelInfo = label(this, Languages::lineBreaks(Cons_AddDBinfo()), small, Qt::AlignLeft | Qt::AlignTop,
+    setTitle(LabelTitle, Languages::text(Languages::Cons_CreateNewDB));
+    LabelInfo = label(this, Languages::lineBreaks(Languages::text(Cons_AddDBinfo)), small, Qt::AlignLeft | Qt::AlignTop,
                       QRect(150, 50, 350, 67));
     LabelInfo->setWordWrap(true);
-    Label8 = label(this, Languages::Cons_Name(), small, Qt::AlignRight | Qt::AlignVCenter, QRect(20, 136, 118, 20));
+    Label8 = label(this, Languages::text(Languages::Cons_Name), small, Qt::AlignRight | Qt::AlignVCenter,
+                   QRect(20, 136, 118, 20));
     FieldName = new QLineEdit(this);
     FieldName->setFont(system);
     FieldName->setGeometry(150, 135, 350, 22);
@@ -152,10 +153,10 @@ WinAddDB::WinAddDB(QWidget *parent) : QDialog(parent)
     // The warning band: light blue with a darker rim.
     RecError = DialogParts::warningBand(this, QColor(0x3A, 0x94, 0xC0), QColor(0x66, 0xCC, 0xFF),
                                         QRect(10, 180, 286, 20));
-    LabelError = label(this, Languages::Cons_NameError(), pixelFont(11, true), Qt::AlignCenter,
+    LabelError = label(this, Languages::text(Languages::Cons_NameError), pixelFont(11, true), Qt::AlignCenter,
                        QRect(10, 182, 286, 18));
     DialogParts::inked(LabelError, Qt::black);
-    ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(308, 180, 100, 20));
+    ButtonCancel = button(this, Languages::text(Languages::Cons_Cancel), QRect(308, 180, 100, 20));
     ButtonOK = button(this, QStringLiteral("OK"), QRect(420, 180, 80, 20));
     ButtonOK->setDefault(true);
     ButtonOK->setEnabled(false);
@@ -174,29 +175,14 @@ WinAddDB::~WinAddDB()
         g_instance = nullptr;
 }
 
-QString WinAddDB::Cons_AddDBinfo(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinAddDB.Cons_AddDBinfo"),
-                           QStringLiteral("Entrez le nom de votre nouvelle base de données.\rN'oubliez pas de "
-                                          "sauvegarder régulièrement vos données avec la commande 'Sauvegarder la "
-                                          "base de données'."),
-                           lang);
-}
-
-QString WinAddDB::Cons_DBedit(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinAddDB.Cons_DBedit"), QStringLiteral("Renommer la base de données"),
-                           lang);
-}
-
 void WinAddDB::Event_Open(qint64 mode)
 {
     if (mode == 0) {
         EditMode = false;
-        setTitle(LabelTitle, Languages::Cons_CreateNewDB());
+        setTitle(LabelTitle, Languages::text(Languages::Cons_CreateNewDB));
     } else if (mode == 1) {
         EditMode = true;
-        setTitle(LabelTitle, Cons_DBedit());
+        setTitle(LabelTitle, Languages::text(Cons_DBedit));
         const Main *m = Main::instance();
         const QSignalBlocker quiet(FieldName);
         FieldName->setText(ArchiveNames::baseName(m ? m->settings.LastOpenDB : QString()));

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "kit/languages.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,8 +74,13 @@ public:
     void ButtonOK_Action();
     void ButtonCancel_Action();
 
-    static QString Cons_AddDBinfo(const QString &lang = {});
-    static QString Cons_DBedit(const QString &lang = {});
+    static constexpr Languages::Text Cons_AddDBinfo{u"WinAddDB.Cons_AddDBinfo",
+        u"Entrez le nom de votre nouvelle base de données.\rN'oubliez pas de "
+        u"sauvegarder régulièrement vos données avec la commande 'Sauvegarder la "
+        u"base de données'."};
+    static constexpr Languages::Text Cons_DBedit{u"WinAddDB.Cons_DBedit", u"Renommer la base de données"};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_AddDBinfo, Cons_DBedit};
 
     bool EditMode = false;
 

@@ -74,7 +74,7 @@ WinDBPath::WinDBPath(QWidget *parent) : QDialog(parent)
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(500, 280);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(Cons_SelectPath());
+    setWindowTitle(Languages::text(Cons_SelectPath));
     using DialogParts::button;
     using DialogParts::inked;
     using DialogParts::messageLabel;
@@ -86,16 +86,17 @@ WinDBPath::WinDBPath(QWidget *parent) : QDialog(parent)
     CanvasIcon->setBackdrop(Pictures::PicDBFolder());
     CanvasIcon->setGeometry(20, 20, 64, 64);
     CanvasIcon->setFocusPolicy(Qt::NoFocus);
-    LabelMsg = messageLabel(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(96, 20, 384, 55));
-    LabelInfo = messageLabel(this, Languages::lineBreaks(Cons_Info()), small, QRect(96, 75, 384, 58));
-    LabelPathActual = inked(DialogParts::label(this, Cons_ActualPath(), system, Qt::AlignLeft | Qt::AlignTop,
-                                               QRect(20, 155, 236, 20)),
+    LabelMsg = messageLabel(this, Languages::lineBreaks(Languages::text(Cons_Msg)), pixelFont(13, true),
+                            QRect(96, 20, 384, 55));
+    LabelInfo = messageLabel(this, Languages::lineBreaks(Languages::text(Cons_Info)), small, QRect(96, 75, 384, 58));
+    LabelPathActual = inked(DialogParts::label(this, Languages::text(Cons_ActualPath), system,
+                                               Qt::AlignLeft | Qt::AlignTop, QRect(20, 155, 236, 20)),
                             Qt::black);
-    ButtonDefaultDB = button(this, Languages::Cons_DefaultPath(), QRect(268, 155, 212, 20));
+    ButtonDefaultDB = button(this, Languages::text(Languages::Cons_DefaultPath), QRect(268, 155, 212, 20));
     ButtonDefaultDB->setEnabled(false);
     LabelDBPath = messageLabel(this, QString(), small, QRect(20, 190, 460, 38));
-    ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(156, 240, 100, 20));
-    ButtonSelect = button(this, Languages::Cons_Edit(), QRect(268, 240, 100, 20));
+    ButtonCancel = button(this, Languages::text(Languages::Cons_Cancel), QRect(156, 240, 100, 20));
+    ButtonSelect = button(this, Languages::text(Languages::Cons_Edit), QRect(268, 240, 100, 20));
     ButtonOk = button(this, QStringLiteral("OK"), QRect(380, 240, 100, 20));
     setTabOrder(ButtonOk, ButtonCancel);
     setTabOrder(ButtonCancel, ButtonSelect);
@@ -113,56 +114,10 @@ WinDBPath::~WinDBPath()
         g_instance = nullptr;
 }
 
-QString WinDBPath::Cons_SelectPath(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBPath.Cons_SelectPath"),
-                           QStringLiteral("Emplacement de la base de données"), lang);
-}
-
-QString WinDBPath::Cons_Msg(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBPath.Cons_Msg"),
-                           QStringLiteral("Veuillez confirmer l'emplacement par défaut de la base de données ou "
-                                          "sélectionnez un autre emplacement."),
-                           lang);
-}
-
-QString WinDBPath::Cons_Info(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBPath.Cons_Info"),
-                           QStringLiteral("Si aucune base de données n'est trouvée à l'emplacement sélectionné, une "
-                                          "nouvelle base de données 'KartovexDB' y sera créée automatiquement. Cet "
-                                          "emplacement pourra être modifié à tout moment."),
-                           lang);
-}
-
-QString WinDBPath::Cons_ActualPath(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBPath.Cons_ActualPath"), QStringLiteral("Emplacement actuel"), lang);
-}
-
-QString WinDBPath::Cons_NewPath(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBPath.Cons_NewPath"), QStringLiteral("Nouvel emplacement"), lang);
-}
-
-QString WinDBPath::Cons_Error(const QString &lang)
-{
-    return Languages::text(
-        QStringLiteral("WinDBPath.Cons_Error"),
-        QStringLiteral("L'emplacement sélectionné est protégé en écriture et ne peut être utilisé!"), lang);
-}
-
-QString WinDBPath::Cons_ErrorInfo(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBPath.Cons_ErrorInfo"),
-                           QStringLiteral("Veuillez sélectionner un autre emplacement."), lang);
-}
-
 void WinDBPath::setDefaultEnabled(bool enabled)
 {
     ButtonDefaultDB->setEnabled(enabled);
-    LabelPathActual->setText(enabled ? Cons_NewPath() : Languages::Cons_DefaultPath());
+    LabelPathActual->setText(enabled ? Languages::text(Cons_NewPath) : Languages::text(Languages::Cons_DefaultPath));
 }
 
 void WinDBPath::showFolderInForce()
@@ -197,7 +152,7 @@ void WinDBPath::ButtonSelect_Action()
         // The path line no longer shows a folder that OK would not apply.
         showFolderInForce();
         if (!chosen.isEmpty())
-            BVMsg::Error(Cons_Error(), Cons_ErrorInfo());
+            BVMsg::Error(Languages::text(Cons_Error), Languages::text(Cons_ErrorInfo));
     }
     setDefaultEnabled(!SubCheckDefaultDB(NewDB.isEmpty() ? App::DBPath : NewDB));
 }

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "kit/languages.h"
+
 class QLabel;
 class QPushButton;
 class RetinaCanvas;
@@ -41,13 +43,24 @@ public:
     void ButtonSelect_Action();
     void ButtonDefaultDB_Action();
 
-    static QString Cons_SelectPath(const QString &lang = {});
-    static QString Cons_Msg(const QString &lang = {});
-    static QString Cons_Info(const QString &lang = {});
-    static QString Cons_ActualPath(const QString &lang = {});
-    static QString Cons_NewPath(const QString &lang = {});
-    static QString Cons_Error(const QString &lang = {});
-    static QString Cons_ErrorInfo(const QString &lang = {});
+    static constexpr Languages::Text Cons_SelectPath{u"WinDBPath.Cons_SelectPath",
+        u"Emplacement de la base de données"};
+    static constexpr Languages::Text Cons_Msg{u"WinDBPath.Cons_Msg",
+        u"Veuillez confirmer l'emplacement par défaut de la base de données ou "
+        u"sélectionnez un autre emplacement."};
+    static constexpr Languages::Text Cons_Info{u"WinDBPath.Cons_Info",
+        u"Si aucune base de données n'est trouvée à l'emplacement sélectionné, une "
+        u"nouvelle base de données 'KartovexDB' y sera créée automatiquement. Cet "
+        u"emplacement pourra être modifié à tout moment."};
+    static constexpr Languages::Text Cons_ActualPath{u"WinDBPath.Cons_ActualPath", u"Emplacement actuel"};
+    static constexpr Languages::Text Cons_NewPath{u"WinDBPath.Cons_NewPath", u"Nouvel emplacement"};
+    static constexpr Languages::Text Cons_Error{u"WinDBPath.Cons_Error",
+        u"L'emplacement sélectionné est protégé en écriture et ne peut être utilisé!"};
+    static constexpr Languages::Text Cons_ErrorInfo{u"WinDBPath.Cons_ErrorInfo",
+        u"Veuillez sélectionner un autre emplacement."};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_SelectPath, Cons_Msg, Cons_Info, Cons_ActualPath, Cons_NewPath,
+        Cons_Error, Cons_ErrorInfo};
 
     // The folder OK will apply; empty for none.
     QString NewDB;

@@ -111,7 +111,7 @@ WinDBpathError::WinDBpathError(QWidget *parent) : QDialog(parent)
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(560, 180);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(Cons_Title());
+    setWindowTitle(Languages::text(Cons_Title));
 
     CanvasIcon = new IconCanvas(this);
     CanvasIcon->setGeometry(20, 20, 64, 64);
@@ -119,10 +119,11 @@ WinDBpathError::WinDBpathError(QWidget *parent) : QDialog(parent)
     using DialogParts::button;
     using DialogParts::messageLabel;
     using DialogParts::pixelFont;
-    LabelMsg = messageLabel(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), QRect(116, 20, 424, 64));
+    LabelMsg = messageLabel(this, Languages::lineBreaks(Languages::text(Cons_Msg)), pixelFont(13, true),
+                            QRect(116, 20, 424, 64));
     LabelInfo = messageLabel(this, QString(), pixelFont(11), QRect(116, 87, 424, 41));
-    ButtonQuit = button(this, Languages::Cons_Quit(), QRect(216, 140, 100, 20));
-    ButtonModify = button(this, Languages::Cons_Edit(), QRect(328, 140, 100, 20));
+    ButtonQuit = button(this, Languages::text(Languages::Cons_Quit), QRect(216, 140, 100, 20));
+    ButtonModify = button(this, Languages::text(Languages::Cons_Edit), QRect(328, 140, 100, 20));
     ButtonOk = button(this, QStringLiteral("OK"), QRect(440, 140, 100, 20));
     ButtonOk->setDefault(true);
     setTabOrder(ButtonModify, ButtonOk);
@@ -137,20 +138,6 @@ WinDBpathError::~WinDBpathError()
 {
     if (g_instance == this)
         g_instance = nullptr;
-}
-
-QString WinDBpathError::Cons_Title(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBpathError.Cons_Title"),
-                           QStringLiteral("Ouverture de la base de données"), lang);
-}
-
-QString WinDBpathError::Cons_Msg(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinDBpathError.Cons_Msg"),
-                           QStringLiteral("L'emplacement de la base de données que vous avez sélectionné n'est pas "
-                                          "disponnible!\rVeuillez modifier l'emplacement ou essayer à nouveau."),
-                           lang);
 }
 
 void WinDBpathError::Event_Open()

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "kit/languages.h"
+
 class QLabel;
 class QPushButton;
 
@@ -35,8 +37,12 @@ public:
     void ButtonModify_Action();
     void ButtonQuit_Action();
 
-    static QString Cons_Title(const QString &lang = {});
-    static QString Cons_Msg(const QString &lang = {});
+    static constexpr Languages::Text Cons_Title{u"WinDBpathError.Cons_Title", u"Ouverture de la base de données"};
+    static constexpr Languages::Text Cons_Msg{u"WinDBpathError.Cons_Msg",
+        u"L'emplacement de la base de données que vous avez sélectionné n'est pas "
+        u"disponnible!\rVeuillez modifier l'emplacement ou essayer à nouveau."};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_Title, Cons_Msg};
 
     QImage myIcon;
     QWidget *CanvasIcon = nullptr;

@@ -221,7 +221,7 @@ void paintTextBlock(BVGfx &g, BVListModel &m, qint64 r, qint64 y, qint64 textLef
 
     const qint64 valueX = textLeft + labelWidth;
     const QString prefix = QStringLiteral(":  ");
-    g.DrawString(Languages::Cons_TypeDoc(), textLeft, y + 80);
+    g.DrawString(Languages::text(Languages::Cons_TypeDoc), textLeft, y + 80);
     g.DrawString(prefix + (env.folderText ? env.folderText(m.Cell(r, CellFolder)) : QString()), valueX, y + 80);
     g.DrawString(m.Heading[3], textLeft, y + 94);
     g.DrawString(prefix + m.Cell(r, CellCategory), valueX, y + 94, w - textLeft - labelWidth - 12, true);
@@ -236,7 +236,7 @@ void paintTextBlock(BVGfx &g, BVListModel &m, qint64 r, qint64 y, qint64 textLef
     g.DrawString(prefix + m.Cell(r, CellWarrantyEnd), b.x + labelWidth, b.ya);
     g.DrawString(m.Heading[8], b.x, b.yb);
     g.DrawString(prefix + status, b.x + labelWidth, b.yb);
-    g.DrawString(Languages::Cons_Detail(), b.x, b.yc);
+    g.DrawString(Languages::text(Languages::Cons_Detail), b.x, b.yc);
 
     const QString id = m.Cell(r, CellID);
     const qint64 detailWidth = w - b.x - labelWidth - 32;
@@ -257,7 +257,7 @@ void paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
     m.NewWidth = false;
     g.setBold(false);
     g.setTextSize(12);
-    const qint64 labelWidth = towardZero(g.StringWidth(Languages::Cons_TypeDoc()) + 6);
+    const qint64 labelWidth = towardZero(g.StringWidth(Languages::text(Languages::Cons_TypeDoc)) + 6);
     const qint64 badgeSize = towardZero(double(rowHeight) / 14);
 
     qint64 counter = 0;
@@ -488,7 +488,7 @@ ContractMark contractColumn(const QString &cell8, const QString &cell14)
 {
     ContractMark mark;
     if (cell14 == QLatin1String("1")) {
-        mark = {QStringLiteral("IcCheck"), Languages::Cons_Ongoing(), true};
+        mark = {QStringLiteral("IcCheck"), Languages::text(Languages::Cons_Ongoing), true};
     } else if (cell14 == QLatin1String("2")) {
         mark = {QStringLiteral("IcHistory"), cell8, false};
     } else if (cell14 == QLatin1String("3")) {
@@ -496,7 +496,7 @@ ContractMark contractColumn(const QString &cell8, const QString &cell14)
     } else if (cell14 == QLatin1String("4")) {
         mark = {QStringLiteral("IcDel"), cell8, false};
         if (cell8.trimmed().isEmpty())
-            mark = {QStringLiteral("IcDel"), Languages::Cons_Expired(), true};
+            mark = {QStringLiteral("IcDel"), Languages::text(Languages::Cons_Expired), true};
     }
     return mark;
 }
@@ -506,15 +506,15 @@ QString contractStatus(const QString &cell8, const QString &cell14)
     if (cell8.isEmpty())
         return {};
     if (cell14 == QLatin1String("1"))
-        return Languages::Cons_Ongoing();
+        return Languages::text(Languages::Cons_Ongoing);
     if (cell14 == QLatin1String("2"))
-        return Languages::Cons_OngoingUntil() + QLatin1Char(' ') + cell8;
+        return Languages::text(Languages::Cons_OngoingUntil) + QLatin1Char(' ') + cell8;
     if (cell14 == QLatin1String("3"))
-        return Languages::Cons_ToCancel() + QLatin1Char(' ') + cell8;
+        return Languages::text(Languages::Cons_ToCancel) + QLatin1Char(' ') + cell8;
     if (cell14 == QLatin1String("4")) {
         if (cell8.trimmed().isEmpty())
-            return Languages::Cons_Expired();
-        return Languages::Cons_ExpiredOn() + QLatin1Char(' ') + cell8;
+            return Languages::text(Languages::Cons_Expired);
+        return Languages::text(Languages::Cons_ExpiredOn) + QLatin1Char(' ') + cell8;
     }
     return {};
 }

@@ -40,16 +40,16 @@ Entry copySubmenu(const Input &in)
         if (!cell(in, c).trimmed().isEmpty())
             entries.append(action(cell(in, c), QString::fromLatin1(tag)));
     }
-    return submenu(Languages::Cons_CopyField(), entries);
+    return submenu(Languages::text(Languages::Cons_CopyField), entries);
 }
 
 QVector<Entry> trashMenu(const Input &in)
 {
-    QVector<Entry> menu{action(Languages::Cons_RecoverTrash(), QStringLiteral("Recover")), separator(),
-                        action(Languages::Cons_DelFromTrash(), QStringLiteral("DelFromTrash"))};
+    QVector<Entry> menu{action(Languages::text(Languages::Cons_RecoverTrash), QStringLiteral("Recover")), separator(),
+                        action(Languages::text(Languages::Cons_DelFromTrash), QStringLiteral("DelFromTrash"))};
     if (in.selCount == 1)
         menu.append(copySubmenu(in));
-    menu << separator() << action(Languages::Cons_EmptyTrash(), QStringLiteral("EmptyTrash"));
+    menu << separator() << action(Languages::text(Languages::Cons_EmptyTrash), QStringLiteral("EmptyTrash"));
     return menu;
 }
 
@@ -70,12 +70,12 @@ QVector<Entry> recordMenu(const Input &in)
     const bool one = in.selCount == 1;
     QVector<Entry> menu;
     if (one) {
-        menu << action(Languages::Cons_Display(), QStringLiteral("Display"))
-             << action(Languages::Cons_Edit(), QStringLiteral("Edit"));
+        menu << action(Languages::text(Languages::Cons_Display), QStringLiteral("Display"))
+             << action(Languages::text(Languages::Cons_Edit), QStringLiteral("Edit"));
     }
-    menu << action(Languages::Cons_Print(), QStringLiteral("Print"));
+    menu << action(Languages::text(Languages::Cons_Print), QStringLiteral("Print"));
     if (one)
-        menu << action(Languages::Cons_OpenInPreview(), QStringLiteral("Open")) << copySubmenu(in);
+        menu << action(Languages::text(Languages::Cons_OpenInPreview), QStringLiteral("Open")) << copySubmenu(in);
     menu << separator();
 
     QVector<Entry> folders;
@@ -83,7 +83,7 @@ QVector<Entry> recordMenu(const Input &in)
         folders << action(f.name, QStringLiteral("DocTyp|") + f.code, one && sameText(in.clickedFolder, f.code),
                           f.icon);
     }
-    menu << submenu(Languages::Cons_TypeDoc(), folders);
+    menu << submenu(Languages::text(Languages::Cons_TypeDoc), folders);
 
     if (!in.categories.isEmpty() && !in.categories.first().isEmpty()) {
         QVector<Entry> categories;
@@ -91,12 +91,12 @@ QVector<Entry> recordMenu(const Input &in)
             categories << action(category, QStringLiteral("CAT"), one && sameText(in.clickedCategory, category),
                                  in.categoryIcon);
         }
-        categories << separator() << action(Languages::Cons_DelCategory(), QStringLiteral("DELCAT"));
+        categories << separator() << action(Languages::text(Languages::Cons_DelCategory), QStringLiteral("DELCAT"));
         menu << submenu(in.categoryCaption, categories);
     }
 
-    menu << action(Languages::Cons_Tags() + QStringLiteral("..."), QStringLiteral("TAG")) << separator()
-         << action(Languages::Cons_Export(), QStringLiteral("Export"));
+    menu << action(Languages::text(Languages::Cons_Tags) + QStringLiteral("..."), QStringLiteral("TAG")) << separator()
+         << action(Languages::text(Languages::Cons_Export), QStringLiteral("Export"));
 
     QVector<Entry> targets;
     for (const QString &path : in.archiveFiles) {
@@ -108,12 +108,12 @@ QVector<Entry> recordMenu(const Input &in)
         targets << e;
     }
     if (!targets.isEmpty())
-        menu << submenu(Languages::Cons_CopyTo(), targets);
+        menu << submenu(Languages::text(Languages::Cons_CopyTo), targets);
 
     menu << separator();
     if (in.selCount != 1 && in.selCount < 24)
-        menu << action(Languages::Cons_Group(), QStringLiteral("Group")) << separator();
-    menu << action(Languages::Cons_Delete(), QStringLiteral("Remove"));
+        menu << action(Languages::text(Languages::Cons_Group), QStringLiteral("Group")) << separator();
+    menu << action(Languages::text(Languages::Cons_Delete), QStringLiteral("Remove"));
     return menu;
 }
 

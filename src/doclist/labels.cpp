@@ -16,8 +16,9 @@ QString configName(Field field)
 
 Captions builtIn(const QString &lang)
 {
-    return {Languages::Cons_Company(lang), Languages::Cons_Reference(lang), Languages::Cons_Category(lang),
-            Languages::Cons_Date(lang), Languages::Cons_Date(lang) + QStringLiteral(" 2")};
+    return {Languages::text(Languages::Cons_Company, lang), Languages::text(Languages::Cons_Reference, lang),
+            Languages::text(Languages::Cons_Category, lang), Languages::text(Languages::Cons_Date, lang),
+            Languages::text(Languages::Cons_Date, lang) + QStringLiteral(" 2")};
 }
 
 } // namespace Labels

@@ -56,14 +56,14 @@ std::array<Entry, 6> entries(const std::array<bool, 4> &hidden, const QString &c
                              const QString &date2Caption)
 {
     auto hide = [](const QString &caption) {
-        return Languages::fillFirst(Languages::Cons_HideColumn(), u"$$", caption);
+        return Languages::fillFirst(Languages::text(Languages::Cons_HideColumn), u"$$", caption);
     };
-    return {Entry{Languages::Cons_RenameField(), QStringLiteral("Rename"), false},
+    return {Entry{Languages::text(Languages::Cons_RenameField), QStringLiteral("Rename"), false},
             Entry{QStringLiteral("-"), QString(), false},
             Entry{hide(categoryCaption), QStringLiteral("Hide3"), hidden[0]},
             Entry{hide(date2Caption), QStringLiteral("Hide5"), hidden[1]},
-            Entry{hide(Languages::Cons_WarrantyEnd()), QStringLiteral("Hide7"), hidden[2]},
-            Entry{hide(Languages::Cons_Contracts()), QStringLiteral("Hide8"), hidden[3]}};
+            Entry{hide(Languages::text(Languages::Cons_WarrantyEnd)), QStringLiteral("Hide7"), hidden[2]},
+            Entry{hide(Languages::text(Languages::Cons_Contracts)), QStringLiteral("Hide8"), hidden[3]}};
 }
 
 int hiddenColumn(const QString &tag)

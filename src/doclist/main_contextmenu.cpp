@@ -149,8 +149,9 @@ void Main::SubGroupItems()
     const qint64 selected = BVListItems->SelCount();
     if (selected < 2)
         return;
-    const QString title = Languages::fillFirst(Languages::Cons_ConfirmGroup(), u"$$", QString::number(selected));
-    if (BVMsg::Ask2(title, Languages::Cons_ConfirmGroupText()) != QLatin1String("yes"))
+    const QString title = Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$",
+                                               QString::number(selected));
+    if (BVMsg::Ask2(title, Languages::text(Languages::Cons_ConfirmGroupText)) != QLatin1String("yes"))
         return;
     if (!session->open())
         return;
@@ -169,7 +170,7 @@ void Main::SubGroupItems()
     if (!tried.ok()) {
         RecordGroup = false;
         RecordGroupPlan = {};
-        BVMsg::Error(Languages::Cons_Error(), tried.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), tried.error().text);
         return;
     }
     RecordGroup = true;

@@ -536,7 +536,7 @@ void Main::BVListItems_Change()
             button->setEnabled(false);
     }
     if (selected != 1) {
-        const QString none = Languages::Cons_Page() + QStringLiteral(" 0/0");
+        const QString none = Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0");
         TextPage->setText(none);
         TextPageView->setText(none);
         TextPage->setEnabled(false);
@@ -586,7 +586,8 @@ void Main::SubCurrencyTotal()
     // No archive, or one that could not be read: no count and no total,
     // and an unreadable archive says so.
     if ((!session->isOpen() || !ArchiveReadError.isEmpty()) && MainPage->Value() == 0) {
-        const QString text = ArchiveReadError.isEmpty() ? QString() : QuickCheck::Cons_ArchiveUnreadable();
+        const QString text = ArchiveReadError.isEmpty() ? QString()
+                                                        : Languages::text(QuickCheck::Cons_ArchiveUnreadable);
         LabelInfo->setText(text);
         const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
         const QRect page = windowRect(MainPage);
@@ -629,7 +630,7 @@ void Main::PopupCurrencyInfo_MouseEnter()
         return;
     const QMap<QString, double> &sums = BVListItems->SelCount() > 0 ? CurrencySel : CurrencyTotal;
     const QRect icon = windowRect(PopupCurrencyInfo);
-    popover->PopUp(Languages::Cons_CurrenciesValue(), ListTotals::infoLines(sums),
+    popover->PopUp(Languages::text(Languages::Cons_CurrenciesValue), ListTotals::infoLines(sums),
                    qint64(std::trunc(icon.x() + icon.width() / 2.0)), icon.y(), 0);
 }
 
@@ -655,17 +656,23 @@ void Main::SubInit()
 {
     BVPreview1->Reset();
     if (PopupCurrency->count() == 0) {
-        SubAddcurrency(ListTotals::defaultCodes(Languages::Cons_Lang()));
+        SubAddcurrency(ListTotals::defaultCodes(Languages::text(Languages::Cons_Lang)));
         PopupCurrency->insertSeparator(PopupCurrency->count());
-        PopupCurrency->addItem(Languages::Cons_Other(), QStringLiteral("WinPrefs"));
+        PopupCurrency->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
         PopupCurrency->setCurrentIndex(0);
         DefaultCurrency = PopupCurrency->currentText();
     }
     SubPopupType();
     BVListItems->setColumnCount(9);
-    const QString headings[9] = {QStringLiteral(" "), Var_Company,   Var_Reference,
-                                 Var_Category,        Var_Date,      Var_Date2,
-                                 Languages::Cons_Amount(), Languages::Cons_WarrantyEnd(), Languages::Cons_Contracts()};
+    const QString headings[9] = {QStringLiteral(" "),
+                                 Var_Company,
+                                 Var_Reference,
+                                 Var_Category,
+                                 Var_Date,
+                                 Var_Date2,
+                                 Languages::text(Languages::Cons_Amount),
+                                 Languages::text(Languages::Cons_WarrantyEnd),
+                                 Languages::text(Languages::Cons_Contracts)};
     for (int column = 0; column < 9; ++column)
         BVListItems->setHeading(column, headings[column]);
     BVListItems->setColumnAlignment(6, 3);

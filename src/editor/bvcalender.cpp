@@ -155,7 +155,7 @@ CalenderCanvas *BVCalender::makeButton(CalenderCanvas::Role role, QRect designRe
 QLabel *BVCalender::makeCaption(int column)
 {
     static constexpr int kLeft[7] = {14, 48, 82, 116, 150, 184, 217};
-    auto *caption = new QLabel(Cons_D(column), this);
+    auto *caption = new QLabel(Languages::text(Cons_D[column]), this);
     QFont small = caption->font();
     small.setPixelSize(kCaptionPixels);
     small.setBold(false);
@@ -178,21 +178,6 @@ QTimer *BVCalender::makeTimer(void (BVCalender::*action)())
     timer->setInterval(20);
     connect(timer, &QTimer::timeout, this, action);
     return timer;
-}
-
-QString BVCalender::Cons_D(int day)
-{
-    // The built-in texts are the French ones, as for every other text; the
-    // English table gives "Sun" to "Sat".
-    static const char *const kDefaults[7] = {"Dim", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam"};
-    return Languages::text(QStringLiteral("BVCalender.Cons_D%1").arg(day), QString::fromUtf8(kDefaults[day]));
-}
-
-QString BVCalender::Cons_M(int month)
-{
-    static const char *const kDefaults[12] = {"Janvier", "Février",   "Mars",    "Avril",    "Mai",      "Juin",
-                                              "Juillet", "Août",      "Septembre", "Octobre", "Novembre", "Décembre"};
-    return Languages::text(QStringLiteral("BVCalender.Cons_M%1").arg(month), QString::fromUtf8(kDefaults[month - 1]));
 }
 
 // ---------------------------------------------------------------------------
@@ -309,9 +294,9 @@ void BVCalender::SubCalender()
     if (!CalDate.isValid())
         return;
     const QDate today = QDate::currentDate();
-    Month = Cons_M(CalDate.month()) + QStringLiteral("  ") + QString::number(CalDate.year());
+    Month = Languages::text(Cons_M[CalDate.month() - 1]) + QStringLiteral("  ") + QString::number(CalDate.year());
     for (int column = 0; column < 7; ++column)
-        m_captions[column]->setText(Cons_D(captionDay(column, FirstDayOfWeek)));
+        m_captions[column]->setText(Languages::text(Cons_D[captionDay(column, FirstDayOfWeek)]));
     Items = monthGrid(CalDate, SelDay, SelYear, FirstDayOfWeek, today);
     for (CalenderCanvas *cell : m_cells)
         cell->update();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/bvcalender_logic.h"
+#include "kit/languages.h"
 
 class QEventLoop;
 class QLabel;
@@ -87,8 +88,33 @@ public:
 
     // Localised weekday abbreviations (0 Sunday ... 6 Saturday) and month
     // names (1 January ... 12 December).
-    static QString Cons_D(int day);
-    static QString Cons_M(int month);
+    static constexpr Languages::Text Cons_D[7] = {
+        {u"BVCalender.Cons_D0", u"Dim"},
+        {u"BVCalender.Cons_D1", u"Lun"},
+        {u"BVCalender.Cons_D2", u"Mar"},
+        {u"BVCalender.Cons_D3", u"Mer"},
+        {u"BVCalender.Cons_D4", u"Jeu"},
+        {u"BVCalender.Cons_D5", u"Ven"},
+        {u"BVCalender.Cons_D6", u"Sam"},
+    };
+    static constexpr Languages::Text Cons_M[12] = {
+        {u"BVCalender.Cons_M1", u"Janvier"},
+        {u"BVCalender.Cons_M2", u"Février"},
+        {u"BVCalender.Cons_M3", u"Mars"},
+        {u"BVCalender.Cons_M4", u"Avril"},
+        {u"BVCalender.Cons_M5", u"Mai"},
+        {u"BVCalender.Cons_M6", u"Juin"},
+        {u"BVCalender.Cons_M7", u"Juillet"},
+        {u"BVCalender.Cons_M8", u"Août"},
+        {u"BVCalender.Cons_M9", u"Septembre"},
+        {u"BVCalender.Cons_M10", u"Octobre"},
+        {u"BVCalender.Cons_M11", u"Novembre"},
+        {u"BVCalender.Cons_M12", u"Décembre"},
+    };
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_D[0], Cons_D[1], Cons_D[2], Cons_D[3], Cons_D[4], Cons_D[5],
+        Cons_D[6], Cons_M[0], Cons_M[1], Cons_M[2], Cons_M[3], Cons_M[4], Cons_M[5], Cons_M[6], Cons_M[7], Cons_M[8],
+        Cons_M[9], Cons_M[10], Cons_M[11]};
 
     // What the wait reads of the pointer: the button state and the position
     // in screen pixels. Tests replace it; null restores the real pointer.

@@ -36,7 +36,7 @@ BVRename::BVRename(QWidget *parent) : QWidget(parent)
     FieldName->setPalette(field);
     FieldName->installEventFilter(this);
 
-    Label1 = new QLabel(Languages::Cons_RenameField(), this);
+    Label1 = new QLabel(Languages::text(Languages::Cons_RenameField), this);
     Label1->setGeometry(20, 20, 220, 20);
     Label1->setFocusPolicy(Qt::NoFocus);
     Label1->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -121,10 +121,10 @@ AmountEcho amountEcho(const QString &text, const QLocale &locale)
 
 QVector<DurationEntry> warrantyMenu(const QString &lang)
 {
-    const QString months = QLatin1Char(' ') + Languages::Cons_Month(lang);
-    const QString years = QLatin1Char(' ') + Languages::Cons_Years(lang);
+    const QString months = QLatin1Char(' ') + Languages::text(Languages::Cons_Month, lang);
+    const QString years = QLatin1Char(' ') + Languages::text(Languages::Cons_Years, lang);
     QVector<DurationEntry> menu;
-    menu.append({Languages::Cons_Undetermined(lang), 0});
+    menu.append({Languages::text(Languages::Cons_Undetermined, lang), 0});
     for (int n = 1; n <= 12; ++n)
         menu.append({QString::number(n) + months, n});
     menu.append({QString::number(18) + months, 18});

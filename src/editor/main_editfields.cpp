@@ -537,8 +537,10 @@ void Main::FieldAmount_TextChange()
 void Main::PopupContract_Open()
 {
     if (PopupContract->count() == 0) {
-        PopupContract->addItems({Languages::Cons_NO(), Languages::Cons_Ongoing(), Languages::Cons_OngoingUntil(),
-                                 Languages::Cons_ToCancel(), Languages::Cons_ExpiredOn()});
+        PopupContract->addItems({Languages::text(Languages::Cons_NO), Languages::text(Languages::Cons_Ongoing),
+                                 Languages::text(Languages::Cons_OngoingUntil),
+                                 Languages::text(Languages::Cons_ToCancel),
+                                 Languages::text(Languages::Cons_ExpiredOn)});
     }
     PopupContract->setCurrentIndex(0);
     PopupContract_Change();
@@ -578,8 +580,8 @@ void Main::PopupType_Change()
         TimerOpenWinAddFolder->setSingleShot(true);
         TimerOpenWinAddFolder->start();
     }
-    TextTitle->setText(RecordEdit ? Languages::Cons_Edit()
-                                  : Languages::Cons_AddIn() + QLatin1Char(' ') + SubFolderText(DocType));
+    TextTitle->setText(RecordEdit ? Languages::text(Languages::Cons_Edit)
+                                  : Languages::text(Languages::Cons_AddIn) + QLatin1Char(' ') + SubFolderText(DocType));
     DataNotSaved = true;
 }
 

@@ -100,7 +100,7 @@ void removeSavedIntakeRow(Main &m, const QString &path, bool fileStored)
     if (fileStored) {
         const int code = RecordStore::deleteScanFile(row, m.settings.DelFilesInScanFolder);
         if (code != 0)
-            BVMsg::Warning(Languages::Cons_RemoveError(), row.path + u' ' + QString::number(code));
+            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(code));
     }
     m.DicScanPath.remove(row.path);
     delete m.ListScan->takeTopLevelItem(index);
@@ -151,8 +151,9 @@ void warnPlaceholderPreviews(const QStringList &files)
 {
     if (files.isEmpty())
         return;
-    BVMsg::Warning(Languages::Cons_PreviewError(),
-                   files.join(QStringLiteral(", ")) + QStringLiteral("\r") + Languages::Cons_PreviewError1());
+    BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), files.join(QStringLiteral(", "))
+                                                                      + QStringLiteral("\r")
+                                                                      + Languages::text(Languages::Cons_PreviewError1));
 }
 
 // A page whose file could not be read: the warning of the file reader,
@@ -162,7 +163,7 @@ void showFileFailure(const RecordStore::FileFailure &failure)
     DocFiles::FileRead read;
     read.status = failure.status;
     read.errorCode = failure.code;
-    BVMsg::Error(Languages::Cons_Error() + u' ' + QFileInfo(failure.path).fileName(),
+    BVMsg::Error(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(failure.path).fileName(),
                  DocFiles::failureText(read, failure.limit));
 }
 
@@ -172,9 +173,9 @@ void showPageFailure(const RecordStore::PageRun &run, const QString &error)
     if (run.file.row >= 0)
         showFileFailure(run.file);
     else if (!run.failedPath.isEmpty())
-        BVMsg::Error(Languages::Cons_Error() + u' ' + QFileInfo(run.failedPath).fileName(), error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(run.failedPath).fileName(), error);
     else
-        BVMsg::Error(Languages::Cons_Error(), error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), error);
 }
 
 // The edited record was deleted elsewhere while the form held it.
@@ -295,7 +296,7 @@ void showSaving(Main &m, bool on)
     }
     delete block;
     m.unsetCursor();
-    m.ButtonSave->setText(Languages::Cons_Save());
+    m.ButtonSave->setText(Languages::text(Languages::Cons_Save));
 }
 
 // A close asked for while a save was writing comes once it has ended. A
@@ -347,7 +348,7 @@ void runCheckedBatch(const SaveDates::Loaded &loaded,
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes"))
         done = overwrite(changed);
     if (!done)
-        BVMsg::Error(Languages::Cons_Error(), done.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), done.error().text);
 }
 
 // Moves records into a folder in one write run on a connection of its own;
@@ -361,8 +362,9 @@ void moveToFolder(Main &m, const QStringList &ids, const QString &code, const Sa
         return;
     }
     auto done = std::make_shared<std::atomic<int>>(0);
-    auto *progress = new RunProgress(&m, Languages::Cons_MoveToFolder(),
-                                     Languages::Cons_MoveToFolder() + QLatin1Char(' ') + m.Var_Book.value(code),
+    auto *progress = new RunProgress(&m, Languages::text(Languages::Cons_MoveToFolder),
+                                     Languages::text(Languages::Cons_MoveToFolder) + QLatin1Char(' ')
+                                         + m.Var_Book.value(code),
                                      int(ids.size()), done);
     auto changed = std::make_shared<QVector<qint64>>();
     auto *move = new Worker(progress);
@@ -374,7 +376,7 @@ void moveToFolder(Main &m, const QStringList &ids, const QString &code, const Sa
         [&m, progress, code, changed](const Result<void> &moved) {
             progress->finish();
             if (!moved)
-                BVMsg::Error(Languages::Cons_Error(), moved.error().text);
+                BVMsg::Error(Languages::text(Languages::Cons_Error), moved.error().text);
             if (moved && !changed->isEmpty()
                 && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
                        == QLatin1String("yes")) {
@@ -397,7 +399,7 @@ bool finishAddSave(Main &m, const QVector<IntakeRow> &rows, const RecordStore::N
     // Nothing of the record was stored: the form, its intake rows and their
     // files stay for another try, so no duplicate can come of it.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
-        BVMsg::Error(Languages::Cons_Error(), saved.error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error);
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
@@ -458,22 +460,22 @@ bool finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
     }
     if (!saved.mergeError.isEmpty()) {
         // Nothing was written: the form, the merge and its plan stay.
-        BVMsg::Error(Languages::Cons_Error(), saved.mergeError);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.mergeError);
         return false;
     }
     if (saved.connected && !saved.found) {
         // Nothing was written or stamped: the form and its page files stay.
-        BVMsg::Error(Languages::Cons_Error(), recordGoneText());
+        BVMsg::Error(Languages::text(Languages::Cons_Error), recordGoneText());
         return false;
     }
     if (saved.connected && !saved.saved) {
         // Nothing was written: the form stays for another try.
         if (!saved.rowError.isEmpty())
-            BVMsg::Error(Languages::Cons_Error(), saved.rowError);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), saved.rowError);
         else if (saved.pages.file.row >= 0 || !saved.pages.error.isEmpty())
             showPageFailure(saved.pages, saved.pages.error);
         else
-            BVMsg::Error(Languages::Cons_Error(), saved.error);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error);
         return false;
     }
     if (saved.saved) {
@@ -536,7 +538,7 @@ QString unreadLine(Main &m, const RecordRules::UnreadField &field)
         line = Languages::text(QStringLiteral("Main.Cons_UnreadAmount"),
                                QStringLiteral("$$ : le montant « ## » se lit de plus d'une façon, ou ne se lit pas "
                                               "comme un nombre. Écrivez-le par exemple %%."));
-        caption = Languages::Cons_Amount();
+        caption = Languages::text(Languages::Cons_Amount);
         example = Forms::amountSearch(1234.56);
     } else {
         line = Languages::text(QStringLiteral("Main.Cons_UnreadDate"),
@@ -544,7 +546,8 @@ QString unreadLine(Main &m, const RecordRules::UnreadField &field)
         if (field.kind == RecordRules::UnreadField::ContractDate)
             caption = m.PopupContract->currentText();
         else
-            caption = m.Var_Date2.isEmpty() ? Languages::Cons_Date() + QStringLiteral(" 2") : m.Var_Date2;
+            caption = m.Var_Date2.isEmpty() ? Languages::text(Languages::Cons_Date) + QStringLiteral(" 2")
+                                            : m.Var_Date2;
         example = Forms::fieldDate(QDate::currentDate());
     }
     return line.replace(QStringLiteral("$$"), caption)
@@ -745,7 +748,7 @@ void Main::SubRecordEdit(const QString &id)
     if (!pages.ok) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
-        BVMsg::Error(Languages::Cons_Error(),
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
                      !pages.mergeError.isEmpty()
                          ? pages.mergeError
                          : QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
@@ -782,7 +785,7 @@ void Main::SubPopupType()
     QVector<FolderPopup::Folder> folders;
     for (const MenuEnabling::Entry &entry : MenuEnabling::folderEntries(BookOrder, Var_Book, std::nullopt))
         folders.append({entry.tag, entry.text});
-    const QVector<FolderPopup::Row> rows = FolderPopup::rows(folders, Languages::Cons_AddFolder());
+    const QVector<FolderPopup::Row> rows = FolderPopup::rows(folders, Languages::text(Languages::Cons_AddFolder));
     {
         // Only the final selection is a change of the folder.
         const QSignalBlocker blocker(PopupType);
@@ -824,7 +827,8 @@ QString Main::SubCleanField(const QString &text) { return RecordRules::cleanFiel
 void Main::SubAddCancel()
 {
     if (DataNotSaved
-        && BVMsg::Ask(Languages::Cons_CancelAdd(), Languages::Cons_CancelAddMsg()) != QLatin1String("no"))
+        && BVMsg::Ask(Languages::text(Languages::Cons_CancelAdd), Languages::text(Languages::Cons_CancelAddMsg))
+               != QLatin1String("no"))
         return;
     if (RecordGroup) {
         RecordGroupPlan = {};

@@ -37,7 +37,7 @@ bool servesTags(const Main &m) { return m.editorState->FieldType == kTags; }
 void afterTagRun(Main &m, const Result<int> &run)
 {
     if (!run)
-        BVMsg::Error(Languages::Cons_Error(), run.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), run.error().text);
     m.SubDBReadTags();
     m.SubRefreshTAG(true);
     m.SubReadItem();
@@ -136,7 +136,7 @@ void Main::BVTags1_ContextualMenu()
     if (clipboard.isEmpty())
         return;
     QMenu menu(this);
-    QAction *paste = menu.addAction(Languages::Cons_Paste());
+    QAction *paste = menu.addAction(Languages::text(Languages::Cons_Paste));
     paste->setData(QStringLiteral("Paste"));
     if (menu.exec(QCursor::pos()) == paste) {
         BVTags1->newItem = clipboard;
@@ -166,8 +166,8 @@ void Main::SubDBTagRename(const QString &newTagName, const QString &oldTagName)
 
 void Main::SubDeleteTAG(const QString &tagName)
 {
-    const QString question = Languages::fillFirst(Languages::Cons_ConfirmDelTAG(), u"$$", tagName);
-    if (BVMsg::Delete(question, Languages::Cons_ConfirmDelTAGMsg()) != QLatin1String("yes"))
+    const QString question = Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelTAG), u"$$", tagName);
+    if (BVMsg::Delete(question, Languages::text(Languages::Cons_ConfirmDelTAGMsg)) != QLatin1String("yes"))
         return;
     if (!session->open())
         return;
@@ -194,7 +194,7 @@ void Main::SubUpdateTag(const QString &tagsText)
                == QLatin1String("yes"))
         run = TagRuns::setTags(session->connection(), changed, tagsText, QDateTime::currentDateTime());
     if (!run)
-        BVMsg::Error(Languages::Cons_Error(), run.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), run.error().text);
     SubDBReadTags();
     SubRefreshTAG(false);
     SubReadItem();

@@ -37,11 +37,11 @@ QString labelMonth(const QString &warrantyText, const QString &lang)
 {
     const qint64 months = warrantyMonths(warrantyText);
     if (months == 0)
-        return Languages::Cons_Undetermined(lang);
+        return Languages::text(Languages::Cons_Undetermined, lang);
     const qint64 years = months / 12;
     if (months > 12 && months == years * 12)
-        return QString::number(years) + u' ' + Languages::Cons_Years(lang);
-    return QString::number(months) + u' ' + Languages::Cons_Month(lang);
+        return QString::number(years) + u' ' + Languages::text(Languages::Cons_Years, lang);
+    return QString::number(months) + u' ' + Languages::text(Languages::Cons_Month, lang);
 }
 
 QString searchText(const ItemRow &row, const QLocale &locale)

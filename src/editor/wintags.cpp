@@ -85,13 +85,13 @@ WinTags::WinTags(Main &main)
 {
     setObjectName(QStringLiteral("WinTags"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Languages::Cons_TagsSelection());
+    setWindowTitle(Languages::text(Languages::Cons_TagsSelection));
     resize(240, 380);
     setMinimumSize(240, 300);
     setMaximumSize(420, 1200);
     setFocusPolicy(Qt::ClickFocus);
 
-    Label1 = new QLabel(Languages::Cons_TagsSelInfo(), this);
+    Label1 = new QLabel(Languages::text(Languages::Cons_TagsSelInfo), this);
     Label1->setWordWrap(true);
     Label1->setFont(DialogParts::pixelFont(11));
 
@@ -123,9 +123,9 @@ WinTags::WinTags(Main &main)
 
     ButtonAdd = new QPushButton(QStringLiteral("+"), this);
     ButtonAdd->setEnabled(false);
-    LabelAdd = new QLabel(Languages::Cons_AddToDB(), this);
+    LabelAdd = new QLabel(Languages::text(Languages::Cons_AddToDB), this);
     LabelAdd->setFont(DialogParts::pixelFont(11));
-    ButtonApply = new QPushButton(Languages::Cons_Apply(), this);
+    ButtonApply = new QPushButton(Languages::text(Languages::Cons_Apply), this);
     ButtonApply->setEnabled(false);
     ButtonApply->setAutoDefault(false);
     connect(ButtonAdd, &QPushButton::clicked, this, &WinTags::ButtonAdd_Action);
@@ -217,7 +217,7 @@ void WinTags::ListTags_CellClick(int row, bool contextual)
         return;
     }
     QMenu menu(this);
-    QAction *remove = menu.addAction(Languages::Cons_DelTag());
+    QAction *remove = menu.addAction(Languages::text(Languages::Cons_DelTag));
     remove->setData(QStringLiteral("DelTag"));
     if (menu.exec(QCursor::pos()) == remove)
         m.SubDeleteTAG(item->text(1));

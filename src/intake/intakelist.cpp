@@ -251,15 +251,15 @@ QVector<MenuModel::Entry> IntakeList::menuEntries(const QString &source, const Q
     using MenuModel::action;
     QVector<MenuModel::Entry> entries;
     if (source == IntakeSource::Scan)
-        entries.append(action(Languages::Cons_DeleteFile(), QStringLiteral("Delete")));
+        entries.append(action(Languages::text(Languages::Cons_DeleteFile), QStringLiteral("Delete")));
     else
-        entries.append(action(Languages::Cons_RemoveFromList(), QStringLiteral("Remove")));
+        entries.append(action(Languages::text(Languages::Cons_RemoveFromList), QStringLiteral("Remove")));
     entries.append(MenuModel::separator());
-    entries.append(action(Languages::Cons_SelectAll(), QStringLiteral("SelectAll")));
-    entries.append(action(Languages::Cons_SelectNone(), QStringLiteral("SelectNone")));
+    entries.append(action(Languages::text(Languages::Cons_SelectAll), QStringLiteral("SelectAll")));
+    entries.append(action(Languages::text(Languages::Cons_SelectNone), QStringLiteral("SelectNone")));
     if (!text.isEmpty()) {
         entries.append(MenuModel::separator());
-        entries.append(action(Languages::Cons_ShowOCRdata(), QStringLiteral("ShowOCR")));
+        entries.append(action(Languages::text(Languages::Cons_ShowOCRdata), QStringLiteral("ShowOCR")));
     }
     return entries;
 }

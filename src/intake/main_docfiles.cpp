@@ -14,7 +14,8 @@ std::optional<QByteArray> Main::SubOpenScan(const QString &path)
         return read.bytes;
     if (read.status == DocFiles::FileRead::Missing)
         return std::nullopt;
-    BVMsg::Warning(Languages::Cons_Error() + u' ' + QFileInfo(path).fileName(), DocFiles::failureText(read));
+    BVMsg::Warning(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(path).fileName(),
+                   DocFiles::failureText(read));
     return std::nullopt;
 }
 
@@ -23,7 +24,7 @@ QByteArray Main::SubOpenScanPreview(const QString &path, bool showWarning)
     bool placeholder = false;
     const QByteArray preview = DocFiles::makePreview(path, &placeholder);
     if (placeholder && showWarning)
-        BVMsg::Warning(Languages::Cons_PreviewError(), Languages::Cons_PreviewError1());
+        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1));
     return preview;
 }
 

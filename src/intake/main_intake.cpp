@@ -133,7 +133,7 @@ void appendRefusal(QStringList &refused, const QString &refusal)
 void tellRefused(Main &m, const QStringList &refused)
 {
     if (!refused.isEmpty())
-        BVMsg::Warning(Languages::Cons_Error(), refused.join(QStringLiteral("\n\n")), &m);
+        BVMsg::Warning(Languages::text(Languages::Cons_Error), refused.join(QStringLiteral("\n\n")), &m);
 }
 
 // Says which documents of the scan folder the listing passes over and why,
@@ -337,7 +337,7 @@ QString Main::SubAddScanFile(const QString &path, bool check)
 
 void Main::ButtonAddScan_Action()
 {
-    const QStringList picked = Dialogs::getOpenFileNames(this, Languages::Cons_Select(), QString(),
+    const QStringList picked = Dialogs::getOpenFileNames(this, Languages::text(Languages::Cons_Select), QString(),
                                                          ScanType::dialogFilter());
     if (picked.isEmpty())
         return;
@@ -444,7 +444,8 @@ void Main::SubDelScan(qint64 row, bool toTrash)
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
         const int code = ScanFolder::removeFile(r.path, toTrash);
         if (code != 0)
-            BVMsg::Warning(Languages::Cons_RemoveError(), r.path + QStringLiteral(": ") + QString::number(code));
+            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError),
+                           r.path + QStringLiteral(": ") + QString::number(code));
     }
     DicScanPath.remove(r.path);
     list->RemoveRow(int(row));
@@ -503,7 +504,7 @@ void Main::ListScan_ContextualMenuAction(const QString &tag)
             list->setCellCheck(i, tick);
         SubScanListChanged(rowsBefore);
     } else if (tag == QLatin1String("ShowOCR")) {
-        BVMsg::InfoOCR(Languages::Cons_ShowOCRdata(), list->Cell(list->ListIndex(), 6), this);
+        BVMsg::InfoOCR(Languages::text(Languages::Cons_ShowOCRdata), list->Cell(list->ListIndex(), 6), this);
     }
 }
 
@@ -536,10 +537,10 @@ void Main::CanvasPicImport_Paint(QPainter &g)
 
 void Main::ButtonOCRHelp_Action()
 {
-    QString text = Languages::Cons_DataAnalysisMsg();
+    QString text = Languages::text(Languages::Cons_DataAnalysisMsg);
     text.replace(QStringLiteral("$$"), Var_Company);
     text.replace(QStringLiteral("##"), Var_Category);
-    BVMsg::Info(Languages::Cons_DataAnalysis(), text, this);
+    BVMsg::Info(Languages::text(Languages::Cons_DataAnalysis), text, this);
 }
 
 bool Main::ThreadDocIndex_Start(bool userAsked)
@@ -570,12 +571,12 @@ void Main::ThreadDocIndex_End(const IndexRebuild::Result &result)
     // The run's own folder went at the end of its thread; nothing else of
     // the caches folder is touched.
     if (result.outcome == IndexRebuild::Result::Failed) {
-        BVMsg::Error(Languages::Cons_Error(), result.error, this);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), result.error, this);
     } else if (NoMsg || result.outcome == IndexRebuild::Result::Cancelled) {
         // A cancelled run changed nothing: it is not reported as done.
         NoMsg = false;
     } else {
-        BVMsg::Ok(Languages::Cons_DBIndexTitle(), Languages::Cons_DBIndexOK(), this);
+        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK), this);
     }
     ThreadIndexMax = 0;
     ThreadIndexValue = 0;

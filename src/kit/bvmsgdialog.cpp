@@ -90,10 +90,10 @@ Dialog::Dialog(QWidget *parent)
     // program file's ("kartovex").
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
 
-    ButtonNo = new QPushButton(Languages::Cons_NO(), this);
-    ButtonYes = new QPushButton(Languages::Cons_Yes(), this);
+    ButtonNo = new QPushButton(Languages::text(Languages::Cons_NO), this);
+    ButtonYes = new QPushButton(Languages::text(Languages::Cons_Yes), this);
     CanvasIcon = new IconCanvas(this, this);
-    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), this);
+    ButtonCancel = new QPushButton(Languages::text(Languages::Cons_Cancel), this);
     CanvasMsg = new MsgCanvas(this, this);
     for (QPushButton *b : {ButtonNo, ButtonYes, ButtonCancel}) {
         b->setAutoDefault(false);

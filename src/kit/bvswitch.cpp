@@ -87,12 +87,12 @@ void paintSwitch(QPainter &p, const SwitchState &state, int w, int h, bool enabl
     };
     const QColor edge(127, 127, 127);
     if (state.isON && pos > 0) {
-        word(Languages::Cons_Yes(), 0, QColor(252, 252, 252));
+        word(Languages::text(Languages::Cons_Yes), 0, QColor(252, 252, 252));
         p.setPen(edge);
         p.drawLine(QPointF(pos, 1), QPointF(pos, h - 2));
     }
     if (!state.isON && pos < w - 30) {
-        word(Languages::Cons_NO(), 30, QColor(92, 92, 92));
+        word(Languages::text(Languages::Cons_NO), 30, QColor(92, 92, 92));
         p.setPen(edge);
         p.drawLine(QPointF(pos + 29, 1), QPointF(pos + 29, h - 2));
     }

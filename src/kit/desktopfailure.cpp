@@ -11,13 +11,15 @@ namespace DesktopFailure {
 Message message(const Error &failure, const QString &lang)
 {
     if (failure.code == Desktop::MailFailed)
-        return {Languages::Cons_NoMailApplication(lang), Languages::Cons_NoApplicationInfo(lang)};
+        return {Languages::text(Languages::Cons_NoMailApplication, lang),
+                Languages::text(Languages::Cons_NoApplicationInfo, lang)};
     const QString &target = failure.text;
     const QUrl address(target);
     const bool path = address.scheme().isEmpty() || address.isLocalFile();
     const QString name = path ? QFileInfo(target).fileName() : target;
-    return {Languages::fillFirst(Languages::Cons_NoApplication(lang), u"$$", name.isEmpty() ? target : name),
-            Languages::Cons_NoApplicationInfo(lang)};
+    return {Languages::fillFirst(Languages::text(Languages::Cons_NoApplication, lang), u"$$",
+                                 name.isEmpty() ? target : name),
+            Languages::text(Languages::Cons_NoApplicationInfo, lang)};
 }
 
 void install()

@@ -190,8 +190,8 @@ void createFormControls(Main &m)
     const QPoint o = CanvasScrollOrigin;
 
     m.CanvasAddTitle = place(m, new Canvas(form), "CanvasAddTitle", o, QRect(320, 93, 48, 48), L | T, 14);
-    m.TextTitle = place(m, label(form, Languages::Cons_AddInvoice(), pixelFont(18, true)), "TextTitle", o,
-                        QRect(422, 105, 342, 30), L | T | R, 15);
+    m.TextTitle = place(m, label(form, Languages::text(Languages::Cons_AddInvoice), pixelFont(18, true)), "TextTitle",
+                        o, QRect(422, 105, 342, 30), L | T | R, 15);
     m.LabelAmount = place(m, label(form, QString(), smallFont()), "LabelAmount", o,
                           QRect(644, 368, 128, 20), L | B, 21);
     setOpaque(m.LabelAmount);
@@ -203,16 +203,17 @@ void createFormControls(Main &m)
     m.FieldCompany = place(m, textField(form, 255), "FieldCompany", o, QRect(422, 248, 350, 22), L | B, 3);
     m.FieldCategory = place(m, fieldCombo(form), "FieldCategory", o, QRect(422, 183, 210, 20), L | T, 1);
     m.PopupType = place(m, new QComboBox(form), "PopupType", o, QRect(422, 153, 210, 20), L | T, 0);
-    m.LabelMonth = place(m, label(form, Languages::Cons_Month(), smallFont()), "LabelMonth", o,
+    m.LabelMonth = place(m, label(form, Languages::text(Languages::Cons_Month), smallFont()), "LabelMonth", o,
                          QRect(644, 398, 128, 20), L | B, 22);
     m.LabelMonth->setEnabled(false);
     m.FieldWarranty = place(m, fieldCombo(form), "FieldWarranty", o, QRect(554, 398, 80, 20), L | B, 10);
     m.FieldWarranty->addItem(QStringLiteral("0"));
     m.FieldWarranty->setCurrentIndex(0);
     m.FieldWarranty->setEnabled(false);
-    m.TextIsWarranty1 = place(m, label(form, Languages::Cons_WarrantyTime(), pixelFont(12), Qt::AlignRight),
+    m.TextIsWarranty1 = place(m,
+                              label(form, Languages::text(Languages::Cons_WarrantyTime), pixelFont(12), Qt::AlignRight),
                               "TextIsWarranty1", o, QRect(473, 398, 76, 20), L | B, 23);
-    m.CheckWarranty = place(m, new QCheckBox(Languages::Cons_Yes(), form), "CheckWarranty", o,
+    m.CheckWarranty = place(m, new QCheckBox(Languages::text(Languages::Cons_Yes), form), "CheckWarranty", o,
                             QRect(422, 398, 60, 20), L | B, 9);
     m.FieldDateContract = place(m, fieldCombo(form), "FieldDateContract", o, QRect(644, 428, 100, 20), L | B, 12);
     m.FieldDateContract->hide();
@@ -233,12 +234,14 @@ void createFormControls(Main &m)
     m.LabelReference = caption(m, "LabelReference", 278, L | B, true, QString(), 31);
     m.LabelCompany = caption(m, "LabelCompany", 248, L | B, true, QString(), 30);
     m.LabelCategory = caption(m, "LabelCategory", 182, L | T, true, QString(), 29);
-    m.LabelTyp = caption(m, "LabelTyp", 152, L | T, false, Languages::Cons_Type(), 34);
-    m.LabelTags = caption(m, "LabelTags", 214, L | T, false, Languages::Cons_Tags(), 35);
-    m.LabelAmount2 = caption(m, "LabelAmount2", 369, L | B, false, Languages::Cons_Amount(), 36);
-    m.LabelIsWarranty = caption(m, "LabelIsWarranty", 399, L | B, false, Languages::Cons_IsWarranty(), 37);
-    m.LabelIsWarranty2 = caption(m, "LabelIsWarranty2", 429, L | B, false, Languages::Cons_Contract(), 38);
-    m.LabelDetail = caption(m, "LabelDetail", 460, L | B, false, Languages::Cons_Detail(), 39);
+    m.LabelTyp = caption(m, "LabelTyp", 152, L | T, false, Languages::text(Languages::Cons_Type), 34);
+    m.LabelTags = caption(m, "LabelTags", 214, L | T, false, Languages::text(Languages::Cons_Tags), 35);
+    m.LabelAmount2 = caption(m, "LabelAmount2", 369, L | B, false, Languages::text(Languages::Cons_Amount), 36);
+    m.LabelIsWarranty = caption(m, "LabelIsWarranty", 399, L | B, false, Languages::text(Languages::Cons_IsWarranty),
+                                37);
+    m.LabelIsWarranty2 = caption(m, "LabelIsWarranty2", 429, L | B, false, Languages::text(Languages::Cons_Contract),
+                                 38);
+    m.LabelDetail = caption(m, "LabelDetail", 460, L | B, false, Languages::text(Languages::Cons_Detail), 39);
 
     m.BVSearchResult1 = place(m, new BVSearchResult(form), "BVSearchResult1", o,
                               QRect(372, 217, 366, 92), L | T, 27);
@@ -264,7 +267,7 @@ void createBoxControls(Main &m)
     m.CanvasFondView = place(m, new Canvas(viewPage), "CanvasFondView", PageOrigin, QRect(303, 75, 1043, 24), 0, 0);
     m.BouttonViewClose = place(m, new Button(m.CanvasFondView), "BouttonViewClose", FondViewOrigin,
                                QRect(320, 76, 22, 22), L | T, 4);
-    m.BouttonViewClose->setToolTip(Languages::Cons_Cancel());
+    m.BouttonViewClose->setToolTip(Languages::text(Languages::Cons_Cancel));
 
     // Intake box.
     m.RoundRectangleScanFiles = place(m, new RoundRectangle(QColor(242, 242, 242), QColor(152, 152, 152), addPage),
@@ -290,16 +293,16 @@ void createBoxControls(Main &m)
     m.ListScan->setDragDropMode(QAbstractItemView::InternalMove);
     m.ListScan->setDropIndicatorShown(false);
     m.ListScan->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m.ButtonAddScan = place(m, new QPushButton(Languages::Cons_Select(), scan), "ButtonAddScan", ScanBoxOrigin,
-                            QRect(653, 701, 140, 20), L | T, 0);
-    m.ButtonOpenScan = place(m, new QPushButton(Languages::Cons_OpenScan(), scan), "ButtonOpenScan",
+    m.ButtonAddScan = place(m, new QPushButton(Languages::text(Languages::Cons_Select), scan), "ButtonAddScan",
+                            ScanBoxOrigin, QRect(653, 701, 140, 20), L | T, 0);
+    m.ButtonOpenScan = place(m, new QPushButton(Languages::text(Languages::Cons_OpenScan), scan), "ButtonOpenScan",
                              ScanBoxOrigin, QRect(653, 733, 140, 20), L | T, 1);
-    m.TextAddScan = place(m, label(scan, Languages::Cons_AddScanFile(), pixelFont(18, true)), "TextAddScan",
-                          ScanBoxOrigin, QRect(422, 654, 365, 30), L | T, 1);
+    m.TextAddScan = place(m, label(scan, Languages::text(Languages::Cons_AddScanFile), pixelFont(18, true)),
+                          "TextAddScan", ScanBoxOrigin, QRect(422, 654, 365, 30), L | T, 1);
     m.CanvasPicImport = place(m, new Canvas(scan), "CanvasPicImport", ScanBoxOrigin, QRect(320, 641, 48, 48),
                               L | T, 2);
-    m.LabelSearchFor = place(m, label(scan, Languages::Cons_DataAnalysis(), smallFont()), "LabelSearchFor",
-                             ScanBoxOrigin, QRect(653, 769, 140, 20), L | T, 3);
+    m.LabelSearchFor = place(m, label(scan, Languages::text(Languages::Cons_DataAnalysis), smallFont()),
+                             "LabelSearchFor", ScanBoxOrigin, QRect(653, 769, 140, 20), L | T, 3);
     m.LabelSearchFor->setWordWrap(true);
     m.LabelSearchFor->setEnabled(false);
     m.SwitchDataAnalysis = place(m, new BVSwitch(scan), "SwitchDataAnalysis", ScanBoxOrigin,
@@ -316,17 +319,17 @@ void createBoxControls(Main &m)
     QWidget *save = m.RoundRectangleSave;
     m.CanvasFloppy = place(m, new Canvas(save), "CanvasFloppy", SaveBoxOrigin, QRect(320, 893, 48, 48), L | T, 0);
     m.CanvasFloppy->setBackdrop(Pictures::PicSave());
-    m.TextAddScan1 = place(m, label(save, Languages::Cons_Save(), pixelFont(18, true)), "TextAddScan1",
+    m.TextAddScan1 = place(m, label(save, Languages::text(Languages::Cons_Save), pixelFont(18, true)), "TextAddScan1",
                            SaveBoxOrigin, QRect(382, 906, 192, 30), L | T, 1);
-    m.ButtonSave = place(m, new QPushButton(Languages::Cons_Save(), save), "ButtonSave", SaveBoxOrigin,
+    m.ButtonSave = place(m, new QPushButton(Languages::text(Languages::Cons_Save), save), "ButtonSave", SaveBoxOrigin,
                          QRect(653, 893, 140, 20), L | B, 0);
     m.ButtonSave->setEnabled(false);
-    m.ButtonCancel = place(m, new QPushButton(Languages::Cons_Cancel(), save), "ButtonCancel", SaveBoxOrigin,
-                           QRect(653, 921, 140, 20), L | B, 1);
+    m.ButtonCancel = place(m, new QPushButton(Languages::text(Languages::Cons_Cancel), save), "ButtonCancel",
+                           SaveBoxOrigin, QRect(653, 921, 140, 20), L | B, 1);
     m.CanvasFondAdd = place(m, new Canvas(addPage), "CanvasFondAdd", PageOrigin, QRect(811, 75, 535, 24), 0, 3);
     m.ButtonAddClose = place(m, new Button(m.CanvasFondAdd), "ButtonAddClose", FondAddOrigin,
                              QRect(820, 76, 22, 22), L | T, 1);
-    m.ButtonAddClose->setToolTip(Languages::Cons_Cancel());
+    m.ButtonAddClose->setToolTip(Languages::text(Languages::Cons_Cancel));
 
     // Save-check pop-up: its backdrop is taken away as it opens, so only
     // what its paint handler draws shows.
@@ -334,7 +337,7 @@ void createBoxControls(Main &m)
                              L | B, 0);
     m.CanvasSaveInfo->hide();
     QWidget *info = m.CanvasSaveInfo;
-    m.Label1 = place(m, label(info, Languages::Cons_SaveInfo(), QFont()), "Label1", SaveInfoOrigin,
+    m.Label1 = place(m, label(info, Languages::text(Languages::Cons_SaveInfo), QFont()), "Label1", SaveInfoOrigin,
                      QRect(344, 765, 318, 20), L | T, 0);
     QFont bold = m.Label1->font();
     bold.setBold(true);
@@ -346,10 +349,10 @@ void createBoxControls(Main &m)
         l->setPalette(p);
         return place(m, l, name, SaveInfoOrigin, QRect(365, top, 283, 20), L | T, tab);
     };
-    m.LabelCheckCompagny = checkLine("LabelCheckCompagny", Languages::Cons_Company(), 785, 1);
-    m.LabelCheckReference = checkLine("LabelCheckReference", Languages::Cons_Reference(), 805, 2);
-    m.LabelCheckDate = checkLine("LabelCheckDate", Languages::Cons_Date(), 825, 3);
-    m.Label5 = checkLine("Label5", Languages::Cons_AddScanFile(), 845, 4);
+    m.LabelCheckCompagny = checkLine("LabelCheckCompagny", Languages::text(Languages::Cons_Company), 785, 1);
+    m.LabelCheckReference = checkLine("LabelCheckReference", Languages::text(Languages::Cons_Reference), 805, 2);
+    m.LabelCheckDate = checkLine("LabelCheckDate", Languages::text(Languages::Cons_Date), 825, 3);
+    m.Label5 = checkLine("Label5", Languages::text(Languages::Cons_AddScanFile), 845, 4);
     m.CanvasSaveInfo1 = place(m, new Canvas(info), "CanvasSaveInfo1", SaveInfoOrigin, QRect(340, 787, 16, 16), L | T, 5);
     m.CanvasSaveInfo2 = place(m, new Canvas(info), "CanvasSaveInfo2", SaveInfoOrigin, QRect(340, 807, 16, 16), L | T, 6);
     m.CanvasSaveInfo3 = place(m, new Canvas(info), "CanvasSaveInfo3", SaveInfoOrigin, QRect(340, 827, 16, 16), L | T, 7);
@@ -370,7 +373,7 @@ void createListAndToolbarControls(Main &m)
                           BottomViewOrigin, QRect(590, 921, 32, 32), L | T, 0);
     m.ButtonPRight = place(m, menuButton(m.CanvasBottomView, Pictures::PicPRight(), false, false, true), "ButtonPRight",
                            BottomViewOrigin, QRect(644, 921, 32, 32), L | T, 1);
-    m.TextPageView = place(m, label(m.CanvasBottomView, Languages::Cons_Page(), QFont(), Qt::AlignRight),
+    m.TextPageView = place(m, label(m.CanvasBottomView, Languages::text(Languages::Cons_Page), QFont(), Qt::AlignRight),
                            "TextPageView", BottomViewOrigin, QRect(1144, 928, 182, 18), R | B, 2);
     QPalette white = m.TextPageView->palette();
     white.setColor(QPalette::WindowText, Qt::white);
@@ -395,14 +398,14 @@ void createListAndToolbarControls(Main &m)
     m.TimerOpen->setSingleShot(true);
     QObject::connect(m.TimerOpen, &QTimer::timeout, &m, &Main::TimerOpen_Action);
 
-    m.LabelSearch = place(m, label(w, Languages::Cons_Search(), smallFont(), Qt::AlignHCenter), "LabelSearch", o,
-                          QRect(1086, 55, 240, 16), T | R, 56);
-    m.LabelAction = place(m, label(w, Languages::Cons_Action(), smallFont(), Qt::AlignHCenter), "LabelAction", o,
-                          QRect(436, 55, 132, 16), L | T, 61);
-    m.LabelPrint = place(m, label(w, Languages::Cons_Print(), smallFont(), Qt::AlignHCenter), "LabelPrint", o,
-                         QRect(596, 55, 60, 16), L | T, 64);
-    m.TextPage = place(m, label(w, Languages::Cons_Page(), smallFont()), "TextPage", o, QRect(68, 958, 210, 18),
-                       L | B, 71);
+    m.LabelSearch = place(m, label(w, Languages::text(Languages::Cons_Search), smallFont(), Qt::AlignHCenter),
+                          "LabelSearch", o, QRect(1086, 55, 240, 16), T | R, 56);
+    m.LabelAction = place(m, label(w, Languages::text(Languages::Cons_Action), smallFont(), Qt::AlignHCenter),
+                          "LabelAction", o, QRect(436, 55, 132, 16), L | T, 61);
+    m.LabelPrint = place(m, label(w, Languages::text(Languages::Cons_Print), smallFont(), Qt::AlignHCenter),
+                         "LabelPrint", o, QRect(596, 55, 60, 16), L | T, 64);
+    m.TextPage = place(m, label(w, Languages::text(Languages::Cons_Page), smallFont()), "TextPage", o,
+                       QRect(68, 958, 210, 18), L | B, 71);
     m.TextPage->setEnabled(false);
     m.LabelInfo = place(m, label(w, QString(), smallFont(), Qt::AlignHCenter), "LabelInfo", o,
                         QRect(539, 957, 248, 20), L | B, 72);
@@ -410,7 +413,7 @@ void createListAndToolbarControls(Main &m)
     splitter->setBackdrop(Pictures::PicSplitter());
     m.Splitter1 = place(m, splitter, "Splitter1", o, QRect(285, 955, 12, 24), L | B, 74);
     m.Splitter1_Open();
-    m.LabelDBOption = place(m, label(w, Languages::Cons_Database(), smallFont()), "LabelDBOption", o,
+    m.LabelDBOption = place(m, label(w, Languages::text(Languages::Cons_Database), smallFont()), "LabelDBOption", o,
                             QRect(20, 55, 100, 16), L | T, 78);
     m.SliderSizeM1 = place(m, sizeSlider(w, 128, 512, 128), "SliderSizeM1", o, QRect(1180, 960, 128, 20), R | B, 80);
     m.TimerUpdateSearch = timer(&m, "TimerUpdateSearch", 10);
@@ -449,8 +452,8 @@ void createSwitchesAndPopovers(Main &m)
     m.SepListV = place(m, sep, "SepListV", o, QRect(290, 75, 3, 879), L | T | B, 55);
     m.SepListV_Open();
     m.ButtonShare = place(m, menuButton(w, Pictures::PicButShare(), false), "ButtonShare", o, QRect(672, 23, 41, 32), L | T, 106);
-    m.LabelShare = place(m, label(w, Languages::Cons_Share(), smallFont(), Qt::AlignHCenter), "LabelShare", o,
-                         QRect(660, 55, 69, 16), L | T, 107);
+    m.LabelShare = place(m, label(w, Languages::text(Languages::Cons_Share), smallFont(), Qt::AlignHCenter),
+                         "LabelShare", o, QRect(660, 55, 69, 16), L | T, 107);
     m.SliderSizeM2 = place(m, sizeSlider(w, 212, 536, 256), "SliderSizeM2", o, QRect(1086, 960, 128, 20), R | B, 108);
     m.SliderSizeM2_Open();
     m.BVSearchField1 = place(m, new BVSearchField(w), "BVSearchField1", o, QRect(1086, 27, 240, 24),
@@ -464,8 +467,8 @@ void createSwitchesAndPopovers(Main &m)
     m.PopupCurrencyInfo->hide();
     m.BVRename1 = place(m, new BVRename(w), "BVRename1", o, QRect(164, 52, 260, 80), L | T, 112);
     m.BVRename1->hide();
-    m.LabelList = place(m, label(w, Languages::Cons_Presentation(), smallFont(), Qt::AlignHCenter), "LabelList", o,
-                        QRect(254, 55, 132, 16), L | T, 0);
+    m.LabelList = place(m, label(w, Languages::text(Languages::Cons_Presentation), smallFont(), Qt::AlignHCenter),
+                        "LabelList", o, QRect(254, 55, 132, 16), L | T, 0);
     m.BVInfoList1 = place(m, new BVInfoList(w), "BVInfoList1", o, QRect(-94, 701, 300, 160), L | T, 113);
     m.BVInfoList1->hide();
     m.BVCalender1 = place(m, new BVCalender(w), "BVCalender1", o, QRect(144, 492, 268, 242), L | T, 111);

@@ -51,7 +51,7 @@ bool commitOrShow(Database &db, const Result<void> &run)
 {
     const Result<void> committed = commitRun(db, run);
     if (!committed.ok())
-        BVMsg::Error(Languages::Cons_Error(), committed.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), committed.error().text);
     return committed.ok();
 }
 
@@ -87,8 +87,8 @@ void fillCategoryMenu(Main &m, const QStringList &categories)
     const MenuEnabling::Input in = enablingInput(m);
     QList<QAction *> entries;
     const QIcon bookmark = halfSize(Pictures::IcBookmark());
-    for (const MenuEnabling::Entry &e : MenuEnabling::categoryEntries(categories, Languages::Cons_DelCategory(),
-                                                                      singleRowCell(m, in, DocRow::CellCategory))) {
+    for (const MenuEnabling::Entry &e : MenuEnabling::categoryEntries(
+             categories, Languages::text(Languages::Cons_DelCategory), singleRowCell(m, in, DocRow::CellCategory))) {
         auto *entry = new FichierCategoryItem(e.text, e.tag);
         entry->setCheckable(e.checked);
         entry->setChecked(e.checked);
@@ -258,14 +258,16 @@ void Main::SubRemoveSelection()
     const auto countText = [](const QString &text, const QStringList &ids) {
         return Languages::fillFirst(text, u"$$", QString::number(ids.size()));
     };
-    const bool trashAgreed =
-        BVMsg::Delete(toTrash.size() > 1 ? countText(Languages::Cons_ConfirmDelAll(), toTrash) : Languages::Cons_ConfirmDel(),
-                      toTrash.size() > 1 ? Languages::Cons_ConfirmDelTextAll() : Languages::Cons_ConfirmDelText())
-        == QLatin1String("yes");
-    const bool deleteAgreed =
-        BVMsg::Delete(forGood.size() > 1 ? Languages::Cons_ConfirmDelAllFromTrash() : Languages::Cons_ConfirmDelFromTrash(),
-                      Languages::Cons_Caution())
-        == QLatin1String("yes");
+    const bool trashAgreed = BVMsg::Delete(toTrash.size() > 1
+                                               ? countText(Languages::text(Languages::Cons_ConfirmDelAll), toTrash)
+                                               : Languages::text(Languages::Cons_ConfirmDel),
+                                           toTrash.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelTextAll)
+                                                              : Languages::text(Languages::Cons_ConfirmDelText))
+                             == QLatin1String("yes");
+    const bool deleteAgreed = BVMsg::Delete(forGood.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
+                                                               : Languages::text(Languages::Cons_ConfirmDelFromTrash),
+                                            Languages::text(Languages::Cons_Caution))
+                              == QLatin1String("yes");
     if (!trashAgreed && !deleteAgreed)
         return;
     if (session->open()) {
@@ -380,7 +382,7 @@ bool Main::_HelpUserGuide_Action()
         return true;
     const QPointer<Main> window(this);
     ViewStore::openFile(path, [window, path] {
-        if (window && !window->SubReadFileView(path, Languages::Cons_HelpItem()))
+        if (window && !window->SubReadFileView(path, Languages::text(Languages::Cons_HelpItem)))
             Desktop::report(Error{path, Desktop::OpenFailed});
     });
     return true;
@@ -419,7 +421,7 @@ void Main::Event_EnableMenuItems()
     fillCategoryMenu(*this, session->open() ? MenuCategories->current(session->file()) : QStringList());
 
     if (QAction *prefs = bar.item(QStringLiteral("EditPrefs")))
-        prefs->setText(Languages::Cons_Preferences());
+        prefs->setText(Languages::text(Languages::Cons_Preferences));
     for (const auto &[name, enabled] : MenuEnabling::states(in))
         bar.setEnabled(name, enabled);
 }

@@ -88,9 +88,9 @@ bool Main::Event_MouseDown(int x, int y, bool contextual)
     if (y >= Shell::CaptionMenuBelow || !contextual)
         return false;
     QMenu menu(this);
-    QAction *both = menu.addAction(Languages::Cons_IconAndText());
+    QAction *both = menu.addAction(Languages::text(Languages::Cons_IconAndText));
     both->setData(QStringLiteral("IconAndText"));
-    QAction *icons = menu.addAction(Languages::Cons_IconOnly());
+    QAction *icons = menu.addAction(Languages::text(Languages::Cons_IconOnly));
     icons->setData(QStringLiteral("IconOnly"));
     both->setCheckable(true);
     icons->setCheckable(true);

@@ -67,26 +67,10 @@ QColor WinAbout::webColor(bool hover, bool dark)
     return dark ? QColor(202, 202, 202) : QColor(92, 92, 92);
 }
 
-QString WinAbout::Cons_About(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinAbout.Cons_About"), QStringLiteral("À propos de Brovik Kartovex"), lang);
-}
-
-QString WinAbout::Cons_Copyright(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinAbout.Cons_Copyright"), QStringLiteral("Copyright © Brovik Software"),
-                           lang);
-}
-
-QString WinAbout::Cons_AllRights(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinAbout.Cons_AllRights"), QStringLiteral("Tous droits réservés."), lang);
-}
-
 WinAbout::WinAbout(QWidget *parent) : QDialog(parent)
 {
     g_about = this;
-    setWindowTitle(Cons_About());
+    setWindowTitle(Languages::text(Cons_About));
     setFixedSize(520, 200);
     // Title and close button only: no minimise, zoom or full screen.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -100,8 +84,10 @@ WinAbout::WinAbout(QWidget *parent) : QDialog(parent)
     TextWeb = label(this, webHost(), system, left, QRect(200, 125, 180, 20));
     TextWeb->setObjectName(QStringLiteral("TextWeb"));
     TextWeb->installEventFilter(this);
-    LabelCopyright = inked(label(this, Cons_Copyright(), small, left, QRect(200, 155, 320, 20)), Qt::black);
-    LabelAllRight = inked(label(this, Cons_AllRights(), small, left, QRect(200, 170, 310, 20)), Qt::black);
+    LabelCopyright = inked(label(this, Languages::text(Cons_Copyright), small, left, QRect(200, 155, 320, 20)),
+                           Qt::black);
+    LabelAllRight = inked(label(this, Languages::text(Cons_AllRights), small, left, QRect(200, 170, 310, 20)),
+                          Qt::black);
     LabelVersion = inked(label(this, QString(), system, left, QRect(200, 50, 310, 20)), Qt::black);
     TextSoftware = inked(label(this, QStringLiteral("Brovik Kartovex"), pixelFont(32, true), left, QRect(200, 5, 310, 50)),
                          Qt::black);

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "kit/languages.h"
+
 class QLabel;
 class QPainter;
 class RetinaCanvas;
@@ -49,9 +51,11 @@ public:
     // The link's colours at rest and under the pointer, by appearance.
     static QColor webColor(bool hover, bool dark);
 
-    static QString Cons_About(const QString &lang = {});
-    static QString Cons_Copyright(const QString &lang = {});
-    static QString Cons_AllRights(const QString &lang = {});
+    static constexpr Languages::Text Cons_About{u"WinAbout.Cons_About", u"À propos de Brovik Kartovex"};
+    static constexpr Languages::Text Cons_Copyright{u"WinAbout.Cons_Copyright", u"Copyright © Brovik Software"};
+    static constexpr Languages::Text Cons_AllRights{u"WinAbout.Cons_AllRights", u"Tous droits réservés."};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_About, Cons_Copyright, Cons_AllRights};
 
     void TextWeb_MouseEnter();
     bool TextWeb_MouseDown(int x, int y);

@@ -23,16 +23,16 @@ QString defaultName(const QString &code, const QString &lang)
 {
     const QString c = code.toUpper();
     if (c == QLatin1String("IN"))
-        return Languages::Cons_Invoices(lang);
+        return Languages::text(Languages::Cons_Invoices, lang);
     if (c == QLatin1String("RE"))
-        return Languages::Cons_Receipts(lang);
+        return Languages::text(Languages::Cons_Receipts, lang);
     if (c == QLatin1String("WA"))
-        return Languages::Cons_Warranty(lang);
+        return Languages::text(Languages::Cons_Warranty, lang);
     if (c == QLatin1String("DO"))
-        return Languages::Cons_Documents(lang);
+        return Languages::text(Languages::Cons_Documents, lang);
     if (c == QLatin1String("US"))
-        return Languages::Cons_Option(lang);
-    return Languages::Cons_NewFolder(lang) + QLatin1Char(' ') + twoDigits(codeValue(code));
+        return Languages::text(Languages::Cons_Option, lang);
+    return Languages::text(Languages::Cons_NewFolder, lang) + QLatin1Char(' ') + twoDigits(codeValue(code));
 }
 
 QString firstFreeCode(const QMap<QString, QString> &book)
@@ -72,10 +72,12 @@ QVector<PaletteEntry> palette(const QString &lang)
 {
     QVector<PaletteEntry> entries;
     for (int n = 1; n <= 25; ++n)
-        entries.append({Languages::Cons_Color(lang) + QStringLiteral("  ") + QString::number(n), 4 * (n - 1)});
+        entries.append(
+            {Languages::text(Languages::Cons_Color, lang) + QStringLiteral("  ") + QString::number(n), 4 * (n - 1)});
     entries.append({QStringLiteral("-"), -1});
     for (int n = 1; n <= 5; ++n)
-        entries.append({Languages::Cons_Grayscale(lang) + QStringLiteral("  ") + QString::number(n), 127 + 20 * (n - 1)});
+        entries.append({Languages::text(Languages::Cons_Grayscale, lang) + QStringLiteral("  ") + QString::number(n),
+                        127 + 20 * (n - 1)});
     return entries;
 }
 

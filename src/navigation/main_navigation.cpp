@@ -72,7 +72,7 @@ QVector<qint64> selectedIds(Main &m)
     return Trash::ids(texts);
 }
 
-void showError(const QString &text) { BVMsg::Error(Languages::Cons_Error(), text); }
+void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
 
 // Commits a run that went through; false (with the error shown) otherwise.
 bool commitOrShow(Database &db, const Result<void> &run)
@@ -206,7 +206,7 @@ void Main::SubNavigationAction(int row, const QString &tag)
         // The stored name: the caption may show an edit in progress.
         NavLinks::deleteTag(*this, nav->cell(row, CellTag));
     } else if (key == QLatin1String("NoDelFolder")) {
-        BVMsg::Info(Languages::Cons_NoDelFolder(), Languages::Cons_NoDelFolderMsg());
+        BVMsg::Info(Languages::text(Languages::Cons_NoDelFolder), Languages::text(Languages::Cons_NoDelFolderMsg));
     } else if (key == QLatin1String("HSV")) {
         SubUpdateBookColor(code, NavMenus::tagValue(tag));
         SubDBReadBook();
@@ -434,9 +434,11 @@ void Main::SubConfirmDel()
 {
     const qint64 selected = BVListItems->SelCount();
     const bool several = selected > 1;
-    const QString title = several ? Languages::fillFirst(Languages::Cons_ConfirmDelAll(), u"$$", QString::number(selected))
-                                  : Languages::Cons_ConfirmDel();
-    const QString text = several ? Languages::Cons_ConfirmDelTextAll() : Languages::Cons_ConfirmDelText();
+    const QString title = several ? Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelAll), u"$$",
+                                                         QString::number(selected))
+                                  : Languages::text(Languages::Cons_ConfirmDel);
+    const QString text = several ? Languages::text(Languages::Cons_ConfirmDelTextAll)
+                                 : Languages::text(Languages::Cons_ConfirmDelText);
     if (BVMsg::Delete(title, text) != QLatin1String("yes"))
         return;
     if (session->open()) {
@@ -460,9 +462,9 @@ void Main::SubRecoverTrash()
 
 void Main::SubConfirmDelFromTrash()
 {
-    const QString title = BVListItems->SelCount() > 1 ? Languages::Cons_ConfirmDelAllFromTrash()
-                                                       : Languages::Cons_ConfirmDelFromTrash();
-    if (BVMsg::Delete(title, Languages::Cons_Caution()) != QLatin1String("yes"))
+    const QString title = BVListItems->SelCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
+                                                       : Languages::text(Languages::Cons_ConfirmDelFromTrash);
+    if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
     if (session->open()) {
         const Result<void> run = Trash::deleteForGood(session->connection(), selectedIds(*this));
@@ -476,7 +478,8 @@ void Main::SubConfirmDelFromTrash()
 
 void Main::SubConfirmEmptyTrash()
 {
-    if (BVMsg::Delete(Languages::Cons_ConfirmDelTrash(), Languages::Cons_Caution()) != QLatin1String("yes"))
+    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))
+        != QLatin1String("yes"))
         return;
     if (session->open()) {
         const Result<void> run = Trash::emptyTrash(session->connection());
@@ -551,7 +554,9 @@ void Main::SubDBSaveBook()
 
 void Main::SubDeleteBook(const QString &code)
 {
-    if (BVMsg::Delete(Languages::Cons_ConfirmDelFolder(), Languages::Cons_ConfirmDelFolderMsg()) != QLatin1String("yes"))
+    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelFolder),
+                      Languages::text(Languages::Cons_ConfirmDelFolderMsg))
+        != QLatin1String("yes"))
         return;
     if (session->open())
         commitOrShow(session->connection(), Book::deleteFolder(session->connection(), code));

@@ -37,45 +37,49 @@ QVector<Entry> colorEntries(const std::function<bool(int code)> &isChecked)
 QVector<Entry> folderMenu(const FolderState &folder)
 {
     QVector<Entry> menu;
-    menu.append(action(Languages::Cons_Rename(), QStringLiteral("Rename")));
+    menu.append(action(Languages::text(Languages::Cons_Rename), QStringLiteral("Rename")));
     // A stored colour outside the palette checks no entry.
-    menu.append(submenu(Languages::Cons_ColorChoice(), colorEntries([&](int code) {
+    menu.append(submenu(Languages::text(Languages::Cons_ColorChoice), colorEntries([&](int code) {
         return folder.color && folder.color->rgb() == Pictures::folderColor(code).rgb();
     })));
     const auto option = [&](int n) { return folder.option && *folder.option == n; };
-    menu.append(submenu(Languages::Cons_CreateSubfolders(),
+    menu.append(submenu(Languages::text(Languages::Cons_CreateSubfolders),
                         {action(folder.company, QStringLiteral("VAL|1"), option(1)),
                          action(folder.reference, QStringLiteral("VAL|2"), option(2)),
                          action(folder.category, QStringLiteral("VAL|3"), option(3)), separator(),
-                         action(Languages::Cons_None(), QStringLiteral("VAL|0"), option(0))}));
-    menu.append(submenu(Languages::Cons_UseForTotal(),
-                        {action(Languages::Cons_NO(), QStringLiteral("NoTotal"), folder.total && !*folder.total),
-                         action(Languages::Cons_Yes(), QStringLiteral("WithTotal"), folder.total && *folder.total)}));
+                         action(Languages::text(Languages::Cons_None), QStringLiteral("VAL|0"), option(0))}));
+    menu.append(submenu(
+        Languages::text(Languages::Cons_UseForTotal),
+        {action(Languages::text(Languages::Cons_NO), QStringLiteral("NoTotal"), folder.total && !*folder.total),
+         action(Languages::text(Languages::Cons_Yes), QStringLiteral("WithTotal"), folder.total && *folder.total)}));
     menu.append(separator());
-    menu.append(action(Languages::Cons_AddFolder(), QStringLiteral("AddFolder")));
+    menu.append(action(Languages::text(Languages::Cons_AddFolder), QStringLiteral("AddFolder")));
     if (folder.userFolder) {
         menu.append(separator());
         // Offered for deletion only when a count made now finds no record
         // outside the trash, whatever the search narrows the shown count to.
         if (folder.liveCount && *folder.liveCount == 0)
-            menu.append(action(Languages::Cons_DelFolder(), QStringLiteral("DelFolder")));
+            menu.append(action(Languages::text(Languages::Cons_DelFolder), QStringLiteral("DelFolder")));
         else
-            menu.append(action(Languages::Cons_NoDelFolder(), QStringLiteral("NoDelFolder")));
+            menu.append(action(Languages::text(Languages::Cons_NoDelFolder), QStringLiteral("NoDelFolder")));
     }
     return menu;
 }
 
 QVector<Entry> tagMenu(bool rowHasCount)
 {
-    return {action(Languages::Cons_Rename(), QStringLiteral("Rename"), false, rowHasCount),
-            action(Languages::Cons_DelTag(), QStringLiteral("DelTag"))};
+    return {action(Languages::text(Languages::Cons_Rename), QStringLiteral("Rename"), false, rowHasCount),
+            action(Languages::text(Languages::Cons_DelTag), QStringLiteral("DelTag"))};
 }
 
 QVector<Entry> trashMenu(bool rowHasCount)
 {
-    return {action(Languages::Cons_EmptyTrash(), QStringLiteral("EmptyTrash"), false, rowHasCount)};
+    return {action(Languages::text(Languages::Cons_EmptyTrash), QStringLiteral("EmptyTrash"), false, rowHasCount)};
 }
 
-QVector<Entry> newFolderMenu() { return {action(Languages::Cons_AddFolder(), QStringLiteral("AddFolder"))}; }
+QVector<Entry> newFolderMenu()
+{
+    return {action(Languages::text(Languages::Cons_AddFolder), QStringLiteral("AddFolder"))};
+}
 
 } // namespace NavMenus

@@ -46,34 +46,38 @@ Periods periods(const QDate &today)
 QString categoriesCaption(const QString &categoryCaption)
 {
     const QString given = categoryCaption.trimmed();
-    return given.isEmpty() || given == Languages::Cons_Category() ? Languages::Cons_Categories() : given;
+    return given.isEmpty() || given == Languages::text(Languages::Cons_Category)
+               ? Languages::text(Languages::Cons_Categories)
+               : given;
 }
 
 QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today, const QString &categoryCaption)
 {
     const QString newFolder = QStringLiteral("NEW");
     QVector<Row> rows;
-    rows.append(plain(Languages::Cons_Database(), QStringLiteral("GT")));
-    rows.append(plain(Languages::Cons_AllData(), QStringLiteral("DB"), allData(), newFolder));
+    rows.append(plain(Languages::text(Languages::Cons_Database), QStringLiteral("GT")));
+    rows.append(plain(Languages::text(Languages::Cons_AllData), QStringLiteral("DB"), allData(), newFolder));
     for (const FolderEntry &f : folders)
         rows.append(plain(f.caption, f.code, folder(f.code), QStringLiteral("FL"), f.option > 0));
     rows.append(plain(categoriesCaption(categoryCaption), QStringLiteral("CAT"), categories(), newFolder, true));
-    rows.append(plain(Languages::Cons_Tags(), QStringLiteral("TAG"), tags(), newFolder, true));
-    rows.append(plain(Languages::Cons_IsWarranties(), QStringLiteral("IsW"), warranties(), newFolder, true));
-    rows.append(plain(Languages::Cons_Contracts(), QStringLiteral("IsC"), contracts(), newFolder, true));
-    rows.append(plain(Languages::Cons_Trash(), QStringLiteral("TR"), trash()));
+    rows.append(plain(Languages::text(Languages::Cons_Tags), QStringLiteral("TAG"), tags(), newFolder, true));
+    rows.append(
+        plain(Languages::text(Languages::Cons_IsWarranties), QStringLiteral("IsW"), warranties(), newFolder, true));
+    rows.append(plain(Languages::text(Languages::Cons_Contracts), QStringLiteral("IsC"), contracts(), newFolder, true));
+    rows.append(plain(Languages::text(Languages::Cons_Trash), QStringLiteral("TR"), trash()));
     rows.append(plain(QString(), QStringLiteral("GT")));
-    rows.append(plain(Languages::Cons_TimeLimit(), QStringLiteral("GT")));
-    Row allTime = plain(Languages::Cons_AllTime(), QStringLiteral("OT"));
+    rows.append(plain(Languages::text(Languages::Cons_TimeLimit), QStringLiteral("GT")));
+    Row allTime = plain(Languages::text(Languages::Cons_AllTime), QStringLiteral("OT"));
     allTime.marker = QStringLiteral("2");
     rows.append(allTime);
 
     const Periods p = periods(today);
     const QString period = QStringLiteral("OP");
-    rows.append(plain(Languages::Cons_ActualYear() + QLatin1Char(' ') + p.year, period, year(p.year), {}, true));
-    rows.append(plain(Languages::Cons_TwelveMonth(), period, since(p.twelveMonths)));
-    rows.append(plain(Languages::Cons_LastMonth(), period, since(p.lastMonth)));
-    rows.append(plain(Languages::Cons_ActualMonth(), period, since(p.currentMonth)));
+    rows.append(
+        plain(Languages::text(Languages::Cons_ActualYear) + QLatin1Char(' ') + p.year, period, year(p.year), {}, true));
+    rows.append(plain(Languages::text(Languages::Cons_TwelveMonth), period, since(p.twelveMonths)));
+    rows.append(plain(Languages::text(Languages::Cons_LastMonth), period, since(p.lastMonth)));
+    rows.append(plain(Languages::text(Languages::Cons_ActualMonth), period, since(p.currentMonth)));
     return rows;
 }
 
@@ -94,17 +98,20 @@ QVector<Row> subRows(Database &db, const QString &code, int folderOption, const 
             rows.append(row);
         }
     } else if (sameCode(code, QStringLiteral("IsW"))) {
-        rows.append(plain(Languages::Cons_IsInWarranty(), QStringLiteral("FLIW"), warrantyRunning(today)));
-        rows.append(plain(Languages::Cons_IsNoWarranty(), QStringLiteral("FLNW"), warrantyEnded(today)));
+        rows.append(
+            plain(Languages::text(Languages::Cons_IsInWarranty), QStringLiteral("FLIW"), warrantyRunning(today)));
+        rows.append(plain(Languages::text(Languages::Cons_IsNoWarranty), QStringLiteral("FLNW"), warrantyEnded(today)));
     } else if (sameCode(code, QStringLiteral("IsC"))) {
-        const QStringList captions = {Languages::Cons_Ongoing(), Languages::Cons_OngoingUntil(),
-                                      Languages::Cons_ToCancel(), Languages::Cons_Expired()};
+        const QStringList captions = {
+            Languages::text(Languages::Cons_Ongoing), Languages::text(Languages::Cons_OngoingUntil),
+            Languages::text(Languages::Cons_ToCancel), Languages::text(Languages::Cons_Expired)};
         for (int state = 1; state <= 4; ++state)
             rows.append(plain(captions[state - 1], QStringLiteral("CNT%1").arg(state), contract(state)));
     } else if (sameCode(code, QStringLiteral("OP"))) {
         for (const QString &y : NavQuery::years(db)) {
             if (y.toInt() != today.year())
-                rows.append(plain(Languages::Cons_OnlyYear() + QLatin1Char(' ') + y, QStringLiteral("OF"), year(y)));
+                rows.append(plain(Languages::text(Languages::Cons_OnlyYear) + QLatin1Char(' ') + y,
+                                  QStringLiteral("OF"), year(y)));
         }
     }
     return rows;

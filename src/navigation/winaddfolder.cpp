@@ -73,10 +73,10 @@ void WinAddFolder::createControls()
     // The warning banner: an orange rounded box.
     RecError = DialogParts::warningBand(this, QColor(255, 128, 0), QColor(255, 204, 102), QRect(10, 232, 280, 20));
     RecError->hide();
-    LabelError = label(RecError, Languages::Cons_NameError(), small, Qt::AlignLeft | Qt::AlignVCenter,
+    LabelError = label(RecError, Languages::text(Languages::Cons_NameError), small, Qt::AlignLeft | Qt::AlignVCenter,
                        QRect(10, 2, 270, 18));
 
-    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), this);
+    ButtonCancel = new QPushButton(Languages::text(Languages::Cons_Cancel), this);
     ButtonCancel->setGeometry(368, 232, 100, 20);
     connect(ButtonCancel, &QPushButton::clicked, this, &WinAddFolder::ButtonCancel_Action);
 
@@ -90,10 +90,10 @@ void WinAddFolder::createControls()
         this, [this](QPainter &g) { CanvasColor_Paint(g); }, [this] { CanvasColor_MouseDown(); });
     CanvasColor->setGeometry(260, 140, 120, 18);
 
-    Label5 = label(this, Languages::Cons_ColorChoice(), small, Qt::AlignCenter, QRect(20, 140, 220, 20));
-    Label4 = label(this, Languages::Cons_Name(), small, Qt::AlignCenter, QRect(20, 110, 220, 20));
-    Label3 = label(this, Languages::lineBreaks(Languages::Cons_AddFolderText()), small, Qt::AlignLeft | Qt::AlignTop,
-                   QRect(150, 50, 410, 57));
+    Label5 = label(this, Languages::text(Languages::Cons_ColorChoice), small, Qt::AlignCenter, QRect(20, 140, 220, 20));
+    Label4 = label(this, Languages::text(Languages::Cons_Name), small, Qt::AlignCenter, QRect(20, 110, 220, 20));
+    Label3 = label(this, Languages::lineBreaks(Languages::text(Languages::Cons_AddFolderText)), small,
+                   Qt::AlignLeft | Qt::AlignTop, QRect(150, 50, 410, 57));
     Label3->setWordWrap(true);
 
     FieldName = new QLineEdit(this);
@@ -101,12 +101,13 @@ void WinAddFolder::createControls()
     FieldName->setGeometry(260, 110, 300, 22);
     connect(FieldName, &QLineEdit::textChanged, this, &WinAddFolder::FieldName_TextChange);
 
-    Labelproject = label(this, Languages::Cons_AddFolder(), pixelFont(18, true), Qt::AlignLeft | Qt::AlignVCenter,
-                         QRect(150, 14, 410, 30));
-    Label6 = label(this, Languages::Cons_CreateSubfolders(), small, Qt::AlignCenter, QRect(20, 170, 220, 20));
-    Label7 = label(this, Languages::Cons_UseForTotal(), small, Qt::AlignCenter, QRect(20, 200, 220, 20));
+    Labelproject = label(this, Languages::text(Languages::Cons_AddFolder), pixelFont(18, true),
+                         Qt::AlignLeft | Qt::AlignVCenter, QRect(150, 14, 410, 30));
+    Label6 = label(this, Languages::text(Languages::Cons_CreateSubfolders), small, Qt::AlignCenter,
+                   QRect(20, 170, 220, 20));
+    Label7 = label(this, Languages::text(Languages::Cons_UseForTotal), small, Qt::AlignCenter, QRect(20, 200, 220, 20));
 
-    CheckTotal = new QCheckBox(Languages::Cons_Yes(), this);
+    CheckTotal = new QCheckBox(Languages::text(Languages::Cons_Yes), this);
     CheckTotal->setFont(system);
     CheckTotal->setGeometry(260, 199, 300, 20);
     CheckTotal->setChecked(true);
@@ -137,12 +138,13 @@ void WinAddFolder::AddFolder()
 
 void WinAddFolder::prepare()
 {
-    Labelproject->setText(Languages::Cons_AddFolder());
+    Labelproject->setText(Languages::text(Languages::Cons_AddFolder));
     RecError->hide();
     // Never a code in use: "64" is looked up too, and with none free the
     // sheet offers no code and OK stays disabled.
     FolderTyp = Book::firstFreeCode(m_main.Var_Book);
-    const QString proposed = Languages::Cons_NewFolder() + (FolderTyp.isEmpty() ? QString() : QLatin1Char(' ') + FolderTyp);
+    const QString proposed = Languages::text(Languages::Cons_NewFolder)
+                             + (FolderTyp.isEmpty() ? QString() : QLatin1Char(' ') + FolderTyp);
     if (FieldName->text() == proposed)
         SubCheckOK();
     else
@@ -174,7 +176,7 @@ void WinAddFolder::PopupOption_Open()
     PopupOption->addItem(m_main.Var_Reference, 2);
     PopupOption->addItem(m_main.Var_Category, 3);
     PopupOption->insertSeparator(3);
-    PopupOption->addItem(Languages::Cons_None(), 0);
+    PopupOption->addItem(Languages::text(Languages::Cons_None), 0);
     PopupOption->setCurrentIndex(4);
 }
 
@@ -200,7 +202,7 @@ void WinAddFolder::SubAddFolder()
 
     const Result<void> added = commitRun(db, Book::addFolder(db, folder));
     if (!added.ok()) {
-        BVMsg::Error(Languages::Cons_Error(), added.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), added.error().text);
         m.SubReadItem();
         return;
     }

@@ -27,7 +27,7 @@ void Main::SubCopyItemsTo(const QString &target, std::function<void(const Result
         // Only a sound file of an earlier version wants opening to be raised;
         // any other refusal names its own cause.
         const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
-        then(Error{checked.usable() ? Languages::Cons_VersError()
+        then(Error{checked.usable() ? Languages::text(Languages::Cons_VersError)
                                     : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()))});
         return;
     }
@@ -40,10 +40,10 @@ void Main::SubCopyItemsTo(const QString &target, std::function<void(const Result
             request.rows.append({BVListItems->Cell(row, DocRow::CellFolder), BVListItems->Cell(row, DocRow::CellID)});
 
     auto done = std::make_shared<std::atomic<int>>(0);
-    auto *progress =
-        new RunProgress(this, Languages::Cons_CopyTo(),
-                        Languages::Cons_CopyTo() + QLatin1Char(' ') + ArchiveNames::baseName(QFileInfo(file).fileName()),
-                        int(request.rows.size()), done);
+    auto *progress = new RunProgress(this, Languages::text(Languages::Cons_CopyTo),
+                                     Languages::text(Languages::Cons_CopyTo) + QLatin1Char(' ')
+                                         + ArchiveNames::baseName(QFileInfo(file).fileName()),
+                                     int(request.rows.size()), done);
     // The open archive is read through a connection of the run's own, so the
     // window goes on drawing. The run goes with the panel, at the latest with
     // the window: it is then cancelled (the target keeps nothing of it) and
@@ -66,10 +66,10 @@ void Main::CopyTo_Action(const QString &target)
 {
     SubCopyItemsTo(target, [this, target](const Result<void> &copied) {
         if (copied)
-            BVMsg::Ok(Languages::Cons_CopyToOK(),
+            BVMsg::Ok(Languages::text(Languages::Cons_CopyToOK),
                       ArchiveNames::baseName(settings.LastOpenDB) + QStringLiteral(" -> ")
                           + ArchiveNames::baseName(QFileInfo(target).fileName()));
         else
-            BVMsg::Error(Languages::Cons_Error(), copied.error().text);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), copied.error().text);
     });
 }

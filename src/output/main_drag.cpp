@@ -57,10 +57,11 @@ void Main::BVListItems_DragDocument(qint64 x, qint64 y)
 
     const QPoint position{int(x), int(y)};
     if (BVListItems->SelCount() > DragOut::MaxFileRows) {
-        startDrag(BVListItems, {{},
-                                DragOut::messagePicture(Pictures::PicInfo(), Languages::Cons_DragExport(),
-                                                        Languages::Cons_DragExportMsg()),
-                                position});
+        startDrag(BVListItems,
+                  {{},
+                   DragOut::messagePicture(Pictures::PicInfo(), Languages::text(Languages::Cons_DragExport),
+                                           Languages::text(Languages::Cons_DragExportMsg)),
+                   position});
         return;
     }
     if (App::CachesPath.isEmpty())

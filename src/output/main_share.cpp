@@ -66,5 +66,5 @@ void Main::SubShare(const QString &tag)
 void Main::SubSendEmail(const QString &file)
 {
     // The composer's answer comes back later: a failure is told then.
-    Desktop::composeMail(ShareFiles::composerCommand(Languages::Cons_EmailSubject(), file).arguments);
+    Desktop::composeMail(ShareFiles::composerCommand(Languages::text(Languages::Cons_EmailSubject), file).arguments);
 }

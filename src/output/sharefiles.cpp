@@ -34,7 +34,7 @@ std::optional<Warning> mail(const QString &file, const Settings &settings,
         ProcessRunner::run(command->program, command->arguments, MailProgramWaitMs);
     if (result.ok())
         return std::nullopt;
-    return Warning{result.message(command->program), Languages::Cons_MailError()};
+    return Warning{result.message(command->program), Languages::text(Languages::Cons_MailError)};
 }
 
 } // namespace
@@ -45,11 +45,11 @@ QVector<MenuRow> menuRows(bool useSystemShare, int mailClient)
 {
     QVector<MenuRow> rows;
     if (useSystemShare || (mailClient >= 0 && mailClient <= 2)) {
-        rows.append({Languages::Cons_SendByMail(), QStringLiteral("Email")});
+        rows.append({Languages::text(Languages::Cons_SendByMail), QStringLiteral("Email")});
         rows.append({QStringLiteral("-"), QString()});
     }
-    rows.append({Languages::Cons_ShowDoc(), QStringLiteral("ShowDoc")});
-    rows.append({Languages::Cons_ShowZip(), QStringLiteral("ShowZip")});
+    rows.append({Languages::text(Languages::Cons_ShowDoc), QStringLiteral("ShowDoc")});
+    rows.append({Languages::text(Languages::Cons_ShowZip), QStringLiteral("ShowZip")});
     return rows;
 }
 
@@ -119,7 +119,7 @@ std::optional<Warning> act(const QString &tag, const QStringList &copies, const 
     const Command zip = zipCommand(zipFile, shareFolder);
     const ProcessRunner::Result result = ProcessRunner::run(zip.program, zip.arguments);
     if (!result.ok())
-        return Warning{Languages::Cons_Error(), result.message(zip.program)};
+        return Warning{Languages::text(Languages::Cons_Error), result.message(zip.program)};
     if (emptyShareFolder)
         emptyShareFolder();
     const QString moved = QDir(shareFolder).filePath(QFileInfo(zipFile).fileName());
@@ -129,7 +129,8 @@ std::optional<Warning> act(const QString &tag, const QStringList &copies, const 
         return std::nullopt;
     }
     if (!exists(moved))
-        return Warning{Languages::Cons_Error(), QStringLiteral("No Zip file in App.CachesPath.Child(KartovexFiles)!")};
+        return Warning{Languages::text(Languages::Cons_Error),
+                       QStringLiteral("No Zip file in App.CachesPath.Child(KartovexFiles)!")};
     return mail(moved, settings, sendEmail);
 }
 

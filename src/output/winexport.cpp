@@ -88,54 +88,7 @@ private:
     std::function<bool(const QString &)> m_refuse;
 };
 
-QString text(const char *name, const char *frenchDefault, const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinExport.") + QLatin1String(name), QString::fromUtf8(frenchDefault), lang);
-}
-
 } // namespace
-
-QString WinExport::Cons_Export(const QString &lang) { return text("Cons_Export", "Exporter", lang); }
-QString WinExport::Cons_ExportTitle(const QString &lang)
-{
-    return text("Cons_ExportTitle", "Exporter les données sélectionnées", lang);
-}
-QString WinExport::Cons_ExportTexte(const QString &lang)
-{
-    return text("Cons_ExportTexte",
-                "Veuillez sélectionner les différentes options pour l'exportation de vos données.", lang);
-}
-QString WinExport::Cons_FileName(const QString &lang) { return text("Cons_FileName", "Nom du fichier exporté", lang); }
-QString WinExport::Cons_FolderExport(const QString &lang)
-{
-    return text("Cons_FolderExport", "Dossier d'exportation", lang);
-}
-QString WinExport::Cons_FolderType(const QString &lang)
-{
-    return text("Cons_FolderType", "Sous-dossier par type de document", lang);
-}
-QString WinExport::Cons_FolderAllinOne(const QString &lang)
-{
-    return text("Cons_FolderAllinOne", "Tous les documents dans le même dossier", lang);
-}
-QString WinExport::Cons_EraseFile(const QString &lang)
-{
-    return text("Cons_EraseFile", "Remplacer les fichiers existants", lang);
-}
-QString WinExport::Cons_EraseConfirm(const QString &lang)
-{
-    return text("Cons_EraseConfirm",
-                "Le fichier suivant existe déjà, voulez-vous le remplacer ou annuler la copie?", lang);
-}
-QString WinExport::Cons_ExFileName(const QString &lang)
-{
-    return text("Cons_ExFileName", "Nom du fichier d'origine (si disponible)", lang);
-}
-QString WinExport::Cons_FolderName(const QString &lang) { return text("Cons_FolderName", "Nom du classeur", lang); }
-QString WinExport::Cons_ExportDone(const QString &lang)
-{
-    return text("Cons_ExportDone", "L'exportation de vos données est terminée.", lang);
-}
 
 WinExport::WinExport(Main &main, bool withinMain) : QDialog(withinMain ? &main : nullptr), m_main(main)
 {
@@ -146,7 +99,7 @@ WinExport::WinExport(Main &main, bool withinMain) : QDialog(withinMain ? &main :
         setWindowModality(Qt::ApplicationModal);
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
-    setWindowTitle(Cons_Export());
+    setWindowTitle(Languages::text(Cons_Export));
     setFixedSize(kWidth, kHeight);
     createControls();
     g_open = this;
@@ -168,10 +121,10 @@ void WinExport::createControls()
     CanvasAddTitle = new RetinaCanvas(this);
     CanvasAddTitle->setGeometry(20, 21, 48, 48);
     CanvasAddTitle->setBackdrop(Pictures::PicFolderExport());
-    LabelTitle = label(this, Cons_ExportTitle(), pixelFont(18, true), QRect(90, 20, 439, 35),
+    LabelTitle = label(this, Languages::text(Cons_ExportTitle), pixelFont(18, true), QRect(90, 20, 439, 35),
                        Qt::AlignLeft | Qt::AlignTop);
     LabelTitle->setWordWrap(true);
-    LabelInfo = label(this, Cons_ExportTexte(), small, QRect(90, 52, 439, 20));
+    LabelInfo = label(this, Languages::text(Cons_ExportTexte), small, QRect(90, 52, 439, 20));
 
     PagePanel1 = new PagePanel(2, this);
     PagePanel1->setGeometry(0, kPanelTop, kWidth, kHeight - kPanelTop);
@@ -180,11 +133,11 @@ void WinExport::createControls()
     QWidget *done = PagePanel1->page(1);
 
     // Page 0; positions inside a group are the window's less the group's.
-    GroupFolder = new QGroupBox(Cons_FolderExport(), options);
+    GroupFolder = new QGroupBox(Languages::text(Cons_FolderExport), options);
     GroupFolder->setFont(system);
     GroupFolder->setGeometry(82, 80 - kPanelTop, 430, 99);
     auto *folderGroup = new QButtonGroup(this);
-    const QString folderCaptions[] = {Cons_FolderType(), Cons_FolderAllinOne()};
+    const QString folderCaptions[] = {Languages::text(Cons_FolderType), Languages::text(Cons_FolderAllinOne)};
     for (int i = 0; i < 2; ++i) {
         RadioFolder[i] = new QRadioButton(folderCaptions[i], GroupFolder);
         RadioFolder[i]->setFont(system);
@@ -193,7 +146,7 @@ void WinExport::createControls()
     }
     RadioFolder[0]->setChecked(true);
 
-    GroupFile = new QGroupBox(Cons_FileName(), options);
+    GroupFile = new QGroupBox(Languages::text(Cons_FileName), options);
     GroupFile->setFont(system);
     GroupFile->setGeometry(82, 195 - kPanelTop, 430, 293);
     auto *nameGroup = new QButtonGroup(this);
@@ -204,8 +157,8 @@ void WinExport::createControls()
         nameGroup->addButton(RadioFileName[i], i);
         connect(RadioFileName[i], &QRadioButton::clicked, this, &WinExport::RadioFileName_Action);
     }
-    RadioFileName[2]->setText(Cons_ExFileName());
-    RadioFileName[3]->setText(Cons_FolderName());
+    RadioFileName[2]->setText(Languages::text(Cons_ExFileName));
+    RadioFileName[3]->setText(Languages::text(Cons_FolderName));
     RadioFileName[0]->setChecked(true);
     QLabel **tokenLabels[] = {&Label6, &Label7, &Label8, &Label9};
     const char *tokens[] = {"#SU", "#RF", "#FN", "#FO"};
@@ -221,12 +174,12 @@ void WinExport::createControls()
     FieldFileNamePerso->setEnabled(false);
     connect(FieldFileNamePerso, &QLineEdit::textChanged, this, &WinExport::FieldFileNamePerso_TextChange);
 
-    Label5 = label(GroupFile, Languages::Cons_PersoExport(), small, QRect(40, 175, 370, 55),
+    Label5 = label(GroupFile, Languages::text(Languages::Cons_PersoExport), small, QRect(40, 175, 370, 55),
                    Qt::AlignLeft | Qt::AlignTop);
     Label5->setWordWrap(true);
     LabelExamplePerso = label(GroupFile, QString(), small, QRect(40, 230, 370, 20));
 
-    CheckEraseFile = new QCheckBox(Cons_EraseFile(), GroupFile);
+    CheckEraseFile = new QCheckBox(Languages::text(Cons_EraseFile), GroupFile);
     CheckEraseFile->setFont(system);
     CheckEraseFile->setGeometry(18, 255, 392, 20);
     CheckEraseFile->setChecked(true);
@@ -237,10 +190,10 @@ void WinExport::createControls()
     ProgressExport->setTextVisible(false);
     ProgressExport->hide();
 
-    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), options);
+    ButtonCancel = new QPushButton(Languages::text(Languages::Cons_Cancel), options);
     ButtonCancel->setFont(system);
     connect(ButtonCancel, &QPushButton::clicked, this, &WinExport::ButtonCancel_Action);
-    ButtonExport = new QPushButton(Cons_Export(), options);
+    ButtonExport = new QPushButton(Languages::text(Cons_Export), options);
     ButtonExport->setFont(system);
     ButtonExport->setDefault(true);
     connect(ButtonExport, &QPushButton::clicked, this, &WinExport::ButtonExport_Action);
@@ -249,7 +202,7 @@ void WinExport::createControls()
     Canvas1 = new RetinaCanvas(done);
     Canvas1->setGeometry(206, 100 - kPanelTop, 128, 128);
     Canvas1->setBackdrop(Pictures::PicOk());
-    ButtonFinder = new QPushButton(Languages::Cons_ShowInFinder(), done);
+    ButtonFinder = new QPushButton(Languages::text(Languages::Cons_ShowInFinder), done);
     ButtonFinder->setFont(system);
     connect(ButtonFinder, &QPushButton::clicked, this, &WinExport::ButtonFinder_Action);
     ButtonOK = new QPushButton(QStringLiteral("OK"), done);
@@ -328,8 +281,8 @@ QString WinExport::SubFileName(const QString &text) { return ExportNames::subFil
 void WinExport::SubExampleText()
 {
     const ExportNames::Example e = ExportNames::example(FieldFileNamePerso->text(), m_main.Var_Company,
-                                                        m_main.Var_Reference, Languages::Cons_File(),
-                                                        Languages::Cons_Folder(), QDate::currentDate());
+                                                        m_main.Var_Reference, Languages::text(Languages::Cons_File),
+                                                        Languages::text(Languages::Cons_Folder), QDate::currentDate());
     // A long pattern keeps the example on its line: the middle gives way,
     // so its start and its number and extension stay in view.
     LabelExamplePerso->setText(
@@ -486,7 +439,8 @@ void WinExport::runSteps()
         ExportRun::Status status = m_run->step();
         ProgressExport->setValue(m_run->recordsStarted());
         if (status == ExportRun::Status::Ask) {
-            const QString answer = BVMsg::Ask(Cons_EraseConfirm(), QFileInfo(m_run->pendingFile()).fileName());
+            const QString answer = BVMsg::Ask(Languages::text(Cons_EraseConfirm),
+                                              QFileInfo(m_run->pendingFile()).fileName());
             m_run->answer(answer == QLatin1String("yes"));
             status = m_run->status();
         }
@@ -501,7 +455,7 @@ void WinExport::runSteps()
         case ExportRun::Status::Failed: {
             const Error failure = m_run->failure();
             stopRun();
-            BVMsg::Error(Languages::Cons_Error(), failure.text, this);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), failure.text, this);
             return;
         }
         case ExportRun::Status::Done: {
@@ -512,7 +466,7 @@ void WinExport::runSteps()
                 return;
             }
             CopyPath = m_chosen;
-            LabelInfo->setText(Cons_ExportDone());
+            LabelInfo->setText(Languages::text(Cons_ExportDone));
             ProgressExport->hide();
             PagePanel1->setValue(1);
             TimerWinSize->start();
@@ -527,12 +481,20 @@ void WinExport::runSteps()
 
 bool WinExport::SubExportInfos(const QString &folder)
 {
-    const ExportSummary::Headers headers = {
-        Languages::Cons_TypeDoc(), m_main.Var_Company, m_main.Var_Reference, m_main.Var_Category,
-        m_main.Var_Date, m_main.Var_Date2, Languages::Cons_Amount(), Languages::Cons_WarrantyEnd(),
-        Languages::Cons_Contracts(), Cons_FolderExport(), Cons_FileName()};
-    const ExportSummary::ContractWords words = {Languages::Cons_Ongoing(), Languages::Cons_OngoingUntil(),
-                                                Languages::Cons_ToCancel(), Languages::Cons_Expired()};
+    const ExportSummary::Headers headers = {Languages::text(Languages::Cons_TypeDoc),
+                                            m_main.Var_Company,
+                                            m_main.Var_Reference,
+                                            m_main.Var_Category,
+                                            m_main.Var_Date,
+                                            m_main.Var_Date2,
+                                            Languages::text(Languages::Cons_Amount),
+                                            Languages::text(Languages::Cons_WarrantyEnd),
+                                            Languages::text(Languages::Cons_Contracts),
+                                            Languages::text(Cons_FolderExport),
+                                            Languages::text(Cons_FileName)};
+    const ExportSummary::ContractWords words = {
+        Languages::text(Languages::Cons_Ongoing), Languages::text(Languages::Cons_OngoingUntil),
+        Languages::text(Languages::Cons_ToCancel), Languages::text(Languages::Cons_Expired)};
     QVector<ExportSummary::Row> rows = m_rows;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         ExportSummary::Row &r = rows[i];
@@ -543,7 +505,7 @@ bool WinExport::SubExportInfos(const QString &folder)
         folder, ExportSummary::text(headers, rows, words),
         ExportSummary::html(headers, rows, words, QDateTime::currentDateTime()));
     if (!written.ok) {
-        BVMsg::Error(Languages::Cons_Error(),
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
                      QDir::toNativeSeparators(written.path) + QStringLiteral(": ") + written.error, this);
         return false;
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "kit/languages.h"
 #include "output/exportrun.h"
 #include "output/exportsummary.h"
 
@@ -65,18 +66,29 @@ public:
     bool SubExportInfos(const QString &folder);
     void SubExampleText();
 
-    static QString Cons_Export(const QString &lang = {});
-    static QString Cons_ExportTitle(const QString &lang = {});
-    static QString Cons_ExportTexte(const QString &lang = {});
-    static QString Cons_FileName(const QString &lang = {});
-    static QString Cons_FolderExport(const QString &lang = {});
-    static QString Cons_FolderType(const QString &lang = {});
-    static QString Cons_FolderAllinOne(const QString &lang = {});
-    static QString Cons_EraseFile(const QString &lang = {});
-    static QString Cons_EraseConfirm(const QString &lang = {});
-    static QString Cons_ExFileName(const QString &lang = {});
-    static QString Cons_FolderName(const QString &lang = {});
-    static QString Cons_ExportDone(const QString &lang = {});
+    static constexpr Languages::Text Cons_Export{u"WinExport.Cons_Export", u"Exporter"};
+    static constexpr Languages::Text Cons_ExportTitle{u"WinExport.Cons_ExportTitle",
+        u"Exporter les données sélectionnées"};
+    static constexpr Languages::Text Cons_ExportTexte{u"WinExport.Cons_ExportTexte",
+        u"Veuillez sélectionner les différentes options pour l'exportation de vos données."};
+    static constexpr Languages::Text Cons_FileName{u"WinExport.Cons_FileName", u"Nom du fichier exporté"};
+    static constexpr Languages::Text Cons_FolderExport{u"WinExport.Cons_FolderExport", u"Dossier d'exportation"};
+    static constexpr Languages::Text Cons_FolderType{u"WinExport.Cons_FolderType",
+        u"Sous-dossier par type de document"};
+    static constexpr Languages::Text Cons_FolderAllinOne{u"WinExport.Cons_FolderAllinOne",
+        u"Tous les documents dans le même dossier"};
+    static constexpr Languages::Text Cons_EraseFile{u"WinExport.Cons_EraseFile", u"Remplacer les fichiers existants"};
+    static constexpr Languages::Text Cons_EraseConfirm{u"WinExport.Cons_EraseConfirm",
+        u"Le fichier suivant existe déjà, voulez-vous le remplacer ou annuler la copie?"};
+    static constexpr Languages::Text Cons_ExFileName{u"WinExport.Cons_ExFileName",
+        u"Nom du fichier d'origine (si disponible)"};
+    static constexpr Languages::Text Cons_FolderName{u"WinExport.Cons_FolderName", u"Nom du classeur"};
+    static constexpr Languages::Text Cons_ExportDone{u"WinExport.Cons_ExportDone",
+        u"L'exportation de vos données est terminée."};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_Export, Cons_ExportTitle, Cons_ExportTexte, Cons_FileName,
+        Cons_FolderExport, Cons_FolderType, Cons_FolderAllinOne, Cons_EraseFile, Cons_EraseConfirm, Cons_ExFileName,
+        Cons_FolderName, Cons_ExportDone};
 
     // The window's top-left corner over the main window: centred, 50 above
     // the centre, each sum computed with fractions, then truncated toward zero.

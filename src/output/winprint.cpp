@@ -81,7 +81,7 @@ WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kWidth, kHeight);
-    setWindowTitle(Languages::Cons_Print());
+    setWindowTitle(Languages::text(Languages::Cons_Print));
     using DialogParts::button;
     using DialogParts::label;
     using DialogParts::pixelFont;
@@ -89,23 +89,24 @@ WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
     const QFont small = pixelFont(11);
     const Qt::Alignment topLeft = Qt::AlignLeft | Qt::AlignTop;
 
-    ButtonPrint = button(this, Languages::Cons_Print(), QRect(380, 235, 100, 20));
+    ButtonPrint = button(this, Languages::text(Languages::Cons_Print), QRect(380, 235, 100, 20));
     ButtonPrint->setDefault(true);
     ButtonPrint->setEnabled(false);
     CanvasIcon = new RetinaCanvas(this);
     CanvasIcon->setBackdrop(Pictures::PicPrinter());
     CanvasIcon->setGeometry(20, 20, 64, 64);
     CanvasIcon->setFocusPolicy(Qt::NoFocus);
-    ButtonCancel = button(this, Languages::Cons_Cancel(), QRect(156, 235, 100, 20));
-    LabelMsg = label(this, Languages::lineBreaks(Cons_Msg()), pixelFont(13, true), topLeft,
+    ButtonCancel = button(this, Languages::text(Languages::Cons_Cancel), QRect(156, 235, 100, 20));
+    LabelMsg = label(this, Languages::lineBreaks(Languages::text(Cons_Msg)), pixelFont(13, true), topLeft,
                      QRect(96, kMessageTop, 384, kMessageHeight));
     LabelMsg->setWordWrap(true);
-    LabelInfo = label(this, Languages::lineBreaks(Cons_Info()), small, topLeft,
+    LabelInfo = label(this, Languages::lineBreaks(Languages::text(Cons_Info)), small, topLeft,
                       QRect(96, kMessageTop + kMessageHeight, 384, kInfoHeight));
     LabelInfo->setWordWrap(true);
-    LabelPrinter = label(this, Cons_ActualPrinter(), system, Qt::AlignLeft | Qt::AlignVCenter, QRect(96, 140, 384, 20));
-    ButtonOpen = button(this, Cons_Open(), QRect(268, 235, 100, 20));
-    CheckAutoFit = new QCheckBox(Cons_FitToPage(), this);
+    LabelPrinter = label(this, Languages::text(Cons_ActualPrinter), system, Qt::AlignLeft | Qt::AlignVCenter,
+                         QRect(96, 140, 384, 20));
+    ButtonOpen = button(this, Languages::text(Cons_Open), QRect(268, 235, 100, 20));
+    CheckAutoFit = new QCheckBox(Languages::text(Cons_FitToPage), this);
     CheckAutoFit->setFont(small);
     CheckAutoFit->setGeometry(96, 195, 384, 20);
     CheckAutoFit->setChecked(true);
@@ -115,7 +116,7 @@ WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
     ProgressPrint->setValue(0);
     ProgressPrint->setTextVisible(false);
     ProgressPrint->hide();
-    ButtonSelectPrinter = button(this, Cons_NoPrinter(), QRect(96, 160, 378, 22));
+    ButtonSelectPrinter = button(this, Languages::text(Cons_NoPrinter), QRect(96, 160, 378, 22));
     ButtonSelectPrinter->setFont(small);
     ButtonSelectPrinter->setFocusPolicy(Qt::NoFocus);
     setTabOrder(ButtonPrint, ButtonCancel);
@@ -135,57 +136,11 @@ WinPrint::~WinPrint()
         g_instance = nullptr;
 }
 
-QString WinPrint::Cons_Msg(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinPrint.Cons_Msg"),
-                           QStringLiteral("Le document sélectionné sera envoyé à l'imprimante 'Tel Quel', identique "
-                                          "à l'original et sans aucune modification."),
-                           lang);
-}
-
-QString WinPrint::Cons_Msgs(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinPrint.Cons_Msgs"),
-                           QStringLiteral("Les $$ documents sélectionnés seront envoyés à l'imprimante 'Tel Quel', "
-                                          "identique à l'original et sans aucune modification."),
-                           lang);
-}
-
-QString WinPrint::Cons_Info(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinPrint.Cons_Info"),
-                           QStringLiteral("Si vous désirez apporter des modifications au document avant l'impression "
-                                          "(taille, orientation, commentaires ou autres), vous pouvez l'ouvrir et "
-                                          "l'imprimer directement dans l'application par défaut."),
-                           lang);
-}
-
-QString WinPrint::Cons_ActualPrinter(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinPrint.Cons_ActualPrinter"), QStringLiteral("Imprimante actuelle"), lang);
-}
-
-QString WinPrint::Cons_NoPrinter(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinPrint.Cons_NoPrinter"), QStringLiteral("Aucune imprimante sélectionnée"),
-                           lang);
-}
-
-QString WinPrint::Cons_FitToPage(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinPrint.Cons_FitToPage"), QStringLiteral("Orientation automatique"), lang);
-}
-
-QString WinPrint::Cons_Open(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinPrint.Cons_Open"), QStringLiteral("Ouvrir"), lang);
-}
-
 QString WinPrint::messageText(qint64 selected, const QString &lang)
 {
     if (selected == 1)
-        return Cons_Msg(lang);
-    return Languages::fillEvery(Cons_Msgs(lang), u"$$", QString::number(selected));
+        return Languages::text(Cons_Msg, lang);
+    return Languages::fillEvery(Languages::text(Cons_Msgs, lang), u"$$", QString::number(selected));
 }
 
 WinPrint::TextPlaces WinPrint::textPlaces(int messageNeeds, int infoNeeds)
@@ -306,7 +261,8 @@ void WinPrint::SubReadPageSetup()
 {
     const QString text = PrintJob::readSetupFile(PrintJob::setupFilePath(App::AppPath));
     const QString printer = SubReadXMLKey(text, PrintJob::printerKey());
-    ButtonSelectPrinter->setText(printer.isEmpty() ? Cons_NoPrinter() : PrintJob::printerCaption(printer));
+    ButtonSelectPrinter->setText(printer.isEmpty() ? Languages::text(Cons_NoPrinter)
+                                                   : PrintJob::printerCaption(printer));
     ButtonPrint->setEnabled(!printer.isEmpty());
 }
 
@@ -374,7 +330,7 @@ bool WinPrint::SubPrint()
         QString text = failures.mid(0, shown).join(QLatin1Char('\r'));
         if (shown < failures.size())
             text += QStringLiteral("\r…");
-        BVMsg::Warning(Languages::Cons_Error(), text);
+        BVMsg::Warning(Languages::text(Languages::Cons_Error), text);
     }
     if (!outcome) {
         showCopyError(outcome.error().text, outcome.error().code);
@@ -417,7 +373,7 @@ bool WinPrint::SubOpenDoc()
 
 PageSetupDialog::PageSetupDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(Cons_PageSetup());
+    setWindowTitle(Languages::text(Cons_PageSetup));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     setFixedSize(420, 215);
@@ -426,32 +382,32 @@ PageSetupDialog::PageSetupDialog(QWidget *parent) : QDialog(parent)
     const QFont small = DialogParts::pixelFont(11);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
 
-    label(this, Cons_Printer(), system, right, QRect(10, 20, 120, 22));
+    label(this, Languages::text(Cons_Printer), system, right, QRect(10, 20, 120, 22));
     PopupPrinter = new QComboBox(this);
     PopupPrinter->setFont(system);
     PopupPrinter->setGeometry(140, 20, 260, 22);
     LabelProblem = label(this, QString(), small, Qt::AlignLeft | Qt::AlignTop, QRect(140, 44, 260, 26));
     LabelProblem->setWordWrap(true);
-    label(this, Cons_Paper(), system, right, QRect(10, 72, 120, 22));
+    label(this, Languages::text(Cons_Paper), system, right, QRect(10, 72, 120, 22));
     PopupPaper = new QComboBox(this);
     PopupPaper->setFont(system);
     PopupPaper->setGeometry(140, 72, 260, 22);
-    label(this, Cons_Orientation(), system, right, QRect(10, 104, 120, 22));
-    RadioPortrait = new QRadioButton(Cons_Portrait(), this);
+    label(this, Languages::text(Cons_Orientation), system, right, QRect(10, 104, 120, 22));
+    RadioPortrait = new QRadioButton(Languages::text(Cons_Portrait), this);
     RadioPortrait->setFont(system);
     RadioPortrait->setGeometry(140, 104, 120, 22);
-    RadioLandscape = new QRadioButton(Cons_Landscape(), this);
+    RadioLandscape = new QRadioButton(Languages::text(Cons_Landscape), this);
     RadioLandscape->setFont(system);
     RadioLandscape->setGeometry(270, 104, 130, 22);
     RadioPortrait->setChecked(true);
-    label(this, Cons_Scale(), system, right, QRect(10, 136, 120, 22));
+    label(this, Languages::text(Cons_Scale), system, right, QRect(10, 136, 120, 22));
     FieldScale = new QSpinBox(this);
     FieldScale->setFont(system);
     FieldScale->setGeometry(140, 136, 90, 22);
     FieldScale->setRange(1, 400);
     FieldScale->setValue(100);
     FieldScale->setSuffix(QStringLiteral(" %"));
-    ButtonCancel = DialogParts::button(this, Languages::Cons_Cancel(), QRect(196, 178, 100, 20));
+    ButtonCancel = DialogParts::button(this, Languages::text(Languages::Cons_Cancel), QRect(196, 178, 100, 20));
     ButtonOK = DialogParts::button(this, QStringLiteral("OK"), QRect(308, 178, 100, 20));
     ButtonOK->setDefault(true);
 
@@ -484,37 +440,3 @@ PrintJob::PageSetup PageSetupDialog::pageSetup() const
                                PrintJob::scalingFactor(FieldScale->value())};
 }
 
-QString PageSetupDialog::Cons_PageSetup(const QString &lang)
-{
-    return Languages::text(QStringLiteral("PageSetup.Cons_PageSetup"), QStringLiteral("Mise en page"), lang);
-}
-
-QString PageSetupDialog::Cons_Printer(const QString &lang)
-{
-    return Languages::text(QStringLiteral("PageSetup.Cons_Printer"), QStringLiteral("Imprimante :"), lang);
-}
-
-QString PageSetupDialog::Cons_Paper(const QString &lang)
-{
-    return Languages::text(QStringLiteral("PageSetup.Cons_Paper"), QStringLiteral("Format du papier :"), lang);
-}
-
-QString PageSetupDialog::Cons_Orientation(const QString &lang)
-{
-    return Languages::text(QStringLiteral("PageSetup.Cons_Orientation"), QStringLiteral("Orientation :"), lang);
-}
-
-QString PageSetupDialog::Cons_Portrait(const QString &lang)
-{
-    return Languages::text(QStringLiteral("PageSetup.Cons_Portrait"), QStringLiteral("Portrait"), lang);
-}
-
-QString PageSetupDialog::Cons_Landscape(const QString &lang)
-{
-    return Languages::text(QStringLiteral("PageSetup.Cons_Landscape"), QStringLiteral("Paysage"), lang);
-}
-
-QString PageSetupDialog::Cons_Scale(const QString &lang)
-{
-    return Languages::text(QStringLiteral("PageSetup.Cons_Scale"), QStringLiteral("Échelle :"), lang);
-}

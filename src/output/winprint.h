@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/languages.h"
 #include "output/printjob.h"
 
 class BVListBox;
@@ -51,13 +52,23 @@ public:
     void SubSetPageSetup();
     bool SubOpenDoc();
 
-    static QString Cons_Msg(const QString &lang = {});
-    static QString Cons_Msgs(const QString &lang = {});
-    static QString Cons_Info(const QString &lang = {});
-    static QString Cons_ActualPrinter(const QString &lang = {});
-    static QString Cons_NoPrinter(const QString &lang = {});
-    static QString Cons_FitToPage(const QString &lang = {});
-    static QString Cons_Open(const QString &lang = {});
+    static constexpr Languages::Text Cons_Msg{u"WinPrint.Cons_Msg",
+        u"Le document sélectionné sera envoyé à l'imprimante 'Tel Quel', identique "
+        u"à l'original et sans aucune modification."};
+    static constexpr Languages::Text Cons_Msgs{u"WinPrint.Cons_Msgs",
+        u"Les $$ documents sélectionnés seront envoyés à l'imprimante 'Tel Quel', "
+        u"identique à l'original et sans aucune modification."};
+    static constexpr Languages::Text Cons_Info{u"WinPrint.Cons_Info",
+        u"Si vous désirez apporter des modifications au document avant l'impression "
+        u"(taille, orientation, commentaires ou autres), vous pouvez l'ouvrir et "
+        u"l'imprimer directement dans l'application par défaut."};
+    static constexpr Languages::Text Cons_ActualPrinter{u"WinPrint.Cons_ActualPrinter", u"Imprimante actuelle"};
+    static constexpr Languages::Text Cons_NoPrinter{u"WinPrint.Cons_NoPrinter", u"Aucune imprimante sélectionnée"};
+    static constexpr Languages::Text Cons_FitToPage{u"WinPrint.Cons_FitToPage", u"Orientation automatique"};
+    static constexpr Languages::Text Cons_Open{u"WinPrint.Cons_Open", u"Ouvrir"};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_Msg, Cons_Msgs, Cons_Info, Cons_ActualPrinter, Cons_NoPrinter,
+        Cons_FitToPage, Cons_Open};
 
     // The message for a number of selected rows: Cons_Msg for one, else
     // Cons_Msgs with every "$$" the number (0 included).
@@ -137,13 +148,16 @@ public:
     // The choice shown: printer, paper, orientation "1"/"2", scale factor.
     PrintJob::PageSetup pageSetup() const;
 
-    static QString Cons_PageSetup(const QString &lang = {});
-    static QString Cons_Printer(const QString &lang = {});
-    static QString Cons_Paper(const QString &lang = {});
-    static QString Cons_Orientation(const QString &lang = {});
-    static QString Cons_Portrait(const QString &lang = {});
-    static QString Cons_Landscape(const QString &lang = {});
-    static QString Cons_Scale(const QString &lang = {});
+    static constexpr Languages::Text Cons_PageSetup{u"PageSetup.Cons_PageSetup", u"Mise en page"};
+    static constexpr Languages::Text Cons_Printer{u"PageSetup.Cons_Printer", u"Imprimante :"};
+    static constexpr Languages::Text Cons_Paper{u"PageSetup.Cons_Paper", u"Format du papier :"};
+    static constexpr Languages::Text Cons_Orientation{u"PageSetup.Cons_Orientation", u"Orientation :"};
+    static constexpr Languages::Text Cons_Portrait{u"PageSetup.Cons_Portrait", u"Portrait"};
+    static constexpr Languages::Text Cons_Landscape{u"PageSetup.Cons_Landscape", u"Paysage"};
+    static constexpr Languages::Text Cons_Scale{u"PageSetup.Cons_Scale", u"Échelle :"};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_PageSetup, Cons_Printer, Cons_Paper, Cons_Orientation,
+        Cons_Portrait, Cons_Landscape, Cons_Scale};
 
     QComboBox *PopupPrinter = nullptr;
     QLabel *LabelProblem = nullptr;

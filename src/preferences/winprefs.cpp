@@ -136,7 +136,7 @@ WinPrefs::WinPrefs(Main &main)
     m_maintenanceWorker = new Worker(this);
     m_countWorker = new Worker(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Cons_Preferences());
+    setWindowTitle(Languages::text(Cons_Preferences));
     createControls();
     connectControls();
     // The controls' own openings come before the window's (Event_Open).
@@ -200,10 +200,10 @@ void WinPrefs::createOptionsPage(QWidget *page)
     const QFont small = DialogParts::pixelFont(11);
     const QFont heading = DialogParts::pixelFont(13, true);
 
-    Label19 = textLabel(page, Cons_DisplayOption(), heading, QRect(20, 20, 520, 22));
-    Label17 = textLabel(page, Cons_TotalFound(), system, QRect(20, 50, 240, 53), true);
+    Label19 = textLabel(page, Languages::text(Cons_DisplayOption), heading, QRect(20, 20, 520, 22));
+    Label17 = textLabel(page, Languages::text(Cons_TotalFound), system, QRect(20, 50, 240, 53), true);
     auto *radioGroup = new QButtonGroup(page);
-    const QString radioTexts[2] = {Cons_TotalOption1(), Cons_TotalOption2()};
+    const QString radioTexts[2] = {Languages::text(Cons_TotalOption1), Languages::text(Cons_TotalOption2)};
     for (int i = 0; i < 2; ++i) {
         m_radioTotalItems[i] = new QRadioButton(radioTexts[i], page);
         m_radioTotalItems[i]->setFont(system);
@@ -211,35 +211,38 @@ void WinPrefs::createOptionsPage(QWidget *page)
         radioGroup->addButton(m_radioTotalItems[i], i);
     }
     m_radioTotalItems[0]->setChecked(true);
-    Label16 = textLabel(page, Cons_DefaultListSort(), system, QRect(20, 115, 240, 20));
+    Label16 = textLabel(page, Languages::text(Cons_DefaultListSort), system, QRect(20, 115, 240, 20));
     PopupListSort = popup(page, QRect(280, 113, 160, 24));
-    Label18 = textLabel(page, Cons_SortInfo(), small, QRect(20, 140, 240, 45), true);
-    CheckInverseSortDirection = checkBox(page, Cons_SortDirection(), QRect(280, 145, 260, 20), false);
-    Label24 = textLabel(page, Languages::Cons_DoubleClick(), system, QRect(20, 185, 240, 20));
+    Label18 = textLabel(page, Languages::text(Cons_SortInfo), small, QRect(20, 140, 240, 45), true);
+    CheckInverseSortDirection = checkBox(page, Languages::text(Cons_SortDirection), QRect(280, 145, 260, 20), false);
+    Label24 = textLabel(page, Languages::text(Languages::Cons_DoubleClick), system, QRect(20, 185, 240, 20));
     PopupDoubleClick = popup(page, QRect(280, 183, 160, 24));
     Separator1 = separator(page, QRect(20, 225, 520, 4));
 
-    Label20 = textLabel(page, Cons_AddNewData(), heading, QRect(20, 240, 520, 22));
-    Label6 = textLabel(page, Cons_DisplaySearchList(), system, QRect(25, 270, 240, 20));
-    CheckDisplaySearchList = checkBox(page, Cons_DisplayNow(), QRect(285, 270, 260, 20), true);
-    Label14 = textLabel(page, Cons_FirstDay(), system, QRect(25, 305, 240, 20));
+    Label20 = textLabel(page, Languages::text(Cons_AddNewData), heading, QRect(20, 240, 520, 22));
+    Label6 = textLabel(page, Languages::text(Cons_DisplaySearchList), system, QRect(25, 270, 240, 20));
+    CheckDisplaySearchList = checkBox(page, Languages::text(Cons_DisplayNow), QRect(285, 270, 260, 20), true);
+    Label14 = textLabel(page, Languages::text(Cons_FirstDay), system, QRect(25, 305, 240, 20));
     PopupFirstDay = popup(page, QRect(285, 303, 160, 24));
-    Label21 = textLabel(page, Cons_DefaultListSortScan(), system, QRect(25, 345, 240, 20));
+    Label21 = textLabel(page, Languages::text(Cons_DefaultListSortScan), system, QRect(25, 345, 240, 20));
     PopupListSortScan = popup(page, QRect(285, 343, 160, 24));
-    CheckInverseSortDirectionScan = checkBox(page, Cons_SortDirection(), QRect(285, 375, 260, 20), false);
-    CheckSelectFirstFile = checkBox(page, Cons_SelectFirstFile(), QRect(285, 400, 260, 20), false);
+    CheckInverseSortDirectionScan = checkBox(page, Languages::text(Cons_SortDirection), QRect(285, 375, 260, 20),
+                                             false);
+    CheckSelectFirstFile = checkBox(page, Languages::text(Cons_SelectFirstFile), QRect(285, 400, 260, 20), false);
     Separator2 = separator(page, QRect(20, 435, 520, 4));
 
-    Label22 = textLabel(page, Languages::Cons_SendByMail(), heading, QRect(20, 450, 520, 22));
-    CheckSystemShare = checkBox(page, Languages::Cons_UseSystemShare(), QRect(280, 480, 260, 20), true);
-    Label23 = textLabel(page, Cons_DefaultMailClient(), system, QRect(25, 510, 240, 20));
+    Label22 = textLabel(page, Languages::text(Languages::Cons_SendByMail), heading, QRect(20, 450, 520, 22));
+    CheckSystemShare = checkBox(page, Languages::text(Languages::Cons_UseSystemShare), QRect(280, 480, 260, 20), true);
+    Label23 = textLabel(page, Languages::text(Cons_DefaultMailClient), system, QRect(25, 510, 240, 20));
     PopupListMailClient = popup(page, QRect(285, 508, 160, 24));
 }
 
 void WinPrefs::createCurrencyPage(QWidget *page)
 {
-    Label8 = textLabel(page, Cons_CurrencySel(), DialogParts::pixelFont(13, true), QRect(20, 20, 520, 22));
-    Label5 = textLabel(page, Cons_CurrencyText(), DialogParts::pixelFont(11), QRect(20, 50, 520, 100), true);
+    Label8 = textLabel(page, Languages::text(Cons_CurrencySel), DialogParts::pixelFont(13, true),
+                       QRect(20, 20, 520, 22));
+    Label5 = textLabel(page, Languages::text(Cons_CurrencyText), DialogParts::pixelFont(11), QRect(20, 50, 520, 100),
+                       true);
     ListCurrency = new PersonalCurrencyList(page);
     ListCurrency->setFont(DialogParts::pixelFont(13));
     ListCurrency->setGeometry(20, 160, 95, 210);
@@ -252,23 +255,23 @@ void WinPrefs::createSettingsPage(QWidget *page)
 {
     const QFont small = DialogParts::pixelFont(11);
     const QFont heading = DialogParts::pixelFont(13, true);
-    StaticText61 = textLabel(page, Cons_ConfigText(), small, QRect(20, 20, 520, 100), true);
-    Label9 = textLabel(page, Cons_ScannerApp(), heading, QRect(20, 130, 520, 22));
-    Label4 = textLabel(page, Cons_ScannerAppText(), small, QRect(20, 160, 520, 30), true);
+    StaticText61 = textLabel(page, Languages::text(Cons_ConfigText), small, QRect(20, 20, 520, 100), true);
+    Label9 = textLabel(page, Languages::text(Cons_ScannerApp), heading, QRect(20, 130, 520, 22));
+    Label4 = textLabel(page, Languages::text(Cons_ScannerAppText), small, QRect(20, 160, 520, 30), true);
     FieldScannerApp = pathField(page, QRect(20, 199, 400, 22));
-    ButtonScannerApp = DialogParts::button(page, Cons_Select(), QRect(440, 199, 100, 24));
+    ButtonScannerApp = DialogParts::button(page, Languages::text(Cons_Select), QRect(440, 199, 100, 24));
     Separator4 = separator(page, QRect(20, 240, 520, 4));
-    Label10 = textLabel(page, Cons_ScanPath(), heading, QRect(20, 260, 520, 22));
-    Label3 = textLabel(page, Cons_ScanPathText(), small, QRect(20, 290, 520, 50), true);
+    Label10 = textLabel(page, Languages::text(Cons_ScanPath), heading, QRect(20, 260, 520, 22));
+    Label3 = textLabel(page, Languages::text(Cons_ScanPathText), small, QRect(20, 290, 520, 50), true);
     FieldScanPath = pathField(page, QRect(20, 339, 400, 22));
-    ButtonScanPath = DialogParts::button(page, Cons_Select(), QRect(440, 339, 100, 24));
-    CheckDelFilesInScanFolder = checkBox(page, Cons_DelScanFile(), QRect(20, 370, 520, 20), false);
+    ButtonScanPath = DialogParts::button(page, Languages::text(Cons_Select), QRect(440, 339, 100, 24));
+    CheckDelFilesInScanFolder = checkBox(page, Languages::text(Cons_DelScanFile), QRect(20, 370, 520, 20), false);
 }
 
 void WinPrefs::createDBPage(QWidget *page)
 {
     const QFont system = DialogParts::pixelFont(13);
-    Label11 = textLabel(page, Cons_DBInfo(), DialogParts::pixelFont(13, true), QRect(20, 20, 408, 22));
+    Label11 = textLabel(page, Languages::text(Cons_DBInfo), DialogParts::pixelFont(13, true), QRect(20, 20, 408, 22));
     Canvas7 = new RetinaCanvas(page);
     Canvas7->setBackdrop(Pictures::PicDB());
     Canvas7->setGeometry(476, 20, 64, 64);
@@ -278,27 +281,29 @@ void WinPrefs::createDBPage(QWidget *page)
         captionLabel = textLabel(page, caption, system, QRect(20, top, 140, 20));
         value = textLabel(page, caption, system, QRect(165, valueTop, 288, 20));
     };
-    row(Languages::Cons_Version(), 60, 58, LabelDBVersion1, LabelDBVersion);
-    row(Languages::Cons_Name(), 80, 80, LabelDBName1, LabelDBName);
-    row(Languages::Cons_Size(), 100, 100, LabelDBSize1, LabelDBSize);
-    row(Languages::Cons_TotalItems(), 120, 120, LabelTotalItems1, LabelTotalItems);
-    row(Languages::Cons_Documents(), 140, 140, LabelTotalDoc1, LabelTotalDoc);
-    LabelDBLocation = textLabel(page, Languages::Cons_Location(), system, QRect(20, 160, 140, 20));
+    row(Languages::text(Languages::Cons_Version), 60, 58, LabelDBVersion1, LabelDBVersion);
+    row(Languages::text(Languages::Cons_Name), 80, 80, LabelDBName1, LabelDBName);
+    row(Languages::text(Languages::Cons_Size), 100, 100, LabelDBSize1, LabelDBSize);
+    row(Languages::text(Languages::Cons_TotalItems), 120, 120, LabelTotalItems1, LabelTotalItems);
+    row(Languages::text(Languages::Cons_Documents), 140, 140, LabelTotalDoc1, LabelTotalDoc);
+    LabelDBLocation = textLabel(page, Languages::text(Languages::Cons_Location), system, QRect(20, 160, 140, 20));
     LabelTotalItems2 = textLabel(page, QStringLiteral(":"), system, QRect(160, 160, 8, 20));
     LabelDBPath = textLabel(page, QStringLiteral("Path"), system, QRect(172, 163, 368, 60), true);
     LabelDBPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ButtonDBFolder = DialogParts::button(page, Cons_ClickToChange(), QRect(173, 233, 215, 24));
+    ButtonDBFolder = DialogParts::button(page, Languages::text(Cons_ClickToChange), QRect(173, 233, 215, 24));
     Separator5 = separator(page, QRect(20, 265, 520, 4));
-    Label15 = textLabel(page, Languages::Cons_DBIndexTitle(), DialogParts::pixelFont(13, true), QRect(20, 285, 520, 22));
-    LabelDBVacuum = textLabel(page, Cons_DBIndex(), DialogParts::pixelFont(11), QRect(20, 315, 520, 100), true);
-    CheckDocIndex = checkBox(page, Languages::Cons_DocIndex(), QRect(20, 415, 520, 20), false);
+    Label15 = textLabel(page, Languages::text(Languages::Cons_DBIndexTitle), DialogParts::pixelFont(13, true),
+                        QRect(20, 285, 520, 22));
+    LabelDBVacuum = textLabel(page, Languages::text(Cons_DBIndex), DialogParts::pixelFont(11), QRect(20, 315, 520, 100),
+                              true);
+    CheckDocIndex = checkBox(page, Languages::text(Languages::Cons_DocIndex), QRect(20, 415, 520, 20), false);
     ProgressBar1 = new QProgressBar(page);
     ProgressBar1->setGeometry(20, 455, 188, 20);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
-    ButtonVacuum = DialogParts::button(page, Cons_Start(), QRect(220, 453, 120, 24));
+    ButtonVacuum = DialogParts::button(page, Languages::text(Cons_Start), QRect(220, 453, 120, 24));
 }
 
 void WinPrefs::connectControls()
@@ -358,10 +363,10 @@ void WinPrefs::ToolbarPrefs1_Open()
         ToolbarPrefs1->addAction(action);
         return action;
     };
-    ButtonOptions = item(Languages::Cons_Option(), "Options", Pictures::PicSetting());
-    ButtonCurrency = item(Cons_Currency(), "Currency", Pictures::PicDollar());
-    ButtonSettings = item(Cons_Settings(), "Settings", Pictures::PicConfig());
-    ButtonDB = item(Languages::Cons_Database(), "DB", Pictures::PicDBPrefs());
+    ButtonOptions = item(Languages::text(Languages::Cons_Option), "Options", Pictures::PicSetting());
+    ButtonCurrency = item(Languages::text(Cons_Currency), "Currency", Pictures::PicDollar());
+    ButtonSettings = item(Languages::text(Cons_Settings), "Settings", Pictures::PicConfig());
+    ButtonDB = item(Languages::text(Languages::Cons_Database), "DB", Pictures::PicDBPrefs());
     markItem(ButtonOptions);
 }
 
@@ -451,8 +456,8 @@ void WinPrefs::Event_Open()
 {
     Main &m = m_main;
     setContentHeight(PrefsRules::kPageHeights[PageOptions]);
-    ListCurrency->setHeaderLabels({Cons_Personal()});
-    ListCurrencyAll->setCatalogue(Cons_Code(), Cons_Description(), CurrencyList());
+    ListCurrency->setHeaderLabels({Languages::text(Cons_Personal)});
+    ListCurrencyAll->setCatalogue(Languages::text(Cons_Code), Languages::text(Cons_Description), CurrencyList());
 
     if (m.isVisible()) {
         const QRect over = m.geometry();
@@ -519,7 +524,7 @@ void WinPrefs::Event_Close()
             for (const QString &code : ListCurrency->rows())
                 currencies->addItem(code);
             currencies->insertSeparator(currencies->count());
-            currencies->addItem(Languages::Cons_Other(), QStringLiteral("WinPrefs"));
+            currencies->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
         }
         m.SubConfigWrite();
         // The form's currency is now the first code, as after any choice of one.
@@ -536,26 +541,27 @@ void WinPrefs::Event_Close()
 void WinPrefs::PopupListSort_Open()
 {
     const Main &m = m_main;
-    fillRows(PopupListSort, {Cons_InputDate(), m.Var_Date, m.Var_Company, m.Var_Reference, m.Var_Category,
-                             Languages::Cons_Amount()});
+    fillRows(PopupListSort, {Languages::text(Cons_InputDate), m.Var_Date, m.Var_Company, m.Var_Reference,
+                             m.Var_Category, Languages::text(Languages::Cons_Amount)});
     PopupListSort->setCurrentIndex(0);
 }
 
 void WinPrefs::PopupDoubleClick_Open()
 {
-    fillRows(PopupDoubleClick, {Languages::Cons_Display(), Languages::Cons_Edit(), Languages::Cons_OpenInPreview()});
+    fillRows(PopupDoubleClick, {Languages::text(Languages::Cons_Display), Languages::text(Languages::Cons_Edit),
+                                Languages::text(Languages::Cons_OpenInPreview)});
     PopupDoubleClick->setCurrentIndex(0);
 }
 
 void WinPrefs::PopupFirstDay_Open()
 {
-    fillRows(PopupFirstDay, {Cons_Sunday(), Cons_Monday()});
+    fillRows(PopupFirstDay, {Languages::text(Cons_Sunday), Languages::text(Cons_Monday)});
     PopupFirstDay->setCurrentIndex(0);
 }
 
 void WinPrefs::PopupListSortScan_Open()
 {
-    fillRows(PopupListSortScan, {Cons_FileName(), Cons_FileDate()});
+    fillRows(PopupListSortScan, {Languages::text(Cons_FileName), Languages::text(Cons_FileDate)});
     PopupListSortScan->setCurrentIndex(1);
 }
 
@@ -563,9 +569,10 @@ void WinPrefs::PopupListMailClient_Open()
 {
     // The mail programs the share command starts (ShareFiles::mailClientCommand):
     // the desktop's own through xdg-email, evolution and thunderbird.
-    fillRows(PopupListMailClient, {Cons_DesktopMail(), QStringLiteral("Evolution"), QStringLiteral("Thunderbird")});
+    fillRows(PopupListMailClient,
+             {Languages::text(Cons_DesktopMail), QStringLiteral("Evolution"), QStringLiteral("Thunderbird")});
     PopupListMailClient->insertSeparator(PopupListMailClient->count());
-    PopupListMailClient->addItem(Languages::Cons_None());
+    PopupListMailClient->addItem(Languages::text(Languages::Cons_None));
     PopupListMailClient->setCurrentIndex(0);
 }
 
@@ -667,7 +674,7 @@ void WinPrefs::CheckDelFilesInScanFolder_Action()
 void WinPrefs::ButtonScannerApp_Action()
 {
     // Programs are started by their path, so the choice starts among them.
-    const QString chosen = Dialogs::getOpenFileName(this, Cons_ScannerApp(), QStringLiteral("/usr/bin"));
+    const QString chosen = Dialogs::getOpenFileName(this, Languages::text(Cons_ScannerApp), QStringLiteral("/usr/bin"));
     if (chosen.isEmpty() || !QFileInfo::exists(chosen))
         return;
     const QString path = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
@@ -702,7 +709,7 @@ void WinPrefs::ListCurrency_DragReorderRows() { CurrencyChanged = true; }
 void WinPrefs::ListCurrency_KeyDown()
 {
     if (!PrefsRules::removalAllowed(ListCurrency->selectedCount(), ListCurrency->topLevelItemCount())) {
-        BVMsg::Warning(Cons_CurrencyMsg(), Cons_CurrencyMsg1());
+        BVMsg::Warning(Languages::text(Cons_CurrencyMsg), Languages::text(Cons_CurrencyMsg1));
         return;
     }
     if (ListCurrency->removeSelectedRows() > 0)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "kit/languages.h"
 #include "preferences/prefsmaintenance.h"
 
 class CurrencyCatalogueList;
@@ -109,49 +110,93 @@ public:
     QRadioButton *RadioTotalItems(int index) const;
 
     // The window's own texts.
-    static QString Cons_Settings(const QString &lang = {});
-    static QString Cons_ScannerApp(const QString &lang = {});
-    static QString Cons_Preferences(const QString &lang = {});
-    static QString Cons_ScanPath(const QString &lang = {});
-    static QString Cons_Select(const QString &lang = {});
-    static QString Cons_ScannerAppText(const QString &lang = {});
-    static QString Cons_ScanPathText(const QString &lang = {});
-    static QString Cons_ConfigText(const QString &lang = {});
-    static QString Cons_Currency(const QString &lang = {});
-    static QString Cons_Code(const QString &lang = {});
-    static QString Cons_Description(const QString &lang = {});
-    static QString Cons_CurrencyText(const QString &lang = {});
-    static QString Cons_CurrencySel(const QString &lang = {});
-    static QString Cons_Start(const QString &lang = {});
-    static QString Cons_DBInfo(const QString &lang = {});
-    static QString Cons_Personal(const QString &lang = {});
-    static QString Cons_DesktopMail(const QString &lang = {});
-    static QString Cons_CurrencyMsg(const QString &lang = {});
-    static QString Cons_CurrencyMsg1(const QString &lang = {});
-    static QString Cons_ClickToChange(const QString &lang = {});
-    static QString Cons_FirstDay(const QString &lang = {});
-    static QString Cons_Monday(const QString &lang = {});
-    static QString Cons_Sunday(const QString &lang = {});
-    static QString Cons_DBIndex(const QString &lang = {});
-    static QString Cons_DefaultListSort(const QString &lang = {});
-    static QString Cons_TotalFound(const QString &lang = {});
-    static QString Cons_TotalOption1(const QString &lang = {});
-    static QString Cons_TotalOption2(const QString &lang = {});
-    static QString Cons_InputDate(const QString &lang = {});
-    static QString Cons_SortDirection(const QString &lang = {});
-    static QString Cons_DelScanFile(const QString &lang = {});
-    static QString Cons_SortInfo(const QString &lang = {});
-    static QString Cons_MoveDB1(const QString &lang = {});
-    static QString Cons_MoveDB2(const QString &lang = {});
-    static QString Cons_DisplaySearchList(const QString &lang = {});
-    static QString Cons_DisplayOption(const QString &lang = {});
-    static QString Cons_AddNewData(const QString &lang = {});
-    static QString Cons_DisplayNow(const QString &lang = {});
-    static QString Cons_DefaultListSortScan(const QString &lang = {});
-    static QString Cons_FileDate(const QString &lang = {});
-    static QString Cons_FileName(const QString &lang = {});
-    static QString Cons_DefaultMailClient(const QString &lang = {});
-    static QString Cons_SelectFirstFile(const QString &lang = {});
+    static constexpr Languages::Text Cons_Settings{u"WinPrefs.Cons_Settings", u"Configurations"};
+    static constexpr Languages::Text Cons_ScannerApp{u"WinPrefs.Cons_ScannerApp", u"Sélection du programme du scanner"};
+    static constexpr Languages::Text Cons_Preferences{u"WinPrefs.Cons_Preferences", u"Préférences"};
+    static constexpr Languages::Text Cons_ScanPath{u"WinPrefs.Cons_ScanPath", u"Emplacement des fichiers scannés"};
+    static constexpr Languages::Text Cons_Select{u"WinPrefs.Cons_Select", u"Choisir"};
+    static constexpr Languages::Text Cons_ScannerAppText{u"WinPrefs.Cons_ScannerAppText",
+        u"Veuillez sélectionner l'application de votre scanner.\rCelle-ci sera démarrée à "
+        u"chaque fois que vous sélectionnez l'action 'Numériser'."};
+    static constexpr Languages::Text Cons_ScanPathText{u"WinPrefs.Cons_ScanPathText",
+        u"Brovik Kartovex recherche automatiquement les nouveaux documents dans le dossier "
+        u"ci-dessous. Vous pouvez donc configurer votre scanner pour qu'il enregistre les "
+        u"documents numérisés à cet emplacement."};
+    static constexpr Languages::Text Cons_ConfigText{u"WinPrefs.Cons_ConfigText",
+        u"Avant de pouvoir utiliser la fonction de numérisation, vous devez sélectionner ci-dessous "
+        u"l'application de votre scanner. La numérisation des documents sera effectuée directement par "
+        u"l'application de votre scanner.\r\rVous pouvez également configurer l'application de votre "
+        u"scanner afin qu'elle démarre automatiquement Brovik Kartovex après avoir scanné un document."};
+    static constexpr Languages::Text Cons_Currency{u"WinPrefs.Cons_Currency", u"Monnaies"};
+    static constexpr Languages::Text Cons_Code{u"WinPrefs.Cons_Code", u"Code"};
+    static constexpr Languages::Text Cons_Description{u"WinPrefs.Cons_Description", u"Description"};
+    static constexpr Languages::Text Cons_CurrencyText{u"WinPrefs.Cons_CurrencyText",
+        u"Vous pouvez créer votre liste de monnaies personnelle en glissant les monnaies désirées de la "
+        u"liste de droite vers celle de gauche. Utilisez la touche \"Effacer\" pour supprimer une position "
+        u"de votre liste personnelle.\r\rDéplacez votre monnaie par défaut sur la première position de la "
+        u"liste. Celle-ci sera utilisée pour chaque nouvel enregistrement ainsi que pour le calcul du "
+        u"montant total."};
+    static constexpr Languages::Text Cons_CurrencySel{u"WinPrefs.Cons_CurrencySel", u"Choix des monnaies"};
+    static constexpr Languages::Text Cons_Start{u"WinPrefs.Cons_Start", u"Démarrer"};
+    static constexpr Languages::Text Cons_DBInfo{u"WinPrefs.Cons_DBInfo", u"Informations sur la Base de données"};
+    static constexpr Languages::Text Cons_Personal{u"WinPrefs.Cons_Personal", u"Personnelle"};
+    static constexpr Languages::Text Cons_DesktopMail{u"WinPrefs.Cons_DesktopMail", u"Par défaut"};
+    static constexpr Languages::Text Cons_CurrencyMsg{u"WinPrefs.Cons_CurrencyMsg",
+        u"Vous ne pouvez pas supprimer toutes les monnaies de votre liste personnelle."};
+    static constexpr Languages::Text Cons_CurrencyMsg1{u"WinPrefs.Cons_CurrencyMsg1",
+        u"Une monnaie doit y figurer au minimum."};
+    static constexpr Languages::Text Cons_ClickToChange{u"WinPrefs.Cons_ClickToChange", u"Modifier l'emplacement"};
+    static constexpr Languages::Text Cons_FirstDay{u"WinPrefs.Cons_FirstDay", u"Premier jour du calendrier"};
+    static constexpr Languages::Text Cons_Monday{u"WinPrefs.Cons_Monday", u"Lundi"};
+    static constexpr Languages::Text Cons_Sunday{u"WinPrefs.Cons_Sunday", u"Dimanche"};
+    static constexpr Languages::Text Cons_DBIndex{u"WinPrefs.Cons_DBIndex",
+        u"L'indexation reconstruit la base de données.\rLes ajouts, les mises à jour ainsi que la "
+        u"suppression des données peuvent causer la fragmentation de la base de données. Dans certains "
+        u"cas, cette commande peut  réduire la taille du fichier de la base de données. Veuillez noter "
+        u"que cette opération peut prendre quelques minutes.\r\rNous vous conseillons de faire un Backup "
+        u"avant d'utiliser cette commande!"};
+    static constexpr Languages::Text Cons_DefaultListSort{u"WinPrefs.Cons_DefaultListSort",
+        u"Trier les enregistrements par"};
+    static constexpr Languages::Text Cons_TotalFound{u"WinPrefs.Cons_TotalFound",
+        u"Affichage du nombre\rd'enregistrements trouvés"};
+    static constexpr Languages::Text Cons_TotalOption1{u"WinPrefs.Cons_TotalOption1", u"Tous les enregistrements"};
+    static constexpr Languages::Text Cons_TotalOption2{u"WinPrefs.Cons_TotalOption2", u"En fonction de la recherche"};
+    static constexpr Languages::Text Cons_InputDate{u"WinPrefs.Cons_InputDate", u"Date de la saisie"};
+    static constexpr Languages::Text Cons_SortDirection{u"WinPrefs.Cons_SortDirection",
+        u"Inverser le sens du tri (Z-A, 9-1)"};
+    static constexpr Languages::Text Cons_DelScanFile{u"WinPrefs.Cons_DelScanFile",
+        u"Supprimer les fichiers de ce dossier après l'importation"};
+    static constexpr Languages::Text Cons_SortInfo{u"WinPrefs.Cons_SortInfo",
+        u"Lors du démarrage et lors d'un clic sur\r\"Toutes les données\""};
+    static constexpr Languages::Text Cons_MoveDB1{u"WinPrefs.Cons_MoveDB1",
+        u"La modification de l'emplacement de la base de données peut engendrer des "
+        u"dysfonctionnements!"};
+    static constexpr Languages::Text Cons_MoveDB2{u"WinPrefs.Cons_MoveDB2",
+        u"Veuillez vous assurer que le nouvel emplacement soit toujours disponible. "
+        u"\rAVERTISSEMENT: il se peut que cette option ne sera plus disponible lors des "
+        u"prochaines mise à jour!\rVoulez-vous vraiment changer cet emplacement?"};
+    static constexpr Languages::Text Cons_DisplaySearchList{u"WinPrefs.Cons_DisplaySearchList",
+        u"Afficher la liste de suggestion"};
+    static constexpr Languages::Text Cons_DisplayOption{u"WinPrefs.Cons_DisplayOption", u"Options d'affichage"};
+    static constexpr Languages::Text Cons_AddNewData{u"WinPrefs.Cons_AddNewData", u"Ajouter de nouvelles données"};
+    static constexpr Languages::Text Cons_DisplayNow{u"WinPrefs.Cons_DisplayNow", u"Même si le champ est vide"};
+    static constexpr Languages::Text Cons_DefaultListSortScan{u"WinPrefs.Cons_DefaultListSortScan",
+        u"Trier les fichiers scannés par"};
+    static constexpr Languages::Text Cons_FileDate{u"WinPrefs.Cons_FileDate", u"Date du fichier"};
+    static constexpr Languages::Text Cons_FileName{u"WinPrefs.Cons_FileName", u"Nom du fichier"};
+    static constexpr Languages::Text Cons_DefaultMailClient{u"WinPrefs.Cons_DefaultMailClient",
+        u"Client mail à utiliser"};
+    static constexpr Languages::Text Cons_SelectFirstFile{u"WinPrefs.Cons_SelectFirstFile",
+        u"Sélectionner le premier fichier"};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_Settings, Cons_ScannerApp, Cons_Preferences, Cons_ScanPath,
+        Cons_Select, Cons_ScannerAppText, Cons_ScanPathText, Cons_ConfigText, Cons_Currency, Cons_Code,
+        Cons_Description, Cons_CurrencyText, Cons_CurrencySel, Cons_Start, Cons_DBInfo, Cons_Personal, Cons_DesktopMail,
+        Cons_CurrencyMsg, Cons_CurrencyMsg1, Cons_ClickToChange, Cons_FirstDay, Cons_Monday, Cons_Sunday, Cons_DBIndex,
+        Cons_DefaultListSort, Cons_TotalFound, Cons_TotalOption1, Cons_TotalOption2, Cons_InputDate, Cons_SortDirection,
+        Cons_DelScanFile, Cons_SortInfo, Cons_MoveDB1, Cons_MoveDB2, Cons_DisplaySearchList, Cons_DisplayOption,
+        Cons_AddNewData, Cons_DisplayNow, Cons_DefaultListSortScan, Cons_FileDate, Cons_FileName,
+        Cons_DefaultMailClient, Cons_SelectFirstFile};
 
     // False while the opening puts the settings into the controls: the
     // controls' change handlers then write nothing.

@@ -67,7 +67,7 @@ void WinPrefs::ButtonVacuum_Action()
     Main &m = m_main;
     const QString file = m.session ? m.session->file() : QString();
     if (file.isEmpty()) {
-        BVMsg::Error(Languages::Cons_Error(), QStringLiteral("No valid database found"));
+        BVMsg::Error(Languages::text(Languages::Cons_Error), QStringLiteral("No valid database found"));
         SubDBInfo();
         return;
     }
@@ -147,10 +147,11 @@ void WinPrefs::maintenanceEnded(const ArchiveMaintenance::Result &result, bool r
             following = true;
         }
     } else if (result.ok) {
-        BVMsg::Ok(Languages::Cons_DBIndexTitle(), Languages::Cons_DBIndexOK(), this);
+        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK), this);
     } else {
-        const QString title = result.failedAt == ArchiveMaintenance::Stage::Pass ? Maintenance::errorTitle()
-                                                                                  : Languages::Cons_Error();
+        const QString title = result.failedAt == ArchiveMaintenance::Stage::Pass
+                                  ? Maintenance::errorTitle()
+                                  : Languages::text(Languages::Cons_Error);
         BVMsg::Error(title, result.error);
     }
     if (!following) {
@@ -199,7 +200,7 @@ void WinPrefs::ButtonDBFolder_Action()
         Beep::sound();
         return;
     }
-    if (BVMsg::Ask(Cons_MoveDB1(), Cons_MoveDB2()) != QLatin1String("yes"))
+    if (BVMsg::Ask(Languages::text(Cons_MoveDB1), Languages::text(Cons_MoveDB2)) != QLatin1String("yes"))
         return;
     WinDBPath::ShowModal();
     if (App::MsgButton != 2)

@@ -104,7 +104,7 @@ BVSearchField::BVSearchField(QWidget *parent) : QWidget(parent)
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
     FieldSearch->setPalette(palette);
-    FieldSearch->setPlaceholderText(Cons_CueSearch());
+    FieldSearch->setPlaceholderText(Languages::text(Cons_CueSearch));
 
     CanvasSearch = new QWidget(this);
     CanvasSearch->setObjectName(QStringLiteral("CanvasSearch"));
@@ -158,11 +158,6 @@ void BVSearchField::UseSearchIcon()
 {
     IcSearch = plainMagnifier();
     CanvasSearch->update();
-}
-
-QString BVSearchField::Cons_CueSearch(const QString &lang)
-{
-    return Languages::text(QStringLiteral("BVSearchField.Cons_CueSearch"), QStringLiteral("Rechercher"), lang);
 }
 
 // --- pure rules

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "kit/languages.h"
+
 class QLineEdit;
 class QPainter;
 
@@ -40,7 +42,9 @@ public:
     // The full-text magnifier (with a dot in the lens) or the plain one.
     void UseSearchPlus();
     void UseSearchIcon();
-    static QString Cons_CueSearch(const QString &lang = {});
+    static constexpr Languages::Text Cons_CueSearch{u"BVSearchField.Cons_CueSearch", u"Rechercher"};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_CueSearch};
 
     // The host's answer to KeyDown; unset means "not handled".
     std::function<bool(const QString &key)> KeyDownHandler;

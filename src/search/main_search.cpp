@@ -41,16 +41,16 @@ void Main::BVSearchField1_Menu(BVSearchField *field)
     if (!field || !field->isEnabled())
         return;
     QMenu menu(this);
-    QAction *meta = menu.addAction(Languages::Cons_SearchMetaData());
+    QAction *meta = menu.addAction(Languages::text(Languages::Cons_SearchMetaData));
     meta->setData(QStringLiteral("Meta"));
     meta->setCheckable(true);
     meta->setChecked(!settings.SearchAll);
-    QAction *all = menu.addAction(Languages::Cons_SearchAll());
+    QAction *all = menu.addAction(Languages::text(Languages::Cons_SearchAll));
     all->setData(QStringLiteral("All"));
     all->setCheckable(true);
     all->setChecked(settings.SearchAll);
     menu.addSeparator();
-    QMenu *others = menu.addMenu(Languages::Cons_SearchAlsoFindIn());
+    QMenu *others = menu.addMenu(Languages::text(Languages::Cons_SearchAlsoFindIn));
     others->menuAction()->setEnabled(false);
     // The other archive files are searched off the window's thread: the
     // menu opens at once, and the header takes its files, enabled, when the

@@ -24,14 +24,14 @@ void Main::SubDBSync()
     }
     const QString suggested = QStringLiteral("BrovikKartovexDB");
     const QString start = settings.DBSyncPath.isEmpty() ? suggested : QDir(settings.DBSyncPath).filePath(suggested);
-    const QString chosen =
-        Dialogs::getOpenFileName(this, Languages::Cons_Sync(), start, FileTypesDB::kartovexdb().filter());
+    const QString chosen = Dialogs::getOpenFileName(this, Languages::text(Languages::Cons_Sync), start,
+                                                    FileTypesDB::kartovexdb().filter());
     const QFileInfo file(chosen);
     if (chosen.isEmpty() || !file.exists() || file.isDir())
         return;
     // An archive cannot be its own partner.
     if (Backup::sameFile(chosen, session->file())) {
-        BVMsg::Error(Languages::Cons_Sync(),
+        BVMsg::Error(Languages::text(Languages::Cons_Sync),
                      Languages::text(QStringLiteral("Main.Cons_SyncWithItself"),
                                      QStringLiteral("Le fichier choisi est la base de données ouverte elle-même : "
                                                     "une base de données ne peut pas être synchronisée avec "
@@ -40,7 +40,7 @@ void Main::SubDBSync()
         return;
     }
     if (!SubDBCheckVersion(chosen)) {
-        BVMsg::Error(Languages::Cons_Sync(), Languages::Cons_RestoreError1());
+        BVMsg::Error(Languages::text(Languages::Cons_Sync), Languages::text(Languages::Cons_RestoreError1));
         return;
     }
     // Each synchronisation builds its window anew.

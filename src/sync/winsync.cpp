@@ -130,61 +130,62 @@ QPoint WinSync::placement(const QRect &over, const QSize &size)
 
 WinSync::WinSync(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(Cons_Sync());
+    setWindowTitle(Languages::text(Cons_Sync));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(960, 470);
     setFont(systemFont());
 
-    LabelInfo = label(this, this, Cons_SyncInfo0(), QRect(20, 355, 920, 65));
+    LabelInfo = label(this, this, Languages::text(Cons_SyncInfo0), QRect(20, 355, 920, 65));
     LabelInfo->setWordWrap(true);
-    GroupBox1 = new QGroupBox(Cons_DBLocal(), this);
+    GroupBox1 = new QGroupBox(Languages::text(Cons_DBLocal), this);
     GroupBox1->setGeometry(20, 14, 450, 280);
-    LabelDBVersion = label(GroupBox1, this, Languages::Cons_Version(), QRect(179, 44, 190, 20));
-    LabelDBName = label(GroupBox1, this, Languages::Cons_Name(), QRect(179, 64, 280, 20));
-    LabelDBSize = label(GroupBox1, this, Languages::Cons_Size(), QRect(179, 84, 280, 20));
+    LabelDBVersion = label(GroupBox1, this, Languages::text(Languages::Cons_Version), QRect(179, 44, 190, 20));
+    LabelDBName = label(GroupBox1, this, Languages::text(Languages::Cons_Name), QRect(179, 64, 280, 20));
+    LabelDBSize = label(GroupBox1, this, Languages::text(Languages::Cons_Size), QRect(179, 84, 280, 20));
     LabelDBPath = pathLabel(GroupBox1, this, QRect(186, 174, 273, 80));
-    LabelDBLocation = label(GroupBox1, this, Languages::Cons_Location(), QRect(34, 169, 100, 20));
-    LabelDBSize1 = label(GroupBox1, this, Languages::Cons_Size(), QRect(34, 84, 140, 20));
-    LabelDBName1 = label(GroupBox1, this, Languages::Cons_Name(), QRect(34, 64, 140, 20));
-    LabelDBVersion1 = label(GroupBox1, this, Languages::Cons_Version(), QRect(34, 44, 140, 20));
-    LabelTotalProjects1 = label(GroupBox1, this, Languages::Cons_TotalItems(), QRect(34, 104, 140, 20));
-    LabelTotalItems = label(GroupBox1, this, Languages::Cons_TotalItems(), QRect(179, 104, 280, 20));
-    LabelTotalFilter1 = label(GroupBox1, this, Languages::Cons_Documents(), QRect(34, 124, 140, 20));
-    LabelTotalDoc = label(GroupBox1, this, Languages::Cons_Documents(), QRect(179, 124, 280, 20));
+    LabelDBLocation = label(GroupBox1, this, Languages::text(Languages::Cons_Location), QRect(34, 169, 100, 20));
+    LabelDBSize1 = label(GroupBox1, this, Languages::text(Languages::Cons_Size), QRect(34, 84, 140, 20));
+    LabelDBName1 = label(GroupBox1, this, Languages::text(Languages::Cons_Name), QRect(34, 64, 140, 20));
+    LabelDBVersion1 = label(GroupBox1, this, Languages::text(Languages::Cons_Version), QRect(34, 44, 140, 20));
+    LabelTotalProjects1 = label(GroupBox1, this, Languages::text(Languages::Cons_TotalItems), QRect(34, 104, 140, 20));
+    LabelTotalItems = label(GroupBox1, this, Languages::text(Languages::Cons_TotalItems), QRect(179, 104, 280, 20));
+    LabelTotalFilter1 = label(GroupBox1, this, Languages::text(Languages::Cons_Documents), QRect(34, 124, 140, 20));
+    LabelTotalDoc = label(GroupBox1, this, Languages::text(Languages::Cons_Documents), QRect(179, 124, 280, 20));
     Label2 = label(GroupBox1, this, QStringLiteral(":"), QRect(179, 169, 5, 20));
-    GroupBox2 = new QGroupBox(Cons_DBSelected(), this);
+    GroupBox2 = new QGroupBox(Languages::text(Cons_DBSelected), this);
     GroupBox2->setGeometry(490, 14, 450, 280);
-    LabelDBVersion2 = label(GroupBox2, this, Languages::Cons_Version(), QRect(649, 44, 190, 20));
-    LabelDBName2 = label(GroupBox2, this, Languages::Cons_Name(), QRect(649, 64, 280, 20));
-    LabelDBSize2 = label(GroupBox2, this, Languages::Cons_Size(), QRect(649, 84, 280, 20));
+    LabelDBVersion2 = label(GroupBox2, this, Languages::text(Languages::Cons_Version), QRect(649, 44, 190, 20));
+    LabelDBName2 = label(GroupBox2, this, Languages::text(Languages::Cons_Name), QRect(649, 64, 280, 20));
+    LabelDBSize2 = label(GroupBox2, this, Languages::text(Languages::Cons_Size), QRect(649, 84, 280, 20));
     LabelDBPath2 = pathLabel(GroupBox2, this, QRect(656, 174, 273, 80));
-    LabelDBLocation1 = label(GroupBox2, this, Languages::Cons_Location(), QRect(504, 169, 100, 20));
-    LabelDBSize11 = label(GroupBox2, this, Languages::Cons_Size(), QRect(504, 84, 140, 20));
-    LabelDBName11 = label(GroupBox2, this, Languages::Cons_Name(), QRect(504, 64, 140, 20));
-    LabelDBVersion11 = label(GroupBox2, this, Languages::Cons_Version(), QRect(504, 44, 140, 20));
-    LabelTotalProjects11 = label(GroupBox2, this, Languages::Cons_TotalItems(), QRect(504, 104, 140, 20));
-    LabelTotalItems2 = label(GroupBox2, this, Languages::Cons_TotalItems(), QRect(649, 104, 280, 20));
-    LabelTotalFilter11 = label(GroupBox2, this, Languages::Cons_Documents(), QRect(504, 124, 140, 20));
-    LabelTotalDoc2 = label(GroupBox2, this, Languages::Cons_Documents(), QRect(649, 124, 280, 20));
+    LabelDBLocation1 = label(GroupBox2, this, Languages::text(Languages::Cons_Location), QRect(504, 169, 100, 20));
+    LabelDBSize11 = label(GroupBox2, this, Languages::text(Languages::Cons_Size), QRect(504, 84, 140, 20));
+    LabelDBName11 = label(GroupBox2, this, Languages::text(Languages::Cons_Name), QRect(504, 64, 140, 20));
+    LabelDBVersion11 = label(GroupBox2, this, Languages::text(Languages::Cons_Version), QRect(504, 44, 140, 20));
+    LabelTotalProjects11 = label(GroupBox2, this, Languages::text(Languages::Cons_TotalItems),
+                                 QRect(504, 104, 140, 20));
+    LabelTotalItems2 = label(GroupBox2, this, Languages::text(Languages::Cons_TotalItems), QRect(649, 104, 280, 20));
+    LabelTotalFilter11 = label(GroupBox2, this, Languages::text(Languages::Cons_Documents), QRect(504, 124, 140, 20));
+    LabelTotalDoc2 = label(GroupBox2, this, Languages::text(Languages::Cons_Documents), QRect(649, 124, 280, 20));
     Label3 = label(GroupBox2, this, QStringLiteral(":"), QRect(649, 169, 5, 20));
 
     CanvasDate1 = new SyncCanvas(this);
     CanvasDate1->setGeometry(120, 266, 250, 50);
     CanvasDate1->Paint = [this](QPainter &g) { CanvasDate1_Paint(g); };
-    ButtonSync = new QPushButton(Cons_Sync(), this);
+    ButtonSync = new QPushButton(Languages::text(Cons_Sync), this);
     ButtonSync->setGeometry(800, 430, 140, 20);
     ButtonSync->setAutoDefault(false);
     ButtonSync->setDefault(true);
     connect(ButtonSync, &QPushButton::clicked, this, &WinSync::ButtonSync_Action);
-    ButtonCancel = new QPushButton(Languages::Cons_Cancel(), this);
+    ButtonCancel = new QPushButton(Languages::text(Languages::Cons_Cancel), this);
     ButtonCancel->setGeometry(708, 430, 80, 20);
     ButtonCancel->setAutoDefault(false);
     connect(ButtonCancel, &QPushButton::clicked, this, &WinSync::ButtonCancel_Action);
     CanvasDate2 = new SyncCanvas(this);
     CanvasDate2->setGeometry(590, 266, 250, 50);
     CanvasDate2->Paint = [this](QPainter &g) { CanvasDate2_Paint(g); };
-    CheckSyncDel = new QCheckBox(Cons_SyncDel(), this);
+    CheckSyncDel = new QCheckBox(Languages::text(Cons_SyncDel), this);
     CheckSyncDel->setGeometry(20, 430, 676, 20);
     CheckSyncDel->setChecked(true);
     CanvasSync = new SyncCanvas(this);
@@ -198,7 +199,7 @@ WinSync::WinSync(QWidget *parent) : QDialog(parent)
     ProgressSync->setValue(0);
     ProgressSync->setTextVisible(false);
     ProgressSync->hide();
-    LabelTitre = label(this, this, Cons_SyncTitle(), QRect(20, 328, 384, 22));
+    LabelTitre = label(this, this, Languages::text(Cons_SyncTitle), QRect(20, 328, 384, 22));
     LabelTitre->setFont(pixelFont(13, true));
 
     setTabOrder(ButtonSync, ButtonCancel);
@@ -223,91 +224,6 @@ WinSync::~WinSync()
 }
 
 // ---- texts ----
-
-QString WinSync::Cons_Sync(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_Sync"), QStringLiteral("Synchroniser"), lang);
-}
-
-QString WinSync::Cons_DBLocal(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_DBLocal"), QStringLiteral("Base de données actuelle locale"),
-                           lang);
-}
-
-QString WinSync::Cons_DBSelected(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_DBSelected"), QStringLiteral("Base de données sélectionnée"),
-                           lang);
-}
-
-QString WinSync::Cons_LastChange(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_LastChange"), QStringLiteral("Dernière modification"), lang);
-}
-
-QString WinSync::Cons_NotAvailable(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_NotAvailable"), QStringLiteral("Non disponible"), lang);
-}
-
-QString WinSync::Cons_SyncDel(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_SyncDel"),
-                           QStringLiteral("Supprimer les éléments de la destination qui ne figurent pas dans la source"),
-                           lang);
-}
-
-QString WinSync::Cons_SyncTitle(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_SyncTitle"), QStringLiteral("Synchronisation des données:"),
-                           lang);
-}
-
-QString WinSync::Cons_SyncInfo0(const QString &lang)
-{
-    return Languages::text(
-        QStringLiteral("WinSync.Cons_SyncInfo0"),
-        QStringLiteral("Les données des deux bases de données semblent être à jour et ne nécessitent pas de "
-                       "synchronisation. Si vous désirez toutefois copier le contenu de votre base de données, "
-                       "veuillez utiliser les commandes 'Sauvegarder la base de données' et 'Restaurer la base de "
-                       "données'."),
-        lang);
-}
-
-QString WinSync::Cons_SyncInfo1(const QString &lang)
-{
-    return Languages::text(
-        QStringLiteral("WinSync.Cons_SyncInfo1"),
-        QStringLiteral("Les données de la base de données locale (actuellement utilisées par Kartovex) seront "
-                       "copiées vers la base de données sélectionnée (à droite).\rATTENTION: cette action est "
-                       "irréversible!"),
-        lang);
-}
-
-QString WinSync::Cons_SyncInfo2(const QString &lang)
-{
-    return Languages::text(
-        QStringLiteral("WinSync.Cons_SyncInfo2"),
-        QStringLiteral("Les données de la base de données sélectionnées (à droite) seront copiées vers la base de "
-                       "données locale (actuellement utilisée par Kartovex).\rATTENTION: cette action est "
-                       "irréversible!\r"),
-        lang);
-}
-
-QString WinSync::Cons_SyncInfo3(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_SyncInfo3"),
-                           QStringLiteral("Les données ont été synchronisées avec succès."), lang);
-}
-
-QString WinSync::Cons_SyncInfo4(const QString &lang)
-{
-    return Languages::text(QStringLiteral("WinSync.Cons_SyncInfo4"),
-                           QStringLiteral("L'erreur suivante est survenue lors de la dernière opération, veuillez "
-                                          "résoudre le problème et essayer de nouveau."),
-                           lang);
-}
 
 // ---- opening ----
 
@@ -402,26 +318,27 @@ void WinSync::SubUpdateInfos()
     LabelInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgressSync->hide();
     ButtonCancel->show();
-    ButtonSync->setText(Cons_Sync());
+    ButtonSync->setText(Languages::text(Cons_Sync));
 
     switch (SyncDir) {
     case 0:
     case 3:
-        LabelInfo->setText(SyncDir == 0 ? Cons_SyncInfo0() : Cons_SyncInfo3());
+        LabelInfo->setText(SyncDir == 0 ? Languages::text(Cons_SyncInfo0) : Languages::text(Cons_SyncInfo3));
         CheckSyncDel->setEnabled(false);
         ButtonCancel->hide();
         ButtonSync->setText(QStringLiteral("OK"));
         break;
     case 1:
-        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo1()));
+        LabelInfo->setText(Languages::lineBreaks(Languages::text(Cons_SyncInfo1)));
         CheckSyncDel->setEnabled(true);
         break;
     case 2:
-        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo2()));
+        LabelInfo->setText(Languages::lineBreaks(Languages::text(Cons_SyncInfo2)));
         CheckSyncDel->setEnabled(true);
         break;
     case 4:
-        LabelInfo->setText(Cons_SyncInfo4() + QStringLiteral("\n\n<< ") + SyncLastError + QStringLiteral(" >>"));
+        LabelInfo->setText(Languages::text(Cons_SyncInfo4) + QStringLiteral("\n\n<< ") + SyncLastError
+                           + QStringLiteral(" >>"));
         LabelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
         LabelInfo->setPalette(palette);
@@ -571,7 +488,7 @@ void WinSync::drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int w
         return int(std::trunc((width - g.fontMetrics().horizontalAdvance(text)) / 2.0));
     };
     g.setFont(pixelFont(13, true));
-    const QString caption = Cons_LastChange();
+    const QString caption = Languages::text(Cons_LastChange);
     const int captionX = centred(caption);
     g.setPen(QColor(0, 0, 0));
     g.drawText(captionX, 14, caption);
@@ -579,7 +496,7 @@ void WinSync::drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int w
     g.drawText(captionX, 15, caption);
 
     g.setFont(pixelFont(20, true));
-    QString date = Cons_NotAvailable();
+    QString date = Languages::text(Cons_NotAvailable);
     if (lastChange) {
         const QDateTime moment = Forms::fromSecondsSince1904(*lastChange);
         date = Forms::shortDate(moment.date()) + QStringLiteral("  ") + longTime(moment.time());
@@ -630,8 +547,8 @@ void WinSync::CanvasSync_MouseUp(qint64 x, qint64 y)
             SyncDir = 1;
     }
     if (SyncDir == 1)
-        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo1()));
+        LabelInfo->setText(Languages::lineBreaks(Languages::text(Cons_SyncInfo1)));
     else if (SyncDir == 2)
-        LabelInfo->setText(Languages::lineBreaks(Cons_SyncInfo2()));
+        LabelInfo->setText(Languages::lineBreaks(Languages::text(Cons_SyncInfo2)));
     CanvasSync->update();
 }

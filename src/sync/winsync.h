@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "kit/languages.h"
 #include "sync/syncrun.h"
 
 class ArchiveSession;
@@ -98,18 +99,36 @@ public:
     bool CanvasSync_MouseDown(qint64 x, qint64 y);
     void CanvasSync_MouseUp(qint64 x, qint64 y);
 
-    static QString Cons_Sync(const QString &lang = {});
-    static QString Cons_DBLocal(const QString &lang = {});
-    static QString Cons_DBSelected(const QString &lang = {});
-    static QString Cons_LastChange(const QString &lang = {});
-    static QString Cons_NotAvailable(const QString &lang = {});
-    static QString Cons_SyncDel(const QString &lang = {});
-    static QString Cons_SyncTitle(const QString &lang = {});
-    static QString Cons_SyncInfo0(const QString &lang = {});
-    static QString Cons_SyncInfo1(const QString &lang = {});
-    static QString Cons_SyncInfo2(const QString &lang = {});
-    static QString Cons_SyncInfo3(const QString &lang = {});
-    static QString Cons_SyncInfo4(const QString &lang = {});
+    static constexpr Languages::Text Cons_Sync{u"WinSync.Cons_Sync", u"Synchroniser"};
+    static constexpr Languages::Text Cons_DBLocal{u"WinSync.Cons_DBLocal", u"Base de données actuelle locale"};
+    static constexpr Languages::Text Cons_DBSelected{u"WinSync.Cons_DBSelected", u"Base de données sélectionnée"};
+    static constexpr Languages::Text Cons_LastChange{u"WinSync.Cons_LastChange", u"Dernière modification"};
+    static constexpr Languages::Text Cons_NotAvailable{u"WinSync.Cons_NotAvailable", u"Non disponible"};
+    static constexpr Languages::Text Cons_SyncDel{u"WinSync.Cons_SyncDel",
+        u"Supprimer les éléments de la destination qui ne figurent pas dans la source"};
+    static constexpr Languages::Text Cons_SyncTitle{u"WinSync.Cons_SyncTitle", u"Synchronisation des données:"};
+    static constexpr Languages::Text Cons_SyncInfo0{u"WinSync.Cons_SyncInfo0",
+        u"Les données des deux bases de données semblent être à jour et ne nécessitent pas de "
+        u"synchronisation. Si vous désirez toutefois copier le contenu de votre base de données, "
+        u"veuillez utiliser les commandes 'Sauvegarder la base de données' et 'Restaurer la base de "
+        u"données'."};
+    static constexpr Languages::Text Cons_SyncInfo1{u"WinSync.Cons_SyncInfo1",
+        u"Les données de la base de données locale (actuellement utilisées par Kartovex) seront "
+        u"copiées vers la base de données sélectionnée (à droite).\rATTENTION: cette action est "
+        u"irréversible!"};
+    static constexpr Languages::Text Cons_SyncInfo2{u"WinSync.Cons_SyncInfo2",
+        u"Les données de la base de données sélectionnées (à droite) seront copiées vers la base de "
+        u"données locale (actuellement utilisée par Kartovex).\rATTENTION: cette action est "
+        u"irréversible!\r"};
+    static constexpr Languages::Text Cons_SyncInfo3{u"WinSync.Cons_SyncInfo3",
+        u"Les données ont été synchronisées avec succès."};
+    static constexpr Languages::Text Cons_SyncInfo4{u"WinSync.Cons_SyncInfo4",
+        u"L'erreur suivante est survenue lors de la dernière opération, veuillez "
+        u"résoudre le problème et essayer de nouveau."};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_Sync, Cons_DBLocal, Cons_DBSelected, Cons_LastChange,
+        Cons_NotAvailable, Cons_SyncDel, Cons_SyncTitle, Cons_SyncInfo0, Cons_SyncInfo1, Cons_SyncInfo2, Cons_SyncInfo3,
+        Cons_SyncInfo4};
 
     // The partner file, opened anew at each refresh.
     std::unique_ptr<ArchiveSession> CheckDB;

@@ -440,7 +440,7 @@ void BVPreview::CanvasPreview_Paint(QPainter &g)
     const double y0 = s + 24;
     g.setFont(header);
     g.setPen(blue);
-    const QString headerText = Languages::Cons_DocDetail();
+    const QString headerText = Languages::text(Languages::Cons_DocDetail);
     g.drawText(QPointF(5, y0), QFontMetricsF(header).elidedText(headerText, Qt::ElideRight, std::max(0.0, W - 10)));
     if (!icon.isNull()) {
         g.drawImage(QRectF(W - 29, s + 6, 24, 24), icon);
@@ -499,7 +499,7 @@ void BVPreview::CanvasTitle_Paint(QPainter &g)
     f.setPixelSize(12);
     f.setBold(false);
     g.setFont(f);
-    const QString text = Languages::Cons_Preview();
+    const QString text = Languages::text(Languages::Cons_Preview);
     const int x = int(trunc64((W - textWidth(f, text)) / 2));
     g.setPen(QColor(232, 232, 232));
     g.drawText(QPointF(x, 14), text);

@@ -36,9 +36,12 @@ namespace {
 // The captions the user gave the category and date fields (built-in ones
 // until the archive's are read).
 QString caption(const QString &given, const QString &builtIn) { return given.isEmpty() ? builtIn : given; }
-QString categoryCaption(Main &m) { return caption(m.Var_Category, Languages::Cons_Category()); }
-QString dateCaption(Main &m) { return caption(m.Var_Date, Languages::Cons_Date()); }
-QString date2Caption(Main &m) { return caption(m.Var_Date2, Languages::Cons_Date() + QStringLiteral(" 2")); }
+QString categoryCaption(Main &m) { return caption(m.Var_Category, Languages::text(Languages::Cons_Category)); }
+QString dateCaption(Main &m) { return caption(m.Var_Date, Languages::text(Languages::Cons_Date)); }
+QString date2Caption(Main &m)
+{
+    return caption(m.Var_Date2, Languages::text(Languages::Cons_Date) + QStringLiteral(" 2"));
+}
 
 // The document list's selected row, or nullopt when none is selected.
 std::optional<qint64> selectedRow(const Main &m)
@@ -68,7 +71,7 @@ QString selectedIntakePath(const Main &m)
 
 void ioError(const QString &operation, int code)
 {
-    BVMsg::Error(Languages::Cons_Error(),
+    BVMsg::Error(Languages::text(Languages::Cons_Error),
                  QStringLiteral("IOException in class ") + operation + QStringLiteral(": ") + QString::number(code));
 }
 
@@ -325,17 +328,17 @@ void Main::SubReadPreview()
             in.currency = cell(DocRow::CellCurrency);
             if (Var_Book.contains(code))
                 in.folderName = Var_Book.value(code);
-            in.labelLastChange = Languages::Cons_LastChange();
-            in.labelFolder = Languages::Cons_Folder();
+            in.labelLastChange = Languages::text(Languages::Cons_LastChange);
+            in.labelFolder = Languages::text(Languages::Cons_Folder);
             in.labelCategory = categoryCaption(*this);
-            in.labelTags = Languages::Cons_Tags();
+            in.labelTags = Languages::text(Languages::Cons_Tags);
             in.labelDate = dateCaption(*this);
             in.labelDate2 = date2Caption(*this);
-            in.labelAmount = Languages::Cons_Amount();
-            in.labelWarrantyEnd = Languages::Cons_WarrantyEnd();
-            in.labelContract = Languages::Cons_Contract();
-            in.labelDetail = Languages::Cons_Detail();
-            in.labelFile = Languages::Cons_File();
+            in.labelAmount = Languages::text(Languages::Cons_Amount);
+            in.labelWarrantyEnd = Languages::text(Languages::Cons_WarrantyEnd);
+            in.labelContract = Languages::text(Languages::Cons_Contract);
+            in.labelDetail = Languages::text(Languages::Cons_Detail);
+            in.labelFile = Languages::text(Languages::Cons_File);
 
             // A record ID that is not a number has no rows.
             if (const auto record = ViewStore::recordId(cell(DocRow::CellID))) {
@@ -365,7 +368,7 @@ void Main::SubReadPreview()
     const ViewLogic::PageButtons b = ViewLogic::pageButtons(ActualPage, TotalPage);
     BouttonPrevious->setEnabled(b.previous);
     BouttonNext->setEnabled(b.next);
-    const QString label = ViewLogic::pageLabel(Languages::Cons_Page(), ActualPage, TotalPage);
+    const QString label = ViewLogic::pageLabel(Languages::text(Languages::Cons_Page), ActualPage, TotalPage);
     TextPage->setText(label);
     TextPageView->setText(label);
     TextPage->setEnabled(TotalPage > 0);

@@ -111,14 +111,14 @@ QVector<MenuModel::Entry> menuEntries(bool isPreviewMode, bool isAutoResizing, b
 {
     using MenuModel::action;
     return {
-        action(Languages::Cons_ShowPreview(), QStringLiteral("ShowPreview"), isPreviewMode),
-        action(Languages::Cons_ShowData(), QStringLiteral("ShowData"), !isPreviewMode),
+        action(Languages::text(Languages::Cons_ShowPreview), QStringLiteral("ShowPreview"), isPreviewMode),
+        action(Languages::text(Languages::Cons_ShowData), QStringLiteral("ShowData"), !isPreviewMode),
         MenuModel::separator(),
-        action(Languages::Cons_AutoResizing(), QStringLiteral("Auto"), isAutoResizing),
-        action(Languages::Cons_ManualResizing(), QStringLiteral("Manual"), !isAutoResizing),
+        action(Languages::text(Languages::Cons_AutoResizing), QStringLiteral("Auto"), isAutoResizing),
+        action(Languages::text(Languages::Cons_ManualResizing), QStringLiteral("Manual"), !isAutoResizing),
         MenuModel::separator(),
-        isShow ? action(Languages::Cons_HidePreview(), QStringLiteral("Hide"))
-               : action(Languages::Cons_ShowPreview(), QStringLiteral("Show")),
+        isShow ? action(Languages::text(Languages::Cons_HidePreview), QStringLiteral("Hide"))
+               : action(Languages::text(Languages::Cons_ShowPreview), QStringLiteral("Show")),
     };
 }
 

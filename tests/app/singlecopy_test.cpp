@@ -89,7 +89,7 @@ TEST(SingleCopy, ALockThatCannotBeMadeStillKeepsASecondStartOut)
     // The first gone, the next start runs.
     SingleCopy next(folder);
     EXPECT_EQ(next.start(), SingleCopy::Start::Unlocked);
-    EXPECT_TRUE(SingleCopy::Cons_LockNotMade(folder).contains(folder));
+    EXPECT_TRUE(SingleCopy::folderText(SingleCopy::Cons_LockNotMade, folder).contains(folder));
 }
 
 TEST(SingleCopy, TheLockOfACopyThatWasKilledIsTakenOver)

@@ -117,7 +117,8 @@ TEST(ArchiveCheck, FindsPagesOverwrittenInTheMiddle)
     EXPECT_EQ(result.verdict, Verdict::Damaged);
     EXPECT_TRUE(result.detail.contains("Page")) << result.detail.toStdString();
     const QString message = ArchiveCheck::reason(result, "zeroed.kartovexdb", "fr");
-    EXPECT_TRUE(message.startsWith(ArchiveCheck::Cons_ArchiveDamaged("fr") + "\rzeroed.kartovexdb\r\r"));
+    EXPECT_TRUE(
+        message.startsWith(Languages::text(ArchiveCheck::Cons_ArchiveDamaged, "fr") + "\rzeroed.kartovexdb\r\r"));
     EXPECT_TRUE(message.endsWith(result.detail));
 }
 

@@ -174,7 +174,7 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
     WinAddDB *w = WinAddDB::instance();
     w->Event_Open(0);
     w->show();
-    EXPECT_EQ(w->LabelTitle->text(), Languages::Cons_CreateNewDB());
+    EXPECT_EQ(w->LabelTitle->text(), Languages::text(Languages::Cons_CreateNewDB));
     EXPECT_FALSE(w->ButtonOK->isEnabled());
     EXPECT_FALSE(w->warningShown());
 

@@ -254,7 +254,7 @@ TEST_F(BackupRestore, BackupCopiesTheArchiveOverAnEarlierFileAndReopens)
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::SaveFile);
-    EXPECT_EQ(asked[0].caption, Languages::Cons_Backup());
+    EXPECT_EQ(asked[0].caption, Languages::text(Languages::Cons_Backup));
     EXPECT_EQ(asked[0].directory, "KartovexDB.kartovexdb");
     EXPECT_EQ(asked[0].filter, FileTypesDB::kartovexdb().filter());
     EXPECT_EQ(bytes(target), bytes(archive()));
@@ -262,7 +262,7 @@ TEST_F(BackupRestore, BackupCopiesTheArchiveOverAnEarlierFileAndReopens)
     expectOpenOnTheArchive();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Ok");
-    EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupOK());
+    EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_BackupOK));
     // The path of the archive that was copied, not of the copy.
     EXPECT_EQ(messages.shown[0].text, QDir::toNativeSeparators(archive()));
 }
@@ -281,7 +281,7 @@ TEST_F(BackupRestore, BackupRefusesTheOpenArchiveAsItsDestination)
         expectOpenOnTheArchive();
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].operation, "Error");
-        EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupError());
+        EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_BackupError));
         EXPECT_EQ(messages.shown[0].text.toStdString(),
                   ("La destination choisie est la base de données ouverte elle-même : une sauvegarde ne peut pas la "
                    "remplacer. Choisissez un autre fichier.\r"
@@ -304,7 +304,7 @@ TEST_F(BackupRestore, FailingBackupKeepsTheFileThatStoodThere)
     EXPECT_EQ(leftovers(), QStringList());
     expectOpenOnTheArchive();
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, Languages::Cons_BackupError());
+    EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_BackupError));
     EXPECT_EQ(messages.shown[0].text.toStdString(),
               (Backup::causeText(EFBIG) + "\r" + QDir::toNativeSeparators(target)).toStdString());
 }
@@ -326,7 +326,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::OpenFiles);
-    EXPECT_EQ(asked[0].caption, Languages::Cons_Restore());
+    EXPECT_EQ(asked[0].caption, Languages::text(Languages::Cons_Restore));
     EXPECT_EQ(asked[0].filter, FileTypesDB::kartovexdb().filter());
     EXPECT_EQ(markerOf(archive()), "second");
     EXPECT_EQ(bytes(oldFile()), first);
@@ -334,11 +334,11 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
     EXPECT_EQ(configValue(main->session->connection(), "Marker"), "second");
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].operation, "Ask");
-    EXPECT_EQ(messages.shown[0].title, Languages::Cons_ConfirmRestore());
-    EXPECT_EQ(messages.shown[0].text, Languages::Cons_Caution());
+    EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_ConfirmRestore));
+    EXPECT_EQ(messages.shown[0].text, Languages::text(Languages::Cons_Caution));
     EXPECT_EQ(messages.shown[1].operation, "Ok");
-    EXPECT_EQ(messages.shown[1].title, Languages::Cons_Restore());
-    EXPECT_EQ(messages.shown[1].text, Languages::Cons_RestoreOK());
+    EXPECT_EQ(messages.shown[1].title, Languages::text(Languages::Cons_Restore));
+    EXPECT_EQ(messages.shown[1].text, Languages::text(Languages::Cons_RestoreOK));
 
     // A second restore: ".old" now holds the archive open before it.
     answer = {otherArchive("third.kartovexdb", "third")};
@@ -459,7 +459,7 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
         QString chosen;
         QString error; // text of the error message; empty: no message at all
     } cases[] = {
-        {text, Languages::Cons_RestoreError1()},
+        {text, Languages::text(Languages::Cons_RestoreError1)},
         {archive(), itself + QDir::toNativeSeparators(archive())},
         {link, itself + QDir::toNativeSeparators(link)},
         {dir.filePath("elsewhere"), {}},
@@ -475,7 +475,7 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
         expectOpenOnTheArchive();
         ASSERT_EQ(messages.shown.size(), c.error.isEmpty() ? 1 : 2);
         if (!c.error.isEmpty()) {
-            EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
+            EXPECT_EQ(messages.shown[1].title, Languages::text(Languages::Cons_RestoreError));
             EXPECT_EQ(messages.shown[1].text.toStdString(), c.error.toStdString());
         }
     }
@@ -497,7 +497,7 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
     }
     const QString text = elsewhere("notes.kartovexdb");
     ArchiveFixtures::write(Kind::Text, text);
-    const QString damaged = ArchiveCheck::Cons_ArchiveDamaged();
+    const QString damaged = Languages::text(ArchiveCheck::Cons_ArchiveDamaged);
     const struct
     {
         const char *name;
@@ -509,8 +509,8 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
         {"cut.kartovexdb", cutInHalf, {}, {damaged, "quick_check", "malformed"}},
         {"column.kartovexdb", dropToDel, {}, {"Item.ToDel"}},
         {"folder", nullptr, dir.filePath("elsewhere"), {}},
-        {"text", nullptr, text, {Languages::Cons_RestoreError1()}},
-        {"foreign", nullptr, foreignDb, {Languages::Cons_RestoreError1()}},
+        {"text", nullptr, text, {Languages::text(Languages::Cons_RestoreError1)}},
+        {"foreign", nullptr, foreignDb, {Languages::text(Languages::Cons_RestoreError1)}},
     };
     const QByteArray archiveBefore = bytes(archive());
     const QByteArray oldBefore = bytes(oldFile());
@@ -536,7 +536,7 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
         ASSERT_EQ(messages.shown.size(), c.said.isEmpty() ? 1 : 2);
         if (c.said.isEmpty())
             continue;
-        EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
+        EXPECT_EQ(messages.shown[1].title, Languages::text(Languages::Cons_RestoreError));
         for (const QString &part : c.said)
             EXPECT_TRUE(messages.shown[1].text.contains(part)) << messages.shown[1].text.toStdString();
     }
@@ -569,7 +569,7 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
               QStringList({"KartovexDB.kartovexdb", "KartovexDB.old"}));
     expectOpenOnTheArchive();
     ASSERT_FALSE(messages.shown.isEmpty());
-    EXPECT_EQ(messages.shown.last().title, Languages::Cons_RestoreError());
+    EXPECT_EQ(messages.shown.last().title, Languages::text(Languages::Cons_RestoreError));
     EXPECT_EQ(messages.shown.last().text.toStdString(),
               "La base de données restaurée n'a pas pu être ouverte. La base de données d'avant a été remise en "
               "place.");
@@ -591,7 +591,7 @@ TEST_F(BackupRestore, EarlierOldStaysWhenTheReplacedArchiveWasUnreadable)
     EXPECT_EQ(markerOf(QDir(App::DBPath).filePath("KartovexDB.old.1")), "older");
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].operation, "Ok");
-    EXPECT_TRUE(messages.shown[1].text.startsWith(Languages::Cons_RestoreOK()));
+    EXPECT_TRUE(messages.shown[1].text.startsWith(Languages::text(Languages::Cons_RestoreOK)));
     EXPECT_TRUE(messages.shown[1].text.contains("KartovexDB.old.1"));
 }
 
@@ -612,8 +612,8 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
         QStringList said;
         QStringList notSaid;
     } copies[] = {
-        {"Cut", {ArchiveCheck::Cons_ArchiveDamaged(), "quick_check", "Cut"}, {"Version error"}},
-        {"Early", {Languages::Cons_VersError()}, {}},
+        {"Cut", {Languages::text(ArchiveCheck::Cons_ArchiveDamaged), "quick_check", "Cut"}, {"Version error"}},
+        {"Early", {Languages::text(Languages::Cons_VersError)}, {}},
     };
     for (const auto &c : copies) {
         SCOPED_TRACE(c.target);
@@ -646,7 +646,7 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     main->SubDBOpen("Cut");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
-    EXPECT_TRUE(messages.shown[0].text.startsWith(ArchiveCheck::Cons_ArchiveDamaged()));
+    EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(ArchiveCheck::Cons_ArchiveDamaged)));
     EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
     EXPECT_TRUE(messages.shown[0].text.contains("malformed"));
 }
@@ -677,7 +677,7 @@ TEST_F(BackupRestore, FailingRestoreCopyKeepsTheArchiveAndItsOldFile)
     expectOpenOnTheArchive();
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].operation, "Error");
-    EXPECT_EQ(messages.shown[1].title, Languages::Cons_RestoreError());
+    EXPECT_EQ(messages.shown[1].title, Languages::text(Languages::Cons_RestoreError));
     EXPECT_EQ(messages.shown[1].text.toStdString(),
               (Backup::causeText(EFBIG) + "\r" + QDir::toNativeSeparators(answer[0])).toStdString());
 }

@@ -125,7 +125,7 @@ TEST_F(Chain, Version30AndForeignFilesRunNoStep)
     const auto refused = LegacyChain::run(empty, hooks);
     EXPECT_FALSE(refused.usable);
     EXPECT_EQ(refused.end.error().title, "Open Database error:");
-    EXPECT_EQ(refused.end.error().text, Languages::Cons_RestoreError1());
+    EXPECT_EQ(refused.end.error().text, Languages::text(Languages::Cons_RestoreError1));
     EXPECT_TRUE(calls.isEmpty());
 }
 

@@ -257,7 +257,7 @@ TEST_F(Opening, EmptyFileIsRefusedWithTheRestoreMessage)
     main->SubDBOpen("empty");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
-    EXPECT_EQ(messages.shown[0].text, Languages::Cons_RestoreError1());
+    EXPECT_EQ(messages.shown[0].text, Languages::text(Languages::Cons_RestoreError1));
 }
 
 TEST_F(Opening, MissingArchiveFolderIsReported)
@@ -363,8 +363,8 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
     ASSERT_TRUE(item);
     ASSERT_EQ(item->RowCount(), 1);
     EXPECT_EQ(item->text("Typ"), "DO");
-    EXPECT_EQ(item->text("Category"), Languages::Cons_Help());
-    EXPECT_EQ(item->text("Info"), Languages::Cons_HelpItem());
+    EXPECT_EQ(item->text("Category"), Languages::text(Languages::Cons_Help));
+    EXPECT_EQ(item->text("Info"), Languages::text(Languages::Cons_HelpItem));
     EXPECT_EQ(item->text("Currency"), "CHF");
     EXPECT_EQ(item->real("Amount"), 0.0);
     EXPECT_EQ(item->text("ToDel"), "0");
@@ -464,7 +464,7 @@ TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_TRUE(messages.shown[0].text.contains(c.error)) << messages.shown[0].text.toStdString();
         EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
-        EXPECT_EQ(main->LabelInfo->text(), QuickCheck::Cons_ArchiveUnreadable());
+        EXPECT_EQ(main->LabelInfo->text(), Languages::text(QuickCheck::Cons_ArchiveUnreadable));
     }
     // SQLite's check finds the damaged page.
     EXPECT_NE(QuickCheck::run(archive("damaged.kartovexdb")), "ok");

@@ -73,10 +73,13 @@ TEST_F(Creation, NewArchiveHoldsExactlyTheSchemaTwoConfigRowsAndTheFolders)
     EXPECT_EQ(TestSql::fieldSchema(check, "Item").join(','),
               "ID,Typ,SaveDate,Name,Info,Category,Tags,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,"
               "WRDate,ContractTyp,ContractDate,ToDel,Detail,Search");
-    EXPECT_EQ(column(check, "SELECT ID||'|'||Name||'|'||Typ||'|'||Option||'|'||Total||'|'||Color FROM Book ORDER BY ID"),
-              QStringList({"1|" + Languages::Cons_Invoices() + "|IN|1|1|0", "2|" + Languages::Cons_Receipts() + "|RE|2|1|16",
-                           "3|" + Languages::Cons_Warranty() + "|WA|0|0|32", "4|" + Languages::Cons_Documents() + "|DO|1|0|56",
-                           "5|" + Languages::Cons_Option() + "|US|0|0|147"}));
+    EXPECT_EQ(
+        column(check, "SELECT ID||'|'||Name||'|'||Typ||'|'||Option||'|'||Total||'|'||Color FROM Book ORDER BY ID"),
+        QStringList({"1|" + Languages::text(Languages::Cons_Invoices) + "|IN|1|1|0",
+                     "2|" + Languages::text(Languages::Cons_Receipts) + "|RE|2|1|16",
+                     "3|" + Languages::text(Languages::Cons_Warranty) + "|WA|0|0|32",
+                     "4|" + Languages::text(Languages::Cons_Documents) + "|DO|1|0|56",
+                     "5|" + Languages::text(Languages::Cons_Option) + "|US|0|0|147"}));
 }
 
 TEST_F(Creation, FoldersTakeTheTotalsOfTheArchiveReadLast)
@@ -120,7 +123,7 @@ TEST_F(Creation, FailedSchemaLeavesNoHalfMadeFile)
     ASSERT_FALSE(created.ok());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Alpha.kartovexdb")));
     EXPECT_FALSE(TestSql::isConnected(db));
-    EXPECT_EQ(created.error().title, Languages::Cons_Error());
+    EXPECT_EQ(created.error().title, Languages::text(Languages::Cons_Error));
     EXPECT_FALSE(created.error().text.isEmpty());
 }
 

@@ -219,7 +219,7 @@ TEST_F(Check, FailedSchemaStatementIsShownUnderTheErrorTitle)
     EXPECT_FALSE(check(path).accepted);
     EXPECT_EQ(bytes(path), before);
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_EQ(failures[0].title, Languages::Cons_Error());
+    EXPECT_EQ(failures[0].title, Languages::text(Languages::Cons_Error));
     EXPECT_TRUE(failures[0].text.contains("version refused"));
 }
 

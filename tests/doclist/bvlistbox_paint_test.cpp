@@ -269,13 +269,13 @@ TEST(BVListPaint, ContractColumnAndStatusText)
     const QString d = "31.12.2024";
     struct Case { QString cell8, cell14, icon, column; bool small; QString status; };
     const std::vector<Case> cases = {
-        {d, "1", "IcCheck", Cons_Ongoing(), true, Cons_Ongoing()},
-        {" ", "1", "IcCheck", Cons_Ongoing(), true, Cons_Ongoing()},
-        {d, "2", "IcHistory", d, false, Cons_OngoingUntil() + " " + d},
-        {" ", "2", "IcHistory", " ", false, Cons_OngoingUntil() + "  "},
-        {d, "3", "IcWarning", d, false, Cons_ToCancel() + " " + d},
-        {d, "4", "IcDel", d, false, Cons_ExpiredOn() + " " + d},
-        {" ", "4", "IcDel", Cons_Expired(), true, Cons_Expired()},
+        {d, "1", "IcCheck", Languages::text(Cons_Ongoing), true, Languages::text(Cons_Ongoing)},
+        {" ", "1", "IcCheck", Languages::text(Cons_Ongoing), true, Languages::text(Cons_Ongoing)},
+        {d, "2", "IcHistory", d, false, Languages::text(Cons_OngoingUntil) + " " + d},
+        {" ", "2", "IcHistory", " ", false, Languages::text(Cons_OngoingUntil) + "  "},
+        {d, "3", "IcWarning", d, false, Languages::text(Cons_ToCancel) + " " + d},
+        {d, "4", "IcDel", d, false, Languages::text(Cons_ExpiredOn) + " " + d},
+        {" ", "4", "IcDel", Languages::text(Cons_Expired), true, Languages::text(Cons_Expired)},
         {d, "7", "", "", false, ""},
     };
     for (const Case &c : cases) {
@@ -287,7 +287,7 @@ TEST(BVListPaint, ContractColumnAndStatusText)
     }
     for (const char *state : {"0", "1", "2", "4"})
         EXPECT_EQ(bvpaint::contractStatus("", state), "") << "no contract, state " << state;
-    EXPECT_EQ(Cons_Expired("fr"), QString::fromUtf8("Expiré"));
+    EXPECT_EQ(Languages::text(Cons_Expired, "fr"), QString::fromUtf8("Expiré"));
 }
 
 TEST(BVListPaint, PictureFitAndShadows)

@@ -75,12 +75,12 @@ ContextMenu::Input input(qint64 selCount, bool inTrash)
     return in;
 }
 
-const QString kCopy = Languages::Cons_CopyField() + "{CopyComp,CopyRef,CopyDate,CopyAmount}";
-const QString kFoldersChecked = Languages::Cons_TypeDoc() + "{DocTyp|IN(x),DocTyp|RE}";
-const QString kFolders = Languages::Cons_TypeDoc() + "{DocTyp|IN,DocTyp|RE}";
+const QString kCopy = Languages::text(Languages::Cons_CopyField) + "{CopyComp,CopyRef,CopyDate,CopyAmount}";
+const QString kFoldersChecked = Languages::text(Languages::Cons_TypeDoc) + "{DocTyp|IN(x),DocTyp|RE}";
+const QString kFolders = Languages::text(Languages::Cons_TypeDoc) + "{DocTyp|IN,DocTyp|RE}";
 const QString kCategoriesChecked = "Rubrique{CAT(x),CAT,-,DELCAT}";
 const QString kCategories = "Rubrique{CAT,CAT,-,DELCAT}";
-const QString kCopyTo = Languages::Cons_CopyTo() + "{CopyTo}";
+const QString kCopyTo = Languages::text(Languages::Cons_CopyTo) + "{CopyTo}";
 
 TEST(ContextMenuModel, MenusBySelection)
 {
@@ -118,8 +118,8 @@ TEST(ContextMenuModel, CaptionsShowTheRowAsListed)
     const QVector<MenuModel::Entry> menu = ContextMenu::build(input(1, false));
     const std::pair<const char *, QString> captions[] = {
         {"CopyComp", "Garage & Fils"}, {"CopyRef", "F-1"},          {"CopyDate", "15/03/2024"},
-        {"CopyAmount", "1 250,00"},    {"TAG", Languages::Cons_Tags() + "..."}, {"Group", ""},
-        {"DocTyp|RE", "Reçus"},        {"Remove", Languages::Cons_Delete()}};
+        {"CopyAmount", "1 250,00"},    {"TAG", Languages::text(Languages::Cons_Tags) + "..."}, {"Group", ""},
+        {"DocTyp|RE", "Reçus"},        {"Remove", Languages::text(Languages::Cons_Delete)}};
     for (const auto &[tag, caption] : captions) {
         const MenuModel::Entry *e = find(menu, tag);
         if (caption.isEmpty()) {
@@ -143,8 +143,9 @@ TEST(ContextMenuModel, WhatTheArchiveOffersDecidesTheSubmenus)
     in.categories = {};
     in.folders = {};
     in.archiveFiles = {in.openArchive};
-    const QStringList bare{"Print", "-", Languages::Cons_TypeDoc() + "{}", "TAG", "-", "Export", "-", "Group", "-",
-                           "Remove"};
+    const QStringList bare{
+        "Print", "-",     Languages::text(Languages::Cons_TypeDoc) + "{}", "TAG", "-", "Export", "-", "Group",
+        "-",     "Remove"};
     EXPECT_EQ(outline(ContextMenu::build(in)), bare);
     in.categories = {"", "Auto"};
     EXPECT_EQ(outline(ContextMenu::build(in)), bare);
@@ -194,7 +195,7 @@ TEST(ContextMenuModel, CopyTargetsKeepTheirPathAndLeaveTheOpenArchiveOutByPath)
         in.openArchive = c.open;
         QStringList offered;
         for (const MenuModel::Entry &e : ContextMenu::build(in)) {
-            if (e.text == Languages::Cons_CopyTo()) {
+            if (e.text == Languages::text(Languages::Cons_CopyTo)) {
                 for (const MenuModel::Entry &target : e.submenu)
                     offered << target.text + u'=' + target.target;
             }

@@ -188,7 +188,7 @@ TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
 
     const auto seen(onNextMenu("Recover"));
     QTest::mouseClick(m.windowHandle(), Qt::RightButton, {}, rowPoint);
-    EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::Cons_RecoverTrash());
+    EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::text(Languages::Cons_RecoverTrash));
     EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"0"});
     EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
 }
@@ -203,18 +203,19 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
 
     const auto one(onNextMenu());
     m.SubListContextMenu(0);
-    for (const QString &entry : {"Display " + Languages::Cons_Display(), QStringLiteral("CopyComp Smith && Co"),
-                                 QStringLiteral("DocTyp|IN Factures(x)"), QStringLiteral("DocTyp|RE Reçus"),
-                                 QStringLiteral("[Rubrique]"), QStringLiteral("CAT Auto(x)")})
+    for (const QString &entry :
+         {"Display " + Languages::text(Languages::Cons_Display), QStringLiteral("CopyComp Smith && Co"),
+          QStringLiteral("DocTyp|IN Factures(x)"), QStringLiteral("DocTyp|RE Reçus"), QStringLiteral("[Rubrique]"),
+          QStringLiteral("CAT Auto(x)")})
         EXPECT_TRUE(one->contains(entry)) << entry.toStdString() << " in " << one->text();
-    EXPECT_FALSE(one->contains("Group " + Languages::Cons_Group()));
+    EXPECT_FALSE(one->contains("Group " + Languages::text(Languages::Cons_Group)));
 
     // Several rows: the five single-record entries give way to "Group".
     m.BVListItems->setSelected(1, true);
     const auto two(onNextMenu());
     m.SubListContextMenu(1);
-    EXPECT_TRUE(two->contains("Group " + Languages::Cons_Group()));
-    EXPECT_FALSE(two->contains("Display " + Languages::Cons_Display()));
+    EXPECT_TRUE(two->contains("Group " + Languages::text(Languages::Cons_Group)));
+    EXPECT_FALSE(two->contains("Display " + Languages::text(Languages::Cons_Display)));
     EXPECT_FALSE(two->contains(QStringLiteral("DocTyp|IN Factures(x)")));
 
     // Nothing selected: no menu, no row read.
@@ -230,13 +231,13 @@ TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
     addThree();
     // Rows 0 and 1 selected, the click on row 1.
     list({{1}, {2}, {3, false}});
-    m.SubListMenuAction(1, "Display", Languages::Cons_Display(), QString());
+    m.SubListMenuAction(1, "Display", Languages::text(Languages::Cons_Display), QString());
     EXPECT_EQ(m.BVListItems->SelCount(), 1);
     EXPECT_EQ(m.BVListItems->ListIndex(), 1);
     EXPECT_FALSE(m.viewerState->ViewName.isEmpty());
 
     list({{1, false}, {3}});
-    m.SubListMenuAction(0, "Edit", Languages::Cons_Edit(), QString());
+    m.SubListMenuAction(0, "Edit", Languages::text(Languages::Cons_Edit), QString());
     EXPECT_EQ(m.MainPage->Value(), 2);
     EXPECT_EQ(m.RecordID, "3");
     EXPECT_EQ(m.FieldCompany->text(), "Trois");
@@ -324,7 +325,7 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
     // The copy runs off the window's thread; its message follows.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].title, Languages::Cons_CopyToOK()) << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].title, Languages::text(Languages::Cons_CopyToOK)) << messages[0].text.toStdString();
     EXPECT_EQ(messages[0].text, "Home -> Office");
     EXPECT_FALSE(QFileInfo::exists(a.dir.filePath("Office.kartovexdb")));
     TestSql::Connection target(office);
@@ -350,7 +351,7 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
     m.SubListMenuAction(0, "Group", QString(), QString());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Ask2");
-    EXPECT_EQ(messages[0].title, Languages::fillFirst(Languages::Cons_ConfirmGroup(), u"$$", "3"));
+    EXPECT_EQ(messages[0].title, Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$", "3"));
     // The editor shows record 2 with the six pages it will have; nothing is
     // written and no transaction waits meanwhile.
     EXPECT_TRUE(m.RecordGroup);

@@ -272,10 +272,11 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
     const QStringList lines = messages.at(0).text.split(u'\r');
     ASSERT_EQ(lines.size(), 2) << messages.at(0).text.toStdString();
-    EXPECT_TRUE(lines.at(0).startsWith(Languages::Cons_Date() + QStringLiteral(" 2"))
+    EXPECT_TRUE(lines.at(0).startsWith(Languages::text(Languages::Cons_Date) + QStringLiteral(" 2"))
                 && lines.at(0).contains(QStringLiteral("14.03.2025")))
         << lines.at(0).toStdString();
-    EXPECT_TRUE(lines.at(1).startsWith(Languages::Cons_Amount()) && lines.at(1).contains(QStringLiteral("1,2345")))
+    EXPECT_TRUE(lines.at(1).startsWith(Languages::text(Languages::Cons_Amount))
+                && lines.at(1).contains(QStringLiteral("1,2345")))
         << lines.at(1).toStdString();
     EXPECT_EQ(m.MainPage->Value(), 2);
     EXPECT_EQ(m.ListScan->topLevelItemCount(), 1);
@@ -319,7 +320,7 @@ TEST_F(EditorWindow, TypePopupFollowsTheNavigationAndStartsInTheInvoices)
     QStringList navigation;
     for (const QString &code : m.BookOrder)
         navigation << m.Var_Book.value(code);
-    navigation << Languages::Cons_AddFolder();
+    navigation << Languages::text(Languages::Cons_AddFolder);
     EXPECT_EQ(shown, navigation);
     EXPECT_EQ(shown.first(), QStringLiteral("Assurances"));
     EXPECT_EQ(m.PopupType->currentData().toString(), QStringLiteral("SelFolder|IN"));
@@ -675,7 +676,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
-    EXPECT_EQ(m.ButtonSave->text(), Languages::Cons_Save());
+    EXPECT_EQ(m.ButtonSave->text(), Languages::text(Languages::Cons_Save));
     // The window takes input again.
     m.FieldCompany->setFocus();
     const QString after = m.FieldCompany->text();

@@ -214,8 +214,8 @@ TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
     EXPECT_EQ(Main::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).operation, QStringLiteral("Warning"));
-    EXPECT_EQ(shown.at(0).title, Languages::Cons_PreviewError());
-    EXPECT_EQ(shown.at(0).text, Languages::Cons_PreviewError1());
+    EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_PreviewError));
+    EXPECT_EQ(shown.at(0).text, Languages::text(Languages::Cons_PreviewError1));
 
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -262,7 +262,7 @@ TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_FALSE(Main::SubOpenScan(folder).has_value());
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0).title, Languages::Cons_Error() + QStringLiteral(" folder.pdf"));
+    EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_Error) + QStringLiteral(" folder.pdf"));
     EXPECT_EQ(shown.at(0).text, QStringLiteral("OpenScanFile.Read error: 21"));
 }
 
@@ -277,7 +277,7 @@ TEST_F(DocFilesTest, OpenScanRefusesSpecialEmptyAndOversizeFiles)
         shown.clear();
         EXPECT_FALSE(Main::SubOpenScan(path(name)).has_value()) << name.toStdString();
         ASSERT_EQ(shown.size(), 1) << name.toStdString();
-        EXPECT_EQ(shown.at(0).title, Languages::Cons_Error() + u' ' + name);
+        EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_Error) + u' ' + name);
         EXPECT_FALSE(shown.at(0).text.isEmpty());
     }
 

@@ -432,8 +432,8 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     EXPECT_TRUE(m.Event_CancelClose(false));
     ASSERT_TRUE(waitForEnd());
 
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::Cons_DBIndexTitle() + u'|'
-                                 + Languages::Cons_DBIndexOK()});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::text(Languages::Cons_DBIndexTitle) + u'|'
+                                 + Languages::text(Languages::Cons_DBIndexOK)});
     EXPECT_EQ(m.ThreadIndexMax, 0);
     EXPECT_EQ(m.ThreadIndexValue, 0);
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":un")});
@@ -453,7 +453,7 @@ TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
     ASSERT_TRUE(m.ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Error|") + Languages::Cons_Error() + u'|'));
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Error|") + Languages::text(Languages::Cons_Error) + u'|'));
     EXPECT_TRUE(m.NoMsg);
     EXPECT_EQ(m.ThreadIndexMax, 0);
     EXPECT_EQ(m.ThreadIndexValue, 0);

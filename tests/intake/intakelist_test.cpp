@@ -244,7 +244,7 @@ TEST(IntakeListMenu, EntriesFollowTheRow)
         EXPECT_EQ(tags, c.tags) << c.source << c.text;
     }
     const auto entries = IntakeList::menuEntries(QStringLiteral("SCAN"), QString());
-    EXPECT_EQ(entries.at(0).text, Languages::Cons_DeleteFile());
+    EXPECT_EQ(entries.at(0).text, Languages::text(Languages::Cons_DeleteFile));
     EXPECT_TRUE(entries.at(1).isSeparator());
 }
 
@@ -799,7 +799,8 @@ TEST_F(IntakeMainTest, AFailedDeletionWarnsAndThePollListsTheFileAgain)
     m.DicScanPath.insert(stuck.path, QString());
     m.SubDelScan(0, false);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Warning|") + Languages::Cons_RemoveError() + u'|'));
+    EXPECT_TRUE(
+        shown.first().startsWith(QStringLiteral("Warning|") + Languages::text(Languages::Cons_RemoveError) + u'|'));
     EXPECT_TRUE(shown.first().contains(stuck.path));
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_FALSE(m.DicScanPath.contains(stuck.path));
@@ -874,7 +875,8 @@ TEST_F(IntakeMainTest, ShowOcrShowsTheRowsText)
     list->setCell(0, 6, QStringLiteral("texte extrait"));
     list->setListIndex(0);
     m.ListScan_ContextualMenuAction(QStringLiteral("ShowOCR"));
-    EXPECT_EQ(shown, QStringList{QStringLiteral("InfoOCR|") + Languages::Cons_ShowOCRdata() + QStringLiteral("|texte extrait")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("InfoOCR|") + Languages::text(Languages::Cons_ShowOCRdata)
+                                 + QStringLiteral("|texte extrait")});
 }
 
 TEST_F(IntakeMainTest, Screenshot)

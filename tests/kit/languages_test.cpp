@@ -65,26 +65,29 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
     const QString fr = QStringLiteral("fr");
     struct Case { QString got; QString want; };
     const Case cases[] = {
-        {Languages::Cons_Founds(fr), QString::fromUtf8("Trouvé $$ entrées pour un total de")},
-        {Languages::Cons_Backup(fr), QString::fromUtf8("Sauvegarder la base de données...")},
-        {Languages::Cons_Restore(fr), QString::fromUtf8("Restaurer la base de données...")},
-        {Languages::Cons_HelpItem(fr), QString::fromUtf8("Guide de l\u2019utilisateur")},
-        {Languages::Cons_Export(fr), QString::fromUtf8("Exporter\u2026")},
-        {Languages::Cons_BackupError(fr), QStringLiteral("Une erreur s'est produite lors de la sauvegarde!")},
-        {Languages::Cons_RestoreError1(fr),
-         QString::fromUtf8("le fichier sélectionné ne correspond pas à une base de données 'Brovik Kartovex "
-                           "4.0\u2019. Veuillez sélectionner un fichier créé à partir de la commande 'Sauvegarder la base "
-                           "de données'.")},
-        {Languages::Cons_VersError(fr),
-         QString::fromUtf8("Version error: Veuillez ouvrir la base de données de déstination afin de la mettre à jour.")},
-        {Languages::Cons_EditM(fr), QString::fromUtf8("\u00c9dition")},
-        {Languages::Cons_ToCancel(fr), QString::fromUtf8("\u00c0 résilier avant le")},
-        {Languages::Cons_Lang(fr), QStringLiteral("FR")},
-        {Languages::Cons_Preferences(fr), QString::fromUtf8("Préférences...")},
-        {Languages::Cons_DelTag(fr), QStringLiteral("Supprimer ce TAG...")},
-        {Languages::Cons_SearchAlsoFindIn(fr), QString::fromUtf8("\u00c9galement trouvé dans")},
-        {Languages::Cons_About(fr), QString::fromUtf8("\u00c0 propos de Brovik Kartovex")},
-        {Languages::Cons_ConfirmDelTAG(fr),
+        {Languages::text(Languages::Cons_Founds, fr), QString::fromUtf8("Trouvé $$ entrées pour un total de")},
+        {Languages::text(Languages::Cons_Backup, fr), QString::fromUtf8("Sauvegarder la base de données...")},
+        {Languages::text(Languages::Cons_Restore, fr), QString::fromUtf8("Restaurer la base de données...")},
+        {Languages::text(Languages::Cons_HelpItem, fr), QString::fromUtf8("Guide de l\u2019utilisateur")},
+        {Languages::text(Languages::Cons_Export, fr), QString::fromUtf8("Exporter\u2026")},
+        {Languages::text(Languages::Cons_BackupError, fr),
+         QStringLiteral("Une erreur s'est produite lors de la sauvegarde!")},
+        {Languages::text(Languages::Cons_RestoreError1, fr),
+         QString::fromUtf8(
+             "le fichier sélectionné ne correspond pas à une base de données 'Brovik Kartovex "
+             "4.0\u2019. Veuillez sélectionner un fichier créé à partir de la commande 'Sauvegarder la base "
+             "de données'.")},
+        {Languages::text(Languages::Cons_VersError, fr),
+         QString::fromUtf8(
+             "Version error: Veuillez ouvrir la base de données de déstination afin de la mettre à jour.")},
+        {Languages::text(Languages::Cons_EditM, fr), QString::fromUtf8("\u00c9dition")},
+        {Languages::text(Languages::Cons_ToCancel, fr), QString::fromUtf8("\u00c0 résilier avant le")},
+        {Languages::text(Languages::Cons_Lang, fr), QStringLiteral("FR")},
+        {Languages::text(Languages::Cons_Preferences, fr), QString::fromUtf8("Préférences...")},
+        {Languages::text(Languages::Cons_DelTag, fr), QStringLiteral("Supprimer ce TAG...")},
+        {Languages::text(Languages::Cons_SearchAlsoFindIn, fr), QString::fromUtf8("\u00c9galement trouvé dans")},
+        {Languages::text(Languages::Cons_About, fr), QString::fromUtf8("\u00c0 propos de Brovik Kartovex")},
+        {Languages::text(Languages::Cons_ConfirmDelTAG, fr),
          QString::fromUtf8("Voulez-vous réellement supprimer le tag «\u00a0$$\u00a0»\u00a0?")},
     };
     for (const Case &c : cases)
@@ -93,10 +96,11 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
 
 TEST(Languages, EveryTextIsPlainAndComplete)
 {
-    const auto &all = Languages::defaults();
-    EXPECT_EQ(all.size(), 198u);
+    EXPECT_EQ(std::size(Languages::Texts), 198u);
     int carriageReturns = 0;
-    for (const auto &[key, french] : all) {
+    for (const Languages::Text &entry : Languages::Texts) {
+        const QString key = entry.key.toString();
+        const QString french = entry.french.toString();
         EXPECT_TRUE(key.startsWith(QLatin1String("Languages.Cons_"))) << key.toStdString();
         EXPECT_FALSE(french.isEmpty()) << key.toStdString();
         EXPECT_FALSE(french.contains(QLatin1Char('\t')) || french.contains(QLatin1Char('\n'))) << key.toStdString();
@@ -110,13 +114,15 @@ TEST(Languages, EveryTextIsPlainAndComplete)
 
 TEST(Languages, EnglishTableCoversEveryTextWithTheSamePlaceholders)
 {
-    for (const auto &[key, french] : Languages::defaults()) {
+    for (const Languages::Text &entry : Languages::Texts) {
+        const QString key = entry.key.toString();
         const QString english = Languages::text(key, QString(), QStringLiteral("en"));
         ASSERT_FALSE(english.isEmpty()) << key.toStdString();
         for (const char *mark : {"$$", "##", "USD"})
-            EXPECT_EQ(english.count(QLatin1String(mark)), french.count(QLatin1String(mark))) << key.toStdString();
+            EXPECT_EQ(english.count(QLatin1String(mark)), entry.french.toString().count(QLatin1String(mark)))
+                << key.toStdString();
     }
-    EXPECT_EQ(Languages::Cons_BackupError(QStringLiteral("en")),
+    EXPECT_EQ(Languages::text(Languages::Cons_BackupError, QStringLiteral("en")),
               QStringLiteral("An error occurred during the backup!"));
 }
 
@@ -125,13 +131,14 @@ TEST(Languages, EnglishTableCoversEveryTextWithTheSamePlaceholders)
 TEST(Languages, EnglishTableHasEveryKeyTheSourcesAskFor)
 {
     const SourceKeys keys = keysInSources(QStringLiteral(KARTOVEX_SOURCE_DIR));
-    // An empty kind means its pattern no longer matches the way the code writes keys.
+    // Every key is written out whole in a text table, so the scan below sees
+    // each one; a key put together from pieces would escape it.
     ASSERT_FALSE(keys.literal.isEmpty());
-    ASSERT_FALSE(keys.stringized.isEmpty());
-    ASSERT_FALSE(keys.prefixed.isEmpty());
-    ASSERT_FALSE(keys.numbered.isEmpty());
-    for (const auto &[key, french] : Languages::defaults())
-        EXPECT_TRUE(keys.stringized.contains(key)) << key.toStdString();
+    EXPECT_TRUE(keys.stringized.isEmpty()) << keys.stringized.values().join(u' ').toStdString();
+    EXPECT_TRUE(keys.prefixed.isEmpty()) << keys.prefixed.values().join(u' ').toStdString();
+    EXPECT_TRUE(keys.numbered.isEmpty()) << keys.numbered.values().join(u' ').toStdString();
+    for (const Languages::Text &entry : Languages::Texts)
+        EXPECT_TRUE(keys.literal.contains(entry.key.toString())) << entry.key.toString().toStdString();
 
     const QString en = QStringLiteral("en");
     for (const QString &key : keys.literal + keys.stringized + keys.prefixed)
@@ -152,13 +159,13 @@ TEST(Languages, CurrentLanguageFollowsTheLocale)
 {
     LocaleGuard guard;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(Languages::Cons_Yes(), QStringLiteral("Yes"));
-    EXPECT_EQ(Languages::Cons_Lang(), QStringLiteral("EN"));
+    EXPECT_EQ(Languages::text(Languages::Cons_Yes), QStringLiteral("Yes"));
+    EXPECT_EQ(Languages::text(Languages::Cons_Lang), QStringLiteral("EN"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(Languages::Cons_Yes(), QStringLiteral("Oui"));
-    EXPECT_EQ(Languages::Cons_Lang(), QStringLiteral("FR"));
+    EXPECT_EQ(Languages::text(Languages::Cons_Yes), QStringLiteral("Oui"));
+    EXPECT_EQ(Languages::text(Languages::Cons_Lang), QStringLiteral("FR"));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    EXPECT_EQ(Languages::Cons_NO(), QStringLiteral("Non"));
+    EXPECT_EQ(Languages::text(Languages::Cons_NO), QStringLiteral("Non"));
 }
 
 TEST(Languages, TranslationAndControlScopedKeysWinOverTheDefault)
@@ -174,8 +181,47 @@ TEST(Languages, TranslationAndControlScopedKeysWinOverTheDefault)
               QStringLiteral("défaut"));
     EXPECT_EQ(Languages::text(QStringLiteral("Languages.Cons_Yes"), QStringLiteral("Oui"), QStringLiteral("de")),
               QStringLiteral("Oui"));
-    EXPECT_EQ(Languages::Cons_Cancel(QStringLiteral("EN")), QStringLiteral("Cancel"));
-    EXPECT_EQ(Languages::Cons_Cancel(QStringLiteral("en_GB")), QStringLiteral("Cancel"));
+    EXPECT_EQ(Languages::text(Languages::Cons_Cancel, QStringLiteral("EN")), QStringLiteral("Cancel"));
+    EXPECT_EQ(Languages::text(Languages::Cons_Cancel, QStringLiteral("en_GB")), QStringLiteral("Cancel"));
+}
+
+// The lookup by entry: the language's line for the key, else the entry's
+// French text (no line for the key, no table for the language).
+TEST(Languages, LookupByEntryFindsTheTranslationOrFallsBackToFrench)
+{
+    static constexpr Languages::Text missing{u"WinNone.Cons_Nothing", u"Rien ici"};
+    const struct
+    {
+        const Languages::Text &entry;
+        const char *lang;
+        const char *want;
+    } cases[] = {
+        {Languages::Cons_Cancel, "en", "Cancel"},
+        {Languages::Cons_Cancel, "en_GB", "Cancel"},
+        {Languages::Cons_Cancel, "fr", "Annuler"},
+        {Languages::Cons_Cancel, "de", "Annuler"},
+        {Languages::Cons_ConfirmDelTAG, "en", "Do you really want to delete the tag \u201c$$\u201d?"},
+        {missing, "en", "Rien ici"},
+        {missing, "fr", "Rien ici"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Languages::text(c.entry, QString::fromLatin1(c.lang)), QString::fromUtf8(c.want))
+            << c.entry.key.toString().toStdString() << " " << c.lang;
+    // The entry and its key written out give the same text.
+    for (const Languages::Text &entry : Languages::Texts)
+        EXPECT_EQ(Languages::text(entry, QStringLiteral("en")),
+                  Languages::text(entry.key.toString(), entry.french.toString(), QStringLiteral("en")))
+            << entry.key.toString().toStdString();
+}
+
+TEST(Languages, EveryKeyOfTheTableIsItsOwn)
+{
+    QSet<QString> seen;
+    for (const Languages::Text &entry : Languages::Texts) {
+        const QString key = entry.key.toString();
+        EXPECT_FALSE(seen.contains(key)) << key.toStdString();
+        seen.insert(key);
+    }
 }
 
 TEST(Languages, FillsFirstOrEveryOccurrence)
@@ -187,9 +233,9 @@ TEST(Languages, FillsFirstOrEveryOccurrence)
         {Languages::fillEvery(QStringLiteral("a $$ b $$"), u"$$", QStringLiteral("1")), QStringLiteral("a 1 b 1")},
         {Languages::fillFirst(QStringLiteral("none"), u"$$", QStringLiteral("1")), QStringLiteral("none")},
         // A caption that holds "$$" itself is put in unchanged.
-        {Languages::fillFirst(Languages::Cons_HideColumn(fr), u"$$", QStringLiteral("Cat $$")),
+        {Languages::fillFirst(Languages::text(Languages::Cons_HideColumn, fr), u"$$", QStringLiteral("Cat $$")),
          QStringLiteral("Masquer la colonne Cat $$")},
-        {Languages::fillFirst(Languages::Cons_ConfirmDelAll(fr), u"$$", QStringLiteral("12")),
+        {Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelAll, fr), u"$$", QStringLiteral("12")),
          QString::fromUtf8("Voulez-vous réellement supprimer les 12 enregistrements sélectionnés ?")},
         {Languages::totalLine(QStringLiteral("EUR"), fr), QStringLiteral("Total en EUR :")},
         {Languages::totalLine(QStringLiteral("USD"), fr), QStringLiteral("Total en USD :")},
@@ -260,7 +306,8 @@ TEST(Languages, TheUserGuideNamesControlsByTheirCaptions)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString guide = QString::fromUtf8(file.readAll());
     const QString fr = QStringLiteral("fr");
-    for (const QString &caption : {Languages::Cons_Save(fr), Languages::Cons_SearchAlsoFindIn(fr)})
+    for (const QString &caption :
+         {Languages::text(Languages::Cons_Save, fr), Languages::text(Languages::Cons_SearchAlsoFindIn, fr)})
         EXPECT_TRUE(guide.contains(QStringLiteral("**") + caption + QStringLiteral("**"))) << caption.toStdString();
     EXPECT_FALSE(guide.contains(QStringLiteral("**Enregistrer**"))) << "no button reads so";
 }

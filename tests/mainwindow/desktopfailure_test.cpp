@@ -100,10 +100,11 @@ TEST(DesktopFailure, WhatNoApplicationTookIsToldByName)
         {"a document's pages", [&] { d.m.SubOpenInPreview(QStringLiteral("1")); },
          QString::fromUtf8("Aucune application n'a pu ouvrir «\u00a0facture.pdf\u00a0».")},
         {"the file manager", [&] { Desktop::openFolder(folder); },
-         Languages::fillFirst(Languages::Cons_NoApplication(), u"$$", QDir(folder).dirName())},
+         Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$", QDir(folder).dirName())},
         {"an address", [&] { Desktop::openAddress(QUrl(QStringLiteral("https://example.org/a"))); },
-         Languages::fillFirst(Languages::Cons_NoApplication(), u"$$", QStringLiteral("https://example.org/a"))},
-        {"a new message", [&] { d.m.SubSendEmail(QString()); }, Languages::Cons_NoMailApplication()},
+         Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$",
+                              QStringLiteral("https://example.org/a"))},
+        {"a new message", [&] { d.m.SubSendEmail(QString()); }, Languages::text(Languages::Cons_NoMailApplication)},
     };
     for (const auto &c : cases) {
         NavFixture::Messages messages;
@@ -113,7 +114,7 @@ TEST(DesktopFailure, WhatNoApplicationTookIsToldByName)
         EXPECT_EQ(desktop.calls(), before + 1) << c.what;
         EXPECT_EQ(messages.shown.first().operation, QStringLiteral("Warning")) << c.what;
         EXPECT_EQ(messages.shown.first().title, c.title) << c.what;
-        EXPECT_EQ(messages.shown.first().text, Languages::Cons_NoApplicationInfo()) << c.what;
+        EXPECT_EQ(messages.shown.first().text, Languages::text(Languages::Cons_NoApplicationInfo)) << c.what;
     }
 }
 
@@ -152,7 +153,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     EXPECT_EQ(desktop.calls(), 1);
     EXPECT_EQ(d.m.HTMLScan->file(), guide);
     EXPECT_EQ(d.m.HTMLScan->kind(), DocView::Kind::Pdf);
-    EXPECT_EQ(d.m.viewerState->ViewTitle, Languages::Cons_HelpItem());
+    EXPECT_EQ(d.m.viewerState->ViewTitle, Languages::text(Languages::Cons_HelpItem));
     EXPECT_TRUE(messages.shown.isEmpty());
 
     // While a record is being added, the form stays: the failure is told.
@@ -160,8 +161,8 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     ASSERT_TRUE(MainMenu::instance().choose(&d.m, QStringLiteral("HelpUserGuide")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
     EXPECT_EQ(d.m.MainPage->Value(), 2);
-    EXPECT_EQ(messages.shown.first().title,
-              Languages::fillFirst(Languages::Cons_NoApplication(), u"$$", QStringLiteral("UserGuide.pdf")));
+    EXPECT_EQ(messages.shown.first().title, Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$",
+                                                                 QStringLiteral("UserGuide.pdf")));
 }
 
 TEST(DesktopFailure, MessageNamesAFileByItsNameAndAnAddressWhole)

@@ -76,7 +76,7 @@ TEST_F(CopyWindow, TheCopyRunsAfterTheCommandReturnedAndShowsItsResultAsBefore)
     window->CopyTo_Action(target());
     EXPECT_TRUE(messages.isEmpty()) << "the command waited for the copy";
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000));
-    EXPECT_EQ(messages, QStringList{Languages::Cons_CopyToOK() + QStringLiteral(": Open -> Target")});
+    EXPECT_EQ(messages, QStringList{Languages::text(Languages::Cons_CopyToOK) + QStringLiteral(": Open -> Target")});
     EXPECT_EQ(firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item")), kRecords);
 }
 

@@ -38,7 +38,7 @@ TEST(ShareFiles, MenuHasTheMailRowOnlyWhenMailIsSetUp)
     EXPECT_EQ(tags(ShareFiles::menuRows(false, 2)), "Email|-|ShowDoc|ShowZip");
     EXPECT_EQ(tags(ShareFiles::menuRows(false, 0)), "Email|-|ShowDoc|ShowZip");
     EXPECT_EQ(tags(ShareFiles::menuRows(true, -1)), "Email|-|ShowDoc|ShowZip");
-    EXPECT_EQ(ShareFiles::menuRows(true, -1).first().text, Languages::Cons_SendByMail());
+    EXPECT_EQ(ShareFiles::menuRows(true, -1).first().text, Languages::text(Languages::Cons_SendByMail));
 }
 
 TEST(ShareFiles, ZipNameTakesTheFirstFreeNumber)
@@ -144,7 +144,7 @@ TEST(ShareFiles, AFailedZipKeepsTheCopiesAndSaysWhy)
     bool emptied = false;
     const auto warning = ShareFiles::act("ShowZip", copies, f.caches, {}, [&] { emptied = true; }, {});
     ASSERT_TRUE(warning);
-    EXPECT_EQ(warning->title, Languages::Cons_Error());
+    EXPECT_EQ(warning->title, Languages::text(Languages::Cons_Error));
     EXPECT_EQ(warning->text, "zip error: Nothing to do!");
     EXPECT_FALSE(emptied);
     EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"a.pdf", "b.pdf"}));
@@ -175,7 +175,7 @@ TEST(ShareFiles, AMailProgramThatFailsIsReportedWithItsOutput)
         EXPECT_FALSE(f.calls.first().detached);
         EXPECT_EQ(warning ? warning->title.toStdString() : std::string(), c.title);
         if (warning) {
-            EXPECT_EQ(warning->text, Languages::Cons_MailError());
+            EXPECT_EQ(warning->text, Languages::text(Languages::Cons_MailError));
         }
     }
 }
@@ -207,8 +207,8 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
     const ProcessRunner::Call mail = f.calls.last();
     EXPECT_FALSE(mail.detached);
     EXPECT_EQ(mail.program, "xdg-email");
-    EXPECT_EQ(mail.arguments, (QStringList{"--subject", Languages::Cons_EmailSubject(), "--body", "\n\n\n", "--attach",
-                                            f.share() + "/Kartovex_2_Files.zip"}));
+    EXPECT_EQ(mail.arguments, (QStringList{"--subject", Languages::text(Languages::Cons_EmailSubject), "--body",
+                                           "\n\n\n", "--attach", f.share() + "/Kartovex_2_Files.zip"}));
     EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"Kartovex_2_Files.zip"}));
     EXPECT_TRUE(f.messages.isEmpty());
 }

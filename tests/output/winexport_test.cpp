@@ -334,7 +334,7 @@ TEST(WinExport, AnsweringNoToTheReplaceQuestionStopsWithoutSummaries)
     });
     ASSERT_EQ(e.messages.size(), 1);
     EXPECT_EQ(e.messages[0].operation, "Ask");
-    EXPECT_EQ(e.messages[0].title, WinExport::Cons_EraseConfirm());
+    EXPECT_EQ(e.messages[0].title, Languages::text(WinExport::Cons_EraseConfirm));
     EXPECT_EQ(e.messages[0].text, "Garage_00002.pdf");
     // The first file stays, the one in place is untouched, no summaries.
     EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf"}));
@@ -360,7 +360,7 @@ TEST(WinExport, AFailedWriteIsShownWithTheFileAndNothingIsClaimed)
         EXPECT_TRUE(w.GroupFile->isEnabled());
         EXPECT_TRUE(w.ProgressExport->isHidden());
         EXPECT_TRUE(w.CopyPath.isEmpty());
-        EXPECT_NE(w.LabelInfo->text(), WinExport::Cons_ExportDone());
+        EXPECT_NE(w.LabelInfo->text(), Languages::text(WinExport::Cons_ExportDone));
     });
     ASSERT_EQ(e.messages.size(), 1);
     EXPECT_EQ(e.messages[0].operation, "Error");

@@ -65,7 +65,7 @@ TEST(WinPrint, MessageAndOpenFollowTheNumberOfSelectedRows)
         EXPECT_TRUE(w.LabelMsg->text().startsWith(QString::fromUtf8(c.message))) << c.selected;
         EXPECT_EQ(w.ButtonOpen->isEnabled(), c.open) << c.selected;
         EXPECT_FALSE(w.ButtonPrint->isEnabled()) << "no page setup: nothing to print on";
-        EXPECT_EQ(w.ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter());
+        EXPECT_EQ(w.ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter));
     }
     // Every "$$" of a text is replaced.
     EXPECT_EQ(Languages::fillEvery("$$ et $$", u"$$", "2"), "2 et 2");
@@ -91,7 +91,8 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     closeWhenShown();
     EXPECT_TRUE(f.m._FichierPrint_Action());
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
-    EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter()) << "made anew";
+    EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
+        << "made anew";
     delete WinPrint::instance();
 }
 
@@ -174,7 +175,7 @@ TEST(WinPrint, ThePageSetupDecidesThePrinterAndPrint)
     // A file without a printer value: no printer, Print disabled.
     f.storeSetup({"", "A4", "1", "1"});
     w.SubReadPageSetup();
-    EXPECT_EQ(w.ButtonSelectPrinter->text(), WinPrint::Cons_NoPrinter());
+    EXPECT_EQ(w.ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter));
     EXPECT_FALSE(w.ButtonPrint->isEnabled());
 }
 
@@ -236,9 +237,9 @@ TEST(WinPrint, AFailedLpIsReportedWithItsOutput)
     EXPECT_EQ(f.callLines().first(), "lp -d Gone Print/File_000001.pdf");
     EXPECT_FALSE(w.ProgressPrint->isVisibleTo(&w)) << "two records: no bar";
     ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_EQ(f.messages.first(),
-              "Warning|" + Languages::Cons_Error() + "|File_000001.pdf: lp: The printer or class does not exist.\r"
-                  "File_000002.pdf: lp: The printer or class does not exist.");
+    EXPECT_EQ(f.messages.first(), "Warning|" + Languages::text(Languages::Cons_Error)
+                                      + "|File_000001.pdf: lp: The printer or class does not exist.\r"
+                                        "File_000002.pdf: lp: The printer or class does not exist.");
 }
 
 TEST(WinPrint, PrintDoesNothingWhenThePageSetupWentAway)

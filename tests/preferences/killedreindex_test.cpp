@@ -134,9 +134,9 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
     BVMsg::setScript({});
     delete m;
 
-    const QString title = Languages::Cons_DBIndexTitle();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Info|") + title + u'|' + IndexPending::Cons_Resumed(),
-                                  QStringLiteral("Ok|") + title + u'|' + Languages::Cons_DBIndexOK()}));
+    const QString title = Languages::text(Languages::Cons_DBIndexTitle);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Info|") + title + u'|' + Languages::text(IndexPending::Cons_Resumed),
+                                  QStringLiteral("Ok|") + title + u'|' + Languages::text(Languages::Cons_DBIndexOK)}));
     EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("facture")});
     EXPECT_EQ(pending(), std::nullopt);
     EXPECT_TRUE(rebuildFolders().isEmpty());

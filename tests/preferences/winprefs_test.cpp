@@ -163,7 +163,7 @@ TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
     QTest::keyClick(w->ListCurrency, Qt::Key_Delete);
     ASSERT_EQ(p.messages.size(), 1);
     EXPECT_EQ(p.messages.first().operation, "Warning");
-    EXPECT_EQ(p.messages.first().title, WinPrefs::Cons_CurrencyMsg());
+    EXPECT_EQ(p.messages.first().title, Languages::text(WinPrefs::Cons_CurrencyMsg));
     EXPECT_EQ(w->ListCurrency->topLevelItemCount(), 4);
 
     w->ListCurrency->clearSelection();
@@ -245,8 +245,10 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
 // the blank before a line break and the carriage returns.
 TEST(WinPrefsTexts, DefaultsAreKeptAsWritten)
 {
-    EXPECT_TRUE(WinPrefs::Cons_DBIndex().contains(QStringLiteral("peut  réduire")));
-    EXPECT_TRUE(WinPrefs::Cons_MoveDB2().contains(QStringLiteral("disponible. \rAVERTISSEMENT")));
-    EXPECT_EQ(WinPrefs::Cons_TotalFound(), QStringLiteral("Affichage du nombre\rd'enregistrements trouvés"));
-    EXPECT_EQ(WinPrefs::Cons_SortInfo(), QStringLiteral("Lors du démarrage et lors d'un clic sur\r\"Toutes les données\""));
+    EXPECT_TRUE(Languages::text(WinPrefs::Cons_DBIndex).contains(QStringLiteral("peut  réduire")));
+    EXPECT_TRUE(Languages::text(WinPrefs::Cons_MoveDB2).contains(QStringLiteral("disponible. \rAVERTISSEMENT")));
+    EXPECT_EQ(Languages::text(WinPrefs::Cons_TotalFound),
+              QStringLiteral("Affichage du nombre\rd'enregistrements trouvés"));
+    EXPECT_EQ(Languages::text(WinPrefs::Cons_SortInfo),
+              QStringLiteral("Lors du démarrage et lors d'un clic sur\r\"Toutes les données\""));
 }

@@ -87,7 +87,7 @@ TEST(BVSearchField, OpensEmptyWithItsCueAndDefaultGeometry)
     BVSearchField field;
     EXPECT_EQ(field.Text(), "");
     EXPECT_EQ(field.FieldSearch->placeholderText(), "Rechercher");
-    EXPECT_EQ(BVSearchField::Cons_CueSearch("en"), "Search");
+    EXPECT_EQ(Languages::text(BVSearchField::Cons_CueSearch, "en"), "Search");
     EXPECT_EQ(field.size(), QSize(240, 24));
     EXPECT_EQ(field.CanvasDelete->geometry(), QRect(218, 5, 16, 16));
     EXPECT_EQ(field.FieldSearch->geometry(), QRect(30, 4, 185, 16));

@@ -178,12 +178,12 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
     main->BVSearchField1_Menu(field);
 
     ASSERT_EQ(seen.size(), 4);
-    EXPECT_EQ(seen[0].text, Languages::Cons_SearchMetaData());
+    EXPECT_EQ(seen[0].text, Languages::text(Languages::Cons_SearchMetaData));
     EXPECT_TRUE(seen[0].checked);
-    EXPECT_EQ(seen[1].text, Languages::Cons_SearchAll());
+    EXPECT_EQ(seen[1].text, Languages::text(Languages::Cons_SearchAll));
     EXPECT_FALSE(seen[1].checked);
     EXPECT_EQ(seen[2].text, "-");
-    EXPECT_EQ(seen[3].text, Languages::Cons_SearchAlsoFindIn());
+    EXPECT_EQ(seen[3].text, Languages::text(Languages::Cons_SearchAlsoFindIn));
     EXPECT_TRUE(seen[3].enabled);
     // Metadata mode: Delta matches only in a page's text; the open archive,
     // the foreign, damaged and old files and the temporary copies are left out.

@@ -98,12 +98,12 @@ TEST(WinSync, ProposesTheDirectionFromTheFilesAndKeepsTheOutcome)
     s.partner.setStamp(3900000000);
     s.open();
     EXPECT_EQ(s.w->SyncDir, 2);
-    EXPECT_EQ(s.w->LabelInfo->text(), Languages::lineBreaks(WinSync::Cons_SyncInfo2()));
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::lineBreaks(Languages::text(WinSync::Cons_SyncInfo2)));
     EXPECT_TRUE(s.w->CheckSyncDel->isEnabled());
     s.partner.setStamp(3800000000);
     s.open();
     EXPECT_EQ(s.w->SyncDir, 0);
-    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo0());
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo0));
     EXPECT_EQ(s.w->ButtonSync->text(), "OK");
     EXPECT_TRUE(s.w->ButtonCancel->isHidden());
     EXPECT_FALSE(s.w->CheckSyncDel->isEnabled());
@@ -118,7 +118,7 @@ TEST(WinSync, ProposesTheDirectionFromTheFilesAndKeepsTheOutcome)
     s.w->SyncDir = 3;
     s.w->SubUpdateInfos();
     EXPECT_EQ(s.w->SyncDir, 3);
-    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo3());
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo3));
 }
 
 TEST(WinSync, PanelsShowBothFilesAndFallBackForAFileThatDoesNotOpen)
@@ -165,7 +165,7 @@ TEST(WinSync, AFailedRunLeavesThePartnerByteIdenticalAndShowsItsError)
     s.run();
     EXPECT_EQ(s.w->SyncDir, 4);
     EXPECT_EQ(s.w->SyncLastError, "pages are read-only");
-    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo4() + "\n\n<< pages are read-only >>");
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< pages are read-only >>");
     EXPECT_EQ(s.w->LabelInfo->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(s.w->LabelInfo->font().bold());
     EXPECT_TRUE(s.w->LabelInfo->alignment() & Qt::AlignHCenter);
@@ -187,8 +187,8 @@ TEST(WinSync, TheArrowReversesTheDirectionAndTheRunFollowsIt)
     s.local.record(6, "Local only");
     s.open();
     ASSERT_EQ(s.w->SyncDir, 1);
-    const QString info1 = Languages::lineBreaks(WinSync::Cons_SyncInfo1());
-    const QString info2 = Languages::lineBreaks(WinSync::Cons_SyncInfo2());
+    const QString info1 = Languages::lineBreaks(Languages::text(WinSync::Cons_SyncInfo1));
+    const QString info2 = Languages::lineBreaks(Languages::text(WinSync::Cons_SyncInfo2));
 
     // Press and release points: inside, on the left and top edges, dragged out.
     const struct
@@ -211,14 +211,14 @@ TEST(WinSync, TheArrowReversesTheDirectionAndTheRunFollowsIt)
     // Direction 2: the partner into the open archive, its stamp with it.
     s.run();
     EXPECT_EQ(s.w->SyncDir, 3) << s.w->SyncLastError;
-    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo3());
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo3));
     EXPECT_EQ(tablesOf(s.local.path), tablesOf(s.partner.path));
     EXPECT_EQ(s.w->LastChange1, 3700000000);
     EXPECT_EQ(s.w->LabelTotalItems->text(), ": 3");
     // In states 0, 3 and 4 the arrow changes nothing.
     QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
     EXPECT_EQ(s.w->SyncDir, 3);
-    EXPECT_EQ(s.w->LabelInfo->text(), WinSync::Cons_SyncInfo3());
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo3));
 }
 
 TEST(WinSync, EscapePressesCancelOnlyWhileItIsShown)
@@ -275,12 +275,12 @@ TEST(WinSync, LayoutAtBuild)
     Windowed s;
     s.w = WinSync::instance();
     EXPECT_EQ(s.w->size(), QSize(960, 470));
-    EXPECT_EQ(s.w->windowTitle(), WinSync::Cons_Sync());
-    EXPECT_EQ(s.w->ButtonSync->text(), WinSync::Cons_Sync());
+    EXPECT_EQ(s.w->windowTitle(), Languages::text(WinSync::Cons_Sync));
+    EXPECT_EQ(s.w->ButtonSync->text(), Languages::text(WinSync::Cons_Sync));
     EXPECT_TRUE(s.w->CheckSyncDel->isChecked());
     EXPECT_TRUE(s.w->ProgressSync->isHidden());
     EXPECT_EQ(s.w->LabelDBPath->text(), "Path");
-    EXPECT_EQ(s.w->LabelTotalItems->text(), Languages::Cons_TotalItems());
+    EXPECT_EQ(s.w->LabelTotalItems->text(), Languages::text(Languages::Cons_TotalItems));
     // Positions are window coordinates, also inside the group boxes.
     EXPECT_EQ(QRect(s.w->LabelDBVersion2->mapTo(s.w, QPoint()), s.w->LabelDBVersion2->size()), QRect(649, 44, 190, 20));
     EXPECT_EQ(QRect(s.w->LabelDBPath->mapTo(s.w, QPoint()), s.w->LabelDBPath->size()), QRect(186, 174, 273, 80));
@@ -352,7 +352,7 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
                                          "données ne peut pas être synchronisée avec elle-même. Choisissez une "
                                          "autre base de données.\r")
                            + QDir::toNativeSeparators(c.local.path)},
-        {text.fileName(), Languages::Cons_RestoreError1()},
+        {text.fileName(), Languages::text(Languages::Cons_RestoreError1)},
     };
     for (const auto &k : cases) {
         c.messages.clear();
@@ -361,7 +361,7 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
         c.m.SubDBSync();
         EXPECT_EQ(c.messages.size(), k.message.isEmpty() ? 0 : 1) << k.pick;
         if (!c.messages.isEmpty()) {
-            EXPECT_EQ(c.messages[0].title, Languages::Cons_Sync());
+            EXPECT_EQ(c.messages[0].title, Languages::text(Languages::Cons_Sync));
             EXPECT_EQ(c.messages[0].text, k.message);
         }
         QApplication::processEvents();
@@ -391,7 +391,7 @@ TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
     EXPECT_EQ(tablesOf(c.partner.path), tablesOf(c.local.path));
     EXPECT_EQ(c.m.settings.DBSyncPath, QDir::toNativeSeparators(c.dir.path()));
     ASSERT_EQ(c.asked.size(), 1);
-    EXPECT_EQ(c.asked[0].caption, Languages::Cons_Sync());
+    EXPECT_EQ(c.asked[0].caption, Languages::text(Languages::Cons_Sync));
     EXPECT_EQ(c.asked[0].directory, "BrovikKartovexDB");
     EXPECT_TRUE(c.asked[0].filter.contains("*.kartovexdb"));
 
