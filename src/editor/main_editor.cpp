@@ -676,29 +676,35 @@ void Main::SubSaveCheckEnable()
 
 void Main::SubAddToDB() { startAddSave(*this, {}); }
 
-void Main::SubRecordEdit(const QString &id)
+void Main::SubClearForm(const QDate &invoiceDate)
 {
-    RecordID = id;
-    RecordEdit = true;
-    DataNotSaved = false;
-
     CanvasAddTitle->update();
     SubPopupType();
     BVTags1->DeleteAllTag();
     FieldCategory->setEditText(QString());
     FieldCompany->setText(QString());
     FieldReference->setText(QString());
-    InvoiceDate = QDate::currentDate();
+    InvoiceDate = invoiceDate;
     FieldDate->setEditText(QString());
+    // The second date is held beside its field as the first one is.
     InvoiceDate2 = QDate();
     FieldDate2->setEditText(QString());
     FieldAmount->setText(QString());
     CheckWarranty->setChecked(false);
-    FieldDateContract->setEditText(QString());
     ContractDate = QDate();
+    FieldDateContract->setEditText(QString());
     TextAreaDetail->setPlainText(QString());
-    ListScan->clear();
     DicScanPath.clear();
+}
+
+void Main::SubRecordEdit(const QString &id)
+{
+    RecordID = id;
+    RecordEdit = true;
+    DataNotSaved = false;
+
+    SubClearForm(QDate::currentDate());
+    ListScan->clear();
     SwitchDataAnalysis->setEnabled(false);
     MainPage->setValue(2);
 

@@ -227,27 +227,11 @@ void Main::SubReadScanList(bool selectFirst)
 {
     IntakeList *list = scanList();
     RecordEdit = false;
-    CanvasAddTitle->update();
-    SubPopupType();
-    BVTags1->DeleteAllTag();
-    FieldCategory->setEditText(QString());
-    FieldCompany->setText(QString());
-    FieldReference->setText(QString());
-    InvoiceDate = QDate();
-    FieldDate->setEditText(QString());
-    // The second date is held beside its field as the first one is.
-    InvoiceDate2 = QDate();
-    FieldDate2->setEditText(QString());
-    FieldAmount->setText(QString());
-    CheckWarranty->setChecked(false);
-    ContractDate = QDate();
+    SubClearForm(QDate());
     PopupContract->setCurrentIndex(0);
-    FieldDateContract->setEditText(QString());
-    TextAreaDetail->setPlainText(QString());
     PopupCurrency->setCurrentIndex(0);
     intakeState->ListScanManualSort = false;
     list->DeleteAllRows();
-    DicScanPath.clear();
     TypeChanged = false;
     if (MainPage->Value() != 2) {
         MainPage->setValue(2);

@@ -606,6 +606,10 @@ public:
     // takes no input until the end (a row that could not be stored keeps
     // the form and its data).
     void SubAddToDB();
+    // Empties every field of the form and its held dates; the document date
+    // becomes `invoiceDate`. The one reset of the form, for a new record and
+    // before a stored one is loaded.
+    void SubClearForm(const QDate &invoiceDate);
     // Loads the record `id` into the form, its pages as intake rows.
     void SubRecordEdit(const QString &id);
     // Saves the edited record, off the window's thread as above; when
