@@ -750,6 +750,41 @@ TEST(FolderMenuItems, MoveAndCategorise)
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=3"), "Maison d'été");
 }
 
+TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
+{
+    NavMain t;
+    QList<QList<qint64>> told;
+    QObject::connect(t.m.session.get(), &ArchiveSession::recordsChanged,
+                     [&told](const QList<qint64> &ids) { told << ids; });
+
+    t.selectRecords({1, 3});
+    FichierCategoryItem("Maison d'été", "CAT").Event_Action();
+    ASSERT_EQ(told, QList<QList<qint64>>({{1, 3}}));
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_NE(listedIds(t.m), QStringList({"1", "3"})) << "the list was read again";
+
+    t.selectRecords({1, 3});
+    FichierTypeItem("Quittances", "RE").Event_Action();
+    // The move runs off the window's thread; its news comes when it ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 10000));
+    EXPECT_EQ(told[1], QList<qint64>({1, 3}));
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_NE(listedIds(t.m), QStringList({"1", "3"}));
+    EXPECT_EQ(told.size(), 2);
+
+    // A run that fails is not told; the list is read again all the same.
+    TestSql::exec(t.m.session->connection(), "CREATE TRIGGER keep3 BEFORE UPDATE ON Item WHEN OLD.ID=3 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    TestSql::commit(t.m.session->connection());
+    t.selectRecords({1, 3});
+    NavFixture::Messages yes;
+    FichierCategoryItem("Garage", "CAT").Event_Action();
+    EXPECT_EQ(told.size(), 2);
+    ASSERT_EQ(yes.shown.size(), 1);
+    EXPECT_EQ(yes.shown[0].operation, "Error");
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_NE(listedIds(t.m), QStringList({"1", "3"}));
+}
+
 } // namespace
 
 namespace {
