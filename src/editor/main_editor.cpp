@@ -335,30 +335,55 @@ SaveDates::Loaded selectedSaveDates(Main &m)
     return loaded;
 }
 
-// A batch change run once with the check against `loaded`: the records
-// changed elsewhere meanwhile are left, and the user chooses to change them
-// anyway or to see them as they are now (the list's reload that follows).
-void runCheckedBatch(const SaveDates::Loaded &loaded,
-                     const std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *)> &run,
-                     const std::function<Result<void>(const QVector<qint64> &)> &overwrite)
+// A batch change of the records `ids` run once with the check against
+// `loaded`: the records changed elsewhere meanwhile are left, and the user
+// chooses to change them anyway or to see them as they are now (the list's
+// reload that follows). Returns the records it changed.
+QList<qint64> runCheckedBatch(const QStringList &ids, const SaveDates::Loaded &loaded,
+                              const std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *)> &run,
+                              const std::function<Result<void>(const QVector<qint64> &)> &overwrite)
 {
     QVector<qint64> changed;
-    Result<void> done = run(loaded, &changed);
-    if (done && !changed.isEmpty()
-        && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes"))
-        done = overwrite(changed);
-    if (!done)
+    const Result<void> done = run(loaded, &changed);
+    if (!done) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), done.error().text);
+        return {};
+    }
+    QList<qint64> written;
+    for (const QString &id : ids)
+        if (!changed.contains(id.toLongLong()))
+            written.append(id.toLongLong());
+    if (!changed.isEmpty()
+        && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes")) {
+        const Result<void> again = overwrite(changed);
+        if (again)
+            written += changed;
+        else
+            BVMsg::Error(Languages::text(Languages::Cons_Error), again.error().text);
+    }
+    return written;
+}
+
+// The list follows a batch change: through the session's news of the records
+// it changed, or here when it changed none.
+void reloadAfterBatch(Main &m, const QList<qint64> &written)
+{
+    if (written.isEmpty())
+        reloadDocumentList(m);
+    else
+        emit m.session->recordsChanged(written);
 }
 
 // Moves records into a folder in one write run on a connection of its own;
 // the window goes on drawing. Records of `loaded` saved elsewhere since are
 // left, and the user is asked whether to move them anyway. Closing the
 // window cancels the run, and nothing of it stays.
-void moveToFolder(Main &m, const QStringList &ids, const QString &code, const SaveDates::Loaded &loaded)
+// `movedBefore` are the records an earlier run of the same move changed.
+void moveToFolder(Main &m, const QStringList &ids, const QString &code, const SaveDates::Loaded &loaded,
+                  const QList<qint64> &movedBefore = {})
 {
     if (ids.isEmpty() || !m.session->open()) {
-        reloadDocumentList(m);
+        reloadAfterBatch(m, movedBefore);
         return;
     }
     auto done = std::make_shared<std::atomic<int>>(0);
@@ -373,17 +398,23 @@ void moveToFolder(Main &m, const QStringList &ids, const QString &code, const Sa
          changed](const Worker::Cancel &cancel) {
             return RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel, {loaded, changed.get()});
         },
-        [&m, progress, code, changed](const Result<void> &moved) {
+        [&m, progress, ids, code, changed, movedBefore](const Result<void> &moved) {
             progress->finish();
-            if (!moved)
+            QList<qint64> written = movedBefore;
+            if (!moved) {
                 BVMsg::Error(Languages::text(Languages::Cons_Error), moved.error().text);
+            } else {
+                for (const QString &id : ids)
+                    if (!changed->contains(id.toLongLong()))
+                        written.append(id.toLongLong());
+            }
             if (moved && !changed->isEmpty()
                 && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
                        == QLatin1String("yes")) {
-                moveToFolder(m, idTexts(*changed), code, {});
+                moveToFolder(m, idTexts(*changed), code, {}, written);
                 return;
             }
-            reloadDocumentList(m);
+            reloadAfterBatch(m, written);
         });
 }
 
@@ -817,15 +848,15 @@ void Main::SubUpdateTypeAll(const QString &code)
 void Main::SubUpdateCategory(const QString &category)
 {
     const QStringList ids = selectedRecordIds(*this);
-    runCheckedBatch(
-        selectedSaveDates(*this),
+    const QList<qint64> written = runCheckedBatch(
+        ids, selectedSaveDates(*this),
         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
             return RecordStore::updateCategory(session->connection(), ids, category, QDateTime::currentDateTime(), {loaded, changed});
         },
         [&](const QVector<qint64> &changed) {
             return RecordStore::updateCategory(session->connection(), idTexts(changed), category, QDateTime::currentDateTime());
         });
-    reloadDocumentList(*this);
+    reloadAfterBatch(*this, written);
 }
 
 QString Main::SubCleanField(const QString &text) { return RecordRules::cleanField(text); }

@@ -33,12 +33,16 @@ const QString kRecordMarker = QStringLiteral("1");
 bool servesTags(const Main &m) { return m.editorState->FieldType == kTags; }
 
 // The end of a rename or a delete, stamped with its records (a failed run
-// has been rolled back): the window follows the archive either way.
+// has been rolled back): the window follows the archive either way, through
+// the session's news of the tags when the run went through.
 void afterTagRun(Main &m, const Result<int> &run)
 {
-    if (!run)
+    if (run) {
+        emit m.session->tagsChanged();
+    } else {
         BVMsg::Error(Languages::text(Languages::Cons_Error), run.error().text);
-    m.SubDBReadTags();
+        m.SubDBReadTags();
+    }
     m.SubRefreshTAG(true);
     m.SubReadItem();
 }
@@ -193,9 +197,12 @@ void Main::SubUpdateTag(const QString &tagsText)
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
                == QLatin1String("yes"))
         run = TagRuns::setTags(session->connection(), changed, tagsText, QDateTime::currentDateTime());
-    if (!run)
+    if (run) {
+        emit session->tagsChanged();
+    } else {
         BVMsg::Error(Languages::text(Languages::Cons_Error), run.error().text);
-    SubDBReadTags();
+        SubDBReadTags();
+    }
     SubRefreshTAG(false);
     SubReadItem();
 }

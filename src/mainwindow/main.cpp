@@ -93,6 +93,8 @@ Main::Main(QWidget *parent)
     connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
     connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
     AddMenuHandlers();
+    connect(session.get(), &ArchiveSession::recordsChanged, this, [this] { SubReadItem(); });
+    connect(session.get(), &ArchiveSession::tagsChanged, this, &Main::SubDBReadTags);
     connect(session.get(), &ArchiveSession::foldersChanged, this, [this] {
         SubDBReadBook();
         SubPopupType();

@@ -270,22 +270,34 @@ void Main::SubRemoveSelection()
                               == QLatin1String("yes");
     if (!trashAgreed && !deleteAgreed)
         return;
+    bool changed = false;
+    QList<qint64> changedIds;
     if (session->open()) {
-        bool changed = false;
-        if (trashAgreed)
-            changed = commitOrShow(session->connection(),
-                                   Trash::setInTrash(session->connection(), Trash::ids(toTrash), true))
-                      || changed;
+        if (trashAgreed) {
+            const QVector<qint64> ids = Trash::ids(toTrash);
+            if (commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, true))) {
+                changed = true;
+                changedIds += ids;
+            }
+        }
         if (deleteAgreed) {
-            const Result<void> run = Trash::deleteForGood(session->connection(), Trash::ids(forGood));
+            const QVector<qint64> ids = Trash::ids(forGood);
+            const Result<void> run = Trash::deleteForGood(session->connection(), ids);
             if (run.ok())
                 SubDBReadTags();
-            changed = commitOrShow(session->connection(), run) || changed;
+            if (commitOrShow(session->connection(), run)) {
+                changed = true;
+                changedIds += ids;
+            }
         }
         if (changed)
             SubDBChanged();
     }
-    SubReadItem();
+    // A committed run reloads the list through the session's news.
+    if (changed)
+        emit session->recordsChanged(changedIds);
+    else
+        SubReadItem();
     if (MainPage->Value() != 0)
         MainPage->setValue(0);
 }

@@ -83,6 +83,16 @@ bool commitOrShow(Database &db, const Result<void> &run)
     return committed.ok();
 }
 
+// After a trash run: a committed one is told through the session, whose news
+// reloads the list; after a failed run, or none, the list reloads here.
+void reloadAfter(Main &m, bool committed, const QList<qint64> &ids)
+{
+    if (committed)
+        emit m.session->recordsChanged(ids);
+    else
+        m.SubReadItem();
+}
+
 } // namespace
 
 NavList *Main::navigationList()
@@ -441,23 +451,30 @@ void Main::SubConfirmDel()
                                  : Languages::text(Languages::Cons_ConfirmDelText);
     if (BVMsg::Delete(title, text) != QLatin1String("yes"))
         return;
+    bool committed = false;
+    QVector<qint64> ids;
     if (session->open()) {
-        const QVector<qint64> ids = several ? selectedIds(*this) : Trash::ids({RecordID});
-        if (commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, true)))
+        ids = several ? selectedIds(*this) : Trash::ids({RecordID});
+        committed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, true));
+        if (committed)
             SubDBChanged();
     }
-    SubReadItem();
+    reloadAfter(*this, committed, ids);
     if (MainPage->Value() != 0)
         MainPage->setValue(0);
 }
 
 void Main::SubRecoverTrash()
 {
+    bool committed = false;
+    QVector<qint64> ids;
     if (session->open() && BVListItems->SelCount() > 0) {
-        if (commitOrShow(session->connection(), Trash::setInTrash(session->connection(), selectedIds(*this), false)))
+        ids = selectedIds(*this);
+        committed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, false));
+        if (committed)
             SubDBChanged();
     }
-    SubReadItem();
+    reloadAfter(*this, committed, ids);
 }
 
 void Main::SubConfirmDelFromTrash()
@@ -466,14 +483,18 @@ void Main::SubConfirmDelFromTrash()
                                                        : Languages::text(Languages::Cons_ConfirmDelFromTrash);
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
+    bool committed = false;
+    QVector<qint64> ids;
     if (session->open()) {
-        const Result<void> run = Trash::deleteForGood(session->connection(), selectedIds(*this));
+        ids = selectedIds(*this);
+        const Result<void> run = Trash::deleteForGood(session->connection(), ids);
         if (run.ok())
             SubDBReadTags();
-        if (commitOrShow(session->connection(), run))
+        committed = commitOrShow(session->connection(), run);
+        if (committed)
             SubDBChanged();
     }
-    SubReadItem();
+    reloadAfter(*this, committed, ids);
 }
 
 void Main::SubConfirmEmptyTrash()

@@ -263,6 +263,38 @@ TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
     EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
 }
 
+TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
+{
+    int told = 0;
+    QObject::connect(m.session.get(), &ArchiveSession::tagsChanged, [&told] { ++told; });
+    // A name the archive does not hold shows whether the tags were read again.
+    m.Var_Tags.add(QStringLiteral("stale"));
+
+    m.SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("auto")));
+    EXPECT_FALSE(m.Var_Tags.contains(QStringLiteral("stale")));
+
+    m.Var_Tags.add(QStringLiteral("stale"));
+    selectRecords({car, carpet});
+    m.SubUpdateTag(QStringLiteral("neu"));
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("neu")));
+    EXPECT_FALSE(m.Var_Tags.contains(QStringLiteral("stale")));
+
+    // A run that fails is not told; the tags are read again all the same.
+    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+                                                    "SELECT RAISE(ABORT, 'record refused'); END")
+                                         .arg(several)));
+    ASSERT_TRUE(TestSql::commit(m.session->connection()));
+    m.Var_Tags.add(QStringLiteral("stale"));
+    m.SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].operation, "Error");
+    EXPECT_EQ(told, 2);
+    EXPECT_FALSE(m.Var_Tags.contains(QStringLiteral("stale")));
+}
+
 TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
 {
     selectRecords({car, carpet});

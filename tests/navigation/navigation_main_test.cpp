@@ -575,6 +575,78 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     EXPECT_EQ(before, LastChange::stampText(NavFixture::created())) << "no stamp for a run that failed";
 }
 
+// The IDs the document list shows, top to bottom.
+QStringList listedIds(Main &m)
+{
+    QStringList ids;
+    for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
+        ids << m.BVListItems->Cell(row, DocRow::CellID);
+    return ids;
+}
+
+TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
+{
+    struct Case
+    {
+        const char *name;
+        QVector<qint64> selected;
+        QVector<qint64> inTrash;
+        void (Main::*action)();
+        QList<qint64> told;
+    };
+    const Case cases[] = {
+        {"to the trash", {1, 2}, {}, &Main::SubConfirmDel, {1, 2}},
+        {"restored", {5}, {5}, &Main::SubRecoverTrash, {5}},
+        {"deleted for good", {9}, {9}, &Main::SubConfirmDelFromTrash, {9}},
+        {"both kinds from the menu", {1, 9}, {9}, &Main::SubRemoveSelection, {1, 9}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavMain t;
+        t.m.BVListItems->DeleteAllRows();
+        for (const qint64 id : c.selected) {
+            t.m.BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 r = t.m.BVListItems->LastIndex();
+            t.m.BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            t.m.BVListItems->setCell(r, DocRow::CellInTrash, c.inTrash.contains(id) ? QStringLiteral("X") : QString());
+        }
+        // The first row is the current one; then every row is selected.
+        t.m.BVListItems->setListIndex(0);
+        for (qint64 r = 0; r < t.m.BVListItems->ListCount(); ++r)
+            t.m.BVListItems->setSelected(r, true);
+        t.m.RecordID = QString::number(c.selected[0]);
+        QList<QList<qint64>> told;
+        QObject::connect(t.m.session.get(), &ArchiveSession::recordsChanged,
+                         [&told](const QList<qint64> &ids) { told << ids; });
+        NavFixture::Messages yes;
+        (t.m.*c.action)();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], c.told);
+        ASSERT_TRUE(waitForList(t.m));
+        const QStringList shown = listedIds(t.m);
+        t.m.SubReadItem();
+        ASSERT_TRUE(waitForList(t.m));
+        EXPECT_EQ(shown, listedIds(t.m)) << "the list was read again after the commit";
+    }
+}
+
+TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
+{
+    NavMain t;
+    TestSql::exec(t.m.session->connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    TestSql::commit(t.m.session->connection());
+    ASSERT_TRUE(waitForList(t.m));
+    const QStringList before = listedIds(t.m);
+    t.selectRecords({1, 2});
+    int told = 0;
+    QObject::connect(t.m.session.get(), &ArchiveSession::recordsChanged, [&told] { ++told; });
+    NavFixture::Messages yes;
+    t.m.SubConfirmDel();
+    EXPECT_EQ(told, 0);
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_EQ(listedIds(t.m), before);
+}
+
 TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
 {
     NavMain t;
@@ -676,6 +748,41 @@ TEST(FolderMenuItems, MoveAndCategorise)
     FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=1"), "");
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=3"), "Maison d'été");
+}
+
+TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
+{
+    NavMain t;
+    QList<QList<qint64>> told;
+    QObject::connect(t.m.session.get(), &ArchiveSession::recordsChanged,
+                     [&told](const QList<qint64> &ids) { told << ids; });
+
+    t.selectRecords({1, 3});
+    FichierCategoryItem("Maison d'été", "CAT").Event_Action();
+    ASSERT_EQ(told, QList<QList<qint64>>({{1, 3}}));
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_NE(listedIds(t.m), QStringList({"1", "3"})) << "the list was read again";
+
+    t.selectRecords({1, 3});
+    FichierTypeItem("Quittances", "RE").Event_Action();
+    // The move runs off the window's thread; its news comes when it ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 10000));
+    EXPECT_EQ(told[1], QList<qint64>({1, 3}));
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_NE(listedIds(t.m), QStringList({"1", "3"}));
+    EXPECT_EQ(told.size(), 2);
+
+    // A run that fails is not told; the list is read again all the same.
+    TestSql::exec(t.m.session->connection(), "CREATE TRIGGER keep3 BEFORE UPDATE ON Item WHEN OLD.ID=3 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    TestSql::commit(t.m.session->connection());
+    t.selectRecords({1, 3});
+    NavFixture::Messages yes;
+    FichierCategoryItem("Garage", "CAT").Event_Action();
+    EXPECT_EQ(told.size(), 2);
+    ASSERT_EQ(yes.shown.size(), 1);
+    EXPECT_EQ(yes.shown[0].operation, "Error");
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_NE(listedIds(t.m), QStringList({"1", "3"}));
 }
 
 } // namespace
