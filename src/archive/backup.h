@@ -98,8 +98,8 @@ inline constexpr Languages::Text Cons_FolderMissing{u"Main.Cons_FolderMissing",
 inline constexpr Languages::Text Cons_OutOfMemory{u"Main.Cons_OutOfMemory", u"La mémoire ne suffit pas."};
 inline constexpr Languages::Text Cons_InvalidFileName{u"Main.Cons_InvalidFileName",
                                                       u"Ce nom de fichier n'est pas valide ici."};
-inline constexpr Languages::Text Texts[] = {Cons_DiskFull,   Cons_FileTooLargeThere, Cons_AccessDenied,
-                                            Cons_FileInUse,  Cons_FileNotFound,      Cons_FolderMissing,
-                                            Cons_OutOfMemory, Cons_InvalidFileName};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_DiskFull, Cons_FileTooLargeThere, Cons_AccessDenied, Cons_FileInUse,
+    Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName};
 
 } // namespace Backup

@@ -84,6 +84,7 @@ struct AmountEcho
 };
 AmountEcho amountEcho(const QString &text, const QLocale &locale = QLocale());
 inline constexpr Languages::Text Cons_AmountUnread{u"Main.Cons_AmountUnread", u"Montant illisible"};
+// Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_AmountUnread};
 
 // The warranty duration menu, in order: undetermined (0), 1 to 12 months,

@@ -28,6 +28,8 @@ inline constexpr Languages::Text Cons_ChangedElsewhereBatch{u"Main.Cons_ChangedE
     u"Depuis leur affichage, une autre copie du programme ouverte sur la même base de données (un autre compte "
     u"ou un autre ordinateur) a modifié ou supprimé $$ des documents choisis. Ceux-ci n'ont pas été "
     u"changés.\r\rOui : les changer quand même.\rNon : les laisser et afficher ce qu'ils sont maintenant."};
-inline constexpr Languages::Text Texts[] = {Cons_ChangedElsewhere, Cons_ChangedElsewhereForm, Cons_ChangedElsewhereBatch};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_ChangedElsewhere, Cons_ChangedElsewhereForm,
+    Cons_ChangedElsewhereBatch};
 
 } // namespace SaveQuestions

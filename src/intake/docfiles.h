@@ -56,6 +56,7 @@ inline constexpr Languages::Text Cons_FileEmpty{u"Main.Cons_FileEmpty",
     u"Le fichier est vide (0 octet) : il n'est pas enregistré."};
 inline constexpr Languages::Text Cons_FileTooLarge{u"Main.Cons_FileTooLarge",
     u"Le fichier est trop grand pour la base de données ($$ octets au plus)."};
+// Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_FileNotRegular, Cons_FileEmpty, Cons_FileTooLarge};
 
 

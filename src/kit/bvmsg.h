@@ -54,11 +54,10 @@ inline constexpr Languages::Text Cons_NotEnoughMemory{u"BVMsg.Cons_NotEnoughMemo
 inline constexpr Languages::Text Cons_FileInUse{u"BVMsg.Cons_FileInUse", u"Fichier en cours d'utilisation"};
 inline constexpr Languages::Text Cons_InvalidName{u"BVMsg.Cons_InvalidName", u"Nom non valide"};
 inline constexpr Languages::Text Cons_ErrorCode{u"BVMsg.Cons_ErrorCode", u"Erreur : $$"};
-inline constexpr Languages::Text Texts[] = {Cons_CreateDB,         Cons_CreateNewDB,      Cons_OpenDBError,
-                                            Cons_UpdateDBError,    Cons_UpdateIndexError, Cons_DBFolderError,
-                                            Cons_DestDoesNotExist, Cons_FileNotFound,     Cons_AccessDenied,
-                                            Cons_NotEnoughMemory,  Cons_FileInUse,        Cons_InvalidName,
-                                            Cons_ErrorCode};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_CreateDB, Cons_CreateNewDB, Cons_OpenDBError, Cons_UpdateDBError,
+    Cons_UpdateIndexError, Cons_DBFolderError, Cons_DestDoesNotExist, Cons_FileNotFound, Cons_AccessDenied,
+    Cons_NotEnoughMemory, Cons_FileInUse, Cons_InvalidName, Cons_ErrorCode};
 
 // Tests answer messages without a screen: the script receives the operation
 // name ("Error", "Ask", ...), the title and the text, and returns the word of

@@ -48,12 +48,9 @@ inline constexpr Languages::Text Cons_RestoreNotOpened{u"Main.Cons_RestoreNotOpe
 inline constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept",
     u"La base de données remplacée n'était pas lisible en entier : la copie "
     u"précédente reste gardée sous le nom $$."};
-
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {
-    Cons_RecordGone, Cons_Saving, Cons_UnreadAmount, Cons_UnreadDate, Cons_UnreadTitle,
-    Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8, Cons_ScanSkippedTitle, Cons_ScanSkipped,
-    Cons_SyncWithItself,
-    Cons_BackupOntoArchive, Cons_RestoreFromArchive, Cons_RestoreNotOpened, Cons_EarlierOldKept};
+inline constexpr Languages::Text Texts[] = {Cons_RecordGone, Cons_Saving, Cons_UnreadAmount, Cons_UnreadDate,
+    Cons_UnreadTitle, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8, Cons_ScanSkippedTitle, Cons_ScanSkipped,
+    Cons_SyncWithItself, Cons_BackupOntoArchive, Cons_RestoreFromArchive, Cons_RestoreNotOpened, Cons_EarlierOldKept};
 
 } // namespace MainTexts

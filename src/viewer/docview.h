@@ -49,6 +49,7 @@ public:
 
     static constexpr Languages::Text Cons_NewWindow{u"Main.HTMLScan.Cons_NewWindow",
         u"Ouvrir dans une nouvelle fenêtre"};
+    // Every text above, for the checks of the translation tables.
     static constexpr Languages::Text Texts[] = {Cons_NewWindow};
 
 signals:
