@@ -276,30 +276,26 @@ void removeLeftovers(const QString &ledger, const QString &archiveFolder)
 
 QString causeText(int code, const QString &lang)
 {
-    const auto text = [&lang](const char *key, const char *french) {
-        return Languages::text(QString::fromLatin1(key), QString::fromUtf8(french), lang);
-    };
     switch (code) {
     case FileOps::NoError:
         return {};
     case ENOSPC:
     case EDQUOT:
-        return text("Main.Cons_DiskFull", "Le disque est plein : il n'y a plus assez de place à cet emplacement.");
+        return Languages::text(Cons_DiskFull, lang);
     case EFBIG:
-        return text("Main.Cons_FileTooLargeThere", "Le fichier est trop grand pour cet emplacement.");
+        return Languages::text(Cons_FileTooLargeThere, lang);
     case FileOps::AccessDenied:
-        return text("Main.Cons_AccessDenied",
-                    "Accès refusé : vous n'avez pas les droits nécessaires sur ce fichier ou à cet emplacement.");
+        return Languages::text(Cons_AccessDenied, lang);
     case FileOps::InUse:
-        return text("Main.Cons_FileInUse", "Le fichier est en cours d'utilisation.");
+        return Languages::text(Cons_FileInUse, lang);
     case FileOps::NotFound:
-        return text("Main.Cons_FileNotFound", "Le fichier est introuvable.");
+        return Languages::text(Cons_FileNotFound, lang);
     case FileOps::DestinationMissing:
-        return text("Main.Cons_FolderMissing", "Le dossier de destination n'existe pas.");
+        return Languages::text(Cons_FolderMissing, lang);
     case FileOps::OutOfMemory:
-        return text("Main.Cons_OutOfMemory", "La mémoire ne suffit pas.");
+        return Languages::text(Cons_OutOfMemory, lang);
     case FileOps::InvalidName:
-        return text("Main.Cons_InvalidFileName", "Ce nom de fichier n'est pas valide ici.");
+        return Languages::text(Cons_InvalidFileName, lang);
     default:
         return QString::fromLocal8Bit(std::strerror(code)) + u'.';
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "kit/languages.h"
+
 // Backup and restore of archive files as plain whole-file copies. No
 // connection may be open on an archive file while it is copied or replaced.
 // The caller holds the one-copy lock of the data folder, so no other copy
@@ -81,5 +83,23 @@ QString ledgerIn(const QString &appFolder);
 //   101 -> not found   100 -> the destination folder is missing
 //   other errno values -> the system's own wording
 QString causeText(int code, const QString &lang = {});
+
+inline constexpr Languages::Text Cons_DiskFull{
+    u"Main.Cons_DiskFull", u"Le disque est plein : il n'y a plus assez de place à cet emplacement."};
+inline constexpr Languages::Text Cons_FileTooLargeThere{u"Main.Cons_FileTooLargeThere",
+                                                        u"Le fichier est trop grand pour cet emplacement."};
+inline constexpr Languages::Text Cons_AccessDenied{
+    u"Main.Cons_AccessDenied",
+    u"Accès refusé : vous n'avez pas les droits nécessaires sur ce fichier ou à cet emplacement."};
+inline constexpr Languages::Text Cons_FileInUse{u"Main.Cons_FileInUse", u"Le fichier est en cours d'utilisation."};
+inline constexpr Languages::Text Cons_FileNotFound{u"Main.Cons_FileNotFound", u"Le fichier est introuvable."};
+inline constexpr Languages::Text Cons_FolderMissing{u"Main.Cons_FolderMissing",
+                                                    u"Le dossier de destination n'existe pas."};
+inline constexpr Languages::Text Cons_OutOfMemory{u"Main.Cons_OutOfMemory", u"La mémoire ne suffit pas."};
+inline constexpr Languages::Text Cons_InvalidFileName{u"Main.Cons_InvalidFileName",
+                                                      u"Ce nom de fichier n'est pas valide ici."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_DiskFull, Cons_FileTooLargeThere, Cons_AccessDenied, Cons_FileInUse,
+    Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName};
 
 } // namespace Backup

@@ -18,6 +18,7 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "mainwindow/maintexts.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
@@ -47,23 +48,6 @@ QString fileError(const char *operation, int code, const QString &file)
     qWarning("%s: file error %d on %s", operation, code, qUtf8Printable(file));
     return Backup::causeText(code) + QStringLiteral("\r") + QDir::toNativeSeparators(file);
 }
-
-constexpr Languages::Text Cons_BackupOntoArchive{u"Main.Cons_BackupOntoArchive",
-    u"La destination choisie est la base de données ouverte elle-même : une "
-    u"sauvegarde ne peut pas la remplacer. Choisissez un autre fichier."};
-
-constexpr Languages::Text Cons_RestoreFromArchive{u"Main.Cons_RestoreFromArchive",
-    u"Le fichier choisi est la base de données ouverte elle-même : elle ne peut "
-    u"pas être restaurée à partir d'elle-même. Choisissez une copie de "
-    u"sauvegarde."};
-
-constexpr Languages::Text Cons_RestoreNotOpened{u"Main.Cons_RestoreNotOpened",
-    u"La base de données restaurée n'a pas pu être ouverte. La base de données "
-    u"d'avant a été remise en place."};
-
-constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept",
-    u"La base de données remplacée n'était pas lisible en entier : la copie "
-    u"précédente reste gardée sous le nom $$."};
 
 // Why a chosen file cannot be restored; a file that is no archive at all
 // keeps the message that asks for a backup.
@@ -110,9 +94,9 @@ void Main::SubBackupDB()
     }
     // Copying onto the open archive itself would destroy it.
     if (Backup::sameFile(archive, destination)) {
-        BVMsg::Error(Languages::text(Languages::Cons_BackupError), Languages::text(Cons_BackupOntoArchive)
-                                                                       + QStringLiteral("\r")
-                                                                       + QDir::toNativeSeparators(destination));
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError),
+                     Languages::text(MainTexts::Cons_BackupOntoArchive) + QStringLiteral("\r")
+                         + QDir::toNativeSeparators(destination));
         return;
     }
 
@@ -153,9 +137,9 @@ void Main::SubRestore()
     const QString archive = openArchiveFile(*this);
     // The open archive cannot replace itself: it would first become its own ".old".
     if (Backup::sameFile(chosen, archive)) {
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Cons_RestoreFromArchive)
-                                                                        + QStringLiteral("\r")
-                                                                        + QDir::toNativeSeparators(chosen));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                     Languages::text(MainTexts::Cons_RestoreFromArchive) + QStringLiteral("\r")
+                         + QDir::toNativeSeparators(chosen));
         return;
     }
     // The chosen file is judged as an opening reads it, every page included,
@@ -200,9 +184,9 @@ void Main::SubRestore()
         const int undone = Backup::undoRestore(restored, archive);
         SubDBOpen(name);
         reloadDocumentList(*this);
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), undone == FileOps::NoError
-                                                                        ? Languages::text(Cons_RestoreNotOpened)
-                                                                        : fileError("restore", undone, archive));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                     undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
+                                                : fileError("restore", undone, archive));
         return;
     }
     reloadDocumentList(*this);
@@ -215,7 +199,7 @@ void Main::SubRestore()
     QString done = Languages::text(Languages::Cons_RestoreOK);
     if (!replacedReadWhole && !restored.setAside.isEmpty())
         done += QStringLiteral("\r")
-                + Languages::fillFirst(Languages::text(Cons_EarlierOldKept), u"$$",
+                + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
                                        QFileInfo(restored.setAside).fileName());
     BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
 }

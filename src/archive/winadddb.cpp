@@ -78,11 +78,9 @@ QString warning(Verdict verdict, const QString &lang)
     case Verdict::Taken:
         return Languages::text(Languages::Cons_NameError, lang);
     case Verdict::Hidden:
-        return Languages::text(QStringLiteral("WinAddDB.Cons_NameHidden"),
-                               QStringLiteral("ATTENTION: pas de point au début du nom !"), lang);
+        return Languages::text(WinAddDB::Cons_NameHidden, lang);
     case Verdict::AfterExtension:
-        return Languages::text(QStringLiteral("WinAddDB.Cons_NameAfterExtension"),
-                               QStringLiteral("ATTENTION: rien ne peut suivre .kartovexdb !"), lang);
+        return Languages::text(WinAddDB::Cons_NameAfterExtension, lang);
     case Verdict::Refused:
     case Verdict::Usable:
         break;

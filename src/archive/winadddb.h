@@ -79,8 +79,12 @@ public:
         u"sauvegarder régulièrement vos données avec la commande 'Sauvegarder la "
         u"base de données'."};
     static constexpr Languages::Text Cons_DBedit{u"WinAddDB.Cons_DBedit", u"Renommer la base de données"};
+    static constexpr Languages::Text Cons_NameHidden{u"WinAddDB.Cons_NameHidden",
+        u"ATTENTION: pas de point au début du nom !"};
+    static constexpr Languages::Text Cons_NameAfterExtension{u"WinAddDB.Cons_NameAfterExtension",
+        u"ATTENTION: rien ne peut suivre .kartovexdb !"};
     // Every text above, for the checks of the translation tables.
-    static constexpr Languages::Text Texts[] = {Cons_AddDBinfo, Cons_DBedit};
+    static constexpr Languages::Text Texts[] = {Cons_AddDBinfo, Cons_DBedit, Cons_NameHidden, Cons_NameAfterExtension};
 
     bool EditMode = false;
 

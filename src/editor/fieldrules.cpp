@@ -116,7 +116,7 @@ AmountEcho amountEcho(const QString &text, const QLocale &locale)
 {
     if (const std::optional<double> amount = Forms::readAmount(text, locale))
         return {Forms::amountDisplay(*amount, locale), true};
-    return {Languages::text(QStringLiteral("Main.Cons_AmountUnread"), QStringLiteral("Montant illisible")), false};
+    return {Languages::text(Cons_AmountUnread), false};
 }
 
 QVector<DurationEntry> warrantyMenu(const QString &lang)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include "kit/languages.h"
 
 // The input rules of the add/edit form's fields as plain values, so they run
 // without a window. Keys are one-character texts as the form's key handlers
@@ -82,6 +83,9 @@ struct AmountEcho
     bool readable = true;
 };
 AmountEcho amountEcho(const QString &text, const QLocale &locale = QLocale());
+inline constexpr Languages::Text Cons_AmountUnread{u"Main.Cons_AmountUnread", u"Montant illisible"};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_AmountUnread};
 
 // The warranty duration menu, in order: undetermined (0), 1 to 12 months,
 // 18 months, a separator, 2 to 10 years, 15 and 20 years (tags in months).

@@ -41,6 +41,7 @@
 #include "kit/runprogress.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "mainwindow/maintexts.h"
 #include "mainwindow/menuenabling.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -181,10 +182,7 @@ void showPageFailure(const RecordStore::PageRun &run, const QString &error)
 // The edited record was deleted elsewhere while the form held it.
 QString recordGoneText()
 {
-    return Languages::text(QStringLiteral("Main.Cons_RecordGone"),
-                           QStringLiteral("Ce document n'existe plus dans la base de données : il a été supprimé "
-                                          "entre-temps. Vos modifications n'ont pas été enregistrées ; elles restent "
-                                          "dans le formulaire."));
+    return Languages::text(MainTexts::Cons_RecordGone);
 }
 
 // The saved rows leave the intake list, from the last to the first.
@@ -288,7 +286,7 @@ void showSaving(Main &m, bool on)
 {
     auto *block = m.findChild<SaveInputBlock *>(QStringLiteral("SaveInputBlock"), Qt::FindDirectChildrenOnly);
     if (on) {
-        m.ButtonSave->setText(Languages::text(QStringLiteral("Main.Cons_Saving"), QStringLiteral("Enregistrement…")));
+        m.ButtonSave->setText(Languages::text(MainTexts::Cons_Saving));
         m.setCursor(Qt::BusyCursor);
         if (!block)
             qApp->installEventFilter(new SaveInputBlock(m));
@@ -566,14 +564,11 @@ QString unreadLine(Main &m, const RecordRules::UnreadField &field)
     QString caption;
     QString example;
     if (field.kind == RecordRules::UnreadField::Amount) {
-        line = Languages::text(QStringLiteral("Main.Cons_UnreadAmount"),
-                               QStringLiteral("$$ : le montant « ## » se lit de plus d'une façon, ou ne se lit pas "
-                                              "comme un nombre. Écrivez-le par exemple %%."));
+        line = Languages::text(MainTexts::Cons_UnreadAmount);
         caption = Languages::text(Languages::Cons_Amount);
         example = Forms::amountSearch(1234.56);
     } else {
-        line = Languages::text(QStringLiteral("Main.Cons_UnreadDate"),
-                               QStringLiteral("$$ : la date « ## » ne peut pas être lue. Écrivez-la par exemple %%."));
+        line = Languages::text(MainTexts::Cons_UnreadDate);
         if (field.kind == RecordRules::UnreadField::ContractDate)
             caption = m.PopupContract->currentText();
         else
@@ -597,9 +592,7 @@ bool refuseUnreadFields(Main &m)
     QStringList lines;
     for (const RecordRules::UnreadField &field : unread)
         lines.append(unreadLine(m, field));
-    BVMsg::Warning(Languages::text(QStringLiteral("Main.Cons_UnreadTitle"),
-                                   QStringLiteral("Ce document n'a pas été enregistré.")),
-                   lines.join(u'\r'));
+    BVMsg::Warning(Languages::text(MainTexts::Cons_UnreadTitle), lines.join(u'\r'));
     switch (unread.first().kind) {
     case RecordRules::UnreadField::Date2: m.FieldDate2->setFocus(); break;
     case RecordRules::UnreadField::Amount: m.FieldAmount->setFocus(); break;

@@ -251,17 +251,11 @@ QString failureText(const FileRead &read, qint64 maxBytes)
     case FileRead::ReadFailed:
         return QStringLiteral("OpenScanFile.Open error: ") + QString::number(read.errorCode);
     case FileRead::NotRegular:
-        return Languages::text(QStringLiteral("Main.Cons_FileNotRegular"),
-                               QStringLiteral("Ce n'est pas un fichier ordinaire (tube, périphérique ou "
-                                              "fichier spécial) : il n'est pas lu."));
+        return Languages::text(Cons_FileNotRegular);
     case FileRead::Empty:
-        return Languages::text(QStringLiteral("Main.Cons_FileEmpty"),
-                               QStringLiteral("Le fichier est vide (0 octet) : il n'est pas enregistré."));
+        return Languages::text(Cons_FileEmpty);
     case FileRead::TooLarge:
-        return Languages::fillFirst(
-            Languages::text(QStringLiteral("Main.Cons_FileTooLarge"),
-                            QStringLiteral("Le fichier est trop grand pour la base de données ($$ octets au plus).")),
-            u"$$", QString::number(maxBytes));
+        return Languages::fillFirst(Languages::text(Cons_FileTooLarge), u"$$", QString::number(maxBytes));
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "kit/languages.h"
+
 // Document files of the intake: the bytes a page stores, its preview and the
 // text of a PDF. Pure functions of a path; Main's wrappers add the messages.
 namespace DocFiles {
@@ -48,6 +50,14 @@ FileRead examine(const QString &path, qint64 maxBytes = -1);
 //   TooLarge       -> "... trop grand ... (1000000000 octets au plus)." with `maxBytes`
 // "" for Ok and Missing.
 QString failureText(const FileRead &read, qint64 maxBytes = -1);
+inline constexpr Languages::Text Cons_FileNotRegular{u"Main.Cons_FileNotRegular",
+    u"Ce n'est pas un fichier ordinaire (tube, périphérique ou fichier spécial) : il n'est pas lu."};
+inline constexpr Languages::Text Cons_FileEmpty{u"Main.Cons_FileEmpty",
+    u"Le fichier est vide (0 octet) : il n'est pas enregistré."};
+inline constexpr Languages::Text Cons_FileTooLarge{u"Main.Cons_FileTooLarge",
+    u"Le fichier est trop grand pour la base de données ($$ octets au plus)."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_FileNotRegular, Cons_FileEmpty, Cons_FileTooLarge};
 
 
 // Size of the preview of a picture of the given pixel size: scaled by

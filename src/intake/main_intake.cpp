@@ -32,6 +32,7 @@
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "mainwindow/maintexts.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/dialogs.h"
@@ -154,20 +155,16 @@ void tellSkipped(Main &m, QSet<QString> &told)
         }
         const QString reason =
             skipped.reason == ScanFolder::Skipped::Hidden
-                ? Languages::text(QStringLiteral("Main.Cons_ScanSkippedHidden"),
-                                  QStringLiteral("$$ : son nom commence par un point (fichier caché)."))
-                : Languages::text(QStringLiteral("Main.Cons_ScanSkippedNotUtf8"),
-                                  QStringLiteral("$$ : son nom n'est pas un texte UTF-8 valide ; renommez le fichier "
-                                                 "pour l'ajouter."));
+                ? Languages::text(MainTexts::Cons_ScanSkippedHidden)
+                : Languages::text(MainTexts::Cons_ScanSkippedNotUtf8);
         lines.append(Languages::fillFirst(reason, u"$$", skipped.name));
     }
     if (lines.isEmpty())
         return;
     if (more)
         lines.append(QStringLiteral("…"));
-    BVMsg::Info(Languages::text(QStringLiteral("Main.Cons_ScanSkippedTitle"), QStringLiteral("Fichiers non listés")),
-                Languages::text(QStringLiteral("Main.Cons_ScanSkipped"),
-                                QStringLiteral("Ces documents du dossier de numérisation ne sont pas listés :"))
+    BVMsg::Info(Languages::text(MainTexts::Cons_ScanSkippedTitle),
+                Languages::text(MainTexts::Cons_ScanSkipped)
                     + QStringLiteral("\n\n") + lines.join(u'\n'),
                 &m);
 }

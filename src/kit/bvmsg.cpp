@@ -11,30 +11,27 @@ namespace {
 
 Script g_script;
 
-// A fixed title ("%1" standing for an error code) and the text it is shown
-// as, stored under key with its French default ("$$" for the code).
+// A fixed title ("%1" standing for an error code) and the text it is shown as.
 struct TitleText
 {
     const char *fixed;
-    const char *key;
-    const char *french;
+    Languages::Text text;
 };
 
 const TitleText titleTexts[] = {
-    {"Create Database", "BVMsg.Cons_CreateDB", "Création de la base de données"},
-    {"Create a new Database", "BVMsg.Cons_CreateNewDB", "Création d'une nouvelle base de données"},
-    {"Open Database error:", "BVMsg.Cons_OpenDBError", "Erreur à l'ouverture de la base de données :"},
-    {"Update Database error:", "BVMsg.Cons_UpdateDBError", "Erreur lors de la mise à jour de la base de données :"},
-    {"Update Index error:", "BVMsg.Cons_UpdateIndexError", "Erreur lors de la mise à jour de l'index :"},
-    {"Error (%1) accessing of the database folder:", "BVMsg.Cons_DBFolderError",
-     "Erreur ($$) d'accès au dossier des bases de données :"},
-    {"DestDoesNotExistError", "BVMsg.Cons_DestDoesNotExist", "Destination introuvable"},
-    {"FileNotFound", "BVMsg.Cons_FileNotFound", "Fichier introuvable"},
-    {"AccessDenied", "BVMsg.Cons_AccessDenied", "Accès refusé"},
-    {"NotEnoughMemory", "BVMsg.Cons_NotEnoughMemory", "Mémoire insuffisante"},
-    {"FileInUse", "BVMsg.Cons_FileInUse", "Fichier en cours d'utilisation"},
-    {"InvalidName", "BVMsg.Cons_InvalidName", "Nom non valide"},
-    {"Error: %1", "BVMsg.Cons_ErrorCode", "Erreur : $$"},
+    {"Create Database", Cons_CreateDB},
+    {"Create a new Database", Cons_CreateNewDB},
+    {"Open Database error:", Cons_OpenDBError},
+    {"Update Database error:", Cons_UpdateDBError},
+    {"Update Index error:", Cons_UpdateIndexError},
+    {"Error (%1) accessing of the database folder:", Cons_DBFolderError},
+    {"DestDoesNotExistError", Cons_DestDoesNotExist},
+    {"FileNotFound", Cons_FileNotFound},
+    {"AccessDenied", Cons_AccessDenied},
+    {"NotEnoughMemory", Cons_NotEnoughMemory},
+    {"FileInUse", Cons_FileInUse},
+    {"InvalidName", Cons_InvalidName},
+    {"Error: %1", Cons_ErrorCode},
 };
 
 QString show(Operation operation, const QString &title, const QString &text, QWidget *parent)
@@ -69,7 +66,7 @@ QString shownTitle(const QString &title, const QString &lang)
             if (!isNumber)
                 continue;
         }
-        const QString shown = Languages::text(QString::fromUtf8(entry.key), QString::fromUtf8(entry.french), lang);
+        const QString shown = Languages::text(entry.text, lang);
         return code.isEmpty() ? shown : Languages::fillFirst(shown, u"$$", code);
     }
     return title;

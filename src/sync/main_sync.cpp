@@ -9,6 +9,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
+#include "mainwindow/maintexts.h"
 #include "platform/beep.h"
 #include "platform/dialogs.h"
 #include "sync/winsync.h"
@@ -32,10 +33,7 @@ void Main::SubDBSync()
     // An archive cannot be its own partner.
     if (Backup::sameFile(chosen, session->file())) {
         BVMsg::Error(Languages::text(Languages::Cons_Sync),
-                     Languages::text(QStringLiteral("Main.Cons_SyncWithItself"),
-                                     QStringLiteral("Le fichier choisi est la base de données ouverte elle-même : "
-                                                    "une base de données ne peut pas être synchronisée avec "
-                                                    "elle-même. Choisissez une autre base de données."))
+                     Languages::text(MainTexts::Cons_SyncWithItself)
                          + QStringLiteral("\r") + QDir::toNativeSeparators(file.absoluteFilePath()));
         return;
     }

@@ -187,9 +187,7 @@ void DocView::contextMenuEvent(QContextMenuEvent *event)
     if (m_kind == Kind::Blank)
         return;
     QMenu menu(this);
-    QAction *open = menu.addAction(
-        Languages::text(QStringLiteral("Main.HTMLScan.Cons_NewWindow"),
-                        QStringLiteral("Ouvrir dans une nouvelle fenêtre")));
+    QAction *open = menu.addAction(Languages::text(Cons_NewWindow));
     if (menu.exec(event->globalPos()) == open)
         emit newWindow();
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "kit/languages.h"
+
 class QPdfDocument;
 class QPdfView;
 class QStackedLayout;
@@ -44,6 +46,11 @@ public:
     // Opens a file in the desktop's default application; false when the
     // file does not exist or nothing could open it.
     static bool openInDefaultApplication(const QString &path);
+
+    static constexpr Languages::Text Cons_NewWindow{u"Main.HTMLScan.Cons_NewWindow",
+        u"Ouvrir dans une nouvelle fenêtre"};
+    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Texts[] = {Cons_NewWindow};
 
 signals:
     void documentComplete(const QString &path);

@@ -1,5 +1,6 @@
 #include "app/singlecopy.h"
 #include "archive/archivecheck.h"
+#include "archive/backup.h"
 #include "archive/bvupdate.h"
 #include "archive/indexpending.h"
 #include "archive/quickcheck.h"
@@ -7,13 +8,19 @@
 #include "archive/windbpath.h"
 #include "archive/windbpatherror.h"
 #include "editor/bvcalender.h"
+#include "editor/fieldrules.h"
+#include "editor/savequestions.h"
+#include "intake/docfiles.h"
+#include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "mainwindow/maintexts.h"
 #include "mainwindow/winabout.h"
 #include "output/winexport.h"
 #include "output/winprint.h"
 #include "preferences/winprefs.h"
 #include "search/bvsearchfield.h"
 #include "sync/winsync.h"
+#include "viewer/docview.h"
 
 #include <QHash>
 #include <QString>
@@ -39,7 +46,10 @@ const Table kTables[] = {
     {"BVUpdate", BVUpdate::Texts},         {"BVCalender", BVCalender::Texts},
     {"BVSearchField", BVSearchField::Texts}, {"SingleCopy", SingleCopy::Texts},
     {"ArchiveCheck", ArchiveCheck::Texts}, {"QuickCheck", QuickCheck::Texts},
-    {"IndexPending", IndexPending::Texts},
+    {"IndexPending", IndexPending::Texts}, {"MainTexts", MainTexts::Texts},
+    {"BVMsg", BVMsg::Texts},               {"Backup", Backup::Texts},
+    {"SaveQuestions", SaveQuestions::Texts}, {"FieldRules", FieldRules::Texts},
+    {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

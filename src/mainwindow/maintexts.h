@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kit/languages.h"
+
+// The main window's own texts, for its shares in every folder.
+namespace MainTexts {
+
+// The record form
+inline constexpr Languages::Text Cons_RecordGone{u"Main.Cons_RecordGone",
+    u"Ce document n'existe plus dans la base de données : il a été supprimé entre-temps. Vos modifications n'ont "
+    u"pas été enregistrées ; elles restent dans le formulaire."};
+inline constexpr Languages::Text Cons_Saving{u"Main.Cons_Saving", u"Enregistrement…"};
+inline constexpr Languages::Text Cons_UnreadAmount{u"Main.Cons_UnreadAmount",
+    u"$$ : le montant « ## » se lit de plus d'une façon, ou ne se lit pas comme un nombre. Écrivez-le par "
+    u"exemple %%."};
+inline constexpr Languages::Text Cons_UnreadDate{u"Main.Cons_UnreadDate",
+    u"$$ : la date « ## » ne peut pas être lue. Écrivez-la par exemple %%."};
+inline constexpr Languages::Text Cons_UnreadTitle{u"Main.Cons_UnreadTitle", u"Ce document n'a pas été enregistré."};
+
+// The scan folder
+inline constexpr Languages::Text Cons_ScanSkippedHidden{u"Main.Cons_ScanSkippedHidden",
+    u"$$ : son nom commence par un point (fichier caché)."};
+inline constexpr Languages::Text Cons_ScanSkippedNotUtf8{u"Main.Cons_ScanSkippedNotUtf8",
+    u"$$ : son nom n'est pas un texte UTF-8 valide ; renommez le fichier pour l'ajouter."};
+inline constexpr Languages::Text Cons_ScanSkippedTitle{u"Main.Cons_ScanSkippedTitle", u"Fichiers non listés"};
+inline constexpr Languages::Text Cons_ScanSkipped{u"Main.Cons_ScanSkipped",
+    u"Ces documents du dossier de numérisation ne sont pas listés :"};
+
+// Synchronisation
+inline constexpr Languages::Text Cons_SyncWithItself{u"Main.Cons_SyncWithItself",
+    u"Le fichier choisi est la base de données ouverte elle-même : une base de données ne peut pas être "
+    u"synchronisée avec elle-même. Choisissez une autre base de données."};
+
+// Backup and restore
+inline constexpr Languages::Text Cons_BackupOntoArchive{u"Main.Cons_BackupOntoArchive",
+    u"La destination choisie est la base de données ouverte elle-même : une "
+    u"sauvegarde ne peut pas la remplacer. Choisissez un autre fichier."};
+
+inline constexpr Languages::Text Cons_RestoreFromArchive{u"Main.Cons_RestoreFromArchive",
+    u"Le fichier choisi est la base de données ouverte elle-même : elle ne peut "
+    u"pas être restaurée à partir d'elle-même. Choisissez une copie de "
+    u"sauvegarde."};
+
+inline constexpr Languages::Text Cons_RestoreNotOpened{u"Main.Cons_RestoreNotOpened",
+    u"La base de données restaurée n'a pas pu être ouverte. La base de données "
+    u"d'avant a été remise en place."};
+
+inline constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept",
+    u"La base de données remplacée n'était pas lisible en entier : la copie "
+    u"précédente reste gardée sous le nom $$."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_RecordGone, Cons_Saving, Cons_UnreadAmount, Cons_UnreadDate,
+    Cons_UnreadTitle, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8, Cons_ScanSkippedTitle, Cons_ScanSkipped,
+    Cons_SyncWithItself, Cons_BackupOntoArchive, Cons_RestoreFromArchive, Cons_RestoreNotOpened, Cons_EarlierOldKept};
+
+} // namespace MainTexts
