@@ -49,8 +49,10 @@ void BVRowStore::DeleteAllRows()
             m_freeing = std::make_unique<Worker>(nullptr);
         auto rows = std::make_shared<std::pair<std::deque<Cells>, std::vector<std::vector<Cells>>>>(
             std::exchange(m_single, {}), std::exchange(m_runs, {}));
+        // The job holds the only reference: one left here would free the
+        // rows on this thread whenever the job let go of its own first.
         m_freeing->start(
-            [rows](const Worker::Cancel &) mutable {
+            [rows = std::move(rows)](const Worker::Cancel &) mutable {
                 rows.reset();
                 return true;
             },
