@@ -2,8 +2,19 @@
 
 // What bench_window.cpp lends the cases of the program's other files.
 
+#include <QString>
+#include <QStringList>
+
 class Main;
 
 // The main window on the benchmark archive (a copy in a temporary data
 // folder), started once for the whole program; null when it did not open.
 Main *benchWindow();
+
+// Ten hard links of the archive `other` in the archive folder, named
+// <prefix>01..10; empty when a link could not be made.
+QStringList linkTenArchives(const QString &other, const QString &prefix);
+
+// The reference of the last record of `file`: a search for it passes over
+// every row.
+QString lastReference(const QString &file);

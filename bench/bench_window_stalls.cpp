@@ -182,28 +182,12 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
         state.SkipWithError("no archives");
         return;
     }
-    const QDir folder(App::DBPath);
-    QStringList links;
-    for (int i = 1; i <= 10; ++i) {
-        links << folder.filePath(QStringLiteral("Stall%1.kartovexdb").arg(i, 2, 10, QLatin1Char('0')));
-        QFile::remove(links.last());
-        if (::link(QFile::encodeName(other).constData(), QFile::encodeName(links.last()).constData()) != 0) {
-            state.SkipWithError("the archives could not be linked");
-            return;
-        }
+    const QStringList links = linkTenArchives(other, QStringLiteral("Stall"));
+    if (links.isEmpty()) {
+        state.SkipWithError("the archives could not be linked");
+        return;
     }
-    // The reference of the last record: found by a pass over every row.
-    QString typed;
-    {
-        sqlite3 *bare = nullptr;
-        sqlite3_open_v2(QFile::encodeName(other).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(bare, "SELECT Info FROM Item ORDER BY ID DESC LIMIT 1", -1, &stmt, nullptr);
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            typed = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        sqlite3_close(bare);
-    }
+    const QString typed = lastReference(other);
     m->settings.SearchAll = false;
     m->BVSearchField1->Text(typed);
     runUntil([m] { return !m->listWorkPending(); });
