@@ -434,6 +434,15 @@ void Main::SubReadSavedItem(const QString &id)
         SubReadItem();
 }
 
+void Main::SubRecordsChanged(const QList<qint64> &ids)
+{
+    const qint64 own = std::exchange(OwnSave, -1);
+    if (ids.size() == 1 && ids.front() == own)
+        SubReadSavedItem(QString::number(own));
+    else
+        SubReadItem();
+}
+
 void Main::afterListShown(std::function<void()> step)
 {
     if (ListReads && ListReads->pending())

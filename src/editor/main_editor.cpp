@@ -521,10 +521,19 @@ bool finishEditSave(Main &m, const RecordStore::EditSave &save, const RecordStor
     m.SubDBReadTagsAside();
     // The saved row is written before the page changes: the list page then
     // reads the selected row's preview once, from its new cells.
-    if (inPlace)
-        m.SubReadSavedItem(save.recordId);
-    else
+    if (saved.saved) {
+        // A merge also removed the records folded into the saved one.
+        QList<qint64> written{save.recordId.toLongLong()};
+        if (save.merge)
+            for (const qint64 folded : save.loaded.keys())
+                if (!written.contains(folded))
+                    written.append(folded);
+        if (inPlace)
+            m.OwnSave = written.front();
+        emit m.session->recordsChanged(written);
+    } else {
         reloadDocumentList(m);
+    }
     if (then)
         then(m);
     return true;

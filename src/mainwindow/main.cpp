@@ -93,7 +93,7 @@ Main::Main(QWidget *parent)
     connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
     connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
     AddMenuHandlers();
-    connect(session.get(), &ArchiveSession::recordsChanged, this, [this] { SubReadItem(); });
+    connect(session.get(), &ArchiveSession::recordsChanged, this, &Main::SubRecordsChanged);
     connect(session.get(), &ArchiveSession::tagsChanged, this, &Main::SubDBReadTags);
     connect(session.get(), &ArchiveSession::foldersChanged, this, [this] {
         SubDBReadBook();

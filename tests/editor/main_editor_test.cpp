@@ -504,10 +504,16 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         // Only a connection opened with the observer set reports.
         TestSql::close(m.session->connection());
         ASSERT_TRUE(TestSql::connect(m.session->connection()));
+        QList<QList<qint64>> told;
+        const QMetaObject::Connection news = QObject::connect(
+            m.session.get(), &ArchiveSession::recordsChanged, [&told](const QList<qint64> &ids) { told.append(ids); });
         m.ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
         TestSql::setStatementObserver({});
+        QObject::disconnect(news);
+
+        EXPECT_EQ(told, QList<QList<qint64>>{{edited.toLongLong()}});
 
         EXPECT_EQ(m.BVPreview1->reference, c.reference);
         if (c.inPlace) {
