@@ -85,8 +85,8 @@ void BM_RebuildWithText(benchmark::State &state)
     BenchArchive archive(pages);
     for (auto _ : state) {
         const IndexRebuild::Result result = archive.rebuild(&Main::SubExtractText, program);
-        if (result.outcome != IndexRebuild::Result::Done)
-            state.SkipWithError(result.error.toUtf8().constData());
+        if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
+            state.SkipWithError(result.error().text.toUtf8().constData());
     }
     report(state, pages);
 }
@@ -100,8 +100,8 @@ void BM_RebuildWithoutText(benchmark::State &state)
     const QString text = QStringLiteral("facture societe uvre cafe 1 234,56 eur ref lete").repeated(30);
     for (auto _ : state) {
         const IndexRebuild::Result result = archive.rebuild([&text](const QString &) { return text; });
-        if (result.outcome != IndexRebuild::Result::Done)
-            state.SkipWithError(result.error.toUtf8().constData());
+        if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
+            state.SkipWithError(result.error().text.toUtf8().constData());
     }
     report(state, pages);
 }

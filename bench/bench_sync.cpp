@@ -130,12 +130,12 @@ void runCase(benchmark::State &state, bool ours)
         QElapsedTimer timer;
         timer.start();
         if (ours) {
-            const SyncRun::Result r = SyncRun::run(source, destination, {});
-            if (!r.ok) {
-                state.SkipWithError(qPrintable(r.error));
+            const Result<SyncRun::Counts> r = SyncRun::run(source, destination, {});
+            if (!r) {
+                state.SkipWithError(qPrintable(r.error().text));
                 return;
             }
-            rows = r.rowsVisited();
+            rows = r->rowsVisited();
         } else if (!sqlReference(source, destination)) {
             state.SkipWithError("the SQL reference failed");
             return;

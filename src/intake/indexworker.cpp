@@ -46,12 +46,9 @@ int writePageFile(const QString &path, const QByteArray &bytes)
     return code != FileOps::NoError ? code : int(FileOps::AccessDenied);
 }
 
-Result failed(const QString &error)
+Error failed(const QString &error)
 {
-    Result r;
-    r.outcome = Result::Failed;
-    r.error = error;
-    return r;
+    return Error(error);
 }
 
 Result runChecked(const Options &options)
@@ -97,7 +94,7 @@ Result runChecked(const Options &options)
     if (const ::Result<void> listedKept = kept.commitStep(); !listedKept)
         return failed(listedKept.error().text);
 
-    Result result;
+    Rebuilt result;
     if (pageCount == 0) {
         store.Close();
         QFile::remove(storePath);
@@ -108,7 +105,7 @@ Result runChecked(const Options &options)
             if (!cleared)
                 return failed(cleared.error().text);
         }
-        result.outcome = Result::NoPages;
+        result.outcome = Rebuilt::NoPages;
         return result;
     }
     if (options.maximum)
@@ -157,7 +154,7 @@ Result runChecked(const Options &options)
         for (const Page &page : std::as_const(pages)) {
             seq = page.seq;
             if (options.cancel && *options.cancel) {
-                result.outcome = Result::Cancelled;
+                result.outcome = Rebuilt::Cancelled;
                 return result;
             }
             if (options.value)
@@ -202,7 +199,7 @@ Result runChecked(const Options &options)
         return failed(replaced.error().text);
     result.records = replaced->records;
     result.keptRecords = replaced->keptRecords;
-    result.outcome = Result::Done;
+    result.outcome = Rebuilt::Done;
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/result.h"
+
 class QTemporaryDir;
 class Worker;
 
@@ -49,20 +51,20 @@ struct Options
     std::atomic<int> *value = nullptr;
 };
 
-struct Result
+// What a run did; a failed one gives why instead (nothing was written).
+struct Rebuilt
 {
     enum Outcome {
         NoPages,   // no PDF page in the archive: only the pending mark was removed
         Done,      // the index was replaced
         Cancelled, // stopped on request: nothing was written
-        Failed,    // error holds why; nothing was written
     };
-    Outcome outcome = Failed;
-    QString error;
+    Outcome outcome = Done;
     int pages = 0;        // pages whose text was taken
     int records = 0;      // records whose rows were replaced
     int keptRecords = 0;  // records changed meanwhile, left as they were
 };
+using Result = ::Result<Rebuilt>;
 
 // Runs a whole rebuild; safe on any thread, never throws.
 Result run(const Options &options);

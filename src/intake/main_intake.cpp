@@ -551,9 +551,9 @@ void Main::ThreadDocIndex_End(const IndexRebuild::Result &result)
 {
     // The run's own folder went at the end of its thread; nothing else of
     // the caches folder is touched.
-    if (result.outcome == IndexRebuild::Result::Failed) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), result.error, this);
-    } else if (NoMsg || result.outcome == IndexRebuild::Result::Cancelled) {
+    if (!result) {
+        BVMsg::Error(Languages::text(Languages::Cons_Error), result.error().text, this);
+    } else if (NoMsg || result->outcome == IndexRebuild::Rebuilt::Cancelled) {
         // A cancelled run changed nothing: it is not reported as done.
         NoMsg = false;
     } else {

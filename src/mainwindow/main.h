@@ -25,7 +25,7 @@ struct EditorState;
 struct IntakeState;
 struct NavigationState;
 struct ViewerState;
-namespace IndexRebuild { struct Result; }
+namespace IndexRebuild { struct Rebuilt; }
 namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
 namespace NavCounts { class Cache; }
 class ReadWorker;
@@ -737,7 +737,7 @@ public:
     // Ends a running rebuild early; the old index stays.
     void ThreadDocIndex_Cancel();
     // The end step, on the window's thread.
-    void ThreadDocIndex_End(const IndexRebuild::Result &result);
+    void ThreadDocIndex_End(const Result<IndexRebuild::Rebuilt> &result);
     // Document files (docfiles.h). The file's bytes; nullopt when there is no
     // such file (silently) or it cannot be read (after a warning), so a failed
     // read is never stored as an empty page.

@@ -268,7 +268,7 @@ private:
 class Runner
 {
 public:
-    Runner(Database &source, Database &destination, const Options &options, Result &result)
+    Runner(Database &source, Database &destination, const Options &options, Counts &result)
         : m_src(source), m_dst(destination), m_options(options), m_result(result),
           m_started(options.started.isValid() ? options.started : QDateTime::currentDateTime())
     {
@@ -280,13 +280,16 @@ public:
     bool folders();
     bool stamp();
 
+    // The first failure's text.
+    const QString &error() const { return m_error; }
+
 private:
     // The first failure ends the run; its text is the one shown.
     bool fail(const QString &error)
     {
         if (!m_failed) {
             m_failed = true;
-            m_result.error = error;
+            m_error = error;
         }
         return false;
     }
@@ -343,9 +346,10 @@ private:
     Database &m_src;
     Database &m_dst;
     const Options &m_options;
-    Result &m_result;
+    Counts &m_result;
     QDateTime m_started;
     bool m_failed = false;
+    QString m_error;
 };
 
 bool Runner::deletePass(const QString &table, const QString &key, TableCounts &counts, bool progress,
@@ -636,50 +640,39 @@ bool Runner::stamp()
 
 } // namespace
 
-Result run(Database &source, Database &destination, const Options &options)
+::Result<Counts> run(Database &source, Database &destination, const Options &options)
 {
-    Result result;
-    if (!source.Connect()) {
-        result.error = source.ErrorMessage();
-        return result;
-    }
-    if (!destination.Connect()) {
-        result.error = destination.ErrorMessage();
-        return result;
-    }
-    if (destination.inTransaction()) {
-        result.error = QStringLiteral("The destination holds changes that are not saved yet");
-        return result;
-    }
+    if (!source.Connect())
+        return Error(source.ErrorMessage());
+    if (!destination.Connect())
+        return Error(destination.ErrorMessage());
+    if (destination.inTransaction())
+        return Error(QStringLiteral("The destination holds changes that are not saved yet"));
     ScopedSavepoint transaction(destination, QStringLiteral("sync"));
-    if (!transaction.begun()) {
-        result.error = destination.ErrorMessage();
-        return result;
-    }
-    Runner runner(source, destination, options, result);
+    if (!transaction.begun())
+        return Error(destination.ErrorMessage());
+    Counts counts;
+    Runner runner(source, destination, options, counts);
     if (!(runner.items() && runner.pages() && runner.texts() && runner.folders() && runner.stamp())) {
         transaction.rollback();
-        return result;
+        return Error(runner.error());
     }
     if (!transaction.release()) {
-        result.error = destination.ErrorMessage();
+        const QString error = destination.ErrorMessage();
         transaction.rollback();
-        return result;
+        return Error(error);
     }
     const ::Result<void> committed = commitRun(destination);
-    result.ok = committed.ok();
-    result.error = committed.ok() ? QString() : committed.error().text;
-    return result;
+    if (!committed)
+        return Error(committed.error().text);
+    return counts;
 }
 
-Result run(const QString &sourceFile, const QString &destinationFile, const Options &options)
+::Result<Counts> run(const QString &sourceFile, const QString &destinationFile, const Options &options)
 {
     const QString a = QFileInfo(sourceFile).canonicalFilePath();
-    if (!a.isEmpty() && a == QFileInfo(destinationFile).canonicalFilePath()) {
-        Result result;
-        result.error = QStringLiteral("The source and the destination are the same file");
-        return result;
-    }
+    if (!a.isEmpty() && a == QFileInfo(destinationFile).canonicalFilePath())
+        return Error(QStringLiteral("The source and the destination are the same file"));
     Database source(sourceFile);
     source.setReadOnly(true);
     Database destination(destinationFile);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <optional>
 
+#include "platform/result.h"
+
 class Database;
 
 // What the synchronisation window shows of an archive file. Readers never
@@ -86,10 +88,9 @@ struct TableCounts
     qint64 deleted = 0;
 };
 
-struct Result
+// What a run did; its error is the failing connection's text.
+struct Counts
 {
-    bool ok = false;
-    QString error; // the failing connection's error text
     TableCounts items;
     TableCounts pages;
     TableCounts texts;
@@ -102,9 +103,9 @@ struct Result
 // A run between two connections (connected here when they are not). The
 // destination must hold no pending change: the run commits or rolls back
 // all it holds.
-Result run(Database &source, Database &destination, const Options &options);
+::Result<Counts> run(Database &source, Database &destination, const Options &options);
 // A run on connections of its own: the source opened read-only. Safe on
 // any thread. Two paths of one file are refused.
-Result run(const QString &sourceFile, const QString &destinationFile, const Options &options);
+::Result<Counts> run(const QString &sourceFile, const QString &destinationFile, const Options &options);
 
 } // namespace SyncRun

@@ -413,7 +413,7 @@ bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinati
             options.cancel = &cancel;
             return SyncRun::run(sourceFile, destinationFile, options);
         },
-        [this](const SyncRun::Result &result) { runEnded(result); });
+        [this](const Result<SyncRun::Counts> &result) { runEnded(result); });
     m_progressTimer->start();
     return true;
 }
@@ -425,13 +425,13 @@ void WinSync::showProgress()
     ProgressSync->setValue(int(std::clamp<qint64>(m_run->steps.load(), 0, ProgressSync->maximum())));
 }
 
-void WinSync::runEnded(const SyncRun::Result &result)
+void WinSync::runEnded(const Result<SyncRun::Counts> &result)
 {
     m_progressTimer->stop();
     showProgress();
-    if (!result.ok)
-        SyncLastError = result.error;
-    SyncDir = result.ok ? 3 : 4;
+    if (!result)
+        SyncLastError = result.error().text;
+    SyncDir = result ? 3 : 4;
     SubUpdateInfos();
     reloadList();
 }

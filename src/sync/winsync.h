@@ -189,7 +189,7 @@ private:
     void clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path);
     void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);
     void showProgress();
-    void runEnded(const SyncRun::Result &result);
+    void runEnded(const Result<SyncRun::Counts> &result);
     // The main window's list reloaded, as every press of ButtonSync ends.
     void reloadList();
 

@@ -27,9 +27,9 @@ public:
             [gate = m_gate](const IndexRebuild::Options &options) {
                 while (!gate->load() && !options.cancel->load())
                     QThread::msleep(1);
-                IndexRebuild::Result result;
-                result.outcome = IndexRebuild::Result::Cancelled;
-                return result;
+                IndexRebuild::Rebuilt result;
+                result.outcome = IndexRebuild::Rebuilt::Cancelled;
+                return IndexRebuild::Result(result);
             });
         m.intakeState->IndexRun->startRun(QString(), m_folder.path(), {}, nullptr, nullptr);
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -25,6 +26,14 @@
 #include "mainwindow/main.h"
 
 namespace {
+
+// A run's outcome; none for a failed one.
+std::optional<IndexRebuild::Rebuilt::Outcome> outcome(const IndexRebuild::Result &result)
+{
+    if (!result)
+        return std::nullopt;
+    return result->outcome;
+}
 
 // A PDF page showing `shown` whose text row reads `stored` (null: no row yet).
 ArchivePage pdfShowing(const QString &shown, const QString &stored = QString())
@@ -96,8 +105,9 @@ TEST_F(IndexRebuildTest, GivesOneRowPerPdfPageAndReplacesTheRecordsRows)
     const qint64 two = archive.add(withPages({pdfShowing(QStringLiteral("Garage"), QStringLiteral("stale"))}));
 
     const IndexRebuild::Result result = rebuild();
-    EXPECT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
-    EXPECT_EQ(result.pages, 3);
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(result->pages, 3);
     EXPECT_EQ(maximum, 3);
     EXPECT_EQ(value, 3);
     const QString a = QString::number(one);
@@ -113,7 +123,8 @@ TEST_F(IndexRebuildTest, WithoutPdfPagesTheIndexStaysUntouched)
     const qint64 one = archive.add(withPages({picture(QStringLiteral("kept"))}));
 
     const IndexRebuild::Result result = rebuild();
-    EXPECT_EQ(result.outcome, IndexRebuild::Result::NoPages);
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::NoPages);
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":kept")});
     EXPECT_EQ(maximum, 0);
 }
@@ -127,7 +138,8 @@ TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
         cancel = true;   // asked for while the first page is being read
         return Main::SubExtractText(path);
     });
-    EXPECT_EQ(result.outcome, IndexRebuild::Result::Cancelled);
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
 }
@@ -138,8 +150,8 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
 
     // A failing extraction stops the run.
     IndexRebuild::Result result = rebuild([](const QString &) -> QString { throw std::runtime_error("broken page"); });
-    EXPECT_EQ(result.outcome, IndexRebuild::Result::Failed);
-    EXPECT_EQ(result.error, QStringLiteral("broken page"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, QStringLiteral("broken page"));
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
 
     // A failing write into the archive is rolled back whole.
@@ -149,13 +161,13 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
     QTemporaryDir again;
     work.swap(again);
     result = rebuild();
-    EXPECT_EQ(result.outcome, IndexRebuild::Result::Failed);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("no new rows"))) << result.error.toStdString();
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().text.contains(QStringLiteral("no new rows"))) << result.error().text.toStdString();
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
 
     // A file that is no archive.
     archivePath = dir.filePath(QStringLiteral("missing.kartovexdb"));
-    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Failed);
+    EXPECT_FALSE(rebuild().ok());
 }
 
 // The archive's mark of a rebuild it waits for goes with a finished index
@@ -168,7 +180,7 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
     const auto stillMarked = [this] { return IndexPending::isMarked(archive.db); };
 
     marked();
-    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::NoPages);
+    EXPECT_EQ(outcome(rebuild()), IndexRebuild::Rebuilt::NoPages);
     EXPECT_FALSE(stillMarked());
 
     archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
@@ -177,7 +189,7 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
         cancel = true;
         return Main::SubExtractText(path);
     };
-    EXPECT_EQ(rebuild(cancelling).outcome, IndexRebuild::Result::Cancelled);
+    EXPECT_EQ(outcome(rebuild(cancelling)), IndexRebuild::Rebuilt::Cancelled);
     EXPECT_TRUE(stillMarked());
     cancel = false;
 
@@ -186,14 +198,14 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
     ASSERT_TRUE(archive.db.Commit());
     QTemporaryDir second;
     work.swap(second);
-    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Failed);
+    EXPECT_FALSE(rebuild().ok());
     EXPECT_TRUE(stillMarked());
 
     ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
     ASSERT_TRUE(archive.db.Commit());
     QTemporaryDir third;
     work.swap(third);
-    EXPECT_EQ(rebuild().outcome, IndexRebuild::Result::Done);
+    EXPECT_EQ(outcome(rebuild()), IndexRebuild::Rebuilt::Done);
     EXPECT_FALSE(stillMarked());
 }
 
@@ -252,7 +264,8 @@ TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
         options.extract = &Main::SubExtractText;
         options.textProgram = program;
         const IndexRebuild::Result result = IndexRebuild::run(options);
-        ASSERT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
         QStringList rows = index();
         rows.sort();
         EXPECT_EQ(rows, expected);
@@ -278,7 +291,7 @@ TEST_F(IndexRebuildTest, TheUsersRunIsMarkedBeforeItsFirstPage)
     options.workFolder = work.path();
     options.extract = markSeen;
     options.userAsked = true;
-    EXPECT_EQ(IndexRebuild::run(options).outcome, IndexRebuild::Result::Done);
+    EXPECT_EQ(outcome(IndexRebuild::run(options)), IndexRebuild::Rebuilt::Done);
     EXPECT_EQ(atFirstPage, IndexPending::Origin::User);
     EXPECT_EQ(IndexPending::pending(archive.db), std::nullopt);
 }
@@ -350,9 +363,10 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
         }
         return Main::SubExtractText(path);
     });
-    ASSERT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
-    EXPECT_EQ(result.records, 1);
-    EXPECT_EQ(result.keptRecords, 2);
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(result->records, 1);
+    EXPECT_EQ(result->keptRecords, 2);
     QStringList rows = index();
     rows.sort();
     QStringList expected{QString::number(kept) + QStringLiteral(":alpha"), QString::number(edited) + QStringLiteral(":delta"),
@@ -380,7 +394,8 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
         return Main::SubExtractText(path);
     });
     commitLater.join();
-    EXPECT_EQ(result.outcome, IndexRebuild::Result::Done) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
     EXPECT_EQ(index(), (QStringList{QStringLiteral("99:ui"), QString::number(one) + QStringLiteral(":un")}));
 }
 
@@ -474,10 +489,10 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
 {
     for (int i = 0; i < 40; ++i)
         archive.add(withPages({pdfShowing(QStringLiteral("Page"))}));
-    QVector<IndexRebuild::Result::Outcome> ended;
+    QVector<std::optional<IndexRebuild::Rebuilt::Outcome>> ended;
     Qt::HANDLE endedOn = nullptr;
     IndexWorker run([&](const IndexRebuild::Result &result) {
-        ended << result.outcome;
+        ended << outcome(result);
         endedOn = QThread::currentThreadId();
     });
     ASSERT_TRUE(run.startRun(archivePath, work.path(), &Main::SubExtractText, &maximum, &value));
@@ -485,7 +500,7 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
     run.cancel();
     EXPECT_TRUE(run.running()) << "running until its end step ran";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.running(); }, 20000));
-    EXPECT_EQ(ended, QVector<IndexRebuild::Result::Outcome>{IndexRebuild::Result::Cancelled});
+    EXPECT_EQ(ended, QVector<std::optional<IndexRebuild::Rebuilt::Outcome>>{IndexRebuild::Rebuilt::Cancelled});
     EXPECT_EQ(endedOn, QThread::currentThreadId());
     EXPECT_FALSE(QFileInfo::exists(run.workFolder())) << "the run's folder goes with its thread";
 

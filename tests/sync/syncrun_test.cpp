@@ -16,7 +16,7 @@ using SyncFixture::tablesOf;
 
 namespace {
 
-SyncRun::Result sync(const QString &from, const QString &to, bool deleteMissing = true,
+Result<SyncRun::Counts> sync(const QString &from, const QString &to, bool deleteMissing = true,
                      std::atomic<qint64> *steps = nullptr)
 {
     SyncRun::Options options;
@@ -74,17 +74,17 @@ TEST(SyncRun, BothDirectionsEndWithEqualTablesAndTheSourceStamp)
         const QStringList toFolders = rows(to, "SELECT ID,Name,Typ,Option,Total,Color FROM Book ORDER BY ID");
         std::atomic<qint64> steps{0};
 
-        const SyncRun::Result r = sync(from, to, true, &steps);
-        ASSERT_TRUE(r.ok) << r.error;
+        const Result<SyncRun::Counts> r = sync(from, to, true, &steps);
+        ASSERT_TRUE(r.ok()) << r.error().text;
         EXPECT_EQ(tablesOf(to), tablesOf(from));
         // Records and pages: one step per source row, and per destination row
         // of the delete pass (the inserted row counted).
         EXPECT_EQ(steps.load(), 3 + 4 + 3 + 4);
-        EXPECT_EQ(r.items.inserted, 1);
-        EXPECT_EQ(r.items.rewritten, 1);
-        EXPECT_EQ(r.items.deleted, 1);
-        EXPECT_EQ(r.pages.rewritten, 1);
-        EXPECT_EQ(r.texts.rewritten, 1);
+        EXPECT_EQ(r->items.inserted, 1);
+        EXPECT_EQ(r->items.rewritten, 1);
+        EXPECT_EQ(r->items.deleted, 1);
+        EXPECT_EQ(r->pages.rewritten, 1);
+        EXPECT_EQ(r->texts.rewritten, 1);
 
         // Folders: none deleted, colours kept, a new one without colour.
         const QStringList folders = rows(to, "SELECT ID,Name,Typ,Option,Total,Color FROM Book ORDER BY ID");
@@ -105,11 +105,11 @@ TEST(SyncRun, BothDirectionsEndWithEqualTablesAndTheSourceStamp)
         EXPECT_EQ(rows(to, "SELECT Value FROM Config WHERE Name='Caption.Company'").size(), toPartner ? 1 : 0);
 
         // A second run finds nothing to write.
-        const SyncRun::Result again = sync(from, to);
-        ASSERT_TRUE(again.ok) << again.error;
-        EXPECT_EQ(again.items.inserted + again.items.rewritten + again.items.deleted + again.pages.inserted
-                      + again.pages.rewritten + again.pages.deleted + again.texts.inserted + again.texts.rewritten
-                      + again.texts.deleted,
+        const Result<SyncRun::Counts> again = sync(from, to);
+        ASSERT_TRUE(again.ok()) << again.error().text;
+        EXPECT_EQ(again->items.inserted + again->items.rewritten + again->items.deleted + again->pages.inserted
+                      + again->pages.rewritten + again->pages.deleted + again->texts.inserted + again->texts.rewritten
+                      + again->texts.deleted,
                   0);
     }
 }
@@ -117,8 +117,8 @@ TEST(SyncRun, BothDirectionsEndWithEqualTablesAndTheSourceStamp)
 TEST(SyncRun, WithoutDeleteTheDestinationKeepsWhatTheSourceLacks)
 {
     Pair p;
-    const SyncRun::Result r = sync(p.local.path, p.partner.path, false);
-    ASSERT_TRUE(r.ok) << r.error;
+    const Result<SyncRun::Counts> r = sync(p.local.path, p.partner.path, false);
+    ASSERT_TRUE(r.ok()) << r.error().text;
     EXPECT_EQ(rows(p.partner.path, "SELECT ID FROM Item ORDER BY ID"), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(rows(p.partner.path, "SELECT rowid FROM Scan ORDER BY rowid"), QStringList({"1", "2", "5", "7"}));
     EXPECT_EQ(rows(p.partner.path, "SELECT rowid FROM DocIndex ORDER BY rowid"), QStringList({"1", "2", "3", "6"}));
@@ -134,9 +134,9 @@ TEST(SyncRun, APageThatDiffersOnlyInItsBytesIsNotRewritten)
     from.page(2, 1, "renamed.pdf", "new bytes 2");
     to.page(2, 1, "old.pdf", "old bytes 2");
 
-    const SyncRun::Result r = sync(from.path, to.path);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.pages.rewritten, 1);
+    const Result<SyncRun::Counts> r = sync(from.path, to.path);
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    EXPECT_EQ(r->pages.rewritten, 1);
     EXPECT_EQ(rows(to.path, "SELECT rowid,FileName,CAST(Image AS TEXT) FROM Scan ORDER BY rowid"),
               QStringList({"1|same.pdf|old bytes", "2|renamed.pdf|new bytes 2"}));
 }
@@ -156,8 +156,8 @@ TEST(SyncRun, RecordColumnsFollowTheInsertAndRewriteRules)
     to.exec(odd, {1, QVariant(), "old"});
     from.exec(odd, {2, "2024-02-03", "t"});
 
-    const SyncRun::Result r = sync(from.path, to.path, false);
-    ASSERT_TRUE(r.ok) << r.error;
+    const Result<SyncRun::Counts> r = sync(from.path, to.path, false);
+    ASSERT_TRUE(r.ok()) << r.error().text;
     const QString columns = "SELECT ID,SaveDate,Info,ItemDate,Amount,Warranty,WRDate,ContractDate,ItemDate2 FROM Item "
                             "ORDER BY ID";
     EXPECT_EQ(rows(to.path, columns),
@@ -167,7 +167,7 @@ TEST(SyncRun, RecordColumnsFollowTheInsertAndRewriteRules)
     // An inserted record with no save date takes the run's start.
     from.exec("UPDATE Item SET SaveDate=NULL WHERE ID=2");
     to.exec("DELETE FROM Item WHERE ID=2");
-    ASSERT_TRUE(sync(from.path, to.path, false).ok);
+    ASSERT_TRUE(sync(from.path, to.path, false).ok());
     EXPECT_EQ(rows(to.path, "SELECT SaveDate FROM Item WHERE ID=2"), QStringList({"2030-05-06 07:08:09"}));
 }
 
@@ -202,9 +202,9 @@ TEST(SyncRun, EveryFailureLeavesTheDestinationByteIdentical)
         Pair p;
         c.spoil(p.local, p.partner);
         const QByteArray before = bytes(p.partner.path);
-        const SyncRun::Result r = sync(p.local.path, p.partner.path);
-        EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_TRUE(r.error.startsWith(QLatin1String(c.error))) << c.name << ": " << r.error;
+        const Result<SyncRun::Counts> r = sync(p.local.path, p.partner.path);
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_TRUE(r.error().text.startsWith(QLatin1String(c.error))) << c.name << ": " << r.error().text;
         EXPECT_EQ(bytes(p.partner.path), before) << c.name;
         EXPECT_FALSE(QFileInfo::exists(p.partner.path + "-journal")) << c.name;
     }
@@ -220,10 +220,10 @@ TEST(SyncRun, RunsThatCannotStartFailWithTheConnectionsError)
     text.write("not an archive at all");
     text.close();
 
-    EXPECT_TRUE(sync(dir.filePath("missing.kartovexdb"), a.path).error.startsWith("Unable to open the database file"));
-    EXPECT_TRUE(sync(a.path, dir.filePath("missing.kartovexdb")).error.startsWith("Unable to open the database file"));
-    EXPECT_EQ(sync(text.fileName(), a.path).error, "file is not a database");
-    EXPECT_EQ(sync(a.path, dir.path() + "/./A.kartovexdb").error, "The source and the destination are the same file");
+    EXPECT_TRUE(sync(dir.filePath("missing.kartovexdb"), a.path).error().text.startsWith("Unable to open the database file"));
+    EXPECT_TRUE(sync(a.path, dir.filePath("missing.kartovexdb")).error().text.startsWith("Unable to open the database file"));
+    EXPECT_EQ(sync(text.fileName(), a.path).error().text, "file is not a database");
+    EXPECT_EQ(sync(a.path, dir.path() + "/./A.kartovexdb").error().text, "The source and the destination are the same file");
     EXPECT_EQ(bytes(a.path), before);
 
     std::atomic<bool> cancel{true};
@@ -231,8 +231,8 @@ TEST(SyncRun, RunsThatCannotStartFailWithTheConnectionsError)
     b.record(1, "x");
     SyncRun::Options options;
     options.cancel = &cancel;
-    const SyncRun::Result cancelled = SyncRun::run(b.path, a.path, options);
-    EXPECT_FALSE(cancelled.ok);
+    const Result<SyncRun::Counts> cancelled = SyncRun::run(b.path, a.path, options);
+    EXPECT_FALSE(cancelled.ok());
     EXPECT_EQ(bytes(a.path), before);
 }
 
