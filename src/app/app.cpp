@@ -12,7 +12,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "kit/bvmsg.h"
-#include "mainwindow/main.h"
+#include "app/appcontroller.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -119,14 +119,14 @@ bool App::Event_Open(const QString &supportFolder)
 void App::Event_Activate()
 {
     BVModule::AppActive = true;
-    if (Main *main = Main::instance())
+    if (AppController *main = AppController::current())
         main->SubActivationChanged();
 }
 
 void App::Event_Deactivate()
 {
     BVModule::AppActive = false;
-    if (Main *main = Main::instance())
+    if (AppController *main = AppController::current())
         main->SubActivationChanged();
 }
 

@@ -11,6 +11,7 @@
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
 #include "kit/languages.h"
+#include "app/appcontroller.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char *argv[])
     // waits in the event loop for it.
     const auto closeMainWindow = [] {
         if (Main *m = Main::instance())
-            m->requestSessionClose();
+            m->app().requestSessionClose();
         else
             CloseRequest::request([] { QApplication::quit(); });
     };
@@ -106,7 +107,7 @@ int main(int argc, char *argv[])
             m->activateWindow();
         }
     });
-    window->Event_Open();
+    window->app().Event_Open();
     window->show();
     return QApplication::exec();
 }

@@ -10,7 +10,9 @@
 
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "archive/archivecontroller.h"
+#include "intake/intakeport.h"
+#include "kit/windowshell.h"
 
 namespace {
 
@@ -19,12 +21,12 @@ BVUpdate *g_instance = nullptr;
 BVUpdate::Counters mainWindowCounters()
 {
     return {[] {
-                const Main *m = Main::instance();
-                return m ? qint64(m->ThreadIndexMax.load()) : qint64(0);
+                const ArchiveController *m = ArchiveController::current();
+                return m ? qint64(m->ports.intake->ThreadIndexMax().load()) : qint64(0);
             },
             [] {
-                const Main *m = Main::instance();
-                return m ? qint64(m->ThreadIndexValue.load()) : qint64(0);
+                const ArchiveController *m = ArchiveController::current();
+                return m ? qint64(m->ports.intake->ThreadIndexValue().load()) : qint64(0);
             }};
 }
 
@@ -74,7 +76,7 @@ private:
 BVUpdate *BVUpdate::instance()
 {
     if (!g_instance)
-        g_instance = new BVUpdate(Main::instance());
+        g_instance = new BVUpdate(ArchiveController::dialogWindow());
     return g_instance;
 }
 
@@ -144,8 +146,8 @@ void BVUpdate::Event_Open()
 {
     // Only what the panel paints is seen; without a compositor it stays opaque.
     setAttribute(Qt::WA_TranslucentBackground);
-    if (const Main *m = Main::instance(); m && m->isVisible())
-        move(placement(m->geometry()));
+    if (const ArchiveController *m = ArchiveController::current(); m && m->shell.dialogParent()->isVisible())
+        move(placement(m->shell.dialogParent()->geometry()));
     for (int k = 0; k < 12; ++k)
         picWheel[size_t(k)] = wheelFrame(k);
 }

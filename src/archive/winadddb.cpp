@@ -17,7 +17,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/main.h"
+#include "archive/archivecontroller.h"
 #include "platform/fileops.h"
 
 namespace ArchiveName {
@@ -110,7 +110,7 @@ void setTitle(QLabel *title, const QString &text)
 WinAddDB *WinAddDB::instance()
 {
     if (!g_instance)
-        g_instance = new WinAddDB(Main::instance());
+        g_instance = new WinAddDB(ArchiveController::dialogWindow());
     return g_instance;
 }
 
@@ -181,7 +181,7 @@ void WinAddDB::Event_Open(qint64 mode)
     } else if (mode == 1) {
         EditMode = true;
         setTitle(LabelTitle, Languages::text(Cons_DBedit));
-        const Main *m = Main::instance();
+        const ArchiveController *m = ArchiveController::current();
         const QSignalBlocker quiet(FieldName);
         FieldName->setText(ArchiveNames::baseName(m ? m->settings.LastOpenDB : QString()));
         FieldName_TextChange();
@@ -207,7 +207,7 @@ void WinAddDB::FieldName_TextChange()
 void WinAddDB::SubCheckOK()
 {
     showWarning(false);
-    const Main *m = Main::instance();
+    const ArchiveController *m = ArchiveController::current();
     const auto verdict =
         ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->settings.LastOpenDB : QString());
     const QString warning = ArchiveName::warning(verdict);
@@ -255,7 +255,7 @@ void WinAddDB::SubFileError(qint64 code) { BVMsg::Error(fileErrorTitle(code), fi
 
 void WinAddDB::ButtonOK_Action()
 {
-    Main *m = Main::instance();
+    ArchiveController *m = ArchiveController::current();
     if (!m || !ButtonOK->isEnabled())
         return;
     // The index worker writes through the open connection: no switch under it.

@@ -15,9 +15,10 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/main.h"
+#include "archive/archivecontroller.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
+#include "kit/windowshell.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ QString comparable(const QString &folder)
 WinDBPath *WinDBPath::instance()
 {
     if (!g_instance)
-        g_instance = new WinDBPath(Main::instance());
+        g_instance = new WinDBPath(ArchiveController::dialogWindow());
     return g_instance;
 }
 
@@ -122,16 +123,16 @@ void WinDBPath::setDefaultEnabled(bool enabled)
 
 void WinDBPath::showFolderInForce()
 {
-    const Main *m = Main::instance();
+    const ArchiveController *m = ArchiveController::current();
     const bool useDefault = m && m->settings.UseDefaultDBPath;
     LabelDBPath->setText(useDefault ? nativePath(App::DBPath) : QStringLiteral("-"));
 }
 
 void WinDBPath::Event_Open()
 {
-    const Main *m = Main::instance();
-    if (m && m->isVisible())
-        move(placement(m->geometry(), size()));
+    const ArchiveController *m = ArchiveController::current();
+    if (m && m->shell.dialogParent()->isVisible())
+        move(placement(m->shell.dialogParent()->geometry(), size()));
     App::MsgButton = -1;
     NewDB.clear();
     showFolderInForce();
@@ -162,13 +163,13 @@ void WinDBPath::ButtonDefaultDB_Action()
     setDefaultEnabled(false);
     NewDB = SubDefaultDB();
     LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativePath(NewDB));
-    if (Main *m = Main::instance())
+    if (ArchiveController *m = ArchiveController::current())
         m->settings.UseDefaultDBPath = true;
 }
 
 void WinDBPath::ButtonOk_Action()
 {
-    Main *m = Main::instance();
+    ArchiveController *m = ArchiveController::current();
     if (!NewDB.isEmpty() && m) {
         // The index worker writes through the open connection: the folder
         // does not change under it.

@@ -16,7 +16,8 @@
 #include "kit/closerequest.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "archive/archivecontroller.h"
+#include "kit/windowshell.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ QString existingFolder(const QString &nativePath)
 WinDBpathError *WinDBpathError::instance()
 {
     if (!g_instance)
-        g_instance = new WinDBpathError(Main::instance());
+        g_instance = new WinDBpathError(ArchiveController::dialogWindow());
     return g_instance;
 }
 
@@ -142,9 +143,9 @@ WinDBpathError::~WinDBpathError()
 
 void WinDBpathError::Event_Open()
 {
-    const Main *m = Main::instance();
-    if (m && m->isVisible())
-        move(WinDBPath::placement(m->geometry(), size()));
+    const ArchiveController *m = ArchiveController::current();
+    if (m && m->shell.dialogParent()->isVisible())
+        move(WinDBPath::placement(m->shell.dialogParent()->geometry(), size()));
     myIcon = drawIcon();
     LabelInfo->setText(m ? m->settings.DBPath : QString());
     QApplication::beep();
@@ -152,7 +153,7 @@ void WinDBpathError::Event_Open()
 
 void WinDBpathError::ButtonOk_Action()
 {
-    const Main *m = Main::instance();
+    const ArchiveController *m = ArchiveController::current();
     if (!m || m->settings.UseDefaultDBPath) {
         accept();
         return;
@@ -167,7 +168,7 @@ void WinDBpathError::ButtonOk_Action()
 void WinDBpathError::ButtonModify_Action()
 {
     WinDBPath::ShowModal();
-    const Main *m = Main::instance();
+    const ArchiveController *m = ArchiveController::current();
     if (!m)
         return;
     LabelInfo->setText(m->settings.UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath) : m->settings.DBPath);

@@ -24,8 +24,9 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/windowkeys.h"
-#include "mainwindow/main.h"
+#include "editor/editorcontroller.h"
 #include "platform/beep.h"
+#include "kit/windowcontrols.h"
 
 namespace {
 
@@ -61,11 +62,11 @@ QPixmap tagIcon(bool checked)
 
 WinTags *WinTags::instance() { return s_instance.data(); }
 
-WinTags *WinTags::Open(Main &main)
+WinTags *WinTags::Open(EditorController &main)
 {
     if (!s_instance) {
         s_instance = new WinTags(main);
-        const QRect parent = main.frameGeometry();
+        const QRect parent = main.shell.dialogParent()->frameGeometry();
         s_instance->move(parent.center() - QPoint(s_instance->width() / 2, s_instance->height() / 2));
         s_instance->show();
         BVModule::WinTagsOpen = true;
@@ -78,8 +79,8 @@ WinTags *WinTags::Open(Main &main)
     return s_instance.data();
 }
 
-WinTags::WinTags(Main &main)
-    : QWidget(&main, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+WinTags::WinTags(EditorController &main)
+    : QWidget(main.shell.dialogParent(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::WindowMaximizeButtonHint),
       m(main)
 {
@@ -186,20 +187,20 @@ void WinTags::SubRefresh()
     if (!m.session->open())
         return;
     QVector<qint64> ids;
-    for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row) {
-        if (m.BVListItems->Selected(row))
-            ids.append(m.BVListItems->Cell(row, DocRow::CellID).toLongLong());
+    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row) {
+        if (m.ui.BVListItems->Selected(row))
+            ids.append(m.ui.BVListItems->Cell(row, DocRow::CellID).toLongLong());
     }
     if (ids.isEmpty()) {
         ButtonAdd->setEnabled(false);
         ButtonApply->setEnabled(false);
         return;
     }
-    const QStringList keys = m.Var_Tags.keys();
-    m.editorState->tagWindowLoaded.clear();
+    const QStringList keys = m.m_Var_Tags.keys();
+    m.m_editorState->tagWindowLoaded.clear();
     const QVector<bool> states =
         TagRuns::checkStates(keys,
-                             TagRuns::carriedNames(m.session->connection(), ids, &m.editorState->tagWindowLoaded));
+                             TagRuns::carriedNames(m.session->connection(), ids, &m.m_editorState->tagWindowLoaded));
     for (int i = 0; i < keys.size(); ++i)
         addRow(keys.at(i), states.at(i));
     m_shownChecks = states;
@@ -242,7 +243,7 @@ void WinTags::ListTags_CellLostFocus(int row)
     m_editedRow = -1;
     if (row >= 0 && row < rowCount()) {
         const QString name = rowName(row).trimmed();
-        if (name.isEmpty() || m.Var_Tags.contains(name)) {
+        if (name.isEmpty() || m.m_Var_Tags.contains(name)) {
             Beep::sound();
             delete ListTags->takeTopLevelItem(row);
         }

@@ -4,7 +4,7 @@
 #include <QVector>
 #include <QWidget>
 
-class Main;
+class EditorController;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -25,7 +25,7 @@ class WinTags : public QWidget
 
 public:
     // Shows the window (made when none is open) or brings it to the front.
-    static WinTags *Open(Main &main);
+    static WinTags *Open(EditorController &main);
     // The open window; null when it is closed.
     static WinTags *instance();
 
@@ -58,13 +58,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit WinTags(Main &main);
+    explicit WinTags(EditorController &main);
     QTreeWidgetItem *addRow(const QString &name, bool checked);
     void setChecked(QTreeWidgetItem *item, bool checked);
     // Rows added or checks changed since the last refresh.
     bool holdsChanges() const;
 
-    Main &m;
+    EditorController &m;
     int m_editedRow = -1;
     QVector<bool> m_shownChecks; // the checks as the last refresh showed them
 };

@@ -20,6 +20,18 @@
 #include "kit/windowkeys.h"
 #include "navigation/navigationstate.h"
 #include "viewer/viewerstate.h"
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "sync/synccontroller.h"
+#include "preferences/preferencescontroller.h"
+#include "navigation/navigationcontroller.h"
+#include "output/outputcontroller.h"
+#include "search/searchcontroller.h"
+#include "viewer/viewercontroller.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -34,16 +46,16 @@ Main *g_main = nullptr;
 // arrives. A save under way is not cut short: it ends first.
 void stopWorkers(Main &m)
 {
-    if (m.intakeState->IndexRun)
-        m.intakeState->IndexRun->stop();
-    if (m.MaintenancePass)
-        m.MaintenancePass->stop();
+    if (m.intake().intakeState()->IndexRun)
+        m.intake().intakeState()->IndexRun->stop();
+    if (m.archive().MaintenancePass)
+        m.archive().MaintenancePass->stop();
     for (const std::shared_ptr<ReadWorker> &reads :
-         {m.ListReads, m.CountReads, m.TagReads, m.docListState->BatchReads}) {
+         {m.docList().ListReads, m.navigation().CountReads(), m.editor().TagReads(), m.docList().docListState->BatchReads}) {
         if (reads)
             reads->stop();
     }
-    m.editorState->saver.stop();
+    m.editor().editorState()->saver.stop();
     // The window's own, and those of its menus, panels and windows.
     for (Worker *worker : m.findChildren<Worker *>())
         worker->stop();
@@ -51,9 +63,7 @@ void stopWorkers(Main &m)
 }
 
 Main::Main(QWidget *parent)
-    : QMainWindow(parent), session(std::make_unique<ArchiveSession>()), docListState(std::make_unique<DocListState>()),
-      navigationState(std::make_unique<NavigationState>()), editorState(std::make_unique<EditorState>()),
-      intakeState(std::make_unique<IntakeState>()), viewerState(std::make_unique<ViewerState>())
+    : QMainWindow(parent), m_session(std::make_unique<ArchiveSession>())
 {
     g_main = this;
     // The designed window; the settings' frame replaces its size and place
@@ -64,13 +74,15 @@ Main::Main(QWidget *parent)
     // the desktop could open is told over it.
     WindowKeys::install();
     DesktopFailure::install();
-    Surface = new MainSurface(this);
-    setCentralWidget(Surface);
-    Surface->setMinimumSize(int(Shell::MinWidth), int(Shell::MinHeight));
-    Surface->setMaximumSize(32000, 32000);
-    Surface->resize(int(Shell::DesignWidth), int(Shell::DesignHeight));
+    ui.Surface = new MainSurface(this);
+    setCentralWidget(ui.Surface);
+    ui.Surface->setMinimumSize(int(Shell::MinWidth), int(Shell::MinHeight));
+    ui.Surface->setMaximumSize(32000, 32000);
+    ui.Surface->resize(int(Shell::DesignWidth), int(Shell::DesignHeight));
     setContentSize(int(Shell::DesignWidth), int(Shell::DesignHeight));
-    ControlAnchors = new Anchors(this);
+    ui.ControlAnchors = new Anchors(this);
+
+    makeControllers();
 
     // The controls, in the designed order: a control made later lies above
     // the ones made before it.
@@ -80,24 +92,21 @@ Main::Main(QWidget *parent)
     MainWindowControls::createListAndToolbarControls(*this);
     MainWindowControls::createSwitchesAndPopovers(*this);
     MainWindowControls::applyTabOrder(*this);
-    SuggestReads = new Worker(this);
-    CompanyReads = new Worker(this);
-    CategoryMenuRead = new Worker(this);
     // The handlers of other subsystems that wire their own controls.
-    SubConnectDocList();
-    SubConnectEditor();
-    SubConnectSearch();
-    SubConnectIntake();
-    SubConnectViewer();
-    SubConnectPrintShare();
-    connect(ButtonDBOption, &MenuButton::Action, this, [this] { ButtonDBOption_Action(ButtonDBOption); });
-    connect(ButtonDelete, &MenuButton::Action, this, &Main::ButtonDelete_Action);
+    docList().SubConnectDocList();
+    editor().SubConnectEditor();
+    search().SubConnectSearch();
+    intake().SubConnectIntake();
+    viewer().SubConnectViewer();
+    output().SubConnectPrintShare();
+    connect(ui.ButtonDBOption, &MenuButton::Action, this, [this] { archive().ButtonDBOption_Action(ui.ButtonDBOption); });
+    connect(ui.ButtonDelete, &MenuButton::Action, m_navigation.get(), &NavigationController::ButtonDelete_Action);
     AddMenuHandlers();
-    connect(session.get(), &ArchiveSession::recordsChanged, this, &Main::SubRecordsChanged);
-    connect(session.get(), &ArchiveSession::tagsChanged, this, &Main::SubDBReadTags);
-    connect(session.get(), &ArchiveSession::foldersChanged, this, [this] {
-        SubDBReadBook();
-        SubPopupType();
+    connect(m_session.get(), &ArchiveSession::recordsChanged, m_docList.get(), &DocListController::SubRecordsChanged);
+    connect(m_session.get(), &ArchiveSession::tagsChanged, m_editor.get(), &EditorController::SubDBReadTags);
+    connect(m_session.get(), &ArchiveSession::foldersChanged, this, [this] {
+        navigation().SubDBReadBook();
+        editor().SubPopupType();
     });
     // As after a page change: Space and Escape wait a moment at first.
     SpaceHoldOff.start();
@@ -112,9 +121,54 @@ Main::~Main()
 
 Main *Main::instance() { return g_main; }
 
-int Main::contentWidth() const { return Surface->width(); }
+AppController &Main::app() { return *m_app; }
+ArchiveController &Main::archive() { return *m_archive; }
+DocListController &Main::docList() { return *m_docList; }
+EditorController &Main::editor() { return *m_editor; }
+IntakeController &Main::intake() { return *m_intake; }
+NavigationController &Main::navigation() { return *m_navigation; }
+OutputController &Main::output() { return *m_output; }
+PreferencesController &Main::preferences() { return *m_preferences; }
+SearchController &Main::search() { return *m_search; }
+SyncController &Main::sync() { return *m_sync; }
+ViewerController &Main::viewer() { return *m_viewer; }
+WindowControls &Main::controls() { return ui; }
+ArchiveSession &Main::session() { return *m_session; }
+SettingsValues &Main::settings() { return m_settings; }
+QWidget *Main::dialogParent() { return this; }
 
-int Main::contentHeight() const { return Surface->height(); }
+// Every controller is made before any is wired: each reaches the others only
+// through the ports filled here.
+void Main::makeControllers()
+{
+    m_app = std::make_unique<AppController>(*this, ui, *m_session, m_ports);
+    m_archive = std::make_unique<ArchiveController>(*this, ui, *m_session, m_ports);
+    m_docList = std::make_unique<DocListController>(*this, ui, *m_session, m_ports);
+    m_editor = std::make_unique<EditorController>(*this, ui, *m_session, m_ports);
+    m_intake = std::make_unique<IntakeController>(*this, ui, *m_session, m_ports);
+    m_navigation = std::make_unique<NavigationController>(*this, ui, *m_session, m_ports);
+    m_output = std::make_unique<OutputController>(*this, ui, *m_session, m_ports);
+    m_preferences = std::make_unique<PreferencesController>(*this, ui, *m_session, m_ports);
+    m_search = std::make_unique<SearchController>(*this, ui, *m_session, m_ports);
+    m_sync = std::make_unique<SyncController>(*this, ui, *m_session, m_ports);
+    m_viewer = std::make_unique<ViewerController>(*this, ui, *m_session, m_ports);
+    m_ports.app = m_app.get();
+    m_ports.archive = m_archive.get();
+    m_ports.docList = m_docList.get();
+    m_ports.editor = m_editor.get();
+    m_ports.intake = m_intake.get();
+    m_ports.navigation = m_navigation.get();
+    m_ports.output = m_output.get();
+    m_ports.preferences = m_preferences.get();
+    m_ports.viewer = m_viewer.get();
+    m_editor->SuggestReads = new Worker(m_editor.get());
+    m_editor->CompanyReads = new Worker(m_editor.get());
+    m_editor->CategoryMenuRead = new Worker(m_editor.get());
+}
+
+int Main::contentWidth() const { return ui.Surface->width(); }
+
+int Main::contentHeight() const { return ui.Surface->height(); }
 
 void Main::setContentSize(int width, int height)
 {
@@ -122,25 +176,25 @@ void Main::setContentSize(int width, int height)
     const QWidget *menu = menuWidget();
     const int menuHeight = menu && !menu->isHidden() ? menu->sizeHint().height() : 0;
     resize(width, height + menuHeight);
-    Surface->resize(width, height);
+    ui.Surface->resize(width, height);
 }
 
 QRect Main::windowRect(const QWidget *control) const
 {
     if (!control)
         return {};
-    if (control == Surface)
-        return Surface->rect();
-    return QRect(control->mapTo(Surface, QPoint(0, 0)), control->size());
+    if (control == ui.Surface)
+        return ui.Surface->rect();
+    return QRect(control->mapTo(ui.Surface, QPoint(0, 0)), control->size());
 }
 
 void Main::closeEvent(QCloseEvent *event)
 {
-    if (Event_CancelClose(false)) {
+    if (app().Event_CancelClose(false)) {
         event->ignore();
         return;
     }
-    Event_Close();
+    app().Event_Close();
     event->accept();
 }
 
@@ -149,13 +203,13 @@ void Main::keyPressEvent(QKeyEvent *event)
     // The add page's Save is the window's default button and Cancel its
     // cancel button: Return or Enter and Escape reach them before the
     // window swallows the key.
-    if (MainPage->Value() == 2) {
+    if (ui.MainPage->Value() == 2) {
         const int key = event->key();
         QPushButton *target = nullptr;
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            target = ButtonSave;
+            target = ui.ButtonSave;
         else if (key == Qt::Key_Escape)
-            target = ButtonCancel;
+            target = ui.ButtonCancel;
         if (target && target->isVisible() && target->isEnabled()) {
             target->click();
             event->accept();

@@ -33,6 +33,16 @@
 #include "platform/desktop.h"
 #include "platform/fileops.h"
 #include "viewer/viewstore.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
+#include "output/outputcontroller.h"
+#include "preferences/preferencescontroller.h"
+#include "sync/synccontroller.h"
+#include "viewer/viewercontroller.h"
 
 namespace {
 
@@ -40,10 +50,10 @@ namespace {
 // without a selection.
 std::optional<QString> currentRecord(Main &m)
 {
-    const qint64 row = m.BVListItems->ListIndex();
-    if (row < 0 || row >= m.BVListItems->ListCount())
+    const qint64 row = m.controls().BVListItems->ListIndex();
+    if (row < 0 || row >= m.controls().BVListItems->ListCount())
         return std::nullopt;
-    return m.BVListItems->Cell(row, DocRow::CellID);
+    return m.controls().BVListItems->Cell(row, DocRow::CellID);
 }
 
 // Commits a write run that went through; false, with the error shown, otherwise.
@@ -63,23 +73,23 @@ QIcon halfSize(const QImage &picture)
 MenuEnabling::Input enablingInput(Main &m)
 {
     MenuEnabling::Input in;
-    in.selCount = m.BVListItems->SelCount();
-    in.listIndex = m.BVListItems->ListIndex();
-    in.page = m.MainPage->Value();
-    in.buttonAdd = m.ButtonAdd->isEnabled();
-    in.buttonEdit = m.ButtonEdit->isEnabled();
-    in.buttonDelete = m.ButtonDelete->isEnabled();
-    in.dontDisplayMSG = m.settings.DontDisplayMSG;
-    in.archiveOpen = m.session && !m.session->file().isEmpty();
+    in.selCount = m.controls().BVListItems->SelCount();
+    in.listIndex = m.controls().BVListItems->ListIndex();
+    in.page = m.controls().MainPage->Value();
+    in.buttonAdd = m.controls().ButtonAdd->isEnabled();
+    in.buttonEdit = m.controls().ButtonEdit->isEnabled();
+    in.buttonDelete = m.controls().ButtonDelete->isEnabled();
+    in.dontDisplayMSG = m.settings().DontDisplayMSG;
+    in.archiveOpen = !m.session().file().isEmpty();
     return in;
 }
 
 // A cell of the single selected row; none unless exactly one row is selected.
 std::optional<QString> singleRowCell(Main &m, const MenuEnabling::Input &in, DocRow::Cell cell)
 {
-    if (!MenuEnabling::singleRow(in) || in.listIndex >= m.BVListItems->ListCount())
+    if (!MenuEnabling::singleRow(in) || in.listIndex >= m.controls().BVListItems->ListCount())
         return std::nullopt;
-    return m.BVListItems->Cell(in.listIndex, cell);
+    return m.controls().BVListItems->Cell(in.listIndex, cell);
 }
 
 void fillCategoryMenu(Main &m, const QStringList &categories)
@@ -132,10 +142,10 @@ void Main::AddMenuHandlers()
         {"FichierGroup", &Main::_FichierGroup_Action},
         {"FichierTags", &Main::_FichierTags_Action},
     };
-    MenuCategories = new CategoryList(this);
-    connect(MenuCategories, &CategoryList::updated, this, [this] {
-        if (session->open())
-            fillCategoryMenu(*this, MenuCategories->current(session->file()));
+    m_docList->MenuCategories = new CategoryList(m_docList.get());
+    connect(m_docList->MenuCategories, &CategoryList::updated, this, [this] {
+        if (m_session->open())
+            fillCategoryMenu(*this, m_docList->MenuCategories->current(m_session->file()));
     });
     MainMenu &bar = MainMenu::instance();
     for (const auto &[name, handler] : bindings)
@@ -144,8 +154,8 @@ void Main::AddMenuHandlers()
     // window's pass runs last, so the toolbar buttons decide edit and remove.
     bar.setEnablingPass(this, [this] {
         QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus == BVListItems || BVListItems->isAncestorOf(focus)))
-            BVListItems_EnableMenuItems();
+        if (focus && (focus == ui.BVListItems || ui.BVListItems->isAncestorOf(focus)))
+            docList().BVListItems_EnableMenuItems();
         Event_EnableMenuItems();
     });
 }
@@ -155,31 +165,31 @@ void Main::AddMenuHandlers()
 
 bool Main::_FichierGroup_Action()
 {
-    SubGroupItems();
+    docList().SubGroupItems();
     return true;
 }
 
 bool Main::_FichierPrint_Action()
 {
-    ButtonPrint_Action();
+    output().ButtonPrint_Action();
     return true;
 }
 
 bool Main::_FichierExport_Action()
 {
-    SubExport(true);
+    output().SubExport(true);
     return true;
 }
 
 bool Main::_FichierTags_Action()
 {
-    SubOpenWinTags();
+    editor().SubOpenWinTags();
     return true;
 }
 
 bool Main::_FichierSync_Action()
 {
-    SubDBSync();
+    sync().SubDBSync();
     return true;
 }
 
@@ -188,7 +198,7 @@ bool Main::_FichierSync_Action()
 
 bool Main::_EditPrefs_Action()
 {
-    SubOpenWinPrefs();
+    preferences().SubOpenWinPrefs();
     return true;
 }
 
@@ -207,21 +217,21 @@ bool Main::_WindowPrefs_Action()
 
 bool Main::_FichierAdd_Action()
 {
-    SubReadScanList(true);
+    intake().SubReadScanList(true);
     return true;
 }
 
 bool Main::_FichierDisplay_Action()
 {
     if (const auto id = currentRecord(*this))
-        SubReadView(*id);
+        viewer().SubReadView(*id);
     return true;
 }
 
 bool Main::_FichierEdit_Action()
 {
     if (const auto id = currentRecord(*this))
-        SubRecordEdit(*id);
+        editor().SubRecordEdit(*id);
     return true;
 }
 
@@ -233,25 +243,25 @@ bool Main::_FichierRemove_Action()
 
 void Main::SubRemoveSelection()
 {
-    const qint64 current = BVListItems->ListIndex();
-    if (current < 0 || current >= BVListItems->ListCount())
+    const qint64 current = ui.BVListItems->ListIndex();
+    if (current < 0 || current >= ui.BVListItems->ListCount())
         return;
-    RecordID = BVListItems->Cell(current, DocRow::CellID);
+    editor().RecordID() = ui.BVListItems->Cell(current, DocRow::CellID);
     QStringList toTrash;
     QStringList forGood;
-    for (qint64 row = 0; row < BVListItems->ListCount(); ++row) {
-        if (!BVListItems->Selected(row))
+    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
+        if (!ui.BVListItems->Selected(row))
             continue;
-        const QString id = BVListItems->Cell(row, DocRow::CellID);
-        (BVListItems->Cell(row, DocRow::CellInTrash) == QLatin1String("X") ? forGood : toTrash) << id;
+        const QString id = ui.BVListItems->Cell(row, DocRow::CellID);
+        (ui.BVListItems->Cell(row, DocRow::CellInTrash) == QLatin1String("X") ? forGood : toTrash) << id;
     }
     // One kind of row: the trash's own questions and runs.
     if (forGood.isEmpty()) {
-        SubConfirmDel();
+        navigation().SubConfirmDel();
         return;
     }
     if (toTrash.isEmpty()) {
-        SubConfirmDelFromTrash();
+        navigation().SubConfirmDelFromTrash();
         return;
     }
     // Both kinds: each group is asked about and written on its own.
@@ -272,51 +282,51 @@ void Main::SubRemoveSelection()
         return;
     bool changed = false;
     QList<qint64> changedIds;
-    if (session->open()) {
+    if (m_session->open()) {
         if (trashAgreed) {
             const QVector<qint64> ids = Trash::ids(toTrash);
-            if (commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, true))) {
+            if (commitOrShow(m_session->connection(), Trash::setInTrash(m_session->connection(), ids, true))) {
                 changed = true;
                 changedIds += ids;
             }
         }
         if (deleteAgreed) {
             const QVector<qint64> ids = Trash::ids(forGood);
-            const Result<void> run = Trash::deleteForGood(session->connection(), ids);
+            const Result<void> run = Trash::deleteForGood(m_session->connection(), ids);
             if (run.ok())
-                SubDBReadTags();
-            if (commitOrShow(session->connection(), run)) {
+                editor().SubDBReadTags();
+            if (commitOrShow(m_session->connection(), run)) {
                 changed = true;
                 changedIds += ids;
             }
         }
         if (changed)
-            SubDBChanged();
+            archive().SubDBChanged();
     }
     // A committed run reloads the list through the session's news.
     if (changed)
-        emit session->recordsChanged(changedIds);
+        emit m_session->recordsChanged(changedIds);
     else
-        SubReadItem();
-    if (MainPage->Value() != 0)
-        MainPage->setValue(0);
+        docList().SubReadItem();
+    if (ui.MainPage->Value() != 0)
+        ui.MainPage->setValue(0);
 }
 
 bool Main::_FichierBackup_Action()
 {
-    SubBackupDB();
+    archive().SubBackupDB();
     return true;
 }
 
 bool Main::_FichierRestore_Action()
 {
-    SubRestore();
+    archive().SubRestore();
     return true;
 }
 
 bool Main::_FichierEmptyTrash_Action()
 {
-    SubConfirmEmptyTrash();
+    navigation().SubConfirmEmptyTrash();
     return true;
 }
 
@@ -394,7 +404,7 @@ bool Main::_HelpUserGuide_Action()
         return true;
     const QPointer<Main> window(this);
     ViewStore::openFile(path, [window, path] {
-        if (window && !window->SubReadFileView(path, Languages::text(Languages::Cons_HelpItem)))
+        if (window && !window->viewer().SubReadFileView(path, Languages::text(Languages::Cons_HelpItem)))
             Desktop::report(Error{path, Desktop::OpenFailed});
     });
     return true;
@@ -402,7 +412,7 @@ bool Main::_HelpUserGuide_Action()
 
 bool Main::_HelpResetMSG_Action()
 {
-    settings.DontDisplayMSG = false;
+    m_settings.DontDisplayMSG = false;
     return true;
 }
 
@@ -419,18 +429,18 @@ void Main::Event_EnableMenuItems()
 
     QList<QAction *> folders;
     for (const MenuEnabling::Entry &e :
-         MenuEnabling::folderEntries(BookOrder, Var_Book, singleRowCell(*this, in, DocRow::CellFolder))) {
+         MenuEnabling::folderEntries(navigation().BookOrder(), navigation().Var_Book(), singleRowCell(*this, in, DocRow::CellFolder))) {
         auto *entry = new FichierTypeItem(e.text, e.tag);
         entry->setCheckable(e.checked);
         entry->setChecked(e.checked);
-        entry->setIcon(halfSize(Var_Icon.value(e.tag)));
+        entry->setIcon(halfSize(navigation().Var_Icon().value(e.tag)));
         folders << entry;
     }
     bar.fillSubmenu(QStringLiteral("FichierTypeDoc"), folders);
 
     // The list as last read; a read under way fills the menu again when it
     // ends (see AddMenuHandlers).
-    fillCategoryMenu(*this, session->open() ? MenuCategories->current(session->file()) : QStringList());
+    fillCategoryMenu(*this, m_session->open() ? m_docList->MenuCategories->current(m_session->file()) : QStringList());
 
     if (QAction *prefs = bar.item(QStringLiteral("EditPrefs")))
         prefs->setText(Languages::text(Languages::Cons_Preferences));

@@ -18,6 +18,10 @@
 #include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "viewer/viewercontroller.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -57,8 +61,8 @@ bool darkAppearance(const QWidget *w) { return w->palette().color(QPalette::Wind
 void Main::Event_Paint(QPainter &g)
 {
     const int W = contentWidth();
-    const int top = SepListV->y();
-    const int height = SepListV->height();
+    const int top = ui.SepListV->y();
+    const int height = ui.SepListV->height();
     const bool dark = darkAppearance(this);
     if (BVModule::AppActive) {
         const QImage &band = dark ? BVModule::picTitleBkgDark : BVModule::picTitleBkg;
@@ -74,11 +78,11 @@ void Main::Event_MouseMove(int x, int y)
 {
     Shell::MoveRegion region;
     region.enableMove = BVModule::enableMove;
-    region.sepTop = SepListV->y();
+    region.sepTop = ui.SepListV->y();
     region.windowHeight = contentHeight();
-    region.splitterLeft = Splitter1->x();
-    region.splitterWidth = Splitter1->width();
-    region.previousLeft = BouttonPrevious->x();
+    region.splitterLeft = ui.Splitter1->x();
+    region.splitterWidth = ui.Splitter1->width();
+    region.previousLeft = ui.BouttonPrevious->x();
     MoveByBackground(Shell::movableAt(region, x, y));
 }
 
@@ -94,10 +98,10 @@ bool Main::Event_MouseDown(int x, int y, bool contextual)
     icons->setData(QStringLiteral("IconOnly"));
     both->setCheckable(true);
     icons->setCheckable(true);
-    (settings.IconAndText ? both : icons)->setChecked(true);
+    (m_settings.IconAndText ? both : icons)->setChecked(true);
     const QAction *chosen = menu.exec(QCursor::pos());
     if (chosen) {
-        settings.IconAndText = chosen->data().toString() == QLatin1String("IconAndText");
+        m_settings.IconAndText = chosen->data().toString() == QLatin1String("IconAndText");
         SubIconAndText();
     }
     return false;
@@ -123,77 +127,77 @@ bool Main::SpaceKeyUsed() const { return SpaceHoldOff.held(); }
 void Main::MainPage_Change()
 {
     SpaceHoldOff.start();
-    BVSearchResult1->Hide();
+    ui.BVSearchResult1->Hide();
     // Leaving the form by any way drops a merge waiting for its save, so
     // that no later save can write it.
-    if (MainPage->Value() != 2 && RecordGroup) {
-        RecordGroup = false;
-        RecordGroupPlan = {};
+    if (ui.MainPage->Value() != 2 && editor().RecordGroup()) {
+        editor().RecordGroup() = false;
+        editor().RecordGroupPlan() = {};
     }
 
     Shell::PageInput in;
-    in.page = MainPage->Value();
-    in.displayMode = BVListItems->DisplayMode();
-    in.listIndex = BVListItems->ListIndex();
-    in.selCount = BVListItems->SelCount();
+    in.page = ui.MainPage->Value();
+    in.displayMode = ui.BVListItems->DisplayMode();
+    in.listIndex = ui.BVListItems->ListIndex();
+    in.selCount = ui.BVListItems->SelCount();
     // A row is read only when there is one at ListIndex.
     in.listIndexInTrash =
-        in.listIndex >= 0 && BVListItems->Cell(in.listIndex, DocRow::CellInTrash) == QLatin1String("X");
-    in.recordEdit = RecordEdit;
+        in.listIndex >= 0 && ui.BVListItems->Cell(in.listIndex, DocRow::CellInTrash) == QLatin1String("X");
+    in.recordEdit = editor().RecordEdit();
     if (in.page == 0 || in.page == 1)
-        in.dbConnects = session->open();
+        in.dbConnects = m_session->open();
     for (std::size_t i = 0; i < in.previewModes.size(); ++i)
-        in.previewModes[i] = settings.PreviewOption[i];
+        in.previewModes[i] = m_settings.PreviewOption[i];
     const Shell::PageState s = Shell::pageChange(in);
 
     if (s.clearScanView) {
-        SubClearScanView();
-        HTMLScan->hide();
-        HTMLScan->setEnabled(false);
-        HTMLScan->setGeometry(-50, HTMLScan->y(), 20, HTMLScan->height());
+        viewer().SubClearScanView();
+        ui.HTMLScan->hide();
+        ui.HTMLScan->setEnabled(false);
+        ui.HTMLScan->setGeometry(-50, ui.HTMLScan->y(), 20, ui.HTMLScan->height());
     }
     if (s.enableList)
-        BVListItems->setEnabled(true);
+        ui.BVListItems->setEnabled(true);
     if (s.canvasPreviewEnabled)
-        BVPreview1->CanvasPreview->setEnabled(*s.canvasPreviewEnabled);
+        ui.BVPreview1->CanvasPreview->setEnabled(*s.canvasPreviewEnabled);
     if (s.previewMode)
-        BVPreview1->setPreviewMode(*s.previewMode);
+        ui.BVPreview1->setPreviewMode(*s.previewMode);
     if (s.selectView)
-        SubSelectView(*s.selectView);
+        docList().SubSelectView(*s.selectView);
     if (s.sliderM1Visible)
-        SliderSizeM1->setVisible(*s.sliderM1Visible);
+        ui.SliderSizeM1->setVisible(*s.sliderM1Visible);
     if (s.sliderM2Visible)
-        SliderSizeM2->setVisible(*s.sliderM2Visible);
+        ui.SliderSizeM2->setVisible(*s.sliderM2Visible);
     const std::pair<QWidget *, std::optional<bool>> buttons[] = {
-        {ButtonAdd, s.buttonAdd},       {ButtonViewDoc, s.buttonViewDoc}, {ButtonEdit, s.buttonEdit},
-        {ButtonDelete, s.buttonDelete}, {ButtonPrint, s.buttonPrint},     {ButtonDBOption, s.buttonDBOption}};
+        {ui.ButtonAdd, s.buttonAdd},       {ui.ButtonViewDoc, s.buttonViewDoc}, {ui.ButtonEdit, s.buttonEdit},
+        {ui.ButtonDelete, s.buttonDelete}, {ui.ButtonPrint, s.buttonPrint},     {ui.ButtonDBOption, s.buttonDBOption}};
     for (const auto &[button, enabled] : buttons) {
         if (enabled)
             button->setEnabled(*enabled);
     }
     if (s.readPreview)
-        SubReadPreview();
+        viewer().SubReadPreview();
     if (s.resetEditor) {
-        RecordEdit = false;
-        DataNotSaved = false;
-        LastSelectedScan.clear();
+        editor().RecordEdit() = false;
+        editor().DataNotSaved() = false;
+        editor().LastSelectedScan.clear();
     }
     if (s.switchDataAnalysisEnabled)
-        SwitchDataAnalysis->setEnabled(*s.switchDataAnalysisEnabled);
+        ui.SwitchDataAnalysis->setEnabled(*s.switchDataAnalysisEnabled);
     if (s.currencyTotal)
-        SubCurrencyTotal();
+        docList().SubCurrencyTotal();
     if (s.hideTotals) {
-        LabelInfo->hide();
-        PopupCurrencyInfo->hide();
+        ui.LabelInfo->hide();
+        ui.PopupCurrencyInfo->hide();
     }
     if (s.scrollFormToTop)
-        ScrollAdd->setValue(0);
+        ui.ScrollAdd->setValue(0);
     if (s.timerScan)
-        TimerScan->start();
+        ui.TimerScan->start();
     else
-        TimerScan->stop();
+        ui.TimerScan->stop();
     if (s.focusList)
-        BVListItems->SetFocus();
+        ui.BVListItems->SetFocus();
     if (s.restoreCursor) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -207,140 +211,140 @@ void Main::SubResize()
     Shell::LayoutInput in;
     in.W = contentWidth();
     in.H = contentHeight();
-    in.sepLeft = SepListV->x();
-    in.sepWidth = SepListV->width();
-    in.sepHeight = SepListV->height();
-    in.listDBTop = ListDB->y();
-    in.mainPageTop = MainPage->y();
-    in.previewShow = BVPreview1->isShow;
-    in.previewAutoResizing = BVPreview1->isAutoResizing;
-    in.previewHeight = BVPreview1->height();
-    in.page = MainPage->Value();
-    in.splitterLeft = Splitter1->x();
-    in.textPageLeft = TextPage->x();
-    in.searchFieldLeft = BVSearchField1->x();
-    in.shareWidth = ButtonShare->width();
-    in.pagerButtonWidth = ButtonPLeft->width();
-    in.labelInfoTextWidth = QFontMetricsF(QApplication::font()).horizontalAdvance(LabelInfo->text());
-    in.detailHeight = TextAreaDetail->height();
-    in.tagsHeight = BVTags1->height();
-    in.scrollValue = ScrollAdd->value();
-    in.scrollMaximum = ScrollAdd->maximum();
+    in.sepLeft = ui.SepListV->x();
+    in.sepWidth = ui.SepListV->width();
+    in.sepHeight = ui.SepListV->height();
+    in.listDBTop = ui.ListDB->y();
+    in.mainPageTop = ui.MainPage->y();
+    in.previewShow = ui.BVPreview1->isShow;
+    in.previewAutoResizing = ui.BVPreview1->isAutoResizing;
+    in.previewHeight = ui.BVPreview1->height();
+    in.page = ui.MainPage->Value();
+    in.splitterLeft = ui.Splitter1->x();
+    in.textPageLeft = ui.TextPage->x();
+    in.searchFieldLeft = ui.BVSearchField1->x();
+    in.shareWidth = ui.ButtonShare->width();
+    in.pagerButtonWidth = ui.ButtonPLeft->width();
+    in.labelInfoTextWidth = QFontMetricsF(QApplication::font()).horizontalAdvance(ui.LabelInfo->text());
+    in.detailHeight = ui.TextAreaDetail->height();
+    in.tagsHeight = ui.BVTags1->height();
+    in.scrollValue = ui.ScrollAdd->value();
+    in.scrollMaximum = ui.ScrollAdd->maximum();
     const Shell::LayoutResult r = Shell::SubResize(in);
 
-    ListDB->setGeometry(toQRect(r.listDB));
-    BVPreview1->maxPreviewHeight = r.maxPreviewHeight;
-    BVPreview1->setGeometry(toQRect(r.preview));
-    MainPage->setGeometry(toQRect(r.mainPage));
-    const QPoint page = MainPage->pos();
-    BVListItems->setGeometry(inside(r.listItems, page));
-    TextPage->resize(int(r.textPageWidth), TextPage->height());
+    ui.ListDB->setGeometry(toQRect(r.listDB));
+    ui.BVPreview1->maxPreviewHeight = r.maxPreviewHeight;
+    ui.BVPreview1->setGeometry(toQRect(r.preview));
+    ui.MainPage->setGeometry(toQRect(r.mainPage));
+    const QPoint page = ui.MainPage->pos();
+    ui.BVListItems->setGeometry(inside(r.listItems, page));
+    ui.TextPage->resize(int(r.textPageWidth), ui.TextPage->height());
 
-    setLeft(ButtonViewlist, r.viewListLeft);
-    setLeft(ButtonViewTable, r.viewTableLeft);
-    setLeft(ButtonViewGrid, r.viewGridLeft);
-    setLeft(ButtonViewDoc, r.viewDocLeft);
-    setLeftWidth(LabelList, r.labelList);
-    setLeft(MenuSplitter1, r.menuSplitter1Left);
-    setLeft(ButtonAdd, r.addLeft);
-    setLeft(ButtonEdit, r.editLeft);
-    setLeft(ButtonDelete, r.deleteLeft);
-    setLeftWidth(LabelAction, r.labelAction);
-    setLeft(MenuSplitter2, r.menuSplitter2Left);
-    setLeft(ButtonPrint, r.printLeft);
-    setLeftWidth(LabelPrint, r.labelPrint);
-    setLeft(ButtonShare, r.shareLeft);
-    setLeftWidth(LabelShare, r.labelShare);
+    setLeft(ui.ButtonViewlist, r.viewListLeft);
+    setLeft(ui.ButtonViewTable, r.viewTableLeft);
+    setLeft(ui.ButtonViewGrid, r.viewGridLeft);
+    setLeft(ui.ButtonViewDoc, r.viewDocLeft);
+    setLeftWidth(ui.LabelList, r.labelList);
+    setLeft(ui.MenuSplitter1, r.menuSplitter1Left);
+    setLeft(ui.ButtonAdd, r.addLeft);
+    setLeft(ui.ButtonEdit, r.editLeft);
+    setLeft(ui.ButtonDelete, r.deleteLeft);
+    setLeftWidth(ui.LabelAction, r.labelAction);
+    setLeft(ui.MenuSplitter2, r.menuSplitter2Left);
+    setLeft(ui.ButtonPrint, r.printLeft);
+    setLeftWidth(ui.LabelPrint, r.labelPrint);
+    setLeft(ui.ButtonShare, r.shareLeft);
+    setLeftWidth(ui.LabelShare, r.labelShare);
 
-    LabelInfo->setGeometry(int(r.labelInfoLeft), LabelInfo->y(), int(r.labelInfoWidth), LabelInfo->height());
-    setLeft(PopupCurrencyInfo, r.currencyInfoLeft);
+    ui.LabelInfo->setGeometry(int(r.labelInfoLeft), ui.LabelInfo->y(), int(r.labelInfoWidth), ui.LabelInfo->height());
+    setLeft(ui.PopupCurrencyInfo, r.currencyInfoLeft);
 
-    CanvasFondView->setGeometry(inside(r.fondView, page));
-    CanvasBottomView->setGeometry(inside(r.bottomView, page));
-    setLeft(ButtonPLeft, r.pagerLeft - r.bottomView.left);
-    setLeft(ButtonPRight, r.pagerRight - r.bottomView.left);
+    ui.CanvasFondView->setGeometry(inside(r.fondView, page));
+    ui.CanvasBottomView->setGeometry(inside(r.bottomView, page));
+    setLeft(ui.ButtonPLeft, r.pagerLeft - r.bottomView.left);
+    setLeft(ui.ButtonPRight, r.pagerRight - r.bottomView.left);
 
-    CanvasFondAdd->setGeometry(inside(r.fondAdd, page));
-    RoundRectangleAdd->setGeometry(inside(r.formBox, page));
-    CanvasScroll->resize(CanvasScroll->width(), int(r.canvasScrollHeight));
-    RoundRectangleScanFiles->setGeometry(inside(r.scanBox, page));
-    RoundRectangleSave->setGeometry(inside(r.saveBox, page));
+    ui.CanvasFondAdd->setGeometry(inside(r.fondAdd, page));
+    ui.RoundRectangleAdd->setGeometry(inside(r.formBox, page));
+    ui.CanvasScroll->resize(ui.CanvasScroll->width(), int(r.canvasScrollHeight));
+    ui.RoundRectangleScanFiles->setGeometry(inside(r.scanBox, page));
+    ui.RoundRectangleSave->setGeometry(inside(r.saveBox, page));
     const QPoint box(int(r.formBox.left), int(r.formBox.top));
-    ScrollAdd->setGeometry(inside(r.scrollAdd, box));
-    CanvasLineDetail->setGeometry(inside(r.lineDetail, box));
+    ui.ScrollAdd->setGeometry(inside(r.scrollAdd, box));
+    ui.CanvasLineDetail->setGeometry(inside(r.lineDetail, box));
     if (r.scrollVisible) {
-        ScrollAdd->setValue(int(r.scrollValue));
-        ScrollAdd->setMaximum(int(r.scrollMaximum));
-        ScrollAdd->setVisible(true);
+        ui.ScrollAdd->setValue(int(r.scrollValue));
+        ui.ScrollAdd->setMaximum(int(r.scrollMaximum));
+        ui.ScrollAdd->setVisible(true);
     } else {
-        ScrollAdd->setValue(0);
-        ScrollAdd->setVisible(false);
+        ui.ScrollAdd->setValue(0);
+        ui.ScrollAdd->setVisible(false);
     }
 
     if (r.htmlScan)
-        HTMLScan->setGeometry(toQRect(*r.htmlScan));
+        ui.HTMLScan->setGeometry(toQRect(*r.htmlScan));
 }
 
 void Main::SubIconAndText()
 {
-    const Shell::CaptionGeometry g = Shell::captionGeometry(settings.IconAndText, contentHeight());
-    ListDB->move(ListDB->x(), int(g.listDBTop));
-    SepListV->setGeometry(SepListV->x(), int(g.listDBTop), SepListV->width(), int(g.sepHeight));
-    MainPage->move(MainPage->x(), int(g.listDBTop));
-    LabelDBOption->setVisible(settings.IconAndText);
-    LabelShare->setVisible(settings.IconAndText && !ButtonShare->isHidden());
-    for (QLabel *caption : {LabelList, LabelAction, LabelPrint, LabelSearch})
-        caption->setVisible(settings.IconAndText);
+    const Shell::CaptionGeometry g = Shell::captionGeometry(m_settings.IconAndText, contentHeight());
+    ui.ListDB->move(ui.ListDB->x(), int(g.listDBTop));
+    ui.SepListV->setGeometry(ui.SepListV->x(), int(g.listDBTop), ui.SepListV->width(), int(g.sepHeight));
+    ui.MainPage->move(ui.MainPage->x(), int(g.listDBTop));
+    ui.LabelDBOption->setVisible(m_settings.IconAndText);
+    ui.LabelShare->setVisible(m_settings.IconAndText && !ui.ButtonShare->isHidden());
+    for (QLabel *caption : {ui.LabelList, ui.LabelAction, ui.LabelPrint, ui.LabelSearch})
+        caption->setVisible(m_settings.IconAndText);
     SubResize();
-    Surface->update();
+    ui.Surface->update();
 }
 
 void Main::SubResizeToMemo()
 {
-    setGeometry(settings.MainFrame);
+    setGeometry(m_settings.MainFrame);
 }
 
 void Main::SubWinReadFrame()
 {
-    settings.MainFrame = geometry();
+    m_settings.MainFrame = geometry();
 }
 
-void Main::SepListV_Open() { SepListV->setLimits(Shell::HandleMin, Shell::HandleMax); }
+void Main::SepListV_Open() { ui.SepListV->setLimits(Shell::HandleMin, Shell::HandleMax); }
 
-void Main::Splitter1_Open() { Splitter1->setLimits(Shell::HandleMin, Shell::HandleMax); }
+void Main::Splitter1_Open() { ui.Splitter1->setLimits(Shell::HandleMin, Shell::HandleMax); }
 
 void Main::SepListV_Moved()
 {
-    Splitter1->move(int(Shell::splitterFromSep(SepListV->x())), Splitter1->y());
-    BVListItems->setNewWidth(true);
+    ui.Splitter1->move(int(Shell::splitterFromSep(ui.SepListV->x())), ui.Splitter1->y());
+    ui.BVListItems->setNewWidth(true);
     SubResize();
 }
 
 void Main::Splitter1_Moved()
 {
-    SepListV->move(int(Shell::sepFromSplitter(Splitter1->x())), SepListV->y());
-    BVListItems->setNewWidth(true);
+    ui.SepListV->move(int(Shell::sepFromSplitter(ui.Splitter1->x())), ui.SepListV->y());
+    ui.BVListItems->setNewWidth(true);
     SubResize();
 }
 
 void Main::SepListV_Finisch()
 {
-    Splitter1->move(int(Shell::splitterFromSep(SepListV->x())), Splitter1->y());
+    ui.Splitter1->move(int(Shell::splitterFromSep(ui.SepListV->x())), ui.Splitter1->y());
     SubResize();
 }
 
 void Main::Splitter1_Finisch()
 {
-    SepListV->move(int(Shell::sepFromSplitter(Splitter1->x())), SepListV->y());
+    ui.SepListV->move(int(Shell::sepFromSplitter(ui.Splitter1->x())), ui.SepListV->y());
     SubResize();
 }
 
-void Main::SliderSizeM1_ValueChanged() { BVListItems->setDefaultRowHeight(SliderSizeM1->value()); }
+void Main::SliderSizeM1_ValueChanged() { ui.BVListItems->setDefaultRowHeight(ui.SliderSizeM1->value()); }
 
-void Main::SliderSizeM2_ValueChanged() { BVListItems->setDefaultRowHeight(SliderSizeM2->value()); }
+void Main::SliderSizeM2_ValueChanged() { ui.BVListItems->setDefaultRowHeight(ui.SliderSizeM2->value()); }
 
 void Main::SliderSizeM2_Open()
 {
-    SliderSizeM2->move(SliderSizeM2->x(), SliderSizeM1->y());
-    SliderSizeM2->move(SliderSizeM1->x(), SliderSizeM2->y());
+    ui.SliderSizeM2->move(ui.SliderSizeM2->x(), ui.SliderSizeM1->y());
+    ui.SliderSizeM2->move(ui.SliderSizeM1->x(), ui.SliderSizeM2->y());
 }

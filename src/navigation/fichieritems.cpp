@@ -1,6 +1,7 @@
 #include "navigation/fichieritems.h"
 
-#include "mainwindow/main.h"
+#include "navigation/navigationcontroller.h"
+#include "editor/editorport.h"
 
 FichierTypeItem::FichierTypeItem(const QString &folderName, const QString &folderCode, QObject *parent)
     : QAction(folderName, parent)
@@ -11,8 +12,8 @@ FichierTypeItem::FichierTypeItem(const QString &folderName, const QString &folde
 
 bool FichierTypeItem::Event_Action()
 {
-    if (Main *m = Main::instance())
-        m->SubUpdateTypeAll(data().toString());
+    if (NavigationController *m = NavigationController::current())
+        m->ports.editor->SubUpdateTypeAll(data().toString());
     return true;
 }
 
@@ -26,11 +27,11 @@ FichierCategoryItem::FichierCategoryItem(const QString &text, const QString &tag
 
 bool FichierCategoryItem::Event_Action()
 {
-    Main *m = Main::instance();
+    NavigationController *m = NavigationController::current();
     const QString tag = data().toString();
     if (m && tag == QLatin1String("CAT"))
-        m->SubUpdateCategory(text());
+        m->ports.editor->SubUpdateCategory(text());
     else if (m && tag == QLatin1String("DELCAT"))
-        m->SubUpdateCategory(QString());
+        m->ports.editor->SubUpdateCategory(QString());
     return true;
 }

@@ -1,14 +1,16 @@
 #include "navigation/navlinks.h"
 
 #include "editor/bvtags.h"
-#include "mainwindow/main.h"
+#include "navigation/navigationcontroller.h"
+#include "editor/editorport.h"
+#include "kit/windowcontrols.h"
 
 namespace NavLinks {
 
-void deleteTag(Main &m, const QString &name) { m.SubDeleteTAG(name); }
+void deleteTag(NavigationController &m, const QString &name) { m.ports.editor->SubDeleteTAG(name); }
 
-void renameTag(Main &m, const QString &newName, const QString &oldName) { m.SubDBTagRename(newName, oldName); }
+void renameTag(NavigationController &m, const QString &newName, const QString &oldName) { m.ports.editor->SubDBTagRename(newName, oldName); }
 
-void addTagToForm(Main &m, const QString &name) { m.BVTags1->AddTag(name); }
+void addTagToForm(NavigationController &m, const QString &name) { m.ui.BVTags1->AddTag(name); }
 
 } // namespace NavLinks

@@ -3,17 +3,17 @@
 #include <QString>
 
 
-class Main;
+class NavigationController;
 
 // What the navigation asks of the editor's tags, each named after the
 // operation it runs.
 namespace NavLinks {
 
 // Main::SubDeleteTAG: asks, then removes the tag from every record.
-void deleteTag(Main &m, const QString &name);
+void deleteTag(NavigationController &m, const QString &name);
 // Main::SubDBTagRename: the tag renamed in every record.
-void renameTag(Main &m, const QString &newName, const QString &oldName);
+void renameTag(NavigationController &m, const QString &newName, const QString &oldName);
 // BVTags1.AddTag: the tag added to the form's tag field.
-void addTagToForm(Main &m, const QString &name);
+void addTagToForm(NavigationController &m, const QString &name);
 
 } // namespace NavLinks

@@ -8,11 +8,13 @@
 #include "kit/menubuilder.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "navigation/navigationcontroller.h"
 #include "navigation/book.h"
 #include "navigation/navlist.h"
 #include "navigation/navmenus.h"
 #include "navigation/navrows.h"
+#include "doclist/doclistport.h"
+#include "kit/windowcontrols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +57,7 @@ private:
 
 } // namespace
 
-WinAddFolder::WinAddFolder(Main &main) : QDialog(&main), m_main(main)
+WinAddFolder::WinAddFolder(NavigationController &main) : QDialog(main.shell.dialogParent()), m_main(main)
 {
     setWindowModality(Qt::WindowModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint);
@@ -128,7 +130,7 @@ void WinAddFolder::createControls()
 
 void WinAddFolder::AddFolder()
 {
-    Main *main = Main::instance();
+    NavigationController *main = NavigationController::current();
     if (!main)
         return;
     WinAddFolder sheet(*main);
@@ -142,7 +144,7 @@ void WinAddFolder::prepare()
     RecError->hide();
     // Never a code in use: "64" is looked up too, and with none free the
     // sheet offers no code and OK stays disabled.
-    FolderTyp = Book::firstFreeCode(m_main.Var_Book);
+    FolderTyp = Book::firstFreeCode(m_main.m_Var_Book);
     const QString proposed = Languages::text(Languages::Cons_NewFolder)
                              + (FolderTyp.isEmpty() ? QString() : QLatin1Char(' ') + FolderTyp);
     if (FieldName->text() == proposed)
@@ -172,9 +174,9 @@ void WinAddFolder::SubCheckOK()
 void WinAddFolder::PopupOption_Open()
 {
     PopupOption->clear();
-    PopupOption->addItem(m_main.Var_Company, 1);
-    PopupOption->addItem(m_main.Var_Reference, 2);
-    PopupOption->addItem(m_main.Var_Category, 3);
+    PopupOption->addItem(m_main.ports.docList->Var_Company(), 1);
+    PopupOption->addItem(m_main.ports.docList->Var_Reference(), 2);
+    PopupOption->addItem(m_main.ports.docList->Var_Category(), 3);
     PopupOption->insertSeparator(3);
     PopupOption->addItem(Languages::text(Languages::Cons_None), 0);
     PopupOption->setCurrentIndex(4);
@@ -188,7 +190,7 @@ void WinAddFolder::ButtonOK_Action()
 
 void WinAddFolder::SubAddFolder()
 {
-    Main &m = m_main;
+    NavigationController &m = m_main;
     Database &db = m.session->connection();
     if (!m.session->open() || FolderTyp.isEmpty())
         return;
@@ -203,7 +205,7 @@ void WinAddFolder::SubAddFolder()
     const Result<void> added = commitRun(db, Book::addFolder(db, folder));
     if (!added.ok()) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), added.error().text);
-        m.SubReadItem();
+        m.ports.docList->SubReadItem();
         return;
     }
     // The folder list and the form's folder pop-up are built again from it.
@@ -219,32 +221,32 @@ void WinAddFolder::SubAddFolder()
             nav->setCell(row, NavRows::CellMarker, QString());
         }
     }
-    if (m.MainPage->Value() == 2) {
-        for (int i = 0; i < m.PopupType->count(); ++i)
-            if (m.PopupType->itemText(i).compare(folder.name, Qt::CaseInsensitive) == 0)
-                m.PopupType->setCurrentIndex(i);
+    if (m.ui.MainPage->Value() == 2) {
+        for (int i = 0; i < m.ui.PopupType->count(); ++i)
+            if (m.ui.PopupType->itemText(i).compare(folder.name, Qt::CaseInsensitive) == 0)
+                m.ui.PopupType->setCurrentIndex(i);
     }
-    m.SubReadItem();
+    m.ports.docList->SubReadItem();
 }
 
 void WinAddFolder::ButtonCancel_Action()
 {
-    Main &m = m_main;
-    if (m.MainPage->Value() == 2) {
+    NavigationController &m = m_main;
+    if (m.ui.MainPage->Value() == 2) {
         NavList *nav = m.navigationList();
         const int marked = nav->findRow(NavRows::CellMarker, QStringLiteral("1"));
         if (marked >= 0) {
             const QString caption = nav->cell(marked, NavRows::CellCaption);
-            for (int i = 0; i < m.PopupType->count(); ++i) {
-                if (m.PopupType->itemText(i).compare(caption, Qt::CaseInsensitive) == 0) {
-                    m.PopupType->setCurrentIndex(i);
+            for (int i = 0; i < m.ui.PopupType->count(); ++i) {
+                if (m.ui.PopupType->itemText(i).compare(caption, Qt::CaseInsensitive) == 0) {
+                    m.ui.PopupType->setCurrentIndex(i);
                     break;
                 }
             }
         }
-        const int index = m.PopupType->currentIndex();
-        if (index < 0 || index == m.PopupType->count() - 1)
-            m.PopupType->setCurrentIndex(0);
+        const int index = m.ui.PopupType->currentIndex();
+        if (index < 0 || index == m.ui.PopupType->count() - 1)
+            m.ui.PopupType->setCurrentIndex(0);
     }
     QDialog::reject();
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class Main;
+class NavigationController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +24,7 @@ class WinAddFolder : public QDialog
     Q_OBJECT
 
 public:
-    explicit WinAddFolder(Main &main);
+    explicit WinAddFolder(NavigationController &main);
 
     // Opens the sheet for a new folder over the main window and returns when it closed.
     static void AddFolder();
@@ -70,5 +70,5 @@ public:
 
 private:
     void createControls();
-    Main &m_main;
+    NavigationController &m_main;
 };

@@ -30,10 +30,13 @@
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "output/outputcontroller.h"
 #include "output/exportnames.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "kit/windowcontrols.h"
+#include "doclist/doclistport.h"
+#include "navigation/navigationport.h"
 
 namespace {
 
@@ -90,7 +93,7 @@ private:
 
 } // namespace
 
-WinExport::WinExport(Main &main, bool withinMain) : QDialog(withinMain ? &main : nullptr), m_main(main)
+WinExport::WinExport(OutputController &main, bool withinMain) : QDialog(withinMain ? main.shell.dialogParent() : nullptr), m_main(main)
 {
     if (withinMain) {
         setWindowModality(Qt::WindowModal);
@@ -263,11 +266,11 @@ QPoint WinExport::placement(const QRect &main, const QSize &window)
 
 void WinExport::Event_Open()
 {
-    if (m_main.isVisible())
-        move(placement(m_main.frameGeometry(), size()));
+    if (m_main.shell.dialogParent()->isVisible())
+        move(placement(m_main.shell.dialogParent()->frameGeometry(), size()));
     BVModule::AppActive = false;
-    RadioFileName[0]->setText(m_main.Var_Company + QStringLiteral(" 1-n"));
-    RadioFileName[1]->setText(m_main.Var_Reference + QStringLiteral(" 1-n"));
+    RadioFileName[0]->setText(m_main.ports.docList->Var_Company() + QStringLiteral(" 1-n"));
+    RadioFileName[1]->setText(m_main.ports.docList->Var_Reference() + QStringLiteral(" 1-n"));
     FieldFileNamePerso->setText(m_main.settings.ExportFormat);
     SubExampleText();
     // The first naming option is selected: it needs no pattern.
@@ -280,8 +283,8 @@ QString WinExport::SubFileName(const QString &text) { return ExportNames::subFil
 
 void WinExport::SubExampleText()
 {
-    const ExportNames::Example e = ExportNames::example(FieldFileNamePerso->text(), m_main.Var_Company,
-                                                        m_main.Var_Reference, Languages::text(Languages::Cons_File),
+    const ExportNames::Example e = ExportNames::example(FieldFileNamePerso->text(), m_main.ports.docList->Var_Company(),
+                                                        m_main.ports.docList->Var_Reference(), Languages::text(Languages::Cons_File),
                                                         Languages::text(Languages::Cons_Folder), QDate::currentDate());
     // A long pattern keeps the example on its line: the middle gives way,
     // so its start and its number and extension stay in view.
@@ -387,7 +390,7 @@ void WinExport::SubExport()
     m_rows.clear();
     m_rowNumbers.clear();
     QVector<ExportRun::Record> records;
-    const BVListBox &list = *m_main.BVListItems;
+    const BVListBox &list = *m_main.ui.BVListItems;
     for (qint64 row = 0; row < list.ListCount(); ++row) {
         if (!list.Selected(row))
             continue;
@@ -410,7 +413,7 @@ void WinExport::SubExport()
             options.naming = ExportNames::NameOption(i);
     options.pattern = FieldFileNamePerso->text();
     options.replaceExisting = CheckEraseFile->isChecked();
-    options.folderText = [this](const QString &code) { return m_main.SubFolderText(code); };
+    options.folderText = [this](const QString &code) { return m_main.ports.navigation->SubFolderText(code); };
     m_chosen = chosen;
     m_cancel = false;
     m_run = std::make_unique<ExportRun>(m_main.session->connection(), chosen, std::move(options), std::move(records),
@@ -482,11 +485,11 @@ void WinExport::runSteps()
 bool WinExport::SubExportInfos(const QString &folder)
 {
     const ExportSummary::Headers headers = {Languages::text(Languages::Cons_TypeDoc),
-                                            m_main.Var_Company,
-                                            m_main.Var_Reference,
-                                            m_main.Var_Category,
-                                            m_main.Var_Date,
-                                            m_main.Var_Date2,
+                                            m_main.ports.docList->Var_Company(),
+                                            m_main.ports.docList->Var_Reference(),
+                                            m_main.ports.docList->Var_Category(),
+                                            m_main.ports.docList->Var_Date(),
+                                            m_main.ports.docList->Var_Date2(),
                                             Languages::text(Languages::Cons_Amount),
                                             Languages::text(Languages::Cons_WarrantyEnd),
                                             Languages::text(Languages::Cons_Contracts),
@@ -498,7 +501,7 @@ bool WinExport::SubExportInfos(const QString &folder)
     QVector<ExportSummary::Row> rows = m_rows;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         ExportSummary::Row &r = rows[i];
-        r.folder = m_subFolders ? ExportNames::folderName(m_main.SubFolderText(r.cells[0])) : QString();
+        r.folder = m_subFolders ? ExportNames::folderName(m_main.ports.navigation->SubFolderText(r.cells[0])) : QString();
         r.fileNames = FileName.value(m_rowNumbers.at(i));
     }
     const ExportSummary::Written written = ExportSummary::write(

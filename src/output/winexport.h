@@ -12,7 +12,7 @@
 #include "output/exportrun.h"
 #include "output/exportsummary.h"
 
-class Main;
+class OutputController;
 class PagePanel;
 class QCheckBox;
 class QGroupBox;
@@ -42,7 +42,7 @@ class WinExport : public QDialog
 public:
     // withinMain: a sheet over the main window (File menu); else a modal
     // window of its own (the list's context menu).
-    WinExport(Main &main, bool withinMain);
+    WinExport(OutputController &main, bool withinMain);
     ~WinExport() override;
 
     // The open export window; null when none is open.
@@ -143,7 +143,7 @@ private:
     void stopRun();
     void restoreOptions();
 
-    Main &m_main;
+    OutputController &m_main;
     ExportRun::Writer m_writer;
     std::unique_ptr<ExportRun> m_run;
     QTimer *m_stepTimer = nullptr;

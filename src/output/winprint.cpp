@@ -23,13 +23,15 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/main.h"
+#include "output/outputcontroller.h"
 #include "output/printsystem.h"
 #include "output/printcopies.h"
 #include "platform/fileops.h"
 #include "platform/processrunner.h"
 #include "platform/usercancel.h"
 #include "viewer/viewstore.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ void WinPrint::showCopyError(const QString &path, int code)
 WinPrint *WinPrint::instance()
 {
     if (!g_instance)
-        g_instance = new WinPrint(Main::instance());
+        g_instance = new WinPrint(OutputController::dialogWindow());
     return g_instance;
 }
 
@@ -191,7 +193,7 @@ bool WinPrint::askAndStorePageSetup()
     if (pageSetupAsk()) {
         chosen = pageSetupAsk()();
     } else {
-        PageSetupDialog dialog(Main::instance());
+        PageSetupDialog dialog(OutputController::dialogWindow());
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.pageSetup();
     }
@@ -210,10 +212,10 @@ bool WinPrint::askAndStorePageSetup()
 
 void WinPrint::Event_Open()
 {
-    Main *m = Main::instance();
-    if (m && m->isVisible())
-        move(placement(m->geometry(), size()));
-    const qint64 selected = m && m->BVListItems ? m->BVListItems->SelCount() : 0;
+    OutputController *m = OutputController::current();
+    if (m && m->shell.dialogParent()->isVisible())
+        move(placement(m->shell.dialogParent()->geometry(), size()));
+    const qint64 selected = m && m->ui.BVListItems ? m->ui.BVListItems->SelCount() : 0;
     LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
     placeTexts();
     if (selected > 32)
@@ -249,7 +251,7 @@ void WinPrint::ButtonOpen_Action()
 
 void WinPrint::CheckAutoFit_Action()
 {
-    if (Main *m = Main::instance())
+    if (OutputController *m = OutputController::current())
         m->settings.AutoFitToPrint = CheckAutoFit->isChecked();
 }
 
@@ -293,10 +295,10 @@ bool WinPrint::SubPrint()
 {
     ButtonOpen->setEnabled(false);
     ButtonPrint->setEnabled(false);
-    Main *m = Main::instance();
+    OutputController *m = OutputController::current();
     if (!m)
         return true;
-    const QStringList ids = selectedIds(*m->BVListItems);
+    const QStringList ids = selectedIds(*m->ui.BVListItems);
     // The file as it is now decides: it may have changed since the window opened.
     const QString text = PrintJob::readSetupFile(PrintJob::setupFilePath(App::AppPath));
     if (text.isEmpty())
@@ -341,10 +343,10 @@ bool WinPrint::SubPrint()
 
 bool WinPrint::SubOpenDoc()
 {
-    Main *m = Main::instance();
+    OutputController *m = OutputController::current();
     if (!m)
         return true;
-    const QStringList ids = selectedIds(*m->BVListItems);
+    const QStringList ids = selectedIds(*m->ui.BVListItems);
     const bool progress = startProgress(ids.size());
     if (!m->session->open())
         return true;

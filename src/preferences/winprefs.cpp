@@ -30,11 +30,19 @@
 #include "kit/retinacanvas.h"
 #include "kit/windowkeys.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "preferences/preferencescontroller.h"
 #include "mainwindow/mainmenu.h"
 #include "platform/dialogs.h"
 #include "preferences/currencylists.h"
 #include "preferences/prefsrules.h"
+#include "app/appport.h"
+#include "archive/archiveport.h"
+#include "doclist/doclistport.h"
+#include "editor/editorport.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+#include "intake/intakeport.h"
+#include "navigation/navigationport.h"
 
 namespace {
 
@@ -119,7 +127,7 @@ WinPrefs *WinPrefs::instance()
 {
     if (g_open)
         return g_open;
-    Main *main = Main::instance();
+    PreferencesController *main = PreferencesController::current();
     if (!main)
         return nullptr;
     auto *window = new WinPrefs(*main);
@@ -128,8 +136,8 @@ WinPrefs *WinPrefs::instance()
     return window;
 }
 
-WinPrefs::WinPrefs(Main &main)
-    : QWidget(&main, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+WinPrefs::WinPrefs(PreferencesController &main)
+    : QWidget(main.shell.dialogParent(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_main(main)
 {
     g_open = this;
@@ -454,21 +462,21 @@ void WinPrefs::setContentHeight(int height)
 
 void WinPrefs::Event_Open()
 {
-    Main &m = m_main;
+    PreferencesController &m = m_main;
     setContentHeight(PrefsRules::kPageHeights[PageOptions]);
     ListCurrency->setHeaderLabels({Languages::text(Cons_Personal)});
     ListCurrencyAll->setCatalogue(Languages::text(Cons_Code), Languages::text(Cons_Description), CurrencyList());
 
-    if (m.isVisible()) {
-        const QRect over = m.geometry();
+    if (m.shell.dialogParent()->isVisible()) {
+        const QRect over = m.shell.dialogParent()->geometry();
         const int left = int(over.left() + double(over.width() - width()) / 2.0);
         const int top = int(over.top() + 20 + double(over.height() - height()) / 2.0);
         move(left, top);
     }
 
     QStringList popupRows;
-    for (int i = 0; i < m.PopupCurrency->count(); ++i)
-        popupRows << m.PopupCurrency->itemText(i);
+    for (int i = 0; i < m.ui.PopupCurrency->count(); ++i)
+        popupRows << m.ui.PopupCurrency->itemText(i);
     ListCurrency->setRows(PrefsRules::personalRows(popupRows));
 
     Active = false;
@@ -493,7 +501,7 @@ void WinPrefs::Event_Open()
     Active = true;
 
     MainPage->show();
-    if (m.indexRebuildRunning())
+    if (m.ports.archive->indexRebuildRunning())
         followRebuild();
     // The Window menu's item is how the rest of the window knows this one is open.
     MainMenu::instance().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"),
@@ -513,11 +521,11 @@ void WinPrefs::closeEvent(QCloseEvent *event)
 
 void WinPrefs::Event_Close()
 {
-    Main &m = m_main;
+    PreferencesController &m = m_main;
     if (g_open == this)
         g_open = nullptr;
     if (CurrencyChanged) {
-        QComboBox *currencies = m.PopupCurrency;
+        QComboBox *currencies = m.ui.PopupCurrency;
         {
             const QSignalBlocker quiet(currencies);
             currencies->clear();
@@ -526,13 +534,13 @@ void WinPrefs::Event_Close()
             currencies->insertSeparator(currencies->count());
             currencies->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
         }
-        m.SubConfigWrite();
+        m.ports.app->SubConfigWrite();
         // The form's currency is now the first code, as after any choice of one.
         currencies->setCurrentIndex(0);
-        m.PopupCurrency_Change();
-        m.DefaultCurrency = currencies->currentText();
+        m.ports.docList->PopupCurrency_Change();
+        m.ports.docList->DefaultCurrency() = currencies->currentText();
     }
-    m.SubPopupType();
+    m.ports.editor->SubPopupType();
 }
 
 // ---------------------------------------------------------------------------
@@ -540,9 +548,9 @@ void WinPrefs::Event_Close()
 
 void WinPrefs::PopupListSort_Open()
 {
-    const Main &m = m_main;
-    fillRows(PopupListSort, {Languages::text(Cons_InputDate), m.Var_Date, m.Var_Company, m.Var_Reference,
-                             m.Var_Category, Languages::text(Languages::Cons_Amount)});
+    const PreferencesController &m = m_main;
+    fillRows(PopupListSort, {Languages::text(Cons_InputDate), m.ports.docList->Var_Date(), m.ports.docList->Var_Company(), m.ports.docList->Var_Reference(),
+                             m.ports.docList->Var_Category(), Languages::text(Languages::Cons_Amount)});
     PopupListSort->setCurrentIndex(0);
 }
 
@@ -581,7 +589,7 @@ void WinPrefs::RadioTotalItems_Action(int index)
     if (!Active)
         return;
     m_main.settings.RadioTotalItems = index;
-    m_main.SubListTotalItems();
+    m_main.ports.navigation->SubListTotalItems();
 }
 
 void WinPrefs::PopupListSort_Change()
@@ -589,7 +597,7 @@ void WinPrefs::PopupListSort_Change()
     if (!Active)
         return;
     m_main.settings.DefaultSort = PopupListSort->currentIndex();
-    m_main.SubReadItem();
+    m_main.ports.docList->SubReadItem();
 }
 
 void WinPrefs::CheckInverseSortDirection_Action()
@@ -597,7 +605,7 @@ void WinPrefs::CheckInverseSortDirection_Action()
     if (!Active)
         return;
     m_main.settings.InverseSortDirection = CheckInverseSortDirection->isChecked();
-    m_main.SubReadItem();
+    m_main.ports.docList->SubReadItem();
 }
 
 void WinPrefs::PopupDoubleClick_Change()
@@ -619,7 +627,7 @@ void WinPrefs::PopupFirstDay_Change()
     if (!Active)
         return;
     m_main.settings.FirstDayOfWeek = PopupFirstDay->currentIndex();
-    m_main.BVCalender1->FirstDayOfWeek = PopupFirstDay->currentIndex();
+    m_main.ui.BVCalender1->FirstDayOfWeek = PopupFirstDay->currentIndex();
 }
 
 void WinPrefs::PopupListSortScan_Change()
@@ -627,8 +635,8 @@ void WinPrefs::PopupListSortScan_Change()
     if (!Active)
         return;
     m_main.settings.DefaultSortScan = PopupListSortScan->currentIndex();
-    if (m_main.MainPage->Value() == 2)
-        m_main.SubReadScanList(true);
+    if (m_main.ui.MainPage->Value() == 2)
+        m_main.ports.intake->SubReadScanList(true);
 }
 
 void WinPrefs::CheckInverseSortDirectionScan_Action()
@@ -636,8 +644,8 @@ void WinPrefs::CheckInverseSortDirectionScan_Action()
     if (!Active)
         return;
     m_main.settings.InverseSortDirectionScan = CheckInverseSortDirectionScan->isChecked();
-    if (m_main.MainPage->Value() == 2)
-        m_main.SubReadScanList(true);
+    if (m_main.ui.MainPage->Value() == 2)
+        m_main.ports.intake->SubReadScanList(true);
 }
 
 void WinPrefs::CheckSelectFirstFile_Action()
@@ -645,8 +653,8 @@ void WinPrefs::CheckSelectFirstFile_Action()
     if (!Active)
         return;
     m_main.settings.SelectFirstFile = CheckSelectFirstFile->isChecked();
-    if (m_main.MainPage->Value() == 2)
-        m_main.SubReadScanList(true);
+    if (m_main.ui.MainPage->Value() == 2)
+        m_main.ports.intake->SubReadScanList(true);
 }
 
 void WinPrefs::CheckSystemShare_Action()

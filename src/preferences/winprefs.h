@@ -13,7 +13,7 @@
 #include "preferences/prefsmaintenance.h"
 
 class CurrencyCatalogueList;
-class Main;
+class PreferencesController;
 class PersonalCurrencyList;
 class QAction;
 class QActionGroup;
@@ -287,7 +287,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    explicit WinPrefs(Main &main);
+    explicit WinPrefs(PreferencesController &main);
     void createControls();
     void createOptionsPage(QWidget *page);
     void createCurrencyPage(QWidget *page);
@@ -305,7 +305,7 @@ private:
     // The counts of the archive page, read on a thread of their own.
     void countArchive(const QString &path);
 
-    Main &m_main;
+    PreferencesController &m_main;
     QActionGroup *m_toolbarGroup = nullptr;
     std::array<QRadioButton *, 2> m_radioTotalItems{};
     int m_toolbarHeight = 0;

@@ -18,10 +18,14 @@
 #include "archive/worker.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "preferences/preferencescontroller.h"
 #include "platform/beep.h"
 #include "preferences/prefsrules.h"
 #include "preferences/winprefs.h"
+#include "archive/archiveport.h"
+#include "doclist/doclistport.h"
+#include "editor/editorport.h"
+#include "intake/intakeport.h"
 
 QString WinPrefs::SubFileSize(qint64 bytes) { return Languages::fileSize(bytes, QLocale()); }
 
@@ -64,7 +68,7 @@ bool WinPrefs::maintenanceRunning() const { return m_maintenance != nullptr; }
 
 void WinPrefs::ButtonVacuum_Action()
 {
-    Main &m = m_main;
+    PreferencesController &m = m_main;
     const QString file = m.session ? m.session->file() : QString();
     if (file.isEmpty()) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), QStringLiteral("No valid database found"));
@@ -73,7 +77,7 @@ void WinPrefs::ButtonVacuum_Action()
     }
     // The run rewrites the whole file: never under a rebuild, nor while a
     // merge waits for the editor's save.
-    if (maintenanceRunning() || m.indexRebuildRunning() || m.RecordGroup) {
+    if (maintenanceRunning() || m.ports.archive->indexRebuildRunning() || m.ports.editor->RecordGroup()) {
         Beep::sound();
         return;
     }
@@ -83,7 +87,7 @@ void WinPrefs::ButtonVacuum_Action()
     ProgressBar1->setRange(0, ArchiveMaintenance::kSteps);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    m.NoMsg = false;
+    m.ports.intake->NoMsg() = false;
     m.session->rollback();
     m_reindexAfterMaintenance = CheckDocIndex->isChecked();
 
@@ -123,7 +127,7 @@ void WinPrefs::maintenanceEnded(const ArchiveMaintenance::Result &result, bool r
         return;
     m_maintenance.reset();
     TimerUpdate->stop();
-    Main &m = m_main;
+    PreferencesController &m = m_main;
 
     const QPoint place = pos();
     hide();
@@ -137,12 +141,12 @@ void WinPrefs::maintenanceEnded(const ArchiveMaintenance::Result &result, bool r
         m.settings.LastIndexUpdate = Forms::sqlDate(QDate::currentDate());
     if (!report)
         return;
-    m.SubReadItem();
+    m.ports.docList->SubReadItem();
 
     bool following = false;
     if (result.ok && m_reindexAfterMaintenance) {
         // The main window reports the rebuild's end.
-        if (!m.indexRebuildRunning() && m.ThreadDocIndex_Start(true)) {
+        if (!m.ports.archive->indexRebuildRunning() && m.ports.intake->ThreadDocIndex_Start(true)) {
             followRebuild();
             following = true;
         }
@@ -164,8 +168,8 @@ void WinPrefs::maintenanceEnded(const ArchiveMaintenance::Result &result, bool r
 void WinPrefs::followRebuild()
 {
     ButtonVacuum->setEnabled(false);
-    ProgressBar1->setRange(0, std::max(1, m_main.ThreadIndexMax.load()));
-    ProgressBar1->setValue(m_main.ThreadIndexValue.load());
+    ProgressBar1->setRange(0, std::max(1, m_main.ports.intake->ThreadIndexMax().load()));
+    ProgressBar1->setValue(m_main.ports.intake->ThreadIndexValue().load());
     ProgressBar1->show();
     TimerUpdate->start();
 }
@@ -176,15 +180,15 @@ void WinPrefs::TimerUpdate_Action()
         ProgressBar1->setValue(m_maintenance->steps.load());
         return;
     }
-    const int maximum = std::max(1, m_main.ThreadIndexMax.load());
-    const int value = std::min(m_main.ThreadIndexValue.load(), maximum);
+    const int maximum = std::max(1, m_main.ports.intake->ThreadIndexMax().load());
+    const int value = std::min(m_main.ports.intake->ThreadIndexValue().load(), maximum);
     if (ProgressBar1->maximum() != maximum)
         ProgressBar1->setMaximum(maximum);
     if (ProgressBar1->value() != value)
         ProgressBar1->setValue(value);
     // The poll ends with the thread, not when the counters meet: the last
     // page is begun before the rebuild writes and commits.
-    if (!m_main.indexRebuildRunning()) {
+    if (!m_main.ports.archive->indexRebuildRunning()) {
         TimerUpdate->stop();
         ProgressBar1->hide();
         ButtonVacuum->setEnabled(true);
@@ -193,10 +197,10 @@ void WinPrefs::TimerUpdate_Action()
 
 void WinPrefs::ButtonDBFolder_Action()
 {
-    Main &m = m_main;
+    PreferencesController &m = m_main;
     // The folder window closes the open archive; a rebuild would keep it from
     // being opened again.
-    if (m.indexRebuildRunning() || maintenanceRunning()) {
+    if (m.ports.archive->indexRebuildRunning() || maintenanceRunning()) {
         Beep::sound();
         return;
     }
@@ -205,7 +209,7 @@ void WinPrefs::ButtonDBFolder_Action()
     WinDBPath::ShowModal();
     if (App::MsgButton != 2)
         return;
-    m.SubDBOpen(m.settings.LastOpenDB);
-    m.SubReadItem();
+    m.ports.archive->SubDBOpen(m.settings.LastOpenDB);
+    m.ports.docList->SubReadItem();
     SubDBInfo();
 }

@@ -25,8 +25,10 @@
 #include "kit/kitwindow.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
-#include "mainwindow/main.h"
+#include "sync/synccontroller.h"
 #include "sync/syncinfo.h"
+#include "doclist/doclistport.h"
+#include "kit/windowshell.h"
 
 namespace {
 
@@ -118,7 +120,7 @@ void SyncCanvas::mouseReleaseEvent(QMouseEvent *event)
 WinSync *WinSync::instance()
 {
     if (!g_instance)
-        g_instance = new WinSync(Main::instance());
+        g_instance = new WinSync(SyncController::dialogWindow());
     return g_instance;
 }
 
@@ -241,9 +243,9 @@ void WinSync::SubOpen(const QString &file)
 
 void WinSync::Event_Open()
 {
-    const Main *m = Main::instance();
-    if (m && m->isVisible())
-        move(placement(m->geometry(), size()));
+    const SyncController *m = SyncController::current();
+    if (m && m->shell.dialogParent()->isVisible())
+        move(placement(m->shell.dialogParent()->geometry(), size()));
 }
 
 // ---- panels ----
@@ -278,7 +280,7 @@ void WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *
 
 void WinSync::SubDBInfo1()
 {
-    Main *m = Main::instance();
+    SyncController *m = SyncController::current();
     if (!m || !m->session) {
         clearPanel(LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath);
         return;
@@ -359,8 +361,8 @@ void WinSync::SubUpdateInfos()
 
 void WinSync::reloadList()
 {
-    if (Main *m = Main::instance())
-        m->SubReadItem();
+    if (SyncController *m = SyncController::current())
+        m->ports.docList->SubReadItem();
 }
 
 void WinSync::ButtonSync_Action()
@@ -368,7 +370,7 @@ void WinSync::ButtonSync_Action()
     if (SyncRunning())
         return;
     if (SyncDir == 1 || SyncDir == 2) {
-        Main *m = Main::instance();
+        SyncController *m = SyncController::current();
         const QString open = m && m->session ? m->session->file() : QString();
         const QString partner = CheckDB ? CheckDB->file() : QString();
         if (SubSynchronize(SyncDir == 1 ? open : partner, SyncDir == 1 ? partner : open, CheckSyncDel->isChecked()))

@@ -1,0 +1,409 @@
+// The main window's start-up, its settings file and its shutdown.
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSlider>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include "app/app.h"
+#include "app/bvmodule.h"
+#include "app/settings.h"
+#include "archive/backup.h"
+#include "archive/archivesession.h"
+#include "archive/windbpatherror.h"
+#include "doclist/bvlistbox.h"
+#include "editor/bvcalender.h"
+#include "editor/editorstate.h"
+#include "intake/indexworker.h"
+#include "intake/intakestate.h"
+#include "kit/bvmodule_draw.h"
+#include "kit/bvmsg.h"
+#include "kit/bvswitch.h"
+#include "kit/closerequest.h"
+#include "kit/menubutton.h"
+#include "kit/splitter.h"
+#include "kit/languages.h"
+#include "mainwindow/layout.h"
+#include "app/appcontroller.h"
+#include "editor/wintags.h"
+#include "mainwindow/mainmenu.h"
+#include "search/bvsearchfield.h"
+#include "viewer/bvpreview.h"
+#include "archive/archiveport.h"
+#include "doclist/doclistport.h"
+#include "editor/editorport.h"
+#include "intake/intakeport.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+#include "navigation/navigationport.h"
+#include "output/outputport.h"
+#include "preferences/preferencesport.h"
+
+namespace {
+
+void checkDetailLinks(AppController &m) { m.ports.editor->SubCheckDetailURL(); }
+void redrawNavigation(AppController &m) { m.ports.navigation->SubRefresh(); }
+void focusSearchField(AppController &m) { m.ui.BVSearchField1->SetFocus(); }
+// The File menu's tag item.
+void setTagsMenuText(AppController &, const QString &text)
+{
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierTags")))
+        item->setText(text);
+}
+// The preferences window is open while the Window menu holds its item; its
+// own closing waits for a maintenance run that holds the archive file.
+void closePreferences(AppController &m)
+{
+    m.ports.preferences->SubCloseWinPrefs();
+    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
+        prefs->close();
+}
+void closeTagWindow(AppController &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->close();
+}
+// The preview panel's settings: shown flag, automatic height and height.
+void hidePreviewPanel(AppController &m) { m.ui.BVPreview1->SubHide(); }
+void applyPreviewPanel(AppController &m)
+{
+    m.ui.BVPreview1->isAutoResizing = m.settings.AutoResizingPreview;
+    if (!m.settings.AutoResizingPreview)
+        m.ui.BVPreview1->resize(m.ui.BVPreview1->width(), std::max(m.settings.PreviewSize, Settings::MinPreviewHeight));
+}
+void takePreviewPanel(AppController &m)
+{
+    m.settings.ShowPreview = m.ui.BVPreview1->isShow;
+    m.settings.AutoResizingPreview = m.ui.BVPreview1->isAutoResizing;
+    m.settings.PreviewSize = m.ui.BVPreview1->height();
+}
+void markViewButton(AppController &m, int mode) { m.ports.docList->SubSelectView(mode); }
+void useFullTextIcon(AppController &m) { m.ui.BVSearchField1->UseSearchPlus(); }
+
+void placeSidebarDivider(AppController &m, int left)
+{
+    m.ui.SepListV->move(left, m.ui.SepListV->y());
+    m.ui.Splitter1->move(int(Shell::splitterFromSep(left)), m.ui.Splitter1->y());
+}
+
+// The currency codes not yet listed, each of exactly three letters (rows
+// compared ignoring case), then the separator and the row that opens the
+// currency page of the preferences; the first code is selected.
+void fillCurrencyPopup(AppController &m, const QStringList &codes)
+{
+    QComboBox *popup = m.ui.PopupCurrency;
+    if (popup->count() > 0 || codes.isEmpty())
+        return;
+    for (const QString &code : codes) {
+        if (code.size() == 3 && popup->findText(code, Qt::MatchFixedString) < 0)
+            popup->addItem(code);
+    }
+    popup->setCurrentIndex(0);
+    popup->insertSeparator(popup->count());
+    popup->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
+}
+
+QStringList currencyRows(const AppController &m)
+{
+    QStringList codes;
+    for (int i = 0; i < m.ui.PopupCurrency->count(); ++i) {
+        const QString text = m.ui.PopupCurrency->itemText(i);
+        if (text.size() == 3)
+            codes << text;
+    }
+    return codes;
+}
+
+// The settings whose live value is held by a control: into the controls
+// after the file is read, and back before it is written.
+void applyHeldSettings(AppController &m)
+{
+    placeSidebarDivider(m, m.settings.MainSepV);
+    m.ui.SliderSizeM1->setValue(m.settings.SliderSizeM1);
+    m.ui.SliderSizeM2->setValue(m.settings.SliderSizeM2);
+    m.ui.SwitchDataAnalysis->Value(m.settings.DataAnalysis);
+    m.ui.BVCalender1->FirstDayOfWeek = m.settings.FirstDayOfWeek;
+    fillCurrencyPopup(m, m.settings.Currency);
+    // The slider of the display mode sets the list's row height and shows.
+    if (m.settings.DisplayMode == 1) {
+        m.shell.SliderSizeM1_ValueChanged();
+        m.ui.SliderSizeM1->show();
+        m.ui.SliderSizeM2->hide();
+    } else if (m.settings.DisplayMode == 2) {
+        m.shell.SliderSizeM2_ValueChanged();
+        m.ui.SliderSizeM1->hide();
+        m.ui.SliderSizeM2->show();
+    }
+    markViewButton(m, m.settings.DisplayMode);
+    m.ui.BVListItems->setViewMode(m.settings.DisplayMode);
+    applyPreviewPanel(m);
+}
+
+void takeHeldSettings(AppController &m)
+{
+    m.settings.MainSepV = m.ui.SepListV->x();
+    m.settings.SliderSizeM1 = m.ui.SliderSizeM1->value();
+    m.settings.SliderSizeM2 = m.ui.SliderSizeM2->value();
+    m.settings.DataAnalysis = m.ui.SwitchDataAnalysis->Value();
+    m.settings.DisplayMode = int(m.ui.BVListItems->DisplayMode());
+    m.settings.Currency = currencyRows(m);
+    takePreviewPanel(m);
+}
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+QRect mainAvailableArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1346 + 100, 978 + 100);
+}
+
+QString settingsFile()
+{
+    return App::AppPath.isEmpty() ? QString()
+                                  : QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist"));
+}
+
+} // namespace
+
+QString AppController::Check(bool value)
+{
+    return Settings::checkText(value);
+}
+
+bool AppController::Check(const QString &value)
+{
+    return Settings::checkBool(value);
+}
+
+void AppController::Event_Open()
+{
+    BVModule::enableMove = true;
+    shell.MoveByBackground(false);
+    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
+    ports.editor->dateSep() = BVModule::GetDateSep();
+    ports.intake->DicScanPath().clear();
+    ports.navigation->Var_Book().clear();
+    ports.navigation->Var_Option().clear();
+    ports.navigation->Var_Total().clear();
+    ports.editor->Var_Tags().clear();
+    ports.docList->CurrencyTotal().clear();
+    ports.docList->CurrencySel().clear();
+    session->setFile(QString());
+    ui.TextPage->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
+    ui.TextPageView->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
+    setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
+    ports.editor->DocType() = QStringLiteral("IN");
+    // Which drops are taken (ScanType.All files, text) is decided where they arrive.
+    shell.dialogParent()->setAcceptDrops(true);
+    SubConfigRead();
+    // What a backup or restore killed half-way left beside its files.
+    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
+    // What a text-index rebuild killed half-way left in the caches folder.
+    IndexRebuild::removeLeftovers(App::CachesPath);
+
+    m_TimerOpenMode = 1;
+    TimerOpen->start();
+}
+
+void AppController::TimerOpen_Action()
+{
+    // No step looks at the outcome of the opening: without an archive the
+    // window still ends its start-up.
+    ports.archive->SubDBOpen(settings.LastOpenDB);
+    shell.SubIconAndText();
+    checkDetailLinks(*this);
+    if (settings.LastIndexUpdate.trimmed().isEmpty())
+        ports.archive->SubUpdateDBIndex();
+    BVModule::AppActive = true;
+    shell.SubResize();
+    ui.BVListItems->setViewMode(ui.BVListItems->DisplayMode());
+    focusSearchField(*this);
+    ui.BVListItems->SetFocus();
+    ui.ButtonDBOption->setEnabled(true);
+    for (QWidget *button : {static_cast<QWidget *>(ui.ButtonDBOption), static_cast<QWidget *>(ui.ButtonViewlist),
+                            static_cast<QWidget *>(ui.ButtonViewTable), static_cast<QWidget *>(ui.ButtonViewGrid)})
+        button->update();
+    m_TimerOpenMode = 0;
+}
+
+void AppController::SubActivationChanged()
+{
+    redrawNavigation(*this);
+    shell.SubResize();
+}
+
+void AppController::SubConfigRead()
+{
+    // A. Defaults.
+    const QRect frame = Settings::defaultFrame(mainAvailableArea());
+    Settings::startReading(settings, frame);
+    placeSidebarDivider(*this, settings.MainSepV);
+
+    // B, C. The file, entry by entry in file order.
+    const QString path = settingsFile();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        m_FirstRun = true;
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            for (const Settings::Entry &entry : Settings::entries(text)) {
+                Settings::apply(settings, entry);
+                const QString &key = Settings::keys()[entry.key];
+                if (key == QLatin1String("ShowPreview") && !settings.ShowPreview)
+                    hidePreviewPanel(*this);
+                else if (key == QLatin1String("SearchAll") && settings.SearchAll)
+                    useFullTextIcon(*this);
+            }
+        }
+    }
+
+    // D2. The first currency code is the default one.
+    if (!settings.Currency.isEmpty())
+        ports.docList->DefaultCurrency() = settings.Currency.first();
+
+    // D3. A folder of the user's own for the archives.
+    if (!settings.UseDefaultDBPath && !settings.DBPath.isEmpty()) {
+        if (QFileInfo::exists(settings.DBPath))
+            App::DBPath = settings.DBPath;
+        else
+            WinDBpathError::ShowModal();
+    }
+
+    // D6. The archive to open.
+    if (settings.LastOpenDB.isEmpty()) {
+        Settings::migrateLegacyArchive(App::AppPath, App::DBPath);
+        settings.LastOpenDB = QStringLiteral("KartovexDB.kartovexdb");
+        settings.IconAndText = false;
+    }
+    ports.archive->SubCheckLastOpenDB(settings.LastOpenDB);
+
+    // D7. The frame, where a screen can show it.
+    settings.MainFrame =
+        Settings::placedFrame(settings.MainFrame, frame, shell.dialogParent()->geometry().topLeft(), availableAreas());
+    shell.SubResizeToMemo();
+    if (settings.MainMax)
+        shell.dialogParent()->setWindowState(shell.dialogParent()->windowState() | Qt::WindowMaximized);
+
+    // D8. The scanner program.
+    if (settings.ScanAppPath.isEmpty())
+        settings.ScanAppPath = Settings::defaultScannerApp();
+
+    // D1, D2, D4, D5: the date picker, the currency pop-up, the list's
+    // display mode and the preview panel take their values.
+    applyHeldSettings(*this);
+}
+
+void AppController::SubConfigWrite()
+{
+    const bool zoomed = BVModule::IsZoomed(shell.dialogParent());
+    if (!zoomed && !shell.dialogParent()->isFullScreen())
+        shell.SubWinReadFrame();
+    takeHeldSettings(*this);
+    settings.MainMax = zoomed;
+    const QString path = settingsFile();
+    if (path.isEmpty())
+        return;
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString text = Settings::text(settings, executable, App::BVVersion.FullVersion);
+    // The old file stays when the new one cannot be written completely.
+    const Result<void> written = Settings::writeFile(path, text);
+    if (!written)
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
+                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text);
+}
+
+bool AppController::Event_CancelClose(bool)
+{
+    // A save still writing ends first; the window then closes.
+    if (ports.editor->editorState()->saver.running()) {
+        ports.editor->editorState()->closeAfterSave = true;
+        return true;
+    }
+    return ports.intake->ThreadDocIndex_Running();
+}
+
+void AppController::requestSessionClose()
+{
+    ports.intake->ThreadDocIndex_Cancel();
+    const QPointer<AppController> self(this);
+    CloseRequest::request([self] {
+        if (!self) {
+            QApplication::quit();
+            return;
+        }
+        // The cancelled run stops before its next page; it is waited for
+        // here, as the window will not be there for its end step.
+        if (const auto &run = self->ports.intake->intakeState()->IndexRun)
+            run->stop();
+        if (!self->shell.dialogParent()->close() && !self->ports.editor->editorState()->closeAfterSave)
+            QApplication::quit();
+    });
+}
+
+void AppController::Event_Close()
+{
+    closePreferences(*this);
+    if (BVModule::WinTagsOpen)
+        closeTagWindow(*this);
+    // A failed write has shown its message; the clean-up goes on.
+    SubConfigWrite();
+    SubDelCaches();
+    ports.output->SubDelPrint();
+    SubDelKartovexFiles(true);
+    session->close();
+}
+
+void AppController::SubDelCaches()
+{
+    CachesCleanup::emptyFolder(App::CachesPath);
+}
+
+void AppController::SubDelKartovexFiles(bool withZipFiles)
+{
+    if (App::CachesPath.isEmpty())
+        return;
+    if (withZipFiles)
+        CachesCleanup::removeZipFiles(App::CachesPath);
+    CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("KartovexFiles")));
+}
+
+namespace {
+AppController *g_current = nullptr;
+}
+
+AppController *AppController::current() { return g_current; }
+
+QWidget *AppController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports)
+{
+    g_current = this;
+}
+
+AppController::~AppController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

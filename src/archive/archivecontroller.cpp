@@ -1,0 +1,394 @@
+// The main window's share of the archive files: creation, the first record,
+// the last-change stamp, opening with its upgrades, and the maintenance pass.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+#include "app/app.h"
+#include "app/forms.h"
+#include "archive/archivecheck.h"
+#include "archive/archivenames.h"
+#include "archive/bvupdate.h"
+#include "archive/archivesession.h"
+#include "archive/firstrecord.h"
+#include "archive/indexpending.h"
+#include "archive/laststamp.h"
+#include "archive/legacychain.h"
+#include "archive/maintenance.h"
+#include "archive/maintenancerun.h"
+#include "archive/quickcheck.h"
+#include "archive/schema.h"
+#include "archive/versioncheck.h"
+#include "archive/worker.h"
+#include "doclist/bvlistbox.h"
+#include "intake/scantype.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "mainwindow/canvas.h"
+#include "archive/archivecontroller.h"
+#include "navigation/navlist.h"
+#include "platform/fileops.h"
+#include "app/appport.h"
+#include "doclist/doclistport.h"
+#include "editor/editorport.h"
+#include "intake/intakeport.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationport.h"
+#include "preferences/preferencesport.h"
+#include "viewer/viewerport.h"
+#include "intake/scanfiles.h"
+
+namespace {
+
+// WinPrefs.SubDBInfo while the preferences window is open.
+void refreshPreferencesArchivePage(ArchiveController &m) { m.ports.preferences->SubWinPrefsDBInfo(); }
+
+// The progress panel over the main window's two counters.
+VersionCheck::Progress upgradeProgress(ArchiveController &main)
+{
+    return {[&main](int maximum, int value) {
+                main.ports.intake->ThreadIndexMax() = maximum;
+                main.ports.intake->ThreadIndexValue() = value;
+            },
+            [] { BVUpdate::instance()->show(); }, [] { BVUpdate::instance()->Finish(); }};
+}
+
+QString today() { return Forms::sqlDate(QDate::currentDate()); }
+
+void showFailure(const Result<void> &result)
+{
+    if (!result && !(result.error().title.isEmpty() && result.error().text.isEmpty()))
+        BVMsg::Error(result.error().title, result.error().text);
+}
+
+// The data folder as the user knows it, for the missing-folder message.
+QString dataFolderForMessage()
+{
+    QString folder = App::AppPath;
+    if (folder.isEmpty())
+        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                     .filePath(QStringLiteral("BrovikSoftware/Kartovex"));
+    const QString home = QDir::homePath();
+    if (folder.startsWith(home + u'/'))
+        folder = u'~' + folder.mid(home.size());
+    return QDir::toNativeSeparators(folder);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+// A file whose base name is blank takes "Recovery.kartovexdb", or, when that
+// name is taken, "Recovery (NNNN).kartovexdb" with the last four digits of
+// the time since the machine started, in microseconds. Returns the path the
+// file has afterwards (unchanged when no new name could be given).
+QString giveRecoveryName(const QString &path)
+{
+    const QString folder = QFileInfo(path).path();
+    const QString plain = QDir(folder).filePath(QStringLiteral("Recovery") + ArchiveNames::extension());
+    if (QFile::rename(path, plain))
+        return plain;
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    const QString digits = QString::number(micros.count()).right(4);
+    const QString numbered =
+        QDir(folder).filePath(QStringLiteral("Recovery (%1)").arg(digits) + ArchiveNames::extension());
+    return QFile::rename(path, numbered) ? numbered : path;
+}
+
+} // namespace
+
+bool ArchiveController::indexRebuildRunning() const
+{
+    return ports.intake->ThreadDocIndex_Running() || maintenancePassRunning();
+}
+
+void ArchiveController::SubArchiveReadFailed(const QString &error)
+{
+    const bool shown = !m_ArchiveReadError.isEmpty();
+    if (!shown)
+        m_ArchiveReadError = error.isEmpty() ? QStringLiteral("SQLite error") : error;
+    ports.docList->SubCurrencyTotal();
+    if (shown)
+        return;
+    // The check reads the whole file: it runs beside the window, and the
+    // message comes when it is done (once, however often the list fails).
+    const QString file = session->file();
+    const QString failed = m_ArchiveReadError;
+    auto *check = new Worker(this);
+    check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
+                 [check, failed](const QString &found) {
+                     check->deleteLater();
+                     BVMsg::Error(QStringLiteral("Open Database error:"),
+                                  failed + QStringLiteral("\r\r") + Languages::text(QuickCheck::Cons_QuickCheck)
+                                      + QStringLiteral("\r") + found);
+                 });
+}
+
+bool ArchiveController::SubDBCreateNew(const QString &name)
+{
+    if (indexRebuildRunning()) {
+        QApplication::beep();
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    session->setFile(QString());
+    const Result<void> created =
+        ArchiveSchema::createArchive(session->connection(), App::DBPath, name, now, ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
+    if (!created) {
+        showFailure(created);
+        return false;
+    }
+    // Linux shows file names whole: there is no extension to hide.
+    if (ports.app->FirstRun())
+        SubAddToFirstDB();
+    return true;
+}
+
+void ArchiveController::SubDBCreateBook()
+{
+    if (!session->open())
+        return;
+    const Result<void> made = ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
+    if (!made)
+        BVMsg::Error(QStringLiteral("Update Database error:"), made.error().text);
+}
+
+void ArchiveController::SubAddToFirstDB()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString fileName = QStringLiteral("UserGuide.pdf");
+    QFile resource(QStringLiteral(":/") + fileName);
+    QByteArray guide;
+    if (resource.open(QIODevice::ReadOnly))
+        guide = resource.readAll();
+    // The preview and the text are read from a file: the caches folder's
+    // copy, or a temporary one when there is no caches folder.
+    QTemporaryDir scratch;
+    const QString folder = !App::CachesPath.isEmpty() && QFileInfo(App::CachesPath).isDir() ? App::CachesPath
+                                                                                            : scratch.path();
+    const QString path = QDir(folder).filePath(fileName);
+    if (!guide.isEmpty() && FileOps::writeFile(path, guide) == FileOps::NoError) {
+        FirstRecord::Page page;
+        page.preview = ScanFiles::SubOpenScanPreview(path, true);
+        page.image = guide;
+        page.typ = ScanType::typeName(path);
+        page.fileName = fileName;
+        page.text = ScanFiles::SubExtractText(path);
+        const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
+        if (!written)
+            BVMsg::Error(Languages::text(Languages::Cons_Error), written.error().text);
+    }
+    ports.app->FirstRun() = false;
+}
+
+void ArchiveController::SubDBChanged() { LastChange::write(session->connection(), QDateTime::currentDateTime()); }
+
+void ArchiveController::SubCheckLastOpenDB(const QString &name)
+{
+    settings.LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name);
+}
+
+bool ArchiveController::SubUpdateDBSearch(Database &checked)
+{
+    const Result<void> rebuilt = Maintenance::rebuildSearch(checked);
+    if (!rebuilt)
+        BVMsg::Error(Maintenance::errorTitle(), rebuilt.error().text);
+    return rebuilt.ok();
+}
+
+bool ArchiveController::SubDBCheckVersion(const QString &file)
+{
+    const Result<bool> searchRebuilt = VersionCheck::check(
+        file, upgradeProgress(*this), [this](Database &checked) { return SubUpdateDBSearch(checked); });
+    if (!searchRebuilt) {
+        showFailure(searchRebuilt.error());
+        return false;
+    }
+    // A rebuild during the opening of this very file spares the start-up its
+    // maintenance pass; a file checked for a restore, a copy or a
+    // synchronisation is not the open archive.
+    if (searchRebuilt.value() && sameFile(file, session->file()))
+        settings.LastIndexUpdate = today();
+    return true;
+}
+
+namespace {
+
+// The end of a maintenance pass: its errors shown, the day of a pass that
+// ran over a connected archive kept, the list reloaded.
+void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass)
+{
+    for (const QString &error : pass.errors)
+        BVMsg::Error(Maintenance::errorTitle(), error);
+    if (pass.connected)
+        m.settings.LastIndexUpdate = today();
+    m.ports.docList->SubReadItem();
+}
+
+} // namespace
+
+void ArchiveController::SubUpdateDBIndex(std::function<void()> then)
+{
+    if (maintenancePassRunning())
+        return;
+    if (!session->open()) {
+        endOfPass(*this, {});
+        if (then)
+            then();
+        return;
+    }
+    if (!MaintenancePass)
+        MaintenancePass = std::make_shared<MaintenanceRun>();
+    MaintenancePassUnderWay = MaintenancePass->start(
+        session->file(), QLocale(), this, [this, then = std::move(then)](const Maintenance::PassResult &pass) {
+            MaintenancePassUnderWay = false;
+            endOfPass(*this, pass);
+            if (then)
+                then();
+        });
+}
+
+bool ArchiveController::maintenancePassRunning() const { return MaintenancePassUnderWay; }
+
+void ArchiveController::SubDBOpen(const QString &name)
+{
+    // The text-index worker writes into the open archive's file: the archive
+    // is not switched under it.
+    if (indexRebuildRunning()) {
+        QApplication::beep();
+        return;
+    }
+    if (session->open()) {
+        session->close();
+        if (ui.BVListItems)
+            ui.BVListItems->Reset();
+    }
+
+    m_ArchiveReadError.clear();
+    bool usable = false;
+    bool rebuildIndex = false;
+    QString shownName;
+    if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir()) {
+        BVMsg::Error(QStringLiteral("Open Database error:"),
+                     QStringLiteral("The Database path is not valide !\n") + dataFolderForMessage());
+    } else {
+        QString file = ArchiveNames::filePath(App::DBPath, name);
+        if (!QFileInfo::exists(file)) {
+            // Created under the name asked for, never under another one.
+            usable = SubDBCreateNew(name);
+            shownName = ArchiveNames::fileName(name);
+        } else {
+            if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
+                file = giveRecoveryName(file);
+            session->setFile(file);
+            if (!session->open()) {
+                // A refusal the user is not told of would pass for an opening.
+                // A file that bears SQLite's header but cannot be read (one cut
+                // short) is a damaged archive, not a foreign file.
+                const QString fileName = QFileInfo(file).fileName();
+                if (QFileInfo(file).size() > 0 && ArchiveSession::looksLikeArchive(file))
+                    BVMsg::Error(QStringLiteral("Open Database error:"),
+                                 ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
+                else
+                    BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
+            } else {
+                shownName = QFileInfo(file).fileName();
+                if (!session->tableExists(QStringLiteral("Config"))) {
+                    LegacyChain::Hooks hooks;
+                    hooks.progress = upgradeProgress(*this);
+                    hooks.totals = ports.navigation->Var_Total();
+                    // Each step of the chain builds on the pass before it: it runs to its end here.
+                    hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(session->connection())); };
+                    hooks.stamp = [this] { SubDBChanged(); };
+                    // A failed step is shown before the progress window starts closing.
+                    bool finished = false;
+                    hooks.progress.finish = [&finished] { finished = true; };
+                    const auto chain = LegacyChain::run(session->connection(), hooks);
+                    showFailure(chain.end);
+                    if (finished)
+                        BVUpdate::instance()->Finish();
+                    usable = chain.usable;
+                    rebuildIndex = chain.rebuildIndex;
+                }
+                // A file a chain step made usable stays so.
+                usable = SubDBCheckVersion(file) || usable;
+            }
+        }
+    }
+
+    if (!usable || !session->open()) {
+        // A refused file is closed and forgotten, so nothing later writes to it.
+        session->close();
+        session->setFile(QString());
+        if (ui.ButtonAdd)
+            ui.ButtonAdd->setEnabled(false);
+        settings.LastOpenDB.clear();
+        shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
+        // Nothing of the archive closed above stays on screen.
+        if (ui.BVListItems) {
+            if (NavList *nav = ports.navigation->navigationList())
+                nav->removeAllRows();
+            ports.docList->SubReadItem();
+            ports.viewer->SubReadPreview();
+        }
+        return;
+    }
+    if (ui.ButtonAdd && ui.MainPage && ui.MainPage->Value() == 0)
+        ui.ButtonAdd->setEnabled(true);
+    // File names are case-sensitive here: a file whose extension is written
+    // in other letters keeps its exact name, so it is found again.
+    const QString plainName = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
+    settings.LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
+    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
+    if (!session->tableExists(QStringLiteral("Book")))
+        SubDBCreateBook();
+    ports.navigation->SubDBReadBook();
+    // A tags branch shown before the names came is built again with them.
+    ports.editor->SubDBReadTagsAside([this] { ports.editor->SubRefreshTAG(false); });
+    ports.docList->SubInit();
+    refreshPreferencesArchivePage(*this);
+    // Started once the opening is over, so the worker never meets the schema
+    // check's own connection at work on the same file. A rebuild that an
+    // earlier opening started but did not finish is started again. One of
+    // an upgrade ends without a success message; one the user had started
+    // says that it goes on, and reports its end.
+    const std::optional<IndexPending::Origin> pending = IndexPending::pending(session->connection());
+    if (!rebuildIndex && !pending)
+        return;
+    const bool userAsked = pending == IndexPending::Origin::User;
+    if (indexRebuildRunning())
+        return;
+    if (userAsked)
+        BVMsg::Info(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(IndexPending::Cons_Resumed), shell.dialogParent());
+    if (ports.intake->ThreadDocIndex_Start())
+        ports.intake->NoMsg() = !userAsked;
+}
+
+namespace {
+ArchiveController *g_current = nullptr;
+}
+
+ArchiveController *ArchiveController::current() { return g_current; }
+
+QWidget *ArchiveController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports)
+{
+    g_current = this;
+}
+
+ArchiveController::~ArchiveController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

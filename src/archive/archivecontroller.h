@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <QColor>
+#include <QDate>
+
+#include "app/settings.h"
+#include "archive/tagdictionary.h"
+#include "platform/result.h"
+
+class ArchiveSession;
+class Database;
+class QTimer;
+// State that only one folder's share of Main uses, declared in that folder.
+struct DocListState;
+struct EditorState;
+struct IntakeState;
+struct NavigationState;
+struct ViewerState;
+namespace IndexRebuild { struct Rebuilt; }
+namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
+namespace NavCounts { class Cache; }
+class ReadWorker;
+
+// Controls of the main window (mainwindow group below).
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+class Anchors;
+class BVCalender;
+class BVListBox;
+class BVSearchField;
+class BVSwitch;
+class Button;
+class MenuButton;
+class MenuSplitter;
+class RetinaCanvas;
+class Splitter;
+class VSplit;
+class Canvas;
+class DocView;
+class PagePanel;
+class RoundRectangle;
+class BVEditLabel;
+class BVInfoList;
+class BVPreview;
+class BVRename;
+class BVSearchResult;
+class BVTags;
+#include "kit/windowcontroller.h"
+#include "archive/archiveport.h"
+
+class ArchiveController : public WindowController, public ArchivePort
+{
+    Q_OBJECT
+
+public:
+    ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ~ArchiveController() override;
+
+    // The controller of the one main window (null before it is made or
+    // after it is gone), and that window, the parent of the dialogs.
+    static ArchiveController *current();
+    static QWidget *dialogWindow();
+
+    // Whole-file backup and restore of the open archive (File menu); both
+    // are refused, with a beep, while the text index is being rebuilt.
+    void SubBackupDB();
+    void SubRestore();
+    // The toolbar's database menu: New..., the archive files, Rename, Show.
+    void ButtonDBOption_Action(MenuButton *sender);
+    // Creating an archive file: false when nothing usable was made (its
+    // message shown, a half-made file removed). Stores the user guide as the
+    // first record on the first run.
+    bool SubDBCreateNew(const QString &name);
+    void SubDBCreateBook();
+    void SubAddToFirstDB();
+    // Stamps the open archive's last change and commits.
+    void SubDBChanged() override;
+    // Makes the archive file `name` of App::DBPath the open archive; refused
+    // while the text index is being rebuilt.
+    void SubDBOpen(const QString &name) override;
+    // Settles LastOpenDB at start when the named file has gone.
+    void SubCheckLastOpenDB(const QString &name) override;
+    // Checks and upgrades the archive file at `file` through a connection of
+    // its own; true when it may be used.
+    bool SubDBCheckVersion(const QString &file) override;
+    // The search-text rebuild after an upgrade, on the checked file's connection.
+    bool SubUpdateDBSearch(Database &checked);
+    // The maintenance pass over every record of the open archive, on a
+    // thread and connection of its own (MaintenancePass); the window goes on.
+    // Its end shows the errors, keeps the day in LastIndexUpdate, reloads
+    // the list and then runs `then`. A call while a pass runs does nothing.
+    void SubUpdateDBIndex(std::function<void()> then = {}) override;
+    std::shared_ptr<class MaintenanceRun> MaintenancePass;
+    bool MaintenancePassUnderWay = false;
+    // From the start of a pass until its end step ran.
+    bool maintenancePassRunning() const;
+    // The text-index worker or the maintenance pass is running: the open
+    // archive stays as it is.
+    bool indexRebuildRunning() const override;
+    // A read of the open archive failed (its list, its counts, its opening):
+    // the error is shown once per opening, with what PRAGMA quick_check
+    // finds, and the status line says that the archive could not be read.
+    void SubArchiveReadFailed(const QString &error) override;
+    QString &ArchiveReadError() override { return m_ArchiveReadError; }
+    QString m_ArchiveReadError;  // the first failed read since the opening; "" none
+};

@@ -1,0 +1,262 @@
+// The main window's share of the archive files that the user drives:
+// backup, restore and the toolbar's database menu.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "app/app.h"
+#include "archive/archivecheck.h"
+#include "archive/archivenames.h"
+#include "archive/backup.h"
+#include "archive/archivesession.h"
+#include "archive/filetypesdb.h"
+#include "archive/winadddb.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "mainwindow/canvas.h"
+#include "archive/archivecontroller.h"
+#include "mainwindow/maintexts.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/fileops.h"
+#include "doclist/doclistport.h"
+#include "intake/intakeport.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+
+namespace {
+
+// Steps that belong to the list and the add page.
+void reloadDocumentList(ArchiveController &m) { m.ports.docList->SubReadItem(); }
+// The add page's form and intake list emptied and filled again from the scan folder.
+void refillIntakeList(ArchiveController &m) { m.ports.intake->SubReadScanList(true); }
+
+// The file of the open archive: the connection's own file when it has one
+// (its exact name), else LastOpenDB in the archive folder.
+QString openArchiveFile(const ArchiveController &m)
+{
+    const QString file = m.session ? m.session->file() : QString();
+    return file.isEmpty() ? ArchiveNames::filePath(App::DBPath, m.settings.LastOpenDB) : file;
+}
+
+// An archive is open: the connection has its file (a refused opening leaves it none).
+bool archiveOpen(const ArchiveController &m) { return m.session && !m.session->file().isEmpty(); }
+
+// A file error of a backup or restore, for the user: its cause in words and
+// the file it concerns. The code goes to the log.
+QString fileError(const char *operation, int code, const QString &file)
+{
+    qWarning("%s: file error %d on %s", operation, code, qUtf8Printable(file));
+    return Backup::causeText(code) + QStringLiteral("\r") + QDir::toNativeSeparators(file);
+}
+
+// Why a chosen file cannot be restored; a file that is no archive at all
+// keeps the message that asks for a backup.
+QString restoreRefusal(const ArchiveCheck::Result &checked, const QString &chosen)
+{
+    if (checked.verdict == ArchiveCheck::Verdict::Foreign)
+        return Languages::text(Languages::Cons_RestoreError1);
+    return ArchiveCheck::reason(checked, QDir::toNativeSeparators(chosen));
+}
+
+// The wait pointer for the length of a file copy.
+class WaitPointer
+{
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
+    WaitPointer(const WaitPointer &) = delete;
+    WaitPointer &operator=(const WaitPointer &) = delete;
+};
+
+} // namespace
+
+void ArchiveController::SubBackupDB()
+{
+    // The index worker writes through the open connection: it is not closed
+    // under it. Without an open archive there is nothing to copy.
+    if (indexRebuildRunning() || !archiveOpen(*this)) {
+        QApplication::beep();
+        return;
+    }
+    QString destination =
+        Dialogs::getSaveFileName(shell.dialogParent(), Languages::text(Languages::Cons_Backup), settings.LastOpenDB,
+                                 FileTypesDB::kartovexdb().filter());
+    if (destination.isEmpty())
+        return;
+    // A name typed without any extension gets the archive extension, so the
+    // restore dialog offers the backup.
+    if (QFileInfo(destination).suffix().isEmpty())
+        destination += ArchiveNames::extension();
+    const QString archive = openArchiveFile(*this);
+    if (!QFileInfo(archive).isFile()) {
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", FileOps::NotFound, archive));
+        return;
+    }
+    // Copying onto the open archive itself would destroy it.
+    if (Backup::sameFile(archive, destination)) {
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError),
+                     Languages::text(MainTexts::Cons_BackupOntoArchive) + QStringLiteral("\r")
+                         + QDir::toNativeSeparators(destination));
+        return;
+    }
+
+    const QString name = QFileInfo(archive).fileName();
+    session->close();
+    int code;
+    {
+        const WaitPointer wait;
+        code = Backup::backupFile(archive, destination, Backup::ledgerIn(App::AppPath));
+    }
+    SubDBOpen(name);
+    reloadDocumentList(*this);
+
+    if (session->isOpen() && code == FileOps::NoError)
+        BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
+    else if (code != FileOps::NoError)
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
+    else
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), session->errorMessage());
+}
+
+void ArchiveController::SubRestore()
+{
+    // Without an open archive there is nothing to replace; a restore then
+    // would make an archive the user did not ask for.
+    if (indexRebuildRunning() || !archiveOpen(*this)) {
+        QApplication::beep();
+        return;
+    }
+    if (BVMsg::Ask(Languages::text(Languages::Cons_ConfirmRestore), Languages::text(Languages::Cons_Caution))
+        != QLatin1String("yes"))
+        return;
+    const QString chosen =
+        Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Restore), settings.LastOpenDB,
+                                 FileTypesDB::kartovexdb().filter());
+    if (chosen.isEmpty() || !QFileInfo::exists(chosen) || QFileInfo(chosen).isDir())
+        return;
+    const QString archive = openArchiveFile(*this);
+    // The open archive cannot replace itself: it would first become its own ".old".
+    if (Backup::sameFile(chosen, archive)) {
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                     Languages::text(MainTexts::Cons_RestoreFromArchive) + QStringLiteral("\r")
+                         + QDir::toNativeSeparators(chosen));
+        return;
+    }
+    // The chosen file is judged as an opening reads it, every page included,
+    // before anything is written to it or replaced by it; a journal a killed
+    // writer left beside it is first rolled back, as any opening would.
+    ArchiveCheck::Result checked;
+    int settled;
+    {
+        const WaitPointer wait;
+        settled = Backup::settleJournal(chosen);
+        if (settled == FileOps::NoError)
+            checked = ArchiveCheck::examine(chosen);
+    }
+    if (settled != FileOps::NoError) {
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", settled, chosen));
+        return;
+    }
+    if (!checked.usable()) {
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen));
+        return;
+    }
+    if (!SubDBCheckVersion(chosen)) {
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
+        return;
+    }
+
+    // An archive whose records could not all be read may leave the earlier
+    // ".old" as the last sound copy: that one is then kept.
+    const bool replacedReadWhole = m_ArchiveReadError.isEmpty();
+    const QString name = QFileInfo(archive).fileName();
+    session->close();
+    Backup::Restored restored;
+    {
+        const WaitPointer wait;
+        restored = Backup::restoreFile(chosen, archive);
+    }
+    // Whatever happened, the archive of that name is open again: the restored
+    // one, or after a failure the one it was to replace.
+    SubDBOpen(name);
+    if (restored.code == FileOps::NoError && !session->isOpen()) {
+        // The opening refused the restored file and has said why.
+        const int undone = Backup::undoRestore(restored, archive);
+        SubDBOpen(name);
+        reloadDocumentList(*this);
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                     undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
+                                                : fileError("restore", undone, archive));
+        return;
+    }
+    reloadDocumentList(*this);
+
+    if (restored.code != FileOps::NoError) {
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", restored.code, chosen));
+        return;
+    }
+    Backup::keepRestore(restored, !replacedReadWhole);
+    QString done = Languages::text(Languages::Cons_RestoreOK);
+    if (!replacedReadWhole && !restored.setAside.isEmpty())
+        done += QStringLiteral("\r")
+                + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
+                                       QFileInfo(restored.setAside).fileName());
+    BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
+}
+
+void ArchiveController::ButtonDBOption_Action(MenuButton *)
+{
+    if (!ui.ButtonDBOption || !ui.ButtonDBOption->isEnabled())
+        return;
+    QMenu menu(shell.dialogParent());
+    auto add = [&menu](const QString &text, const QString &tag) {
+        QAction *action = menu.addAction(QString(text).replace(u'&', QStringLiteral("&&")));
+        action->setData(tag);
+        return action;
+    };
+    add(Languages::text(Languages::Cons_CreateNewDB) + QStringLiteral("..."), QStringLiteral("New"));
+    menu.addSeparator();
+    for (const QString &entry : ArchiveName::folderEntries(App::DBPath)) {
+        if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
+            continue;
+        QAction *file = add(ArchiveNames::baseName(entry), QStringLiteral("File"));
+        // The file is opened by its exact name, never rebuilt from the caption.
+        file->setProperty("fileName", entry);
+        if (entry.compare(settings.LastOpenDB, Qt::CaseInsensitive) == 0) {
+            file->setCheckable(true);
+            file->setChecked(true);
+        }
+    }
+    menu.addSeparator();
+    // Only an open archive can be renamed.
+    add(Languages::text(Languages::Cons_RenameDB), QStringLiteral("Rename"))->setEnabled(archiveOpen(*this));
+    add(Languages::text(Languages::Cons_ShowInFinder), QStringLiteral("Show"));
+
+    const QPoint corner = shell.windowRect(ui.ButtonDBOption).topLeft() + QPoint(-10, 38);
+    const QAction *chosen = menu.exec(ui.Surface->mapToGlobal(corner));
+    if (!chosen)
+        return;
+    const QString tag = chosen->data().toString();
+    if (tag == QLatin1String("Show")) {
+        Desktop::openFolder(App::DBPath);
+        return;
+    }
+    // The index worker writes through the open connection: the archive is
+    // neither switched nor renamed under it.
+    if (indexRebuildRunning()) {
+        QApplication::beep();
+        return;
+    }
+    if (tag == QLatin1String("New"))
+        WinAddDB::Open(0);
+    else if (tag == QLatin1String("File"))
+        SubDBOpen(chosen->property("fileName").toString());
+    else if (tag == QLatin1String("Rename") && archiveOpen(*this))
+        WinAddDB::Open(1);
+    if (ui.MainPage && ui.MainPage->Value() == 2)
+        refillIntakeList(*this);
+}

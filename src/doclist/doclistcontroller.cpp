@@ -1,0 +1,909 @@
+// The main window's share of the document list: the reload and its batch
+// loader, the sort, the selection handler, the totals line and its pop-over,
+// the currency pop-up's codes, the set-up after an archive opens, captions
+// and hidden columns, the header menu, display modes, row data for the list
+// control, keys and menu enabling.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <utility>
+
+#include "app/bvmodule.h"
+#include "archive/archivesession.h"
+#include "archive/quickcheck.h"
+#include "archive/readworker.h"
+#include "doclist/bvinfolist.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docliststate.h"
+#include "doclist/docrow.h"
+#include "doclist/keywatch.h"
+#include "doclist/labels.h"
+#include "doclist/listfill.h"
+#include "doclist/listkeys.h"
+#include "doclist/listquery.h"
+#include "doclist/listtotals.h"
+#include "doclist/rowdataquery.h"
+#include "editor/bveditlabel.h"
+#include "editor/bvrename.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/canvas.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "editor/wintags.h"
+#include "mainwindow/mainmenu.h"
+#include "navigation/navlist.h"
+#include "search/bvsearchfield.h"
+#include "viewer/bvpreview.h"
+#include "app/appport.h"
+#include "archive/archiveport.h"
+#include "editor/editorport.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+#include "navigation/navigationport.h"
+#include "preferences/preferencesport.h"
+#include "viewer/viewerport.h"
+
+namespace {
+
+// The tag window marks the tags of the selection.
+void refreshTagWindow(DocListController &)
+{
+    if (WinTags *window = WinTags::instance())
+        window->SubRefresh();
+}
+
+// Steps that reach into other folders' windows.
+
+// WinPrefs.SubCurrency: the preferences on their currency page.
+void openCurrencyPreferences(DocListController &m) { m.ports.preferences->SubWinPrefsCurrency(); }
+// The File menu's items that act on the list's selection.
+void enableFileMenu(DocListController &, const ListKeys::MenuStates &states)
+{
+    MainMenu &bar = MainMenu::instance();
+    bar.setEnabled(QStringLiteral("FichierDisplay"), states.display);
+    bar.setEnabled(QStringLiteral("FichierEdit"), states.edit);
+    bar.setEnabled(QStringLiteral("FichierPrint"), states.print);
+    bar.setEnabled(QStringLiteral("FichierRemove"), states.remove);
+    bar.setEnabled(QStringLiteral("FichierTypeDoc"), states.typeDoc);
+}
+// The category submenu carries the category field's caption.
+void setCategoryMenuText(DocListController &, const QString &caption)
+{
+    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierCategory")))
+        item->setText(caption);
+}
+// The controls whose classes replace the window's stand-ins; null while a
+// stand-in is in place, and the step that needs them then does nothing.
+BVRename *renamePopover(DocListController &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.ui.BVRename1)); }
+BVInfoList *currencyPopover(DocListController &m) { return qobject_cast<BVInfoList *>(static_cast<QWidget *>(m.ui.BVInfoList1)); }
+
+// Answers the list control's questions with the window's handlers.
+class DocListHost : public QObject, public BVListBoxHost
+{
+public:
+    explicit DocListHost(DocListController &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("DocListHost")); }
+
+    // The rows' data is read on a connection of the worker's own.
+    std::shared_ptr<BVRowReader> RowReader() override
+    {
+        return std::make_shared<RowDataQuery>(m_main.session->file());
+    }
+    bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
+    QString FolderText(const QString &code) override { return m_main.ports.navigation->SubFolderText(code); }
+
+private:
+    DocListController &m_main;
+};
+
+// The pointer entering and leaving the status bar's currency icon.
+class CurrencyIconWatch : public QObject
+{
+public:
+    explicit CurrencyIconWatch(DocListController &m) : QObject(&m), m_main(m) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter)
+            m_main.PopupCurrencyInfo_MouseEnter();
+        else if (event->type() == QEvent::Leave)
+            m_main.PopupCurrencyInfo_MouseExit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DocListController &m_main;
+};
+
+// Escape or the space bar pressed in the document view: back to the list,
+// unless the key belongs to a text field, a pop-over or a dialog, or comes
+// right after the page changed. True when the press was used.
+bool leaveDocumentView(DocListController &m)
+{
+    if (m.ui.MainPage->Value() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
+        return false;
+    m.ui.MainPage->setValue(0);
+    m.ui.BVListItems->SetFocus();
+    return true;
+}
+
+// The record ID of a row as an integer; 0 for none.
+qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, DocRow::CellID).toLongLong(); }
+
+// A record ID from the list control: decimal digits only, else none.
+std::optional<qint64> recordID(const QString &id)
+{
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+void DocListController::SubConnectDocList()
+{
+    if (findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
+        return;
+    ui.BVListItems->setHost(new DocListHost(*this));
+    connect(ui.BVListItems, &BVListBox::HeaderPressed, this, &DocListController::BVListItems_HeaderPressed);
+    connect(ui.BVListItems, &BVListBox::Change, this, &DocListController::BVListItems_Change);
+    connect(ui.BVListItems, &BVListBox::DoubleClick, this, &DocListController::BVListItems_DoubleClick);
+    connect(ui.BVListItems, &BVListBox::CellClick, this, &DocListController::BVListItems_CellClick);
+    connect(ui.BVListItems, &BVListBox::HeaderMenu, this, &DocListController::BVListItems_HeaderMenu);
+    connect(ui.BVListItems, &BVListBox::ModeChanged, this, &DocListController::BVListItems_ModeChanged);
+    connect(ui.TimerUpdateSearch, &QTimer::timeout, this, &DocListController::TimerUpdateSearch_Action);
+    connect(ui.ButtonViewlist, &MenuButton::Action, this, &DocListController::ButtonViewlist_Action);
+    connect(ui.ButtonViewTable, &MenuButton::Action, this, &DocListController::ButtonViewTable_Action);
+    connect(ui.ButtonViewGrid, &MenuButton::Action, this, &DocListController::ButtonViewGrid_Action);
+    connect(ui.PopupCurrency, &QComboBox::currentIndexChanged, this, &DocListController::PopupCurrency_Change);
+    ui.PopupCurrencyInfo->installEventFilter(new CurrencyIconWatch(*this));
+    qApp->installEventFilter(new KeyWatch(shell.dialogParent(), {Qt::Key_Escape, Qt::Key_Space}, [this](int) {
+        return leaveDocumentView(*this);
+    }));
+    docListState->WaitCursor = new QTimer(this);
+    docListState->WaitCursor->setObjectName(QStringLiteral("ListWaitCursor"));
+    docListState->WaitCursor->setSingleShot(true);
+    docListState->WaitCursor->setInterval(300);
+    connect(docListState->WaitCursor, &QTimer::timeout, this, [this] {
+        if (ListReads && ListReads->pending())
+            ui.BVListItems->setCursor(Qt::WaitCursor);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The reload and its batches
+
+QString DocListController::SubDefaultSort() const
+{
+    return ListQuery::defaultSort(settings.DefaultSort, settings.InverseSortDirection);
+}
+
+ListQuery::Input DocListController::listQueryInput()
+{
+    ListQuery::Input in;
+    in.filters.record = ports.navigation->activeRecordCondition();
+    in.filters.trash = ports.navigation->activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
+    in.filters.date = ports.navigation->activeDateCondition();
+    in.searchText = ui.BVSearchField1->Text();
+    in.fullText = settings.SearchAll;
+    in.sort = m_UserItemsSort.isEmpty() ? SubDefaultSort() : m_UserItemsSort;
+    return in;
+}
+
+namespace {
+
+// A filler of the list that puts back the selection of before the reload
+// as its rows arrive.
+ListFill listFill(DocListController &m)
+{
+    ListFill fill(*m.ui.BVListItems, m.m_CurrencyTotal, m.docListState->RowAmount);
+    fill.restore(m.docListState->myItemIndex.toLongLong(), m.docListState->myItemSelected);
+    return fill;
+}
+
+// Reads the batch at ReadOffset on BatchReads. Once it is there it waits in
+// Batches and the next one is read at once, so the reads follow each other
+// while the loader's ticks list what came. Nothing is read past the end, nor
+// after a failed batch.
+void readAhead(DocListController &m)
+{
+    DocListState &state = *m.docListState;
+    if (!state.SearchReader)
+        state.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
+    const qint64 offset = state.ReadOffset;
+    const QVector<qint64> ids = state.SearchIDs.mid(offset, ListQuery::BatchSize);
+    if (ids.isEmpty())
+        return;
+    if (!state.BatchReads)
+        state.BatchReads = std::make_shared<ReadWorker>();
+    const QString file = m.session->file();
+    state.BatchReads->submit(file, &m,
+                             [&m, ids, offset, file, reader = state.SearchReader,
+                              totals = m.ports.navigation->Var_Total()](Database &db, quint64) -> ReadWorker::Delivery {
+                                 auto batch = std::make_shared<ListQuery::BatchRead>(
+                                     ListQuery::readBatch(db, ids, offset, *reader, totals));
+                                 return [&m, batch, file] {
+                                     DocListState &state = *m.docListState;
+                                     if (file != m.session->file() || batch->offset != state.ReadOffset)
+                                         return;
+                                     state.Batches.push_back(batch);
+                                     state.ReadOffset += ListQuery::BatchSize;
+                                     if (batch->ok)
+                                         readAhead(m);
+                                 };
+                             });
+}
+
+// The wait cursor over the list is for a query that takes long: it shows
+// when the timer finds one still running, and goes with its result.
+void hideWaitCursor(DocListController &m)
+{
+    if (m.docListState->WaitCursor)
+        m.docListState->WaitCursor->stop();
+    if (m.ui.BVListItems->cursor().shape() == Qt::WaitCursor)
+        m.ui.BVListItems->unsetCursor();
+}
+
+// The record buttons for the list's selection.
+void applySelectionButtons(DocListController &m)
+{
+    const qint64 current = m.ui.BVListItems->ListIndex();
+    const bool inTrash = current != -1 && m.ui.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
+    const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, m.ui.BVListItems->SelCount(), inTrash);
+    m.ui.ButtonViewDoc->setEnabled(buttons.viewDoc);
+    m.ui.ButtonEdit->setEnabled(buttons.edit);
+    m.ui.ButtonDelete->setEnabled(buttons.del);
+    m.ui.ButtonPrint->setEnabled(buttons.print);
+    m.ui.ButtonShare->setEnabled(buttons.share);
+}
+
+// The reload from the moment its result is there: the selection taken, the
+// list emptied and given the first page, then what depends on the list. The
+// old rows stay in view until then. `read` is null when the archive did not
+// connect: no statement ran and the batch loader stays off.
+void showFirstPage(DocListController &m, ListQuery::FirstPageRead *read, std::shared_ptr<ListQuery::RowReader> reader)
+{
+    BVListBox *list = m.ui.BVListItems;
+    DocListState &state = *m.docListState;
+    hideWaitCursor(m);
+    state.myItemSelected.clear();
+    const qint64 current = list->ListIndex();
+    state.myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
+    if (list->SelCount() > 1) {
+        for (const qint64 row : list->model().Items.selectedRows())
+            state.myItemSelected.insert(rowID(list, row));
+    }
+    m.m_CurrencyTotal.clear();
+    state.RowAmount.clear();
+    list->DeleteAllRows();
+    state.SearchIDs.clear();
+    state.SearchOffset = ListQuery::FirstPage;
+    state.ReadOffset = ListQuery::FirstPage;
+    state.Batches.clear();
+    state.SearchReader = std::move(reader);
+
+    if (read) {
+        if (read->ok) {
+            state.SearchIDs = std::move(read->ids);
+            list->reserveRows(state.SearchIDs.size());
+            state.RowAmount.reserve(state.SearchIDs.size());
+            listFill(m).add(std::move(read->rows));
+        } else {
+            // An archive that cannot be listed is not shown as an empty one.
+            m.ports.archive->SubArchiveReadFailed(read->error);
+        }
+        readAhead(m);
+        m.ui.TimerUpdateSearch->start();
+    }
+    list->setNewWidth(true);
+    list->Invalidate();
+    // What the restore made of the selection (also none, when its records
+    // are gone) goes through the selection handler, totals line included.
+    state.SelectionRestored = false;
+    m.BVListItems_Change();
+    state.LinePace.restart();
+    m.ports.navigation->SubListTotalItems();
+    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+        step();
+    emit m.ListShown();
+}
+
+// A saved record's row in the list and the IDs around it in the list's
+// order (the row before, itself, the row after).
+struct SavedPlace
+{
+    qint64 id = 0;
+    qint64 row = -1;
+    QVector<qint64> around;
+};
+
+// The place of a saved record whose row the list shows as its last reload
+// left it; nothing while a reload is under way or before its row is loaded.
+std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
+{
+    if (!m.ListReads || m.ListReads->pending())
+        return std::nullopt;
+    const QVector<qint64> &ids = m.docListState->SearchIDs;
+    const qsizetype at = ids.indexOf(id);
+    if (at < 0 || at >= m.ui.BVListItems->ListCount() || rowID(m.ui.BVListItems, at) != id)
+        return std::nullopt;
+    SavedPlace place{id, at, {}};
+    if (at > 0)
+        place.around.append(ids.at(at - 1));
+    place.around.append(id);
+    if (at + 1 < ids.size())
+        place.around.append(ids.at(at + 1));
+    return place;
+}
+
+// The saved record's new cells written over its row, the selection and the
+// rest of the list left as they are. False when its folder or currency
+// changed: the totals then take a reload.
+bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::DocumentRow &&row)
+{
+    BVListBox *list = m.ui.BVListItems;
+    if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
+        || list->Cell(place.row, DocRow::CellCurrency) != row.currency())
+        return false;
+    if (m.docListState->RowAmount.contains(place.id) && m.ports.navigation->Var_Total().value(row.typ(), false))
+        m.m_CurrencyTotal[row.currency()] += row.amount - m.docListState->RowAmount.value(place.id);
+    m.docListState->RowAmount.insert(place.id, row.amount);
+    for (int cell = 0; cell < DocRow::CellsPerRow; ++cell)
+        list->setCell(place.row, cell, row.cells[size_t(cell)]);
+    list->setNewWidth(true);
+    list->Invalidate();
+    m.ports.navigation->SubListTotalItems();
+    if (list->Selected(place.row)) {
+        m.BVListItems_Change();
+    } else {
+        m.SubCurrencyTotal();
+        if (BVModule::WinTagsOpen)
+            refreshTagWindow(m);
+    }
+    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+        step();
+    emit m.ListShown();
+    return true;
+}
+
+} // namespace
+
+void DocListController::SubReadItem()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    ui.TimerUpdateSearch->stop();
+    if (docListState->BatchReads)
+        docListState->BatchReads->cancel();
+    docListState->Batches.clear();
+    if (!ListReads)
+        ListReads = std::make_shared<ReadWorker>();
+    if (!session->open()) {
+        ListReads->cancel();
+        showFirstPage(*this, nullptr, nullptr);
+        return;
+    }
+    // The filters, the search text and the sort as they stand now; the
+    // statements run on the worker's own connection.
+    const ListQuery::Input input = listQueryInput();
+    const QLocale locale;
+    const QString file = session->file();
+    ListReads->submit(file, this, [this, input, now, locale, file, totals = ports.navigation->Var_Total()](Database &reader, quint64)
+                                      -> ReadWorker::Delivery {
+        auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
+        auto read =
+            std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows, totals));
+        return [this, rows, read, file] {
+            // The archive was closed or another opened meanwhile.
+            if (file != session->file() || !session->isOpen())
+                return;
+            showFirstPage(*this, read.get(), rows);
+        };
+    });
+    // Counted from the first of a run of reloads (keys typed faster than
+    // the query answers), not from the last.
+    if (!docListState->WaitCursor->isActive() && ui.BVListItems->cursor().shape() != Qt::WaitCursor)
+        docListState->WaitCursor->start();
+}
+
+void DocListController::SubReadSavedItem(const QString &id)
+{
+    const std::optional<qint64> number = recordID(id);
+    const std::optional<SavedPlace> place = number ? savedPlace(*this, *number) : std::nullopt;
+    if (!place || !session->open()) {
+        SubReadItem();
+        return;
+    }
+    // The row stays where it is when the list's statement, over the record
+    // and its neighbours only, gives them back as the list holds them: the
+    // order is total, and no other record was written. Three records are
+    // read here, so the list page shows the new row in its first paint.
+    QVector<qint64> kept;
+    std::optional<ListQuery::DocumentRow> saved;
+    if (ListQuery::readIDs(session->connection(), ListQuery::idListAmong(listQueryInput(), place->around), kept)
+        && kept == place->around) {
+        ListQuery::RowReader reader(QDateTime::currentDateTime());
+        ListQuery::RowBlock block;
+        if (ListQuery::readBlock(session->connection(), {place->id}, reader, ports.navigation->Var_Total(), block) && block.ids.size() == 1)
+            saved = ListQuery::DocumentRow{std::move(block.cells[0]), block.amounts[0], block.ids[0]};
+    }
+    if (!saved || !showSavedRow(*this, *place, std::move(*saved)))
+        SubReadItem();
+}
+
+void DocListController::SubRecordsChanged(const QList<qint64> &ids)
+{
+    const qint64 own = std::exchange(m_OwnSave, -1);
+    if (ids.size() == 1 && ids.front() == own)
+        SubReadSavedItem(QString::number(own));
+    else
+        SubReadItem();
+}
+
+void DocListController::afterListShown(std::function<void()> step)
+{
+    if (ListReads && ListReads->pending())
+        AfterListShown.append(std::move(step));
+    else
+        step();
+}
+
+bool DocListController::listWorkPending() const
+{
+    return (ListReads && ListReads->pending()) || (ports.navigation->CountReads() && ports.navigation->CountReads()->pending())
+           || (ports.editor->TagReads() && ports.editor->TagReads()->pending()) || (docListState->BatchReads && docListState->BatchReads->pending());
+}
+
+void DocListController::TimerUpdateSearch_Action()
+{
+    DocListState &state = *docListState;
+    // The batches are read ahead off the window's thread: a tick before the
+    // next one is there has nothing to do yet.
+    if (state.Batches.empty() && state.BatchReads && state.BatchReads->pending())
+        return;
+    bool failed = !session->open();
+    qint64 added = 0;
+    if (!failed) {
+        ListFill fill = listFill(*this);
+        for (qint64 n = 0; n < ListQuery::TickBatches && !state.Batches.empty(); ++n) {
+            const std::shared_ptr<ListQuery::BatchRead> batch = state.Batches.front();
+            state.Batches.pop_front();
+            if (!batch->ok) {
+                ports.archive->SubArchiveReadFailed(batch->error);
+                failed = true;
+                break;
+            }
+            added += qint64(batch->rows.ids.size());
+            fill.add(std::move(batch->rows));
+            state.SearchOffset += ListQuery::BatchSize;
+        }
+        state.SelectionRestored = state.SelectionRestored || fill.restored() > 0;
+    }
+    // Every row listed, or nothing more to come.
+    const bool done = failed || state.SearchOffset >= state.SearchIDs.size()
+                      || (state.Batches.empty() && !(state.BatchReads && state.BatchReads->pending()));
+    if (!done) {
+        // The line follows as often as a reader can see it change, not per batch.
+        if (added > 0 && state.LinePace.due()) {
+            if (std::exchange(state.SelectionRestored, false))
+                BVListItems_Change();
+            else
+                SubCurrencyTotal();
+            state.LinePace.restart();
+        }
+        return;
+    }
+    if (state.BatchReads)
+        state.BatchReads->cancel();
+    state.Batches.clear();
+    ui.BVListItems->setNewWidth(true);
+    ui.BVListItems->Invalidate();
+    const bool restored = std::exchange(state.SelectionRestored, false);
+    if (ui.BVListItems->ListIndex() == -1 && ui.BVListItems->ListCount() == 1)
+        ui.BVListItems->setListIndex(0);
+    else if (restored)
+        BVListItems_Change();
+    else
+        SubCurrencyTotal();
+    ports.viewer->SubReadPreview();
+    state.SearchOffset = 0;
+    state.SearchReader.reset();
+    ui.TimerUpdateSearch->stop();
+}
+
+void DocListController::BVListItems_HeaderPressed(qint64 column, bool descending)
+{
+    m_UserItemsSort = ListQuery::headerSort(column, descending);
+    SubReadItem();
+}
+
+// ---------------------------------------------------------------------------
+// Selection, double click, currency pop-up
+
+void DocListController::BVListItems_Change()
+{
+    // The one place where the window follows the list's selection: every
+    // click, key and reload ends here, and everything below is read back
+    // from the list as it stands.
+    ports.viewer->ActualPage() = 0;
+    ports.viewer->TotalPage() = 0;
+    ui.BouttonPrevious->setEnabled(false);
+    ui.BouttonNext->setEnabled(false);
+    m_CurrencySel.clear();
+
+    const qint64 current = ui.BVListItems->ListIndex();
+    const qint64 selected = current != -1 ? ui.BVListItems->SelCount() : 0;
+    // The form and the document view keep the buttons of their page; an
+    // empty list leaves nothing to act on whatever the page.
+    if (ui.MainPage->Value() == 0) {
+        applySelectionButtons(*this);
+    } else if (ui.BVListItems->ListCount() == 0) {
+        for (MenuButton *button : {ui.ButtonViewDoc, ui.ButtonEdit, ui.ButtonDelete, ui.ButtonPrint, ui.ButtonShare})
+            button->setEnabled(false);
+    }
+    if (selected != 1) {
+        const QString none = Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0");
+        ui.TextPage->setText(none);
+        ui.TextPageView->setText(none);
+        ui.TextPage->setEnabled(false);
+    }
+
+    // The stored amounts, not the rounded text of CellAmount.
+    for (const qint64 row : ui.BVListItems->model().Items.selectedRows())
+        m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += docListState->RowAmount.value(rowID(ui.BVListItems, row));
+    if (BVModule::WinTagsOpen)
+        refreshTagWindow(*this);
+    SubCurrencyTotal();
+    if (ui.MainPage->Value() == 0)
+        ports.viewer->SubReadPreview();
+}
+
+void DocListController::BVListItems_DoubleClick(qint64 row)
+{
+    Q_UNUSED(row);
+    if (ui.BVListItems->SelCount() != 1 || ui.BVListItems->ListIndex() == -1)
+        return;
+    const QString id = ui.BVListItems->Cell(ui.BVListItems->ListIndex(), DocRow::CellID);
+    switch (settings.DoubleClickOption) {
+    case 0: ports.viewer->SubReadView(id); break;
+    case 1: ports.editor->SubRecordEdit(id); break;
+    case 2: ports.viewer->SubOpenInPreview(id); break;
+    default: break;
+    }
+}
+
+void DocListController::PopupCurrency_Change()
+{
+    if (ui.PopupCurrency->currentText().size() == 3) {
+        ports.editor->DataNotSaved() = true;
+        return;
+    }
+    if (ui.PopupCurrency->currentData().toString() == QLatin1String("WinPrefs"))
+        openCurrencyPreferences(*this);
+    ui.PopupCurrency->setCurrentIndex(0);
+    ports.editor->DataNotSaved() = true;
+}
+
+// ---------------------------------------------------------------------------
+// Totals
+
+void DocListController::SubCurrencyTotal()
+{
+    // No archive, or one that could not be read: no count and no total,
+    // and an unreadable archive says so.
+    if ((!session->isOpen() || !ports.archive->ArchiveReadError().isEmpty()) && ui.MainPage->Value() == 0) {
+        const QString text = ports.archive->ArchiveReadError().isEmpty() ? QString()
+                                                        : Languages::text(QuickCheck::Cons_ArchiveUnreadable);
+        ui.LabelInfo->setText(text);
+        const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
+        const QRect page = shell.windowRect(ui.MainPage);
+        ui.LabelInfo->setGeometry(int(std::trunc((page.width() - width) / 2.0 + page.x())), ui.LabelInfo->y(), width,
+                               ui.LabelInfo->height());
+        ui.LabelInfo->setVisible(true);
+        ui.PopupCurrencyInfo->setVisible(false);
+        return;
+    }
+    if (ports.app->TimerOpenMode() != 0)
+        return;
+    if (ui.MainPage->Value() != 0) {
+        ui.LabelInfo->setVisible(false);
+        ui.PopupCurrencyInfo->setVisible(false);
+        return;
+    }
+    const qint64 selected = ui.BVListItems->SelCount();
+    std::optional<std::pair<double, QString>> firstSelected;
+    if (selected == 1) {
+        const qint64 row = ui.BVListItems->ListIndex();
+        firstSelected = {docListState->RowAmount.value(rowID(ui.BVListItems, row)),
+                         ui.BVListItems->Cell(row, DocRow::CellCurrency)};
+    }
+    const ListTotals::Line line = ListTotals::line(selected, ui.BVListItems->ListCount(), m_CurrencyTotal, m_CurrencySel,
+                                                   m_DefaultCurrency, firstSelected);
+    ui.LabelInfo->setText(line.text);
+    const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(line.text)) + 20;
+    const QRect page = shell.windowRect(ui.MainPage);
+    const int left = int(std::trunc((page.width() - width) / 2.0 + page.x()));
+    ui.LabelInfo->setGeometry(left, ui.LabelInfo->y(), width, ui.LabelInfo->height());
+    ui.PopupCurrencyInfo->move(left + width, ui.PopupCurrencyInfo->y());
+    ui.LabelInfo->setVisible(true);
+    ui.PopupCurrencyInfo->setVisible(line.showIcon);
+}
+
+void DocListController::PopupCurrencyInfo_MouseEnter()
+{
+    BVInfoList *popover = currencyPopover(*this);
+    if (!popover)
+        return;
+    const QMap<QString, double> &sums = ui.BVListItems->SelCount() > 0 ? m_CurrencySel : m_CurrencyTotal;
+    const QRect icon = shell.windowRect(ui.PopupCurrencyInfo);
+    popover->PopUp(Languages::text(Languages::Cons_CurrenciesValue), ListTotals::infoLines(sums),
+                   qint64(std::trunc(icon.x() + icon.width() / 2.0)), icon.y(), 0);
+}
+
+void DocListController::PopupCurrencyInfo_MouseExit()
+{
+    if (BVInfoList *popover = currencyPopover(*this))
+        popover->Hide();
+}
+
+void DocListController::SubAddcurrency(const QStringList &codes)
+{
+    QStringList rows;
+    for (int i = 0; i < ui.PopupCurrency->count(); ++i)
+        rows << ui.PopupCurrency->itemText(i);
+    for (const QString &code : ListTotals::codesToAdd(rows, codes))
+        ui.PopupCurrency->addItem(code);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up after an archive opened, captions, hidden columns
+
+void DocListController::SubInit()
+{
+    ui.BVPreview1->Reset();
+    if (ui.PopupCurrency->count() == 0) {
+        SubAddcurrency(ListTotals::defaultCodes(Languages::text(Languages::Cons_Lang)));
+        ui.PopupCurrency->insertSeparator(ui.PopupCurrency->count());
+        ui.PopupCurrency->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
+        ui.PopupCurrency->setCurrentIndex(0);
+        m_DefaultCurrency = ui.PopupCurrency->currentText();
+    }
+    ports.editor->SubPopupType();
+    ui.BVListItems->setColumnCount(9);
+    const QString headings[9] = {QStringLiteral(" "),
+                                 m_Var_Company,
+                                 m_Var_Reference,
+                                 m_Var_Category,
+                                 m_Var_Date,
+                                 m_Var_Date2,
+                                 Languages::text(Languages::Cons_Amount),
+                                 Languages::text(Languages::Cons_WarrantyEnd),
+                                 Languages::text(Languages::Cons_Contracts)};
+    for (int column = 0; column < 9; ++column)
+        ui.BVListItems->setHeading(column, headings[column]);
+    ui.BVListItems->setColumnAlignment(6, 3);
+    SubDBReadLabel();
+    SubDBReadHideColumn();
+}
+
+void DocListController::SubDBReadLabel()
+{
+    const Labels::Captions captions = Labels::read(session->connection());
+    m_Var_Company = captions[Labels::Company];
+    m_Var_Reference = captions[Labels::Reference];
+    m_Var_Category = captions[Labels::Category];
+    m_Var_Date = captions[Labels::Date];
+    m_Var_Date2 = captions[Labels::Date2];
+
+    for (int f = 0; f < Labels::FieldCount; ++f)
+        ui.BVListItems->setHeading(f + 1, captions[size_t(f)]);
+    ui.LabelCompany->setValue(m_Var_Company);
+    ui.LabelReference->setValue(m_Var_Reference);
+    ui.LabelCategory->setValue(m_Var_Category);
+    ui.LabelDate->setValue(m_Var_Date);
+    ui.LabelDate2->setValue(m_Var_Date2);
+    ui.LabelCheckCompagny->setText(m_Var_Company);
+    ui.LabelCheckReference->setText(m_Var_Reference);
+    ui.LabelCheckDate->setText(m_Var_Date);
+    setCategoryMenuText(*this, m_Var_Category);
+    NavList *navigation = ports.navigation->navigationList();
+    const int categories = navigation->findRow(NavRows::CellCode, QStringLiteral("CAT"));
+    if (categories != -1)
+        navigation->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(m_Var_Category));
+}
+
+void DocListController::SubDBSaveLabel()
+{
+    Labels::save(session->connection(), {m_Var_Company, m_Var_Reference, m_Var_Category, m_Var_Date, m_Var_Date2});
+    SubDBReadLabel();
+    ui.BVListItems->setNewWidth(true);
+    ui.BVListItems->Invalidate();
+}
+
+void DocListController::SubDBReadHideColumn()
+{
+    const HiddenColumns::Flags hidden = HiddenColumns::read(session->connection());
+    for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
+        ui.BVListItems->setHideColumn(HiddenColumns::Columns[k], hidden[k]);
+    ui.BVListItems->setNewWidth(true);
+    ui.BVListItems->Invalidate();
+}
+
+void DocListController::SubDBSaveHideColumn()
+{
+    HiddenColumns::Flags hidden{};
+    for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
+        hidden[k] = ui.BVListItems->HideColumn(HiddenColumns::Columns[k]);
+    HiddenColumns::save(session->connection(), hidden);
+    SubDBReadHideColumn();
+}
+
+// ---------------------------------------------------------------------------
+// Header menu
+
+void DocListController::BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y)
+{
+    if (column < 1 || column > 5)
+        return;
+    std::array<bool, 4> hidden{};
+    for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
+        hidden[k] = ui.BVListItems->HideColumn(HiddenColumns::Columns[k]);
+    QMenu menu(shell.dialogParent());
+    for (const HeaderMenu::Entry &entry : HeaderMenu::entries(hidden, m_Var_Category, m_Var_Date2)) {
+        if (entry.tag.isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *action = menu.addAction(entry.text);
+        action->setData(entry.tag);
+        action->setCheckable(entry.tag != QLatin1String("Rename"));
+        action->setChecked(entry.checked);
+    }
+    const QAction *chosen = menu.exec(QCursor::pos());
+    if (chosen)
+        SubHeaderMenuAction(column, x, y, chosen->data().toString());
+}
+
+void DocListController::SubHeaderMenuAction(qint64 column, qint64 x, qint64 y, const QString &tag)
+{
+    if (tag.compare(QLatin1String("Rename"), Qt::CaseInsensitive) == 0) {
+        BVRename *popover = renamePopover(*this);
+        if (!popover)
+            return;
+        const QPoint at = shell.windowRect(ui.BVListItems).topLeft() + QPoint(int(x), int(y));
+        SubHeaderRename(column, popover->PopUp(ui.BVListItems->Heading(column), at.x(), at.y(), 0));
+        return;
+    }
+    const int hide = HeaderMenu::hiddenColumn(tag);
+    if (hide == -1)
+        return;
+    ui.BVListItems->setHideColumn(hide, !ui.BVListItems->HideColumn(hide));
+    SubDBSaveHideColumn();
+}
+
+void DocListController::SubHeaderRename(qint64 column, const QString &caption)
+{
+    if (caption.compare(ui.BVListItems->Heading(column), Qt::CaseInsensitive) == 0)
+        return;
+    if (column < 1 || column > 5)
+        return;
+    QString *const properties[] = {&m_Var_Company, &m_Var_Reference, &m_Var_Category, &m_Var_Date, &m_Var_Date2};
+    *properties[column - 1] = caption;
+    SubDBSaveLabel();
+}
+
+// ---------------------------------------------------------------------------
+// Display modes
+
+void DocListController::SubSelectView(int place)
+{
+    const auto selected = ListKeys::viewButtons(place);
+    if (!selected)
+        return;
+    MenuButton *const buttons[] = {ui.ButtonViewlist, ui.ButtonViewTable, ui.ButtonViewGrid, ui.ButtonViewDoc};
+    for (size_t i = 0; i < 4; ++i) {
+        if ((*selected)[i])
+            buttons[i]->Set();
+        else
+            buttons[i]->Reset();
+    }
+}
+
+namespace {
+
+void showMode(DocListController &m, int mode)
+{
+    m.SubSelectView(mode);
+    if (mode == 1)
+        m.ui.BVListItems->setDefaultRowHeight(m.ui.SliderSizeM1->value());
+    else if (mode == 2)
+        m.ui.BVListItems->setDefaultRowHeight(m.ui.SliderSizeM2->value());
+    m.ui.BVListItems->setViewMode(mode);
+    if (m.ui.MainPage->Value() != 0)
+        m.ports.editor->SubAddCancel();
+    m.ui.SliderSizeM1->setVisible(mode == 1);
+    m.ui.SliderSizeM2->setVisible(mode == 2);
+}
+
+} // namespace
+
+void DocListController::ButtonViewlist_Action() { showMode(*this, 0); }
+void DocListController::ButtonViewTable_Action() { showMode(*this, 1); }
+void DocListController::ButtonViewGrid_Action() { showMode(*this, 2); }
+
+void DocListController::BVListItems_ModeChanged()
+{
+    const qint64 mode = ui.BVListItems->DisplayMode();
+    if (mode >= 0 && mode <= 2)
+        ui.BVPreview1->setPreviewMode(settings.PreviewOption[size_t(mode)]);
+}
+
+// ---------------------------------------------------------------------------
+// Keys and menus
+
+bool DocListController::BVListItems_KeyDown(const QString &key)
+{
+    const ListKeys::Key decision = ListKeys::decide(key, ui.BVListItems->SelCount());
+    const qint64 current = ui.BVListItems->ListIndex();
+    switch (decision.action) {
+    case ListKeys::KeyAction::Nothing:
+        break;
+    case ListKeys::KeyAction::FocusNavigation:
+        ui.ListDB->setFocus();
+        break;
+    case ListKeys::KeyAction::Delete:
+        // Without a current row there is nothing to delete.
+        if (current == -1)
+            break;
+        ports.editor->RecordID() = ui.BVListItems->Cell(current, DocRow::CellID);
+        if (ui.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X"))
+            ports.navigation->SubConfirmDelFromTrash();
+        else
+            ports.navigation->SubConfirmDel();
+        break;
+    case ListKeys::KeyAction::ShowDocument:
+        if (current != -1)
+            ports.viewer->SubReadView(ui.BVListItems->Cell(current, DocRow::CellID));
+        break;
+    case ListKeys::KeyAction::TypeToSearch:
+        ui.BVSearchField1->AddText(key);
+        break;
+    }
+    return decision.handled;
+}
+
+void DocListController::BVListItems_EnableMenuItems()
+{
+    enableFileMenu(*this, ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount()));
+}
+
+namespace {
+DocListController *g_current = nullptr;
+}
+
+DocListController *DocListController::current() { return g_current; }
+
+QWidget *DocListController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+DocListController::DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports), docListState(std::make_unique<DocListState>())
+{
+    g_current = this;
+}
+
+DocListController::~DocListController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <QColor>
+#include <QDate>
+
+#include "app/settings.h"
+#include "archive/tagdictionary.h"
+#include "platform/result.h"
+
+class ArchiveSession;
+class Database;
+class QTimer;
+// State that only one folder's share of Main uses, declared in that folder.
+struct DocListState;
+struct EditorState;
+struct IntakeState;
+struct NavigationState;
+struct ViewerState;
+namespace IndexRebuild { struct Rebuilt; }
+namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
+namespace NavCounts { class Cache; }
+class ReadWorker;
+
+// Controls of the main window (mainwindow group below).
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+class Anchors;
+class BVCalender;
+class BVListBox;
+class BVSearchField;
+class BVSwitch;
+class Button;
+class MenuButton;
+class MenuSplitter;
+class RetinaCanvas;
+class Splitter;
+class VSplit;
+class Canvas;
+class DocView;
+class PagePanel;
+class RoundRectangle;
+class BVEditLabel;
+class BVInfoList;
+class BVPreview;
+class BVRename;
+class BVSearchResult;
+class BVTags;
+#include "kit/windowcontroller.h"
+#include "doclist/doclistport.h"
+
+class DocListController : public WindowController, public DocListPort
+{
+    Q_OBJECT
+
+public:
+    DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ~DocListController() override;
+
+    // The controller of the one main window (null before it is made or
+    // after it is gone), and that window, the parent of the dialogs.
+    static DocListController *current();
+    static QWidget *dialogWindow();
+
+    QString &DefaultCurrency() override { return m_DefaultCurrency; }
+    QString m_DefaultCurrency;  // the first code of the currency pop-up
+    QMap<QString, double> &CurrencyTotal() override { return m_CurrencyTotal; }
+    QMap<QString, double> m_CurrencyTotal;  // doclist: currency -> sum of the listed records
+    QMap<QString, double> &CurrencySel() override { return m_CurrencySel; }
+    QMap<QString, double> m_CurrencySel;  // doclist: currency -> sum of the selected records
+    // Connects the list's events, its two timers, the view buttons, the
+    // currency pop-up and icon to their handlers; called once after the
+    // controls are made (later calls do nothing).
+    void SubConnectDocList();
+    // Reloads the list: the ordered IDs of the records to show and the
+    // first page are read on ListReads, off the window's thread, and shown
+    // when they arrive (a newer reload stops an older one, whose rows are
+    // never shown); the rest comes by TimerUpdateSearch in batches.
+    void SubReadItem() override;
+    // After a save of the record `id`: its row rewritten where it stands when
+    // it keeps its place in the list, else the whole list reloaded.
+    void SubReadSavedItem(const QString &id);
+    // The list's answer to the session's news of changed records: the
+    // editor's own save of OwnSave alone is rewritten in place
+    // (SubReadSavedItem), any other news reloads the list.
+    void SubRecordsChanged(const QList<qint64> &ids);
+    // The record whose save the editor is announcing, -1 otherwise.
+    qint64 &OwnSave() override { return m_OwnSave; }
+    qint64 m_OwnSave = -1;
+    std::shared_ptr<ReadWorker> ListReads;
+    // The categories the File menu and the context menu list, read off the
+    // window's thread.
+    class CategoryList *MenuCategories = nullptr;
+    // Runs `step` once the newest reload's first page is shown; at once when
+    // no reload is on its way.
+    void afterListShown(std::function<void()> step) override;
+    QVector<std::function<void()>> AfterListShown;
+    // A reload's first page, the navigation counts, the tag names or the
+    // loader's next batch are on their way.
+    bool listWorkPending() const;
+    void TimerUpdateSearch_Action();
+    QString SubDefaultSort() const;
+    // The list query of the window's filters, search text and sort as they stand.
+    ListQuery::Input listQueryInput();
+    QString &UserItemsSort() override { return m_UserItemsSort; }
+    QString m_UserItemsSort;  // ORDER BY of the last heading click; "": the default sort
+    std::unique_ptr<DocListState> docListState; // the reload under way (doclist/docliststate.h)
+    QString &Var_Company() override { return m_Var_Company; }
+    QString m_Var_Company;  // the five field captions of the open archive
+    QString &Var_Reference() override { return m_Var_Reference; }
+    QString m_Var_Reference;
+    QString &Var_Category() override { return m_Var_Category; }
+    QString m_Var_Category;
+    QString &Var_Date() override { return m_Var_Date; }
+    QString m_Var_Date;
+    QString &Var_Date2() override { return m_Var_Date2; }
+    QString m_Var_Date2;
+    // Events of BVListItems.
+    void BVListItems_HeaderPressed(qint64 column, bool descending);
+    void BVListItems_Change();
+    void BVListItems_DoubleClick(qint64 row);
+    void BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y);
+    void BVListItems_ModeChanged();
+    bool BVListItems_KeyDown(const QString &key);
+    void BVListItems_EnableMenuItems();
+    // Context menu (main_contextmenu.cpp). A contextual click on a row
+    // shows the trash menu or the record menu of the selection and runs the
+    // chosen entry by its tag; `text` is its caption, `target` the exact
+    // path of a copy target.
+    void BVListItems_CellClick(qint64 row);
+    void SubListContextMenu(qint64 row);
+    void SubListMenuAction(qint64 row, const QString &tag, const QString &text, const QString &target);
+    // Merges the selected records into the first one in list order and opens
+    // it in the editor; the merge is written only by the editor's save.
+    void SubGroupItems();
+    // The header menu's entry `tag` for the heading `column` clicked at x, y
+    // (list coordinates); a rename stores `caption` unless it equals the
+    // heading but for letter case.
+    void SubHeaderMenuAction(qint64 column, qint64 x, qint64 y, const QString &tag);
+    void SubHeaderRename(qint64 column, const QString &caption);
+    // Totals line, currency pop-over and the currency pop-up's codes.
+    void SubCurrencyTotal() override;
+    void PopupCurrencyInfo_MouseEnter();
+    void PopupCurrencyInfo_MouseExit();
+    void SubAddcurrency(const QStringList &codes);
+    void PopupCurrency_Change() override;
+    // After an archive opened: currencies, headings, captions, hidden columns.
+    void SubInit() override;
+    void SubDBReadLabel();
+    void SubDBSaveLabel() override;
+    void SubDBReadHideColumn();
+    void SubDBSaveHideColumn();
+    // Display modes: place 0..2 the modes, 3 the document page, -1 none.
+    void SubSelectView(int place) override;
+    void ButtonViewlist_Action();
+    void ButtonViewTable_Action();
+    void ButtonViewGrid_Action();
+
+signals:
+    void ListShown();
+};

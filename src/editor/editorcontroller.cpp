@@ -1,0 +1,861 @@
+// The main window's share of the add/edit form's fields: the three date
+// fields, the amount, the contract state, the folder pop-up, the warranty
+// row, the detail note, the form's scrolling, the add page's drawing, text
+// dragged over the form and the field captions.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragMoveEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include "editor/detaillinks.h"
+#include "app/bvmodule.h"
+#include "app/forms.h"
+#include "doclist/bvlistbox.h"
+#include "editor/bvcalender.h"
+#include "editor/bveditlabel.h"
+#include "editor/bvrename.h"
+#include "editor/editorstate.h"
+#include "editor/fieldrules.h"
+#include "editor/recordform.h"
+#include "kit/button.h"
+#include "kit/bvmodule_draw.h"
+#include "kit/languages.h"
+#include "kit/pictures.h"
+#include "kit/retinacanvas.h"
+#include "mainwindow/canvas.h"
+#include "editor/editorcontroller.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "platform/beep.h"
+#include "doclist/doclistport.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+#include "navigation/navigationport.h"
+
+namespace {
+
+// The tag field ends its editing and drops its typed text.
+void clearTagFocus(EditorController &m) { m.ui.BVTags1->ClearFocus(); }
+
+// A field that takes the focus while the tag field served the suggestions
+// ends the tag field's editing first.
+void leaveTagField(EditorController &m)
+{
+    if (m.m_editorState->FieldType == QLatin1String("Tags"))
+        clearTagFocus(m);
+}
+
+// What differs between the three date fields.
+struct DateField
+{
+    QComboBox *WindowControls::*field;
+    QDate EditorController::*date;
+    RetinaCanvas *WindowControls::*mark;
+    int tag;
+    int arrowPos;
+};
+
+constexpr DateField InvoiceField{&WindowControls::FieldDate, &EditorController::InvoiceDate, &WindowControls::DateInvoiceOK, 1, 35};
+constexpr DateField InvoiceField2{&WindowControls::FieldDate2, &EditorController::InvoiceDate2, &WindowControls::DateInvoiceOK2, 2, 35};
+constexpr DateField ContractField{&WindowControls::FieldDateContract, &EditorController::ContractDate, &WindowControls::DateContractOK, 3, 75};
+
+// The one filter that hands the fields' keys, presses, focus changes and
+// wheel turns to the main window's handlers.
+class EditFieldsHub : public QObject
+{
+public:
+    explicit EditFieldsHub(EditorController *main) : QObject(main), m(*main) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("EditFieldsHub"); }
+
+    void watch(QWidget *w)
+    {
+        w->installEventFilter(this);
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The form control a watched object belongs to (an editable combo box
+    // for its line edit).
+    QWidget *owner(QObject *watched) const
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && qobject_cast<QComboBox *>(w->parentWidget()))
+            return w->parentWidget();
+        return w;
+    }
+    bool keyPress(QWidget *control, QKeyEvent *key);
+    bool mousePress(QWidget *control, QWidget *receiver, QMouseEvent *press);
+    void focusIn(QWidget *control);
+    void focusOut(QWidget *control, QFocusEvent *focus);
+    void settleDateText(QWidget *control, Qt::FocusReason reason);
+
+    EditorController &m;
+};
+
+// Text dragged over any control of the main window: the drag goes to the
+// control under the pointer, so the whole application is watched. It only
+// looks; the drag goes on as if it had not been seen.
+class DragWatch : public QObject
+{
+public:
+    explicit DragWatch(EditorController *main) : QObject(main), m(*main) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (EditorController::current() == &m && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w->window() == m.shell.dialogParent()) {
+                const auto *drag = static_cast<QDragMoveEvent *>(event);
+                const QPoint at = m.ui.Surface->mapFromGlobal(w->mapToGlobal(drag->position().toPoint()));
+                m.Event_DragOver(at.x(), at.y(), drag->mimeData());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    EditorController &m;
+};
+
+bool EditFieldsHub::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's controls send their last focus and hide events while the
+    // window is being destroyed: its handlers must not see them.
+    if (EditorController::current() != &m)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (QWidget *control = owner(watched))
+            return keyPress(control, static_cast<QKeyEvent *>(event));
+        return false;
+    case QEvent::MouseButtonPress:
+        if (QWidget *control = owner(watched); control && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            return mousePress(control, static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
+        return false;
+    case QEvent::FocusIn:
+        if (QWidget *control = owner(watched))
+            focusIn(control);
+        return false;
+    case QEvent::FocusOut:
+        if (QWidget *control = owner(watched))
+            focusOut(control, static_cast<QFocusEvent *>(event));
+        return false;
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (watched == m.ui.TextAreaDetail->viewport()) {
+            const QPoint at = wheel->position().toPoint();
+            m.TextAreaDetail_MouseWheel(at.x(), at.y(), 0, -wheel->angleDelta().y() / 120);
+            return false;
+        }
+        // The note's own handling ends here: what it leaves does not reach the form.
+        if (watched == m.ui.TextAreaDetail)
+            return true;
+        // The pop-ups of the form do not step through their rows under the
+        // wheel: it scrolls the form as it does over every other field.
+        if (auto *combo = qobject_cast<QComboBox *>(owner(watched))) {
+            const QPointF at = combo->mapTo(m.ui.CanvasScroll, wheel->position().toPoint());
+            QWheelEvent forwarded(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                                  wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+            QCoreApplication::sendEvent(m.ui.CanvasScroll, &forwarded);
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool EditFieldsHub::keyPress(QWidget *control, QKeyEvent *key)
+{
+    // Shortcuts (copy, paste, select all) are not typed keys.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+        return false;
+    const QString text = BVListBox::keyText(key->key(), key->modifiers(), key->text());
+    if (text.isEmpty())
+        return false;
+    if (control == m.ui.FieldDate)
+        return m.FieldDate_KeyDown(text);
+    if (control == m.ui.FieldDate2)
+        return m.FieldDate2_KeyDown(text);
+    if (control == m.ui.FieldDateContract)
+        return m.FieldDateContract_KeyDown(text);
+    if (control == m.ui.FieldAmount)
+        return m.FieldAmount_KeyDown(text);
+    return false;
+}
+
+bool EditFieldsHub::mousePress(QWidget *control, QWidget *receiver, QMouseEvent *press)
+{
+    const QPoint at = receiver == control ? press->position().toPoint()
+                                          : receiver->mapTo(control, press->position().toPoint());
+    if (control == m.ui.FieldDate)
+        return m.FieldDate_MouseDown(at.x(), at.y());
+    if (control == m.ui.FieldDate2)
+        return m.FieldDate2_MouseDown(at.x(), at.y());
+    if (control == m.ui.FieldDateContract)
+        return m.FieldDateContract_MouseDown(at.x(), at.y());
+    if (control == m.ui.FieldWarranty)
+        return m.FieldWarranty_MouseDown(at.x(), at.y());
+    return false;
+}
+
+void EditFieldsHub::focusIn(QWidget *control)
+{
+    if (control == m.ui.FieldDate)
+        m.FieldDate_GotFocus();
+    else if (control == m.ui.FieldDate2)
+        m.FieldDate2_GotFocus();
+    else if (control == m.ui.FieldDateContract)
+        m.FieldDateContract_GotFocus();
+    else if (control == m.ui.FieldAmount)
+        m.FieldAmount_GotFocus();
+    else if (control == m.ui.FieldWarranty)
+        m.FieldWarranty_GotFocus();
+    else if (control == m.ui.TextAreaDetail)
+        m.TextAreaDetail_GotFocus();
+}
+
+void EditFieldsHub::focusOut(QWidget *control, QFocusEvent *focus)
+{
+    // A combo box hands its focus to its own line edit and back: not a leave.
+    if (QApplication::focusWidget() && control->isAncestorOf(QApplication::focusWidget()))
+        return;
+    settleDateText(control, focus->reason());
+    if (control == m.ui.FieldDate)
+        m.FieldDate_LostFocus(focus->reason());
+    else if (control == m.ui.FieldDateContract)
+        m.FieldDateContract_LostFocus(focus->reason());
+    else if (control == m.ui.TextAreaDetail)
+        m.TextAreaDetail_LostFocus();
+}
+
+EditFieldsHub *hub(EditorController &m)
+{
+    return m.findChild<EditFieldsHub *>(EditFieldsHub::name(), Qt::FindDirectChildrenOnly);
+}
+
+QString dateSeparator(const EditorController &m)
+{
+    return m.m_dateSep.isEmpty() ? BVModule::GetDateSep() : m.m_dateSep;
+}
+
+// The user is typing in the field: it or its line edit holds the focus.
+bool beingEdited(const QComboBox *field)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == field || field->isAncestorOf(focus));
+}
+
+// Rule of every text change of a date field: the text read as a date, the
+// check mark, the field's form written back where the text holds no
+// separator, the save check and the unsaved mark.
+void dateTextChanged(EditorController &m, const DateField &spec)
+{
+    QComboBox *field = m.ui.*spec.field;
+    const FieldRules::DateText read =
+        FieldRules::readDateField(field->currentText(), dateSeparator(m), beingEdited(field));
+    m.*spec.date = read.date;
+    (m.ui.*spec.mark)->setVisible(read.date.isValid());
+    if (!read.rewrite.isEmpty()) {
+        // Runs this rule once more, on a text that now holds the separator.
+        field->setEditText(read.rewrite);
+        return;
+    }
+    m.SubSaveCheckEnable();
+    m.m_DataNotSaved = true;
+}
+
+// A text left waiting while it could still grow ("14.03.20") takes its
+// form once the user moves on. Switching to another window or opening the
+// calendar is no moving on.
+void dateSettled(EditorController &m, const DateField &spec, Qt::FocusReason reason)
+{
+    QComboBox *field = m.ui.*spec.field;
+    if (!field->isVisible() || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    const FieldRules::DateText read = FieldRules::readDateField(field->currentText(), dateSeparator(m), false);
+    if (!read.rewrite.isEmpty())
+        field->setEditText(read.rewrite);
+}
+
+void EditFieldsHub::settleDateText(QWidget *control, Qt::FocusReason reason)
+{
+    for (const DateField *spec : {&InvoiceField, &InvoiceField2, &ContractField}) {
+        if (control == m.ui.*spec->field)
+            dateSettled(m, *spec, reason);
+    }
+}
+
+bool dateKeyDown(const QString &key)
+{
+    if (FieldRules::dateKeyPasses(key))
+        return false;
+    Beep::sound();
+    return true;
+}
+
+void dateLeft(EditorController &m, const DateField &spec, Qt::FocusReason reason)
+{
+    QComboBox *field = m.ui.*spec.field;
+    // A form being hidden (another page shown) is not left by the user.
+    if (!field->isVisible())
+        return;
+    const bool mouseDown = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (!FieldRules::fillsTodayOnLeave(field->currentText(), mouseDown, reason))
+        return;
+    m.*spec.date = QDate::currentDate();
+    field->setEditText(Forms::fieldDate(m.*spec.date));
+}
+
+void placeSuggestionsUnder(EditorController &m, QWidget *field)
+{
+    m.ui.BVSearchResult1->setGeometry(field->x() - 5, field->y() + field->height(), field->width() + 10,
+                                   m.ui.BVSearchResult1->height());
+}
+
+// Opens the calendar under the field's button and takes a picked day. The
+// calendar is a pop-up: while it waits every press goes to it, and a press
+// beyond it closes it without a pick.
+void openCalendar(EditorController &m, const DateField &spec)
+{
+    QComboBox *field = m.ui.*spec.field;
+    const QRect at = m.shell.windowRect(field);
+    const QDate picked = m.ui.BVCalender1->PopUp(m.*spec.date, at.left() + at.width() - 10, at.top() + at.height(),
+                                              spec.arrowPos, spec.tag);
+    if (picked.isValid()) {
+        m.*spec.date = picked;
+        field->setEditText(Forms::fieldDate(picked));
+    }
+}
+
+bool dateMouseDown(EditorController &m, const DateField &spec, int x, int y)
+{
+    leaveTagField(m);
+    m.ui.BVSearchResult1->Hide();
+    QComboBox *field = m.ui.*spec.field;
+    if (!FieldRules::inButtonZone(x, y, field->width(), field->height()))
+        return false;
+    // Open for this field already (fading out): the press opens nothing.
+    if (m.ui.BVCalender1->isVisible() && m.ui.BVCalender1->Tag == spec.tag)
+        return true;
+    openCalendar(m, spec);
+    return true;
+}
+
+bool anyIntakeRowTicked(EditorController &m)
+{
+    for (int i = 0; i < m.ui.ListScan->topLevelItemCount(); ++i) {
+        if (m.ui.ListScan->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    }
+    return false;
+}
+
+FieldRules::SaveBadges saveBadges(EditorController &m)
+{
+    return FieldRules::saveBadges(m.ui.FieldCompany->text(), m.ui.FieldReference->text(), m.InvoiceDate.isValid(),
+                                  m.ui.PopupContract->currentIndex(), m.ContractDate.isValid(), anyIntakeRowTicked(m));
+}
+
+// The amount's mark: its text and the echo beside it turn red while the
+// text cannot be read as one amount.
+void markAmount(EditorController &m, bool unreadable)
+{
+    const QColor red(200, 0, 0);
+    QPalette field = m.ui.FieldAmount->palette();
+    field.setColor(QPalette::Text, unreadable ? red : QApplication::palette(m.ui.FieldAmount).color(QPalette::Text));
+    m.ui.FieldAmount->setPalette(field);
+    QPalette echo = m.ui.LabelAmount->palette();
+    echo.setColor(QPalette::WindowText, unreadable ? red : QColor(Qt::black));
+    m.ui.LabelAmount->setPalette(echo);
+}
+
+void drawBadge(QPainter &g, bool ok)
+{
+    BVModule::DrawRetina(g, ok ? Pictures::IcCheck() : Pictures::IcDel(), 0, 0);
+}
+
+} // namespace
+
+void EditorController::SubConnectEditFields()
+{
+    if (hub(*this))
+        return;
+    auto *filter = new EditFieldsHub(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.FieldDate, ui.FieldDate2, ui.FieldDateContract, ui.FieldAmount,
+                                                       ui.FieldWarranty, ui.TextAreaDetail, ui.TextAreaDetail->viewport()})
+        filter->watch(w);
+    for (QComboBox *combo : ui.CanvasScroll->findChildren<QComboBox *>())
+        filter->watch(combo);
+    qApp->installEventFilter(new DragWatch(this));
+
+    connect(ui.FieldDate, &QComboBox::editTextChanged, this, &EditorController::FieldDate_TextChanged);
+    connect(ui.FieldDate2, &QComboBox::editTextChanged, this, &EditorController::FieldDate2_TextChanged);
+    connect(ui.FieldDateContract, &QComboBox::editTextChanged, this, &EditorController::FieldDateContract_TextChanged);
+    connect(ui.FieldAmount, &QLineEdit::textChanged, this, &EditorController::FieldAmount_TextChange);
+    connect(ui.PopupContract, &QComboBox::currentIndexChanged, this, &EditorController::PopupContract_Change);
+    connect(ui.PopupType, &QComboBox::currentIndexChanged, this, &EditorController::PopupType_Change);
+    connect(ui.CheckWarranty, &QCheckBox::toggled, this, &EditorController::CheckWarranty_Action);
+    connect(ui.FieldWarranty, &QComboBox::editTextChanged, this, &EditorController::FieldWarranty_TextChanged);
+    connect(ui.TextAreaDetail, &QPlainTextEdit::textChanged, this, &EditorController::TextAreaDetail_TextChange);
+    connect(ui.ScrollAdd, &QScrollBar::valueChanged, this, &EditorController::ScrollAdd_ValueChanged);
+    ui.CanvasScroll->MouseWheel = [this](int x, int y, int deltaX, int deltaY) {
+        return CanvasScroll_MouseWheel(x, y, deltaX, deltaY);
+    };
+
+    connect(ui.CanvasAddTitle, &Canvas::Paint, this, &EditorController::CanvasAddTitle_Paint);
+    connect(ui.CanvasLineDetail, &Canvas::Paint, this, &EditorController::CanvasLineDetail_Paint);
+    connect(ui.CanvasFloppy, &Canvas::Paint, this, &EditorController::CanvasFloppy_Paint);
+    connect(ui.CanvasFloppy, &Canvas::MouseEnter, this, &EditorController::CanvasFloppy_MouseEnter);
+    connect(ui.CanvasFloppy, &Canvas::MouseExit, this, &EditorController::CanvasFloppy_MouseExit);
+    connect(ui.CanvasSaveInfo, &Canvas::Paint, this, &EditorController::CanvasSaveInfo_Paint);
+    connect(ui.CanvasSaveInfo1, &Canvas::Paint, this, &EditorController::CanvasSaveInfo1_Paint);
+    connect(ui.CanvasSaveInfo2, &Canvas::Paint, this, &EditorController::CanvasSaveInfo2_Paint);
+    connect(ui.CanvasSaveInfo3, &Canvas::Paint, this, &EditorController::CanvasSaveInfo3_Paint);
+    connect(ui.CanvasSaveInfo4, &Canvas::Paint, this, &EditorController::CanvasSaveInfo4_Paint);
+    connect(ui.CanvasFondAdd, &Canvas::Paint, this, &EditorController::CanvasFondAdd_Paint);
+    connect(ui.ButtonAddClose, &Button::Paint, this, &EditorController::ButtonAddClose_Paint);
+    // The document bar names the selected file.
+    connect(ui.ListScan, &QTreeWidget::itemSelectionChanged, ui.CanvasFondAdd, qOverload<>(&QWidget::update));
+
+    connect(ui.LabelCompany, &BVEditLabel::Action, this, &EditorController::LabelCompany_Action);
+    connect(ui.LabelReference, &BVEditLabel::Action, this, &EditorController::LabelReference_Action);
+    connect(ui.LabelCategory, &BVEditLabel::Action, this, &EditorController::LabelCategory_Action);
+    connect(ui.LabelDate, &BVEditLabel::Action, this, &EditorController::LabelDate_Action);
+    connect(ui.LabelDate2, &BVEditLabel::Action, this, &EditorController::LabelDate2_Action);
+    for (BVEditLabel *caption : {ui.LabelTyp, ui.LabelCategory, ui.LabelTags, ui.LabelCompany, ui.LabelReference, ui.LabelDate,
+                                 ui.LabelDate2, ui.LabelAmount2, ui.LabelIsWarranty, ui.LabelIsWarranty2, ui.LabelDetail})
+        connect(caption, &BVEditLabel::Edit, this, &EditorController::BVEditLabel_Edit);
+
+    CanvasSaveInfo_Open();
+    PopupContract_Open();
+}
+
+// ---------------------------------------------------------------------------
+// Date fields
+
+void EditorController::FieldDate_GotFocus()
+{
+    leaveTagField(*this);
+    placeSuggestionsUnder(*this, ui.FieldDate);
+    ui.BVSearchResult1->Hide();
+    m_editorState->FieldType = QStringLiteral("Date");
+}
+
+void EditorController::FieldDate2_GotFocus()
+{
+    leaveTagField(*this);
+    placeSuggestionsUnder(*this, ui.FieldDate2);
+    ui.BVSearchResult1->Hide();
+    m_editorState->FieldType = QStringLiteral("Date2");
+}
+
+void EditorController::FieldDateContract_GotFocus()
+{
+    leaveTagField(*this);
+    ui.BVSearchResult1->Hide();
+}
+
+void EditorController::FieldDate_LostFocus(Qt::FocusReason reason) { dateLeft(*this, InvoiceField, reason); }
+
+void EditorController::FieldDateContract_LostFocus(Qt::FocusReason reason) { dateLeft(*this, ContractField, reason); }
+
+bool EditorController::FieldDate_KeyDown(const QString &key) { return dateKeyDown(key); }
+
+bool EditorController::FieldDate2_KeyDown(const QString &key) { return dateKeyDown(key); }
+
+bool EditorController::FieldDateContract_KeyDown(const QString &key) { return dateKeyDown(key); }
+
+void EditorController::FieldDate_TextChanged() { dateTextChanged(*this, InvoiceField); }
+
+void EditorController::FieldDate2_TextChanged() { dateTextChanged(*this, InvoiceField2); }
+
+void EditorController::FieldDateContract_TextChanged() { dateTextChanged(*this, ContractField); }
+
+bool EditorController::FieldDate_MouseDown(int x, int y) { return dateMouseDown(*this, InvoiceField, x, y); }
+
+bool EditorController::FieldDate2_MouseDown(int x, int y) { return dateMouseDown(*this, InvoiceField2, x, y); }
+
+bool EditorController::FieldDateContract_MouseDown(int x, int y) { return dateMouseDown(*this, ContractField, x, y); }
+
+// ---------------------------------------------------------------------------
+// Amount
+
+void EditorController::FieldAmount_GotFocus()
+{
+    leaveTagField(*this);
+    ui.BVSearchResult1->Hide();
+}
+
+bool EditorController::FieldAmount_KeyDown(const QString &key)
+{
+    if (!FieldRules::amountKeyPasses(key)) {
+        Beep::sound();
+        return true;
+    }
+    const int start = ui.FieldAmount->hasSelectedText() ? ui.FieldAmount->selectionStart() : ui.FieldAmount->cursorPosition();
+    const FieldRules::SignKey sign =
+        FieldRules::signKey(ui.FieldAmount->text(), start, int(ui.FieldAmount->selectedText().size()), key);
+    if (sign.changed) {
+        ui.FieldAmount->setText(sign.text);
+        ui.FieldAmount->setCursorPosition(sign.caret);
+    }
+    return sign.consumed;
+}
+
+void EditorController::FieldAmount_TextChange()
+{
+    // The save check does not depend on the amount; an amount that cannot be
+    // read is marked here, and Save refuses it with a message.
+    const FieldRules::AmountEcho echo = FieldRules::amountEcho(ui.FieldAmount->text());
+    ui.LabelAmount->setText(echo.text);
+    markAmount(*this, !echo.readable);
+    m_DataNotSaved = true;
+}
+
+// ---------------------------------------------------------------------------
+// Contract state
+
+void EditorController::PopupContract_Open()
+{
+    if (ui.PopupContract->count() == 0) {
+        ui.PopupContract->addItems({Languages::text(Languages::Cons_NO), Languages::text(Languages::Cons_Ongoing),
+                                 Languages::text(Languages::Cons_OngoingUntil),
+                                 Languages::text(Languages::Cons_ToCancel),
+                                 Languages::text(Languages::Cons_ExpiredOn)});
+    }
+    ui.PopupContract->setCurrentIndex(0);
+    PopupContract_Change();
+}
+
+void EditorController::PopupContract_Change()
+{
+    if (ui.PopupContract->currentIndex() > 1) {
+        ui.FieldDateContract->show();
+        // The contract date is read anew, as if its text had been typed again.
+        FieldDateContract_TextChanged();
+    } else {
+        // The hidden field keeps its text and date for a return to a dated state.
+        ui.FieldDateContract->hide();
+        ui.DateContractOK->hide();
+    }
+    SubSaveCheckEnable();
+}
+
+// ---------------------------------------------------------------------------
+// Folder pop-up
+
+void EditorController::PopupType_Change()
+{
+    const QString tag = ui.PopupType->currentData().toString();
+    const QString kind = FolderPopup::tagField(tag, 1);
+    if (kind.compare(QLatin1String("SelFolder"), Qt::CaseInsensitive) == 0) {
+        m_DocType = FolderPopup::tagField(tag, 2);
+        if (ports.navigation->Var_Color().contains(m_DocType))
+            m_DocColor = ports.navigation->Var_Color().value(m_DocType);
+        ui.CanvasAddTitle->update();
+        ui.CanvasPicImport->update();
+        ui.CheckWarranty->setChecked(false);
+        m_TypeChanged = true;
+    } else if (kind.compare(QLatin1String("AddNew"), Qt::CaseInsensitive) == 0) {
+        // The folder window opens after this handler has returned.
+        ui.TimerOpenWinAddFolder->setSingleShot(true);
+        ui.TimerOpenWinAddFolder->start();
+    }
+    ui.TextTitle->setText(m_RecordEdit ? Languages::text(Languages::Cons_Edit)
+                                  : Languages::text(Languages::Cons_AddIn) + QLatin1Char(' ') + ports.navigation->SubFolderText(m_DocType));
+    m_DataNotSaved = true;
+}
+
+// ---------------------------------------------------------------------------
+// Warranty
+
+void EditorController::CheckWarranty_Action()
+{
+    const bool ticked = ui.CheckWarranty->isChecked();
+    ui.FieldWarranty->setEnabled(ticked);
+    ui.LabelMonth->setEnabled(ticked);
+    if (ticked)
+        ui.FieldWarranty->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorController::FieldWarranty_GotFocus()
+{
+    leaveTagField(*this);
+    ui.BVSearchResult1->Hide();
+}
+
+bool EditorController::FieldWarranty_MouseDown(int x, int)
+{
+    if (!ui.FieldWarranty->isEnabled() || x <= ui.FieldWarranty->width() - 20)
+        return false;
+    QMenu menu(shell.dialogParent());
+    for (const FieldRules::DurationEntry &entry : FieldRules::warrantyMenu()) {
+        if (entry.months < 0)
+            menu.addSeparator();
+        else
+            menu.addAction(entry.caption)->setData(entry.months);
+    }
+    const QRect field = shell.windowRect(ui.FieldWarranty);
+    const QPoint at = ui.Surface->mapToGlobal(QPoint(field.left() + field.width() - 12, field.top() - 225));
+    if (const QAction *chosen = menu.exec(at)) {
+        ui.FieldWarranty->setEditText(QString::number(chosen->data().toInt()));
+        SubLabelMonth();
+        m_DataNotSaved = true;
+    }
+    ui.FieldWarranty->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void EditorController::FieldWarranty_TextChanged() { SubLabelMonth(); }
+
+// ---------------------------------------------------------------------------
+// Detail note
+
+void EditorController::SubCheckDetailURL()
+{
+    DetailLinks::enable(ui.TextAreaDetail);
+    DetailLinks::check(ui.TextAreaDetail);
+}
+
+void EditorController::TextAreaDetail_TextChange()
+{
+    const int wanted = FieldRules::detailHeight(ui.TextAreaDetail->toPlainText());
+    if (ui.TextAreaDetail->height() != wanted) {
+        ui.TextAreaDetail->resize(ui.TextAreaDetail->width(), wanted);
+        shell.SubResize();
+    }
+    m_DataNotSaved = true;
+}
+
+void EditorController::TextAreaDetail_GotFocus()
+{
+    ui.BVSearchResult1->Hide();
+    m_editorState->TextAreaDetailHasFocus = true;
+}
+
+void EditorController::TextAreaDetail_LostFocus() { m_editorState->TextAreaDetailHasFocus = false; }
+
+bool EditorController::TextAreaDetail_MouseWheel(int, int, int, int deltaY)
+{
+    if (!m_editorState->TextAreaDetailHasFocus && !ui.BVCalender1->isVisible() && ui.ScrollAdd->isVisible())
+        ui.ScrollAdd->setValue(ui.ScrollAdd->value() + deltaY);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+void EditorController::ScrollAdd_ValueChanged()
+{
+    const qint64 offset = 8 * qint64(ui.ScrollAdd->value());
+    ui.CanvasScroll->scroll(0, int(m_editorState->ScrollPos - offset));
+    m_editorState->ScrollPos = offset;
+    ui.CanvasScroll->update();
+}
+
+bool EditorController::CanvasScroll_MouseWheel(int, int, int, int deltaY)
+{
+    if (ui.BVCalender1->isVisible())
+        return true;
+    if (ui.ScrollAdd->isHidden())
+        return false;
+    ui.ScrollAdd->setValue(ui.ScrollAdd->value() + deltaY);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing of the add page
+
+void EditorController::CanvasAddTitle_Paint(QPainter &g)
+{
+    // Built anew at every paint: the folder's outline in its colour.
+    BVModule::DrawRetina(g, Pictures::tinted(Pictures::PicFolder(), m_DocColor, Pictures::PicColorMask(), true), 0, 0);
+}
+
+void EditorController::CanvasLineDetail_Paint(QPainter &g)
+{
+    const int w = ui.CanvasLineDetail->width();
+    const int h = ui.CanvasLineDetail->height();
+    g.fillRect(0, 0, w, h, ui.RoundRectangleAdd->fillColor());
+    g.setPen(ui.RoundRectangleAdd->borderColor());
+    g.drawLine(0, h - 1, w, h - 1);
+}
+
+void EditorController::CanvasFloppy_Paint(QPainter &g)
+{
+    g.fillRect(ui.CanvasFloppy->rect(), ui.RoundRectangleSave->fillColor());
+    BVModule::DrawRetina(g, ui.CanvasFloppy->backdrop(), 0, 0);
+}
+
+void EditorController::CanvasFloppy_MouseEnter()
+{
+    if (!ui.ButtonSave->isEnabled()) {
+        ui.CanvasSaveInfo->raise();
+        ui.CanvasSaveInfo->show();
+    }
+}
+
+void EditorController::CanvasFloppy_MouseExit() { ui.CanvasSaveInfo->hide(); }
+
+void EditorController::CanvasSaveInfo_Open() { ui.CanvasSaveInfo->setBackdrop(QImage()); }
+
+void EditorController::CanvasSaveInfo_Paint(QPainter &g) { BVModule::DrawRetina(g, Pictures::PicSaveInfo(), 0, 0); }
+
+void EditorController::CanvasSaveInfo1_Paint(QPainter &g) { drawBadge(g, saveBadges(*this).company); }
+
+void EditorController::CanvasSaveInfo2_Paint(QPainter &g) { drawBadge(g, saveBadges(*this).reference); }
+
+void EditorController::CanvasSaveInfo3_Paint(QPainter &g) { drawBadge(g, saveBadges(*this).date); }
+
+void EditorController::CanvasSaveInfo4_Paint(QPainter &g) { drawBadge(g, saveBadges(*this).files); }
+
+void EditorController::CanvasFondAdd_Paint(QPainter &g)
+{
+    const int w = ui.CanvasFondAdd->width();
+    const int h = ui.CanvasFondAdd->height();
+    g.fillRect(0, 0, w, h, QColor(62, 62, 62));
+    g.setPen(QColor(92, 92, 92));
+    g.drawLine(0, 1, w, 1);
+    g.setPen(QColor(32, 32, 32));
+    g.drawLine(0, 0, w, 0);
+    g.drawLine(0, h - 1, w, h - 1);
+
+    const QList<QTreeWidgetItem *> selected = ui.ListScan->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text(0);
+    QFont font;
+    font.setPixelSize(14);
+    font.setBold(true);
+    g.setFont(font);
+    const QFontMetrics metrics(font);
+    const FieldRules::NameBar bar = FieldRules::nameBar(w, metrics.horizontalAdvance(name));
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, bar.width);
+    g.setPen(Qt::black);
+    g.drawText(bar.x, 18, shown);
+    g.setPen(Qt::white);
+    g.drawText(bar.x, 17, shown);
+}
+
+void EditorController::ButtonAddClose_Paint(QPainter *g) { drawCloseButton(*ui.ButtonAddClose, *g); }
+
+// ---------------------------------------------------------------------------
+// Text dragged over the form
+
+void EditorController::Event_DragOver(int x, int y, const QMimeData *item)
+{
+    if (ui.MainPage->Value() != 2)
+        return;
+    // A drag of files also offers their names as text: it is no text.
+    if (!item || !item->hasText() || item->hasUrls())
+        return;
+    FieldRules::DragForm form;
+    form.category = shell.windowRect(ui.FieldCategory);
+    form.company = shell.windowRect(ui.FieldCompany);
+    form.reference = shell.windowRect(ui.FieldReference);
+    form.date = shell.windowRect(ui.FieldDate);
+    form.amount = shell.windowRect(ui.FieldAmount);
+    form.warranty = shell.windowRect(ui.FieldWarranty);
+    form.dateContract = shell.windowRect(ui.FieldDateContract);
+    form.detail = shell.windowRect(ui.TextAreaDetail);
+    form.warrantyVisible = !ui.FieldWarranty->isHidden();
+    form.dateContractVisible = !ui.FieldDateContract->isHidden();
+    const bool numeric = FieldRules::isNumericText(item->text());
+
+    QWidget *target = ui.ListScan;
+    switch (FieldRules::dragTarget(form, x, y, numeric)) {
+    case FieldRules::DragTarget::Category: target = ui.FieldCategory; break;
+    case FieldRules::DragTarget::Company: target = ui.FieldCompany; break;
+    case FieldRules::DragTarget::Reference: target = ui.FieldReference; break;
+    case FieldRules::DragTarget::Date: target = ui.FieldDate; break;
+    case FieldRules::DragTarget::Amount: target = ui.FieldAmount; break;
+    case FieldRules::DragTarget::Warranty: target = ui.FieldWarranty; break;
+    case FieldRules::DragTarget::DateContract: target = ui.FieldDateContract; break;
+    case FieldRules::DragTarget::Detail: target = ui.TextAreaDetail; break;
+    case FieldRules::DragTarget::IntakeList: break;
+    }
+    // The pointer moved the focus: an empty date field left so stays empty.
+    target->setFocus(Qt::MouseFocusReason);
+}
+
+// ---------------------------------------------------------------------------
+// Field captions
+
+void EditorController::LabelCompany_Action()
+{
+    ports.docList->Var_Company() = ui.LabelCompany->Value();
+    ports.docList->SubDBSaveLabel();
+}
+
+void EditorController::LabelReference_Action()
+{
+    ports.docList->Var_Reference() = ui.LabelReference->Value();
+    ports.docList->SubDBSaveLabel();
+}
+
+void EditorController::LabelCategory_Action()
+{
+    ports.docList->Var_Category() = ui.LabelCategory->Value();
+    ports.docList->SubDBSaveLabel();
+}
+
+void EditorController::LabelDate_Action()
+{
+    ports.docList->Var_Date() = ui.LabelDate->Value();
+    ports.docList->SubDBSaveLabel();
+}
+
+void EditorController::LabelDate2_Action()
+{
+    ports.docList->Var_Date2() = ui.LabelDate2->Value();
+    ports.docList->SubDBSaveLabel();
+}
+
+void EditorController::BVEditLabel_Edit()
+{
+    ui.BVSearchResult1->Hide();
+    ui.BVRename1->setVisible(false);
+}
+
+namespace {
+EditorController *g_current = nullptr;
+}
+
+EditorController *EditorController::current() { return g_current; }
+
+QWidget *EditorController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+EditorController::EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports), m_editorState(std::make_unique<EditorState>())
+{
+    g_current = this;
+}
+
+EditorController::~EditorController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <QColor>
+#include <QDate>
+
+#include "app/settings.h"
+#include "archive/tagdictionary.h"
+#include "platform/result.h"
+
+class ArchiveSession;
+class Database;
+class QTimer;
+// State that only one folder's share of Main uses, declared in that folder.
+struct DocListState;
+struct EditorState;
+struct IntakeState;
+struct NavigationState;
+struct ViewerState;
+namespace IndexRebuild { struct Rebuilt; }
+namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
+namespace NavCounts { class Cache; }
+class ReadWorker;
+
+// Controls of the main window (mainwindow group below).
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+class Anchors;
+class BVCalender;
+class BVListBox;
+class BVSearchField;
+class BVSwitch;
+class Button;
+class MenuButton;
+class MenuSplitter;
+class RetinaCanvas;
+class Splitter;
+class VSplit;
+class Canvas;
+class DocView;
+class PagePanel;
+class RoundRectangle;
+class BVEditLabel;
+class BVInfoList;
+class BVPreview;
+class BVRename;
+class BVSearchResult;
+class BVTags;
+#include "kit/windowcontroller.h"
+#include "editor/editorport.h"
+
+class EditorController : public WindowController, public EditorPort
+{
+    Q_OBJECT
+
+public:
+    EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ~EditorController() override;
+
+    // The controller of the one main window (null before it is made or
+    // after it is gone), and that window, the parent of the dialogs.
+    static EditorController *current();
+    static QWidget *dialogWindow();
+
+    QString &dateSep() override { return m_dateSep; }
+    QString m_dateSep;  // editor: separator of the short date
+    QString &DocType() override { return m_DocType; }
+    QString m_DocType = QStringLiteral("IN");  // editor: folder code of a new record
+    void SubCheckDetailURL() override;
+    // The form's fields (main_editfields.cpp): wired once, from SubConnectEditor.
+    void SubConnectEditFields();
+    // Date fields. Key handlers take the key as a one-character text and,
+    // like the mouse handlers (field pixels), return true when they consume it.
+    void FieldDate_GotFocus();
+    void FieldDate2_GotFocus();
+    void FieldDateContract_GotFocus();
+    void FieldDate_LostFocus(Qt::FocusReason reason);
+    void FieldDateContract_LostFocus(Qt::FocusReason reason);
+    bool FieldDate_KeyDown(const QString &key);
+    bool FieldDate2_KeyDown(const QString &key);
+    bool FieldDateContract_KeyDown(const QString &key);
+    void FieldDate_TextChanged();
+    void FieldDate2_TextChanged();
+    void FieldDateContract_TextChanged();
+    bool FieldDate_MouseDown(int x, int y);
+    bool FieldDate2_MouseDown(int x, int y);
+    bool FieldDateContract_MouseDown(int x, int y);
+    // Amount, contract state, folder pop-up, warranty row.
+    void FieldAmount_GotFocus();
+    bool FieldAmount_KeyDown(const QString &key);
+    void FieldAmount_TextChange();
+    void PopupContract_Open();
+    void PopupContract_Change();
+    void PopupType_Change();
+    void CheckWarranty_Action();
+    void FieldWarranty_GotFocus();
+    bool FieldWarranty_MouseDown(int x, int y);
+    void FieldWarranty_TextChanged();
+    // Detail note and the form's scrolling (8 pixels per step of ScrollAdd).
+    void TextAreaDetail_TextChange();
+    void TextAreaDetail_GotFocus();
+    void TextAreaDetail_LostFocus();
+    bool TextAreaDetail_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void ScrollAdd_ValueChanged();
+    bool CanvasScroll_MouseWheel(int x, int y, int deltaX, int deltaY);
+    // Drawing of the add page.
+    void CanvasAddTitle_Paint(QPainter &g);
+    void CanvasLineDetail_Paint(QPainter &g);
+    void CanvasFloppy_Paint(QPainter &g);
+    void CanvasFloppy_MouseEnter();
+    void CanvasFloppy_MouseExit();
+    void CanvasSaveInfo_Open();
+    void CanvasSaveInfo_Paint(QPainter &g);
+    void CanvasSaveInfo1_Paint(QPainter &g);
+    void CanvasSaveInfo2_Paint(QPainter &g);
+    void CanvasSaveInfo3_Paint(QPainter &g);
+    void CanvasSaveInfo4_Paint(QPainter &g);
+    void CanvasFondAdd_Paint(QPainter &g);
+    void ButtonAddClose_Paint(QPainter *g);
+    // Text dragged over the window at (x, y) moves the focus on the form.
+    void Event_DragOver(int x, int y, const class QMimeData *item);
+    // The five renamable captions store their new names; any caption that
+    // starts renaming closes the suggestions and the rename pop-over.
+    void LabelCompany_Action();
+    void LabelReference_Action();
+    void LabelCategory_Action();
+    void LabelDate_Action();
+    void LabelDate2_Action();
+    void BVEditLabel_Edit();
+    // Record editor state (the add/edit form on page 2).
+    bool &RecordEdit() override { return m_RecordEdit; }
+    bool m_RecordEdit = false;  // the form holds a stored record; saving updates it
+    QString &RecordID() override { return m_RecordID; }
+    QString m_RecordID;  // that record's ID, as text
+    bool &RecordGroup() override { return m_RecordGroup; }
+    bool m_RecordGroup = false;  // the record results from a merge not yet saved
+    // The merge's statements, applied inside the edit's save transaction;
+    // leaving the form drops them.
+    std::function<bool(Database &)> &RecordGroupPlan() override { return m_RecordGroupPlan; }
+    std::function<bool(Database &)> m_RecordGroupPlan;
+    bool &ChangeRecordScan() override { return m_ChangeRecordScan; }
+    bool m_ChangeRecordScan = false;  // the record's page set changed since loading
+    bool &DataNotSaved() override { return m_DataNotSaved; }
+    bool m_DataNotSaved = false;  // the form holds changes not yet saved
+    QColor &DocColor() override { return m_DocColor; }
+    QColor m_DocColor;  // colour of the folder of the record on the form
+    bool &TypeChanged() override { return m_TypeChanged; }
+    bool m_TypeChanged = false;  // a folder row was selected since the form's reset
+    QDate InvoiceDate; // document date; invalid: none
+    QDate InvoiceDate2; // second date; invalid: none
+    QDate ContractDate; // contract date; invalid: none
+    // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
+    // SubDBReadTagsAside on TagReads and replaced when they arrive.
+    TagDictionary &Var_Tags() override { return m_Var_Tags; }
+    TagDictionary m_Var_Tags;
+    std::unique_ptr<EditorState> &editorState() override { return m_editorState; }
+    std::unique_ptr<EditorState> m_editorState;  // editor/editorstate.h
+    std::shared_ptr<ReadWorker> &TagReads() override { return m_TagReads; }
+    std::shared_ptr<ReadWorker> m_TagReads;
+    // Connects the toolbar's Add and Edit and the form's Save, Cancel and
+    // close buttons to their handlers; called once after the controls are made.
+    void SubConnectEditor();
+    void ButtonAdd_Action();
+    void ButtonEdit_Action();
+    void ButtonSave_Action();
+    bool ButtonCancel_MouseDown();
+    void ButtonCancel_Action();
+    void ButtonAddClose_Action();
+    // Enables Save (and its picture) exactly while the form may be saved.
+    void SubSaveCheckEnable() override;
+    // Saves the form as a new record, off the window's thread; the window
+    // takes no input until the end (a row that could not be stored keeps
+    // the form and its data).
+    void SubAddToDB();
+    // Empties every field of the form and its held dates; the document date
+    // becomes `invoiceDate`. The one reset of the form, for a new record and
+    // before a stored one is loaded.
+    void SubClearForm(const QDate &invoiceDate) override;
+    // Loads the record `id` into the form, its pages as intake rows.
+    void SubRecordEdit(const QString &id) override;
+    // Saves the edited record, off the window's thread as above; when
+    // nothing was written the form stays.
+    void SubSaveToDB();
+    void SubPopupType() override;
+    void SubUpdateTypeAll(const QString &code) override;
+    void SubUpdateCategory(const QString &category) override;
+    static QString SubCleanField(const QString &text);
+    void SubAddCancel() override;
+    void SubLabelMonth();
+    void SubDBReadTags() override;
+    // The same read on TagReads, off the window's thread, for callers that
+    // need the names only later (a save, the opening); `then` runs once
+    // they are in.
+    void SubDBReadTagsAside(std::function<void()> then = {}) override;
+    // Suggestions (main_suggest.cpp): the pop-up's candidates and choice, the
+    // keys of the company, reference and category fields, the filling from a
+    // company's records and company detection on the selected intake file.
+    QString LastSelectedScan; // path of the intake file analysed last; "" on the list page
+    // The suggestions' rows, a company's records or detection, and the
+    // category menu are read off the window's thread; each newer read
+    // cancels the one before.
+    class Worker *SuggestReads = nullptr;
+    class Worker *CompanyReads = nullptr;
+    class Worker *CategoryMenuRead = nullptr;
+    void SubConnectSuggestions();
+    // keepShown: a pop-up already shown keeps its rows.
+    void SubSearchField(bool keepShown);
+    void BVSearchResult1_ItemSelected(const QString &text, bool confirmed);
+    void BVSearchResult1_LostFocus();
+    void SubAutoCompleteCategory();
+    void SubSearchForSupplier() override;
+    void FieldReference_GotFocus();
+    void FieldReference_LostFocus();
+    bool FieldReference_KeyDown(const QString &key);
+    void FieldReference_TextChange();
+    void FieldCompany_GotFocus();
+    bool FieldCompany_KeyDown(const QString &key);
+    void FieldCompany_LostFocus();
+    void FieldCompany_TextChange();
+    void FieldCategory_GotFocus();
+    bool FieldCategory_KeyDown(const QString &key);
+    void FieldCategory_LostFocus();
+    void FieldCategory_TextChanged();
+    bool FieldCategory_MouseDown(int x, int y);
+    // Tags (main_tags.cpp): the form's tag field, tag changes across records
+    // and the tag window.
+    void SubConnectTags();
+    void BVTags1_Resizing();
+    void BVTags1_GotFocus();
+    void BVTags1_TextChange(const QString &text);
+    bool BVTags1_KeyDown(const QString &key);
+    void BVTags1_ContextualMenu();
+    void BVTags1_LostFocus();
+    void SubDBTagRename(const QString &newTagName, const QString &oldTagName) override;
+    // Asks first; removes the tag from every record carrying it.
+    void SubDeleteTAG(const QString &tagName) override;
+    // Gives every record selected in the document list exactly these tags.
+    void SubUpdateTag(const QString &tagsText);
+    // Rebuilds the tags branch when it is open and marks the active tag row
+    // again (with selectTagRow, the Tags row when no tag row stays active).
+    void SubRefreshTAG(bool selectTagRow = false) override;
+    // Shows the tag window (FichierTags, the list's "TAG" item).
+    void SubOpenWinTags() override;
+};

@@ -1,0 +1,925 @@
+// The main window's share of the record editor: entering and leaving the
+// form, its save check, saving a new or an edited record, loading a stored
+// record, the folder pop-up, the batch changes of folder and category, the
+// small form utilities and the tag dictionary.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVariant>
+
+#include "app/app.h"
+#include "app/forms.h"
+#include "archive/archivesession.h"
+#include "archive/readworker.h"
+#include "archive/savedates.h"
+#include "archive/writeworker.h"
+#include "archive/worker.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "editor/editorstate.h"
+#include "editor/recordform.h"
+#include "editor/recordstore.h"
+#include "editor/savequestions.h"
+#include "kit/bvmsg.h"
+#include "kit/bvswitch.h"
+#include "kit/closerequest.h"
+#include "intake/docfiles.h"
+#include "intake/intakelist.h"
+#include "kit/button.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "kit/pictures.h"
+#include "kit/runprogress.h"
+#include "mainwindow/canvas.h"
+#include "editor/editorcontroller.h"
+#include "mainwindow/maintexts.h"
+#include "mainwindow/menuenabling.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "doclist/doclistport.h"
+#include "intake/intakeport.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationport.h"
+#include "viewer/viewerport.h"
+#include "intake/scanfiles.h"
+
+namespace {
+
+// Steps that belong to the other folders of the window, named after what
+// they do for the editor.
+void clearScanView(EditorController &m) { m.ports.viewer->SubClearScanView(); }
+void reloadDocumentList(EditorController &m) { m.ports.docList->SubReadItem(); }
+void readScanList(EditorController &m, bool selectFirst) { m.ports.intake->SubReadScanList(selectFirst); }
+void updateScanList(EditorController &m) { m.ports.intake->SubUpdateScanList(); }
+void readPreview(EditorController &m) { m.ports.viewer->SubReadPreview(); }
+// Cell 1 of the navigation row holding the active record filter.
+QString activeNavigationCode(EditorController &m) { return m.ports.navigation->activeRecordCode(); }
+
+// The intake list's rows, through the list's own row accessors.
+QVector<IntakeRow> intakeRows(EditorController &m)
+{
+    QVector<IntakeRow> rows;
+    for (int i = 0; i < m.ui.ListScan->topLevelItemCount(); ++i)
+        rows.append(m.ports.intake->scanList()->Row(i));
+    return rows;
+}
+
+void appendIntakeRow(EditorController &m, const IntakeRow &row) { m.ports.intake->scanList()->AddRow(row); }
+
+bool anyIntakeRowChecked(EditorController &m)
+{
+    for (int i = 0; i < m.ui.ListScan->topLevelItemCount(); ++i) {
+        if (m.ui.ListScan->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    }
+    return false;
+}
+
+void clearIntakeSelection(EditorController &m)
+{
+    m.ui.ListScan->clearSelection();
+    m.ui.ListScan->setCurrentItem(nullptr);
+}
+
+// A saved row always leaves the list (Main::SubDelScan keeps the rows of
+// kept files); its scan-folder file is deleted only when its non-empty bytes
+// were committed. The row is found by its file: the scan folder's new files
+// may have joined the list while the save was writing.
+void removeSavedIntakeRow(EditorController &m, const QString &path, bool fileStored)
+{
+    int index = -1;
+    for (int i = 0; i < m.ui.ListScan->topLevelItemCount() && index < 0; ++i) {
+        if (m.ports.intake->scanList()->Row(i).path == path)
+            index = i;
+    }
+    if (index < 0)
+        return;
+    const IntakeRow row = m.ports.intake->scanList()->Row(index);
+    if (fileStored) {
+        const int code = RecordStore::deleteScanFile(row, m.settings.DelFilesInScanFolder);
+        if (code != 0)
+            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(code));
+    }
+    m.ports.intake->DicScanPath().remove(row.path);
+    delete m.ui.ListScan->takeTopLevelItem(index);
+}
+
+QString tagFieldValue(EditorController &m) { return m.ui.BVTags1->Value(); }
+
+RecordForm readForm(EditorController &m)
+{
+    RecordForm form;
+    form.docType = m.m_DocType;
+    form.tags = tagFieldValue(m);
+    form.category = m.ui.FieldCategory->currentText();
+    form.company = m.ui.FieldCompany->text();
+    form.reference = m.ui.FieldReference->text();
+    form.dateText = m.ui.FieldDate->currentText();
+    form.invoiceDate = m.InvoiceDate;
+    form.date2Text = m.ui.FieldDate2->currentText();
+    form.invoiceDate2 = m.InvoiceDate2;
+    form.amountText = m.ui.FieldAmount->text();
+    form.currency = m.ui.PopupCurrency->currentText();
+    form.warranty = m.ui.CheckWarranty->isChecked();
+    form.warrantyText = m.ui.FieldWarranty->currentText();
+    form.contractState = m.ui.PopupContract->currentIndex();
+    form.contractDateText = m.ui.FieldDateContract->currentText();
+    form.contractDate = m.ContractDate;
+    form.detail = m.ui.TextAreaDetail->toPlainText();
+    return form;
+}
+
+// The page sources of a save. A file that gets the placeholder preview is
+// noted, so the save warns once, naming each such file.
+RecordStore::PageSources pageSources(QStringList &placeholderFiles)
+{
+    RecordStore::PageSources sources;
+    sources.preview = [&placeholderFiles](const QString &path) {
+        bool placeholder = false;
+        const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+        if (placeholder)
+            placeholderFiles.append(QFileInfo(path).fileName());
+        return preview;
+    };
+    sources.extractText = ScanFiles::SubExtractText;
+    return sources;
+}
+
+void warnPlaceholderPreviews(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), files.join(QStringLiteral(", "))
+                                                                      + QStringLiteral("\r")
+                                                                      + Languages::text(Languages::Cons_PreviewError1));
+}
+
+// A page whose file could not be read: the warning of the file reader,
+// shown as the error that stopped the save of the pages.
+void showFileFailure(const RecordStore::FileFailure &failure)
+{
+    DocFiles::FileRead read;
+    read.status = failure.status;
+    read.errorCode = failure.code;
+    BVMsg::Error(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(failure.path).fileName(),
+                 DocFiles::failureText(read, failure.limit));
+}
+
+// The message names the file whose page could not be stored.
+void showPageFailure(const RecordStore::PageRun &run, const QString &error)
+{
+    if (run.file.row >= 0)
+        showFileFailure(run.file);
+    else if (!run.failedPath.isEmpty())
+        BVMsg::Error(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(run.failedPath).fileName(), error);
+    else
+        BVMsg::Error(Languages::text(Languages::Cons_Error), error);
+}
+
+// The edited record was deleted elsewhere while the form held it.
+QString recordGoneText()
+{
+    return Languages::text(MainTexts::Cons_RecordGone);
+}
+
+// The saved rows leave the intake list, from the last to the first.
+// `rows` are the intake rows the save was given.
+void removeSavedRows(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::PageRun &run)
+{
+    clearIntakeSelection(m);
+    for (int k = int(run.storedRows.size()) - 1; k >= 0; --k) {
+        const int index = run.storedRows.at(k);
+        removeSavedIntakeRow(m, rows.value(index).path, run.nonEmptyRows.contains(index));
+    }
+}
+
+// The ID texts of the records selected in the document list.
+QStringList selectedRecordIds(EditorController &m)
+{
+    QStringList ids;
+    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row) {
+        if (m.ui.BVListItems->Selected(row))
+            ids.append(m.ui.BVListItems->Cell(row, DocRow::CellID));
+    }
+    return ids;
+}
+
+QStringList idTexts(const QVector<qint64> &ids)
+{
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    return texts;
+}
+
+// A stored date put into its field: the text is taken only when it is an
+// SQL date; the field then shows the value the editor holds.
+void showStoredDate(QComboBox *field, QDate &value, const QString &stored)
+{
+    const QDate date = Forms::fromSqlDate(stored);
+    if (date.isValid())
+        value = date;
+    if (value.isValid())
+        field->setEditText(Forms::displayDate(value));
+}
+
+// The form's canvas laid out and its fields redrawn.
+void relayoutForm(EditorController &m)
+{
+    m.ui.CanvasScroll->resize(m.ui.CanvasScroll->width() + 1, m.ui.CanvasScroll->height());
+    m.ui.CanvasScroll->resize(m.ui.CanvasScroll->width() - 1, m.ui.CanvasScroll->height());
+}
+
+bool saving(const EditorController &m) { return m.m_editorState->saver.running(); }
+
+// Input to the main window while a save writes: dropped, so the form
+// stays as it is and cannot be saved twice. The window keeps its look and
+// its focus: disabling it would redraw every control twice.
+class SaveInputBlock : public QObject
+{
+public:
+    explicit SaveInputBlock(EditorController &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("SaveInputBlock")); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            return belongsToWindow(watched);
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A control of the main window, or a shortcut while it is active.
+    bool belongsToWindow(QObject *watched) const
+    {
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            return widget->window() == m_main.shell.dialogParent();
+        return QApplication::activeWindow() == m_main.shell.dialogParent();
+    }
+
+    EditorController &m_main;
+};
+
+// While a save writes, the window takes no input (SaveInputBlock), the
+// Save button says that it saves, the pointer is busy, and the window goes
+// on drawing.
+void showSaving(EditorController &m, bool on)
+{
+    auto *block = m.findChild<SaveInputBlock *>(QStringLiteral("SaveInputBlock"), Qt::FindDirectChildrenOnly);
+    if (on) {
+        m.ui.ButtonSave->setText(Languages::text(MainTexts::Cons_Saving));
+        m.shell.dialogParent()->setCursor(Qt::BusyCursor);
+        if (!block)
+            qApp->installEventFilter(new SaveInputBlock(m));
+        return;
+    }
+    delete block;
+    m.shell.dialogParent()->unsetCursor();
+    m.ui.ButtonSave->setText(Languages::text(Languages::Cons_Save));
+}
+
+// A close asked for while a save was writing comes once it has ended. A
+// save that wrote nothing keeps the form and drops the user's close (the
+// message says why); a quit signal's close still comes.
+void closeIfWaiting(EditorController &m, bool saved)
+{
+    if (!m.m_editorState->closeAfterSave || saving(m))
+        return;
+    m.m_editorState->closeAfterSave = false;
+    if (!saved && !CloseRequest::pending())
+        return;
+    QMetaObject::invokeMethod(
+        &m,
+        [&m] {
+            // A quit signal's close that the window still refuses (an index
+            // run) ends the program as it would have without the save.
+            if (!m.shell.dialogParent()->close() && CloseRequest::pending())
+                QApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
+// The save dates of the selected rows as the list read them; a row that
+// holds none (never read from the archive) is not checked.
+SaveDates::Loaded selectedSaveDates(EditorController &m)
+{
+    SaveDates::Loaded loaded;
+    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row) {
+        if (!m.ui.BVListItems->Selected(row))
+            continue;
+        const QString saveDate = m.ui.BVListItems->Cell(row, DocRow::CellSaveDate);
+        if (!saveDate.isEmpty())
+            loaded.insert(m.ui.BVListItems->Cell(row, DocRow::CellID).toLongLong(), saveDate);
+    }
+    return loaded;
+}
+
+// A batch change of the records `ids` run once with the check against
+// `loaded`: the records changed elsewhere meanwhile are left, and the user
+// chooses to change them anyway or to see them as they are now (the list's
+// reload that follows). Returns the records it changed.
+QList<qint64> runCheckedBatch(const QStringList &ids, const SaveDates::Loaded &loaded,
+                              const std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *)> &run,
+                              const std::function<Result<void>(const QVector<qint64> &)> &overwrite)
+{
+    QVector<qint64> changed;
+    const Result<void> done = run(loaded, &changed);
+    if (!done) {
+        BVMsg::Error(Languages::text(Languages::Cons_Error), done.error().text);
+        return {};
+    }
+    QList<qint64> written;
+    for (const QString &id : ids)
+        if (!changed.contains(id.toLongLong()))
+            written.append(id.toLongLong());
+    if (!changed.isEmpty()
+        && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes")) {
+        const Result<void> again = overwrite(changed);
+        if (again)
+            written += changed;
+        else
+            BVMsg::Error(Languages::text(Languages::Cons_Error), again.error().text);
+    }
+    return written;
+}
+
+// The list follows a batch change: through the session's news of the records
+// it changed, or here when it changed none.
+void reloadAfterBatch(EditorController &m, const QList<qint64> &written)
+{
+    if (written.isEmpty())
+        reloadDocumentList(m);
+    else
+        emit m.session->recordsChanged(written);
+}
+
+// Moves records into a folder in one write run on a connection of its own;
+// the window goes on drawing. Records of `loaded` saved elsewhere since are
+// left, and the user is asked whether to move them anyway. Closing the
+// window cancels the run, and nothing of it stays.
+// `movedBefore` are the records an earlier run of the same move changed.
+void moveToFolder(EditorController &m, const QStringList &ids, const QString &code, const SaveDates::Loaded &loaded,
+                  const QList<qint64> &movedBefore = {})
+{
+    if (ids.isEmpty() || !m.session->open()) {
+        reloadAfterBatch(m, movedBefore);
+        return;
+    }
+    auto done = std::make_shared<std::atomic<int>>(0);
+    auto *progress = new RunProgress(m.shell.dialogParent(), Languages::text(Languages::Cons_MoveToFolder),
+                                     Languages::text(Languages::Cons_MoveToFolder) + QLatin1Char(' ')
+                                         + m.ports.navigation->Var_Book().value(code),
+                                     int(ids.size()), done);
+    auto changed = std::make_shared<QVector<qint64>>();
+    auto *move = new Worker(progress);
+    move->start(
+        [file = m.session->file(), ids, code, loaded, now = QDateTime::currentDateTime(), done,
+         changed](const Worker::Cancel &cancel) {
+            return RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel, {loaded, changed.get()});
+        },
+        [&m, progress, ids, code, changed, movedBefore](const Result<void> &moved) {
+            progress->finish();
+            QList<qint64> written = movedBefore;
+            if (!moved) {
+                BVMsg::Error(Languages::text(Languages::Cons_Error), moved.error().text);
+            } else {
+                for (const QString &id : ids)
+                    if (!changed->contains(id.toLongLong()))
+                        written.append(id.toLongLong());
+            }
+            if (moved && !changed->isEmpty()
+                && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
+                       == QLatin1String("yes")) {
+                moveToFolder(m, idTexts(*changed), code, {}, written);
+                return;
+            }
+            reloadAfterBatch(m, written);
+        });
+}
+
+// What follows a save that went through (the Save button's next steps).
+using AfterSave = std::function<void(EditorController &)>;
+
+// The end of a new record's save, on the window's thread.
+// False when nothing was written and the form stays.
+bool finishAddSave(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::NewRecord &saved,
+                   const QStringList &placeholderFiles, const AfterSave &then)
+{
+    showSaving(m, false);
+    // Nothing of the record was stored: the form, its intake rows and their
+    // files stay for another try, so no duplicate can come of it.
+    if (saved.stage == RecordStore::NewRecord::ItemFailed) {
+        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error);
+        return false;
+    }
+    if (saved.stage == RecordStore::NewRecord::PagesFailed) {
+        showPageFailure(saved.pages, saved.error);
+        return false;
+    }
+    warnPlaceholderPreviews(placeholderFiles);
+    removeSavedRows(m, rows, saved.pages);
+    m.m_RecordGroup = false;
+    m.SubDBReadTagsAside();
+    m.m_DataNotSaved = false;
+    m.ui.BVListItems->setListIndex(-1);
+    reloadDocumentList(m);
+    m.ports.docList->afterListShown([&m, id = QString::number(saved.id)] {
+        for (qint64 i = 0; i < m.ui.BVListItems->ListCount(); ++i) {
+            if (m.ui.BVListItems->Cell(i, DocRow::CellID) == id)
+                m.ui.BVListItems->setListIndex(i);
+        }
+    });
+    if (then)
+        then(m);
+    return true;
+}
+
+// Saves the form as a new record, off the window's thread.
+void startAddSave(EditorController &m, const AfterSave &then)
+{
+    clearScanView(m);
+    const ItemRow row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
+    const QVector<IntakeRow> rows = intakeRows(m);
+    auto placeholderFiles = std::make_shared<QStringList>();
+    const RecordStore::PageSources sources = pageSources(*placeholderFiles);
+    showSaving(m, true);
+    m.m_editorState->saver.start(m.session->file(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
+        const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
+        return WriteWorker::Delivery([&m, rows, saved, placeholderFiles, then] {
+            closeIfWaiting(m, finishAddSave(m, rows, saved, *placeholderFiles, then));
+        });
+    });
+}
+
+void startEditSave(EditorController &m, bool overwrite, const AfterSave &then);
+
+// The end of an edited record's save, on the window's thread. False when
+// nothing was written and the form stays.
+bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, const RecordStore::EditResult &saved,
+                    const QStringList &placeholderFiles, const AfterSave &then)
+{
+    showSaving(m, false);
+    if (!saved.changedElsewhere.isEmpty()) {
+        // Nothing was written; the form stays until the user chooses.
+        const QString answer = BVMsg::Ask(SaveQuestions::changedTitle(), SaveQuestions::changedFormText());
+        if (answer == QLatin1String("yes"))
+            startEditSave(m, true, then);
+        else if (answer == QLatin1String("no"))
+            m.SubRecordEdit(m.m_RecordID);
+        return false;
+    }
+    if (!saved.mergeError.isEmpty()) {
+        // Nothing was written: the form, the merge and its plan stay.
+        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.mergeError);
+        return false;
+    }
+    if (saved.connected && !saved.found) {
+        // Nothing was written or stamped: the form and its page files stay.
+        BVMsg::Error(Languages::text(Languages::Cons_Error), recordGoneText());
+        return false;
+    }
+    if (saved.connected && !saved.saved) {
+        // Nothing was written: the form stays for another try.
+        if (!saved.rowError.isEmpty())
+            BVMsg::Error(Languages::text(Languages::Cons_Error), saved.rowError);
+        else if (saved.pages.file.row >= 0 || !saved.pages.error.isEmpty())
+            showPageFailure(saved.pages, saved.pages.error);
+        else
+            BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error);
+        return false;
+    }
+    if (saved.saved) {
+        if (saved.pagesRewritten) {
+            warnPlaceholderPreviews(placeholderFiles);
+            removeSavedRows(m, save.rows, saved.pages);
+        }
+        m.ui.BVListItems->removePicID(m.m_RecordID);
+    }
+    // A merge removes other records: only a plain save can keep the list.
+    const bool inPlace = saved.saved && !save.merge;
+    m.m_RecordGroup = false;
+    m.m_RecordGroupPlan = {};
+    m.SubDBReadTagsAside();
+    // The saved row is written before the page changes: the list page then
+    // reads the selected row's preview once, from its new cells.
+    if (saved.saved) {
+        // A merge also removed the records folded into the saved one.
+        QList<qint64> written{save.recordId.toLongLong()};
+        if (save.merge)
+            for (const qint64 folded : save.loaded.keys())
+                if (!written.contains(folded))
+                    written.append(folded);
+        if (inPlace)
+            m.ports.docList->OwnSave() = written.front();
+        emit m.session->recordsChanged(written);
+    } else {
+        reloadDocumentList(m);
+    }
+    if (then)
+        then(m);
+    return true;
+}
+
+// Saves the form into the record it edits, off the window's thread; with
+// `overwrite`, also over a change made elsewhere since the form loaded it.
+void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
+{
+    clearScanView(m);
+    RecordStore::EditSave save;
+    save.recordId = m.m_RecordID;
+    save.row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
+    save.pageSetChanged = m.m_ChangeRecordScan;
+    save.rows = intakeRows(m);
+    save.scanFolder = m.settings.ScanPath;
+    if (m.m_RecordGroup)
+        save.merge = m.m_RecordGroupPlan;
+    save.loaded = m.m_editorState->loaded;
+    save.overwrite = overwrite;
+    auto placeholderFiles = std::make_shared<QStringList>();
+    const RecordStore::PageSources sources = pageSources(*placeholderFiles);
+    showSaving(m, true);
+    m.m_editorState->saver.start(m.session->file(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
+        const RecordStore::EditResult saved = RecordStore::saveEdited(target, save, sources);
+        return WriteWorker::Delivery([&m, save, saved, placeholderFiles, then] {
+            closeIfWaiting(m, finishEditSave(m, save, saved, *placeholderFiles, then));
+        });
+    });
+}
+
+// The line of the refusal that names a field and its text, with an example
+// of a text that reads.
+QString unreadLine(EditorController &m, const RecordRules::UnreadField &field)
+{
+    QString line;
+    QString caption;
+    QString example;
+    if (field.kind == RecordRules::UnreadField::Amount) {
+        line = Languages::text(MainTexts::Cons_UnreadAmount);
+        caption = Languages::text(Languages::Cons_Amount);
+        example = Forms::amountSearch(1234.56);
+    } else {
+        line = Languages::text(MainTexts::Cons_UnreadDate);
+        if (field.kind == RecordRules::UnreadField::ContractDate)
+            caption = m.ui.PopupContract->currentText();
+        else
+            caption = m.ports.docList->Var_Date2().isEmpty() ? Languages::text(Languages::Cons_Date) + QStringLiteral(" 2")
+                                            : m.ports.docList->Var_Date2();
+        example = Forms::fieldDate(QDate::currentDate());
+    }
+    return line.replace(QStringLiteral("$$"), caption)
+        .replace(QStringLiteral("##"), field.text)
+        .replace(QStringLiteral("%%"), example);
+}
+
+// A form holding a text the save would store as another value (a date it
+// cannot read, an ambiguous amount) is not saved: the message names each
+// such field and its text, and the first one takes the focus.
+bool refuseUnreadFields(EditorController &m)
+{
+    const QVector<RecordRules::UnreadField> unread = RecordRules::unreadFields(readForm(m));
+    if (unread.isEmpty())
+        return false;
+    QStringList lines;
+    for (const RecordRules::UnreadField &field : unread)
+        lines.append(unreadLine(m, field));
+    BVMsg::Warning(Languages::text(MainTexts::Cons_UnreadTitle), lines.join(u'\r'));
+    switch (unread.first().kind) {
+    case RecordRules::UnreadField::Date2: m.ui.FieldDate2->setFocus(); break;
+    case RecordRules::UnreadField::Amount: m.ui.FieldAmount->setFocus(); break;
+    case RecordRules::UnreadField::ContractDate: m.ui.FieldDateContract->setFocus(); break;
+    }
+    return true;
+}
+
+// A press of the mouse on Cancel clears the unsaved mark before the button
+// acts, so a click leaves without the question; Escape still asks.
+class CancelPressWatch : public QObject
+{
+public:
+    explicit CancelPressWatch(EditorController *main) : QObject(main), m_main(main) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("CancelPressWatch"); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_main->ButtonCancel_MouseDown();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    EditorController *m_main;
+};
+
+} // namespace
+
+void EditorController::SubConnectEditor()
+{
+    // Connecting twice changes nothing.
+    connect(ui.ButtonAdd, &MenuButton::Action, this, &EditorController::ButtonAdd_Action, Qt::UniqueConnection);
+    connect(ui.ButtonEdit, &MenuButton::Action, this, &EditorController::ButtonEdit_Action, Qt::UniqueConnection);
+    connect(ui.ButtonSave, &QPushButton::clicked, this, &EditorController::ButtonSave_Action, Qt::UniqueConnection);
+    connect(ui.ButtonCancel, &QPushButton::clicked, this, &EditorController::ButtonCancel_Action, Qt::UniqueConnection);
+    connect(ui.ButtonAddClose, &Button::Action, this, &EditorController::ButtonAddClose_Action, Qt::UniqueConnection);
+    if (!findChild<QObject *>(CancelPressWatch::name(), Qt::FindDirectChildrenOnly))
+        ui.ButtonCancel->installEventFilter(new CancelPressWatch(this));
+    SubConnectEditFields();
+    SubConnectTags();
+    SubConnectSuggestions();
+}
+
+void EditorController::ButtonAdd_Action()
+{
+    ui.BVListItems->setListIndex(-1);
+    readScanList(*this, true);
+}
+
+void EditorController::ButtonEdit_Action()
+{
+    // Without a current row there is no record to edit.
+    if (ui.BVListItems->ListIndex() != -1)
+        SubRecordEdit(ui.BVListItems->Cell(ui.BVListItems->ListIndex(), DocRow::CellID));
+}
+
+void EditorController::ButtonSave_Action()
+{
+    // A save still writing takes no second one.
+    if (saving(*this))
+        return;
+    if (refuseUnreadFields(*this))
+        return;
+    if (m_RecordEdit) {
+        startEditSave(*this, false, [](EditorController &m) {
+            m.ui.MainPage->setValue(0);
+            relayoutForm(m);
+        });
+        return;
+    }
+    startAddSave(*this, [](EditorController &m) {
+        // The form takes the next files of the scan folder, or leaves when
+        // none is left.
+        readScanList(m, true);
+        if (m.ui.ListScan->topLevelItemCount() == 0) {
+            m.ui.MainPage->setValue(0);
+            m.ui.BVListItems->SetFocus();
+        } else if (!m.ui.FieldCompany->text().isEmpty()) {
+            m.ui.FieldReference->setFocus();
+        } else {
+            m.ui.FieldCompany->setFocus();
+        }
+        relayoutForm(m);
+    });
+}
+
+bool EditorController::ButtonCancel_MouseDown()
+{
+    m_DataNotSaved = false;
+    return false;
+}
+
+void EditorController::ButtonCancel_Action() { SubAddCancel(); }
+
+void EditorController::ButtonAddClose_Action() { SubAddCancel(); }
+
+void EditorController::SubSaveCheckEnable()
+{
+    const bool allowed = RecordRules::saveAllowed(readForm(*this), anyIntakeRowChecked(*this));
+    ui.ButtonSave->setEnabled(allowed);
+    ui.CanvasFloppy->setBackdrop(allowed ? Pictures::PicSave() : Pictures::PicSaveWarning());
+}
+
+void EditorController::SubAddToDB() { startAddSave(*this, {}); }
+
+void EditorController::SubClearForm(const QDate &invoiceDate)
+{
+    ui.CanvasAddTitle->update();
+    SubPopupType();
+    ui.BVTags1->DeleteAllTag();
+    ui.FieldCategory->setEditText(QString());
+    ui.FieldCompany->setText(QString());
+    ui.FieldReference->setText(QString());
+    InvoiceDate = invoiceDate;
+    ui.FieldDate->setEditText(QString());
+    // The second date is held beside its field as the first one is.
+    InvoiceDate2 = QDate();
+    ui.FieldDate2->setEditText(QString());
+    ui.FieldAmount->setText(QString());
+    ui.CheckWarranty->setChecked(false);
+    ContractDate = QDate();
+    ui.FieldDateContract->setEditText(QString());
+    ui.TextAreaDetail->setPlainText(QString());
+    ports.intake->DicScanPath().clear();
+}
+
+void EditorController::SubRecordEdit(const QString &id)
+{
+    m_RecordID = id;
+    m_RecordEdit = true;
+    m_DataNotSaved = false;
+
+    SubClearForm(QDate::currentDate());
+    ui.ListScan->clear();
+    ui.SwitchDataAnalysis->setEnabled(false);
+    ui.MainPage->setValue(2);
+
+    // The save dates first: a save elsewhere before the record is read
+    // shows as a change at the save, never the other way round.
+    QVector<qint64> shown{id.toLongLong()};
+    if (m_RecordGroup)
+        shown += m_editorState->groupOthers;
+    m_editorState->loaded = SaveDates::read(session->connection(), shown);
+    if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(session->connection(), id)) {
+        // An empty code (its folder was deleted) matches no folder row.
+        for (int i = 0; !record->typ.isEmpty() && i < ui.PopupType->count(); ++i) {
+            const QString code = FolderPopup::tagField(ui.PopupType->itemData(i).toString(), 2);
+            if (code.compare(record->typ, Qt::CaseInsensitive) == 0) {
+                ui.PopupType->setCurrentIndex(i);
+                break;
+            }
+        }
+        if (!record->tags.isEmpty()) {
+            for (const QString &tag : record->tags.split(Tags::separator()))
+                ui.BVTags1->AddTag(tag);
+        }
+        ui.FieldCategory->setEditText(record->category);
+        ui.FieldCompany->setText(record->name);
+        ui.FieldReference->setText(record->info);
+        showStoredDate(ui.FieldDate, InvoiceDate, record->itemDate);
+        showStoredDate(ui.FieldDate2, InvoiceDate2, record->itemDate2);
+        ui.FieldAmount->setText(Forms::amountDisplay(record->amount));
+        ui.CheckWarranty->setChecked(record->warranty);
+        ui.FieldWarranty->setEditText(QString::number(record->warrantyTime));
+        SubLabelMonth();
+        const int currency = ui.PopupCurrency->findText(record->currency, Qt::MatchExactly);
+        if (currency >= 0)
+            ui.PopupCurrency->setCurrentIndex(currency);
+        if (record->contractTyp >= 0 && record->contractTyp < ui.PopupContract->count())
+            ui.PopupContract->setCurrentIndex(int(record->contractTyp));
+        if (record->contractTyp > 1)
+            showStoredDate(ui.FieldDateContract, ContractDate, record->contractDate);
+        ui.TextAreaDetail->setPlainText(record->detail);
+    }
+
+    // A record merged with others shows the pages it will have once saved.
+    const RecordStore::CachedPages pages =
+        m_RecordGroup && m_RecordGroupPlan
+            ? RecordStore::writeMergedPages(session->connection(), id, App::CachesPath, m_RecordGroupPlan)
+            : RecordStore::writeCachedPages(session->connection(), id, App::CachesPath);
+    if (!pages.ok) {
+        // A page that cannot be listed would be dropped by the next save of
+        // the pages: the record is not edited at all.
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
+                     !pages.mergeError.isEmpty()
+                         ? pages.mergeError
+                         : QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
+        ui.ListScan->clear();
+        m_DataNotSaved = false;
+        SubAddCancel();
+        return;
+    }
+    for (const IntakeRow &row : pages.rows)
+        appendIntakeRow(*this, row);
+
+    if (ui.ListScan->topLevelItemCount() > 0)
+        ui.ListScan->setCurrentItem(ui.ListScan->topLevelItem(0));
+    if (!m_RecordGroup)
+        updateScanList(*this);
+    SubSaveCheckEnable();
+    m_DataNotSaved = false;
+    m_ChangeRecordScan = false;
+    ui.FieldReference->setFocus();
+    ui.FieldCompany->setFocus();
+}
+
+void EditorController::SubSaveToDB() { startEditSave(*this, false, {}); }
+
+void EditorController::SubPopupType()
+{
+    QString remembered;
+    if (ui.PopupType->currentIndex() >= 0) {
+        const QString tag = ui.PopupType->currentData().toString();
+        if (FolderPopup::tagField(tag, 1) != QLatin1String("AddNew"))
+            remembered = FolderPopup::tagField(tag, 2);
+    }
+    // The folders in the order of the navigation and the menus.
+    QVector<FolderPopup::Folder> folders;
+    for (const MenuEnabling::Entry &entry : MenuEnabling::folderEntries(ports.navigation->BookOrder(), ports.navigation->Var_Book(), std::nullopt))
+        folders.append({entry.tag, entry.text});
+    const QVector<FolderPopup::Row> rows = FolderPopup::rows(folders, Languages::text(Languages::Cons_AddFolder));
+    {
+        // Only the final selection is a change of the folder.
+        const QSignalBlocker blocker(ui.PopupType);
+        ui.PopupType->clear();
+        for (const FolderPopup::Row &row : rows) {
+            if (row.text == QLatin1String("-") && row.tag.isEmpty())
+                ui.PopupType->insertSeparator(ui.PopupType->count());
+            else
+                ui.PopupType->addItem(row.text, row.tag);
+        }
+        ui.PopupType->setCurrentIndex(-1);
+    }
+    const QString navigation = remembered.isEmpty() ? activeNavigationCode(*this) : QString();
+    ui.PopupType->setCurrentIndex(FolderPopup::selection(rows, remembered, navigation));
+}
+
+void EditorController::SubUpdateTypeAll(const QString &code)
+{
+    const QStringList ids = selectedRecordIds(*this);
+    moveToFolder(*this, ids, code, selectedSaveDates(*this));
+}
+
+void EditorController::SubUpdateCategory(const QString &category)
+{
+    const QStringList ids = selectedRecordIds(*this);
+    const QList<qint64> written = runCheckedBatch(
+        ids, selectedSaveDates(*this),
+        [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
+            return RecordStore::updateCategory(session->connection(), ids, category, QDateTime::currentDateTime(), {loaded, changed});
+        },
+        [&](const QVector<qint64> &changed) {
+            return RecordStore::updateCategory(session->connection(), idTexts(changed), category, QDateTime::currentDateTime());
+        });
+    reloadAfterBatch(*this, written);
+}
+
+QString EditorController::SubCleanField(const QString &text) { return RecordRules::cleanField(text); }
+
+void EditorController::SubAddCancel()
+{
+    if (m_DataNotSaved
+        && BVMsg::Ask(Languages::text(Languages::Cons_CancelAdd), Languages::text(Languages::Cons_CancelAddMsg))
+               != QLatin1String("no"))
+        return;
+    if (m_RecordGroup) {
+        m_RecordGroupPlan = {};
+        session->rollback();
+    }
+    m_RecordGroup = false;
+    m_DataNotSaved = false;
+    ui.MainPage->setValue(0);
+    readPreview(*this);
+    ui.BVListItems->SetFocus();
+}
+
+void EditorController::SubLabelMonth()
+{
+    ui.LabelMonth->setText(RecordRules::labelMonth(ui.FieldWarranty->currentText()));
+    m_DataNotSaved = true;
+}
+
+void EditorController::SubDBReadTags()
+{
+    // Read here, on the window's connection, it sees the caller's own
+    // changes; a read still under way on TagReads would bring older names.
+    if (m_TagReads)
+        m_TagReads->cancel();
+    m_Var_Tags = RecordStore::readTagDictionary(session->connection());
+}
+
+void EditorController::SubDBReadTagsAside(std::function<void()> then)
+{
+    if (!session->open()) {
+        SubDBReadTags();
+        if (then)
+            then();
+        return;
+    }
+    if (!m_TagReads)
+        m_TagReads = std::make_shared<ReadWorker>();
+    const QString file = session->file();
+    m_TagReads->submit(file, this, [this, file, then](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
+        return [this, tags, file, then] {
+            if (file != session->file())
+                return;
+            m_Var_Tags = *tags;
+            if (then)
+                then();
+        };
+    });
+}

@@ -1,0 +1,592 @@
+// The main window's share of the intake: the intake list of the add page,
+// the scan folder and its poll, picked and dropped files, the scanner
+// button, removing intake files, and the text-index worker's start and end.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/app.h"
+#include "archive/archivesession.h"
+#include "intake/docfiles.h"
+#include "intake/indexworker.h"
+#include "intake/intakelist.h"
+#include "intake/intakestate.h"
+#include "intake/scanfolder.h"
+#include "intake/scantype.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "mainwindow/canvas.h"
+#include "intake/intakecontroller.h"
+#include "mainwindow/maintexts.h"
+#include "editor/bvsearchresult.h"
+#include "editor/bvtags.h"
+#include "platform/dialogs.h"
+#include "viewer/bvpreview.h"
+#include "viewer/docview.h"
+#include "doclist/doclistport.h"
+#include "editor/editorport.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+#include "preferences/preferencesport.h"
+#include "viewer/viewerport.h"
+#include "intake/scanfiles.h"
+
+namespace {
+
+// WinPrefs.SubConfig: the preferences window on its scanning settings.
+void openScanSettings(IntakeController &m) { m.ports.preferences->SubWinPrefsConfig(); }
+
+const char *const kConnectedName = "IntakeDropWatch";
+
+QString nativePath(const QString &path)
+{
+    return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// Files dropped anywhere on the window (the controls that take drops of
+// their own, as the document view, keep theirs).
+class DropWatch : public QObject
+{
+public:
+    explicit DropWatch(IntakeController *main) : QObject(main), m_main(main) { setObjectName(QLatin1String(kConnectedName)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (takes(drag->mimeData()))
+                drag->acceptProposedAction();
+            return false;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QStringList items;
+            for (const QUrl &url : drop->mimeData()->urls())
+                items.append(url.isLocalFile() ? url.toLocalFile() : QString());
+            m_main->Event_DropObject(items);
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    // Files of the accepted types, and text (which the form takes).
+    static bool takes(const QMimeData *data)
+    {
+        if (!data)
+            return false;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile() && ScanType::accepts(url.toLocalFile()))
+                return true;
+        }
+        // A drag of files also offers their names as text: not taken.
+        return !data->hasUrls() && data->hasText();
+    }
+
+    IntakeController *m_main;
+};
+
+// The keyboard's cancel request for the rebuild: Ctrl+. while it runs.
+class CancelKeyWatch : public QObject
+{
+public:
+    explicit CancelKeyWatch(IntakeController *main) : QObject(main), m_main(main) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_main->ThreadDocIndex_Running()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Period && (key->modifiers() & Qt::ControlModifier)) {
+                m_main->ThreadDocIndex_Cancel();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    IntakeController *m_main;
+};
+
+void appendRefusal(QStringList &refused, const QString &refusal)
+{
+    if (!refusal.isEmpty())
+        refused.append(refusal);
+}
+
+// One message for every file of a pick or a drop that was not taken, each
+// named with its reason.
+void tellRefused(IntakeController &m, const QStringList &refused)
+{
+    if (!refused.isEmpty())
+        BVMsg::Warning(Languages::text(Languages::Cons_Error), refused.join(QStringLiteral("\n\n")), m.shell.dialogParent());
+}
+
+// Says which documents of the scan folder the listing passes over and why,
+// each once while the program runs.
+void tellSkipped(IntakeController &m, QSet<QString> &told)
+{
+    constexpr int shownAtMost = 10;
+    QStringList lines;
+    bool more = false;
+    for (const ScanFolder::Skipped &skipped : ScanFolder::skipped(m.settings.ScanPath)) {
+        const QString key = QDir(m.settings.ScanPath).filePath(skipped.name);
+        if (told.contains(key))
+            continue;
+        told.insert(key);
+        if (lines.size() == shownAtMost) {
+            more = true;
+            continue;
+        }
+        const QString reason =
+            skipped.reason == ScanFolder::Skipped::Hidden
+                ? Languages::text(MainTexts::Cons_ScanSkippedHidden)
+                : Languages::text(MainTexts::Cons_ScanSkippedNotUtf8);
+        lines.append(Languages::fillFirst(reason, u"$$", skipped.name));
+    }
+    if (lines.isEmpty())
+        return;
+    if (more)
+        lines.append(QStringLiteral("…"));
+    BVMsg::Info(Languages::text(MainTexts::Cons_ScanSkippedTitle),
+                Languages::text(MainTexts::Cons_ScanSkipped)
+                    + QStringLiteral("\n\n") + lines.join(u'\n'),
+                m.shell.dialogParent());
+}
+
+void appendScanRows(IntakeController &m, const QVector<IntakeRow> &rows)
+{
+    for (const IntakeRow &row : rows) {
+        m.scanList()->AddRow(row);
+        m.m_DicScanPath.insert(row.path, QString());
+    }
+}
+
+} // namespace
+
+IntakeList *IntakeController::scanList() const { return qobject_cast<IntakeList *>(ui.ListScan); }
+
+void IntakeController::SubConnectIntake()
+{
+    if (findChild<QObject *>(QLatin1String(kConnectedName), Qt::FindDirectChildrenOnly))
+        return;
+    installEventFilter(new DropWatch(this));
+    qApp->installEventFilter(new CancelKeyWatch(this));
+
+    connect(ui.TimerScan, &QTimer::timeout, this, &IntakeController::TimerScan_Action);
+    connect(ui.ButtonAddScan, &QPushButton::clicked, this, &IntakeController::ButtonAddScan_Action);
+    connect(ui.ButtonOpenScan, &QPushButton::clicked, this, &IntakeController::ButtonOpenScan_Action);
+    connect(ui.ButtonOCRHelp, &QToolButton::clicked, this, &IntakeController::ButtonOCRHelp_Action);
+    connect(ui.CanvasPicImport, &Canvas::Paint, this, &IntakeController::CanvasPicImport_Paint);
+    connect(ui.HTMLScan, &DocView::filesDropped, this, &IntakeController::HTMLScan_FilesDropped);
+
+    IntakeList *list = scanList();
+    connect(list, &IntakeList::Change, this, &IntakeController::ListScan_Change);
+    connect(list, &IntakeList::CellAction, this, &IntakeController::ListScan_CellAction);
+    connect(list, &IntakeList::DoubleClick, this, &IntakeController::ListScan_DoubleClick);
+    connect(list, &IntakeList::GotFocus, this, &IntakeController::ListScan_GotFocus);
+    connect(list, &IntakeList::ContextualMenuAction, this, &IntakeController::ListScan_ContextualMenuAction);
+    connect(list, &IntakeList::DragReorderRows, this, &IntakeController::ListScan_DragReorderRows);
+    connect(list, &IntakeList::MouseMove, this, &IntakeController::ListScan_MouseMove);
+    connect(list, &IntakeList::MouseExit, this, &IntakeController::ListScan_MouseExit);
+
+    // The badge follows the ticked rows whoever changes them: the editor fills
+    // and empties the list too.
+    QAbstractItemModel *rows = list->model();
+    QObject *watch = m_intakeState->RowsWatch.get();
+    const auto recount = [this] { SubCountSelectedScan(); };
+    connect(rows, &QAbstractItemModel::rowsInserted, watch, recount);
+    connect(rows, &QAbstractItemModel::rowsRemoved, watch, recount);
+    connect(rows, &QAbstractItemModel::modelReset, watch, recount);
+    connect(rows, &QAbstractItemModel::dataChanged, watch,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+                    SubCountSelectedScan();
+            });
+}
+
+void IntakeController::SubReadScanList(bool selectFirst)
+{
+    IntakeList *list = scanList();
+    ports.editor->RecordEdit() = false;
+    ports.editor->SubClearForm(QDate());
+    ui.PopupContract->setCurrentIndex(0);
+    ui.PopupCurrency->setCurrentIndex(0);
+    m_intakeState->ListScanManualSort = false;
+    list->DeleteAllRows();
+    ports.editor->TypeChanged() = false;
+    if (ui.MainPage->Value() != 2) {
+        ui.MainPage->setValue(2);
+        shell.SubResize();
+        ports.viewer->SubReadScanView();
+    }
+    list->DeleteAllRows();
+    appendScanRows(*this, ScanFolder::list(settings.ScanPath));
+    SubSortListScan();
+    const int first = ScanFolder::resetSelection(selectFirst, settings.SelectFirstFile, list->ListCount());
+    if (first >= 0) {
+        list->setListIndex(first);
+        list->setCellCheck(first, true);
+        SubSetPreview();
+    }
+    ports.editor->DataNotSaved() = false;
+    SubCountSelectedScan();
+    ui.BVPreview1->Invalidate();
+    if (ui.FieldCompany->text().isEmpty())
+        ui.FieldCompany->setFocus();
+    list->setListEnabled(true);
+    tellSkipped(*this, m_intakeState->ToldSkipped);
+}
+
+void IntakeController::SubUpdateScanList()
+{
+    IntakeList *list = scanList();
+    appendScanRows(*this, ScanFolder::newEntries(settings.ScanPath, m_DicScanPath));
+    SubSortListScan();
+    QVector<bool> ticks;
+    ticks.reserve(list->ListCount());
+    for (int i = 0; i < list->ListCount(); ++i)
+        ticks.append(list->CellCheck(i));
+    const int pick = ScanFolder::pollSelection(settings.SelectFirstFile, list->ListIndex(), ticks);
+    if (pick >= 0) {
+        list->setListIndex(pick);
+        list->setCellCheck(pick, true);
+        SubSetPreview();
+        ports.editor->SubSaveCheckEnable();
+    }
+    SubCountSelectedScan();
+}
+
+void IntakeController::TimerScan_Action() { SubUpdateScanList(); }
+
+void IntakeController::SubSortListScan()
+{
+    if (m_intakeState->ListScanManualSort)
+        return;
+    IntakeList *list = scanList();
+    list->setListEnabled(false);
+    list->SortRows(ScanFolder::sortColumn(settings.DefaultSortScan), settings.InverseSortDirectionScan);
+    list->setListEnabled(true);
+}
+
+QString IntakeController::SubAddScanFile(const QString &path, bool check)
+{
+    IntakeList *list = scanList();
+    const QString native = nativePath(path);
+    QString refusal;
+    bool takes = !native.isEmpty() && !m_DicScanPath.contains(native) && ScanType::accepts(native);
+    if (takes) {
+        // Looked at without being opened: a FIFO or a device would hold the
+        // window at the first read of the row (its preview, its text). A
+        // folder is passed over in silence, a missing file still listed.
+        const qint64 limit = session->lengthLimit();
+        const DocFiles::FileRead found = DocFiles::examine(native, limit);
+        takes = found.status == DocFiles::FileRead::Ok || found.status == DocFiles::FileRead::Missing;
+        if (!takes && !QFileInfo(native).isDir())
+            refusal = QFileInfo(native).fileName() + u'\n' + DocFiles::failureText(found, limit);
+    }
+    if (takes) {
+        IntakeRow row = ScanFolder::rowFor(QFileInfo(native), IntakeSource::Drag, ScanFolder::DateOf::Creation);
+        row.checked = check;
+        list->AddRow(row);
+        list->setListIndex(list->ListCount() - 1);
+        m_DicScanPath.insert(row.path, QString());
+        ports.editor->ChangeRecordScan() = true;
+        ports.editor->DataNotSaved() = true;
+        ports.editor->SubSaveCheckEnable();
+    }
+    SubSetPreview();
+    SubSortListScan();
+    SubCountSelectedScan();
+    return refusal;
+}
+
+void IntakeController::ButtonAddScan_Action()
+{
+    const QStringList picked = Dialogs::getOpenFileNames(shell.dialogParent(), Languages::text(Languages::Cons_Select), QString(),
+                                                         ScanType::dialogFilter());
+    if (picked.isEmpty())
+        return;
+    const bool check = ScanFolder::pickedChecked(int(picked.size()));
+    QStringList refused;
+    for (const QString &path : picked) {
+        if (!path.isEmpty())
+            appendRefusal(refused, SubAddScanFile(path, check));
+    }
+    tellRefused(*this, refused);
+}
+
+void IntakeController::ButtonOpenScan_Action()
+{
+    // The program is started by its path with no arguments; no shell.
+    const QFileInfo scanner(settings.ScanAppPath);
+    if (!settings.ScanAppPath.isEmpty() && scanner.isFile()
+        && QProcess::startDetached(scanner.absoluteFilePath(), QStringList()))
+        return;
+    openScanSettings(*this);
+}
+
+void IntakeController::Event_DropObject(const QStringList &items)
+{
+    if (items.isEmpty() || items.first().isEmpty() || m_SelfDraged)
+        return;
+    QStringList refused;
+    for (const QString &item : items) {
+        if (ui.MainPage->Value() != 2) {
+            ui.MainPage->setValue(2);
+            SubReadScanList(true);
+        }
+        appendRefusal(refused, SubAddScanFile(item, true));
+        ports.editor->DataNotSaved() = true;
+    }
+    tellRefused(*this, refused);
+}
+
+void IntakeController::HTMLScan_FilesDropped(const QStringList &paths)
+{
+    // The document page shows stored pages: a file dropped there is refused.
+    if (m_SelfDraged || ui.MainPage->Value() != 2)
+        return;
+    QStringList refused;
+    for (const QString &path : paths)
+        appendRefusal(refused, SubAddScanFile(path, true));
+    tellRefused(*this, refused);
+}
+
+namespace {
+
+// The preview panel shows intake row `row` (its picture made once and kept
+// with the row), which becomes the row under the pointer.
+void showRowPreview(IntakeController &m, IntakeList &list, int row)
+{
+    QByteArray cache = list.Preview(row);
+    const QImage picture = DocFiles::rowPreview(cache, list.Cell(row, 1));
+    list.setPreview(row, cache);
+    m.ui.BVPreview1->SetPicture(picture);
+    m.ui.BVPreview1->Invalidate();
+    list.setMouseOverListScan(row);
+}
+
+} // namespace
+
+void IntakeController::SubSetPreview()
+{
+    IntakeList *list = scanList();
+    const int row = list->ListIndex();
+    if (row < 0) {
+        ui.BVPreview1->Reset();
+        ui.BVPreview1->Invalidate();
+        list->setMouseOverListScan(-1);
+        return;
+    }
+    showRowPreview(*this, *list, row);
+}
+
+void IntakeController::SubCountSelectedScan()
+{
+    m_intakeState->TotalSelectedScan = scanList()->CheckedCount();
+    ui.CanvasPicImport->update();
+}
+
+void IntakeController::SubScanListChanged(qint64 rowsBefore)
+{
+    ports.editor->SubSaveCheckEnable();
+    if (rowsBefore > 1)
+        ports.editor->ChangeRecordScan() = true;
+    SubCountSelectedScan();
+}
+
+void IntakeController::SubDelScan(qint64 row, bool toTrash)
+{
+    if (!toTrash && !settings.DelFilesInScanFolder)
+        return;
+    IntakeList *list = scanList();
+    if (row < 0 || row >= list->ListCount())
+        return;
+    const IntakeRow r = list->Row(int(row));
+    const QFileInfo file(r.path);
+    const bool exists = !r.path.isEmpty() && (file.exists() || file.isSymLink());
+    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, settings.DelFilesInScanFolder, exists);
+    if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
+        const int code = ScanFolder::removeFile(r.path, toTrash);
+        if (code != 0)
+            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError),
+                           r.path + QStringLiteral(": ") + QString::number(code));
+    }
+    m_DicScanPath.remove(r.path);
+    list->RemoveRow(int(row));
+}
+
+void IntakeController::ListScan_Change()
+{
+    IntakeList *list = scanList();
+    if (!list->listEnabled())
+        return;
+    if (list->ListIndex() >= 0) {
+        ports.viewer->SubReadScanView();
+        ports.editor->SubSearchForSupplier();
+    } else {
+        ports.viewer->SubClearScanView();
+    }
+}
+
+void IntakeController::ListScan_CellAction(qint64, qint64) { SubScanListChanged(scanList()->ListCount()); }
+
+void IntakeController::ListScan_DoubleClick()
+{
+    IntakeList *list = scanList();
+    const int row = list->ListIndex();
+    if (row < 0)
+        return;
+    list->setCellCheck(row, !list->CellCheck(row));
+    if (list->CellCheck(row)) {
+        for (int i = 0; i < list->ListCount(); ++i) {
+            if (i != row)
+                list->setCellCheck(i, false);
+        }
+    }
+    SubScanListChanged(list->ListCount());
+}
+
+void IntakeController::ListScan_GotFocus() { ui.BVSearchResult1->Hide(); }
+
+void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
+{
+    IntakeList *list = scanList();
+    const int rowsBefore = list->ListCount();
+    if (tag == QLatin1String("Delete")) {
+        ports.viewer->SubClearScanView();
+        SubDelScan(list->ListIndex(), true);
+        ports.viewer->SubReadScanView();
+        SubScanListChanged(rowsBefore);
+    } else if (tag == QLatin1String("Remove")) {
+        // The path stays a key: the same file is refused until the next reset.
+        if (list->ListIndex() >= 0)
+            list->RemoveRow(list->ListIndex());
+        SubScanListChanged(rowsBefore);
+    } else if (tag == QLatin1String("SelectAll") || tag == QLatin1String("SelectNone")) {
+        const bool tick = tag == QLatin1String("SelectAll");
+        for (int i = 0; i < list->ListCount(); ++i)
+            list->setCellCheck(i, tick);
+        SubScanListChanged(rowsBefore);
+    } else if (tag == QLatin1String("ShowOCR")) {
+        BVMsg::InfoOCR(Languages::text(Languages::Cons_ShowOCRdata), list->Cell(list->ListIndex(), 6), shell.dialogParent());
+    }
+}
+
+void IntakeController::ListScan_DragReorderRows(qint64)
+{
+    m_intakeState->ListScanManualSort = true;
+    ports.editor->ChangeRecordScan() = true;
+    SubScanListChanged(scanList()->ListCount());
+}
+
+void IntakeController::ListScan_MouseMove(qint64, qint64 y)
+{
+    IntakeList *list = scanList();
+    const int row = list->RowAt(int(y));
+    if (row < 0) {
+        SubSetPreview();
+        return;
+    }
+    if (row == list->MouseOverListScan())
+        return;
+    showRowPreview(*this, *list, row);
+}
+
+void IntakeController::ListScan_MouseExit() { SubSetPreview(); }
+
+void IntakeController::CanvasPicImport_Paint(QPainter &g)
+{
+    IntakeList::paintImportBadge(g, ports.editor->DocColor(), m_intakeState->TotalSelectedScan);
+}
+
+void IntakeController::ButtonOCRHelp_Action()
+{
+    QString text = Languages::text(Languages::Cons_DataAnalysisMsg);
+    text.replace(QStringLiteral("$$"), ports.docList->Var_Company());
+    text.replace(QStringLiteral("##"), ports.docList->Var_Category());
+    BVMsg::Info(Languages::text(Languages::Cons_DataAnalysis), text, shell.dialogParent());
+}
+
+bool IntakeController::ThreadDocIndex_Start(bool userAsked)
+{
+    // The end step runs on the window's thread, also after a failed run.
+    if (!m_intakeState->IndexRun)
+        m_intakeState->IndexRun =
+            std::make_shared<IndexWorker>([this](const IndexRebuild::Result &result) { ThreadDocIndex_End(result); });
+    if (m_intakeState->IndexRun->running())
+        return false;
+    // A poll before the worker counts its pages must not read the run as ended.
+    m_ThreadIndexMax = 1;
+    m_ThreadIndexValue = 0;
+    return m_intakeState->IndexRun->startRun(session->file(), App::CachesPath, &ScanFiles::SubExtractText, &m_ThreadIndexMax,
+                                           &m_ThreadIndexValue, userAsked);
+}
+
+bool IntakeController::ThreadDocIndex_Running() const { return m_intakeState->IndexRun && m_intakeState->IndexRun->running(); }
+
+void IntakeController::ThreadDocIndex_Cancel()
+{
+    if (m_intakeState->IndexRun)
+        m_intakeState->IndexRun->cancel();
+}
+
+void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
+{
+    // The run's own folder went at the end of its thread; nothing else of
+    // the caches folder is touched.
+    if (!result) {
+        BVMsg::Error(Languages::text(Languages::Cons_Error), result.error().text, shell.dialogParent());
+    } else if (m_NoMsg || result->outcome == IndexRebuild::Rebuilt::Cancelled) {
+        // A cancelled run changed nothing: it is not reported as done.
+        m_NoMsg = false;
+    } else {
+        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK), shell.dialogParent());
+    }
+    m_ThreadIndexMax = 0;
+    m_ThreadIndexValue = 0;
+    ports.docList->SubReadItem();
+}
+
+namespace {
+IntakeController *g_current = nullptr;
+}
+
+IntakeController *IntakeController::current() { return g_current; }
+
+QWidget *IntakeController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+IntakeController::IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports), m_intakeState(std::make_unique<IntakeState>())
+{
+    g_current = this;
+}
+
+IntakeController::~IntakeController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

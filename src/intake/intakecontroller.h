@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <QColor>
+#include <QDate>
+
+#include "app/settings.h"
+#include "archive/tagdictionary.h"
+#include "platform/result.h"
+
+class ArchiveSession;
+class Database;
+class QTimer;
+// State that only one folder's share of Main uses, declared in that folder.
+struct DocListState;
+struct EditorState;
+struct IntakeState;
+struct NavigationState;
+struct ViewerState;
+namespace IndexRebuild { struct Rebuilt; }
+namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
+namespace NavCounts { class Cache; }
+class ReadWorker;
+
+// Controls of the main window (mainwindow group below).
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+class Anchors;
+class BVCalender;
+class BVListBox;
+class BVSearchField;
+class BVSwitch;
+class Button;
+class MenuButton;
+class MenuSplitter;
+class RetinaCanvas;
+class Splitter;
+class VSplit;
+class Canvas;
+class DocView;
+class PagePanel;
+class RoundRectangle;
+class BVEditLabel;
+class BVInfoList;
+class BVPreview;
+class BVRename;
+class BVSearchResult;
+class BVTags;
+#include "kit/windowcontroller.h"
+#include "intake/intakeport.h"
+
+class IntakeController : public WindowController, public IntakePort
+{
+    Q_OBJECT
+
+public:
+    IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ~IntakeController() override;
+
+    // The controller of the one main window (null before it is made or
+    // after it is gone), and that window, the parent of the dialogs.
+    static IntakeController *current();
+    static QWidget *dialogWindow();
+
+    // Made empty by Event_Open; owned by the folders named.
+    QMap<QString, QString> &DicScanPath() override { return m_DicScanPath; }
+    QMap<QString, QString> m_DicScanPath;  // intake: paths already in the intake list
+    // Progress of the text-index rebuild (ThreadDocIndex_Start); the close
+    // waits for its end.
+    std::atomic<int> &ThreadIndexMax() override { return m_ThreadIndexMax; }
+    std::atomic<int> m_ThreadIndexMax{0};
+    std::atomic<int> &ThreadIndexValue() override { return m_ThreadIndexValue; }
+    std::atomic<int> m_ThreadIndexValue{0};
+    // A rebuild that ends without a database error shows no success message.
+    bool &NoMsg() override { return m_NoMsg; }
+    bool m_NoMsg = false;
+    // The intake list (ListScan, made as an IntakeList); its hover row is the
+    // list's MouseOverListScan.
+    class IntakeList *scanList() const override;
+    // A drag out of the document list is under way (set by the drag-out):
+    // drops on the window and the document view are ignored meanwhile.
+    bool &SelfDraged() override { return m_SelfDraged; }
+    bool m_SelfDraged = false;
+    // The sort, the ticks counted and the text-index rebuild
+    // (intake/intakestate.h); released before the progress counters.
+    std::unique_ptr<IntakeState> &intakeState() override { return m_intakeState; }
+    std::unique_ptr<IntakeState> m_intakeState;
+    // Connects the intake list, its buttons and badge, the poll, the window's
+    // and the document view's drops and the worker's end; once, after the
+    // controls are made (a second call does nothing).
+    void SubConnectIntake();
+    void SubReadScanList(bool selectFirst) override;
+    void SubUpdateScanList() override;
+    void TimerScan_Action();
+    void SubSortListScan();
+    // Adds a picked or dropped file (its path; "" for none) ticked or not.
+    // Returns why a file of an accepted type was not taken (its name and the
+    // reason), for the caller's one message; "" otherwise.
+    QString SubAddScanFile(const QString &path, bool check);
+    void ButtonAddScan_Action();
+    void ButtonOpenScan_Action();
+    // The items dropped on the window, in order: each a local file's path,
+    // or "" for an item that is no file.
+    void Event_DropObject(const QStringList &items);
+    void HTMLScan_FilesDropped(const QStringList &paths);
+    void SubSetPreview();
+    void SubCountSelectedScan();
+    // After every change of ticks or rows made by the user: Save checked
+    // again, the record's pages marked changed when the list held more than
+    // one row, the ticks counted.
+    void SubScanListChanged(qint64 rowsBefore);
+    void SubDelScan(qint64 row, bool toTrash);
+    void ListScan_Change();
+    void ListScan_CellAction(qint64 row, qint64 column);
+    void ListScan_DoubleClick();
+    void ListScan_GotFocus();
+    void ListScan_ContextualMenuAction(const QString &tag);
+    void ListScan_DragReorderRows(qint64 newPosition);
+    void ListScan_MouseMove(qint64 x, qint64 y);
+    void ListScan_MouseExit();
+    void CanvasPicImport_Paint(QPainter &g);
+    void ButtonOCRHelp_Action();
+    // Starts the rebuild of the text index on a connection of its own; false,
+    // and nothing started, while a rebuild runs or its end step is pending.
+    // One the user asked for is marked in the archive before it reads a
+    // page, so the next opening resumes it if it is cut short.
+    bool ThreadDocIndex_Start(bool userAsked = false) override;
+    // From the start of a rebuild until its end step ran.
+    bool ThreadDocIndex_Running() const override;
+    // Ends a running rebuild early; the old index stays.
+    void ThreadDocIndex_Cancel() override;
+    // The end step, on the window's thread.
+    void ThreadDocIndex_End(const Result<IndexRebuild::Rebuilt> &result);
+};

@@ -1,0 +1,46 @@
+#include "intake/scanfiles.h"
+
+#include <QFileInfo>
+
+#include "app/bvmodule.h"
+#include "intake/docfiles.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+
+namespace ScanFiles {
+#include "kit/windowshell.h"
+
+std::optional<QByteArray> SubOpenScan(const QString &path)
+{
+    const DocFiles::FileRead read = DocFiles::readWholeFile(path);
+    if (read.status == DocFiles::FileRead::Ok)
+        return read.bytes;
+    if (read.status == DocFiles::FileRead::Missing)
+        return std::nullopt;
+    BVMsg::Warning(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(path).fileName(),
+                   DocFiles::failureText(read));
+    return std::nullopt;
+}
+
+QByteArray SubOpenScanPreview(const QString &path, bool showWarning)
+{
+    bool placeholder = false;
+    const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+    if (placeholder && showWarning)
+        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1));
+    return preview;
+}
+
+// Read in-process with the PDF library: no external program is run, so a
+// file name can never reach a shell.
+QString SubExtractText(const QString &path)
+{
+    return BVModule::SubStringReplace(DocFiles::pdfText(path));
+}
+
+QString SubClearOCR(const QString &text)
+{
+    return DocFiles::clearOCR(text);
+}
+
+} // namespace ScanFiles

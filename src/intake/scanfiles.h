@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+// Document files as the window reads them: a failed read is told to the user
+// once and never taken for an empty page.
+namespace ScanFiles {
+
+// The file's bytes; nullopt when there is no such file (silently) or it
+// cannot be read (after a warning).
+std::optional<QByteArray> SubOpenScan(const QString &path);
+// The JPEG preview, or the placeholder PNG (with a warning when asked).
+QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
+// The folded text of every page of a PDF; "" for other files, never a message.
+QString SubExtractText(const QString &path);
+QString SubClearOCR(const QString &text);
+
+} // namespace ScanFiles

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+struct SettingsValues;
+
+// What the controllers may ask of the window itself.
+class WindowShell
+{
+public:
+    // The settings of the settings file, read at start and written at the end.
+    virtual SettingsValues &settings() = 0;
+    // The parent of the dialogs and messages a controller opens.
+    virtual QWidget *dialogParent() = 0;
+    // A control's rectangle in window coordinates.
+    virtual QRect windowRect(const QWidget *control) const = 0;
+    // The background moves the window while this is true.
+    virtual void MoveByBackground(bool movable) = 0;
+    // Space and Escape do not leave the document view for 200 ms after each
+    // page change and after the window is built (clock injectable in tests).
+    virtual bool SpaceKeyUsed() const = 0;
+    // Layout, dividers, sliders, caption mode and frame memory.
+    virtual void SubResize() = 0;
+    virtual void SubIconAndText() = 0;
+    virtual void SubResizeToMemo() = 0;
+    virtual void SubWinReadFrame() = 0;
+    virtual void SliderSizeM1_ValueChanged() = 0;
+    virtual void SliderSizeM2_ValueChanged() = 0;
+    // Removes the selected records row by row: those in the trash are
+    // deleted for good, the others moved to the trash, each group after
+    // its own question. Never deletes for good a record outside the trash.
+    virtual void SubRemoveSelection() = 0;
+
+protected:
+    ~WindowShell() = default;
+};

@@ -1,0 +1,625 @@
+// The main window's share of the navigation list, the trash and the folders:
+// the list's events, its counts, renaming in place, the four trash commands
+// and the folder lookups, changes and reading.
+
+#include "navigation/navigationcontroller.h"
+
+#include "archive/archivesession.h"
+#include "archive/readworker.h"
+#include "archive/sqlcondition.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "editor/bvsearchresult.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/menubuilder.h"
+#include "kit/pictures.h"
+#include "mainwindow/canvas.h"
+#include "navigation/book.h"
+#include "navigation/navcounts.h"
+#include "navigation/navigationstate.h"
+#include "navigation/navlinks.h"
+#include "platform/beep.h"
+#include "navigation/navlist.h"
+#include "navigation/navmenus.h"
+#include "navigation/navrows.h"
+#include "navigation/trash.h"
+#include "navigation/winaddfolder.h"
+#include "search/bvsearchfield.h"
+#include "archive/archiveport.h"
+#include "doclist/doclistport.h"
+#include "editor/editorport.h"
+#include "kit/windowcontrols.h"
+#include "viewer/viewerport.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace NavRows;
+
+namespace {
+
+const QString kRecordMarker = QStringLiteral("1");
+const QString kDateMarker = QStringLiteral("2");
+
+// The day the period and warranty rows are built for.
+QDate navigationDay(const NavigationState &state)
+{
+    return state.NavigationToday.isValid() ? state.NavigationToday : QDate::currentDate();
+}
+
+// A tinted folder or document picture; a plain square of the colour when
+// the artwork is missing, so a folder always has a picture.
+QImage folderPicture(const QImage &shape, const QImage &overlay, const QColor &colour)
+{
+    QImage picture = Pictures::tinted(shape, colour, overlay, false);
+    if (picture.isNull()) {
+        picture = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(colour);
+    }
+    return picture;
+}
+
+// The IDs of the selected rows of the document list, top to bottom.
+QVector<qint64> selectedIds(NavigationController &m)
+{
+    QStringList texts;
+    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row)
+        if (m.ui.BVListItems->Selected(row))
+            texts.append(m.ui.BVListItems->Cell(row, DocRow::CellID));
+    return Trash::ids(texts);
+}
+
+void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
+
+// Commits a run that went through; false (with the error shown) otherwise.
+bool commitOrShow(Database &db, const Result<void> &run)
+{
+    const Result<void> committed = commitRun(db, run);
+    if (!committed.ok())
+        showError(committed.error().text);
+    return committed.ok();
+}
+
+// After a trash run: a committed one is told through the session, whose news
+// reloads the list; after a failed run, or none, the list reloads here.
+void reloadAfter(NavigationController &m, bool committed, const QList<qint64> &ids)
+{
+    if (committed)
+        emit m.session->recordsChanged(ids);
+    else
+        m.ports.docList->SubReadItem();
+}
+
+} // namespace
+
+NavList *NavigationController::navigationList()
+{
+    NavList *nav = NavList::attach(ui.ListDB);
+    if (nav && !nav->hasHandlers()) {
+        NavList::Handlers h;
+        h.cellClick = [this](int row, bool contextual) { ListDB_CellClick(row, contextual); };
+        h.doubleClick = [this] { ListDB_DoubleClick(); };
+        h.expandRow = [this](int row) { ListDB_ExpandRow(row); };
+        h.collapseRow = [this](int row) { ListDB_CollapseRow(row); };
+        h.change = [this] { ListDB_Change(); };
+        h.keyDown = [this](const QString &key) { ListDB_KeyDown(key); };
+        h.cellAction = [this](int row, int column) { ListDB_CellAction(row, column); };
+        h.folderIcon = [this](const QString &code) { return m_Var_Icon.value(code); };
+        nav->setHandlers(std::move(h));
+        if (ui.TimerOpenWinAddFolder)
+            connect(ui.TimerOpenWinAddFolder, &QTimer::timeout, this, &NavigationController::TimerOpenWinAddFolder_Action);
+    }
+    return nav;
+}
+
+SqlCondition NavigationController::activeRecordCondition()
+{
+    NavList *nav = navigationList();
+    const int row = nav->findRow(CellMarker, kRecordMarker);
+    // With no record filter marked the list shows all data, never an empty WHERE.
+    const SqlCondition condition = row >= 0 ? nav->condition(row) : SqlCondition();
+    return condition.isEmpty() ? NavRows::allData() : condition;
+}
+
+SqlCondition NavigationController::activeDateCondition()
+{
+    NavList *nav = navigationList();
+    const int record = nav->findRow(CellMarker, kRecordMarker);
+    if (record >= 0 && sameCode(nav->cell(record, CellCode), QStringLiteral("TR")))
+        return {};
+    const int row = nav->findRow(CellMarker, kDateMarker);
+    return row >= 0 ? nav->condition(row) : SqlCondition();
+}
+
+QString NavigationController::activeRecordCode()
+{
+    NavList *nav = navigationList();
+    return nav->cell(nav->findRow(CellMarker, kRecordMarker), CellCode);
+}
+
+bool NavigationController::ListDB_CellClick(int row, bool contextual)
+{
+    NavList *nav = navigationList();
+    if (row < 0 || row >= nav->rowCount())
+        return false;
+    const bool reload = row != nav->selectedRow() || nav->cell(row, CellMarker).isEmpty();
+    nav->setSelectedRow(row);
+    const QString code = nav->cell(row, CellCode);
+    if (!isTitle(code)) {
+        const QString marker = isDateRow(code) ? kDateMarker : kRecordMarker;
+        for (int r = 0; r < nav->rowCount(); ++r)
+            if (!isTitle(nav->cell(r, CellCode)) && nav->cell(r, CellMarker) == marker)
+                nav->setCell(r, CellMarker, QString());
+        nav->setCell(row, CellMarker, marker);
+        if (reload)
+            ports.docList->SubReadItem();
+    }
+    nav->refresh();
+    if (!contextual)
+        return false;
+
+    const QString kind = nav->cell(row, CellKind);
+    QVector<MenuModel::Entry> menu;
+    if (kind == QLatin1String("FL")) {
+        NavMenus::FolderState state;
+        if (m_Var_Color.contains(code))
+            state.color = m_Var_Color.value(code);
+        if (m_Var_Option.contains(code))
+            state.option = m_Var_Option.value(code);
+        if (m_Var_Total.contains(code))
+            state.total = m_Var_Total.value(code);
+        state.company = ports.docList->Var_Company();
+        state.reference = ports.docList->Var_Reference();
+        state.category = ports.docList->Var_Category();
+        state.userFolder = Book::isUserFolder(code);
+        if (state.userFolder && session->open())
+            state.liveCount = Book::recordCount(session->connection(), code);
+        menu = NavMenus::folderMenu(state);
+    } else if (kind == QLatin1String("FTAG")) {
+        menu = NavMenus::tagMenu(NavList::hasCount(nav->cell(row, CellCount)));
+    } else if (sameCode(code, QStringLiteral("TR"))) {
+        menu = NavMenus::trashMenu(NavList::hasCount(nav->cell(row, CellCount)));
+    } else if (kind == QLatin1String("NEW")) {
+        menu = NavMenus::newFolderMenu();
+    } else {
+        return true;
+    }
+    const QString tag = MenuBuilder::popUp(menu, QCursor::pos()).tag;
+    if (tag.isEmpty())
+        return false;
+    SubNavigationAction(row, tag);
+    return true;
+}
+
+void NavigationController::SubNavigationAction(int row, const QString &tag)
+{
+    NavList *nav = navigationList();
+    const QString code = nav->cell(row, CellCode);
+    const QString key = NavMenus::tagKey(tag);
+    if (key == QLatin1String("EmptyTrash")) {
+        SubConfirmEmptyTrash();
+    } else if (key == QLatin1String("Rename")) {
+        nav->editCaption(row);
+    } else if (key == QLatin1String("NoTotal") || key == QLatin1String("WithTotal")) {
+        m_Var_Total[code] = key == QLatin1String("WithTotal");
+        SubDBSaveBook();
+        ports.archive->SubDBChanged();
+        ports.docList->SubReadItem();
+    } else if (key == QLatin1String("AddFolder")) {
+        WinAddFolder::AddFolder();
+    } else if (key == QLatin1String("DelFolder")) {
+        SubDeleteBook(code);
+    } else if (key == QLatin1String("DelTag")) {
+        // The stored name: the caption may show an edit in progress.
+        NavLinks::deleteTag(*this, nav->cell(row, CellTag));
+    } else if (key == QLatin1String("NoDelFolder")) {
+        BVMsg::Info(Languages::text(Languages::Cons_NoDelFolder), Languages::text(Languages::Cons_NoDelFolderMsg));
+    } else if (key == QLatin1String("HSV")) {
+        SubUpdateBookColor(code, NavMenus::tagValue(tag));
+        SubDBReadBook();
+    } else if (key == QLatin1String("VAL")) {
+        const bool wasOpen = nav->expanded(row);
+        m_Var_Option[code] = int(NavMenus::tagValue(tag));
+        SubDBSaveBook();
+        SubDBReadBook();
+        for (int r = 0; r < nav->rowCount(); ++r)
+            if (nav->cell(r, CellMarker) == kRecordMarker)
+                nav->setCell(r, CellMarker, QString());
+        const int folderRow = nav->findRow(CellCode, code);
+        if (folderRow >= 0) {
+            nav->setSelectedRow(folderRow);
+            nav->setCell(folderRow, CellMarker, kRecordMarker);
+            nav->setExpanded(folderRow, wasOpen);
+            ports.docList->SubReadItem();
+            ports.archive->SubDBChanged();
+        }
+    }
+}
+
+void NavigationController::ListDB_DoubleClick()
+{
+    NavList *nav = navigationList();
+    const int row = nav->selectedRow();
+    if (row < 0)
+        return;
+    if (ui.MainPage->Value() != 2) {
+        nav->setExpanded(row, !nav->expanded(row));
+        return;
+    }
+    // The form is filled from the double-clicked row, also when opening it
+    // selects another (the current-year row).
+    const QString caption = nav->cell(row, CellCaption);
+    const QString code = nav->cell(row, CellCode);
+    const QString kind = nav->cell(row, CellKind);
+    nav->setExpanded(row, true);
+
+    for (int i = 0; i < ui.PopupType->count(); ++i) {
+        if (ui.PopupType->itemData(i).toString().section(QLatin1Char('|'), 1, 1).compare(code, Qt::CaseInsensitive) == 0) {
+            ui.PopupType->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (kind != QLatin1String("FL")) {
+        const qint64 option = SubFolderValue(code);
+        if (option == 1) {
+            ui.FieldCompany->setText(caption);
+            ui.FieldCategory->setEditText(QString());
+            ui.FieldCompany->setFocus();
+            ui.FieldReference->setFocus();
+        }
+        if (option == 2)
+            ui.FieldReference->setText(caption);
+        if (option == 3 || sameCode(code, QStringLiteral("SCAT")))
+            ui.FieldCategory->setEditText(caption);
+        if (sameCode(code, QStringLiteral("STAG")))
+            NavLinks::addTagToForm(*this, caption);
+        if (sameCode(code, QStringLiteral("FLIW")))
+            ui.CheckWarranty->setChecked(true);
+        if (sameCode(code, QStringLiteral("FLNW")))
+            ui.CheckWarranty->setChecked(false);
+        if (code.left(3).compare(QStringLiteral("CNT"), Qt::CaseInsensitive) == 0)
+            ui.PopupContract->setCurrentIndex(code.right(1).toInt());
+    }
+    ui.BVSearchResult1->Hide();
+}
+
+void NavigationController::ListDB_ExpandRow(int row)
+{
+    NavList *nav = navigationList();
+    if (session->open()) {
+        const QString code = nav->cell(row, CellCode);
+        const QDate today = navigationDay(*navigationState);
+        const QVector<Row> rows =
+            NavRows::subRows(session->connection(), code, int(SubFolderValue(code)), ports.editor->Var_Tags().keys(), today);
+        for (const Row &sub : rows)
+            nav->addChildRow(row, sub);
+    }
+    SubListTotalItems();
+    nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
+}
+
+void NavigationController::ListDB_CollapseRow(int row)
+{
+    NavList *nav = navigationList();
+    for (int r = 0; r < nav->rowCount(); ++r) {
+        const QString marker = nav->cell(r, CellMarker);
+        if (marker.isEmpty() || isTitle(nav->cell(r, CellCode)))
+            continue;
+        if (nav->parentRow(r) == row) {
+            // The filter of a sub-row (a folder's company, a category, a tag,
+            // a warranty or contract state, an earlier year) goes to the row
+            // that stood above it, so a filter stays marked.
+            nav->setCell(r, CellMarker, QString());
+            nav->setCell(row, CellMarker, marker);
+            ports.docList->SubReadItem();
+        } else if (r == row && marker == kRecordMarker) {
+            ports.docList->SubReadItem();
+        }
+    }
+    nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
+}
+
+void NavigationController::ListDB_Change()
+{
+    if (ui.MainPage->Value() == 1)
+        ui.MainPage->setValue(0);
+    ports.viewer->SubReadPreview();
+}
+
+bool NavigationController::ListDB_KeyDown(const QString &)
+{
+    ui.BVListItems->SetFocus();
+    return false;
+}
+
+void NavigationController::ListDB_CellAction(int row, int column)
+{
+    if (column != 0)
+        return;
+    NavList *nav = navigationList();
+    const QString kind = nav->cell(row, CellKind);
+    if (kind == QLatin1String("FL")) {
+        const QString name = nav->cell(row, CellCaption).trimmed();
+        const QString code = nav->cell(row, CellCode);
+        // The folder's own name counts: an unchanged name, or one changed
+        // only in letter case, is refused like another folder's.
+        if (Book::nameInUse(m_Var_Book, name)) {
+            Beep::sound();
+            nav->setCell(row, CellCaption, SubFolderText(code));
+            return;
+        }
+        m_Var_Book[code] = name;
+        nav->setCell(row, CellCaption, SubFolderText(code));
+        ports.editor->SubPopupType();
+        SubDBSaveBook();
+        ports.archive->SubDBChanged();
+    } else if (kind == QLatin1String("FTAG")) {
+        const QString name = nav->cell(row, CellCaption).trimmed();
+        if (name.isEmpty() || ports.editor->Var_Tags().contains(name)) {
+            Beep::sound();
+            nav->setCell(row, CellCaption, nav->cell(row, CellTag));
+            return;
+        }
+        NavLinks::renameTag(*this, nav->cell(row, CellCaption), nav->cell(row, CellTag));
+    }
+}
+
+void NavigationController::SubListTotalItems()
+{
+    NavList *nav = navigationList();
+    if (!session->open()) {
+        nav->refresh();
+        return;
+    }
+    QVector<int> rows;
+    QVector<NavCounts::Target> targets;
+    for (int row = 0; row < nav->rowCount(); ++row) {
+        const SqlCondition condition = nav->condition(row);
+        if (condition.isEmpty())
+            continue;
+        rows.append(row);
+        targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
+    }
+    NavCounts::Search search;
+    search.narrow = settings.RadioTotalItems != 0;
+    search.fullText = settings.SearchAll;
+    if (search.narrow)
+        search.typed = ui.BVSearchField1->Text().trimmed();
+
+    if (!m_CountReads)
+        m_CountReads = std::make_shared<ReadWorker>();
+    if (!CountCache)
+        CountCache = std::make_shared<NavCounts::Cache>();
+    const QString file = session->file();
+    m_CountReads->submit(file, this,
+                       [this, cache = CountCache, rows, targets, search, file](Database &reader,
+                                                                               quint64 connection) -> ReadWorker::Delivery {
+                           const auto counts = cache->count(reader, connection, targets, search);
+                           QString error;
+                           if (std::any_of(counts.begin(), counts.end(), [](const auto &n) { return !n; }))
+                               error = ArchiveSession::errorOf(reader);
+                           return [this, rows, targets, counts, file, error] {
+                               if (file != session->file())
+                                   return;
+                               // A row is written only while it still stands
+                               // where it was counted.
+                               NavList *nav = navigationList();
+                               bool failed = false;
+                               for (int i = 0; i < rows.size(); ++i) {
+                                   if (nav->condition(rows[i]) == targets[i].condition
+                                       && isPeriodRow(nav->cell(rows[i], CellCode)) == targets[i].periodRow)
+                                       nav->setCell(rows[i], CellCount,
+                                                    counts[i] ? QString::number(*counts[i]) : QString());
+                                   failed = failed || !counts[i];
+                               }
+                               if (failed)
+                                   ports.archive->SubArchiveReadFailed(error);
+                               nav->refresh();
+                           };
+                       });
+}
+
+void NavigationController::SubRefresh()
+{
+    navigationList()->refresh();
+    shell.dialogParent()->update();
+}
+
+void NavigationController::ButtonDelete_Action()
+{
+    const qint64 first = ui.BVListItems->ListIndex();
+    if (first < 0)
+        return;
+    ports.editor->RecordID() = ui.BVListItems->Cell(first, DocRow::CellID);
+    if (ui.BVListItems->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
+        SubConfirmDelFromTrash();
+    else
+        SubConfirmDel();
+}
+
+void NavigationController::SubConfirmDel()
+{
+    const qint64 selected = ui.BVListItems->SelCount();
+    const bool several = selected > 1;
+    const QString title = several ? Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelAll), u"$$",
+                                                         QString::number(selected))
+                                  : Languages::text(Languages::Cons_ConfirmDel);
+    const QString text = several ? Languages::text(Languages::Cons_ConfirmDelTextAll)
+                                 : Languages::text(Languages::Cons_ConfirmDelText);
+    if (BVMsg::Delete(title, text) != QLatin1String("yes"))
+        return;
+    bool committed = false;
+    QVector<qint64> ids;
+    if (session->open()) {
+        ids = several ? selectedIds(*this) : Trash::ids({ports.editor->RecordID()});
+        committed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, true));
+        if (committed)
+            ports.archive->SubDBChanged();
+    }
+    reloadAfter(*this, committed, ids);
+    if (ui.MainPage->Value() != 0)
+        ui.MainPage->setValue(0);
+}
+
+void NavigationController::SubRecoverTrash()
+{
+    bool committed = false;
+    QVector<qint64> ids;
+    if (session->open() && ui.BVListItems->SelCount() > 0) {
+        ids = selectedIds(*this);
+        committed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, false));
+        if (committed)
+            ports.archive->SubDBChanged();
+    }
+    reloadAfter(*this, committed, ids);
+}
+
+void NavigationController::SubConfirmDelFromTrash()
+{
+    const QString title = ui.BVListItems->SelCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
+                                                       : Languages::text(Languages::Cons_ConfirmDelFromTrash);
+    if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
+        return;
+    bool committed = false;
+    QVector<qint64> ids;
+    if (session->open()) {
+        ids = selectedIds(*this);
+        const Result<void> run = Trash::deleteForGood(session->connection(), ids);
+        if (run.ok())
+            ports.editor->SubDBReadTags();
+        committed = commitOrShow(session->connection(), run);
+        if (committed)
+            ports.archive->SubDBChanged();
+    }
+    reloadAfter(*this, committed, ids);
+}
+
+void NavigationController::SubConfirmEmptyTrash()
+{
+    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))
+        != QLatin1String("yes"))
+        return;
+    if (session->open()) {
+        const Result<void> run = Trash::emptyTrash(session->connection());
+        if (run.ok())
+            ports.editor->SubDBReadTags();
+        if (commitOrShow(session->connection(), run))
+            ports.archive->SubDBChanged();
+    }
+    if (ui.MainPage->Value() == 1)
+        ui.MainPage->setValue(0);
+    ports.docList->SubReadItem();
+}
+
+QString NavigationController::SubFolderText(const QString &code) { return Book::folderText(m_Var_Book, code); }
+
+bool NavigationController::SubFolderOption(const QString &code) { return Book::folderOption(m_Var_Option, code); }
+
+qint64 NavigationController::SubFolderValue(const QString &code) { return Book::folderValue(m_Var_Option, code); }
+
+void NavigationController::SubDBReadBook()
+{
+    m_Var_Book.clear();
+    m_Var_Option.clear();
+    m_Var_Total.clear();
+    m_Var_Color.clear();
+    m_Var_Icon.clear();
+    m_BookOrder.clear();
+    if (session->open()) {
+        if (const auto folders = Book::readFolders(session->connection())) {
+            for (const ArchiveSchema::Folder &f : *folders) {
+                // A code held by several rows keeps the last row's values and place.
+                m_BookOrder.removeAll(f.typ);
+                m_BookOrder.append(f.typ);
+                m_Var_Book[f.typ] = f.name;
+                m_Var_Option[f.typ] = f.option;
+                m_Var_Total[f.typ] = f.total;
+                const QColor colour = Pictures::folderColor(f.color);
+                m_Var_Color[f.typ] = colour;
+                m_Var_Icon[f.typ] = folderPicture(Pictures::IcFolder(), Pictures::IcFolderM(), colour);
+                ui.BVListItems->dicIcon()[f.typ] = folderPicture(Pictures::IcFile(), Pictures::IcFileM(), colour);
+            }
+        }
+    }
+
+    NavList *nav = navigationList();
+    const QString remembered = activeRecordCode();
+    QVector<FolderEntry> folders;
+    for (const QString &code : std::as_const(m_BookOrder))
+        folders.append({code, SubFolderText(code), int(SubFolderValue(code))});
+    const QDate today = navigationDay(*navigationState);
+    {
+        // Only the final selection is a change of the list's selection.
+        const QSignalBlocker blocker(ui.ListDB);
+        nav->removeAllRows();
+        for (const Row &row : NavRows::firstLevel(folders, today, ports.docList->Var_Category()))
+            nav->addRow(row);
+    }
+    int marked = remembered.isEmpty() ? -1 : nav->findRow(CellCode, remembered);
+    if (marked < 0)
+        marked = 1;
+    nav->setCell(marked, CellMarker, kRecordMarker);
+    nav->setSelectedRow(marked);
+    ports.docList->SubReadItem();
+}
+
+void NavigationController::SubDBSaveBook()
+{
+    if (!session->open())
+        return;
+    commitOrShow(session->connection(), Book::saveFolders(session->connection(), m_Var_Book, m_Var_Option, m_Var_Total));
+}
+
+void NavigationController::SubDeleteBook(const QString &code)
+{
+    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelFolder),
+                      Languages::text(Languages::Cons_ConfirmDelFolderMsg))
+        != QLatin1String("yes"))
+        return;
+    if (session->open())
+        commitOrShow(session->connection(), Book::deleteFolder(session->connection(), code));
+    SubDBReadBook();
+    if (ui.MainPage->Value() == 2)
+        ports.editor->SubPopupType();
+}
+
+void NavigationController::SubUpdateBookColor(const QString &code, qint64 colorCode)
+{
+    if (!session->open())
+        return;
+    commitOrShow(session->connection(), Book::updateColor(session->connection(), code, int(colorCode)));
+}
+
+void NavigationController::TimerOpenWinAddFolder_Action()
+{
+    WinAddFolder::AddFolder();
+    ui.TimerOpenWinAddFolder->stop();
+}
+
+namespace {
+NavigationController *g_current = nullptr;
+}
+
+NavigationController *NavigationController::current() { return g_current; }
+
+QWidget *NavigationController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+NavigationController::NavigationController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports), navigationState(std::make_unique<NavigationState>())
+{
+    g_current = this;
+}
+
+NavigationController::~NavigationController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

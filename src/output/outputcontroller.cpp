@@ -1,0 +1,98 @@
+// The main window's share of copying records into another archive file.
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <memory>
+
+#include "app/app.h"
+#include "archive/archivecheck.h"
+#include "archive/archivenames.h"
+#include "archive/archivesession.h"
+#include "archive/worker.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/runprogress.h"
+#include "output/outputcontroller.h"
+#include "output/copyto.h"
+#include "archive/archiveport.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationport.h"
+
+void OutputController::SubCopyItemsTo(const QString &target, std::function<void(const Result<void> &result)> then)
+{
+    // The run's moment is taken before anything else, the check included.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString file = CopyTo::targetFile(App::DBPath, target);
+    if (!ports.archive->SubDBCheckVersion(file)) {
+        // Only a sound file of an earlier version wants opening to be raised;
+        // any other refusal names its own cause.
+        const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
+        then(Error{checked.usable() ? Languages::text(Languages::Cons_VersError)
+                                    : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()))});
+        return;
+    }
+
+    CopyTo::Request request;
+    request.now = now;
+    request.book = ports.navigation->Var_Book();
+    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row)
+        if (ui.BVListItems->Selected(row))
+            request.rows.append({ui.BVListItems->Cell(row, DocRow::CellFolder), ui.BVListItems->Cell(row, DocRow::CellID)});
+
+    auto done = std::make_shared<std::atomic<int>>(0);
+    auto *progress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_CopyTo),
+                                     Languages::text(Languages::Cons_CopyTo) + QLatin1Char(' ')
+                                         + ArchiveNames::baseName(QFileInfo(file).fileName()),
+                                     int(request.rows.size()), done);
+    // The open archive is read through a connection of the run's own, so the
+    // window goes on drawing. The run goes with the panel, at the latest with
+    // the window: it is then cancelled (the target keeps nothing of it) and
+    // waited for.
+    auto *copy = new Worker(progress);
+    copy->start(
+        [source = session->file(), file, request, done](const Worker::Cancel &cancel) {
+            CopyTo::Request run = request;
+            run.done = done.get();
+            run.cancel = &cancel;
+            return CopyTo::run(source, file, run);
+        },
+        [progress, then](const Result<CopyTo::Copied> &copied) {
+            progress->finish();
+            then(copied ? Result<void>() : Result<void>(copied.error()));
+        });
+}
+
+void OutputController::CopyTo_Action(const QString &target)
+{
+    SubCopyItemsTo(target, [this, target](const Result<void> &copied) {
+        if (copied)
+            BVMsg::Ok(Languages::text(Languages::Cons_CopyToOK),
+                      ArchiveNames::baseName(settings.LastOpenDB) + QStringLiteral(" -> ")
+                          + ArchiveNames::baseName(QFileInfo(target).fileName()));
+        else
+            BVMsg::Error(Languages::text(Languages::Cons_Error), copied.error().text);
+    });
+}
+
+namespace {
+OutputController *g_current = nullptr;
+}
+
+OutputController *OutputController::current() { return g_current; }
+
+QWidget *OutputController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+OutputController::OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports)
+{
+    g_current = this;
+}
+
+OutputController::~OutputController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

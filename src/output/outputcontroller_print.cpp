@@ -1,0 +1,28 @@
+// The main window's print command, its page setup and the temporary folders
+// that printing and dragging out fill.
+
+#include <QDir>
+
+#include "app/app.h"
+#include "doclist/bvlistbox.h"
+#include "kit/menubutton.h"
+#include "output/outputcontroller.h"
+#include "output/winprint.h"
+#include "kit/windowcontrols.h"
+
+void OutputController::SubConnectPrintShare()
+{
+    connect(ui.ButtonPrint, &MenuButton::Action, this, &OutputController::ButtonPrint_Action, Qt::UniqueConnection);
+    connect(ui.ButtonShare, &MenuButton::Action, this, &OutputController::ButtonShare_Action, Qt::UniqueConnection);
+    connect(ui.BVListItems, &BVListBox::DragDocument, this, &OutputController::BVListItems_DragDocument, Qt::UniqueConnection);
+}
+
+void OutputController::ButtonPrint_Action() { WinPrint::Open(); }
+
+void OutputController::SubDelPrint()
+{
+    if (!App::CachesPath.isEmpty())
+        SubDelFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
+}
+
+void OutputController::SubDelFolder(const QString &folder) { CachesCleanup::emptyOrMakeFolder(folder); }

@@ -1,0 +1,76 @@
+// The main window's share of the preferences window: how other parts of the
+// window reach it, and whether it is open.
+
+#include "preferences/preferencescontroller.h"
+#include "preferences/winprefs.h"
+
+namespace {
+
+void bringForward(WinPrefs *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void PreferencesController::SubOpenWinPrefs() { bringForward(WinPrefs::instance()); }
+
+void PreferencesController::SubWinPrefsConfig()
+{
+    WinPrefs *window = WinPrefs::instance();
+    if (!window)
+        return;
+    window->SubConfig();
+    bringForward(window);
+}
+
+void PreferencesController::SubWinPrefsCurrency()
+{
+    WinPrefs *window = WinPrefs::instance();
+    if (!window)
+        return;
+    window->SubCurrency();
+    bringForward(window);
+}
+
+void PreferencesController::SubWinPrefsDBInfo()
+{
+    if (WinPrefs *window = WinPrefs::openWindow())
+        window->SubDBInfo();
+}
+
+void PreferencesController::SubCloseWinPrefs()
+{
+    WinPrefs *window = WinPrefs::openWindow();
+    if (!window)
+        return;
+    // The window stays while its maintenance run rewrites the archive file.
+    window->waitForMaintenance();
+    window->close();
+}
+
+bool PreferencesController::WinPrefsOpen() const { return WinPrefs::openWindow() != nullptr; }
+
+namespace {
+PreferencesController *g_current = nullptr;
+}
+
+PreferencesController *PreferencesController::current() { return g_current; }
+
+QWidget *PreferencesController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+PreferencesController::PreferencesController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports)
+{
+    g_current = this;
+}
+
+PreferencesController::~PreferencesController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

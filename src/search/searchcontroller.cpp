@@ -1,0 +1,124 @@
+// The main window's share of the search: the search field's events, the
+// menu of the magnifier (search modes and other archive files).
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "app/app.h"
+#include "archive/archivesession.h"
+#include "archive/worker.h"
+#include "doclist/bvlistbox.h"
+#include "kit/languages.h"
+#include "search/searchcontroller.h"
+#include "search/bvsearchfield.h"
+#include "search/otherarchives.h"
+#include "archive/archiveport.h"
+#include "doclist/doclistport.h"
+#include "kit/windowcontrols.h"
+
+void SearchController::SubConnectSearch()
+{
+    if (ui.BVSearchField1->property("searchConnected").toBool())
+        return;
+    ui.BVSearchField1->setProperty("searchConnected", true);
+    connect(ui.BVSearchField1, &BVSearchField::Search, this, &SearchController::BVSearchField1_Search);
+    connect(ui.BVSearchField1, &BVSearchField::Delete, this, &SearchController::BVSearchField1_Delete);
+    connect(ui.BVSearchField1, &BVSearchField::Menu, this, [this] { BVSearchField1_Menu(ui.BVSearchField1); });
+}
+
+void SearchController::BVSearchField1_Search() { ports.docList->SubReadItem(); }
+
+void SearchController::BVSearchField1_Delete()
+{
+    ui.BVListItems->setListIndex(-1);
+    ui.BVListItems->SortReset();
+    ports.docList->UserItemsSort().clear();
+    if (ui.BVSearchField1->Text().isEmpty())
+        ports.docList->SubReadItem();
+}
+
+void SearchController::BVSearchField1_Menu(BVSearchField *field)
+{
+    if (!field || !field->isEnabled())
+        return;
+    QMenu menu(shell.dialogParent());
+    QAction *meta = menu.addAction(Languages::text(Languages::Cons_SearchMetaData));
+    meta->setData(QStringLiteral("Meta"));
+    meta->setCheckable(true);
+    meta->setChecked(!settings.SearchAll);
+    QAction *all = menu.addAction(Languages::text(Languages::Cons_SearchAll));
+    all->setData(QStringLiteral("All"));
+    all->setCheckable(true);
+    all->setChecked(settings.SearchAll);
+    menu.addSeparator();
+    QMenu *others = menu.addMenu(Languages::text(Languages::Cons_SearchAlsoFindIn));
+    others->menuAction()->setEnabled(false);
+    // The other archive files are searched off the window's thread: the
+    // menu opens at once, and the header takes its files, enabled, when the
+    // search ends. The search goes with the menu.
+    Worker *search = nullptr;
+    if (!field->Text().trimmed().isEmpty()) {
+        search = new Worker(&menu);
+        search->start(
+            [dbPath = App::DBPath, openName = settings.LastOpenDB, openPath = session->file(),
+             // The text exactly as typed, blanks kept: they are part of the pattern.
+             typed = field->Text(), fullText = settings.SearchAll](const Worker::Cancel &cancel) {
+                return OtherArchives::matchingEntries(dbPath, openName, openPath, typed, fullText, &cancel);
+            },
+            [others](const QStringList &entries) {
+                for (const QString &entry : entries) {
+                    QAction *item = others->addAction(OtherArchives::caption(entry));
+                    item->setData(QStringLiteral("File"));
+                    // Opened by its exact name: the caption is not a file name.
+                    item->setProperty("fileName", entry);
+                }
+                others->menuAction()->setEnabled(!others->isEmpty());
+            });
+    }
+
+    const QAction *chosen = menu.exec(field->mapToGlobal(QPoint(0, 28)));
+    if (search)
+        search->cancel();
+    if (!chosen)
+        return;
+    const QString tag = chosen->data().toString();
+    if (tag == QLatin1String("Meta")) {
+        settings.SearchAll = false;
+        ports.docList->SubReadItem();
+        field->UseSearchIcon();
+    } else if (tag == QLatin1String("All")) {
+        settings.SearchAll = true;
+        ports.docList->SubReadItem();
+        field->UseSearchPlus();
+    } else if (tag == QLatin1String("File")) {
+        const QString name = chosen->property("fileName").toString();
+        // Gone since the menu was built: no archive is made in its place.
+        if (!QFileInfo(QDir(App::DBPath).filePath(name)).isFile()) {
+            QApplication::beep();
+            return;
+        }
+        ports.archive->SubDBOpen(name);
+    }
+}
+
+namespace {
+SearchController *g_current = nullptr;
+}
+
+SearchController *SearchController::current() { return g_current; }
+
+QWidget *SearchController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+SearchController::SearchController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports)
+{
+    g_current = this;
+}
+
+SearchController::~SearchController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

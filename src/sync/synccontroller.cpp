@@ -1,0 +1,71 @@
+// The main window's share of synchronisation: the File menu's command.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "archive/archivesession.h"
+#include "archive/backup.h"
+#include "archive/filetypesdb.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "sync/synccontroller.h"
+#include "mainwindow/maintexts.h"
+#include "platform/beep.h"
+#include "platform/dialogs.h"
+#include "sync/winsync.h"
+#include "archive/archiveport.h"
+#include "editor/editorport.h"
+
+void SyncController::SubDBSync()
+{
+    // A run into the open archive would share it with the index worker's
+    // writes, or with a merge that is waiting for its save.
+    // Without an open archive there is nothing to synchronise with.
+    if (ports.archive->indexRebuildRunning() || ports.editor->RecordGroup() || session->inTransaction() || session->file().isEmpty()) {
+        Beep::sound();
+        return;
+    }
+    const QString suggested = QStringLiteral("BrovikKartovexDB");
+    const QString start = settings.DBSyncPath.isEmpty() ? suggested : QDir(settings.DBSyncPath).filePath(suggested);
+    const QString chosen = Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Sync), start,
+                                                    FileTypesDB::kartovexdb().filter());
+    const QFileInfo file(chosen);
+    if (chosen.isEmpty() || !file.exists() || file.isDir())
+        return;
+    // An archive cannot be its own partner.
+    if (Backup::sameFile(chosen, session->file())) {
+        BVMsg::Error(Languages::text(Languages::Cons_Sync),
+                     Languages::text(MainTexts::Cons_SyncWithItself)
+                         + QStringLiteral("\r") + QDir::toNativeSeparators(file.absoluteFilePath()));
+        return;
+    }
+    if (!ports.archive->SubDBCheckVersion(chosen)) {
+        BVMsg::Error(Languages::text(Languages::Cons_Sync), Languages::text(Languages::Cons_RestoreError1));
+        return;
+    }
+    // Each synchronisation builds its window anew.
+    WinSync *window = WinSync::instance();
+    window->SubOpen(chosen);
+    delete window;
+    settings.DBSyncPath = QDir::toNativeSeparators(file.absolutePath());
+}
+
+namespace {
+SyncController *g_current = nullptr;
+}
+
+SyncController *SyncController::current() { return g_current; }
+
+QWidget *SyncController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+SyncController::SyncController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports)
+{
+    g_current = this;
+}
+
+SyncController::~SyncController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

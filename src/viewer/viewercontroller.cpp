@@ -1,0 +1,442 @@
+// The main window's document view: stored pages and intake files shown in
+// the web view, the document page's bars and page buttons, the preview
+// panel's content and events, and pages opened in their default application.
+
+#include "app/app.h"
+#include "archive/archivesession.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "intake/intakelist.h"
+#include "intake/scantype.h"
+#include "kit/button.h"
+#include "kit/bvmsg.h"
+#include "kit/languages.h"
+#include "kit/menubutton.h"
+#include "mainwindow/canvas.h"
+#include "viewer/viewercontroller.h"
+#include "viewer/bvpreview.h"
+#include "viewer/docview.h"
+#include "viewer/viewerstate.h"
+#include "viewer/viewlogic.h"
+#include "viewer/viewstore.h"
+#include "doclist/doclistport.h"
+#include "editor/editorport.h"
+#include "intake/intakeport.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+#include "navigation/navigationport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The captions the user gave the category and date fields (built-in ones
+// until the archive's are read).
+QString caption(const QString &given, const QString &builtIn) { return given.isEmpty() ? builtIn : given; }
+QString categoryCaption(ViewerController &m) { return caption(m.ports.docList->Var_Category(), Languages::text(Languages::Cons_Category)); }
+QString dateCaption(ViewerController &m) { return caption(m.ports.docList->Var_Date(), Languages::text(Languages::Cons_Date)); }
+QString date2Caption(ViewerController &m)
+{
+    return caption(m.ports.docList->Var_Date2(), Languages::text(Languages::Cons_Date) + QStringLiteral(" 2"));
+}
+
+// The document list's selected row, or nullopt when none is selected.
+std::optional<qint64> selectedRow(const ViewerController &m)
+{
+    const qint64 row = m.ui.BVListItems->ListIndex();
+    if (row < 0 || row >= m.ui.BVListItems->ListCount())
+        return std::nullopt;
+    return row;
+}
+
+// Cell 20 of the selected row: the record ID.
+std::optional<QString> selectedRecordId(const ViewerController &m)
+{
+    const auto row = selectedRow(m);
+    if (!row)
+        return std::nullopt;
+    return m.ui.BVListItems->Cell(*row, DocRow::CellID);
+}
+
+// The native path in cell 1 of the selected intake row, "" without one.
+QString selectedIntakePath(const ViewerController &m)
+{
+    const IntakeList *list = m.ports.intake->scanList();
+    const int row = list ? list->ListIndex() : -1;
+    return row < 0 ? QString() : list->Cell(row, DocRow::CellCompany);
+}
+
+void ioError(const QString &operation, int code)
+{
+    BVMsg::Error(Languages::text(Languages::Cons_Error),
+                 QStringLiteral("IOException in class ") + operation + QStringLiteral(": ") + QString::number(code));
+}
+
+// One page back or forward in the selected record, shown in the preview
+// panel and, while it is shown, on the document page.
+void stepShownPage(ViewerController &m, int delta)
+{
+    const auto page = ViewLogic::stepPage(m.m_ActualPage, m.m_TotalPage, delta);
+    if (!page)
+        return;
+    m.m_ActualPage = *page;
+    m.SubReadPreview();
+    if (m.ui.MainPage->Value() == 1) {
+        if (const auto id = selectedRecordId(m))
+            m.SubReadView(*id);
+    }
+}
+
+// The document view under the page's title bar, down to the page's foot or
+// to the page bar, which shows only for `pageBar`.
+void placeDocView(ViewerController &m, bool pageBar)
+{
+    const QRect fond = m.shell.windowRect(m.ui.CanvasFondView);
+    const QRect page = m.shell.windowRect(m.ui.MainPage);
+    const int top = fond.top() + fond.height();
+    int height = page.top() + page.height() - top;
+    if (!pageBar) {
+        m.ui.CanvasBottomView->hide();
+    } else {
+        height -= m.ui.CanvasBottomView->height();
+        m.ui.CanvasBottomView->show();
+    }
+    m.ui.HTMLScan->setGeometry(fond.left(), top, fond.width(), std::max(0, height));
+}
+
+// The document page in front with the view's content, the view focused.
+void showDocPage(ViewerController &m)
+{
+    if (m.ui.MainPage->Value() != 1)
+        m.ui.MainPage->setValue(1);
+    m.ui.HTMLScan->show();
+    m.ui.HTMLScan->setEnabled(true);
+    m.ui.HTMLScan->update();
+    m.ui.HTMLScan->setFocus();
+    m.ui.CanvasFondView->update();
+    m.ui.CanvasBottomView->update();
+    m.ports.editor->DataNotSaved() = false;
+}
+
+} // namespace
+
+void ViewerController::SubConnectViewer()
+{
+    // Unique connections: a second call adds nothing.
+    const auto unique = Qt::UniqueConnection;
+    connect(ui.CanvasFondView, &Canvas::Paint, this, &ViewerController::CanvasFondView_Paint, unique);
+    connect(ui.CanvasBottomView, &Canvas::Paint, this, &ViewerController::CanvasBottomView_Paint, unique);
+    connect(ui.BouttonViewClose, &Button::Paint, this, &ViewerController::BouttonViewClose_Paint, unique);
+    connect(ui.BouttonViewClose, &Button::Action, this, &ViewerController::BouttonViewClose_Action, unique);
+    connect(ui.ButtonPLeft, &MenuButton::Action, this, &ViewerController::ButtonPLeft_Action, unique);
+    connect(ui.ButtonPRight, &MenuButton::Action, this, &ViewerController::ButtonPRight_Action, unique);
+    connect(ui.BouttonPrevious, &MenuButton::Action, this, &ViewerController::BouttonPrevious_Action, unique);
+    connect(ui.BouttonNext, &MenuButton::Action, this, &ViewerController::BouttonNext_Action, unique);
+    connect(ui.ButtonViewDoc, &MenuButton::Action, this, &ViewerController::ButtonViewDoc_Action, unique);
+    connect(ui.HTMLScan, &DocView::keyDown, this, &ViewerController::HTMLScan_KeyDown, unique);
+    connect(ui.HTMLScan, &DocView::newWindow, this, &ViewerController::HTMLScan_NewWindow, unique);
+    connect(ui.BVPreview1, &BVPreview::Action, this, &ViewerController::BVPreview1_Action, unique);
+    connect(ui.BVPreview1, &BVPreview::AutoSize, this, &ViewerController::BVPreview1_AutoSize, unique);
+    connect(ui.BVPreview1, &BVPreview::DisplayAction, this, &ViewerController::BVPreview1_DisplayAction, unique);
+    connect(ui.BVPreview1, &BVPreview::NewPreviewMode, this, &ViewerController::BVPreview1_NewPreviewMode, unique);
+}
+
+void ViewerController::SubReadView(const QString &id)
+{
+    viewerState->ViewTitle.clear();
+    placeDocView(*this, m_TotalPage > 1);
+
+    // A page that cannot be shown leaves the view blank, never showing the
+    // page of the record shown before under this record's title.
+    bool shown = false;
+    const auto record = ViewStore::recordId(id);
+    if (record && !App::CachesPath.isEmpty() && session->open()) {
+        const ViewStore::PageFile file =
+            ViewStore::writeViewPage(session->connection(), *record, m_ActualPage, App::CachesPath, ViewStore::microseconds());
+        if (file.found && file.errorCode != 0) {
+            ioError(QStringLiteral("ReadView"), file.errorCode);
+        } else if (file.found) {
+            viewerState->ViewName = QFileInfo(file.path).absoluteFilePath();
+            ui.HTMLScan->load(viewerState->ViewName);
+            shown = true;
+            if (m_TotalPage > 1) {
+                const ViewLogic::PageButtons b = ViewLogic::pageButtons(m_ActualPage, m_TotalPage);
+                ui.ButtonPLeft->setEnabled(b.previous);
+                ui.ButtonPRight->setEnabled(b.next);
+                ui.ButtonPLeft->update();
+                ui.ButtonPRight->update();
+            }
+        }
+    }
+    if (!shown) {
+        viewerState->ViewName.clear();
+        ui.HTMLScan->clear();
+    }
+    showDocPage(*this);
+}
+
+bool ViewerController::SubReadFileView(const QString &path, const QString &title)
+{
+    // The add page would lose what its form holds.
+    if (ui.MainPage->Value() == 2)
+        return false;
+    viewerState->ViewTitle = title;
+    placeDocView(*this, false);
+    viewerState->ViewName = QFileInfo(path).absoluteFilePath();
+    ui.HTMLScan->load(viewerState->ViewName);
+    showDocPage(*this);
+    return true;
+}
+
+void ViewerController::SubClearScanView()
+{
+    // The view keeps its content while it has no size.
+    if (ui.HTMLScan->width() > 0 && ui.HTMLScan->height() > 0)
+        ui.HTMLScan->clear();
+    ui.CanvasFondAdd->update();
+}
+
+void ViewerController::SubReadScanView()
+{
+    const QRect band = shell.windowRect(ui.CanvasFondAdd);
+    const QRect page = shell.windowRect(ui.MainPage);
+    const int top = band.top() + band.height();
+    ui.HTMLScan->setGeometry(band.left(), top, band.width(), std::max(0, page.top() + page.height() - top));
+    ui.HTMLScan->show();
+    ui.HTMLScan->setEnabled(true);
+
+    const IntakeList *list = ports.intake->scanList();
+    if (!list || list->ListIndex() < 0) {
+        SubClearScanView();
+    } else {
+        const QString path = selectedIntakePath(*this);
+        // A file that has gone shows the blank page, not the file shown before.
+        if (!QFileInfo(path).isFile())
+            ui.HTMLScan->clear();
+        else
+            ui.HTMLScan->load(path);
+    }
+    ui.CanvasFondAdd->update();
+}
+
+bool ViewerController::HTMLScan_KeyDown(const QString &key)
+{
+    Q_UNUSED(key);
+    // The keys belong to the window (Escape and Space leave the document page).
+    shell.dialogParent()->setFocus();
+    return true;
+}
+
+void ViewerController::HTMLScan_NewWindow()
+{
+    QString path;
+    if (ui.MainPage->Value() == 1)
+        path = viewerState->ViewName;
+    else if (ui.MainPage->Value() == 2)
+        path = selectedIntakePath(*this);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        ViewStore::openFile(path);
+}
+
+void ViewerController::CanvasFondView_Paint(QPainter &g)
+{
+    const int w = ui.CanvasFondView->width();
+    const int h = ui.CanvasFondView->height();
+    g.fillRect(QRect(0, 0, w, h), QColor(62, 62, 62));
+    g.setPen(QColor(92, 92, 92));
+    g.drawLine(0, 1, w, 1);
+    g.setPen(QColor(32, 32, 32));
+    g.drawLine(0, 0, w, 0);
+    g.drawLine(0, h - 1, w, h - 1);
+
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    g.setFont(font);
+    // A file of no record shows its own title; no row selected: an empty title.
+    const auto row = selectedRow(*this);
+    const QString company = !viewerState->ViewTitle.isEmpty() ? viewerState->ViewTitle
+                            : row                              ? ui.BVListItems->Cell(*row, DocRow::CellCompany)
+                                                               : QString();
+    const QFontMetricsF metrics(font);
+    const int tw = int(std::trunc(std::min(double(w - 60), metrics.horizontalAdvance(company))));
+    const int x = int(std::trunc((w - tw) / 2.0));
+    const QString shown = metrics.elidedText(company, Qt::ElideRight, tw + 20);
+    g.setPen(QColor(0, 0, 0));
+    g.drawText(QPointF(x, 18), shown);
+    g.setPen(QColor(255, 255, 255));
+    g.drawText(QPointF(x, 17), shown);
+}
+
+void ViewerController::BouttonViewClose_Paint(QPainter *g) { drawCloseButton(*ui.BouttonViewClose, *g); }
+
+void ViewerController::BouttonViewClose_Action() { ui.MainPage->setValue(0); }
+
+void ViewerController::CanvasBottomView_Paint(QPainter &g)
+{
+    const int w = ui.CanvasBottomView->width();
+    const int h = ui.CanvasBottomView->height();
+    g.fillRect(QRect(0, 0, w, h), QColor(62, 62, 62));
+    g.setPen(QColor(32, 32, 32));
+    g.drawLine(0, 0, w, 0);
+    g.drawLine(0, h - 1, w, h - 1);
+}
+
+void ViewerController::ButtonPLeft_Action() { stepShownPage(*this, -1); }
+
+void ViewerController::ButtonPRight_Action() { stepShownPage(*this, +1); }
+
+void ViewerController::BouttonPrevious_Action() { stepShownPage(*this, -1); }
+
+void ViewerController::BouttonNext_Action() { stepShownPage(*this, +1); }
+
+void ViewerController::ButtonViewDoc_Action()
+{
+    ports.docList->SubSelectView(3);
+    ui.SliderSizeM1->hide();
+    ui.SliderSizeM2->hide();
+    // The page the preview panel shows, not always page 1.
+    if (const auto id = selectedRecordId(*this))
+        SubReadView(*id);
+}
+
+void ViewerController::SubReadPreview()
+{
+    BVPreview *panel = ui.BVPreview1;
+    panel->Reset();
+    if (const auto row = selectedRow(*this)) {
+        if (!session->open()) {
+            panel->SetDetail(QString());
+        } else {
+            const QString code = ui.BVListItems->Cell(*row, DocRow::CellFolder);
+            const auto cell = [&](DocRow::Cell c) { return ui.BVListItems->Cell(*row, c); };
+            if (ports.navigation->Var_Icon().contains(code))
+                panel->icon = ports.navigation->Var_Icon().value(code);
+            panel->myTitle = cell(DocRow::CellCompany);
+            panel->reference = cell(DocRow::CellReference);
+
+            ViewLogic::DetailInput in;
+            in.category = cell(DocRow::CellCategory);
+            in.date = cell(DocRow::CellDate);
+            in.date2 = cell(DocRow::CellDate2);
+            in.amount = cell(DocRow::CellAmount);
+            in.warrantyEnd = cell(DocRow::CellWarrantyEnd);
+            in.contract = cell(DocRow::CellContractDate);
+            in.currency = cell(DocRow::CellCurrency);
+            if (ports.navigation->Var_Book().contains(code))
+                in.folderName = ports.navigation->Var_Book().value(code);
+            in.labelLastChange = Languages::text(Languages::Cons_LastChange);
+            in.labelFolder = Languages::text(Languages::Cons_Folder);
+            in.labelCategory = categoryCaption(*this);
+            in.labelTags = Languages::text(Languages::Cons_Tags);
+            in.labelDate = dateCaption(*this);
+            in.labelDate2 = date2Caption(*this);
+            in.labelAmount = Languages::text(Languages::Cons_Amount);
+            in.labelWarrantyEnd = Languages::text(Languages::Cons_WarrantyEnd);
+            in.labelContract = Languages::text(Languages::Cons_Contract);
+            in.labelDetail = Languages::text(Languages::Cons_Detail);
+            in.labelFile = Languages::text(Languages::Cons_File);
+
+            // A record ID that is not a number has no rows.
+            if (const auto record = ViewStore::recordId(cell(DocRow::CellID))) {
+                const ViewStore::PreviewRecord r = ViewStore::readPreview(session->connection(), *record);
+                in.haveItem = r.haveItem;
+                in.saveDate = r.saveDate;
+                in.tags = r.tags;
+                in.detail = r.detail;
+                in.fileNames = r.fileNames;
+                if (m_TotalPage == 0) {
+                    if (const auto pages = ViewStore::countPages(session->connection(), *record)) {
+                        m_TotalPage = *pages;
+                        m_ActualPage = 1;
+                    }
+                }
+                panel->SetPicture(ViewStore::previewPicture(session->connection(), *record, m_ActualPage));
+            }
+            panel->SetDetail(ViewLogic::joinDetail(ViewLogic::detailEntries(in)));
+        }
+    } else {
+        // No selected record: no page of one to count.
+        m_ActualPage = 0;
+        m_TotalPage = 0;
+    }
+
+    panel->Invalidate();
+    const ViewLogic::PageButtons b = ViewLogic::pageButtons(m_ActualPage, m_TotalPage);
+    ui.BouttonPrevious->setEnabled(b.previous);
+    ui.BouttonNext->setEnabled(b.next);
+    const QString label = ViewLogic::pageLabel(Languages::text(Languages::Cons_Page), m_ActualPage, m_TotalPage);
+    ui.TextPage->setText(label);
+    ui.TextPageView->setText(label);
+    ui.TextPage->setEnabled(m_TotalPage > 0);
+}
+
+void ViewerController::BVPreview1_Action()
+{
+    // Doing nothing without a selected row is sound: the click comes only
+    // while the panel holds the selected record's picture.
+    if (const auto id = selectedRecordId(*this))
+        SubReadView(*id);
+}
+
+void ViewerController::BVPreview1_AutoSize() { shell.SubResize(); }
+
+void ViewerController::BVPreview1_DisplayAction(bool shown)
+{
+    ui.BouttonPrevious->setVisible(shown);
+    ui.BouttonNext->setVisible(shown);
+    ui.TextPage->setVisible(shown);
+}
+
+void ViewerController::BVPreview1_NewPreviewMode(bool mode)
+{
+    qint64 place = 0;
+    switch (ui.MainPage->Value()) {
+    case 0: place = ui.BVListItems->DisplayMode(); break;
+    case 1: place = 3; break;
+    case 2: place = 4; break;
+    default: place = 0; break;
+    }
+    if (place >= 0 && place < 5)
+        settings.PreviewOption[std::size_t(place)] = mode;
+}
+
+void ViewerController::SubOpenInPreview(const QString &id)
+{
+    const auto record = ViewStore::recordId(id);
+    if (!record || App::CachesPath.isEmpty() || !session->open())
+        return;
+    const ViewStore::Opened opened = ViewStore::openRecordPages(
+        session->connection(), *record, App::CachesPath, [](const QString &path) { return ViewStore::openFile(path); });
+    if (opened.errorCode != 0)
+        ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
+}
+
+namespace {
+ViewerController *g_current = nullptr;
+}
+
+ViewerController *ViewerController::current() { return g_current; }
+
+QWidget *ViewerController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
+
+ViewerController::ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, ui, session, ports), viewerState(std::make_unique<ViewerState>())
+{
+    g_current = this;
+}
+
+ViewerController::~ViewerController()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}

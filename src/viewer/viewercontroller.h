@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <QColor>
+#include <QDate>
+
+#include "app/settings.h"
+#include "archive/tagdictionary.h"
+#include "platform/result.h"
+
+class ArchiveSession;
+class Database;
+class QTimer;
+// State that only one folder's share of Main uses, declared in that folder.
+struct DocListState;
+struct EditorState;
+struct IntakeState;
+struct NavigationState;
+struct ViewerState;
+namespace IndexRebuild { struct Rebuilt; }
+namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
+namespace NavCounts { class Cache; }
+class ReadWorker;
+
+// Controls of the main window (mainwindow group below).
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+class Anchors;
+class BVCalender;
+class BVListBox;
+class BVSearchField;
+class BVSwitch;
+class Button;
+class MenuButton;
+class MenuSplitter;
+class RetinaCanvas;
+class Splitter;
+class VSplit;
+class Canvas;
+class DocView;
+class PagePanel;
+class RoundRectangle;
+class BVEditLabel;
+class BVInfoList;
+class BVPreview;
+class BVRename;
+class BVSearchResult;
+class BVTags;
+#include "kit/windowcontroller.h"
+#include "viewer/viewerport.h"
+
+class ViewerController : public WindowController, public ViewerPort
+{
+    Q_OBJECT
+
+public:
+    ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ~ViewerController() override;
+
+    // The controller of the one main window (null before it is made or
+    // after it is gone), and that window, the parent of the dialogs.
+    static ViewerController *current();
+    static QWidget *dialogWindow();
+
+    // The page of the selected record shown (from 1) and its page count: 0
+    // until the preview panel has counted the record's pages.
+    qint64 &ActualPage() override { return m_ActualPage; }
+    qint64 m_ActualPage = 0;
+    qint64 &TotalPage() override { return m_TotalPage; }
+    qint64 m_TotalPage = 0;
+    // The page file shown, the plug-in state (viewer/viewerstate.h).
+    std::unique_ptr<ViewerState> viewerState;
+    // Connects the document page's bars and buttons, the page buttons, the
+    // document view's keys, new-window requests and status texts, and the
+    // preview panel's events; once, after the controls are made.
+    void SubConnectViewer();
+    // Shows page ActualPage of the record `id` (cell 20) on the document page.
+    void SubReadView(const QString &id) override;
+    // Shows a file of no record (the user guide) on the document page under
+    // `title`; false, showing nothing, while the add page is open.
+    bool SubReadFileView(const QString &path, const QString &title);
+    void SubClearScanView() override;
+    // Shows the selected intake file on the add page.
+    void SubReadScanView() override;
+    bool HTMLScan_KeyDown(const QString &key);
+    void HTMLScan_NewWindow();
+    void CanvasFondView_Paint(QPainter &g);
+    void BouttonViewClose_Paint(QPainter *g);
+    void BouttonViewClose_Action();
+    void CanvasBottomView_Paint(QPainter &g);
+    void ButtonPLeft_Action();
+    void ButtonPRight_Action();
+    void BouttonPrevious_Action();
+    void BouttonNext_Action();
+    void ButtonViewDoc_Action();
+    // Fills the preview panel with the selected record (page ActualPage).
+    void SubReadPreview() override;
+    void BVPreview1_Action();
+    void BVPreview1_AutoSize();
+    void BVPreview1_DisplayAction(bool shown);
+    void BVPreview1_NewPreviewMode(bool mode);
+    // Writes every page of the record `id` into the caches folder and opens
+    // each in its default application.
+    void SubOpenInPreview(const QString &id) override;
+    // Temporary page file names (docnames.h); no window state, no messages.
+    static QString SubExtension(const QString &typeName);
+    static QString SubFindExtension(const QByteArray &firstBytes);
+    // The path to write a page file named name inside folder; "" when the name
+    // has nothing safe left.
+    static QString SubCheckFileName(const QString &folder, const QString &name);
+    static QString SubHTMLfile(const QString &url);
+};
