@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "common/testbytes.h"
+#include "intake/scanfiles.h"
 #include "intake/docfiles.h"
 #include "mainwindow/main.h"
+#include "intake/intakecontroller.h"
 
 // What saving a 20-page PDF record costs in document work: its preview (first
 // page rendered and encoded) and the folded text of every page.
@@ -34,7 +36,7 @@ void BM_PreviewAndText(benchmark::State &state)
     const QString path = makeLetter(dir);
     for (auto _ : state) {
         benchmark::DoNotOptimize(DocFiles::makePreview(path));
-        benchmark::DoNotOptimize(Main::SubExtractText(path));
+        benchmark::DoNotOptimize(ScanFiles::SubExtractText(path));
     }
     state.counters["ms_per_page"] = benchmark::Counter(double(kPages) * 1e-3 * state.iterations(),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -55,7 +57,7 @@ void BM_Text(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = makeLetter(dir);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Main::SubExtractText(path));
+        benchmark::DoNotOptimize(ScanFiles::SubExtractText(path));
     state.counters["ms_per_page"] = benchmark::Counter(double(kPages) * 1e-3 * state.iterations(),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "common/archivebuilder.h"
+#include "intake/scanfiles.h"
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
 #include "intake/pdftextprocess.h"
 #include "mainwindow/main.h"
+#include "intake/intakecontroller.h"
 
 // The rebuild of the text index over the PDF pages of an archive: with the
 // real text extraction (pages per second), taken by the program
@@ -84,7 +86,7 @@ void BM_RebuildWithText(benchmark::State &state)
     }
     BenchArchive archive(pages);
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild(&Main::SubExtractText, program);
+        const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractText, program);
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
             state.SkipWithError(result.error().text.toUtf8().constData());
     }

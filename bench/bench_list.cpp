@@ -27,6 +27,7 @@
 #include "doclist/listfill.h"
 #include "doclist/listquery.h"
 #include "mainwindow/main.h"
+#include "archive/archivecontroller.h"
 
 namespace {
 
@@ -180,9 +181,9 @@ static void BM_OpenArchive(benchmark::State &state)
 
     QStringList statements;
     TestSql::setStatementObserver([&](const QString &sql) { statements << sql; });
-    main->SubDBOpen(name); // the statements of one opening
+    main->archive().SubDBOpen(name); // the statements of one opening
     TestSql::setStatementObserver({});
-    if (main->settings.LastOpenDB != name) {
+    if (main->settings().LastOpenDB != name) {
         state.SkipWithError("the archive did not open");
         return;
     }
@@ -192,7 +193,7 @@ static void BM_OpenArchive(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        main->SubDBOpen(name);
+        main->archive().SubDBOpen(name);
         oursSeconds.push_back(double(timer.nsecsElapsed()) / 1e9);
 
         state.PauseTiming();

@@ -87,6 +87,14 @@
 #include "platform/fileops.h"
 #include "search/bvsearchfield.h"
 #include "search/otherarchives.h"
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
+#include "search/searchcontroller.h"
 
 namespace {
 
@@ -140,8 +148,8 @@ void drawPending(Main *m)
 // batches after the first page go on being read while the user works).
 bool resultIn(Main *m)
 {
-    return !(m->ListReads && m->ListReads->pending()) && !(m->CountReads && m->CountReads->pending())
-           && !(m->TagReads && m->TagReads->pending());
+    return !(m->docList().ListReads && m->docList().ListReads->pending()) && !(m->navigation().CountReads() && m->navigation().CountReads()->pending())
+           && !(m->editor().TagReads() && m->editor().TagReads()->pending());
 }
 
 // Runs the event loop until the window shows a first page for which
@@ -150,7 +158,7 @@ void waitForShown(Main *m, const std::function<bool()> &last)
 {
     QEventLoop loop;
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    const auto connection = QObject::connect(m, &Main::ListShown, &loop, [&] {
+    const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, &loop, [&] {
         if (last())
             loop.quit();
     }, Qt::QueuedConnection);
@@ -251,10 +259,10 @@ public:
 private:
     void reopen()
     {
-        waitUntil([this] { return !m_main->listWorkPending(); });
-        m_main->ListReads = std::make_shared<ReadWorker>();
-        TestSql::close(m_main->session->connection());
-        TestSql::connect(m_main->session->connection());
+        waitUntil([this] { return !m_main->docList().listWorkPending(); });
+        m_main->docList().ListReads = std::make_shared<ReadWorker>();
+        TestSql::close(m_main->session().connection());
+        TestSql::connect(m_main->session().connection());
     }
 
     Main *m_main;
@@ -320,8 +328,8 @@ double bareWholeList(const ListQuery::Input &input)
 // stopped.
 bool listComplete(Main *m)
 {
-    return !m->TimerUpdateSearch->isActive() && !m->listWorkPending() && m->docListState->SearchOffset == 0
-           && m->BVListItems->ListCount() == m->docListState->SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().docListState->SearchOffset == 0
+           && m->controls().BVListItems->ListCount() == m->docList().docListState->SearchIDs.size();
 }
 
 bool writeSettings(bool passDone)
@@ -347,13 +355,13 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     auto m = std::make_unique<Main>();
     double firstRows = -1;
     // Captures this function's locals: disconnected before it returns.
-    const QMetaObject::Connection shown = QObject::connect(m.get(), &Main::ListShown, m.get(), [&firstRows, &m, start] {
-        if (firstRows < 0 && m->BVListItems->ListCount() > 0) {
+    const QMetaObject::Connection shown = QObject::connect(&m->docList(), &DocListController::ListShown, m.get(), [&firstRows, &m, start] {
+        if (firstRows < 0 && m->controls().BVListItems->ListCount() > 0) {
             drawPending(m.get());
             firstRows = nowMs() - start;
         }
     });
-    m->Event_Open();
+    m->app().Event_Open();
     m->show();
     const double made = nowMs() - start;
     StallProbe probe;
@@ -362,11 +370,11 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     const bool started = waitUntil([&] {
         if (complete < 0 && firstRows >= 0 && listComplete(m.get()))
             complete = nowMs() - start;
-        return m->TimerOpenMode == 0 && complete >= 0 && !m->listWorkPending() && !m->maintenancePassRunning();
+        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
     QObject::disconnect(shown);
-    if (!started || m->settings.LastOpenDB != kArchive)
+    if (!started || m->settings().LastOpenDB != kArchive)
         return nullptr;
     if (firstRowsMs)
         *firstRowsMs = firstRows;
@@ -413,12 +421,12 @@ struct Shown
 // given, records the statements from the last key to the drawn rows.
 Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *recorder = nullptr)
 {
-    m->settings.SearchAll = fullText;
-    m->BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->listWorkPending(); });
+    m->settings().SearchAll = fullText;
+    m->controls().BVSearchField1->Text(QString());
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     int typed = 0;
     Shown times{0, -1};
-    const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
+    const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, m, [&] {
         if (typed == word.size() && times.drawn < 0) {
             if (recorder)
                 recorder->stop();
@@ -434,7 +442,7 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
                 times.acted = nowMs();
             }
             typed = k + 1;
-            m->BVSearchField1->AddText(word.mid(k, 1));
+            m->controls().BVSearchField1->AddText(word.mid(k, 1));
         });
     }
     waitForShown(m, [&] { return times.drawn >= 0; });
@@ -482,7 +490,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         bares.push_back(bare.run(statements));
     }
     report(state, stalls, results, bares);
-    state.counters["rows"] = double(m->docListState->SearchIDs.size());
+    state.counters["rows"] = double(m->docList().docListState->SearchIDs.size());
     state.counters["statements"] = double(statements.size());
 }
 
@@ -516,7 +524,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 {
     std::vector<double> befores, peaks, ends, stalls, endStalls, seconds;
     for (auto _ : state) {
-        waitUntil([m] { return !m->listWorkPending(); });
+        waitUntil([m] { return !m->docList().listWorkPending(); });
         const double before = statusMb("VmRSS");
         resetPeak();
         std::atomic<bool> started{false};
@@ -525,7 +533,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
         const double began = nowMs();
         start();
         started = true;
-        const bool done = waitUntil([&] { return ended() && !m->listWorkPending(); }, 1800000, 10);
+        const bool done = waitUntil([&] { return ended() && !m->docList().listWorkPending(); }, 1800000, 10);
         const double took = nowMs() - began;
         stalls.push_back(probe.stop());
         endStalls.push_back(probe.longestAfter());
@@ -551,7 +559,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 
 bool rebuildEnded(Main *m)
 {
-    return m->intakeState->IndexRun && !m->ThreadDocIndex_Running();
+    return m->intake().intakeState()->IndexRun && !m->intake().ThreadDocIndex_Running();
 }
 
 } // namespace
@@ -621,9 +629,9 @@ BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // statements from the click to the drawn rows.
 Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
 {
-    const int row = m->navigationList()->findRow(NavRows::CellCode, code);
+    const int row = m->navigation().navigationList()->findRow(NavRows::CellCode, code);
     Shown times{0, -1};
-    const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
+    const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, m, [&] {
         if (times.drawn >= 0)
             return;
         if (recorder)
@@ -634,7 +642,7 @@ Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nu
     if (recorder)
         recorder->start();
     times.acted = nowMs();
-    m->ListDB_CellClick(row, false);
+    m->navigation().ListDB_CellClick(row, false);
     waitForShown(m, [&] { return times.drawn >= 0; });
     QObject::disconnect(connection);
     return times;
@@ -649,9 +657,9 @@ static void BM_FolderClick(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    m->settings.SearchAll = false;
-    m->BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->listWorkPending(); });
+    m->settings().SearchAll = false;
+    m->controls().BVSearchField1->Text(QString());
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
     std::vector<QStringList> statements(2);
     for (int turn = 0; turn < 2; ++turn)
@@ -686,22 +694,22 @@ static void BM_ListComplete(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    m->settings.SearchAll = false;
-    m->BVSearchField1->Text(QString());
+    m->settings().SearchAll = false;
+    m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return listComplete(m); });
-    m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     waitUntil([m] { return listComplete(m); });
     std::vector<double> stalls, results, firsts, bares;
     for (auto _ : state) {
         double shown = -1;
-        const auto connection = QObject::connect(m, &Main::ListShown, m, [&] {
+        const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, m, [&] {
             if (shown < 0)
                 shown = nowMs();
         });
         StallProbe probe;
         probe.start();
         const double click = nowMs();
-        m->SubReadItem();
+        m->docList().SubReadItem();
         waitUntil([&] { return shown >= 0 && listComplete(m); });
         drawPending(m);
         const double done = nowMs();
@@ -710,11 +718,11 @@ static void BM_ListComplete(benchmark::State &state)
         results.push_back(done - click);
         firsts.push_back(shown - click);
         state.SetIterationTime((done - click) / 1000.0);
-        bares.push_back(bareWholeList(m->listQueryInput()));
+        bares.push_back(bareWholeList(m->docList().listQueryInput()));
     }
     report(state, stalls, results, bares);
     state.counters["first_rows_ms"] = median(firsts);
-    state.counters["rows"] = double(m->BVListItems->ListCount());
+    state.counters["rows"] = double(m->controls().BVListItems->ListCount());
 }
 BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -726,27 +734,27 @@ BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder *recorder = nullptr,
                double *counted = nullptr)
 {
-    const QString id = m->BVListItems->Cell(row, DocRow::CellID);
-    m->BVListItems->setListIndex(row);
-    m->ButtonEdit_Action();
-    m->FieldReference->setText(reference);
+    const QString id = m->controls().BVListItems->Cell(row, DocRow::CellID);
+    m->controls().BVListItems->setListIndex(row);
+    m->editor().ButtonEdit_Action();
+    m->controls().FieldReference->setText(reference);
     // The form's suggestions, read as its fields were filled, are no part of the save.
-    waitUntil([m] { return !m->SuggestReads->busy(); });
+    waitUntil([m] { return !m->editor().SuggestReads->busy(); });
     Shown times;
     if (recorder)
         recorder->start();
     times.acted = nowMs();
-    m->ButtonSave_Action();
+    m->editor().ButtonSave_Action();
     waitUntil([&] {
-        const qint64 current = m->BVListItems->ListIndex();
-        return m->BVListItems->isVisible() && current >= 0 && m->BVListItems->Cell(current, DocRow::CellID) == id
-               && m->BVListItems->Cell(current, DocRow::CellReference) == reference;
+        const qint64 current = m->controls().BVListItems->ListIndex();
+        return m->controls().BVListItems->isVisible() && current >= 0 && m->controls().BVListItems->Cell(current, DocRow::CellID) == id
+               && m->controls().BVListItems->Cell(current, DocRow::CellReference) == reference;
     });
     if (recorder)
         recorder->stop();
     drawPending(m);
     times.drawn = nowMs();
-    waitUntil([m] { return !m->listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     if (counted)
         *counted = nowMs();
     return times;
@@ -763,12 +771,12 @@ static void BM_Save(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    m->settings.SearchAll = false;
-    m->BVSearchField1->Text(QString());
+    m->settings().SearchAll = false;
+    m->controls().BVSearchField1->Text(QString());
     // The default sort (document date): an edited reference keeps the row in place.
-    m->UserItemsSort.clear();
-    m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
-    waitUntil([m] { return !m->listWorkPending(); });
+    m->docList().UserItemsSort().clear();
+    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     constexpr qint64 row = 3;
     int n = 0;
     const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
@@ -811,9 +819,9 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     }
     const QString typed = lastReference(other);
     const bool fullText = state.range(0) == 1;
-    m->settings.SearchAll = fullText;
-    m->BVSearchField1->Text(typed);
-    waitUntil([m] { return !m->listWorkPending(); });
+    m->settings().SearchAll = fullText;
+    m->controls().BVSearchField1->Text(typed);
+    waitUntil([m] { return !m->docList().listWorkPending(); });
 
     std::vector<double> stalls, shownTimes, filledTimes, bares;
     for (auto _ : state) {
@@ -838,7 +846,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
         StallProbe probe;
         probe.start();
         start = nowMs();
-        m->BVSearchField1_Menu(m->BVSearchField1);
+        m->search().BVSearchField1_Menu(m->controls().BVSearchField1);
         stalls.push_back(probe.stop());
         look.stop();
         if (filled < 0) {
@@ -869,8 +877,8 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     }
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
-    m->BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->listWorkPending(); });
+    m->controls().BVSearchField1->Text(QString());
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     report(state, stalls, filledTimes, bares);
     state.counters["menu_shown_ms"] = median(shownTimes);
 }
@@ -892,8 +900,8 @@ static void BM_Reindex_Memory(benchmark::State &state)
     // The window's rebuild, which also tells from its thread when the run
     // itself ended: the end step on the window's thread comes after that.
     auto runEnded = std::make_shared<std::atomic<bool>>(false);
-    m->intakeState->IndexRun = std::make_shared<IndexWorker>(
-        [m](const IndexRebuild::Result &result) { m->ThreadDocIndex_End(result); },
+    m->intake().intakeState()->IndexRun = std::make_shared<IndexWorker>(
+        [m](const IndexRebuild::Result &result) { m->intake().ThreadDocIndex_End(result); },
         [runEnded](const IndexRebuild::Options &options) {
             const IndexRebuild::Result result = IndexRebuild::run(options);
             runEnded->store(true);
@@ -902,8 +910,8 @@ static void BM_Reindex_Memory(benchmark::State &state)
     memoryOfRun(state, m, [m, atOpening, runEnded] {
         runEnded->store(false);
         if (!atOpening) {
-            m->NoMsg = false;
-            m->ThreadDocIndex_Start();
+            m->intake().NoMsg() = false;
+            m->intake().ThreadDocIndex_Start();
             return;
         }
         {
@@ -911,7 +919,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
             if (!TestSql::connect(archive) || !IndexPending::mark(archive) || !TestSql::commit(archive))
                 return;
         }
-        m->SubDBOpen(kArchive);
+        m->archive().SubDBOpen(kArchive);
     }, [m] { return rebuildEnded(m); }, [runEnded] { return runEnded->load(); });
     BVMsg::setScript({});
 }
@@ -926,8 +934,8 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    memoryOfRun(state, m, [m] { m->SubUpdateDBIndex(); }, [m] { return !m->maintenancePassRunning(); },
-                [m] { return !m->MaintenancePass->running(); });
+    memoryOfRun(state, m, [m] { m->archive().SubUpdateDBIndex(); }, [m] { return !m->archive().maintenancePassRunning(); },
+                [m] { return !m->archive().MaintenancePass->running(); });
 }
 BENCHMARK(BM_MaintenancePass_Memory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -40,6 +40,10 @@
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "search/bvsearchfield.h"
+#include "doclist/doclistcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
+#include "search/searchcontroller.h"
 
 namespace {
 
@@ -113,8 +117,8 @@ private:
 // The list of every record, all its rows in, nothing read any more.
 bool wholeListShown(Main *m)
 {
-    return !m->TimerUpdateSearch->isActive() && !m->listWorkPending()
-           && m->BVListItems->ListCount() == m->docListState->SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
+           && m->controls().BVListItems->ListCount() == m->docList().docListState->SearchIDs.size();
 }
 
 } // namespace
@@ -127,11 +131,11 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    m->BVSearchField1->Text(QString());
-    m->ListDB_CellClick(m->navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    m->controls().BVSearchField1->Text(QString());
+    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     runUntil([m] { return wholeListShown(m); });
-    BVListBox *list = m->BVListItems;
-    m->ButtonViewTable_Action();
+    BVListBox *list = m->controls().BVListItems;
+    m->docList().ButtonViewTable_Action();
     list->setListIndex(-1);
     QWidget *canvas = list->focusProxy();
     std::vector<double> stalls, passes, lastPages;
@@ -162,7 +166,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
         lastPages.push_back(drawn - end);
         state.SetIterationTime((end - start) / 1000.0);
     }
-    m->ButtonViewlist_Action();
+    m->docList().ButtonViewlist_Action();
     state.counters["stall_ms"] = middle(stalls);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
     state.counters["pass_ms"] = middle(passes);
@@ -188,9 +192,9 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
         return;
     }
     const QString typed = lastReference(other);
-    m->settings.SearchAll = false;
-    m->BVSearchField1->Text(typed);
-    runUntil([m] { return !m->listWorkPending(); });
+    m->settings().SearchAll = false;
+    m->controls().BVSearchField1->Text(typed);
+    runUntil([m] { return !m->docList().listWorkPending(); });
 
     std::vector<double> stalls, filledTimes;
     for (auto _ : state) {
@@ -213,7 +217,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
         look.start();
         probe.start();
         start = clockMs();
-        m->BVSearchField1_Menu(m->BVSearchField1);
+        m->search().BVSearchField1_Menu(m->controls().BVSearchField1);
         stalls.push_back(probe.stop());
         look.stop();
         if (filled < 0) {
@@ -225,8 +229,8 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     }
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
-    m->BVSearchField1->Text(QString());
-    runUntil([m] { return !m->listWorkPending(); });
+    m->controls().BVSearchField1->Text(QString());
+    runUntil([m] { return !m->docList().listWorkPending(); });
     state.counters["stall_ms"] = middle(stalls);
     state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
     state.counters["menu_filled_ms"] = middle(filledTimes);

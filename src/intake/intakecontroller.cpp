@@ -192,7 +192,7 @@ void IntakeController::SubConnectIntake()
 {
     if (findChild<QObject *>(QLatin1String(kConnectedName), Qt::FindDirectChildrenOnly))
         return;
-    installEventFilter(new DropWatch(this));
+    shell.dialogParent()->installEventFilter(new DropWatch(this));
     qApp->installEventFilter(new CancelKeyWatch(this));
 
     connect(ui.TimerScan, &QTimer::timeout, this, &IntakeController::TimerScan_Action);

@@ -44,7 +44,7 @@ Main *g_main = nullptr;
 // Every worker of the window stops, and its thread is waited for, before
 // anything its result would go to is taken down; after this no result
 // arrives. A save under way is not cut short: it ends first.
-void stopWorkers(Main &m)
+void stopWorkers(Main &m, const QList<QObject *> &controllers)
 {
     if (m.intake().intakeState()->IndexRun)
         m.intake().intakeState()->IndexRun->stop();
@@ -56,9 +56,13 @@ void stopWorkers(Main &m)
             reads->stop();
     }
     m.editor().editorState()->saver.stop();
-    // The window's own, and those of its menus, panels and windows.
+    // The window's own, and those of its controllers, menus, panels and windows.
     for (Worker *worker : m.findChildren<Worker *>())
         worker->stop();
+    for (const QObject *controller : controllers) {
+        for (Worker *worker : controller->findChildren<Worker *>())
+            worker->stop();
+    }
 }
 }
 
@@ -114,7 +118,8 @@ Main::Main(QWidget *parent)
 
 Main::~Main()
 {
-    stopWorkers(*this);
+    stopWorkers(*this, {m_app.get(), m_archive.get(), m_docList.get(), m_editor.get(), m_intake.get(), m_navigation.get(),
+                        m_output.get(), m_preferences.get(), m_search.get(), m_sync.get(), m_viewer.get()});
     if (g_main == this)
         g_main = nullptr;
 }

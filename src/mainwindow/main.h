@@ -52,6 +52,25 @@ public:
     WindowControls &controls();
     ArchiveSession &session();
 
+    // The content area's size; the window grows by the menu bar's height.
+    int contentWidth() const;
+    int contentHeight() const;
+    void setContentSize(int width, int height);
+    // The window's own events on its background, for the surface and tests.
+    void Event_MouseMove(int x, int y);
+    // contextual: the secondary button. Returns false (the press goes on).
+    bool Event_MouseDown(int x, int y, bool contextual);
+    // Every key no control took is swallowed: returns true.
+    bool Event_KeyDown(const QString &key);
+    // Before a menu opens or a menu shortcut is used: enables the items by
+    // the page, the selection and the toolbar, and rebuilds the folder and
+    // category submenus of the File menu.
+    void Event_EnableMenuItems();
+    // The background moves the window while this is true.
+    bool movableBackground() const { return MovableBackground; }
+    // Space and Escape wait after a page change (its clock set by tests).
+    Shell::HoldOff &spaceHoldOff() { return SpaceHoldOff; }
+
     SettingsValues &settings() override;
     QWidget *dialogParent() override;
     // A control's rectangle in window coordinates.
@@ -84,18 +103,10 @@ private:
     friend void MainWindowControls::createListAndToolbarControls(Main &m);
     friend void MainWindowControls::createSwitchesAndPopovers(Main &m);
 
-    int contentWidth() const;
-    int contentHeight() const;
-    void setContentSize(int width, int height);
     // The window's own events on its background (Surface).
     void Event_Paint(QPainter &g);
-    void Event_MouseMove(int x, int y);
-    // contextual: the secondary button. Returns false (the press goes on).
-    bool Event_MouseDown(int x, int y, bool contextual);
     // Every change of the content area's size, live while the user drags.
     void Event_Resizing();
-    // Every key no control took is swallowed: returns true.
-    bool Event_KeyDown(const QString &key);
     bool MovableBackground = true;
     void MainPage_Change();
     Shell::HoldOff SpaceHoldOff;
@@ -109,10 +120,6 @@ private:
     // Menu bar and its commands (main_menu.cpp). Binds each item name to
     // its _<Item>_Action handler and the enabling pass; once, at creation.
     void AddMenuHandlers();
-    // Before a menu opens or a menu shortcut is used: enables the items by
-    // the page, the selection and the toolbar, and rebuilds the folder and
-    // category submenus of the File menu.
-    void Event_EnableMenuItems();
     bool _EditPrefs_Action();
     bool _FichierAdd_Action();
     bool _FichierDisplay_Action();

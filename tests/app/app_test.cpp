@@ -28,6 +28,10 @@
 #include "kit/splitter.h"
 #include "common/listwait.h"
 #include "mainwindow/main.h"
+#include "app/appcontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
 
 namespace {
 
@@ -232,15 +236,15 @@ protected:
 
 TEST_F(MainAppTest, NoSettingsFileIsAFirstRun)
 {
-    window->settings.IconAndText = true;
-    window->SubConfigRead();
-    EXPECT_TRUE(window->FirstRun);
-    EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
-    EXPECT_FALSE(window->settings.IconAndText);
-    EXPECT_EQ(window->settings.MainSepV, 260);
-    EXPECT_TRUE(window->settings.PreviewOption[0]);
-    EXPECT_EQ(window->settings.DefaultSort, 1);
-    EXPECT_TRUE(window->settings.LastIndexUpdate.isEmpty());
+    window->settings().IconAndText = true;
+    window->app().SubConfigRead();
+    EXPECT_TRUE(window->app().FirstRun());
+    EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_FALSE(window->settings().IconAndText);
+    EXPECT_EQ(window->settings().MainSepV, 260);
+    EXPECT_TRUE(window->settings().PreviewOption[0]);
+    EXPECT_EQ(window->settings().DefaultSort, 1);
+    EXPECT_TRUE(window->settings().LastIndexUpdate.isEmpty());
 }
 
 TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
@@ -256,19 +260,19 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     v.DisplayMode = 2;
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "4.6.0 (160)").toUtf8());
 
-    window->SubConfigRead();
-    EXPECT_FALSE(window->FirstRun);
-    EXPECT_TRUE(window->settings.IconAndText);
-    EXPECT_EQ(window->settings.LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_EQ(window->DefaultCurrency, "EUR");
-    EXPECT_EQ(window->settings.LastIndexUpdate, "2024-05-01");
-    EXPECT_EQ(window->settings.ScanAppPath, "/opt/scanner");
-    EXPECT_EQ(window->settings.DoubleClickOption, 2);
-    EXPECT_EQ(window->settings.MainFrame.size(), QSize(1200, 800));
+    window->app().SubConfigRead();
+    EXPECT_FALSE(window->app().FirstRun());
+    EXPECT_TRUE(window->settings().IconAndText);
+    EXPECT_EQ(window->settings().LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(window->docList().DefaultCurrency(), "EUR");
+    EXPECT_EQ(window->settings().LastIndexUpdate, "2024-05-01");
+    EXPECT_EQ(window->settings().ScanAppPath, "/opt/scanner");
+    EXPECT_EQ(window->settings().DoubleClickOption, 2);
+    EXPECT_EQ(window->settings().MainFrame.size(), QSize(1200, 800));
     // The saved display mode, and its toolbar button pressed.
-    EXPECT_EQ(window->BVListItems->DisplayMode(), 2);
-    EXPECT_TRUE(window->ButtonViewGrid->state().Selected);
-    EXPECT_FALSE(window->ButtonViewlist->state().Selected);
+    EXPECT_EQ(window->controls().BVListItems->DisplayMode(), 2);
+    EXPECT_TRUE(window->controls().ButtonViewGrid->state().Selected);
+    EXPECT_FALSE(window->controls().ButtonViewlist->state().Selected);
 }
 
 TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
@@ -278,7 +282,7 @@ TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
     SettingsValues v;
     v.DBPath = custom;
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
-    window->SubConfigRead();
+    window->app().SubConfigRead();
     EXPECT_EQ(App::DBPath, custom);
 }
 
@@ -296,7 +300,7 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
         QDir().mkpath(custom);
         WinDBpathError::instance()->ButtonOk_Action();
     });
-    window->SubConfigRead();
+    window->app().SubConfigRead();
     EXPECT_TRUE(asked);
     EXPECT_EQ(App::DBPath, custom);
 }
@@ -305,78 +309,78 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
 {
     writeBytes(App::AppPath + "/KartovexDB", "legacy");
     writeBytes(App::AppPath + "/KartovexDB.old", "older");
-    window->SubConfigRead();
-    EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
+    window->app().SubConfigRead();
+    EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_EQ(readBytes(App::DBPath + "/KartovexDB.kartovexdb"), "legacy");
     EXPECT_FALSE(QFile::exists(App::AppPath + "/KartovexDB.old"));
 }
 
 TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
 {
-    window->SubConfigRead();
-    window->settings.ExportFormat = QStringLiteral("x<key>y&z");
-    window->settings.MailClient = -1;
-    window->settings.LastIndexUpdate = QStringLiteral("2024-01-02");
+    window->app().SubConfigRead();
+    window->settings().ExportFormat = QStringLiteral("x<key>y&z");
+    window->settings().MailClient = -1;
+    window->settings().LastIndexUpdate = QStringLiteral("2024-01-02");
     // Values that live in the window's controls.
-    window->PopupCurrency->addItem(QStringLiteral("USD"));
-    window->PopupCurrency->addItem(QStringLiteral("JPY"));
-    window->SepListV->move(300, window->SepListV->y());
-    window->SliderSizeM2->setValue(400);
-    window->BVListItems->setViewMode(2);
-    window->SubConfigWrite();
+    window->controls().PopupCurrency->addItem(QStringLiteral("USD"));
+    window->controls().PopupCurrency->addItem(QStringLiteral("JPY"));
+    window->controls().SepListV->move(300, window->controls().SepListV->y());
+    window->controls().SliderSizeM2->setValue(400);
+    window->controls().BVListItems->setViewMode(2);
+    window->app().SubConfigWrite();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
 
     Main second;
-    second.SubConfigRead();
-    EXPECT_FALSE(second.FirstRun);
-    EXPECT_EQ(second.settings.ExportFormat, "x<key>y&z");
-    EXPECT_EQ(second.settings.MailClient, -1);
-    EXPECT_EQ(second.settings.LastIndexUpdate, "2024-01-02");
-    EXPECT_EQ(second.DefaultCurrency, "USD");
-    ASSERT_EQ(second.PopupCurrency->count(), 4);
-    EXPECT_EQ(second.PopupCurrency->itemText(1), "JPY");
-    EXPECT_EQ(second.PopupCurrency->itemData(3).toString(), "WinPrefs");
-    EXPECT_EQ(second.SepListV->x(), 300);
-    EXPECT_EQ(second.Splitter1->x(), 294);
-    EXPECT_EQ(second.SliderSizeM2->value(), 400);
-    EXPECT_EQ(second.BVListItems->DisplayMode(), 2);
-    EXPECT_TRUE(second.SliderSizeM1->isHidden());
-    EXPECT_FALSE(second.SliderSizeM2->isHidden());
+    second.app().SubConfigRead();
+    EXPECT_FALSE(second.app().FirstRun());
+    EXPECT_EQ(second.settings().ExportFormat, "x<key>y&z");
+    EXPECT_EQ(second.settings().MailClient, -1);
+    EXPECT_EQ(second.settings().LastIndexUpdate, "2024-01-02");
+    EXPECT_EQ(second.docList().DefaultCurrency(), "USD");
+    ASSERT_EQ(second.controls().PopupCurrency->count(), 4);
+    EXPECT_EQ(second.controls().PopupCurrency->itemText(1), "JPY");
+    EXPECT_EQ(second.controls().PopupCurrency->itemData(3).toString(), "WinPrefs");
+    EXPECT_EQ(second.controls().SepListV->x(), 300);
+    EXPECT_EQ(second.controls().Splitter1->x(), 294);
+    EXPECT_EQ(second.controls().SliderSizeM2->value(), 400);
+    EXPECT_EQ(second.controls().BVListItems->DisplayMode(), 2);
+    EXPECT_TRUE(second.controls().SliderSizeM1->isHidden());
+    EXPECT_FALSE(second.controls().SliderSizeM2->isHidden());
 }
 
 TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
 {
-    window->Event_Open();
+    window->app().Event_Open();
     EXPECT_EQ(window->windowTitle(), "Brovik Kartovex");
-    EXPECT_EQ(window->DocType, "IN");
+    EXPECT_EQ(window->editor().DocType(), "IN");
     EXPECT_TRUE(window->acceptDrops());
-    EXPECT_EQ(window->TextPage->text(), "Document 0/0");
-    EXPECT_EQ(window->TextPageView->text(), "Document 0/0");
-    EXPECT_TRUE(window->FirstRun);
-    EXPECT_EQ(window->TimerOpenMode, 1);
-    ASSERT_NE(window->TimerOpen, nullptr);
-    EXPECT_TRUE(window->TimerOpen->isActive());
+    EXPECT_EQ(window->controls().TextPage->text(), "Document 0/0");
+    EXPECT_EQ(window->controls().TextPageView->text(), "Document 0/0");
+    EXPECT_TRUE(window->app().FirstRun());
+    EXPECT_EQ(window->app().TimerOpenMode(), 1);
+    ASSERT_NE(window->app().TimerOpen, nullptr);
+    EXPECT_TRUE(window->app().TimerOpen->isActive());
     BVModule::AppActive = false;
-    EXPECT_TRUE(waitFor([&] { return window->TimerOpenMode == 0; }));
+    EXPECT_TRUE(waitFor([&] { return window->app().TimerOpenMode() == 0; }));
     EXPECT_TRUE(BVModule::AppActive);
-    EXPECT_FALSE(window->TimerOpen->isActive());
+    EXPECT_FALSE(window->app().TimerOpen->isActive());
     // The first start opened (and made) the default archive and ran the
     // maintenance pass once, on its own thread.
-    EXPECT_EQ(window->settings.LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_TRUE(QFile::exists(App::DBPath + "/KartovexDB.kartovexdb"));
     ASSERT_TRUE(waitForPass(*window));
-    EXPECT_FALSE(window->settings.LastIndexUpdate.isEmpty());
-    EXPECT_TRUE(window->ButtonDBOption->isEnabled());
+    EXPECT_FALSE(window->settings().LastIndexUpdate.isEmpty());
+    EXPECT_TRUE(window->controls().ButtonDBOption->isEnabled());
 }
 
 TEST_F(MainAppTest, CloseIsRefusedWhileTheIndexWorkerRuns)
 {
-    EXPECT_FALSE(window->Event_CancelClose(false));
+    EXPECT_FALSE(window->app().Event_CancelClose(false));
     HeldIndexRebuild rebuild(*window);
-    EXPECT_TRUE(window->Event_CancelClose(true));
+    EXPECT_TRUE(window->app().Event_CancelClose(true));
     ASSERT_TRUE(rebuild.release());
-    EXPECT_FALSE(window->Event_CancelClose(false));
+    EXPECT_FALSE(window->app().Event_CancelClose(false));
 }
 
 TEST_F(MainAppTest, ZipFilesAndSharedCopies)
@@ -386,16 +390,16 @@ TEST_F(MainAppTest, ZipFilesAndSharedCopies)
         writeBytes(caches + "/" + name, "x");
     writeBytes(caches + "/KartovexFiles/doc.pdf", "x");
 
-    window->SubDelKartovexFiles(false);
+    window->app().SubDelKartovexFiles(false);
     EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print", "a.zip", "b.ZIP", "c.zip.txt",
                                             "d.e.zip", "f.pdf"}));
     EXPECT_TRUE(namesIn(caches + "/KartovexFiles").isEmpty());
 
-    window->SubDelKartovexFiles(true);
+    window->app().SubDelKartovexFiles(true);
     EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print", "d.e.zip", "f.pdf"}));
 
     QDir(caches + "/KartovexFiles").removeRecursively();
-    window->SubDelKartovexFiles(true);
+    window->app().SubDelKartovexFiles(true);
     EXPECT_TRUE(QFileInfo(caches + "/KartovexFiles").isDir());
 }
 
@@ -415,8 +419,8 @@ TEST_F(MainAppTest, ShutdownLeavesOnlyEmptyPrintAndSharedFolders)
     writeBytes(outside + "/keep.txt", "keep");
     QFile::link(outside, caches + "/link");
 
-    window->SubConfigRead();
-    window->Event_Close();
+    window->app().SubConfigRead();
+    window->app().Event_Close();
 
     EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print"}));
     EXPECT_TRUE(namesIn(caches + "/Print").isEmpty());
@@ -431,8 +435,8 @@ TEST_F(MainAppTest, FailedSettingsWriteIsShownAndShutdownGoesOn)
     writeBytes(App::CachesPath + "/page1.pdf", "x");
     // A folder where the file should be: it cannot be replaced.
     ASSERT_TRUE(QDir().mkpath(settingsPath() + "/inside"));
-    window->SubConfigRead();
-    window->Event_Close();
+    window->app().SubConfigRead();
+    window->app().Event_Close();
 
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].operation, "Error");

@@ -35,6 +35,13 @@
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
 #include "mainwindow/main.h"
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 namespace {
 
@@ -59,7 +66,7 @@ protected:
         ASSERT_TRUE(App::Event_Open(root.filePath(QStringLiteral("share"))));
         QuitSignals::install(&signalOwner, [] {
             if (Main *m = Main::instance())
-                m->requestSessionClose();
+                m->app().requestSessionClose();
         });
         window = new Main;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -104,14 +111,14 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     ArchiveRecord record;
     record.name = QStringLiteral("Garage");
     ASSERT_TRUE(ArchiveBuilder().record(record).write(archiveFile()));
-    window->SubDBOpen(QStringLiteral("KartovexDB"));
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    ASSERT_EQ(window->BVListItems->ListCount(), 1);
-    window->BVListItems->setListIndex(0);
-    window->RecordID = QStringLiteral("1");
+    ASSERT_EQ(window->controls().BVListItems->ListCount(), 1);
+    window->controls().BVListItems->setListIndex(0);
+    window->editor().RecordID() = QStringLiteral("1");
     window->show();
 
-    EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->SubConfirmDel(); }));
+    EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->navigation().SubConfirmDel(); }));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT ToDel FROM Item")), 0);
 }
 
@@ -126,22 +133,22 @@ TEST_F(SessionClose, TheArchiveFolderWindowAtStartEndsWithoutLeavingTheProcess)
     bool left = false;
     WinDBpathError::setQuitAction([&left](int) { left = true; });
 
-    EXPECT_TRUE(closesOnSignalWhile(SIGHUP, [this] { window->Event_Open(); }));
+    EXPECT_TRUE(closesOnSignalWhile(SIGHUP, [this] { window->app().Event_Open(); }));
     EXPECT_FALSE(left);
 }
 
 TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
 {
     window->show();
-    auto *popover = qobject_cast<BVRename *>(static_cast<QWidget *>(window->BVRename1));
+    auto *popover = qobject_cast<BVRename *>(static_cast<QWidget *>(window->controls().BVRename1));
     ASSERT_TRUE(popover);
     popover->setPointerProbe([] { return BVRename::Pointer{false, QPoint(-1000, -1000)}; });
-    const QString heading = window->BVListItems->Heading(2);
+    const QString heading = window->controls().BVListItems->Heading(2);
     bool openWhenAsked = false;
 
     EXPECT_TRUE(closesOnSignalWhile(SIGINT, [&] {
-        window->SubHeaderMenuAction(2, 100, 15, QStringLiteral("Rename"));
-        EXPECT_EQ(window->BVListItems->Heading(2), heading);
+        window->docList().SubHeaderMenuAction(2, 100, 15, QStringLiteral("Rename"));
+        EXPECT_EQ(window->controls().BVListItems->Heading(2), heading);
     }, [&] { openWhenAsked = popover->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
 }
@@ -149,15 +156,15 @@ TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
 TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
 {
     window->show();
-    window->BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-1000, -1000)}; });
+    window->controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-1000, -1000)}; });
     bool openWhenAsked = false;
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [&] {
-        QComboBox *field = window->FieldDate;
-        EXPECT_TRUE(window->FieldDate_MouseDown(field->width() - 5, field->height() / 2));
-        EXPECT_FALSE(window->InvoiceDate.isValid());
+        QComboBox *field = window->controls().FieldDate;
+        EXPECT_TRUE(window->editor().FieldDate_MouseDown(field->width() - 5, field->height() / 2));
+        EXPECT_FALSE(window->editor().InvoiceDate.isValid());
         EXPECT_TRUE(field->currentText().isEmpty());
-    }, [&] { openWhenAsked = window->BVCalender1->isVisible(); }));
+    }, [&] { openWhenAsked = window->controls().BVCalender1->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
 }
 
@@ -166,10 +173,10 @@ TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
 TEST_F(SessionClose, AQuitDuringASaveWaitsForTheSaveToEnd)
 {
     ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
-    window->SubDBOpen(QStringLiteral("KartovexDB"));
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
     window->show();
-    window->ButtonAdd_Action();
+    window->editor().ButtonAdd_Action();
     const QString file = root.filePath(QStringLiteral("page.png"));
     ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::picture({.size = {40, 30}, .format = "PNG"})));
     IntakeRow page;
@@ -178,19 +185,19 @@ TEST_F(SessionClose, AQuitDuringASaveWaitsForTheSaveToEnd)
     page.path = file;
     page.source = IntakeSource::Drag;
     page.type = QStringLiteral("image/png");
-    window->scanList()->AddRow(page);
-    window->FieldCompany->setText(QStringLiteral("Garage"));
-    window->FieldReference->setText(QStringLiteral("F-1"));
-    window->InvoiceDate = QDate(2024, 3, 15);
+    window->intake().scanList()->AddRow(page);
+    window->controls().FieldCompany->setText(QStringLiteral("Garage"));
+    window->controls().FieldReference->setText(QStringLiteral("F-1"));
+    window->editor().InvoiceDate = QDate(2024, 3, 15);
     // Another connection holds the write lock: the save waits for it.
     TestSql::Connection holder(archiveFile());
     ASSERT_TRUE(TestSql::connect(holder));
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
 
-    window->ButtonSave_Action();
-    ASSERT_TRUE(window->editorState->saver.running());
-    window->requestSessionClose();
-    ASSERT_TRUE(waitFor([this] { return window->editorState->closeAfterSave; }));
+    window->editor().ButtonSave_Action();
+    ASSERT_TRUE(window->editor().editorState()->saver.running());
+    window->app().requestSessionClose();
+    ASSERT_TRUE(waitFor([this] { return window->editor().editorState()->closeAfterSave; }));
     EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
 
     ASSERT_TRUE(TestSql::commit(holder));
@@ -220,11 +227,11 @@ protected:
 
 TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAgain)
 {
-    window->SubDBOpen(QStringLiteral("KartovexDB"));
-    ASSERT_TRUE(window->indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     // The user's own close waits for the rebuild.
     EXPECT_FALSE(window->close());
-    window->requestSessionClose();
+    window->app().requestSessionClose();
     ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
@@ -237,10 +244,10 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
         return QStringLiteral("yes");
     });
     window = new Main;
-    window->SubDBOpen(QStringLiteral("KartovexDB"));
-    ASSERT_TRUE(window->indexRebuildRunning());
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(window->archive().indexRebuildRunning());
     ASSERT_TRUE(waitFor([this] {
-        return !window->ThreadDocIndex_Running();
+        return !window->intake().ThreadDocIndex_Running();
     }));
     BVMsg::setScript({});
     EXPECT_TRUE(shown.isEmpty()) << "a resumed rebuild ends without a success message";
@@ -293,17 +300,17 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
         while (!destroying)
             QThread::msleep(1);
     });
-    window->SubDBOpen(QStringLiteral("KartovexDB"));
-    ASSERT_TRUE(window->ThreadDocIndex_Running()) << "the opening starts the rebuild the archive waits for";
-    window->SubUpdateDBIndex();
-    ASSERT_TRUE(window->maintenancePassRunning());
-    window->SubReadItem();
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(window->intake().ThreadDocIndex_Running()) << "the opening starts the rebuild the archive waits for";
+    window->archive().SubUpdateDBIndex();
+    ASSERT_TRUE(window->archive().maintenancePassRunning());
+    window->docList().SubReadItem();
     // No event runs here: every result stays on its way to the window.
     for (int i = 0; i < 20000 && !reading; ++i)
         QThread::msleep(1);
     ASSERT_TRUE(reading);
-    ASSERT_TRUE(window->ThreadDocIndex_Running());
-    ASSERT_TRUE(window->maintenancePassRunning());
+    ASSERT_TRUE(window->intake().ThreadDocIndex_Running());
+    ASSERT_TRUE(window->archive().maintenancePassRunning());
 
     destroying = true;
     delete window.data();

@@ -34,6 +34,10 @@
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
 #include "platform/fileops.h"
+#include "archive/archivecontroller.h"
+#include "kit/windowcontrols.h"
+#include "sync/synccontroller.h"
+#include "app/appcontroller.h"
 
 using namespace ArchiveTesting;
 using ArchiveFixtures::Kind;
@@ -96,10 +100,10 @@ protected:
             return chooserAnswer;
         });
         main = std::make_unique<Main>();
-        main->settings.UseDefaultDBPath = true;
+        main->settings().UseDefaultDBPath = true;
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
-        main->SubDBOpen("Alpha");
-        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
+        main->archive().SubDBOpen("Alpha");
+        ASSERT_TRUE(TestSql::isConnected(main->session().connection()));
     }
     void TearDown() override
     {
@@ -227,9 +231,9 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(QFileInfo::exists(inDB("Alpha.kartovexdb")));
     EXPECT_TRUE(QFileInfo::exists(inDB("Gamma.kartovexdb")));
-    EXPECT_EQ(main->settings.LastOpenDB, "Gamma.kartovexdb");
-    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
-    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Gamma.kartovexdb"));
+    EXPECT_EQ(main->settings().LastOpenDB, "Gamma.kartovexdb");
+    EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Gamma.kartovexdb"));
     EXPECT_TRUE(messages.shown.isEmpty());
     delete w;
 }
@@ -248,9 +252,9 @@ TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->FieldName->text(), "Gamma");
     EXPECT_TRUE(QFileInfo(inDB("Alpha.kartovexdb")).isFile());
-    EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
-    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Alpha.kartovexdb"));
+    EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Alpha.kartovexdb"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
@@ -293,7 +297,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
     });
     WinAddDB::Open(0);
     EXPECT_EQ(ArchiveName::folderEntries(App::DBPath), QStringList({"Alpha.kartovexdb"}));
-    EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
 
     QTimer::singleShot(0, [] {
         auto *w = qobject_cast<WinAddDB *>(QApplication::activeModalWidget());
@@ -305,8 +309,8 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
     });
     WinAddDB::Open(0);
     EXPECT_TRUE(QFileInfo(inDB("Delta.kartovexdb")).isFile());
-    EXPECT_EQ(main->settings.LastOpenDB, "Delta.kartovexdb");
-    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Delta.kartovexdb"));
+    EXPECT_EQ(main->settings().LastOpenDB, "Delta.kartovexdb");
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Delta.kartovexdb"));
 }
 
 TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
@@ -315,28 +319,28 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     ArchiveFixtures::write(Kind::V41, inDB("Zeta.KARTOVEXDB"));
     ASSERT_EQ(FileOps::writeFile(inDB("Beta.pdf"), "%PDF"), FileOps::NoError);
     ASSERT_EQ(FileOps::writeFile(inDB(".kartovexdb"), ""), FileOps::NoError);
-    main->ButtonDBOption->setEnabled(true);
+    main->controls().ButtonDBOption->setEnabled(true);
 
     answerNextMenu("Zeta");
-    main->ButtonDBOption_Action(main->ButtonDBOption);
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     EXPECT_EQ(g_menuSeen, QStringList({"Créer une nouvelle base de données...|New", "-", "|File",
                                        "Alpha|File|x", "Beta|File", "Zeta|File", "-",
                                        "Renommer la base de données actuelle|Rename",
                                        "Afficher dans le gestionnaire de fichiers|Show"}));
     // Opened by its exact name: no new "Zeta.kartovexdb" is made.
-    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Zeta.KARTOVEXDB"));
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Zeta.KARTOVEXDB"));
     EXPECT_FALSE(QFileInfo::exists(inDB("Zeta.kartovexdb")));
 
-    main->settings.LastOpenDB = "zeta.kartovexdb";
+    main->settings().LastOpenDB = "zeta.kartovexdb";
     answerNextMenu(QString());
-    main->ButtonDBOption_Action(main->ButtonDBOption);
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     EXPECT_TRUE(g_menuSeen.contains("Zeta|File|x"));
     EXPECT_TRUE(g_menuSeen.contains("Alpha|File"));
 
     // A disabled button opens no menu.
-    main->ButtonDBOption->setEnabled(false);
+    main->controls().ButtonDBOption->setEnabled(false);
     answerNextMenu(QString());
-    main->ButtonDBOption_Action(main->ButtonDBOption);
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     QApplication::processEvents();
     EXPECT_TRUE(g_menuSeen.isEmpty());
 }
@@ -347,10 +351,10 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
 TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
 {
     ASSERT_EQ(FileOps::writeFile(inDB("notes.kartovexdb"), "plain text, no archive"), FileOps::NoError);
-    main->ButtonDBOption->setEnabled(true);
+    main->controls().ButtonDBOption->setEnabled(true);
     answerNextMenu("notes");
-    main->ButtonDBOption_Action(main->ButtonDBOption);
-    ASSERT_TRUE(main->settings.LastOpenDB.isEmpty());
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    ASSERT_TRUE(main->settings().LastOpenDB.isEmpty());
     const QStringList folderBefore = QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const QStringList archiveCommands = {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
@@ -366,7 +370,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     };
     EXPECT_EQ(commandStates(), QStringList());
     answerNextMenu(QString());
-    main->ButtonDBOption_Action(main->ButtonDBOption);
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     EXPECT_TRUE(g_menuSeen.contains("Renommer la base de données actuelle|Rename|off"))
         << g_menuSeen.join(", ").toStdString();
     EXPECT_TRUE(g_menuSeen.contains("Créer une nouvelle base de données...|New")) << "a new archive can still be made";
@@ -374,16 +378,16 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     // Called all the same (a shortcut held before the opening failed), they do nothing.
     messages.shown.clear();
     chooserAnswer = {inDB("Alpha.kartovexdb")};
-    main->SubBackupDB();
-    main->SubRestore();
-    main->SubDBSync();
+    main->archive().SubBackupDB();
+    main->archive().SubRestore();
+    main->sync().SubDBSync();
     EXPECT_EQ(chooserAsked, 0);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), folderBefore);
 
     answerNextMenu("Alpha");
-    main->ButtonDBOption_Action(main->ButtonDBOption);
-    ASSERT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    ASSERT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(commandStates(), QStringList({"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
                                             "FichierAdd"}));
 }
@@ -391,23 +395,23 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
 TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
 {
     ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
-    main->ButtonDBOption->setEnabled(true);
+    main->controls().ButtonDBOption->setEnabled(true);
     DesktopCalls desktop;
     HeldIndexRebuild rebuild(*main);
 
     answerNextMenu("Beta");
-    main->ButtonDBOption_Action(main->ButtonDBOption);
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     answerNextMenu("Afficher dans le gestionnaire de fichiers");
-    main->ButtonDBOption_Action(main->ButtonDBOption);
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
 
     ASSERT_TRUE(rebuild.release());
-    EXPECT_EQ(main->settings.LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Alpha.kartovexdb"));
+    EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Alpha.kartovexdb"));
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + App::DBPath});
 
     answerNextMenu("Beta");
-    main->ButtonDBOption_Action(main->ButtonDBOption);
-    EXPECT_EQ(TestSql::file(main->session->connection()), inDB("Beta.kartovexdb"));
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Beta.kartovexdb"));
 }
 
 TEST(ArchiveWindowPlacement, OverTheMainWindow)
@@ -432,7 +436,7 @@ TEST_F(ArchiveWindows, FolderWindowOpensOnTheFolderInForce)
         {false, mine(), "Nouvel emplacement", "-", true},
     };
     for (const auto &c : cases) {
-        main->settings.UseDefaultDBPath = c.useDefault;
+        main->settings().UseDefaultDBPath = c.useDefault;
         App::DBPath = c.dbPath;
         WinDBPath *w = WinDBPath::instance();
         w->Event_Open();
@@ -467,10 +471,10 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->SubDBOpen("Alpha");
+        main->archive().SubDBOpen("Alpha");
         App::DBPath = defaultFolder();
-        main->settings.UseDefaultDBPath = true;
-        main->settings.DBPath = "stored";
+        main->settings().UseDefaultDBPath = true;
+        main->settings().DBPath = "stored";
         messages.shown.clear();
         chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
         WinDBPath *w = WinDBPath::instance();
@@ -481,9 +485,9 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         (c.ok ? w->ButtonOk : w->ButtonCancel)->click();
         EXPECT_EQ(App::MsgButton, c.ok ? 2 : 0);
         EXPECT_EQ(App::DBPath, c.dbPath);
-        EXPECT_EQ(main->settings.UseDefaultDBPath, c.useDefault);
-        EXPECT_EQ(main->settings.DBPath, c.customer);
-        EXPECT_EQ(TestSql::isConnected(main->session->connection()), c.connected);
+        EXPECT_EQ(main->settings().UseDefaultDBPath, c.useDefault);
+        EXPECT_EQ(main->settings().DBPath, c.customer);
+        EXPECT_EQ(TestSql::isConnected(main->session().connection()), c.connected);
         ASSERT_EQ(messages.shown.size(), c.messages);
         if (c.messages) {
             EXPECT_EQ(messages.shown[0].title,
@@ -496,8 +500,8 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
 
 TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 {
-    main->settings.UseDefaultDBPath = false;
-    main->settings.DBPath = mine();
+    main->settings().UseDefaultDBPath = false;
+    main->settings().DBPath = mine();
     App::DBPath = mine();
     WinDBPath *w = WinDBPath::instance();
     w->Event_Open();
@@ -508,7 +512,7 @@ TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
     w->ButtonCancel->click();
     EXPECT_EQ(App::MsgButton, 0);
     EXPECT_EQ(App::DBPath, mine());
-    EXPECT_TRUE(main->settings.UseDefaultDBPath);
+    EXPECT_TRUE(main->settings().UseDefaultDBPath);
     delete w;
 }
 
@@ -524,7 +528,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     w->ButtonOk->click();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(App::DBPath, defaultFolder());
-    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
+    EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
     ASSERT_TRUE(rebuild.release());
 
     QTest::keyClick(w, Qt::Key_Return);
@@ -540,8 +544,8 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
 TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 {
     const QString gone = dir.filePath("disk/archives");
-    main->settings.UseDefaultDBPath = false;
-    main->settings.DBPath = gone;
+    main->settings().UseDefaultDBPath = false;
+    main->settings().DBPath = gone;
     WinDBpathError *d = WinDBpathError::instance();
     d->Event_Open();
     d->show();
@@ -558,7 +562,7 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
     EXPECT_EQ(App::DBPath, gone);
     delete d;
 
-    main->settings.UseDefaultDBPath = true;
+    main->settings().UseDefaultDBPath = true;
     App::DBPath = defaultFolder();
     d = WinDBpathError::instance();
     d->Event_Open();
@@ -571,8 +575,8 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 
 TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
 {
-    main->settings.UseDefaultDBPath = false;
-    main->settings.DBPath = dir.filePath("gone");
+    main->settings().UseDefaultDBPath = false;
+    main->settings().DBPath = dir.filePath("gone");
     WinDBpathError *d = WinDBpathError::instance();
     d->Event_Open();
     d->show();
@@ -583,7 +587,7 @@ TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
     });
     d->ButtonModify->click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(main->settings.UseDefaultDBPath);
+    EXPECT_TRUE(main->settings().UseDefaultDBPath);
     EXPECT_EQ(d->LabelInfo->text(), QDir::toNativeSeparators(defaultFolder()));
     d->ButtonOk->click();
     EXPECT_FALSE(d->isVisible());
@@ -595,8 +599,8 @@ TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
 {
     QList<int> codes;
     WinDBpathError::setQuitAction([&codes](int code) { codes.append(code); });
-    main->settings.UseDefaultDBPath = false;
-    main->settings.DBPath = dir.filePath("gone");
+    main->settings().UseDefaultDBPath = false;
+    main->settings().DBPath = dir.filePath("gone");
     for (bool escape : {false, true}) {
         WinDBpathError *d = WinDBpathError::instance();
         d->Event_Open();
@@ -614,8 +618,8 @@ TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
 TEST_F(ArchiveWindows, QuitReallyEndsTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    main->settings.UseDefaultDBPath = false;
-    main->settings.DBPath = dir.filePath("gone");
+    main->settings().UseDefaultDBPath = false;
+    main->settings().DBPath = dir.filePath("gone");
     EXPECT_EXIT(
         {
             QTimer::singleShot(0, [] { WinDBpathError::instance()->ButtonQuit->click(); });
@@ -751,7 +755,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(pathShot, path, path->LabelPathActual), 20) << "the folder in use";
     delete path;
 
-    main->settings.DBPath = "/media/disk/Archives Kartovex";
+    main->settings().DBPath = "/media/disk/Archives Kartovex";
     WinDBpathError *error = WinDBpathError::instance();
     error->Event_Open();
     error->show();

@@ -30,6 +30,9 @@
 #include "mainwindow/main.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
+#include "archive/archivecontroller.h"
+#include "output/outputcontroller.h"
+#include "app/appcontroller.h"
 
 using namespace ArchiveTesting;
 using ArchiveFixtures::Kind;
@@ -182,8 +185,8 @@ protected:
         main = std::make_unique<Main>();
         ArchiveFixtures::write(Kind::V41, archive());
         mark(archive(), "current");
-        main->SubDBOpen("KartovexDB");
-        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
+        main->archive().SubDBOpen("KartovexDB");
+        ASSERT_TRUE(TestSql::isConnected(main->session().connection()));
     }
     void TearDown() override
     {
@@ -204,9 +207,9 @@ protected:
     }
     void expectOpenOnTheArchive()
     {
-        EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
-        EXPECT_EQ(TestSql::file(main->session->connection()), archive());
-        EXPECT_EQ(main->settings.LastOpenDB, "KartovexDB.kartovexdb");
+        EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
+        EXPECT_EQ(TestSql::file(main->session().connection()), archive());
+        EXPECT_EQ(main->settings().LastOpenDB, "KartovexDB.kartovexdb");
     }
     QStringList leftovers() const
     {
@@ -250,7 +253,7 @@ TEST_F(BackupRestore, BackupCopiesTheArchiveOverAnEarlierFileAndReopens)
     const QString target = elsewhere("copy.kartovexdb");
     ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
     answer = {target};
-    main->SubBackupDB();
+    main->archive().SubBackupDB();
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::SaveFile);
@@ -276,7 +279,7 @@ TEST_F(BackupRestore, BackupRefusesTheOpenArchiveAsItsDestination)
         SCOPED_TRACE(target.toStdString());
         messages.shown.clear();
         answer = {target};
-        main->SubBackupDB();
+        main->archive().SubBackupDB();
         EXPECT_EQ(bytes(archive()), before);
         expectOpenOnTheArchive();
         ASSERT_EQ(messages.shown.size(), 1);
@@ -298,7 +301,7 @@ TEST_F(BackupRestore, FailingBackupKeepsTheFileThatStoodThere)
     answer = {target};
     {
         const FileSizeLimit limit(16 * 1024);
-        main->SubBackupDB();
+        main->archive().SubBackupDB();
     }
     EXPECT_EQ(bytes(target), "an earlier backup");
     EXPECT_EQ(leftovers(), QStringList());
@@ -312,7 +315,7 @@ TEST_F(BackupRestore, FailingBackupKeepsTheFileThatStoodThere)
 TEST_F(BackupRestore, CancelledBackupDoesNothing)
 {
     answer = {};
-    main->SubBackupDB();
+    main->archive().SubBackupDB();
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(messages.shown.isEmpty());
     expectOpenOnTheArchive();
@@ -322,7 +325,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 {
     const QByteArray first = bytes(archive());
     answer = {otherArchive("from backup.kartovexdb", "second")};
-    main->SubRestore();
+    main->archive().SubRestore();
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::OpenFiles);
@@ -331,7 +334,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
     EXPECT_EQ(markerOf(archive()), "second");
     EXPECT_EQ(bytes(oldFile()), first);
     expectOpenOnTheArchive();
-    EXPECT_EQ(configValue(main->session->connection(), "Marker"), "second");
+    EXPECT_EQ(configValue(main->session().connection(), "Marker"), "second");
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].operation, "Ask");
     EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_ConfirmRestore));
@@ -342,7 +345,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 
     // A second restore: ".old" now holds the archive open before it.
     answer = {otherArchive("third.kartovexdb", "third")};
-    main->SubRestore();
+    main->archive().SubRestore();
     EXPECT_EQ(markerOf(archive()), "third");
     EXPECT_EQ(markerOf(oldFile()), "second");
     EXPECT_EQ(leftovers(), QStringList());
@@ -357,16 +360,16 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 // file at its first opening, and ".old" was left without its journal.
 TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
 {
-    TestSql::close(main->session->connection());
+    TestSql::close(main->session().connection());
     killedWriter(archive());
     answer = {otherArchive("from backup.kartovexdb", "second")};
-    main->SubRestore();
+    main->archive().SubRestore();
 
     EXPECT_FALSE(QFileInfo::exists(archive() + "-journal"));
     EXPECT_FALSE(QFileInfo::exists(oldFile() + "-journal"));
     expectOpenOnTheArchive();
-    EXPECT_EQ(configValue(main->session->connection(), "Marker"), "second");
-    TestSql::close(main->session->connection());
+    EXPECT_EQ(configValue(main->session().connection(), "Marker"), "second");
+    TestSql::close(main->session().connection());
     EXPECT_EQ(integrity(archive()), "ok");
     EXPECT_EQ(integrity(oldFile()), "ok");
     EXPECT_EQ(markerOf(oldFile()), "current");
@@ -375,14 +378,14 @@ TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
 
 TEST_F(BackupRestore, BackupOfAnArchiveWithAHotJournalIsWholeAndTakesNoForeignJournal)
 {
-    TestSql::close(main->session->connection());
+    TestSql::close(main->session().connection());
     killedWriter(archive());
     const QString target = elsewhere("copy.kartovexdb");
     // A journal beside the destination belongs to the file being replaced.
     ASSERT_TRUE(QFile::copy(archive() + "-journal", target + "-journal"));
     ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
     answer = {target};
-    main->SubBackupDB();
+    main->archive().SubBackupDB();
 
     EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
     EXPECT_EQ(integrity(target), "ok");
@@ -469,7 +472,7 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
         SCOPED_TRACE(c.chosen.toStdString());
         messages.shown.clear();
         answer = {c.chosen};
-        main->SubRestore();
+        main->archive().SubRestore();
         EXPECT_EQ(bytes(archive()), before);
         EXPECT_EQ(bytes(oldFile()), "an earlier old file");
         expectOpenOnTheArchive();
@@ -525,7 +528,7 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
         const QByteArray chosenBefore = bytes(chosen);
         messages.shown.clear();
         answer = {chosen};
-        main->SubRestore();
+        main->archive().SubRestore();
 
         EXPECT_EQ(bytes(archive()), archiveBefore);
         EXPECT_EQ(bytes(oldFile()), oldBefore);
@@ -561,7 +564,7 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
     const QByteArray archiveBefore = bytes(archive());
     const QByteArray oldBefore = bytes(oldFile());
     answer = {chosen};
-    main->SubRestore();
+    main->archive().SubRestore();
 
     EXPECT_EQ(bytes(archive()), archiveBefore);
     EXPECT_EQ(bytes(oldFile()), oldBefore);
@@ -582,9 +585,9 @@ TEST_F(BackupRestore, EarlierOldStaysWhenTheReplacedArchiveWasUnreadable)
     ArchiveFixtures::write(Kind::V41, oldFile());
     mark(oldFile(), "older");
     const QByteArray archiveBefore = bytes(archive());
-    main->ArchiveReadError = QStringLiteral("database disk image is malformed");
+    main->archive().ArchiveReadError() = QStringLiteral("database disk image is malformed");
     answer = {otherArchive("from backup.kartovexdb", "second")};
-    main->SubRestore();
+    main->archive().SubRestore();
 
     EXPECT_EQ(markerOf(archive()), "second");
     EXPECT_EQ(bytes(oldFile()), archiveBefore);
@@ -618,7 +621,7 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     for (const auto &c : copies) {
         SCOPED_TRACE(c.target);
         QString said;
-        main->SubCopyItemsTo(c.target, [&](const Result<void> &result) {
+        main->output().SubCopyItemsTo(c.target, [&](const Result<void> &result) {
             EXPECT_FALSE(result.ok());
             said = result.error().text;
         });
@@ -635,7 +638,7 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     answer = {target};
     {
         const FileSizeLimit limit(16 * 1024);
-        main->SubBackupDB();
+        main->archive().SubBackupDB();
     }
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title.toStdString(), "Une erreur s'est produite lors de la sauvegarde!");
@@ -643,7 +646,7 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     EXPECT_FALSE(messages.shown[0].text.contains("Finder")) << messages.shown[0].text.toStdString();
 
     messages.shown.clear();
-    main->SubDBOpen("Cut");
+    main->archive().SubDBOpen("Cut");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(ArchiveCheck::Cons_ArchiveDamaged)));
@@ -655,7 +658,7 @@ TEST_F(BackupRestore, DeclinedRestoreOpensNoDialog)
 {
     for (const char *reply : {"no", "cancel"}) {
         BVMsg::setScript([reply](const BVMsg::Shown &) { return QString(reply); });
-        main->SubRestore();
+        main->archive().SubRestore();
     }
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(oldFile()));
@@ -669,7 +672,7 @@ TEST_F(BackupRestore, FailingRestoreCopyKeepsTheArchiveAndItsOldFile)
     answer = {otherArchive("large.kartovexdb", "large", 64 * 1024)};
     {
         const FileSizeLimit limit(QFileInfo(archive()).size() + 4096);
-        main->SubRestore();
+        main->archive().SubRestore();
     }
     EXPECT_EQ(bytes(archive()), before);
     EXPECT_EQ(bytes(oldFile()), "an earlier old file");
@@ -687,12 +690,12 @@ TEST_F(BackupRestore, RestoredOldFileIsRaisedToTheCurrentVersion)
     const QString chosen = elsewhere("early.kartovexdb");
     ArchiveFixtures::write(Kind::V401, chosen);
     answer = {chosen};
-    main->SubRestore();
+    main->archive().SubRestore();
     TestSql::Connection checked(chosen);
     ASSERT_TRUE(TestSql::connect(checked));
     EXPECT_EQ(configValue(checked, "DBVersion"), "4.0.2");
     expectOpenOnTheArchive();
-    EXPECT_EQ(configValue(main->session->connection(), "DBVersion"), "4.1");
+    EXPECT_EQ(configValue(main->session().connection(), "DBVersion"), "4.1");
     EXPECT_EQ(markerOf(oldFile()), "current");
 }
 
@@ -701,8 +704,8 @@ TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
     const QByteArray before = bytes(archive());
     answer = {otherArchive("other.kartovexdb", "other")};
     HeldIndexRebuild rebuild(*main);
-    main->SubBackupDB();
-    main->SubRestore();
+    main->archive().SubBackupDB();
+    main->archive().SubRestore();
     ASSERT_TRUE(rebuild.release());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());

@@ -25,6 +25,12 @@
 #include "mainwindow/main.h"
 #include "doclist/bvlistbox.h"
 #include "navigation/navlist.h"
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 using namespace ArchiveTesting;
 using ArchiveFixtures::Kind;
@@ -61,7 +67,7 @@ protected:
     // the next switch waits for its end.
     void waitForIndexRebuild()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->ThreadDocIndex_Running(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->intake().ThreadDocIndex_Running(); }, 60000));
     }
 };
 
@@ -80,20 +86,20 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->settings.LastIndexUpdate.clear();
+        main->settings().LastIndexUpdate.clear();
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
-        main->SubDBOpen(c.name);
+        main->archive().SubDBOpen(c.name);
         waitForIndexRebuild();
-        EXPECT_EQ(main->settings.LastOpenDB, QString(c.name) + ".kartovexdb");
+        EXPECT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
-        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
-        EXPECT_EQ(main->settings.LastIndexUpdate.isEmpty(), !c.rebuilt);
+        ASSERT_TRUE(TestSql::isConnected(main->session().connection()));
+        EXPECT_EQ(main->settings().LastIndexUpdate.isEmpty(), !c.rebuilt);
 
         // A second check raises an intermediate version; a third writes nothing.
-        EXPECT_TRUE(main->SubDBCheckVersion(path));
-        TestSql::close(main->session->connection());
+        EXPECT_TRUE(main->archive().SubDBCheckVersion(path));
+        TestSql::close(main->session().connection());
         const QByteArray settled = bytes(path);
-        EXPECT_TRUE(main->SubDBCheckVersion(path));
+        EXPECT_TRUE(main->archive().SubDBCheckVersion(path));
         EXPECT_EQ(bytes(path), settled);
 
         TestSql::Connection check(path);
@@ -123,10 +129,10 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
 TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 {
     const QString path = fixture(Kind::V13, "old.kartovexdb");
-    main->SubDBOpen("old.kartovexdb");
-    ASSERT_EQ(main->settings.LastOpenDB, "old.kartovexdb");
-    ASSERT_TRUE(main->intakeState->IndexRun) << "the text-index rebuild was started";
-    EXPECT_TRUE(main->NoMsg) << "the index rebuild is asked for without its success message";
+    main->archive().SubDBOpen("old.kartovexdb");
+    ASSERT_EQ(main->settings().LastOpenDB, "old.kartovexdb");
+    ASSERT_TRUE(main->intake().intakeState()->IndexRun) << "the text-index rebuild was started";
+    EXPECT_TRUE(main->intake().NoMsg()) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
     TestSql::Connection check(path);
     ASSERT_TRUE(TestSql::connect(check));
@@ -139,15 +145,15 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 
 TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
 {
-    main->settings.LastOpenDB = "KartovexDB.kartovexdb";
-    main->SubDBOpen("Other");
+    main->settings().LastOpenDB = "KartovexDB.kartovexdb";
+    main->archive().SubDBOpen("Other");
     EXPECT_TRUE(QFileInfo::exists(archive("Other.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
-    EXPECT_EQ(main->settings.LastOpenDB, "Other.kartovexdb");
+    EXPECT_EQ(main->settings().LastOpenDB, "Other.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Other");
-    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
-    EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Book"), QStringList({"5"}));
-    EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
+    EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
+    EXPECT_EQ(column(main->session().connection(), "SELECT count(*) FROM Book"), QStringList({"5"}));
+    EXPECT_EQ(column(main->session().connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -168,13 +174,13 @@ TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
         SCOPED_TRACE(c.given);
         if (!QFileInfo::exists(archive(c.file)))
             fixture(Kind::V41, c.file);
-        main->SubDBOpen(c.given);
-        EXPECT_EQ(main->settings.LastOpenDB, c.lastOpen);
+        main->archive().SubDBOpen(c.given);
+        EXPECT_EQ(main->settings().LastOpenDB, c.lastOpen);
         EXPECT_EQ(main->windowTitle(), c.title);
-        EXPECT_EQ(TestSql::file(main->session->connection()), archive(c.file));
+        EXPECT_EQ(TestSql::file(main->session().connection()), archive(c.file));
         // The remembered name opens the same file again.
-        main->SubDBOpen(main->settings.LastOpenDB);
-        EXPECT_EQ(TestSql::file(main->session->connection()), archive(c.file));
+        main->archive().SubDBOpen(main->settings().LastOpenDB);
+        EXPECT_EQ(TestSql::file(main->session().connection()), archive(c.file));
     }
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files).size(), 2) << "no file was created on the way";
 }
@@ -182,18 +188,18 @@ TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
 TEST_F(Opening, NamelessFileIsGivenARecoveryName)
 {
     fixture(Kind::V41, ".kartovexdb");
-    main->SubDBOpen("");
+    main->archive().SubDBOpen("");
     EXPECT_TRUE(QFileInfo::exists(archive("Recovery.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive(".kartovexdb")));
-    EXPECT_EQ(main->settings.LastOpenDB, "Recovery.kartovexdb");
+    EXPECT_EQ(main->settings().LastOpenDB, "Recovery.kartovexdb");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Recovery");
 
     fixture(Kind::V41, ".kartovexdb");
-    main->SubDBOpen(".kartovexdb");
+    main->archive().SubDBOpen(".kartovexdb");
     EXPECT_TRUE(
-        QRegularExpression("^Recovery \\(\\d{1,4}\\)\\.kartovexdb$").match(main->settings.LastOpenDB).hasMatch())
-        << main->settings.LastOpenDB.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(archive(main->settings.LastOpenDB)));
+        QRegularExpression("^Recovery \\(\\d{1,4}\\)\\.kartovexdb$").match(main->settings().LastOpenDB).hasMatch())
+        << main->settings().LastOpenDB.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archive(main->settings().LastOpenDB)));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -211,16 +217,16 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->SubDBOpen("v41");
-        ASSERT_EQ(main->settings.LastOpenDB, "v41.kartovexdb");
-        ASSERT_GT(main->navigationList()->rowCount(), 0);
+        main->archive().SubDBOpen("v41");
+        ASSERT_EQ(main->settings().LastOpenDB, "v41.kartovexdb");
+        ASSERT_GT(main->navigation().navigationList()->rowCount(), 0);
         // A record of it on screen.
-        ASSERT_TRUE(TestSql::exec(main->session->connection(), "INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
-                    TestSql::commit(main->session->connection()));
-        main->SubReadItem();
+        ASSERT_TRUE(TestSql::exec(main->session().connection(), "INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
+                    TestSql::commit(main->session().connection()));
+        main->docList().SubReadItem();
         ASSERT_TRUE(waitForList(*main));
-        ASSERT_GE(main->BVListItems->ListCount(), 1);
-        main->BVListItems->setListIndex(0);
+        ASSERT_GE(main->controls().BVListItems->ListCount(), 1);
+        main->controls().BVListItems->setListIndex(0);
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         if (c.kind == Kind::V14) {
             // The step to 3.0 fails on a table that is already there.
@@ -230,23 +236,23 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         }
         const QByteArray before = bytes(path);
         messages.shown.clear();
-        main->settings.LastIndexUpdate.clear();
+        main->settings().LastIndexUpdate.clear();
 
-        main->SubDBOpen(c.name);
-        EXPECT_EQ(main->settings.LastOpenDB, "");
+        main->archive().SubDBOpen(c.name);
+        EXPECT_EQ(main->settings().LastOpenDB, "");
         EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
-        EXPECT_FALSE(TestSql::isConnected(main->session->connection()));
-        EXPECT_EQ(TestSql::file(main->session->connection()), "");
-        EXPECT_FALSE(main->ButtonAdd->isEnabled());
+        EXPECT_FALSE(TestSql::isConnected(main->session().connection()));
+        EXPECT_EQ(TestSql::file(main->session().connection()), "");
+        EXPECT_FALSE(main->controls().ButtonAdd->isEnabled());
         EXPECT_EQ(messages.titles(), c.titles);
         // Nothing of the archive open before stays on screen.
-        EXPECT_EQ(main->navigationList()->rowCount(), 0);
-        EXPECT_EQ(main->BVListItems->ListCount(), 0);
-        EXPECT_FALSE(main->ButtonEdit->isEnabled());
-        EXPECT_EQ(main->TextPage->text(), "Document 0/0");
+        EXPECT_EQ(main->navigation().navigationList()->rowCount(), 0);
+        EXPECT_EQ(main->controls().BVListItems->ListCount(), 0);
+        EXPECT_FALSE(main->controls().ButtonEdit->isEnabled());
+        EXPECT_EQ(main->controls().TextPage->text(), "Document 0/0");
         // The start-up's maintenance pass then finds no archive to write to.
-        main->SubUpdateDBIndex();
-        EXPECT_EQ(main->settings.LastIndexUpdate, "");
+        main->archive().SubUpdateDBIndex();
+        EXPECT_EQ(main->settings().LastIndexUpdate, "");
         EXPECT_EQ(bytes(path), before);
     }
 }
@@ -254,7 +260,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
 TEST_F(Opening, EmptyFileIsRefusedWithTheRestoreMessage)
 {
     fixture(Kind::Empty, "empty.kartovexdb");
-    main->SubDBOpen("empty");
+    main->archive().SubDBOpen("empty");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_EQ(messages.shown[0].text, Languages::text(Languages::Cons_RestoreError1));
@@ -263,11 +269,11 @@ TEST_F(Opening, EmptyFileIsRefusedWithTheRestoreMessage)
 TEST_F(Opening, MissingArchiveFolderIsReported)
 {
     App::DBPath = dir.filePath("gone");
-    main->SubDBOpen("KartovexDB");
+    main->archive().SubDBOpen("KartovexDB");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_TRUE(messages.shown[0].text.startsWith("The Database path is not valide !\n"));
-    EXPECT_EQ(main->settings.LastOpenDB, "");
+    EXPECT_EQ(main->settings().LastOpenDB, "");
     EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
 }
@@ -280,8 +286,8 @@ TEST_F(Opening, ArchiveWithoutFoldersGetsTheBuiltInOnes)
         ASSERT_TRUE(TestSql::connect(db));
         ASSERT_TRUE(TestSql::exec(db, "DROP TABLE Book") && TestSql::commit(db));
     }
-    main->SubDBOpen("nobook");
-    EXPECT_EQ(column(main->session->connection(), "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
+    main->archive().SubDBOpen("nobook");
+    EXPECT_EQ(column(main->session().connection(), "SELECT Typ FROM Book ORDER BY ID"), QStringList({"IN", "RE", "WA", "DO", "US"}));
 }
 
 TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
@@ -295,41 +301,41 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
                                       "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
         ASSERT_TRUE(TestSql::commit(db));
     }
-    main->SubDBOpen("locked");
-    ASSERT_EQ(main->settings.LastOpenDB, "locked.kartovexdb");
+    main->archive().SubDBOpen("locked");
+    ASSERT_EQ(main->settings().LastOpenDB, "locked.kartovexdb");
     ASSERT_TRUE(messages.shown.isEmpty());
 
     // The pass runs on its own thread; its end shows what went wrong.
-    main->SubUpdateDBIndex();
-    EXPECT_TRUE(main->maintenancePassRunning());
-    EXPECT_TRUE(main->indexRebuildRunning()) << "the open archive stays as it is meanwhile";
+    main->archive().SubUpdateDBIndex();
+    EXPECT_TRUE(main->archive().maintenancePassRunning());
+    EXPECT_TRUE(main->archive().indexRebuildRunning()) << "the open archive stays as it is meanwhile";
     ASSERT_TRUE(waitForPass(*main));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Update Index error:");
     EXPECT_TRUE(messages.shown[0].text.contains("pages locked"));
-    EXPECT_FALSE(main->settings.LastIndexUpdate.isEmpty()) << "the pass ran over the archive";
+    EXPECT_FALSE(main->settings().LastIndexUpdate.isEmpty()) << "the pass ran over the archive";
 
     // The archive has its folder table already: adding it again fails.
     messages.shown.clear();
-    main->SubDBCreateBook();
+    main->archive().SubDBCreateBook();
     ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
     EXPECT_FALSE(messages.shown[0].text.isEmpty());
-    EXPECT_FALSE(TestSql::inTransaction(main->session->connection()));
+    EXPECT_FALSE(TestSql::inTransaction(main->session().connection()));
 }
 
 TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
 {
     fixture(Kind::V41, "first.kartovexdb");
-    main->SubDBOpen("first");
-    ASSERT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
+    main->archive().SubDBOpen("first");
+    ASSERT_EQ(main->settings().LastOpenDB, "first.kartovexdb");
     HeldIndexRebuild rebuild(*main);
-    main->SubDBOpen("second");
-    EXPECT_FALSE(main->SubDBCreateNew("third"));
+    main->archive().SubDBOpen("second");
+    EXPECT_FALSE(main->archive().SubDBCreateNew("third"));
     ASSERT_TRUE(rebuild.release());
-    EXPECT_EQ(main->settings.LastOpenDB, "first.kartovexdb");
-    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
-    EXPECT_EQ(TestSql::file(main->session->connection()), archive("first.kartovexdb"));
+    EXPECT_EQ(main->settings().LastOpenDB, "first.kartovexdb");
+    EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
+    EXPECT_EQ(TestSql::file(main->session().connection()), archive("first.kartovexdb"));
     EXPECT_FALSE(QFileInfo::exists(archive("second.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("third.kartovexdb")));
 }
@@ -337,11 +343,11 @@ TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
 TEST_F(Opening, CheckOfAnotherFileRebuildsThatFileNotTheOpenArchive)
 {
     fixture(Kind::V41, "open.kartovexdb");
-    main->SubDBOpen("open");
+    main->archive().SubDBOpen("open");
     const QString other = fixture(Kind::V401, "backup.kartovexdb");
-    EXPECT_TRUE(main->SubDBCheckVersion(other));
-    EXPECT_EQ(main->settings.LastIndexUpdate, "") << "the open archive had no pass";
-    EXPECT_EQ(column(main->session->connection(), "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
+    EXPECT_TRUE(main->archive().SubDBCheckVersion(other));
+    EXPECT_EQ(main->settings().LastIndexUpdate, "") << "the open archive had no pass";
+    EXPECT_EQ(column(main->session().connection(), "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
     TestSql::Connection check(other);
     ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(column(check, "SELECT Search FROM Item ORDER BY ID").first().count('|'), 9);
@@ -351,10 +357,10 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("Caches"));
     App::CachesPath = dir.filePath("Caches");
-    main->FirstRun = true;
-    main->SubDBOpen("KartovexDB");
-    ASSERT_EQ(main->settings.LastOpenDB, "KartovexDB.kartovexdb");
-    EXPECT_FALSE(main->FirstRun);
+    main->app().FirstRun() = true;
+    main->archive().SubDBOpen("KartovexDB");
+    ASSERT_EQ(main->settings().LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_FALSE(main->app().FirstRun());
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
 
     TestSql::Connection check(archive("KartovexDB.kartovexdb"));
@@ -386,8 +392,8 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
     EXPECT_EQ(column(check, "SELECT count(*) FROM DocIndex WHERE OCR LIKE '%sauvegarder%'"), QStringList({"1"}));
 
     // Only the first archive of the run receives the guide.
-    main->SubDBOpen("Second");
-    EXPECT_EQ(column(main->session->connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
+    main->archive().SubDBOpen("Second");
+    EXPECT_EQ(column(main->session().connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
 }
 
 TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)
@@ -453,18 +459,18 @@ TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
         c.damage(archive(c.name));
         messages.shown.clear();
 
-        main->SubDBOpen(c.name);
+        main->archive().SubDBOpen(c.name);
         for (int keystroke = 0; keystroke < 3; ++keystroke)
-            main->SubReadItem();
+            main->docList().SubReadItem();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
-        main->SubReadItem();
+        main->docList().SubReadItem();
         ASSERT_TRUE(waitForList(*main));
         QCoreApplication::processEvents();
         ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_TRUE(messages.shown[0].text.contains(c.error)) << messages.shown[0].text.toStdString();
         EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
-        EXPECT_EQ(main->LabelInfo->text(), Languages::text(QuickCheck::Cons_ArchiveUnreadable));
+        EXPECT_EQ(main->controls().LabelInfo->text(), Languages::text(QuickCheck::Cons_ArchiveUnreadable));
     }
     // SQLite's check finds the damaged page.
     EXPECT_NE(QuickCheck::run(archive("damaged.kartovexdb")), "ok");
@@ -473,16 +479,16 @@ TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
 
 TEST_F(Opening, WithoutAnArchiveTheStatusLineHoldsNoPlaceholder)
 {
-    EXPECT_FALSE(main->LabelInfo->text().contains("$$"));
+    EXPECT_FALSE(main->controls().LabelInfo->text().contains("$$"));
     // A file that is no archive leaves the window without one.
     QFile notes(archive("notes.kartovexdb"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("plain text, no archive");
     notes.close();
-    main->SubDBOpen("notes.kartovexdb");
-    ASSERT_TRUE(main->settings.LastOpenDB.isEmpty());
-    main->SubReadItem();
-    EXPECT_FALSE(main->LabelInfo->text().contains("$$")) << main->LabelInfo->text().toStdString();
+    main->archive().SubDBOpen("notes.kartovexdb");
+    ASSERT_TRUE(main->settings().LastOpenDB.isEmpty());
+    main->docList().SubReadItem();
+    EXPECT_FALSE(main->controls().LabelInfo->text().contains("$$")) << main->controls().LabelInfo->text().toStdString();
 }
 
 } // namespace

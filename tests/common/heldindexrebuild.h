@@ -10,6 +10,7 @@
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
 #include "mainwindow/main.h"
+#include "intake/intakecontroller.h"
 
 // A text-index rebuild of the window that goes on until release() (or its
 // cancel) and then ends with nothing done: what the window refuses while a
@@ -22,7 +23,7 @@ class HeldIndexRebuild
 public:
     explicit HeldIndexRebuild(Main &m) : m_main(m)
     {
-        m.intakeState->IndexRun = std::make_shared<IndexWorker>(
+        m.intake().intakeState()->IndexRun = std::make_shared<IndexWorker>(
             [](const IndexRebuild::Result &) {},
             [gate = m_gate](const IndexRebuild::Options &options) {
                 while (!gate->load() && !options.cancel->load())
@@ -31,7 +32,7 @@ public:
                 result.outcome = IndexRebuild::Rebuilt::Cancelled;
                 return IndexRebuild::Result(result);
             });
-        m.intakeState->IndexRun->startRun(QString(), m_folder.path(), {}, nullptr, nullptr);
+        m.intake().intakeState()->IndexRun->startRun(QString(), m_folder.path(), {}, nullptr, nullptr);
     }
     ~HeldIndexRebuild() { release(); }
     HeldIndexRebuild(const HeldIndexRebuild &) = delete;
@@ -41,7 +42,7 @@ public:
     bool release()
     {
         m_gate->store(true);
-        return QTest::qWaitFor([this] { return !m_main.ThreadDocIndex_Running(); }, 10000);
+        return QTest::qWaitFor([this] { return !m_main.intake().ThreadDocIndex_Running(); }, 10000);
     }
 
 private:

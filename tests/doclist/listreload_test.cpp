@@ -15,6 +15,8 @@
 #include "doclist/docrow.h"
 #include "mainwindow/main.h"
 #include "search/bvsearchfield.h"
+#include "doclist/doclistcontroller.h"
+#include "kit/windowcontrols.h"
 
 namespace {
 
@@ -37,10 +39,10 @@ struct ReloadMain
             }
         }
         a.add(records);
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.SubConnectDocList();
-        shown = QObject::connect(&m, &Main::ListShown, [this] { companies.append(listedCompanies()); });
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.docList().SubConnectDocList();
+        shown = QObject::connect(&m.docList(), &DocListController::ListShown, [this] { companies.append(listedCompanies()); });
     }
     ~ReloadMain()
     {
@@ -49,20 +51,20 @@ struct ReloadMain
     }
 
     // The distinct first words of the listed companies ("alpha", "beta").
-    QStringList listedCompanies() const
+    QStringList listedCompanies()
     {
         QStringList words;
-        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r) {
-            const QString word = m.BVListItems->Cell(r, DocRow::CellCompany).section(' ', 0, 0);
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r) {
+            const QString word = m.controls().BVListItems->Cell(r, DocRow::CellCompany).section(' ', 0, 0);
             if (!words.contains(word))
                 words << word;
         }
         return words;
     }
-    bool lists(const QString &name) const
+    bool lists(const QString &name)
     {
-        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            if (m.BVListItems->Cell(r, DocRow::CellCompany) == name)
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            if (m.controls().BVListItems->Cell(r, DocRow::CellCompany) == name)
                 return true;
         return false;
     }
@@ -96,20 +98,20 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     std::atomic<bool> released{false};
     holdFirstCheck(entered, [&] { return released.load(); });
 
-    d.m.BVSearchField1->Text("alpha");
-    d.m.SubReadItem();
+    d.m.controls().BVSearchField1->Text("alpha");
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
     // The window answers while the query runs.
-    EXPECT_TRUE(d.m.listWorkPending());
-    d.m.BVSearchField1->Text("beta");
-    d.m.SubReadItem();
+    EXPECT_TRUE(d.m.docList().listWorkPending());
+    d.m.controls().BVSearchField1->Text("beta");
+    d.m.docList().SubReadItem();
     released = true;
 
     ASSERT_TRUE(waitForList(d.m));
     ASSERT_EQ(d.companies.size(), 1) << "only the newest reload reached the list";
     EXPECT_EQ(d.companies[0], QStringList({"beta"}));
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 300);
-    EXPECT_EQ(d.m.docListState->SearchIDs.size(), 300);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 300);
+    EXPECT_EQ(d.m.docList().docListState->SearchIDs.size(), 300);
 }
 
 TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)
@@ -117,14 +119,14 @@ TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)
     ReloadMain d(50);
     for (const char *text : {"a", "al", "alp", "b", "be", "bet", "beta 4"})
     {
-        d.m.BVSearchField1->Text(text);
-        d.m.SubReadItem();
+        d.m.controls().BVSearchField1->Text(text);
+        d.m.docList().SubReadItem();
     }
     ASSERT_TRUE(waitForList(d.m));
     ASSERT_FALSE(d.companies.isEmpty());
     EXPECT_EQ(d.companies.last(), QStringList({"beta"}));
     // "beta 4" and "beta 40" to "beta 49".
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 11);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 11);
 }
 
 TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
@@ -134,35 +136,35 @@ TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
     // The reload's statement holds its read lock until the save waits for it.
     holdFirstCheck(entered, [] { return TestSql::writersWaiting(); });
 
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
-    ASSERT_TRUE(TestSql::insert(d.m.session->connection(), "Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
+    ASSERT_TRUE(TestSql::insert(d.m.session().connection(), "Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
                                                   {"Search", QString("gamma saved")}, {"ToDel", false}}));
-    EXPECT_TRUE(TestSql::commit(d.m.session->connection())) << qPrintable(TestSql::error(d.m.session->connection()));
+    EXPECT_TRUE(TestSql::commit(d.m.session().connection())) << qPrintable(TestSql::error(d.m.session().connection()));
 
     ASSERT_TRUE(waitForList(d.m));
     ASSERT_EQ(d.companies.size(), 1);
     EXPECT_TRUE(d.lists("gamma saved")) << "the reload ran again after the save";
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 601);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 601);
 }
 
 TEST(ListReload, TheOldRowsStayUntilTheNewFirstPageComes)
 {
     ReloadMain d;
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    ASSERT_EQ(d.m.BVListItems->ListCount(), 600);
+    ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 600);
 
     std::atomic<bool> entered{false};
     std::atomic<bool> released{false};
     holdFirstCheck(entered, [&] { return released.load(); });
-    d.m.BVSearchField1->Text("beta");
-    d.m.SubReadItem();
+    d.m.controls().BVSearchField1->Text("beta");
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 600);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 600);
     released = true;
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 300);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 300);
 }
 
 TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
@@ -171,12 +173,12 @@ TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
     std::atomic<bool> entered{false};
     std::atomic<bool> released{false};
     holdFirstCheck(entered, [&] { return released.load(); });
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
-    TestSql::close(d.m.session->connection());
-    TestSql::setFile(d.m.session->connection(), QString());
+    TestSql::close(d.m.session().connection());
+    TestSql::setFile(d.m.session().connection(), QString());
     released = true;
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 0);
     EXPECT_TRUE(d.companies.isEmpty());
 }

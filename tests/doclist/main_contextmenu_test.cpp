@@ -27,6 +27,12 @@
 #include "mainwindow/categorylist.h"
 #include "mainwindow/main.h"
 #include "viewer/viewerstate.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
+#include "viewer/viewercontroller.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -55,14 +61,14 @@ protected:
         App::DBPath = a.dir.path();
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
-        TestSql::setFile(m.session->connection(), a.path);
-        ASSERT_TRUE(TestSql::connect(m.session->connection()));
-        m.settings.LastOpenDB = QStringLiteral("Home.kartovexdb");
-        m.Var_Book = {{"IN", "Factures"}, {"RE", "Reçus"}};
-        m.BookOrder = {"IN", "RE"};
-        m.Var_Category = QStringLiteral("Rubrique");
-        m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
-        m.PopupContract->addItems({"Non", "En cours", "En cours jusqu'au", "À résilier avant le", "Expiré le"});
+        TestSql::setFile(m.session().connection(), a.path);
+        ASSERT_TRUE(TestSql::connect(m.session().connection()));
+        m.settings().LastOpenDB = QStringLiteral("Home.kartovexdb");
+        m.navigation().Var_Book() = {{"IN", "Factures"}, {"RE", "Reçus"}};
+        m.navigation().BookOrder() = {"IN", "RE"};
+        m.docList().Var_Category() = QStringLiteral("Rubrique");
+        m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
+        m.controls().PopupContract->addItems({"Non", "En cours", "En cours jusqu'au", "À résilier avant le", "Expiré le"});
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
             messages.append(shown);
             return answer;
@@ -96,23 +102,23 @@ protected:
     // The list's rows, in this order.
     void list(const QVector<Row> &rows)
     {
-        m.BVListItems->DeleteAllRows();
+        m.controls().BVListItems->DeleteAllRows();
         for (const Row &r : rows) {
-            m.BVListItems->AddRow(QStringLiteral("IN"));
-            const qint64 i = m.BVListItems->LastIndex();
-            m.BVListItems->setCell(i, DocRow::CellCompany, r.company);
-            m.BVListItems->setCell(i, DocRow::CellReference, QStringLiteral("F-%1").arg(r.id));
-            m.BVListItems->setCell(i, DocRow::CellCategory, r.category);
-            m.BVListItems->setCell(i, DocRow::CellInTrash, r.inTrash ? QStringLiteral("X") : QString());
-            m.BVListItems->setCell(i, DocRow::CellID, QString::number(r.id));
-            m.BVListItems->setSelected(i, r.selected);
+            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 i = m.controls().BVListItems->LastIndex();
+            m.controls().BVListItems->setCell(i, DocRow::CellCompany, r.company);
+            m.controls().BVListItems->setCell(i, DocRow::CellReference, QStringLiteral("F-%1").arg(r.id));
+            m.controls().BVListItems->setCell(i, DocRow::CellCategory, r.category);
+            m.controls().BVListItems->setCell(i, DocRow::CellInTrash, r.inTrash ? QStringLiteral("X") : QString());
+            m.controls().BVListItems->setCell(i, DocRow::CellID, QString::number(r.id));
+            m.controls().BVListItems->setSelected(i, r.selected);
         }
     }
 
     QStringList column(const QString &sql)
     {
         QStringList values;
-        auto set = TestSql::select(m.session->connection(), sql);
+        auto set = TestSql::select(m.session().connection(), sql);
         for (; set && !set->atEnd(); set->MoveNext())
             values << set->text(0);
         return values;
@@ -177,7 +183,7 @@ TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
     list({{id, false, true}});
 
     // A left click on the row opens no menu.
-    QWidget *canvas = m.BVListItems->childAt(10, 40);
+    QWidget *canvas = m.controls().BVListItems->childAt(10, 40);
     ASSERT_NE(canvas, nullptr);
     const QPoint rowPoint = canvas->mapTo(&m, QPoint(10, 10));
     const auto none(onNextMenu());
@@ -190,7 +196,7 @@ TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
     QTest::mouseClick(m.windowHandle(), Qt::RightButton, {}, rowPoint);
     EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::text(Languages::Cons_RecoverTrash));
     EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"0"});
-    EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
+    EXPECT_FALSE(TestSql::inTransaction(m.session().connection()));
 }
 
 TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
@@ -198,11 +204,11 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     ArchiveRecord r;
     r.category = "Auto";
     a.add({r, r});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.MenuCategories->current(a.path).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.docList().MenuCategories->current(a.path).isEmpty(); }, 10000));
     list({{1, true, false, "Smith & Co", "Auto"}, {2, false}});
 
     const auto one(onNextMenu());
-    m.SubListContextMenu(0);
+    m.docList().SubListContextMenu(0);
     for (const QString &entry :
          {"Display " + Languages::text(Languages::Cons_Display), QStringLiteral("CopyComp Smith && Co"),
           QStringLiteral("DocTyp|IN Factures(x)"), QStringLiteral("DocTyp|RE Reçus"), QStringLiteral("[Rubrique]"),
@@ -211,17 +217,17 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     EXPECT_FALSE(one->contains("Group " + Languages::text(Languages::Cons_Group)));
 
     // Several rows: the five single-record entries give way to "Group".
-    m.BVListItems->setSelected(1, true);
+    m.controls().BVListItems->setSelected(1, true);
     const auto two(onNextMenu());
-    m.SubListContextMenu(1);
+    m.docList().SubListContextMenu(1);
     EXPECT_TRUE(two->contains("Group " + Languages::text(Languages::Cons_Group)));
     EXPECT_FALSE(two->contains("Display " + Languages::text(Languages::Cons_Display)));
     EXPECT_FALSE(two->contains(QStringLiteral("DocTyp|IN Factures(x)")));
 
     // Nothing selected: no menu, no row read.
-    m.BVListItems->setListIndex(-1);
+    m.controls().BVListItems->setListIndex(-1);
     const auto nothing(onNextMenu());
-    m.SubListContextMenu(0);
+    m.docList().SubListContextMenu(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return nothing->fired; }));
     EXPECT_TRUE(nothing->entries.isEmpty());
 }
@@ -231,16 +237,16 @@ TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
     addThree();
     // Rows 0 and 1 selected, the click on row 1.
     list({{1}, {2}, {3, false}});
-    m.SubListMenuAction(1, "Display", Languages::text(Languages::Cons_Display), QString());
-    EXPECT_EQ(m.BVListItems->SelCount(), 1);
-    EXPECT_EQ(m.BVListItems->ListIndex(), 1);
-    EXPECT_FALSE(m.viewerState->ViewName.isEmpty());
+    m.docList().SubListMenuAction(1, "Display", Languages::text(Languages::Cons_Display), QString());
+    EXPECT_EQ(m.controls().BVListItems->SelCount(), 1);
+    EXPECT_EQ(m.controls().BVListItems->ListIndex(), 1);
+    EXPECT_FALSE(m.viewer().viewerState->ViewName.isEmpty());
 
     list({{1, false}, {3}});
-    m.SubListMenuAction(0, "Edit", Languages::text(Languages::Cons_Edit), QString());
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_EQ(m.RecordID, "3");
-    EXPECT_EQ(m.FieldCompany->text(), "Trois");
+    m.docList().SubListMenuAction(0, "Edit", Languages::text(Languages::Cons_Edit), QString());
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_EQ(m.editor().RecordID(), "3");
+    EXPECT_EQ(m.controls().FieldCompany->text(), "Trois");
 }
 
 TEST_F(MenuWindow, CopyEntriesPutTheCellAsShownOnTheClipboard)
@@ -248,11 +254,11 @@ TEST_F(MenuWindow, CopyEntriesPutTheCellAsShownOnTheClipboard)
     list({{1, true, false, "Smith & Co"}});
     QApplication::clipboard()->setText("before");
     const auto dismissed(onNextMenu());
-    m.SubListContextMenu(0);
+    m.docList().SubListContextMenu(0);
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
 
     const auto seen(onNextMenu("CopyComp"));
-    m.SubListContextMenu(0);
+    m.docList().SubListContextMenu(0);
     EXPECT_EQ(QApplication::clipboard()->text(), "Smith & Co");
 }
 
@@ -274,7 +280,7 @@ TEST_F(MenuWindow, RemoveDeletesForGoodOnlyRecordsAlreadyInTheTrash)
             list({{trashed, true, true}, {listed, true, false}});
         else
             list({{listed, true, false}, {trashed, true, true}});
-        m.SubListMenuAction(0, c.tag, QString(), QString());
+        m.docList().SubListMenuAction(0, c.tag, QString(), QString());
         EXPECT_EQ(column(QStringLiteral("SELECT ToDel FROM Item where ID=%1").arg(listed)), QStringList{"1"}) << c.tag;
         EXPECT_TRUE(column(QStringLiteral("SELECT ID FROM Item where ID=%1").arg(trashed)).isEmpty()) << c.tag;
         EXPECT_EQ(messages.size(), 2) << c.tag; // one question per kind of row
@@ -301,7 +307,7 @@ TEST_F(MenuWindow, FolderAndCategoryEntriesChangeEverySelectedRecord)
     };
     for (const Case &c : cases) {
         list({{1}, {2}, {3, false}});
-        m.SubListMenuAction(0, c.tag, c.caption, QString());
+        m.docList().SubListMenuAction(0, c.tag, c.caption, QString());
         // A folder change runs off the window's thread.
         EXPECT_TRUE(QTest::qWaitFor([&] { return column(c.sql) == c.expected; }, 10000))
             << c.tag << ": " << column(c.sql).join(u'|').toStdString();
@@ -319,7 +325,7 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
     list({{1}});
 
     const auto seen(onNextMenu("CopyTo"));
-    m.SubListContextMenu(0);
+    m.docList().SubListContextMenu(0);
     EXPECT_TRUE(seen->contains("CopyTo Office")) << seen->text();
     EXPECT_FALSE(seen->contains("CopyTo Home"));
     // The copy runs off the window's thread; its message follows.
@@ -338,32 +344,32 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
 TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
 {
     addThree();
-    const QStringList before = dumpRecords(m.session->connection());
+    const QStringList before = dumpRecords(m.session().connection());
     list({{2}, {1}, {3}});
 
     answer = "no";
-    m.SubListMenuAction(0, "Group", QString(), QString());
-    EXPECT_FALSE(m.RecordGroup);
-    EXPECT_EQ(m.MainPage->Value(), 0);
+    m.docList().SubListMenuAction(0, "Group", QString(), QString());
+    EXPECT_FALSE(m.editor().RecordGroup());
+    EXPECT_EQ(m.controls().MainPage->Value(), 0);
 
     answer = "yes";
     messages.clear();
-    m.SubListMenuAction(0, "Group", QString(), QString());
+    m.docList().SubListMenuAction(0, "Group", QString(), QString());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Ask2");
     EXPECT_EQ(messages[0].title, Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$", "3"));
     // The editor shows record 2 with the six pages it will have; nothing is
     // written and no transaction waits meanwhile.
-    EXPECT_TRUE(m.RecordGroup);
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_EQ(m.RecordID, "2");
-    EXPECT_EQ(m.ListScan->topLevelItemCount(), 6);
-    EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
-    EXPECT_EQ(dumpRecords(m.session->connection()), before);
+    EXPECT_TRUE(m.editor().RecordGroup());
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_EQ(m.editor().RecordID(), "2");
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 6);
+    EXPECT_FALSE(TestSql::inTransaction(m.session().connection()));
+    EXPECT_EQ(dumpRecords(m.session().connection()), before);
 
-    m.ButtonSave_Action();
+    m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_FALSE(m.RecordGroup);
+    EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(column("SELECT ID||':'||Name FROM Item"), QStringList{"2:Deux"});
     EXPECT_EQ(column("SELECT ItemID||':'||Page FROM Scan order by rowid"),
               QStringList({"2:1", "2:2", "2:3", "2:4", "2:5", "2:6"}));
@@ -374,28 +380,28 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
 TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
 {
     addThree();
-    const QStringList before = dumpRecords(m.session->connection());
+    const QStringList before = dumpRecords(m.session().connection());
     list({{2}, {1}, {3}});
-    m.SubGroupItems();
-    ASSERT_TRUE(m.RecordGroup);
+    m.docList().SubGroupItems();
+    ASSERT_TRUE(m.editor().RecordGroup());
     // Unrelated commands that commit while the merge waits.
-    m.SubDBChanged();
-    m.SubDBSaveHideColumn();
-    EXPECT_EQ(dumpRecords(m.session->connection()), before);
-    m.ButtonCancel_Action();
-    EXPECT_FALSE(m.RecordGroup);
-    EXPECT_EQ(m.MainPage->Value(), 0);
-    EXPECT_EQ(dumpRecords(m.session->connection()), before);
+    m.archive().SubDBChanged();
+    m.docList().SubDBSaveHideColumn();
+    EXPECT_EQ(dumpRecords(m.session().connection()), before);
+    m.editor().ButtonCancel_Action();
+    EXPECT_FALSE(m.editor().RecordGroup());
+    EXPECT_EQ(m.controls().MainPage->Value(), 0);
+    EXPECT_EQ(dumpRecords(m.session().connection()), before);
 
     // Leaving the form another way drops the merge too: a later edit of
     // another record saves that record alone.
     list({{2}, {1}, {3}});
-    m.SubGroupItems();
-    ASSERT_TRUE(m.RecordGroup);
-    m.MainPage->setValue(0);
-    EXPECT_FALSE(m.RecordGroup);
-    m.SubRecordEdit("3");
-    m.ButtonSave_Action();
+    m.docList().SubGroupItems();
+    ASSERT_TRUE(m.editor().RecordGroup());
+    m.controls().MainPage->setValue(0);
+    EXPECT_FALSE(m.editor().RecordGroup());
+    m.editor().SubRecordEdit("3");
+    m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_EQ(column("SELECT ID FROM Item order by ID"), QStringList({"1", "2", "3"}));
 }
@@ -410,36 +416,36 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
     for (const Case c : {Case{"at once", true}, Case{"at the save", false}}) {
         // A fresh archive per case.
         TestSql::close(a.db);
-        TestSql::close(m.session->connection());
+        TestSql::close(m.session().connection());
         ASSERT_TRUE(QFile::remove(a.path));
         ASSERT_TRUE(ArchiveBuilder().write(a.path));
-        ASSERT_TRUE(TestSql::connect(m.session->connection()));
+        ASSERT_TRUE(TestSql::connect(m.session().connection()));
         addThree();
         const QString trigger =
             "CREATE TRIGGER refuse BEFORE DELETE ON Item WHEN old.ID=3 BEGIN SELECT RAISE(ABORT,'refused'); END";
         if (c.failBeforeGroup) {
-            ASSERT_TRUE(TestSql::exec(m.session->connection(), trigger) && TestSql::commit(m.session->connection()));
+            ASSERT_TRUE(TestSql::exec(m.session().connection(), trigger) && TestSql::commit(m.session().connection()));
         }
-        const QStringList before = dumpRecords(m.session->connection());
+        const QStringList before = dumpRecords(m.session().connection());
         list({{2}, {1}, {3}});
         messages.clear();
 
-        m.SubGroupItems();
+        m.docList().SubGroupItems();
         if (!c.failBeforeGroup) {
-            ASSERT_TRUE(m.RecordGroup) << c.name;
-            ASSERT_TRUE(TestSql::exec(m.session->connection(), trigger) && TestSql::commit(m.session->connection()));
-            m.ButtonSave_Action();
+            ASSERT_TRUE(m.editor().RecordGroup()) << c.name;
+            ASSERT_TRUE(TestSql::exec(m.session().connection(), trigger) && TestSql::commit(m.session().connection()));
+            m.editor().ButtonSave_Action();
             ASSERT_TRUE(waitForSave(m));
-            EXPECT_EQ(m.MainPage->Value(), 2) << c.name; // the form stays for another try
-            m.ButtonCancel_Action();
+            EXPECT_EQ(m.controls().MainPage->Value(), 2) << c.name; // the form stays for another try
+            m.editor().ButtonCancel_Action();
         }
         ASSERT_EQ(messages.size(), 2) << c.name;
         EXPECT_EQ(messages[1].operation, "Error") << c.name;
         EXPECT_TRUE(messages[1].text.contains("refused")) << c.name << ": " << messages[1].text.toStdString();
-        EXPECT_FALSE(m.RecordGroup) << c.name;
-        EXPECT_EQ(m.MainPage->Value(), 0) << c.name;
-        EXPECT_FALSE(TestSql::inTransaction(m.session->connection())) << c.name;
-        EXPECT_EQ(dumpRecords(m.session->connection()), before) << c.name;
+        EXPECT_FALSE(m.editor().RecordGroup()) << c.name;
+        EXPECT_EQ(m.controls().MainPage->Value(), 0) << c.name;
+        EXPECT_FALSE(TestSql::inTransaction(m.session().connection())) << c.name;
+        EXPECT_EQ(dumpRecords(m.session().connection()), before) << c.name;
     }
 }
 

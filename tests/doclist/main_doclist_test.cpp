@@ -38,6 +38,10 @@
 #include "editor/bvtags.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 namespace {
 
@@ -50,29 +54,29 @@ struct DocMain
 
     DocMain()
     {
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.Var_Total = {{"IN", true}, {"RE", true}, {"WA", false}};
-        m.DefaultCurrency = "EUR";
-        m.SubConnectDocList();
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.navigation().Var_Total() = {{"IN", true}, {"RE", true}, {"WA", false}};
+        m.docList().DefaultCurrency() = "EUR";
+        m.docList().SubConnectDocList();
         // The tests drive the batch loader's ticks themselves, also while
         // they wait for a reload.
-        m.TimerUpdateSearch->setInterval(24 * 3600 * 1000);
+        m.controls().TimerUpdateSearch->setInterval(24 * 3600 * 1000);
     }
 
-    int rowOf(qint64 id) const
+    int rowOf(qint64 id)
     {
-        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            if (m.BVListItems->Cell(r, DocRow::CellID) == QString::number(id))
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            if (m.controls().BVListItems->Cell(r, DocRow::CellID) == QString::number(id))
                 return int(r);
         return -1;
     }
-    QStringList selectedIDs() const
+    QStringList selectedIDs()
     {
         QStringList ids;
-        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            if (m.BVListItems->Selected(r))
-                ids << m.BVListItems->Cell(r, DocRow::CellID);
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            if (m.controls().BVListItems->Selected(r))
+                ids << m.controls().BVListItems->Cell(r, DocRow::CellID);
         ids.sort();
         return ids;
     }
@@ -81,9 +85,9 @@ struct DocMain
     {
         int ticks = 0;
         waitForList(m); // the first page
-        while (m.TimerUpdateSearch->isActive() && ticks < 1000) {
+        while (m.controls().TimerUpdateSearch->isActive() && ticks < 1000) {
             waitForList(m); // the next batch, read ahead
-            m.TimerUpdateSearch_Action();
+            m.docList().TimerUpdateSearch_Action();
             ++ticks;
         }
         return ticks;
@@ -106,30 +110,30 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
             records << r;
         }
         d.a.add(records);
-        d.m.UserItemsSort = " order by upper(Name)";
+        d.m.docList().UserItemsSort() = " order by upper(Name)";
 
-        d.m.SubReadItem();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.BVListItems->ListCount() > 0; }, 10000));
-        EXPECT_EQ(d.m.BVListItems->ListCount(), std::min(count, 1250)) << count;
-        EXPECT_EQ(d.m.docListState->SearchOffset, 1250);
-        EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
+        d.m.docList().SubReadItem();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->ListCount() > 0; }, 10000));
+        EXPECT_EQ(d.m.controls().BVListItems->ListCount(), std::min(count, 1250)) << count;
+        EXPECT_EQ(d.m.docList().docListState->SearchOffset, 1250);
+        EXPECT_TRUE(d.m.controls().TimerUpdateSearch->isActive());
 
-        d.m.BVListItems->setNewWidth(false);
+        d.m.controls().BVListItems->setNewWidth(false);
         d.loadAll();
-        EXPECT_FALSE(d.m.TimerUpdateSearch->isActive());
-        EXPECT_EQ(d.m.docListState->SearchOffset, 0);
-        EXPECT_TRUE(d.m.BVListItems->NewWidth()) << "the widths follow the whole list";
+        EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive());
+        EXPECT_EQ(d.m.docList().docListState->SearchOffset, 0);
+        EXPECT_TRUE(d.m.controls().BVListItems->NewWidth()) << "the widths follow the whole list";
 
         QSet<QString> ids;
         QString previous;
-        for (qint64 r = 0; r < d.m.BVListItems->ListCount(); ++r) {
-            ids.insert(d.m.BVListItems->Cell(r, DocRow::CellID));
-            EXPECT_LE(previous, d.m.BVListItems->Cell(r, DocRow::CellCompany)) << "row " << r;
-            previous = d.m.BVListItems->Cell(r, DocRow::CellCompany);
+        for (qint64 r = 0; r < d.m.controls().BVListItems->ListCount(); ++r) {
+            ids.insert(d.m.controls().BVListItems->Cell(r, DocRow::CellID));
+            EXPECT_LE(previous, d.m.controls().BVListItems->Cell(r, DocRow::CellCompany)) << "row " << r;
+            previous = d.m.controls().BVListItems->Cell(r, DocRow::CellCompany);
         }
         EXPECT_EQ(ids.size(), count) << "every record exactly once";
-        EXPECT_EQ(d.m.BVListItems->ListCount(), count);
-        EXPECT_DOUBLE_EQ(d.m.CurrencyTotal.value("EUR"), expected) << count;
+        EXPECT_EQ(d.m.controls().BVListItems->ListCount(), count);
+        EXPECT_DOUBLE_EQ(d.m.docList().CurrencyTotal().value("EUR"), expected) << count;
     }
 }
 
@@ -148,20 +152,20 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
     };
     const Case cases[] = {{"", 3}, {"MUELLER", 1}, {"o'neil", 1}, {"'; DROP TABLE Item; --", 0}, {"%", 3}};
     for (const Case &c : cases) {
-        d.m.BVSearchField1->Text(c.text);
-        d.m.SubReadItem();
+        d.m.controls().BVSearchField1->Text(c.text);
+        d.m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(d.m));
         d.loadAll();
-        EXPECT_EQ(d.m.BVListItems->ListCount(), c.rows) << c.text;
+        EXPECT_EQ(d.m.controls().BVListItems->ListCount(), c.rows) << c.text;
     }
     auto rs = TestSql::select(d.a.db, "SELECT count(*) FROM Item");
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->integer(0), 3);
 
     // A printable key in the list goes to the search field.
-    d.m.BVSearchField1->Text("");
-    EXPECT_TRUE(d.m.BVListItems_KeyDown("g"));
-    EXPECT_EQ(d.m.BVSearchField1->Text(), "g");
+    d.m.controls().BVSearchField1->Text("");
+    EXPECT_TRUE(d.m.docList().BVListItems_KeyDown("g"));
+    EXPECT_EQ(d.m.controls().BVSearchField1->Text(), "g");
 }
 
 TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
@@ -170,11 +174,11 @@ TEST(DocListMain, LoneRowIsSelectedWhenTheLoadEnds)
     ArchiveRecord r;
     r.name = "Seul";
     d.a.add(r);
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
+    EXPECT_EQ(d.m.controls().BVListItems->ListIndex(), -1);
     d.loadAll();
-    EXPECT_EQ(d.m.BVListItems->ListIndex(), 0);
+    EXPECT_EQ(d.m.controls().BVListItems->ListIndex(), 0);
 }
 
 TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
@@ -187,37 +191,37 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
         r.amount = i;
         ids << d.a.add(r);
     }
-    d.m.UserItemsSort = " order by upper(Name)";
-    d.m.SubReadItem();
+    d.m.docList().UserItemsSort() = " order by upper(Name)";
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
     d.loadAll();
 
     // One current row: only it comes back.
-    d.m.BVListItems->setListIndex(d.rowOf(ids[3]));
-    d.m.SubReadItem();
+    d.m.controls().BVListItems->setListIndex(d.rowOf(ids[3]));
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_EQ(d.m.BVListItems->ListIndex(), d.rowOf(ids[3]));
-    EXPECT_EQ(d.m.BVListItems->SelCount(), 1);
+    EXPECT_EQ(d.m.controls().BVListItems->ListIndex(), d.rowOf(ids[3]));
+    EXPECT_EQ(d.m.controls().BVListItems->SelCount(), 1);
 
     // Several: all come back, also when the order is reversed and the
     // previous current row now comes after the others.
-    d.m.BVListItems->setListIndex(d.rowOf(ids[2]));
-    d.m.BVListItems->setSelected(d.rowOf(ids[5]), true);
-    d.m.BVListItems->setSelected(d.rowOf(ids[7]), true);
+    d.m.controls().BVListItems->setListIndex(d.rowOf(ids[2]));
+    d.m.controls().BVListItems->setSelected(d.rowOf(ids[5]), true);
+    d.m.controls().BVListItems->setSelected(d.rowOf(ids[7]), true);
     const QStringList before = d.selectedIDs();
-    d.m.BVListItems_HeaderPressed(1, true);
+    d.m.docList().BVListItems_HeaderPressed(1, true);
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_EQ(d.m.BVListItems->Cell(0, DocRow::CellCompany), "j");
+    EXPECT_EQ(d.m.controls().BVListItems->Cell(0, DocRow::CellCompany), "j");
     EXPECT_EQ(d.selectedIDs(), before);
 
     // A previously current record that no longer matches: no current row.
     TestSql::exec(d.a.db, "UPDATE Item SET ToDel=1");
     TestSql::commit(d.a.db);
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
-    EXPECT_EQ(d.m.BVListItems->ListIndex(), -1);
-    EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 0);
+    EXPECT_EQ(d.m.controls().BVListItems->ListIndex(), -1);
+    EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
 }
 
 // The record buttons follow the selection, also when a reload takes it away.
@@ -231,7 +235,7 @@ TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
         r.pages = {jpegPage()};
         ids << d.a.add(r);
     }
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     d.loadAll();
     struct State
     {
@@ -239,42 +243,42 @@ TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
         bool operator==(const State &) const = default;
     };
     const auto state = [&] {
-        return State{d.m.ButtonViewDoc->isEnabled(), d.m.ButtonEdit->isEnabled(), d.m.ButtonDelete->isEnabled(),
-                     d.m.ButtonPrint->isEnabled(), d.m.ButtonShare->isEnabled()};
+        return State{d.m.controls().ButtonViewDoc->isEnabled(), d.m.controls().ButtonEdit->isEnabled(), d.m.controls().ButtonDelete->isEnabled(),
+                     d.m.controls().ButtonPrint->isEnabled(), d.m.controls().ButtonShare->isEnabled()};
     };
     const State none{false, false, false, false, false};
     const State one{true, true, true, true, true};
     const State two{false, false, true, true, true};
     const QString noPage = QStringLiteral("Document 0/0");
 
-    d.m.BVListItems->setListIndex(d.rowOf(ids[0]));
+    d.m.controls().BVListItems->setListIndex(d.rowOf(ids[0]));
     EXPECT_EQ(state(), one);
-    EXPECT_EQ(d.m.TextPage->text(), "Document 1/1");
-    d.m.BVListItems->setSelected(d.rowOf(ids[1]), true);
-    d.m.BVListItems_Change();
+    EXPECT_EQ(d.m.controls().TextPage->text(), "Document 1/1");
+    d.m.controls().BVListItems->setSelected(d.rowOf(ids[1]), true);
+    d.m.docList().BVListItems_Change();
     EXPECT_EQ(state(), two);
 
     // The two selected records go to the trash: the rest shows, none selected.
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-    d.m.ButtonDelete_Action();
+    d.m.navigation().ButtonDelete_Action();
     BVMsg::setScript({});
     d.loadAll();
-    ASSERT_EQ(d.m.BVListItems->ListCount(), 2);
-    EXPECT_EQ(d.m.BVListItems->SelCount(), 0);
+    ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 2);
+    EXPECT_EQ(d.m.controls().BVListItems->SelCount(), 0);
     EXPECT_EQ(state(), none);
-    EXPECT_EQ(d.m.TextPage->text(), noPage);
+    EXPECT_EQ(d.m.controls().TextPage->text(), noPage);
 
-    d.m.BVListItems->setListIndex(0);
+    d.m.controls().BVListItems->setListIndex(0);
     EXPECT_EQ(state(), one);
     // A search that finds nothing: nothing to act on, and the pencil opens no form.
-    d.m.BVSearchField1->Text("nothing matches this");
-    d.m.SubReadItem();
+    d.m.controls().BVSearchField1->Text("nothing matches this");
+    d.m.docList().SubReadItem();
     d.loadAll();
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 0);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 0);
     EXPECT_EQ(state(), none);
-    EXPECT_EQ(d.m.TextPage->text(), noPage);
-    d.m.ButtonEdit_Action();
-    EXPECT_EQ(d.m.MainPage->Value(), 0);
+    EXPECT_EQ(d.m.controls().TextPage->text(), noPage);
+    d.m.editor().ButtonEdit_Action();
+    EXPECT_EQ(d.m.controls().MainPage->Value(), 0);
 }
 
 TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
@@ -290,28 +294,28 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     r.amount = 7;
     r.typ = "WA"; // a folder without totals counts once selected
     const qint64 third = d.a.add(r);
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
 
-    d.m.BVListItems->setListIndex(d.rowOf(first));
-    EXPECT_EQ(d.m.CurrencySel, (QMap<QString, double>{{"CHF", 1234.567}}));
-    d.m.BVListItems->setSelected(d.rowOf(second), true);
-    d.m.BVListItems->setSelected(d.rowOf(third), true);
-    d.m.BVListItems_Change();
-    ASSERT_EQ(d.m.CurrencySel.size(), 2);
-    EXPECT_DOUBLE_EQ(d.m.CurrencySel.value("CHF"), 1234.571);
-    EXPECT_DOUBLE_EQ(d.m.CurrencySel.value("USD"), 7);
-    EXPECT_TRUE(d.m.ButtonDelete->isEnabled());
-    EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
-    EXPECT_EQ(d.m.CurrencyTotal, (QMap<QString, double>{{"CHF", 1234.571}}));
+    d.m.controls().BVListItems->setListIndex(d.rowOf(first));
+    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"CHF", 1234.567}}));
+    d.m.controls().BVListItems->setSelected(d.rowOf(second), true);
+    d.m.controls().BVListItems->setSelected(d.rowOf(third), true);
+    d.m.docList().BVListItems_Change();
+    ASSERT_EQ(d.m.docList().CurrencySel().size(), 2);
+    EXPECT_DOUBLE_EQ(d.m.docList().CurrencySel().value("CHF"), 1234.571);
+    EXPECT_DOUBLE_EQ(d.m.docList().CurrencySel().value("USD"), 7);
+    EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
+    EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
+    EXPECT_EQ(d.m.docList().CurrencyTotal(), (QMap<QString, double>{{"CHF", 1234.571}}));
 }
 
 // The count and the totals of the status line, as the list's selection
 // says they should read.
-QString selectionLine(const Main &m)
+QString selectionLine(Main &m)
 {
-    return ListTotals::line(m.BVListItems->SelCount(), m.BVListItems->ListCount(), m.CurrencyTotal, m.CurrencySel,
-                            m.DefaultCurrency, std::nullopt)
+    return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), m.docList().CurrencyTotal(), m.docList().CurrencySel(),
+                            m.docList().DefaultCurrency(), std::nullopt)
         .text;
 }
 
@@ -325,11 +329,11 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
         r.amount = amount;
         ids << d.a.add(r);
     }
-    d.m.UserItemsSort = " order by upper(Name)";
-    d.m.SubReadItem();
+    d.m.docList().UserItemsSort() = " order by upper(Name)";
+    d.m.docList().SubReadItem();
     d.loadAll();
     d.m.show();
-    QWidget *canvas = d.m.BVListItems->childAt(10, 100);
+    QWidget *canvas = d.m.controls().BVListItems->childAt(10, 100);
     ASSERT_NE(canvas, nullptr);
     const auto click = [&](int row, Qt::KeyboardModifiers mods) {
         QTest::mouseClick(canvas, Qt::LeftButton, mods, QPoint(10, 20 * row + 5));
@@ -337,16 +341,16 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
     click(0, {});
     click(1, Qt::ControlModifier);
     click(2, Qt::ShiftModifier);
-    ASSERT_EQ(d.m.BVListItems->SelCount(), 3);
-    EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+    ASSERT_EQ(d.m.controls().BVListItems->SelCount(), 3);
+    EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
 
     click(1, {});
     EXPECT_EQ(d.selectedIDs(), QStringList{QString::number(ids[1])});
-    EXPECT_EQ(d.m.CurrencySel, (QMap<QString, double>{{"EUR", 20.0}}));
-    EXPECT_EQ(d.m.LabelInfo->text(), selectionLine(d.m));
-    EXPECT_TRUE(d.m.LabelInfo->text().contains(Languages::totalsCaption(1, 1))) << d.m.LabelInfo->text();
-    EXPECT_TRUE(d.m.ButtonEdit->isEnabled());
-    EXPECT_EQ(d.m.BVPreview1->myTitle, "Beta");
+    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 20.0}}));
+    EXPECT_EQ(d.m.controls().LabelInfo->text(), selectionLine(d.m));
+    EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(1, 1))) << d.m.controls().LabelInfo->text();
+    EXPECT_TRUE(d.m.controls().ButtonEdit->isEnabled());
+    EXPECT_EQ(d.m.controls().BVPreview1->myTitle, "Beta");
 }
 
 // Every row of two currencies selected, then the list reloads (a search
@@ -368,21 +372,21 @@ TEST(DocListMain, ReloadKeepsTheSumsOfASelectionInTwoCurrencies)
             records << r;
         }
         d.a.add(records);
-        d.m.SubReadItem();
+        d.m.docList().SubReadItem();
         d.loadAll();
-        d.m.BVListItems->model().keyDown("a", false, true);
-        ASSERT_EQ(d.m.CurrencySel, sums) << count;
-        const QString before = d.m.LabelInfo->text();
+        d.m.controls().BVListItems->model().keyDown("a", false, true);
+        ASSERT_EQ(d.m.docList().CurrencySel(), sums) << count;
+        const QString before = d.m.controls().LabelInfo->text();
 
-        d.m.BVSearchField1->Text("garage");
-        d.m.SubReadItem();
+        d.m.controls().BVSearchField1->Text("garage");
+        d.m.docList().SubReadItem();
         d.loadAll();
-        ASSERT_EQ(d.m.BVListItems->SelCount(), count);
-        EXPECT_EQ(d.m.CurrencySel, sums) << count;
-        EXPECT_EQ(d.m.LabelInfo->text(), before) << count;
-        EXPECT_FALSE(d.m.PopupCurrencyInfo->isHidden()) << count;
-        EXPECT_TRUE(d.m.ButtonDelete->isEnabled());
-        EXPECT_FALSE(d.m.ButtonEdit->isEnabled());
+        ASSERT_EQ(d.m.controls().BVListItems->SelCount(), count);
+        EXPECT_EQ(d.m.docList().CurrencySel(), sums) << count;
+        EXPECT_EQ(d.m.controls().LabelInfo->text(), before) << count;
+        EXPECT_FALSE(d.m.controls().PopupCurrencyInfo->isHidden()) << count;
+        EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
+        EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
     }
 }
 
@@ -395,24 +399,24 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     const qint64 count = ListQuery::FirstPage + 2 * ListQuery::TickBatches * ListQuery::BatchSize + 250;
     d.a.add(QVector<ArchiveRecord>(count));
     qint64 now = 0;
-    d.m.docListState->LinePace.setClock([&now] { return now; });
-    d.m.SubReadItem();
+    d.m.docList().docListState->LinePace.setClock([&now] { return now; });
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m)); // the first page, and every batch read behind it
-    const QString firstPage = d.m.LabelInfo->text();
+    const QString firstPage = d.m.controls().LabelInfo->text();
     EXPECT_TRUE(firstPage.contains(Languages::totalsCaption(0, ListQuery::FirstPage))) << firstPage;
     const qint64 tick = ListQuery::TickBatches * ListQuery::BatchSize;
     // The batches read meanwhile wait for the loader's ticks.
-    d.m.TimerUpdateSearch_Action();
-    EXPECT_EQ(d.m.BVListItems->ListCount(), ListQuery::FirstPage + tick);
-    EXPECT_EQ(d.m.LabelInfo->text(), firstPage) << "written again too soon";
+    d.m.docList().TimerUpdateSearch_Action();
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage + tick);
+    EXPECT_EQ(d.m.controls().LabelInfo->text(), firstPage) << "written again too soon";
     now += ListTotals::Pace::Period;
-    d.m.TimerUpdateSearch_Action();
-    EXPECT_TRUE(d.m.LabelInfo->text().contains(Languages::totalsCaption(0, ListQuery::FirstPage + 2 * tick)))
-        << d.m.LabelInfo->text();
-    EXPECT_TRUE(d.m.TimerUpdateSearch->isActive());
-    d.m.TimerUpdateSearch_Action();
-    EXPECT_FALSE(d.m.TimerUpdateSearch->isActive());
-    EXPECT_TRUE(d.m.LabelInfo->text().contains(Languages::totalsCaption(0, count))) << d.m.LabelInfo->text();
+    d.m.docList().TimerUpdateSearch_Action();
+    EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(0, ListQuery::FirstPage + 2 * tick)))
+        << d.m.controls().LabelInfo->text();
+    EXPECT_TRUE(d.m.controls().TimerUpdateSearch->isActive());
+    d.m.docList().TimerUpdateSearch_Action();
+    EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive());
+    EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(0, count))) << d.m.controls().LabelInfo->text();
 }
 
 // A query that keeps the list waiting shows the wait cursor over the list
@@ -425,14 +429,14 @@ TEST(DocListMain, ListShowsTheWaitCursorWhileItsQueryTakesLong)
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(d.a.path).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    d.m.SubReadItem();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.m.BVListItems->cursor().shape() == Qt::WaitCursor; }, 4000));
+    d.m.docList().SubReadItem();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->cursor().shape() == Qt::WaitCursor; }, 4000));
     EXPECT_EQ(d.m.cursor().shape(), Qt::ArrowCursor) << "only the list waits";
     EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_EQ(d.m.BVListItems->ListCount(), 3);
-    EXPECT_EQ(d.m.BVListItems->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 3);
+    EXPECT_EQ(d.m.controls().BVListItems->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(DocListMain, TotalsLineOnTheListPage)
@@ -444,19 +448,19 @@ TEST(DocListMain, TotalsLineOnTheListPage)
     d.a.add(r);
     r.currency = "GBP";
     d.a.add(r);
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    EXPECT_TRUE(d.m.LabelInfo->text().startsWith("Trouvé 2 entrées pour un total de"));
-    EXPECT_TRUE(d.m.LabelInfo->text().endsWith(" EUR"));
-    EXPECT_FALSE(d.m.PopupCurrencyInfo->isHidden());
+    EXPECT_TRUE(d.m.controls().LabelInfo->text().startsWith("Trouvé 2 entrées pour un total de"));
+    EXPECT_TRUE(d.m.controls().LabelInfo->text().endsWith(" EUR"));
+    EXPECT_FALSE(d.m.controls().PopupCurrencyInfo->isHidden());
 
     // Off the list page both are hidden and the text stays.
-    const QString text = d.m.LabelInfo->text();
-    d.m.MainPage->setValue(2);
-    d.m.SubCurrencyTotal();
-    EXPECT_TRUE(d.m.LabelInfo->isHidden());
-    EXPECT_TRUE(d.m.PopupCurrencyInfo->isHidden());
-    EXPECT_EQ(d.m.LabelInfo->text(), text);
+    const QString text = d.m.controls().LabelInfo->text();
+    d.m.controls().MainPage->setValue(2);
+    d.m.docList().SubCurrencyTotal();
+    EXPECT_TRUE(d.m.controls().LabelInfo->isHidden());
+    EXPECT_TRUE(d.m.controls().PopupCurrencyInfo->isHidden());
+    EXPECT_EQ(d.m.controls().LabelInfo->text(), text);
 }
 
 TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
@@ -480,9 +484,9 @@ TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
             page.preview = TestBytes::jpeg({38, 52}, Qt::darkCyan);
         for (int i = 0; i < 6; ++i)
             d.a.add(r);
-        d.m.SubReadItem();
+        d.m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(d.m));
-        BVListBox *list = d.m.BVListItems;
+        BVListBox *list = d.m.controls().BVListItems;
         list->resize(900, 400);
         list->setDefaultRowHeight(128);
         list->setViewMode(1);
@@ -518,95 +522,95 @@ TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
 TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
 {
     DocMain d;
-    d.m.SubInit();
-    EXPECT_EQ(d.m.BVListItems->Heading(0), " ");
-    EXPECT_EQ(d.m.BVListItems->Heading(1), "Fournisseur");
-    EXPECT_EQ(d.m.BVListItems->Heading(5), "Date 2");
-    EXPECT_EQ(d.m.BVListItems->Heading(6), "Montant");
+    d.m.docList().SubInit();
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(0), " ");
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(1), "Fournisseur");
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(5), "Date 2");
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(6), "Montant");
 
-    d.m.SubHeaderMenuAction(2, 100, 15, "Hide7");
-    EXPECT_TRUE(d.m.BVListItems->HideColumn(7));
-    EXPECT_EQ(HiddenColumns::read(d.m.session->connection()), (HiddenColumns::Flags{false, false, true, false}));
-    d.m.SubHeaderMenuAction(2, 100, 15, "Hide3");
-    const auto entries = HeaderMenu::entries({d.m.BVListItems->HideColumn(3), d.m.BVListItems->HideColumn(5),
-                                              d.m.BVListItems->HideColumn(7), d.m.BVListItems->HideColumn(8)},
-                                             d.m.Var_Category, d.m.Var_Date2);
+    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+    EXPECT_TRUE(d.m.controls().BVListItems->HideColumn(7));
+    EXPECT_EQ(HiddenColumns::read(d.m.session().connection()), (HiddenColumns::Flags{false, false, true, false}));
+    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide3");
+    const auto entries = HeaderMenu::entries({d.m.controls().BVListItems->HideColumn(3), d.m.controls().BVListItems->HideColumn(5),
+                                              d.m.controls().BVListItems->HideColumn(7), d.m.controls().BVListItems->HideColumn(8)},
+                                             d.m.docList().Var_Category(), d.m.docList().Var_Date2());
     EXPECT_TRUE(entries[2].checked);
     EXPECT_FALSE(entries[3].checked);
     EXPECT_TRUE(entries[4].checked);
-    d.m.SubHeaderMenuAction(2, 100, 15, "Hide7");
-    EXPECT_FALSE(d.m.BVListItems->HideColumn(7));
-    EXPECT_TRUE(d.m.BVListItems->HideColumn(3));
+    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+    EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(7));
+    EXPECT_TRUE(d.m.controls().BVListItems->HideColumn(3));
 
     // The same caption in other letters stores nothing.
-    d.m.SubHeaderRename(1, "FOURNISSEUR");
-    EXPECT_EQ(d.m.Var_Company, "Fournisseur");
-    d.m.SubHeaderRename(3, "Rubrique");
-    EXPECT_EQ(d.m.BVListItems->Heading(3), "Rubrique");
-    EXPECT_EQ(d.m.LabelCategory->Value(), "Rubrique");
-    EXPECT_EQ(Labels::read(d.m.session->connection())[Labels::Category], "Rubrique");
-    EXPECT_EQ(HeaderMenu::entries({}, d.m.Var_Category, d.m.Var_Date2)[2].text, "Masquer la colonne Rubrique");
+    d.m.docList().SubHeaderRename(1, "FOURNISSEUR");
+    EXPECT_EQ(d.m.docList().Var_Company(), "Fournisseur");
+    d.m.docList().SubHeaderRename(3, "Rubrique");
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Rubrique");
+    EXPECT_EQ(d.m.controls().LabelCategory->Value(), "Rubrique");
+    EXPECT_EQ(Labels::read(d.m.session().connection())[Labels::Category], "Rubrique");
+    EXPECT_EQ(HeaderMenu::entries({}, d.m.docList().Var_Category(), d.m.docList().Var_Date2())[2].text, "Masquer la colonne Rubrique");
     // An empty caption brings the built-in one back.
-    d.m.SubHeaderRename(3, "");
-    EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");
+    d.m.docList().SubHeaderRename(3, "");
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
 
     // Another archive shows its own captions and columns.
     TempArchive other;
-    TestSql::setFile(d.m.session->connection(), other.path);
-    d.m.SubInit();
-    EXPECT_FALSE(d.m.BVListItems->HideColumn(3));
-    EXPECT_EQ(d.m.BVListItems->Heading(3), "Catégorie");
+    TestSql::setFile(d.m.session().connection(), other.path);
+    d.m.docList().SubInit();
+    EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(3));
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
 }
 
 TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)
 {
     DocMain d;
-    d.m.SubInit();
+    d.m.docList().SubInit();
     QStringList rows;
-    for (int i = 0; i < d.m.PopupCurrency->count(); ++i)
-        rows << d.m.PopupCurrency->itemText(i);
+    for (int i = 0; i < d.m.controls().PopupCurrency->count(); ++i)
+        rows << d.m.controls().PopupCurrency->itemText(i);
     EXPECT_EQ(rows, (QStringList{"EUR", "CHF", "USD", "GBP", "", "Autres"}));
-    EXPECT_EQ(d.m.PopupCurrency->itemData(5).toString(), "WinPrefs");
-    EXPECT_EQ(d.m.DefaultCurrency, "EUR");
-    d.m.SubInit();
-    EXPECT_EQ(d.m.PopupCurrency->count(), 6);
+    EXPECT_EQ(d.m.controls().PopupCurrency->itemData(5).toString(), "WinPrefs");
+    EXPECT_EQ(d.m.docList().DefaultCurrency(), "EUR");
+    d.m.docList().SubInit();
+    EXPECT_EQ(d.m.controls().PopupCurrency->count(), 6);
 
     // Choosing "Autres" comes back to the first code and marks the form.
-    d.m.DataNotSaved = false;
-    d.m.PopupCurrency->setCurrentIndex(5);
-    EXPECT_EQ(d.m.PopupCurrency->currentIndex(), 0);
-    EXPECT_TRUE(d.m.DataNotSaved);
+    d.m.editor().DataNotSaved() = false;
+    d.m.controls().PopupCurrency->setCurrentIndex(5);
+    EXPECT_EQ(d.m.controls().PopupCurrency->currentIndex(), 0);
+    EXPECT_TRUE(d.m.editor().DataNotSaved());
 }
 
 TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)
 {
     DocMain d;
-    d.m.SliderSizeM1->setValue(200);
-    d.m.ButtonViewTable_Action();
-    EXPECT_EQ(d.m.BVListItems->DisplayMode(), 1);
-    EXPECT_EQ(d.m.BVListItems->RowHeight(), 200);
-    EXPECT_FALSE(d.m.SliderSizeM1->isHidden());
-    EXPECT_TRUE(d.m.SliderSizeM2->isHidden());
-    EXPECT_TRUE(d.m.ButtonViewTable->state().Selected);
-    EXPECT_FALSE(d.m.ButtonViewlist->state().Selected);
+    d.m.controls().SliderSizeM1->setValue(200);
+    d.m.docList().ButtonViewTable_Action();
+    EXPECT_EQ(d.m.controls().BVListItems->DisplayMode(), 1);
+    EXPECT_EQ(d.m.controls().BVListItems->RowHeight(), 200);
+    EXPECT_FALSE(d.m.controls().SliderSizeM1->isHidden());
+    EXPECT_TRUE(d.m.controls().SliderSizeM2->isHidden());
+    EXPECT_TRUE(d.m.controls().ButtonViewTable->state().Selected);
+    EXPECT_FALSE(d.m.controls().ButtonViewlist->state().Selected);
 
-    d.m.ButtonViewGrid_Action();
-    EXPECT_EQ(d.m.BVListItems->DisplayMode(), 2);
-    EXPECT_EQ(d.m.BVListItems->RowHeight(), d.m.SliderSizeM2->value());
-    EXPECT_TRUE(d.m.SliderSizeM1->isHidden());
-    EXPECT_FALSE(d.m.SliderSizeM2->isHidden());
+    d.m.docList().ButtonViewGrid_Action();
+    EXPECT_EQ(d.m.controls().BVListItems->DisplayMode(), 2);
+    EXPECT_EQ(d.m.controls().BVListItems->RowHeight(), d.m.controls().SliderSizeM2->value());
+    EXPECT_TRUE(d.m.controls().SliderSizeM1->isHidden());
+    EXPECT_FALSE(d.m.controls().SliderSizeM2->isHidden());
 
-    d.m.ButtonViewlist_Action();
-    EXPECT_EQ(d.m.BVListItems->DisplayMode(), 0);
-    EXPECT_EQ(d.m.BVListItems->RowHeight(), 20);
-    EXPECT_TRUE(d.m.SliderSizeM1->isHidden());
-    EXPECT_TRUE(d.m.SliderSizeM2->isHidden());
+    d.m.docList().ButtonViewlist_Action();
+    EXPECT_EQ(d.m.controls().BVListItems->DisplayMode(), 0);
+    EXPECT_EQ(d.m.controls().BVListItems->RowHeight(), 20);
+    EXPECT_TRUE(d.m.controls().SliderSizeM1->isHidden());
+    EXPECT_TRUE(d.m.controls().SliderSizeM2->isHidden());
 
     // A place that is none of the four changes no button.
-    d.m.SubSelectView(7);
-    EXPECT_TRUE(d.m.ButtonViewlist->state().Selected);
-    d.m.SubSelectView(-1);
-    EXPECT_FALSE(d.m.ButtonViewlist->state().Selected);
+    d.m.docList().SubSelectView(7);
+    EXPECT_TRUE(d.m.controls().ButtonViewlist->state().Selected);
+    d.m.docList().SubSelectView(-1);
+    EXPECT_FALSE(d.m.controls().ButtonViewlist->state().Selected);
 }
 
 // A tap of a few milliseconds: the press and its release come one right
@@ -617,15 +621,15 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
     ArchiveRecord r;
     r.name = "Seul";
     d.a.add(r);
-    d.m.SubReadItem();
+    d.m.docList().SubReadItem();
     d.loadAll();
-    ASSERT_EQ(d.m.BVListItems->SelCount(), 1);
+    ASSERT_EQ(d.m.controls().BVListItems->SelCount(), 1);
     d.m.show();
     d.m.activateWindow();
     QApplication::setActiveWindow(&d.m);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m; }, 2000));
     qint64 now = 1000000;
-    d.m.SpaceHoldOff.setClock([&now] { return now; });
+    d.m.spaceHoldOff().setClock([&now] { return now; });
 
     struct Case
     {
@@ -645,21 +649,21 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
         {"another key", Qt::Key_F5, true, false, false, 1},
     };
     for (const Case &c : cases) {
-        d.m.MainPage->setValue(1);
+        d.m.controls().MainPage->setValue(1);
         if (!c.rightAfterThePageChanged)
             now += Shell::HoldOff::Period;
         BVModule::AppActive = c.appActive;
-        QWidget *focus = c.textField ? static_cast<QWidget *>(d.m.BVSearchField1->FieldSearch) : d.m.BVListItems;
+        QWidget *focus = c.textField ? static_cast<QWidget *>(d.m.controls().BVSearchField1->FieldSearch) : d.m.controls().BVListItems;
         if (c.textField)
             focus->setFocus();
         else
-            d.m.BVListItems->SetFocus();
+            d.m.controls().BVListItems->SetFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return focus->isAncestorOf(QApplication::focusWidget()) || focus->hasFocus(); }, 2000))
             << c.what;
         QTest::keyClick(d.m.windowHandle(), c.key);
         QApplication::processEvents();
-        EXPECT_EQ(d.m.MainPage->Value(), c.page) << c.what;
-        d.m.MainPage->setValue(0);
+        EXPECT_EQ(d.m.controls().MainPage->Value(), c.page) << c.what;
+        d.m.controls().MainPage->setValue(0);
     }
     BVModule::AppActive = false;
 }

@@ -34,6 +34,10 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/beep.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -49,21 +53,21 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
         ASSERT_TRUE(ArchiveBuilder().write(file));
-        TestSql::setFile(m.session->connection(), file);
-        ASSERT_TRUE(TestSql::connect(m.session->connection()));
-        m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
+        TestSql::setFile(m.session().connection(), file);
+        ASSERT_TRUE(TestSql::connect(m.session().connection()));
+        m.navigation().Var_Book() = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
                       {QStringLiteral("07"), QStringLiteral("Voiture")}};
-        m.Var_Color = {{QStringLiteral("IN"), QColor(200, 30, 30)}, {QStringLiteral("WA"), QColor(30, 160, 60)}};
+        m.navigation().Var_Color() = {{QStringLiteral("IN"), QColor(200, 30, 30)}, {QStringLiteral("WA"), QColor(30, 160, 60)}};
         Beep::setHook([this] { ++beeps; });
-        m.SubConnectEditor();
-        m.BVCalender1->FirstDayOfWeek = 1;
+        m.editor().SubConnectEditor();
+        m.controls().BVCalender1->FirstDayOfWeek = 1;
         m.show();
         m.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-        m.MainPage->setValue(2);
+        m.controls().MainPage->setValue(2);
         m.SubResize();
-        m.SubPopupType();
+        m.editor().SubPopupType();
     }
 
     void TearDown() override
@@ -75,7 +79,7 @@ protected:
     void useLocale(const char *name)
     {
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-        m.dateSep = BVModule::GetDateSep();
+        m.editor().dateSep() = BVModule::GetDateSep();
     }
 
     // Whether `field` has the keyboard focus, with the window made active
@@ -96,7 +100,7 @@ protected:
 
     QString config(const QString &name)
     {
-        auto set = TestSql::select(m.session->connection(), QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
+        auto set = TestSql::select(m.session().connection(), QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
 
@@ -108,7 +112,7 @@ protected:
 
 TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
 {
-    m.PopupContract->setCurrentIndex(2);
+    m.controls().PopupContract->setCurrentIndex(2);
     const struct { const char *locale; const char *typed; const char *shown; QDate date; int beeps; } cases[] = {
         {"de_CH", "311224", "31.12.24", QDate(2024, 12, 31), 0},
         {"de_CH", "1.2.24", "1.2.24", QDate(2024, 2, 1), 0},
@@ -121,9 +125,9 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
         {"en_US", "12-31-2024", "12/31/2024", QDate(2024, 12, 31), 0},
     };
     const struct { QComboBox *field; QDate *date; RetinaCanvas *mark; } fields[] = {
-        {m.FieldDate, &m.InvoiceDate, m.DateInvoiceOK},
-        {m.FieldDate2, &m.InvoiceDate2, m.DateInvoiceOK2},
-        {m.FieldDateContract, &m.ContractDate, m.DateContractOK},
+        {m.controls().FieldDate, &m.editor().InvoiceDate, m.controls().DateInvoiceOK},
+        {m.controls().FieldDate2, &m.editor().InvoiceDate2, m.controls().DateInvoiceOK2},
+        {m.controls().FieldDateContract, &m.editor().ContractDate, m.controls().DateContractOK},
     };
     for (const auto &c : cases) {
         useLocale(c.locale);
@@ -131,13 +135,13 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
             f.field->setEditText(QString());
             f.field->setFocus();
             beeps = 0;
-            m.DataNotSaved = false;
+            m.editor().DataNotSaved() = false;
             QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
             EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
             EXPECT_EQ(*f.date, c.date) << c.locale << " " << c.typed;
             EXPECT_EQ(f.mark->isVisible(), c.date.isValid()) << c.locale << " " << c.typed;
             EXPECT_EQ(beeps, c.beeps) << c.locale << " " << c.typed;
-            EXPECT_TRUE(m.DataNotSaved);
+            EXPECT_TRUE(m.editor().DataNotSaved());
         }
     }
 }
@@ -146,7 +150,7 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
 // the locales of the users and in C, whose own short date names the month.
 TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
 {
-    m.PopupContract->setCurrentIndex(2);
+    m.controls().PopupContract->setCurrentIndex(2);
     const struct { const char *locale; const char *typed; const char *shown; } cases[] = {
         {"C", "14.03.2025", "14/03/2025"},     {"C", "14/03/2025", "14/03/2025"},
         {"C", "140325", "14/03/2025"},         {"C", "2025-03-14", "14/03/2025"},
@@ -158,9 +162,9 @@ TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
         {"en_US", "031425", "3/14/25"},       {"en_US", "2025-03-14", "3/14/2025"},
     };
     const struct { QComboBox *field; QDate *date; RetinaCanvas *mark; } fields[] = {
-        {m.FieldDate, &m.InvoiceDate, m.DateInvoiceOK},
-        {m.FieldDate2, &m.InvoiceDate2, m.DateInvoiceOK2},
-        {m.FieldDateContract, &m.ContractDate, m.DateContractOK},
+        {m.controls().FieldDate, &m.editor().InvoiceDate, m.controls().DateInvoiceOK},
+        {m.controls().FieldDate2, &m.editor().InvoiceDate2, m.controls().DateInvoiceOK2},
+        {m.controls().FieldDateContract, &m.editor().ContractDate, m.controls().DateContractOK},
     };
     for (const auto &c : cases) {
         useLocale(c.locale);
@@ -179,8 +183,8 @@ TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
 TEST_F(FormWindow, TypingTheYearIsNotCutShortByARewrite)
 {
     useLocale("fr_FR");
-    m.FieldDate->setEditText(QString());
-    m.FieldDate->setFocus();
+    m.controls().FieldDate->setEditText(QString());
+    m.controls().FieldDate->setFocus();
     const struct { const char *keys; const char *shown; bool valid; } steps[] = {
         {"1", "1", false},           {"4", "14", false},          {".", "14.", false},
         {"0", "14.0", false},        {"3", "14.03", false},       {".", "14.03.", false},
@@ -188,20 +192,20 @@ TEST_F(FormWindow, TypingTheYearIsNotCutShortByARewrite)
         {"5", "14/03/2025", true},
     };
     for (const auto &step : steps) {
-        QTest::keyClicks(m.FieldDate, QString::fromLatin1(step.keys));
-        EXPECT_EQ(m.FieldDate->currentText(), QString::fromLatin1(step.shown));
-        EXPECT_EQ(m.DateInvoiceOK->isVisible(), step.valid) << step.shown;
+        QTest::keyClicks(m.controls().FieldDate, QString::fromLatin1(step.keys));
+        EXPECT_EQ(m.controls().FieldDate->currentText(), QString::fromLatin1(step.shown));
+        EXPECT_EQ(m.controls().DateInvoiceOK->isVisible(), step.valid) << step.shown;
     }
-    EXPECT_EQ(m.InvoiceDate, QDate(2025, 3, 14));
+    EXPECT_EQ(m.editor().InvoiceDate, QDate(2025, 3, 14));
 }
 
 TEST_F(FormWindow, LeavingTheFieldSettlesATextThatCouldStillGrow)
 {
     useLocale("fr_FR");
     const struct { QComboBox *field; const char *typed; const char *whileTyping; const char *left; } cases[] = {
-        {m.FieldDate2, "14.03.25", "14.03.25", "14/03/25"},
-        {m.FieldDate2, "2025-03-1", "2025-03-1", "01/03/2025"},
-        {m.FieldDate, "14.03.25", "14.03.25", "14/03/25"},
+        {m.controls().FieldDate2, "14.03.25", "14.03.25", "14/03/25"},
+        {m.controls().FieldDate2, "2025-03-1", "2025-03-1", "01/03/2025"},
+        {m.controls().FieldDate, "14.03.25", "14.03.25", "14/03/25"},
     };
     for (const auto &c : cases) {
         c.field->setEditText(QString());
@@ -216,8 +220,8 @@ TEST_F(FormWindow, LeavingTheFieldSettlesATextThatCouldStillGrow)
 
 TEST_F(FormWindow, DateFieldsRefuseArrowsDeleteLettersAndBlanks)
 {
-    m.PopupContract->setCurrentIndex(3);
-    for (QComboBox *field : {m.FieldDate, m.FieldDate2, m.FieldDateContract}) {
+    m.controls().PopupContract->setCurrentIndex(3);
+    for (QComboBox *field : {m.controls().FieldDate, m.controls().FieldDate2, m.controls().FieldDateContract}) {
         field->setEditText(QStringLiteral("12"));
         field->setFocus();
         field->lineEdit()->setCursorPosition(1);
@@ -236,14 +240,14 @@ TEST_F(FormWindow, DateFieldsRefuseArrowsDeleteLettersAndBlanks)
 
 TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
 {
-    m.PopupContract->setCurrentIndex(2);
+    m.controls().PopupContract->setCurrentIndex(2);
     const QString today = Forms::fieldDate(QDate::currentDate());
     const struct { QComboBox *field; QDate *date; bool byTab; bool fills; } cases[] = {
-        {m.FieldDate, &m.InvoiceDate, true, true},
-        {m.FieldDate, &m.InvoiceDate, false, false},
-        {m.FieldDate2, &m.InvoiceDate2, true, false},
-        {m.FieldDateContract, &m.ContractDate, true, true},
-        {m.FieldDateContract, &m.ContractDate, false, false},
+        {m.controls().FieldDate, &m.editor().InvoiceDate, true, true},
+        {m.controls().FieldDate, &m.editor().InvoiceDate, false, false},
+        {m.controls().FieldDate2, &m.editor().InvoiceDate2, true, false},
+        {m.controls().FieldDateContract, &m.editor().ContractDate, true, true},
+        {m.controls().FieldDateContract, &m.editor().ContractDate, false, false},
     };
     for (const auto &c : cases) {
         c.field->setEditText(QString());
@@ -252,7 +256,7 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
         if (c.byTab)
             QTest::keyClick(c.field, Qt::Key_Tab);
         else
-            QTest::mouseClick(m.FieldCompany, Qt::LeftButton, {}, QPoint(20, 10));
+            QTest::mouseClick(m.controls().FieldCompany, Qt::LeftButton, {}, QPoint(20, 10));
         ASSERT_FALSE(focused(c.field)) << c.field->objectName().toStdString();
         EXPECT_EQ(c.field->currentText(), c.fills ? today : QString())
             << c.field->objectName().toStdString() << (c.byTab ? " tab" : " mouse");
@@ -260,49 +264,49 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
     }
 
     // Leaving the page hides the form: the user did not leave the field.
-    m.FieldDate->setEditText(QString());
-    m.FieldDate->setFocus();
-    m.DataNotSaved = false;
-    m.MainPage->setValue(0);
-    EXPECT_EQ(m.FieldDate->currentText(), QString());
-    EXPECT_FALSE(m.DataNotSaved);
+    m.controls().FieldDate->setEditText(QString());
+    m.controls().FieldDate->setFocus();
+    m.editor().DataNotSaved() = false;
+    m.controls().MainPage->setValue(0);
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QString());
+    EXPECT_FALSE(m.editor().DataNotSaved());
 }
 
 TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
 {
     const TestWait::LoopDeadline deadline;
-    const auto calendarOpen = [&] { return m.BVCalender1->isVisible(); };
-    m.BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
-    m.FieldDate->setEditText(QStringLiteral("10/03/2024"));
-    ASSERT_EQ(m.InvoiceDate, QDate(2024, 3, 10));
+    const auto calendarOpen = [&] { return m.controls().BVCalender1->isVisible(); };
+    m.controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
+    m.controls().FieldDate->setEditText(QStringLiteral("10/03/2024"));
+    ASSERT_EQ(m.editor().InvoiceDate, QDate(2024, 3, 10));
 
     // x = width - 20 is the field's own.
-    QTest::mouseClick(m.FieldDate, Qt::LeftButton, {}, QPoint(m.FieldDate->width() - 20, 10));
-    EXPECT_FALSE(m.BVCalender1->isVisible());
+    QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, QPoint(m.controls().FieldDate->width() - 20, 10));
+    EXPECT_FALSE(m.controls().BVCalender1->isVisible());
 
     TestWait::when(&m, calendarOpen, [&] {
-        EXPECT_EQ(m.BVCalender1->Tag, 1);
-        EXPECT_EQ(m.BVCalender1->arrowPos, 35);
-        QTest::mouseClick(m.BVCalender1->CanvasJour(2), Qt::LeftButton, {}, QPoint(17, 12));
+        EXPECT_EQ(m.controls().BVCalender1->Tag, 1);
+        EXPECT_EQ(m.controls().BVCalender1->arrowPos, 35);
+        QTest::mouseClick(m.controls().BVCalender1->CanvasJour(2), Qt::LeftButton, {}, QPoint(17, 12));
     });
-    QTest::mouseClick(m.FieldDate, Qt::LeftButton, {}, QPoint(m.FieldDate->width() - 19, 10));
+    QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, QPoint(m.controls().FieldDate->width() - 19, 10));
     // March 2024 with Monday first: cell 2 is 28 February.
-    EXPECT_EQ(m.InvoiceDate, QDate(2024, 2, 28));
-    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("28/02/2024"));
-    EXPECT_TRUE(m.DateInvoiceOK->isVisible());
+    EXPECT_EQ(m.editor().InvoiceDate, QDate(2024, 2, 28));
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("28/02/2024"));
+    EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 
     // Dismissed without a pick: the invalid text stays.
-    m.FieldDate2->setEditText(QStringLiteral("99"));
+    m.controls().FieldDate2->setEditText(QStringLiteral("99"));
     TestWait::when(&m, calendarOpen, [&] {
-        EXPECT_EQ(m.BVCalender1->Tag, 2);
+        EXPECT_EQ(m.controls().BVCalender1->Tag, 2);
         // Nothing to open on: the current month.
-        EXPECT_EQ(m.BVCalender1->CalDate, QDate::currentDate());
-        QTest::keyClick(m.BVCalender1, Qt::Key_Escape);
+        EXPECT_EQ(m.controls().BVCalender1->CalDate, QDate::currentDate());
+        QTest::keyClick(m.controls().BVCalender1, Qt::Key_Escape);
     });
-    QTest::mouseClick(m.FieldDate2, Qt::LeftButton, {}, button(m.FieldDate2));
-    EXPECT_EQ(m.FieldDate2->currentText(), QStringLiteral("99"));
-    EXPECT_FALSE(m.InvoiceDate2.isValid());
-    EXPECT_FALSE(m.DateInvoiceOK2->isVisible());
+    QTest::mouseClick(m.controls().FieldDate2, Qt::LeftButton, {}, button(m.controls().FieldDate2));
+    EXPECT_EQ(m.controls().FieldDate2->currentText(), QStringLiteral("99"));
+    EXPECT_FALSE(m.editor().InvoiceDate2.isValid());
+    EXPECT_FALSE(m.controls().DateInvoiceOK2->isVisible());
 }
 
 // Under C the short date names its month; the field shows a numeric form
@@ -311,150 +315,150 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
 TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
 {
     const TestWait::LoopDeadline deadline;
-    const auto calendarOpen = [&] { return m.BVCalender1->isVisible(); };
+    const auto calendarOpen = [&] { return m.controls().BVCalender1->isVisible(); };
     useLocale("C");
-    m.BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
-    m.FieldDate->setEditText(Forms::displayDate(QDate(2025, 7, 1)));
-    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("01/07/2025"));
-    ASSERT_EQ(m.InvoiceDate, QDate(2025, 7, 1));
-    EXPECT_TRUE(m.DateInvoiceOK->isVisible());
+    m.controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
+    m.controls().FieldDate->setEditText(Forms::displayDate(QDate(2025, 7, 1)));
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("01/07/2025"));
+    ASSERT_EQ(m.editor().InvoiceDate, QDate(2025, 7, 1));
+    EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 
     QDate opened;
     TestWait::when(&m, calendarOpen, [&] {
-        opened = m.BVCalender1->CalDate;
+        opened = m.controls().BVCalender1->CalDate;
         // July 2025 with Monday first: 1 July, a Tuesday, is cell 1.
-        QTest::mouseClick(m.BVCalender1->CanvasJour(9), Qt::LeftButton, {}, QPoint(17, 12));
+        QTest::mouseClick(m.controls().BVCalender1->CanvasJour(9), Qt::LeftButton, {}, QPoint(17, 12));
     });
-    QTest::mouseClick(m.FieldDate, Qt::LeftButton, {}, button(m.FieldDate));
+    QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, button(m.controls().FieldDate));
     EXPECT_EQ(opened, QDate(2025, 7, 1));
-    EXPECT_EQ(m.InvoiceDate, QDate(2025, 7, 9));
-    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("09/07/2025"));
-    EXPECT_TRUE(m.DateInvoiceOK->isVisible());
+    EXPECT_EQ(m.editor().InvoiceDate, QDate(2025, 7, 9));
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("09/07/2025"));
+    EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 }
 
 TEST_F(FormWindow, AmountKeysSignAndEcho)
 {
     useLocale("en_US");
-    m.FieldAmount->setFocus();
-    QTest::keyClicks(m.FieldAmount, QStringLiteral("12.50"));
-    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral("12.50"));
-    m.FieldAmount->setCursorPosition(2);
-    QTest::keyClick(m.FieldAmount, Qt::Key_Minus);
-    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("-12.50"));
-    EXPECT_EQ(m.FieldAmount->cursorPosition(), 3);
-    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral("-12.50"));
-    QTest::keyClick(m.FieldAmount, Qt::Key_Plus);
-    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("12.50"));
-    EXPECT_EQ(m.FieldAmount->cursorPosition(), 2);
+    m.controls().FieldAmount->setFocus();
+    QTest::keyClicks(m.controls().FieldAmount, QStringLiteral("12.50"));
+    EXPECT_EQ(m.controls().LabelAmount->text(), QStringLiteral("12.50"));
+    m.controls().FieldAmount->setCursorPosition(2);
+    QTest::keyClick(m.controls().FieldAmount, Qt::Key_Minus);
+    EXPECT_EQ(m.controls().FieldAmount->text(), QStringLiteral("-12.50"));
+    EXPECT_EQ(m.controls().FieldAmount->cursorPosition(), 3);
+    EXPECT_EQ(m.controls().LabelAmount->text(), QStringLiteral("-12.50"));
+    QTest::keyClick(m.controls().FieldAmount, Qt::Key_Plus);
+    EXPECT_EQ(m.controls().FieldAmount->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(m.controls().FieldAmount->cursorPosition(), 2);
     beeps = 0;
     for (const Qt::Key key : {Qt::Key_E, Qt::Key_Up, Qt::Key_Down})
-        QTest::keyClick(m.FieldAmount, key);
+        QTest::keyClick(m.controls().FieldAmount, key);
     EXPECT_EQ(beeps, 3);
-    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("12.50"));
-    QTest::keyClick(m.FieldAmount, Qt::Key_Delete);
-    QTest::keyClicks(m.FieldAmount, QStringLiteral("' "));
+    EXPECT_EQ(m.controls().FieldAmount->text(), QStringLiteral("12.50"));
+    QTest::keyClick(m.controls().FieldAmount, Qt::Key_Delete);
+    QTest::keyClicks(m.controls().FieldAmount, QStringLiteral("' "));
     EXPECT_EQ(beeps, 3);
-    EXPECT_EQ(m.FieldAmount->text(), QStringLiteral("12' 50"));
+    EXPECT_EQ(m.controls().FieldAmount->text(), QStringLiteral("12' 50"));
 
     // What the loader writes comes back unchanged beside the field.
     for (const char *locale : {"fr_FR", "de_CH", "en_US"}) {
         useLocale(locale);
         for (const double amount : {-1234.5, 0.0, 987654.32}) {
             const QString shown = Forms::amountDisplay(amount);
-            m.FieldAmount->setText(shown);
-            EXPECT_EQ(m.LabelAmount->text(), shown) << locale << " " << amount;
+            m.controls().FieldAmount->setText(shown);
+            EXPECT_EQ(m.controls().LabelAmount->text(), shown) << locale << " " << amount;
         }
     }
-    m.FieldAmount->setText(QString());
-    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral(".00"));
+    m.controls().FieldAmount->setText(QString());
+    EXPECT_EQ(m.controls().LabelAmount->text(), QStringLiteral(".00"));
 }
 
 TEST_F(FormWindow, ContractStateShowsItsDateOnlyForDatedStates)
 {
-    ASSERT_EQ(m.PopupContract->count(), 5);
-    EXPECT_EQ(m.PopupContract->itemText(3), QStringLiteral("À résilier avant le"));
-    EXPECT_TRUE(m.FieldDateContract->isHidden());
+    ASSERT_EQ(m.controls().PopupContract->count(), 5);
+    EXPECT_EQ(m.controls().PopupContract->itemText(3), QStringLiteral("À résilier avant le"));
+    EXPECT_TRUE(m.controls().FieldDateContract->isHidden());
 
-    m.PopupContract->setCurrentIndex(2);
-    EXPECT_TRUE(m.FieldDateContract->isVisible());
-    EXPECT_FALSE(m.DateContractOK->isVisible());
-    m.FieldDateContract->setEditText(QStringLiteral("01/06/2025"));
-    EXPECT_TRUE(m.DateContractOK->isVisible());
+    m.controls().PopupContract->setCurrentIndex(2);
+    EXPECT_TRUE(m.controls().FieldDateContract->isVisible());
+    EXPECT_FALSE(m.controls().DateContractOK->isVisible());
+    m.controls().FieldDateContract->setEditText(QStringLiteral("01/06/2025"));
+    EXPECT_TRUE(m.controls().DateContractOK->isVisible());
 
-    m.PopupContract->setCurrentIndex(1);
-    EXPECT_TRUE(m.FieldDateContract->isHidden());
-    EXPECT_TRUE(m.DateContractOK->isHidden());
-    EXPECT_EQ(m.ContractDate, QDate(2025, 6, 1)) << "the hidden field keeps its date";
+    m.controls().PopupContract->setCurrentIndex(1);
+    EXPECT_TRUE(m.controls().FieldDateContract->isHidden());
+    EXPECT_TRUE(m.controls().DateContractOK->isHidden());
+    EXPECT_EQ(m.editor().ContractDate, QDate(2025, 6, 1)) << "the hidden field keeps its date";
 
-    m.PopupContract->setCurrentIndex(3);
-    EXPECT_TRUE(m.DateContractOK->isVisible());
-    EXPECT_EQ(m.FieldDateContract->currentText(), QStringLiteral("01/06/2025"));
-    m.PopupContract->setCurrentIndex(4);
-    EXPECT_TRUE(m.FieldDateContract->isVisible());
+    m.controls().PopupContract->setCurrentIndex(3);
+    EXPECT_TRUE(m.controls().DateContractOK->isVisible());
+    EXPECT_EQ(m.controls().FieldDateContract->currentText(), QStringLiteral("01/06/2025"));
+    m.controls().PopupContract->setCurrentIndex(4);
+    EXPECT_TRUE(m.controls().FieldDateContract->isVisible());
 }
 
 TEST_F(FormWindow, FolderPopupSetsTheFolderColourTitleAndUnticksTheWarranty)
 {
-    auto row = [&](const QString &tag) { return m.PopupType->findData(tag); };
-    m.CheckWarranty->setChecked(true);
-    m.TypeChanged = false;
-    m.DataNotSaved = false;
-    m.PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|WA")));
-    EXPECT_EQ(m.DocType, QStringLiteral("WA"));
-    EXPECT_EQ(m.DocColor, QColor(30, 160, 60));
-    EXPECT_FALSE(m.CheckWarranty->isChecked()) << "the warranty folder unticks it too";
-    EXPECT_FALSE(m.FieldWarranty->isEnabled());
-    EXPECT_TRUE(m.TypeChanged);
-    EXPECT_TRUE(m.DataNotSaved);
-    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Ajouter dans Bons de garantie"));
+    auto row = [&](const QString &tag) { return m.controls().PopupType->findData(tag); };
+    m.controls().CheckWarranty->setChecked(true);
+    m.editor().TypeChanged() = false;
+    m.editor().DataNotSaved() = false;
+    m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|WA")));
+    EXPECT_EQ(m.editor().DocType(), QStringLiteral("WA"));
+    EXPECT_EQ(m.editor().DocColor(), QColor(30, 160, 60));
+    EXPECT_FALSE(m.controls().CheckWarranty->isChecked()) << "the warranty folder unticks it too";
+    EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
+    EXPECT_TRUE(m.editor().TypeChanged());
+    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Ajouter dans Bons de garantie"));
 
     // A folder without a colour keeps the one before.
-    m.PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|07")));
-    EXPECT_EQ(m.DocType, QStringLiteral("07"));
-    EXPECT_EQ(m.DocColor, QColor(30, 160, 60));
+    m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|07")));
+    EXPECT_EQ(m.editor().DocType(), QStringLiteral("07"));
+    EXPECT_EQ(m.editor().DocColor(), QColor(30, 160, 60));
 
     // The new-folder row changes nothing but starts the folder window's timer.
-    m.CheckWarranty->setChecked(true);
-    m.TimerOpenWinAddFolder->stop();
-    m.PopupType->setCurrentIndex(row(QStringLiteral("AddNew")));
-    EXPECT_EQ(m.DocType, QStringLiteral("07"));
-    EXPECT_TRUE(m.CheckWarranty->isChecked());
-    EXPECT_TRUE(m.TimerOpenWinAddFolder->isActive());
-    EXPECT_TRUE(m.TimerOpenWinAddFolder->isSingleShot());
-    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Ajouter dans Voiture"));
-    m.TimerOpenWinAddFolder->stop();
+    m.controls().CheckWarranty->setChecked(true);
+    m.controls().TimerOpenWinAddFolder->stop();
+    m.controls().PopupType->setCurrentIndex(row(QStringLiteral("AddNew")));
+    EXPECT_EQ(m.editor().DocType(), QStringLiteral("07"));
+    EXPECT_TRUE(m.controls().CheckWarranty->isChecked());
+    EXPECT_TRUE(m.controls().TimerOpenWinAddFolder->isActive());
+    EXPECT_TRUE(m.controls().TimerOpenWinAddFolder->isSingleShot());
+    EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Ajouter dans Voiture"));
+    m.controls().TimerOpenWinAddFolder->stop();
 
-    m.RecordEdit = true;
-    m.PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|IN")));
-    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Modifier"));
+    m.editor().RecordEdit() = true;
+    m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|IN")));
+    EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Modifier"));
 }
 
 TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
 {
-    EXPECT_FALSE(m.FieldWarranty->isEnabled());
-    m.CheckWarranty->setChecked(true);
-    EXPECT_TRUE(m.FieldWarranty->isEnabled());
-    EXPECT_TRUE(m.LabelMonth->isEnabled());
-    EXPECT_TRUE(focused(m.FieldWarranty));
+    EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
+    m.controls().CheckWarranty->setChecked(true);
+    EXPECT_TRUE(m.controls().FieldWarranty->isEnabled());
+    EXPECT_TRUE(m.controls().LabelMonth->isEnabled());
+    EXPECT_TRUE(focused(m.controls().FieldWarranty));
 
     const std::pair<const char *, const char *> typed[] = {
         {"12", "12 mois"}, {"0", "Indéterminée"}, {"18", "18 mois"},
         {"24", "2 ans"},       {"30", "30 mois"}, {"36", "3 ans"},
     };
     for (const auto &[months, label] : typed) {
-        m.DataNotSaved = false;
-        m.FieldWarranty->setEditText(QString::fromUtf8(months));
-        EXPECT_EQ(m.LabelMonth->text(), QString::fromUtf8(label)) << months;
-        EXPECT_TRUE(m.DataNotSaved);
+        m.editor().DataNotSaved() = false;
+        m.controls().FieldWarranty->setEditText(QString::fromUtf8(months));
+        EXPECT_EQ(m.controls().LabelMonth->text(), QString::fromUtf8(label)) << months;
+        EXPECT_TRUE(m.editor().DataNotSaved());
     }
-    m.CheckWarranty->setChecked(false);
-    EXPECT_FALSE(m.FieldWarranty->isEnabled());
-    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("36"));
-    m.CheckWarranty->setChecked(true);
-    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("36"));
+    m.controls().CheckWarranty->setChecked(false);
+    EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
+    EXPECT_EQ(m.controls().FieldWarranty->currentText(), QStringLiteral("36"));
+    m.controls().CheckWarranty->setChecked(true);
+    EXPECT_EQ(m.controls().FieldWarranty->currentText(), QStringLiteral("36"));
 
     // A press at width - 20 or further left is the field's own.
-    EXPECT_FALSE(m.FieldWarranty_MouseDown(m.FieldWarranty->width() - 20, 10));
+    EXPECT_FALSE(m.editor().FieldWarranty_MouseDown(m.controls().FieldWarranty->width() - 20, 10));
 
     // The menu: choosing "2 ans" writes 24 months.
     const TestWait::LoopDeadline deadline;
@@ -469,67 +473,67 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    m.FieldCompany->setFocus();
-    QTest::mouseClick(m.FieldWarranty, Qt::LeftButton, {}, button(m.FieldWarranty));
+    m.controls().FieldCompany->setFocus();
+    QTest::mouseClick(m.controls().FieldWarranty, Qt::LeftButton, {}, button(m.controls().FieldWarranty));
     EXPECT_EQ(captions.size(), 26);
-    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("24"));
-    EXPECT_EQ(m.LabelMonth->text(), QStringLiteral("2 ans"));
-    EXPECT_TRUE(focused(m.FieldWarranty));
+    EXPECT_EQ(m.controls().FieldWarranty->currentText(), QStringLiteral("24"));
+    EXPECT_EQ(m.controls().LabelMonth->text(), QStringLiteral("2 ans"));
+    EXPECT_TRUE(focused(m.controls().FieldWarranty));
 
     // Dismissed: nothing changes but the focus.
     TestWait::when(&m, menuOpen, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
-    m.FieldCompany->setFocus();
-    QTest::mouseClick(m.FieldWarranty, Qt::LeftButton, {}, button(m.FieldWarranty));
-    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("24"));
-    EXPECT_TRUE(focused(m.FieldWarranty));
+    m.controls().FieldCompany->setFocus();
+    QTest::mouseClick(m.controls().FieldWarranty, Qt::LeftButton, {}, button(m.controls().FieldWarranty));
+    EXPECT_EQ(m.controls().FieldWarranty->currentText(), QStringLiteral("24"));
+    EXPECT_TRUE(focused(m.controls().FieldWarranty));
 }
 
 TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
 {
     m.setContentSize(1096, 680);
-    m.TextAreaDetail->setPlainText(QStringLiteral("  \n "));
-    EXPECT_EQ(m.TextAreaDetail->height(), 22);
-    const int rangeShut = m.ScrollAdd->maximum();
-    m.TextAreaDetail->setPlainText(QStringLiteral("Garantie prolongée"));
-    EXPECT_EQ(m.TextAreaDetail->height(), 140);
-    EXPECT_GT(m.ScrollAdd->maximum(), rangeShut) << "the form was laid out again";
-    ASSERT_TRUE(m.ScrollAdd->isVisible());
-    ASSERT_GT(m.ScrollAdd->maximum(), 4);
+    m.controls().TextAreaDetail->setPlainText(QStringLiteral("  \n "));
+    EXPECT_EQ(m.controls().TextAreaDetail->height(), 22);
+    const int rangeShut = m.controls().ScrollAdd->maximum();
+    m.controls().TextAreaDetail->setPlainText(QStringLiteral("Garantie prolongée"));
+    EXPECT_EQ(m.controls().TextAreaDetail->height(), 140);
+    EXPECT_GT(m.controls().ScrollAdd->maximum(), rangeShut) << "the form was laid out again";
+    ASSERT_TRUE(m.controls().ScrollAdd->isVisible());
+    ASSERT_GT(m.controls().ScrollAdd->maximum(), 4);
 
     // A wheel notch towards the user over the form scrolls every field.
-    const int top = m.FieldCompany->y();
-    const QPointF at = m.FieldCompany->geometry().center();
-    QWheelEvent notch(at, m.CanvasScroll->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    const int top = m.controls().FieldCompany->y();
+    const QPointF at = m.controls().FieldCompany->geometry().center();
+    QWheelEvent notch(at, m.controls().CanvasScroll->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(m.CanvasScroll, &notch);
-    EXPECT_EQ(m.ScrollAdd->value(), 1);
-    EXPECT_EQ(m.FieldCompany->y(), top - 8);
-    EXPECT_EQ(m.editorState->ScrollPos, 8);
+    QApplication::sendEvent(m.controls().CanvasScroll, &notch);
+    EXPECT_EQ(m.controls().ScrollAdd->value(), 1);
+    EXPECT_EQ(m.controls().FieldCompany->y(), top - 8);
+    EXPECT_EQ(m.editor().editorState()->ScrollPos, 8);
     // Over a pop-up the wheel scrolls the form too, never the pop-up's rows.
-    const int folder = m.PopupType->currentIndex();
-    QWheelEvent overPopup(QPointF(20, 10), m.PopupType->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120),
+    const int folder = m.controls().PopupType->currentIndex();
+    QWheelEvent overPopup(QPointF(20, 10), m.controls().PopupType->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(m.PopupType, &overPopup);
-    EXPECT_EQ(m.PopupType->currentIndex(), folder);
-    EXPECT_EQ(m.ScrollAdd->value(), 2);
-    EXPECT_FALSE(m.CanvasScroll_MouseWheel(0, 0, 0, -3));
-    EXPECT_EQ(m.ScrollAdd->value(), 0) << "never past the top";
-    EXPECT_EQ(m.FieldCompany->y(), top);
+    QApplication::sendEvent(m.controls().PopupType, &overPopup);
+    EXPECT_EQ(m.controls().PopupType->currentIndex(), folder);
+    EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
+    EXPECT_FALSE(m.editor().CanvasScroll_MouseWheel(0, 0, 0, -3));
+    EXPECT_EQ(m.controls().ScrollAdd->value(), 0) << "never past the top";
+    EXPECT_EQ(m.controls().FieldCompany->y(), top);
 
     // Over the note: the form only while the note has no focus.
-    m.FieldCompany->setFocus();
-    m.TextAreaDetail_MouseWheel(0, 0, 0, 2);
-    EXPECT_EQ(m.ScrollAdd->value(), 2);
-    m.TextAreaDetail->setFocus();
-    EXPECT_TRUE(m.editorState->TextAreaDetailHasFocus);
-    m.TextAreaDetail_MouseWheel(0, 0, 0, 2);
-    EXPECT_EQ(m.ScrollAdd->value(), 2);
+    m.controls().FieldCompany->setFocus();
+    m.editor().TextAreaDetail_MouseWheel(0, 0, 0, 2);
+    EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
+    m.controls().TextAreaDetail->setFocus();
+    EXPECT_TRUE(m.editor().editorState()->TextAreaDetailHasFocus);
+    m.editor().TextAreaDetail_MouseWheel(0, 0, 0, 2);
+    EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
 
     // While the calendar is shown the wheel moves nothing and is taken.
-    m.BVCalender1->show();
-    EXPECT_TRUE(m.CanvasScroll_MouseWheel(0, 0, 0, 3));
-    EXPECT_EQ(m.ScrollAdd->value(), 2);
-    m.BVCalender1->hide();
+    m.controls().BVCalender1->show();
+    EXPECT_TRUE(m.editor().CanvasScroll_MouseWheel(0, 0, 0, 3));
+    EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
+    m.controls().BVCalender1->hide();
 }
 
 TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
@@ -544,76 +548,76 @@ TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
     auto over = [&](QWidget *field) { return m.windowRect(field).center(); };
 
     const struct { QWidget *field; QMimeData *data; QWidget *focused; } cases[] = {
-        {m.FieldCategory, &words, m.FieldCategory},
-        {m.FieldCompany, &words, m.FieldCompany},
-        {m.FieldReference, &digits, m.FieldReference},
-        {m.FieldDate, &words, m.FieldDate},
-        {m.FieldAmount, &digits, m.FieldAmount},
-        {m.FieldAmount, &words, m.ListScan},
-        {m.FieldDate2, &digits, m.ListScan},
-        {m.TextAreaDetail, &words, m.TextAreaDetail},
-        {m.FieldDateContract, &words, m.ListScan},   // hidden for contract state 0
+        {m.controls().FieldCategory, &words, m.controls().FieldCategory},
+        {m.controls().FieldCompany, &words, m.controls().FieldCompany},
+        {m.controls().FieldReference, &digits, m.controls().FieldReference},
+        {m.controls().FieldDate, &words, m.controls().FieldDate},
+        {m.controls().FieldAmount, &digits, m.controls().FieldAmount},
+        {m.controls().FieldAmount, &words, m.controls().ListScan},
+        {m.controls().FieldDate2, &digits, m.controls().ListScan},
+        {m.controls().TextAreaDetail, &words, m.controls().TextAreaDetail},
+        {m.controls().FieldDateContract, &words, m.controls().ListScan},   // hidden for contract state 0
     };
     for (const auto &c : cases) {
-        m.FieldDate2->setFocus();
-        m.Event_DragOver(over(c.field).x(), over(c.field).y(), c.data);
+        m.controls().FieldDate2->setFocus();
+        m.editor().Event_DragOver(over(c.field).x(), over(c.field).y(), c.data);
         EXPECT_TRUE(focused(c.focused)) << c.field->objectName().toStdString();
     }
-    m.CheckWarranty->setChecked(true);
-    m.FieldCompany->setFocus();
-    m.Event_DragOver(over(m.FieldWarranty).x(), over(m.FieldWarranty).y(), &digits);
-    EXPECT_TRUE(focused(m.FieldWarranty));
+    m.controls().CheckWarranty->setChecked(true);
+    m.controls().FieldCompany->setFocus();
+    m.editor().Event_DragOver(over(m.controls().FieldWarranty).x(), over(m.controls().FieldWarranty).y(), &digits);
+    EXPECT_TRUE(focused(m.controls().FieldWarranty));
 
     // Files carry their names as text: no focus change, as on another page.
-    m.FieldCompany->setFocus();
-    m.Event_DragOver(over(m.FieldAmount).x(), over(m.FieldAmount).y(), &files);
-    EXPECT_TRUE(focused(m.FieldCompany));
+    m.controls().FieldCompany->setFocus();
+    m.editor().Event_DragOver(over(m.controls().FieldAmount).x(), over(m.controls().FieldAmount).y(), &files);
+    EXPECT_TRUE(focused(m.controls().FieldCompany));
 
     // A real drag over a control reaches the handler; an empty date left so stays empty.
-    m.FieldDate->setEditText(QString());
-    m.FieldDate->setFocus();
+    m.controls().FieldDate->setEditText(QString());
+    m.controls().FieldDate->setFocus();
     QDragEnterEvent enter(QPoint(30, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m.FieldReference, &enter);
-    EXPECT_TRUE(focused(m.FieldReference));
-    m.FieldCompany->setFocus();
+    QApplication::sendEvent(m.controls().FieldReference, &enter);
+    EXPECT_TRUE(focused(m.controls().FieldReference));
+    m.controls().FieldCompany->setFocus();
     QDragMoveEvent move(QPoint(30, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m.FieldReference, &move);
-    EXPECT_TRUE(focused(m.FieldReference));
-    EXPECT_EQ(m.FieldDate->currentText(), QString());
+    QApplication::sendEvent(m.controls().FieldReference, &move);
+    EXPECT_TRUE(focused(m.controls().FieldReference));
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QString());
 
-    m.MainPage->setValue(0);
-    m.Event_DragOver(over(m.FieldAmount).x(), over(m.FieldAmount).y(), &digits);
-    EXPECT_FALSE(focused(m.FieldAmount));
+    m.controls().MainPage->setValue(0);
+    m.editor().Event_DragOver(over(m.controls().FieldAmount).x(), over(m.controls().FieldAmount).y(), &digits);
+    EXPECT_FALSE(focused(m.controls().FieldAmount));
 }
 
 TEST_F(FormWindow, RenamedCaptionsAreStoredUnlessBlankOrTheDefault)
 {
-    m.SubDBReadLabel();
-    ASSERT_EQ(m.LabelCompany->Value(), QStringLiteral("Fournisseur"));
+    m.docList().SubDBReadLabel();
+    ASSERT_EQ(m.controls().LabelCompany->Value(), QStringLiteral("Fournisseur"));
     auto rename = [&](BVEditLabel *caption, const QString &typed) {
         caption->SubEdit();
         caption->FieldEdit()->setText(typed);
         QTest::keyClick(caption->FieldEdit(), Qt::Key_Return);
     };
 
-    m.BVSearchResult1->show();
-    m.BVRename1->show();
-    rename(m.LabelCompany, QStringLiteral("  Lieferant "));
-    EXPECT_FALSE(m.BVSearchResult1->isVisible()) << "renaming closes the suggestions";
-    EXPECT_FALSE(m.BVRename1->isVisible());
+    m.controls().BVSearchResult1->show();
+    m.controls().BVRename1->show();
+    rename(m.controls().LabelCompany, QStringLiteral("  Lieferant "));
+    EXPECT_FALSE(m.controls().BVSearchResult1->isVisible()) << "renaming closes the suggestions";
+    EXPECT_FALSE(m.controls().BVRename1->isVisible());
     EXPECT_EQ(config(QStringLiteral("#LabelCompany")), QStringLiteral("Lieferant"));
-    EXPECT_EQ(m.Var_Company, QStringLiteral("Lieferant"));
-    EXPECT_EQ(m.LabelCheckCompagny->text(), QStringLiteral("Lieferant"));
+    EXPECT_EQ(m.docList().Var_Company(), QStringLiteral("Lieferant"));
+    EXPECT_EQ(m.controls().LabelCheckCompagny->text(), QStringLiteral("Lieferant"));
 
-    rename(m.LabelDate2, QStringLiteral("Échéance"));
+    rename(m.controls().LabelDate2, QStringLiteral("Échéance"));
     EXPECT_EQ(config(QStringLiteral("#LabelDate2")), QStringLiteral("Échéance"));
-    EXPECT_EQ(m.LabelDate2->Value(), QStringLiteral("Échéance"));
+    EXPECT_EQ(m.controls().LabelDate2->Value(), QStringLiteral("Échéance"));
 
     const struct { BVEditLabel *caption; const char *typed; const char *key; const char *shown; } cases[] = {
-        {m.LabelCompany, "   ", "#LabelCompany", "Fournisseur"},
-        {m.LabelReference, "Libellé", "#LabelReference", "Libellé"},
-        {m.LabelDate2, "Date 2", "#LabelDate2", "Date 2"},
-        {m.LabelCategory, "", "#LabelCategory", "Catégorie"},
+        {m.controls().LabelCompany, "   ", "#LabelCompany", "Fournisseur"},
+        {m.controls().LabelReference, "Libellé", "#LabelReference", "Libellé"},
+        {m.controls().LabelDate2, "Date 2", "#LabelDate2", "Date 2"},
+        {m.controls().LabelCategory, "", "#LabelCategory", "Catégorie"},
     };
     for (const auto &c : cases) {
         rename(c.caption, QString::fromUtf8(c.typed));
@@ -642,26 +646,26 @@ double hueShare(const QImage &image, const QColor &colour)
 TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
 {
     // Empty: Save disabled, the save icon's panel lists what is missing.
-    m.SubDBReadLabel();
-    m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|IN")));
-    m.SubSaveCheckEnable();
-    ASSERT_FALSE(m.ButtonSave->isEnabled());
-    m.CanvasFloppy_MouseEnter();
-    EXPECT_TRUE(m.CanvasSaveInfo->isVisible());
-    EXPECT_GT(hueShare(m.CanvasAddTitle->grab().toImage(), QColor(200, 30, 30)), 0.9) << "the badge in red";
+    m.docList().SubDBReadLabel();
+    m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|IN")));
+    m.editor().SubSaveCheckEnable();
+    ASSERT_FALSE(m.controls().ButtonSave->isEnabled());
+    m.editor().CanvasFloppy_MouseEnter();
+    EXPECT_TRUE(m.controls().CanvasSaveInfo->isVisible());
+    EXPECT_GT(hueShare(m.controls().CanvasAddTitle->grab().toImage(), QColor(200, 30, 30)), 0.9) << "the badge in red";
     TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_empty.png"));
-    m.CanvasFloppy_MouseExit();
-    EXPECT_FALSE(m.CanvasSaveInfo->isVisible());
+    m.editor().CanvasFloppy_MouseExit();
+    EXPECT_FALSE(m.controls().CanvasSaveInfo->isVisible());
 
     // The document bar: its three lines and no name while nothing is selected.
-    const QImage bar = m.CanvasFondAdd->grab().toImage();
+    const QImage bar = m.controls().CanvasFondAdd->grab().toImage();
     const int x = bar.width() - 5;
     EXPECT_EQ(bar.pixelColor(x, 0), QColor(32, 32, 32));
     EXPECT_EQ(bar.pixelColor(x, 1), QColor(92, 92, 92));
     EXPECT_EQ(bar.pixelColor(x, 12), QColor(62, 62, 62));
     EXPECT_EQ(bar.pixelColor(x, bar.height() - 1), QColor(32, 32, 32));
     auto whiteInBar = [&] {
-        const QImage shot = m.CanvasFondAdd->grab().toImage();
+        const QImage shot = m.controls().CanvasFondAdd->grab().toImage();
         int white = 0;
         for (int y = 2; y < shot.height() - 1; ++y)
             for (int x = 40; x < shot.width(); ++x)
@@ -676,31 +680,31 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
         item->setText(0, QString::fromUtf8(name));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Checked);
-        m.ListScan->addTopLevelItem(item);
+        m.controls().ListScan->addTopLevelItem(item);
     }
-    m.ListScan->setCurrentItem(m.ListScan->topLevelItem(0));
-    m.FieldCategory->setEditText(QStringLiteral("Voiture"));
-    m.FieldCompany->setText(QStringLiteral("Garage du Lac"));
-    m.FieldReference->setText(QStringLiteral("Service 60 000 km"));
-    m.FieldDate->setEditText(QStringLiteral("140324"));
-    m.FieldAmount->setText(QStringLiteral("1234,5"));
-    m.CheckWarranty->setChecked(true);
-    m.FieldWarranty->setEditText(QStringLiteral("24"));
-    m.PopupContract->setCurrentIndex(3);
-    m.FieldDateContract->setEditText(QStringLiteral("310325"));
-    m.TextAreaDetail->setPlainText(QStringLiteral("Pneus d'hiver montés."));
-    m.SubSaveCheckEnable();
-    EXPECT_TRUE(m.ButtonSave->isEnabled());
-    m.CanvasFloppy_MouseEnter();
-    EXPECT_FALSE(m.CanvasSaveInfo->isVisible()) << "nothing is missing";
+    m.controls().ListScan->setCurrentItem(m.controls().ListScan->topLevelItem(0));
+    m.controls().FieldCategory->setEditText(QStringLiteral("Voiture"));
+    m.controls().FieldCompany->setText(QStringLiteral("Garage du Lac"));
+    m.controls().FieldReference->setText(QStringLiteral("Service 60 000 km"));
+    m.controls().FieldDate->setEditText(QStringLiteral("140324"));
+    m.controls().FieldAmount->setText(QStringLiteral("1234,5"));
+    m.controls().CheckWarranty->setChecked(true);
+    m.controls().FieldWarranty->setEditText(QStringLiteral("24"));
+    m.controls().PopupContract->setCurrentIndex(3);
+    m.controls().FieldDateContract->setEditText(QStringLiteral("310325"));
+    m.controls().TextAreaDetail->setPlainText(QStringLiteral("Pneus d'hiver montés."));
+    m.editor().SubSaveCheckEnable();
+    EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
+    m.editor().CanvasFloppy_MouseEnter();
+    EXPECT_FALSE(m.controls().CanvasSaveInfo->isVisible()) << "nothing is missing";
     EXPECT_GT(whiteInBar(), 20) << "the selected file is named";
     TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_filled.png"));
 
     // Edit mode: the title, and a folder change repaints the badge.
-    m.RecordEdit = true;
-    m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|WA")));
-    EXPECT_EQ(m.TextTitle->text(), QStringLiteral("Modifier"));
-    EXPECT_GT(hueShare(m.CanvasAddTitle->grab().toImage(), QColor(30, 160, 60)), 0.9) << "the badge in green";
+    m.editor().RecordEdit() = true;
+    m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|WA")));
+    EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Modifier"));
+    EXPECT_GT(hueShare(m.controls().CanvasAddTitle->grab().toImage(), QColor(30, 160, 60)), 0.9) << "the badge in green";
     TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_edit.png"));
 }
 

@@ -40,6 +40,11 @@
 #include "mainwindow/main.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -59,15 +64,15 @@ protected:
         App::CachesPath = dir.filePath(QStringLiteral("caches"));
         const QString file = dir.filePath(QStringLiteral("test.kartovexdb"));
         ASSERT_TRUE(ArchiveBuilder().write(file));
-        TestSql::setFile(m.session->connection(), file);
-        ASSERT_TRUE(TestSql::connect(m.session->connection()));
-        m.Var_Book = {{QStringLiteral("IN"), QStringLiteral("Factures")},
+        TestSql::setFile(m.session().connection(), file);
+        ASSERT_TRUE(TestSql::connect(m.session().connection()));
+        m.navigation().Var_Book() = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("DO"), QStringLiteral("Documents")}};
-        m.PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
-        m.PopupContract->addItems({QStringLiteral("Non"), QStringLiteral("En cours"), QStringLiteral("En cours jusqu'au"),
+        m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
+        m.controls().PopupContract->addItems({QStringLiteral("Non"), QStringLiteral("En cours"), QStringLiteral("En cours jusqu'au"),
                                    QStringLiteral("À résilier avant le"), QStringLiteral("Expiré le")});
-        m.settings.ScanPath = scan();
-        m.SubConnectEditor();
+        m.settings().ScanPath = scan();
+        m.editor().SubConnectEditor();
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
             messages.append(shown);
             return answer;
@@ -100,20 +105,20 @@ protected:
         item->setText(4, QStringLiteral("image/png"));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        m.ListScan->addTopLevelItem(item);
+        m.controls().ListScan->addTopLevelItem(item);
     }
 
     void fillRequiredFields()
     {
-        m.FieldCompany->setText(QStringLiteral("Garage"));
-        m.FieldReference->setText(QStringLiteral("F-1"));
-        m.FieldDate->setEditText(QStringLiteral("15/03/2024"));
-        m.InvoiceDate = QDate(2024, 3, 15);
+        m.controls().FieldCompany->setText(QStringLiteral("Garage"));
+        m.controls().FieldReference->setText(QStringLiteral("F-1"));
+        m.controls().FieldDate->setEditText(QStringLiteral("15/03/2024"));
+        m.editor().InvoiceDate = QDate(2024, 3, 15);
     }
 
     QString text(const QString &sql, const QVariantList &params = {})
     {
-        auto set = TestSql::select(m.session->connection(), sql, params);
+        auto set = TestSql::select(m.session().connection(), sql, params);
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
 
@@ -127,18 +132,18 @@ protected:
 TEST_F(EditorWindow, SaveCheckDrivesTheButtonAndTheFloppyPicture)
 {
     m.show();
-    m.MainPage->setValue(2);
+    m.controls().MainPage->setValue(2);
     fillRequiredFields();
-    m.SubSaveCheckEnable();
-    EXPECT_FALSE(m.ButtonSave->isEnabled());
-    EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSaveWarning());
-    TestWait::keepShot(m.RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_disabled.png"));
+    m.editor().SubSaveCheckEnable();
+    EXPECT_FALSE(m.controls().ButtonSave->isEnabled());
+    EXPECT_EQ(m.controls().CanvasFloppy->backdrop(), Pictures::PicSaveWarning());
+    TestWait::keepShot(m.controls().RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_disabled.png"));
 
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
-    m.SubSaveCheckEnable();
-    EXPECT_TRUE(m.ButtonSave->isEnabled());
-    EXPECT_EQ(m.CanvasFloppy->backdrop(), Pictures::PicSave());
-    TestWait::keepShot(m.RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_enabled.png"));
+    m.editor().SubSaveCheckEnable();
+    EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
+    EXPECT_EQ(m.controls().CanvasFloppy->backdrop(), Pictures::PicSave());
+    TestWait::keepShot(m.controls().RoundRectangleSave->grab().toImage(), QStringLiteral("editor_save_enabled.png"));
 }
 
 TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
@@ -158,18 +163,18 @@ TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
         {"no leaves", true, "no", true, true},
     };
     for (const Case &c : cases) {
-        m.MainPage->setValue(2);
+        m.controls().MainPage->setValue(2);
         messages.clear();
         answer = QString::fromLatin1(c.answer);
-        m.DataNotSaved = c.changed;
-        m.RecordGroup = true;
-        m.RecordGroupPlan = [](Database &) { return true; };
-        m.ButtonAddClose_Action();
+        m.editor().DataNotSaved() = c.changed;
+        m.editor().RecordGroup() = true;
+        m.editor().RecordGroupPlan() = [](Database &) { return true; };
+        m.editor().ButtonAddClose_Action();
         EXPECT_EQ(!messages.isEmpty(), c.asked) << c.name;
-        EXPECT_EQ(m.MainPage->Value() == 0, c.left) << c.name;
+        EXPECT_EQ(m.controls().MainPage->Value() == 0, c.left) << c.name;
         // Leaving drops a pending merge.
-        EXPECT_EQ(m.RecordGroup, !c.left) << c.name;
-        EXPECT_EQ(bool(m.RecordGroupPlan), !c.left) << c.name;
+        EXPECT_EQ(m.editor().RecordGroup(), !c.left) << c.name;
+        EXPECT_EQ(bool(m.editor().RecordGroupPlan()), !c.left) << c.name;
     }
 }
 
@@ -177,32 +182,32 @@ TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
 {
     m.show();
     answer = QStringLiteral("cancel");
-    m.MainPage->setValue(2);
-    m.DataNotSaved = true;
-    m.ButtonCancel->click();  // Escape presses the button from the keyboard
+    m.controls().MainPage->setValue(2);
+    m.editor().DataNotSaved() = true;
+    m.controls().ButtonCancel->click();  // Escape presses the button from the keyboard
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(m.MainPage->Value(), 2);
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
 
     messages.clear();
-    QTest::mouseClick(m.ButtonCancel, Qt::LeftButton);
+    QTest::mouseClick(m.controls().ButtonCancel, Qt::LeftButton);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(m.MainPage->Value(), 0);
+    EXPECT_EQ(m.controls().MainPage->Value(), 0);
 }
 
 TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 {
-    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
                                                     "SELECT RAISE(ABORT, 'item refused'); END")));
-    ASSERT_TRUE(TestSql::commit(m.session->connection()));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
     const QString file = picture(QStringLiteral("a.png"));
     addIntakeRow(file, QStringLiteral("SCAN"), true);
     fillRequiredFields();
-    m.SubAddToDB();
+    m.editor().SubAddToDB();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("item refused")));
-    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage"));
-    EXPECT_EQ(m.ListScan->topLevelItemCount(), 1);
+    EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(file));
 }
 
@@ -211,30 +216,30 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 // nothing is stamped, and the message names the file.
 TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
 {
-    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
                                                     "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
                                                     "SELECT RAISE(ABORT, 'disk full'); END")));
-    ASSERT_TRUE(TestSql::commit(m.session->connection()));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
-    m.settings.DelFilesInScanFolder = true;
+    m.settings().DelFilesInScanFolder = true;
     const QString first = picture(QStringLiteral("first.png"));
     const QString second = picture(QStringLiteral("second.png"));
     addIntakeRow(first, QStringLiteral("SCAN"), true);
     addIntakeRow(second, QStringLiteral("SCAN"), true);
     fillRequiredFields();
-    m.MainPage->setValue(2);
-    m.DataNotSaved = true;
+    m.controls().MainPage->setValue(2);
+    m.editor().DataNotSaved() = true;
 
-    m.ButtonSave_Action();
+    m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
     EXPECT_TRUE(messages.at(0).title.endsWith(QStringLiteral("second.png"))) << messages.at(0).title.toStdString();
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("disk full")));
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage"));
-    EXPECT_TRUE(m.DataNotSaved);
-    EXPECT_EQ(m.ListScan->topLevelItemCount(), 2);
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
+    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(second));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
@@ -253,21 +258,21 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
         ~Restore() { QLocale::setDefault(locale); }
     } restore{saved};
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    m.dateSep = BVModule::GetDateSep();
+    m.editor().dateSep() = BVModule::GetDateSep();
     m.show();
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-    m.MainPage->setValue(2);
+    m.controls().MainPage->setValue(2);
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
-    m.FieldDate2->setEditText(QStringLiteral("14.03.2025"));
-    EXPECT_FALSE(m.InvoiceDate2.isValid());
-    EXPECT_FALSE(m.DateInvoiceOK2->isVisible());
-    m.FieldAmount->setText(QStringLiteral("1,2345"));
-    EXPECT_EQ(m.LabelAmount->text(), Languages::text(QStringLiteral("Main.Cons_AmountUnread"), {}));
-    EXPECT_NE(m.FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.FieldAmount).color(QPalette::Text));
+    m.controls().FieldDate2->setEditText(QStringLiteral("14.03.2025"));
+    EXPECT_FALSE(m.editor().InvoiceDate2.isValid());
+    EXPECT_FALSE(m.controls().DateInvoiceOK2->isVisible());
+    m.controls().FieldAmount->setText(QStringLiteral("1,2345"));
+    EXPECT_EQ(m.controls().LabelAmount->text(), Languages::text(QStringLiteral("Main.Cons_AmountUnread"), {}));
+    EXPECT_NE(m.controls().FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.controls().FieldAmount).color(QPalette::Text));
 
-    m.ButtonSave_Action();
+    m.editor().ButtonSave_Action();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
     const QStringList lines = messages.at(0).text.split(u'\r');
@@ -278,19 +283,19 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     EXPECT_TRUE(lines.at(1).startsWith(Languages::text(Languages::Cons_Amount))
                 && lines.at(1).contains(QStringLiteral("1,2345")))
         << lines.at(1).toStdString();
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_EQ(m.ListScan->topLevelItemCount(), 1);
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
     // The first field named takes the keyboard focus.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.FieldDate2->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.controls().FieldDate2->isAncestorOf(QApplication::focusWidget()); }));
 
     messages.clear();
-    m.FieldDate2->setEditText(QStringLiteral("3/14/2025"));
-    EXPECT_TRUE(m.DateInvoiceOK2->isVisible());
-    m.FieldAmount->setText(QStringLiteral("1234,56"));
-    EXPECT_EQ(m.LabelAmount->text(), QStringLiteral("1,234.56"));
-    EXPECT_EQ(m.FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.FieldAmount).color(QPalette::Text));
-    m.ButtonSave_Action();
+    m.controls().FieldDate2->setEditText(QStringLiteral("3/14/2025"));
+    EXPECT_TRUE(m.controls().DateInvoiceOK2->isVisible());
+    m.controls().FieldAmount->setText(QStringLiteral("1234,56"));
+    EXPECT_EQ(m.controls().LabelAmount->text(), QStringLiteral("1,234.56"));
+    EXPECT_EQ(m.controls().FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.controls().FieldAmount).color(QPalette::Text));
+    m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT Amount FROM Item")), QStringLiteral("1234.56"));
@@ -302,29 +307,29 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
 // the user's folder whose code comes first.
 TEST_F(EditorWindow, TypePopupFollowsTheNavigationAndStartsInTheInvoices)
 {
-    ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
+    ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("Book"), {{QStringLiteral("ID"), 6},
                                                                  {QStringLiteral("Name"), QStringLiteral("Assurances")},
                                                                  {QStringLiteral("Typ"), QStringLiteral("01")},
                                                                  {QStringLiteral("Option"), 0},
                                                                  {QStringLiteral("Total"), false},
                                                                  {QStringLiteral("Color"), 80}}));
-    ASSERT_TRUE(TestSql::commit(m.session->connection()));
-    m.SubDBReadBook();
-    m.SubPopupType();
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    m.navigation().SubDBReadBook();
+    m.editor().SubPopupType();
 
     QStringList shown;
-    for (int i = 0; i < m.PopupType->count(); ++i) {
-        if (!m.PopupType->itemData(i).toString().isEmpty())
-            shown << m.PopupType->itemText(i);
+    for (int i = 0; i < m.controls().PopupType->count(); ++i) {
+        if (!m.controls().PopupType->itemData(i).toString().isEmpty())
+            shown << m.controls().PopupType->itemText(i);
     }
     QStringList navigation;
-    for (const QString &code : m.BookOrder)
-        navigation << m.Var_Book.value(code);
+    for (const QString &code : m.navigation().BookOrder())
+        navigation << m.navigation().Var_Book().value(code);
     navigation << Languages::text(Languages::Cons_AddFolder);
     EXPECT_EQ(shown, navigation);
     EXPECT_EQ(shown.first(), QStringLiteral("Assurances"));
-    EXPECT_EQ(m.PopupType->currentData().toString(), QStringLiteral("SelFolder|IN"));
-    EXPECT_EQ(m.DocType, QStringLiteral("IN"));
+    EXPECT_EQ(m.controls().PopupType->currentData().toString(), QStringLiteral("SelFolder|IN"));
+    EXPECT_EQ(m.editor().DocType(), QStringLiteral("IN"));
 }
 
 TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
@@ -338,7 +343,7 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
     addIntakeRow(picture(QStringLiteral("fine.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
 
-    m.SubAddToDB();
+    m.editor().SubAddToDB();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
@@ -350,7 +355,7 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
 
 TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
 {
-    m.settings.DelFilesInScanFolder = true;
+    m.settings().DelFilesInScanFolder = true;
     const QString scanned = picture(QStringLiteral("scanned.png"));
     const QString dropped = picture(QStringLiteral("dropped.png"));
     const QString waiting = picture(QStringLiteral("waiting.png"));
@@ -358,21 +363,21 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     addIntakeRow(waiting, QStringLiteral("SCAN"), false);
     addIntakeRow(dropped, QStringLiteral("DRAG"), true);
     fillRequiredFields();
-    m.BVTags1->setValue(QStringLiteral("Auto</tags>Été"));
-    m.DataNotSaved = true;
+    m.controls().BVTags1->setValue(QStringLiteral("Auto</tags>Été"));
+    m.editor().DataNotSaved() = true;
 
-    m.SubAddToDB();
+    m.editor().SubAddToDB();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(m.DataNotSaved);
-    ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
-    EXPECT_EQ(m.ListScan->topLevelItem(0)->text(1), waiting);
+    EXPECT_FALSE(m.editor().DataNotSaved());
+    ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
+    EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(1), waiting);
     EXPECT_FALSE(QFileInfo::exists(scanned));
     EXPECT_TRUE(QFileInfo::exists(dropped));
     EXPECT_TRUE(QFileInfo::exists(waiting));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan")), QStringLiteral("2"));
     ASSERT_TRUE(waitForList(m));
-    EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("été")));
+    EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("été")));
     EXPECT_FALSE(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")).isEmpty());
 }
 
@@ -392,7 +397,7 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     form.contractDate = QDate(2022, 1, 31);
     form.detail = QStringLiteral("line\nbreak");
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session->connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()),
+        m.session().connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")},
          {true, QStringLiteral("two.png"), picture(QStringLiteral("two.png")), QStringLiteral("SCAN"), 0,
@@ -403,37 +408,37 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     QFile::remove(QDir(scan()).filePath(QStringLiteral("two.png")));
     const QString id = QString::number(stored.id);
 
-    m.SubRecordEdit(id);
-    EXPECT_TRUE(m.RecordEdit);
-    EXPECT_FALSE(m.DataNotSaved);
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_EQ(m.PopupType->currentData().toString(), QStringLiteral("SelFolder|DO"));
-    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage"));
-    EXPECT_EQ(m.FieldDate->currentText(), Forms::displayDate(QDate(2021, 3, 4)));
-    EXPECT_EQ(m.InvoiceDate, QDate(2021, 3, 4));
-    EXPECT_EQ(m.FieldAmount->text(), Forms::amountDisplay(-12.5));
-    EXPECT_EQ(m.LabelMonth->text(), QStringLiteral("2 ans"));
-    EXPECT_EQ(m.PopupCurrency->currentText(), QStringLiteral("EUR"));
-    EXPECT_EQ(m.PopupContract->currentIndex(), 4);
-    EXPECT_EQ(m.ContractDate, QDate(2022, 1, 31));
-    EXPECT_EQ(m.TextAreaDetail->toPlainText(), QStringLiteral("line\nbreak"));
-    ASSERT_EQ(m.ListScan->topLevelItemCount(), 2);
-    EXPECT_EQ(m.ListScan->topLevelItem(0)->text(2), QStringLiteral("CACHE"));
-    EXPECT_EQ(m.ListScan->topLevelItem(1)->text(0), QStringLiteral("two.png"));
-    EXPECT_TRUE(m.ButtonSave->isEnabled());
+    m.editor().SubRecordEdit(id);
+    EXPECT_TRUE(m.editor().RecordEdit());
+    EXPECT_FALSE(m.editor().DataNotSaved());
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_EQ(m.controls().PopupType->currentData().toString(), QStringLiteral("SelFolder|DO"));
+    EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
+    EXPECT_EQ(m.controls().FieldDate->currentText(), Forms::displayDate(QDate(2021, 3, 4)));
+    EXPECT_EQ(m.editor().InvoiceDate, QDate(2021, 3, 4));
+    EXPECT_EQ(m.controls().FieldAmount->text(), Forms::amountDisplay(-12.5));
+    EXPECT_EQ(m.controls().LabelMonth->text(), QStringLiteral("2 ans"));
+    EXPECT_EQ(m.controls().PopupCurrency->currentText(), QStringLiteral("EUR"));
+    EXPECT_EQ(m.controls().PopupContract->currentIndex(), 4);
+    EXPECT_EQ(m.editor().ContractDate, QDate(2022, 1, 31));
+    EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), QStringLiteral("line\nbreak"));
+    ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
+    EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(2), QStringLiteral("CACHE"));
+    EXPECT_EQ(m.controls().ListScan->topLevelItem(1)->text(0), QStringLiteral("two.png"));
+    EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
 
     // The folder pop-up's change rule sets the folder code from the row.
-    m.DocType = QStringLiteral("DO");
-    m.FieldCompany->setText(QStringLiteral("Garage Neuf"));
-    m.ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    m.ChangeRecordScan = true;
-    m.RecordGroup = true;
-    m.ButtonSave->click();
+    m.editor().DocType() = QStringLiteral("DO");
+    m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
+    m.controls().ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    m.editor().ChangeRecordScan() = true;
+    m.editor().RecordGroup() = true;
+    m.controls().ButtonSave->click();
     ASSERT_TRUE(waitForSave(m));
 
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(m.MainPage->Value(), 0);
-    EXPECT_FALSE(m.RecordGroup);
+    EXPECT_EQ(m.controls().MainPage->Value(), 0);
+    EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
     EXPECT_EQ(text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}), QStringLiteral("a</tags>B"));
     EXPECT_EQ(text(QStringLiteral("SELECT Typ FROM Item WHERE ID=?"), {id}), QStringLiteral("DO"));
@@ -441,8 +446,8 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName) FROM Scan WHERE ItemID=?"), {id}),
               QStringLiteral("two.png"));
     EXPECT_TRUE(QFileInfo::exists(QDir(scan()).filePath(QStringLiteral("one.png"))));
-    ASSERT_EQ(m.ListScan->topLevelItemCount(), 1);
-    EXPECT_EQ(m.ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
+    ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
+    EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
 }
 
 // A saved record that keeps its place in the list has its row rewritten
@@ -465,7 +470,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("DELETE FROM Item")));
+        ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("DELETE FROM Item")));
         QString edited;
         for (const auto &[reference, date] : {std::pair{QStringLiteral("A"), QDate(2024, 3, 1)},
                                               std::pair{QStringLiteral("B"), QDate(2024, 2, 1)},
@@ -477,24 +482,24 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
             form.invoiceDate = date;
             form.currency = QStringLiteral("EUR");
             const RecordStore::NewRecord stored = RecordStore::addRecord(
-                m.session->connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()), {}, RecordStore::PageSources());
+                m.session().connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()), {}, RecordStore::PageSources());
             ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
             if (reference == QLatin1String("B"))
                 edited = QString::number(stored.id);
         }
-        m.MainPage->setValue(0);
-        m.SubReadItem();
+        m.controls().MainPage->setValue(0);
+        m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(m));
-        ASSERT_EQ(m.BVListItems->ListCount(), 3);
-        ASSERT_EQ(m.BVListItems->Cell(1, DocRow::CellID), edited);
-        m.BVListItems->setListIndex(1);
+        ASSERT_EQ(m.controls().BVListItems->ListCount(), 3);
+        ASSERT_EQ(m.controls().BVListItems->Cell(1, DocRow::CellID), edited);
+        m.controls().BVListItems->setListIndex(1);
         // A mark only a reload of the list would take away.
-        m.BVListItems->setCell(2, DocRow::CellCompany, QStringLiteral("shown before the save"));
+        m.controls().BVListItems->setCell(2, DocRow::CellCompany, QStringLiteral("shown before the save"));
 
-        m.SubRecordEdit(edited);
-        m.FieldReference->setText(c.reference);
-        m.FieldDate->setEditText(Forms::displayDate(c.date));
-        m.InvoiceDate = c.date;
+        m.editor().SubRecordEdit(edited);
+        m.controls().FieldReference->setText(c.reference);
+        m.controls().FieldDate->setEditText(Forms::displayDate(c.date));
+        m.editor().InvoiceDate = c.date;
         std::mutex mutex;
         QStringList statements;
         TestSql::setStatementObserver([&](const QString &sql) {
@@ -502,12 +507,12 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
             statements.append(sql);
         });
         // Only a connection opened with the observer set reports.
-        TestSql::close(m.session->connection());
-        ASSERT_TRUE(TestSql::connect(m.session->connection()));
+        TestSql::close(m.session().connection());
+        ASSERT_TRUE(TestSql::connect(m.session().connection()));
         QList<QList<qint64>> told;
         const QMetaObject::Connection news = QObject::connect(
-            m.session.get(), &ArchiveSession::recordsChanged, [&told](const QList<qint64> &ids) { told.append(ids); });
-        m.ButtonSave_Action();
+            &m.session(), &ArchiveSession::recordsChanged, [&told](const QList<qint64> &ids) { told.append(ids); });
+        m.editor().ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
         TestSql::setStatementObserver({});
@@ -515,24 +520,24 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
 
         EXPECT_EQ(told, QList<QList<qint64>>{{edited.toLongLong()}});
 
-        EXPECT_EQ(m.BVPreview1->reference, c.reference);
+        EXPECT_EQ(m.controls().BVPreview1->reference, c.reference);
         if (c.inPlace) {
             const QString previewRead = QStringLiteral("SELECT * FROM Item where ID=") + edited;
             std::lock_guard lock(mutex);
             EXPECT_EQ(statements.count(previewRead), 1) << statements.join(QLatin1Char('\n')).toStdString();
         }
         EXPECT_TRUE(messages.isEmpty());
-        EXPECT_EQ(m.MainPage->Value(), 0);
+        EXPECT_EQ(m.controls().MainPage->Value(), 0);
         QStringList order;
-        for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
-            order.append(m.BVListItems->Cell(row, DocRow::CellReference));
+        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
+            order.append(m.controls().BVListItems->Cell(row, DocRow::CellReference));
         EXPECT_EQ(order, c.order);
-        const qint64 current = m.BVListItems->ListIndex();
+        const qint64 current = m.controls().BVListItems->ListIndex();
         ASSERT_GE(current, 0);
-        EXPECT_EQ(m.BVListItems->Cell(current, DocRow::CellID), edited);
-        EXPECT_EQ(m.BVListItems->Cell(current, DocRow::CellReference), c.reference);
-        EXPECT_EQ(m.BVListItems->SelCount(), 1);
-        EXPECT_EQ(m.BVListItems->Cell(2, DocRow::CellCompany) == QLatin1String("shown before the save"), c.inPlace);
+        EXPECT_EQ(m.controls().BVListItems->Cell(current, DocRow::CellID), edited);
+        EXPECT_EQ(m.controls().BVListItems->Cell(current, DocRow::CellReference), c.reference);
+        EXPECT_EQ(m.controls().BVListItems->SelCount(), 1);
+        EXPECT_EQ(m.controls().BVListItems->Cell(2, DocRow::CellCompany) == QLatin1String("shown before the save"), c.inPlace);
     }
 }
 
@@ -551,29 +556,29 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
         pages.append({true, QString::fromLatin1(name), picture(QString::fromLatin1(name)), QStringLiteral("SCAN"), 0,
                       QStringLiteral("image/png")});
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session->connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()), pages, RecordStore::PageSources());
+        m.session().connection(), RecordRules::itemRow(form, QDateTime::currentDateTime()), pages, RecordStore::PageSources());
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     for (const IntakeRow &page : pages)
         QFile::remove(page.path);
     picture(QStringLiteral("a-scan.png")); // a file of the scan folder, sorting before them all
     const QString id = QString::number(stored.id);
 
-    m.SubRecordEdit(id);
+    m.editor().SubRecordEdit(id);
     const auto names = [&] {
         QStringList list;
-        for (int i = 0; i < m.ListScan->topLevelItemCount(); ++i)
-            list << m.ListScan->topLevelItem(i)->text(0);
+        for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
+            list << m.controls().ListScan->topLevelItem(i)->text(0);
         return list;
     };
     EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
-    m.settings.InverseSortDirectionScan = true;
-    m.SubSortListScan();
+    m.settings().InverseSortDirectionScan = true;
+    m.intake().SubSortListScan();
     EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
 
-    m.ListScan->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-    m.ListScan->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
-    m.ChangeRecordScan = true;
-    m.ButtonSave->click();
+    m.controls().ListScan->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    m.controls().ListScan->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    m.editor().ChangeRecordScan() = true;
+    m.controls().ButtonSave->click();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName, ',') FROM (SELECT FileName FROM Scan WHERE ItemID=? "
@@ -588,14 +593,14 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
 TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
 {
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session->connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+        m.session().connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
                                     QDateTime(QDate(2024, 5, 2), QTime(8, 0))),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")}},
         RecordStore::PageSources());
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     const QString id = QString::number(stored.id);
-    TestSql::Connection copyA(TestSql::file(m.session->connection()));
+    TestSql::Connection copyA(TestSql::file(m.session().connection()));
     ASSERT_TRUE(TestSql::connect(copyA));
     const QString name = QStringLiteral("SELECT Name FROM Item WHERE ID=?");
     struct Case
@@ -612,32 +617,32 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
     };
     int minute = 0;
     for (const Case &c : cases) {
-        m.MainPage->setValue(0);
-        m.SubRecordEdit(id);
-        ASSERT_EQ(m.MainPage->Value(), 2);
+        m.controls().MainPage->setValue(0);
+        m.editor().SubRecordEdit(id);
+        ASSERT_EQ(m.controls().MainPage->Value(), 2);
         const QString nameOfA = QStringLiteral("Garage A%1").arg(++minute);
         ASSERT_TRUE(TestSql::exec(copyA, QStringLiteral("UPDATE Item SET Name=?, SaveDate=? WHERE ID=?"),
                                          {nameOfA, QStringLiteral("2024-05-02 09:%1:00").arg(minute, 2, 10, QLatin1Char('0')),
                                           stored.id}));
         ASSERT_TRUE(TestSql::commit(copyA));
-        m.FieldCompany->setText(QStringLiteral("Garage B"));
-        m.DataNotSaved = true;
+        m.controls().FieldCompany->setText(QStringLiteral("Garage B"));
+        m.editor().DataNotSaved() = true;
         messages.clear();
         answer = QString::fromLatin1(c.answer);
-        m.ButtonSave_Action();
+        m.editor().ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m)) << c.answer;
         ASSERT_FALSE(messages.isEmpty()) << c.answer;
         EXPECT_EQ(messages.at(0).operation, QStringLiteral("Ask")) << c.answer;
         EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("modifié ailleurs"))) << c.answer;
         EXPECT_EQ(text(name, {id}), QLatin1String(c.stored)) << c.answer;
-        EXPECT_EQ(m.FieldCompany->text(), QLatin1String(c.inForm)) << c.answer;
-        EXPECT_EQ(m.MainPage->Value(), c.page) << c.answer;
+        EXPECT_EQ(m.controls().FieldCompany->text(), QLatin1String(c.inForm)) << c.answer;
+        EXPECT_EQ(m.controls().MainPage->Value(), c.page) << c.answer;
     }
     // After a reload the form holds what is stored: its save goes through.
-    m.SubRecordEdit(id);
-    m.FieldCompany->setText(QStringLiteral("Garage C"));
+    m.editor().SubRecordEdit(id);
+    m.controls().FieldCompany->setText(QStringLiteral("Garage C"));
     messages.clear();
-    m.ButtonSave_Action();
+    m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(name, {id}), QStringLiteral("Garage C"));
@@ -650,81 +655,81 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
 TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
 {
     m.show();
-    m.MainPage->setValue(2);
+    m.controls().MainPage->setValue(2);
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
-    m.SubSaveCheckEnable();
-    ASSERT_TRUE(m.ButtonSave->isEnabled());
-    TestSql::Connection holder(TestSql::file(m.session->connection()));
+    m.editor().SubSaveCheckEnable();
+    ASSERT_TRUE(m.controls().ButtonSave->isEnabled());
+    TestSql::Connection holder(TestSql::file(m.session().connection()));
     ASSERT_TRUE(TestSql::connect(holder));
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
     ASSERT_TRUE(TestSql::inTransaction(holder));
 
-    m.ButtonSave->click();
-    ASSERT_TRUE(m.editorState->saver.running());
+    m.controls().ButtonSave->click();
+    ASSERT_TRUE(m.editor().editorState()->saver.running());
     bool windowThreadRan = false;
     QTimer::singleShot(0, &m, [&] { windowThreadRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
-    EXPECT_TRUE(m.editorState->saver.running());
+    EXPECT_TRUE(m.editor().editorState()->saver.running());
     EXPECT_TRUE(m.isEnabled());
-    const QString company = m.FieldCompany->text();
-    QTest::keyClicks(m.FieldCompany, QStringLiteral("xyz"));
-    EXPECT_EQ(m.FieldCompany->text(), company);
-    QTest::mouseClick(m.ButtonCancel, Qt::LeftButton);
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_TRUE(m.editorState->saver.running());
-    EXPECT_EQ(m.ButtonSave->text(), QStringLiteral("Enregistrement…"));
+    const QString company = m.controls().FieldCompany->text();
+    QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("xyz"));
+    EXPECT_EQ(m.controls().FieldCompany->text(), company);
+    QTest::mouseClick(m.controls().ButtonCancel, Qt::LeftButton);
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_TRUE(m.editor().editorState()->saver.running());
+    EXPECT_EQ(m.controls().ButtonSave->text(), QStringLiteral("Enregistrement…"));
     TestWait::keepShot(m.grab().toImage(), QStringLiteral("editor_saving.png"));
-    m.ButtonSave_Action();  // a second save is not started
+    m.editor().ButtonSave_Action();  // a second save is not started
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
 
     ASSERT_TRUE(TestSql::commit(holder));
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
-    EXPECT_EQ(m.ButtonSave->text(), Languages::text(Languages::Cons_Save));
+    EXPECT_EQ(m.controls().ButtonSave->text(), Languages::text(Languages::Cons_Save));
     // The window takes input again.
-    m.FieldCompany->setFocus();
-    const QString after = m.FieldCompany->text();
-    QTest::keyClicks(m.FieldCompany, QStringLiteral("xyz"));
-    EXPECT_EQ(m.FieldCompany->text(), after + QStringLiteral("xyz"));
+    m.controls().FieldCompany->setFocus();
+    const QString after = m.controls().FieldCompany->text();
+    QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("xyz"));
+    EXPECT_EQ(m.controls().FieldCompany->text(), after + QStringLiteral("xyz"));
 }
 
 // Another copy of the program deletes the record while this form holds it.
 TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
 {
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session->connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+        m.session().connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
                                     QDateTime::currentDateTime()),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")}},
         RecordStore::PageSources());
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     const QString id = QString::number(stored.id);
-    m.SubRecordEdit(id);
-    ASSERT_EQ(m.ListScan->topLevelItemCount(), 2);
-    const QString cached = m.ListScan->topLevelItem(0)->text(1);
+    m.editor().SubRecordEdit(id);
+    ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
+    const QString cached = m.controls().ListScan->topLevelItem(0)->text(1);
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
 
-    TestSql::Connection other(TestSql::file(m.session->connection()));
+    TestSql::Connection other(TestSql::file(m.session().connection()));
     ASSERT_TRUE(TestSql::connect(other));
     ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {stored.id}));
     ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Item WHERE ID=?"), {stored.id}));
     ASSERT_TRUE(TestSql::commit(other));
 
-    m.FieldCompany->setText(QStringLiteral("Garage Neuf"));
-    m.ChangeRecordScan = true;
-    m.DataNotSaved = true;
-    m.ButtonSave_Action();
+    m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
+    m.editor().ChangeRecordScan() = true;
+    m.editor().DataNotSaved() = true;
+    m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("n'existe plus")));
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_TRUE(m.RecordEdit);
-    EXPECT_TRUE(m.DataNotSaved);
-    EXPECT_EQ(m.FieldCompany->text(), QStringLiteral("Garage Neuf"));
-    EXPECT_EQ(m.ListScan->topLevelItemCount(), 2);
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_TRUE(m.editor().RecordEdit());
+    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     EXPECT_TRUE(QFileInfo::exists(cached));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), stamp);
@@ -734,20 +739,20 @@ TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)
 {
     constexpr int kRecords = 30;
     for (int i = 0; i < kRecords; ++i)
-        ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
-    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
+        ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
     // The 20th record refuses its move.
-    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
                                                     "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
-    ASSERT_TRUE(TestSql::commit(m.session->connection()));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
     for (int id = 1; id <= kRecords; ++id) {
-        m.BVListItems->AddRow(QStringLiteral("IN"));
-        const qint64 row = m.BVListItems->LastIndex();
-        m.BVListItems->setCell(row, DocRow::CellID, QString::number(id));
-        m.BVListItems->setSelected(row, true);
+        m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+        const qint64 row = m.controls().BVListItems->LastIndex();
+        m.controls().BVListItems->setCell(row, DocRow::CellID, QString::number(id));
+        m.controls().BVListItems->setSelected(row, true);
     }
 
-    m.SubUpdateTypeAll(QStringLiteral("DO"));
+    m.editor().SubUpdateTypeAll(QStringLiteral("DO"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
@@ -766,32 +771,32 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
         ~LocaleGuard() { QLocale::setDefault(saved); }
     } guard;
     QLocale::setDefault(QLocale::c());
-    m.dateSep = BVModule::GetDateSep();
+    m.editor().dateSep() = BVModule::GetDateSep();
     m.show();
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-    m.MainPage->setValue(2);
+    m.controls().MainPage->setValue(2);
     addIntakeRow(picture(QStringLiteral("scan.png")), QStringLiteral("SCAN"), true);
-    m.FieldCompany->setText(QStringLiteral("Garage"));
-    m.FieldReference->setText(QStringLiteral("F-1"));
-    m.FieldDate->setFocus();
-    QTest::keyClicks(m.FieldDate, QStringLiteral("14.03.2025"));
-    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("14/03/2025"));
-    ASSERT_TRUE(m.ButtonSave->isEnabled());
-    m.ButtonSave->click();
+    m.controls().FieldCompany->setText(QStringLiteral("Garage"));
+    m.controls().FieldReference->setText(QStringLiteral("F-1"));
+    m.controls().FieldDate->setFocus();
+    QTest::keyClicks(m.controls().FieldDate, QStringLiteral("14.03.2025"));
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("14/03/2025"));
+    ASSERT_TRUE(m.controls().ButtonSave->isEnabled());
+    m.controls().ButtonSave->click();
     ASSERT_TRUE(waitForSave(m));
     const QString id = text(QStringLiteral("SELECT MAX(ID) FROM Item"));
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-14"));
 
-    m.SubRecordEdit(id);
-    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("14/03/2025"));
-    EXPECT_EQ(m.InvoiceDate, QDate(2025, 3, 14));
-    EXPECT_TRUE(m.ButtonSave->isEnabled());
-    m.FieldDate->setFocus();
-    m.FieldDate->lineEdit()->selectAll();
-    QTest::keyClicks(m.FieldDate, QStringLiteral("150325"));
-    EXPECT_EQ(m.FieldDate->currentText(), QStringLiteral("15/03/2025"));
-    m.ButtonSave->click();
+    m.editor().SubRecordEdit(id);
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("14/03/2025"));
+    EXPECT_EQ(m.editor().InvoiceDate, QDate(2025, 3, 14));
+    EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
+    m.controls().FieldDate->setFocus();
+    m.controls().FieldDate->lineEdit()->selectAll();
+    QTest::keyClicks(m.controls().FieldDate, QStringLiteral("150325"));
+    EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("15/03/2025"));
+    m.controls().ButtonSave->click();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-15"));
@@ -800,7 +805,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
 TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
 {
     const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session->connection(), RecordRules::itemRow(RecordForm(), QDateTime::currentDateTime()),
+        m.session().connection(), RecordRules::itemRow(RecordForm(), QDateTime::currentDateTime()),
         {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
           QStringLiteral("image/png")}},
         RecordStore::PageSources());
@@ -811,11 +816,11 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
     file.close();
     App::CachesPath = QDir(blocker).filePath(QStringLiteral("caches"));
 
-    m.SubRecordEdit(QString::number(stored.id));
+    m.editor().SubRecordEdit(QString::number(stored.id));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).text.startsWith(QStringLiteral("IOException in class RecordEdit: ")));
-    EXPECT_EQ(m.MainPage->Value(), 0);
-    EXPECT_EQ(m.ListScan->topLevelItemCount(), 0);
+    EXPECT_EQ(m.controls().MainPage->Value(), 0);
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
 }
 
 } // namespace

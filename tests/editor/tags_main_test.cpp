@@ -37,6 +37,10 @@
 #include "platform/beep.h"
 
 #include "common/testwait.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -51,25 +55,25 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        TestSql::setFile(m.session->connection(), dir.filePath(QStringLiteral("tags.kartovexdb")));
-        ASSERT_TRUE(TestSql::create(m.session->connection()));
-        ASSERT_TRUE(ArchiveSchema::createTables(m.session->connection()));
-        ASSERT_TRUE(ArchiveSchema::createBook(m.session->connection(), ArchiveSchema::builtInFolders()));
-        ASSERT_TRUE(TestSql::commit(m.session->connection()));
+        TestSql::setFile(m.session().connection(), dir.filePath(QStringLiteral("tags.kartovexdb")));
+        ASSERT_TRUE(TestSql::create(m.session().connection()));
+        ASSERT_TRUE(ArchiveSchema::createTables(m.session().connection()));
+        ASSERT_TRUE(ArchiveSchema::createBook(m.session().connection(), ArchiveSchema::builtInFolders()));
+        ASSERT_TRUE(TestSql::commit(m.session().connection()));
         car = add(QStringLiteral("car"), QStringLiteral("Garage du Lac"), QStringLiteral("F-1"), QStringLiteral("Auto"),
                   QStringLiteral("RE"), QStringLiteral("2024-01-02 10:00:00"));
         several = add(QStringLiteral("x</tags>Car</tags>y"), QStringLiteral("Garage du Lac"), QStringLiteral("F-2"),
                       QStringLiteral("Entretien"), QStringLiteral("WA"), QStringLiteral("2024-05-02 10:00:00"));
         carpet = add(QStringLiteral("carpet"), QStringLiteral("Boulangerie"), QStringLiteral("B-1"),
                      QStringLiteral("Pain"), QStringLiteral("IN"), QStringLiteral("2024-03-02 10:00:00"));
-        ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("DocIndex"),
+        ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("DocIndex"),
                                            {{QStringLiteral("ItemID"), several},
                                             {QStringLiteral("OCR"), QStringLiteral("revision pneumatiques vidange")}}));
-        ASSERT_TRUE(TestSql::commit(m.session->connection()));
-        m.SubDBReadTags();
-        m.SubDBReadBook();
-        m.SubPopupType();
-        m.SubConnectEditor();
+        ASSERT_TRUE(TestSql::commit(m.session().connection()));
+        m.editor().SubDBReadTags();
+        m.navigation().SubDBReadBook();
+        m.editor().SubPopupType();
+        m.editor().SubConnectEditor();
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
             messages.append(shown);
             return answer;
@@ -90,26 +94,26 @@ protected:
     qint64 add(const QString &tags, const QString &name, const QString &info, const QString &category,
                const QString &typ, const QString &saveDate)
     {
-        EXPECT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
+        EXPECT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("Item"), {{QStringLiteral("Tags"), tags},
                                                                     {QStringLiteral("Name"), name},
                                                                     {QStringLiteral("Info"), info},
                                                                     {QStringLiteral("Category"), category},
                                                                     {QStringLiteral("Typ"), typ},
                                                                     {QStringLiteral("SaveDate"), saveDate},
                                                                     {QStringLiteral("ToDel"), false}}));
-        EXPECT_TRUE(TestSql::commit(m.session->connection()));
-        return TestSql::lastRowID(m.session->connection());
+        EXPECT_TRUE(TestSql::commit(m.session().connection()));
+        return TestSql::lastRowID(m.session().connection());
     }
 
     QString text(const QString &sql, const QVariantList &params = {})
     {
-        auto set = TestSql::select(m.session->connection(), sql, params);
+        auto set = TestSql::select(m.session().connection(), sql, params);
         return set && set->RowCount() ? set->text(0) : QStringLiteral("none");
     }
     QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
     QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
-    NavList *nav() { return m.navigationList(); }
+    NavList *nav() { return m.navigation().navigationList(); }
     int rowCaptioned(const QString &caption)
     {
         for (int r = 0; r < nav()->rowCount(); ++r) {
@@ -121,31 +125,31 @@ protected:
 
     void selectRecords(const QVector<qint64> &ids)
     {
-        m.BVListItems->DeleteAllRows();
+        m.controls().BVListItems->DeleteAllRows();
         for (const qint64 id : ids) {
-            m.BVListItems->AddRow(QStringLiteral("IN"));
-            const qint64 r = m.BVListItems->LastIndex();
-            m.BVListItems->setCell(r, DocRow::CellID, QString::number(id));
-            m.BVListItems->setSelected(r, true);
+            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 r = m.controls().BVListItems->LastIndex();
+            m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            m.controls().BVListItems->setSelected(r, true);
         }
     }
 
     // The suggestions and company reads run off the window's thread.
     void readsEnded()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.SuggestReads->busy() && !m.CompanyReads->busy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().SuggestReads->busy() && !m.editor().CompanyReads->busy(); }));
     }
 
     // Enough records that a read over them reaches its connection's checks.
     void addCompanies(int count)
     {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(TestSql::insert(m.session->connection(), QStringLiteral("Item"),
+            ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("Item"),
                                                {{QStringLiteral("Name"), QStringLiteral("Garage %1").arg(i)},
                                                 {QStringLiteral("Info"), QStringLiteral("G-%1").arg(i)},
                                                 {QStringLiteral("SaveDate"), QStringLiteral("2020-01-01")},
                                                 {QStringLiteral("ToDel"), false}}));
-        ASSERT_TRUE(TestSql::commit(m.session->connection()));
+        ASSERT_TRUE(TestSql::commit(m.session().connection()));
     }
 
     // Holds the statements of every worker's connection at their checks
@@ -171,8 +175,8 @@ protected:
     QStringList popupRows()
     {
         QStringList rows;
-        for (qint64 i = 0; i < m.BVSearchResult1->ListCount(); ++i)
-            rows << m.BVSearchResult1->List(i);
+        for (qint64 i = 0; i < m.controls().BVSearchResult1->ListCount(); ++i)
+            rows << m.controls().BVSearchResult1->List(i);
         return rows;
     }
 
@@ -194,15 +198,15 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
     nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
     int row = rowCaptioned(QStringLiteral("car"));
     ASSERT_GE(row, 0);
-    m.ListDB_CellClick(row, false);
+    m.navigation().ListDB_CellClick(row, false);
     stampBefore = stamp();
 
     nav()->setCell(row, CellCaption, QStringLiteral(" auto "));
-    m.ListDB_CellAction(row, 0);
+    m.navigation().ListDB_CellAction(row, 0);
     EXPECT_EQ(tagsOf(car), "auto");
     EXPECT_EQ(tagsOf(several), "x</tags>auto</tags>y");
     EXPECT_EQ(tagsOf(carpet), "carpet");
-    EXPECT_EQ(m.Var_Tags.keys(), (QStringList{"auto", "carpet", "x", "y"}));
+    EXPECT_EQ(m.editor().Var_Tags().keys(), (QStringList{"auto", "carpet", "x", "y"}));
     EXPECT_NE(stamp(), stampBefore);
     row = rowCaptioned(QStringLiteral("auto"));
     ASSERT_GE(row, 0);
@@ -211,10 +215,10 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
 
     // Deleting it, answered "no", changes nothing; "yes" removes it everywhere.
     answer = QStringLiteral("no");
-    m.SubNavigationAction(row, QStringLiteral("DelTag"));
+    m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
     EXPECT_EQ(tagsOf(car), "auto");
     answer = QStringLiteral("yes");
-    m.SubNavigationAction(row, QStringLiteral("DelTag"));
+    m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.last().operation, "Delete");
     EXPECT_EQ(messages.last().title, "Voulez-vous réellement supprimer le tag «\u00a0auto\u00a0»\u00a0?")
@@ -249,56 +253,56 @@ TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
 
 TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
 {
-    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
                                                     "SELECT RAISE(ABORT, 'record refused'); END")
                                          .arg(several)));
-    ASSERT_TRUE(TestSql::commit(m.session->connection()));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
     stampBefore = stamp();
-    m.SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
+    m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Error");
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("record refused")));
     EXPECT_EQ(tagsOf(car), "car");
     EXPECT_EQ(stamp(), stampBefore);
-    EXPECT_FALSE(TestSql::inTransaction(m.session->connection()));
+    EXPECT_FALSE(TestSql::inTransaction(m.session().connection()));
 }
 
 TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
 {
     int told = 0;
-    QObject::connect(m.session.get(), &ArchiveSession::tagsChanged, [&told] { ++told; });
+    QObject::connect(&m.session(), &ArchiveSession::tagsChanged, [&told] { ++told; });
     // A name the archive does not hold shows whether the tags were read again.
-    m.Var_Tags.add(QStringLiteral("stale"));
+    m.editor().Var_Tags().add(QStringLiteral("stale"));
 
-    m.SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
+    m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     EXPECT_EQ(told, 1);
-    EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("auto")));
-    EXPECT_FALSE(m.Var_Tags.contains(QStringLiteral("stale")));
+    EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("auto")));
+    EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
-    m.Var_Tags.add(QStringLiteral("stale"));
+    m.editor().Var_Tags().add(QStringLiteral("stale"));
     selectRecords({car, carpet});
-    m.SubUpdateTag(QStringLiteral("neu"));
+    m.editor().SubUpdateTag(QStringLiteral("neu"));
     EXPECT_EQ(told, 2);
-    EXPECT_TRUE(m.Var_Tags.contains(QStringLiteral("neu")));
-    EXPECT_FALSE(m.Var_Tags.contains(QStringLiteral("stale")));
+    EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("neu")));
+    EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
     // A run that fails is not told; the tags are read again all the same.
-    ASSERT_TRUE(TestSql::exec(m.session->connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
                                                     "SELECT RAISE(ABORT, 'record refused'); END")
                                          .arg(several)));
-    ASSERT_TRUE(TestSql::commit(m.session->connection()));
-    m.Var_Tags.add(QStringLiteral("stale"));
-    m.SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    m.editor().Var_Tags().add(QStringLiteral("stale"));
+    m.editor().SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Error");
     EXPECT_EQ(told, 2);
-    EXPECT_FALSE(m.Var_Tags.contains(QStringLiteral("stale")));
+    EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 }
 
 TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
 {
     selectRecords({car, carpet});
-    m.SubOpenWinTags();
+    m.editor().SubOpenWinTags();
     WinTags *window = WinTags::instance();
     ASSERT_TRUE(window);
     EXPECT_TRUE(BVModule::WinTagsOpen);
@@ -344,7 +348,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
     const QKeyCombination keys[] = {Qt::Key_Escape, Qt::ControlModifier | Qt::Key_W};
     int expectedBeeps = 0;
     for (const QKeyCombination &k : keys) {
-        m.SubOpenWinTags();
+        m.editor().SubOpenWinTags();
         WinTags *window = WinTags::instance();
         ASSERT_TRUE(window);
         // In front, as a click on it puts it.
@@ -361,7 +365,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
     }
 
     // Escape in a name being typed ends the typing, not the window.
-    m.SubOpenWinTags();
+    m.editor().SubOpenWinTags();
     WinTags *window = WinTags::instance();
     ASSERT_TRUE(window);
     QApplication::setActiveWindow(window);
@@ -379,7 +383,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
 TEST_F(TagsWindow, NoFocusFrameBesideTheFirstTag)
 {
     selectRecords({car});
-    m.SubOpenWinTags();
+    m.editor().SubOpenWinTags();
     WinTags *window = WinTags::instance();
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -398,146 +402,146 @@ TEST_F(TagsWindow, NoFocusFrameBesideTheFirstTag)
 
 TEST_F(TagsWindow, TheTagFieldTakesSuggestionsByKeys)
 {
-    m.editorState->FieldType = QStringLiteral("Company");
-    m.BVTags1_GotFocus();
-    EXPECT_EQ(m.editorState->FieldType, "Tags");
-    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+    m.editor().editorState()->FieldType = QStringLiteral("Company");
+    m.editor().BVTags1_GotFocus();
+    EXPECT_EQ(m.editor().editorState()->FieldType, "Tags");
+    EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
     EXPECT_EQ(popupRows(), (QStringList{"car", "carpet", "x", "y"}));
-    EXPECT_EQ(m.BVSearchResult1->x(), m.BVTags1->x() - 5);
-    EXPECT_EQ(m.BVSearchResult1->width(), m.BVTags1->width() + 10);
+    EXPECT_EQ(m.controls().BVSearchResult1->x(), m.controls().BVTags1->x() - 5);
+    EXPECT_EQ(m.controls().BVSearchResult1->width(), m.controls().BVTags1->width() + 10);
 
-    m.BVTags1->newItem = QStringLiteral("car");
-    m.BVTags1_TextChange(m.BVTags1->newItem);
+    m.controls().BVTags1->newItem = QStringLiteral("car");
+    m.editor().BVTags1_TextChange(m.controls().BVTags1->newItem);
     EXPECT_EQ(popupRows(), (QStringList{"car", "carpet"}));
-    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(31))));
-    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(31))));
-    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(13))));
-    EXPECT_EQ(m.BVTags1->Value(), "carpet");
-    EXPECT_EQ(m.BVTags1->newItem, "");
-    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll)) << "the list stays for the next tag";
-    EXPECT_TRUE(m.BVTags1_KeyDown(QString(QChar(27))));
-    EXPECT_FALSE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
-    EXPECT_FALSE(m.BVTags1_KeyDown(QString(QChar(13)))) << "with the list hidden the field's own rules apply";
+    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(31))));
+    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(31))));
+    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(13))));
+    EXPECT_EQ(m.controls().BVTags1->Value(), "carpet");
+    EXPECT_EQ(m.controls().BVTags1->newItem, "");
+    EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll)) << "the list stays for the next tag";
+    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(27))));
+    EXPECT_FALSE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
+    EXPECT_FALSE(m.editor().BVTags1_KeyDown(QString(QChar(13)))) << "with the list hidden the field's own rules apply";
 }
 
 TEST_F(TagsWindow, TypingACompanyOffersItAndTakingItFillsTheForm)
 {
-    m.SwitchDataAnalysis->Value(true);
-    m.FieldCompany_GotFocus();
-    m.FieldCompany->setText(QStringLiteral("gar"));
+    m.controls().SwitchDataAnalysis->Value(true);
+    m.editor().FieldCompany_GotFocus();
+    m.controls().FieldCompany->setText(QStringLiteral("gar"));
     readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac"}));
-    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
-    EXPECT_TRUE(m.FieldCompany_KeyDown(QString(QChar(31))));
-    EXPECT_TRUE(m.FieldCompany_KeyDown(QString(QChar(13))));
+    EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
+    EXPECT_TRUE(m.editor().FieldCompany_KeyDown(QString(QChar(31))));
+    EXPECT_TRUE(m.editor().FieldCompany_KeyDown(QString(QChar(13))));
     readsEnded();
-    EXPECT_EQ(m.FieldCompany->text(), "Garage du Lac");
-    EXPECT_EQ(m.FieldReference->text(), "F-2") << "from the newest record";
-    EXPECT_EQ(m.FieldCategory->currentText(), "Entretien");
-    EXPECT_EQ(m.DocType, "WA");
-    EXPECT_TRUE(m.TypeChanged);
+    EXPECT_EQ(m.controls().FieldCompany->text(), "Garage du Lac");
+    EXPECT_EQ(m.controls().FieldReference->text(), "F-2") << "from the newest record";
+    EXPECT_EQ(m.controls().FieldCategory->currentText(), "Entretien");
+    EXPECT_EQ(m.editor().DocType(), "WA");
+    EXPECT_TRUE(m.editor().TypeChanged());
 
     // A folder chosen on the form stays when the company is taken again.
-    m.PopupType->setCurrentIndex(m.PopupType->findData(QStringLiteral("SelFolder|IN")));
-    m.FieldReference->setText(QString());
-    m.SubAutoCompleteCategory();
+    m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|IN")));
+    m.controls().FieldReference->setText(QString());
+    m.editor().SubAutoCompleteCategory();
     readsEnded();
-    EXPECT_EQ(m.DocType, "IN");
-    EXPECT_EQ(m.FieldReference->text(), "F-2");
+    EXPECT_EQ(m.editor().DocType(), "IN");
+    EXPECT_EQ(m.controls().FieldReference->text(), "F-2");
 
     // References are offered among the company's records only.
-    m.FieldReference_GotFocus();
-    m.FieldReference->setText(QStringLiteral("-"));
+    m.editor().FieldReference_GotFocus();
+    m.controls().FieldReference->setText(QStringLiteral("-"));
     readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"F-1", "F-2"}));
 }
 
 TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
 {
-    m.SwitchDataAnalysis->Value(true);
+    m.controls().SwitchDataAnalysis->Value(true);
     IntakeRow row;
     row.checked = true;
     row.name = QStringLiteral("scan.pdf");
     row.path = dir.filePath(QStringLiteral("scan.pdf"));
     row.text = QStringLiteral("facture de boulangerie du centre");
-    m.scanList()->AddRow(row);
+    m.intake().scanList()->AddRow(row);
     row.path = dir.filePath(QStringLiteral("other.pdf"));
     row.text = QStringLiteral("vidange et revision des pneumatiques");
-    m.scanList()->AddRow(row);
+    m.intake().scanList()->AddRow(row);
 
-    m.scanList()->setListIndex(0);
-    m.SubSearchForSupplier();
+    m.intake().scanList()->setListIndex(0);
+    m.editor().SubSearchForSupplier();
     readsEnded();
-    EXPECT_EQ(m.FieldCompany->text(), "Boulangerie");
-    EXPECT_EQ(m.FieldReference->text(), "B-1");
-    EXPECT_EQ(m.FieldCategory->currentText(), "Pain");
-    EXPECT_EQ(m.DocType, "IN");
+    EXPECT_EQ(m.controls().FieldCompany->text(), "Boulangerie");
+    EXPECT_EQ(m.controls().FieldReference->text(), "B-1");
+    EXPECT_EQ(m.controls().FieldCategory->currentText(), "Pain");
+    EXPECT_EQ(m.editor().DocType(), "IN");
 
     // The same page again leaves what the user typed.
-    m.FieldCompany->setText(QStringLiteral("typed"));
-    m.SubSearchForSupplier();
+    m.controls().FieldCompany->setText(QStringLiteral("typed"));
+    m.editor().SubSearchForSupplier();
     readsEnded();
-    EXPECT_EQ(m.FieldCompany->text(), "typed");
+    EXPECT_EQ(m.controls().FieldCompany->text(), "typed");
 
     // No known name: the words of the page find the garage's earlier page.
-    m.scanList()->setListIndex(1);
-    m.SubSearchForSupplier();
+    m.intake().scanList()->setListIndex(1);
+    m.editor().SubSearchForSupplier();
     readsEnded();
-    EXPECT_EQ(m.FieldCompany->text(), "Garage du Lac");
-    EXPECT_EQ(m.FieldCategory->currentText(), "Entretien");
+    EXPECT_EQ(m.controls().FieldCompany->text(), "Garage du Lac");
+    EXPECT_EQ(m.controls().FieldCategory->currentText(), "Entretien");
 
     // Switched off, or editing a stored record: nothing happens.
-    m.LastSelectedScan.clear();
-    m.SwitchDataAnalysis->Value(false);
-    m.FieldCompany->setText(QStringLiteral("kept"));
-    m.SubSearchForSupplier();
+    m.editor().LastSelectedScan.clear();
+    m.controls().SwitchDataAnalysis->Value(false);
+    m.controls().FieldCompany->setText(QStringLiteral("kept"));
+    m.editor().SubSearchForSupplier();
     readsEnded();
-    EXPECT_EQ(m.FieldCompany->text(), "kept");
+    EXPECT_EQ(m.controls().FieldCompany->text(), "kept");
 }
 
 TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
 {
     addCompanies(300);
-    m.settings.DisplaySearchList = false;
+    m.settings().DisplaySearchList = false;
     holdReads();
-    m.FieldCompany_GotFocus();
-    m.FieldCompany->setText(QStringLiteral("boul"));
+    m.editor().FieldCompany_GotFocus();
+    m.controls().FieldCompany->setText(QStringLiteral("boul"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
     EXPECT_TRUE(windowAnswers()) << "the window's thread does not wait on the read";
     EXPECT_TRUE(popupRows().isEmpty());
 
     // A newer keystroke's read replaces the held one, whose rows never come.
-    m.FieldCompany->setText(QStringLiteral("age 299"));
+    m.controls().FieldCompany->setText(QStringLiteral("age 299"));
     released = true;
     readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"Garage 299"}));
-    EXPECT_TRUE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+    EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
 
     // Rows of a text the field no longer holds are dropped.
-    m.BVSearchResult1->Hide();
-    m.BVSearchResult1->DeleteAllRows();
+    m.controls().BVSearchResult1->Hide();
+    m.controls().BVSearchResult1->DeleteAllRows();
     held = false;
     released = false;
     holdReads();
-    m.FieldCompany->setText(QStringLiteral("garage 1"));
+    m.controls().FieldCompany->setText(QStringLiteral("garage 1"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
-    m.FieldCompany->setText(QString());
+    m.controls().FieldCompany->setText(QString());
     released = true;
     readsEnded();
     EXPECT_TRUE(popupRows().isEmpty());
-    EXPECT_FALSE(m.BVSearchResult1->isVisibleTo(m.CanvasScroll));
+    EXPECT_FALSE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
 }
 
 TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
 {
     addCompanies(300);
-    m.SwitchDataAnalysis->Value(true);
+    m.controls().SwitchDataAnalysis->Value(true);
     IntakeRow row;
     row.checked = true;
     row.name = QStringLiteral("scan.pdf");
     row.path = dir.filePath(QStringLiteral("scan.pdf"));
     row.text = QStringLiteral("facture de boulangerie du centre");
-    m.scanList()->AddRow(row);
+    m.intake().scanList()->AddRow(row);
 
     struct Case
     {
@@ -546,24 +550,24 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
         const char *company;
     };
     const Case cases[] = {
-        {"typed a company", [this] { m.FieldCompany->setText(QStringLiteral("mine")); }, "mine"},
-        {"left the file", [this] { m.scanList()->setListIndex(-1); }, ""},
+        {"typed a company", [this] { m.controls().FieldCompany->setText(QStringLiteral("mine")); }, "mine"},
+        {"left the file", [this] { m.intake().scanList()->setListIndex(-1); }, ""},
     };
     for (const Case &c : cases) {
-        m.LastSelectedScan.clear();
+        m.editor().LastSelectedScan.clear();
         held = false;
         released = false;
         holdReads();
-        m.scanList()->setListIndex(0);
-        m.SubSearchForSupplier();
+        m.intake().scanList()->setListIndex(0);
+        m.editor().SubSearchForSupplier();
         ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); })) << c.what;
         EXPECT_TRUE(windowAnswers()) << c.what;
         c.meanwhile();
         released = true;
         readsEnded();
-        EXPECT_EQ(m.FieldCompany->text(), c.company) << c.what;
-        EXPECT_EQ(m.FieldReference->text(), "") << c.what;
-        EXPECT_EQ(m.FieldCategory->currentText(), "") << c.what;
+        EXPECT_EQ(m.controls().FieldCompany->text(), c.company) << c.what;
+        EXPECT_EQ(m.controls().FieldReference->text(), "") << c.what;
+        EXPECT_EQ(m.controls().FieldCategory->currentText(), "") << c.what;
     }
 }
 
@@ -581,9 +585,9 @@ TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    EXPECT_FALSE(m.FieldCategory_MouseDown(m.FieldCategory->width() - 20, 5)) << "the field's own part";
-    EXPECT_TRUE(m.FieldCategory_MouseDown(m.FieldCategory->width() - 5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m.FieldCategory->currentText() == QStringLiteral("Pain"); }));
+    EXPECT_FALSE(m.editor().FieldCategory_MouseDown(m.controls().FieldCategory->width() - 20, 5)) << "the field's own part";
+    EXPECT_TRUE(m.editor().FieldCategory_MouseDown(m.controls().FieldCategory->width() - 5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m.controls().FieldCategory->currentText() == QStringLiteral("Pain"); }));
     captions.sort();
     EXPECT_EQ(captions, (QStringList{"Auto", "Entretien", "Pain"}));
 }

@@ -16,6 +16,8 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
+#include "intake/intakecontroller.h"
+#include "intake/scanfiles.h"
 
 namespace {
 
@@ -209,9 +211,9 @@ TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
 TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
 {
     const QString missing = path(QStringLiteral("gone.pdf"));
-    EXPECT_EQ(Main::SubOpenScanPreview(missing, false), DocFiles::placeholderPng());
+    EXPECT_EQ(ScanFiles::SubOpenScanPreview(missing, false), DocFiles::placeholderPng());
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(Main::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
+    EXPECT_EQ(ScanFiles::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).operation, QStringLiteral("Warning"));
     EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_PreviewError));
@@ -220,7 +222,7 @@ TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(path(QStringLiteral("ok.bmp"))));
-    Main::SubOpenScanPreview(path(QStringLiteral("ok.bmp")), true);
+    ScanFiles::SubOpenScanPreview(path(QStringLiteral("ok.bmp")), true);
     EXPECT_EQ(shown.size(), 1) << "a drawable file warns nothing";
 }
 
@@ -250,17 +252,17 @@ TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
     QByteArray bytes;
     for (int i = 0; i < 70000; ++i)
         bytes += char(i % 251);
-    const auto whole = Main::SubOpenScan(writeFile(QStringLiteral("data.tif"), bytes));
+    const auto whole = ScanFiles::SubOpenScan(writeFile(QStringLiteral("data.tif"), bytes));
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(*whole, bytes);
 
-    EXPECT_FALSE(Main::SubOpenScan(path(QStringLiteral("missing.pdf"))).has_value());
+    EXPECT_FALSE(ScanFiles::SubOpenScan(path(QStringLiteral("missing.pdf"))).has_value());
     EXPECT_TRUE(shown.isEmpty()) << "a missing file is not reported";
 
     // A folder exists but gives no stream: a failure, warned, never empty bytes.
     const QString folder = path(QStringLiteral("folder.pdf"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_FALSE(Main::SubOpenScan(folder).has_value());
+    EXPECT_FALSE(ScanFiles::SubOpenScan(folder).has_value());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_Error) + QStringLiteral(" folder.pdf"));
     EXPECT_EQ(shown.at(0).text, QStringLiteral("OpenScanFile.Read error: 21"));
@@ -275,7 +277,7 @@ TEST_F(DocFilesTest, OpenScanRefusesSpecialEmptyAndOversizeFiles)
     writeFile(QStringLiteral("empty.pdf"), {});
     for (const QString &name : {QStringLiteral("pipe.pdf"), QStringLiteral("zero.pdf"), QStringLiteral("empty.pdf")}) {
         shown.clear();
-        EXPECT_FALSE(Main::SubOpenScan(path(name)).has_value()) << name.toStdString();
+        EXPECT_FALSE(ScanFiles::SubOpenScan(path(name)).has_value()) << name.toStdString();
         ASSERT_EQ(shown.size(), 1) << name.toStdString();
         EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_Error) + u' ' + name);
         EXPECT_FALSE(shown.at(0).text.isEmpty());
@@ -294,7 +296,7 @@ TEST_F(DocFilesTest, ExtractTextFoldsEveryPageOfAPdf)
     const QString file = path(QStringLiteral("a letter.PDF"));
     const QStringList pages = {QString::fromUtf8("Café Œuvre l'été"), QStringLiteral("Second PAGE")};
     ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::pdf(pages)));
-    const QString text = Main::SubExtractText(file);
+    const QString text = ScanFiles::SubExtractText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("cafe ouvre lete"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("second page"))) << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("cafe")), text.indexOf(QStringLiteral("second")));
@@ -310,7 +312,7 @@ TEST_F(DocFilesTest, ExtractTextGivesEmptyForOtherAndBrokenFiles)
         path(QStringLiteral("missing.pdf")),
     };
     for (const QString &file : files)
-        EXPECT_EQ(Main::SubExtractText(file), QString()) << file.toStdString();
+        EXPECT_EQ(ScanFiles::SubExtractText(file), QString()) << file.toStdString();
 }
 
 TEST(DocFilesClearOCR, Table)

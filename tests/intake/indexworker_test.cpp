@@ -24,6 +24,9 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
+#include "app/appcontroller.h"
+#include "intake/intakecontroller.h"
+#include "intake/scanfiles.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ protected:
     std::atomic<int> maximum{0};
     std::atomic<int> value{0};
 
-    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &Main::SubExtractText)
+    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &ScanFiles::SubExtractText)
     {
         IndexRebuild::Options options;
         options.archivePath = archivePath;
@@ -136,7 +139,7 @@ TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
 
     const IndexRebuild::Result result = rebuild([this](const QString &path) {
         cancel = true;   // asked for while the first page is being read
-        return Main::SubExtractText(path);
+        return ScanFiles::SubExtractText(path);
     });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
@@ -187,7 +190,7 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
     marked();
     const auto cancelling = [this](const QString &path) {
         cancel = true;
-        return Main::SubExtractText(path);
+        return ScanFiles::SubExtractText(path);
     };
     EXPECT_EQ(outcome(rebuild(cancelling)), IndexRebuild::Rebuilt::Cancelled);
     EXPECT_TRUE(stillMarked());
@@ -235,7 +238,7 @@ TEST_F(IndexRebuildTest, TheTextProgramGivesTheTextOfThisProcessOrNone)
         SCOPED_TRACE(f.name);
         const QString path = work.filePath(QString::fromLatin1(f.name));
         ASSERT_TRUE(TestBytes::writeFile(path, f.bytes));
-        EXPECT_EQ(program.text(path), std::optional<QString>(Main::SubExtractText(path)));
+        EXPECT_EQ(program.text(path), std::optional<QString>(ScanFiles::SubExtractText(path)));
         EXPECT_EQ(missing.text(path), std::nullopt);
         EXPECT_EQ(silent.text(path), std::nullopt);
     }
@@ -261,7 +264,7 @@ TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
         IndexRebuild::Options options;
         options.archivePath = archivePath;
         options.workFolder = work.path();
-        options.extract = &Main::SubExtractText;
+        options.extract = &ScanFiles::SubExtractText;
         options.textProgram = program;
         const IndexRebuild::Result result = IndexRebuild::run(options);
         ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
@@ -284,7 +287,7 @@ TEST_F(IndexRebuildTest, TheUsersRunIsMarkedBeforeItsFirstPage)
             Database other(archivePath);
             atFirstPage = other.Connect() ? IndexPending::pending(other) : std::nullopt;
         }
-        return Main::SubExtractText(path);
+        return ScanFiles::SubExtractText(path);
     };
     IndexRebuild::Options options;
     options.archivePath = archivePath;
@@ -361,7 +364,7 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
             }
             EXPECT_TRUE(ui.Commit());
         }
-        return Main::SubExtractText(path);
+        return ScanFiles::SubExtractText(path);
     });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
@@ -391,7 +394,7 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
                 ui.Commit();
             });
         }
-        return Main::SubExtractText(path);
+        return ScanFiles::SubExtractText(path);
     });
     commitLater.join();
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
@@ -412,8 +415,8 @@ protected:
 
     void SetUp() override
     {
-        m.SubConnectIntake();
-        m.session->setFile(archivePath);
+        m.intake().SubConnectIntake();
+        m.session().setFile(archivePath);
         ASSERT_TRUE(QDir().mkpath(caches + QStringLiteral("/Print")));
         App::CachesPath = caches;
         BVMsg::setScript([this](const BVMsg::Shown &s) {
@@ -426,7 +429,7 @@ protected:
         BVMsg::setScript({});
         App::CachesPath = previousCaches;
     }
-    bool waitForEnd() { return QTest::qWaitFor([this] { return !m.ThreadDocIndex_Running(); }, 20000); }
+    bool waitForEnd() { return QTest::qWaitFor([this] { return !m.intake().ThreadDocIndex_Running(); }, 20000); }
 };
 
 } // namespace
@@ -440,49 +443,49 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     page.write("page");
     page.close();
 
-    ASSERT_TRUE(m.ThreadDocIndex_Start());
-    const QString runFolder = m.intakeState->IndexRun->workFolder();
+    ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
+    const QString runFolder = m.intake().intakeState()->IndexRun->workFolder();
     EXPECT_TRUE(runFolder.startsWith(caches));
-    EXPECT_FALSE(m.ThreadDocIndex_Start());
-    EXPECT_TRUE(m.Event_CancelClose(false));
+    EXPECT_FALSE(m.intake().ThreadDocIndex_Start());
+    EXPECT_TRUE(m.app().Event_CancelClose(false));
     ASSERT_TRUE(waitForEnd());
 
     EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::text(Languages::Cons_DBIndexTitle) + u'|'
                                  + Languages::text(Languages::Cons_DBIndexOK)});
-    EXPECT_EQ(m.ThreadIndexMax, 0);
-    EXPECT_EQ(m.ThreadIndexValue, 0);
+    EXPECT_EQ(m.intake().ThreadIndexMax(), 0);
+    EXPECT_EQ(m.intake().ThreadIndexValue(), 0);
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":un")});
     EXPECT_FALSE(QFileInfo::exists(runFolder));
     EXPECT_TRUE(QFile::exists(caches + QStringLiteral("/File_1-1.pdf")));
     EXPECT_TRUE(QFileInfo(caches + QStringLiteral("/Print")).isDir());
-    EXPECT_FALSE(m.Event_CancelClose(false));
+    EXPECT_FALSE(m.app().Event_CancelClose(false));
     // It can run again once ended.
-    EXPECT_TRUE(m.ThreadDocIndex_Start());
+    EXPECT_TRUE(m.intake().ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
 }
 
 TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
 {
-    m.session->setFile(dir.filePath(QStringLiteral("missing.kartovexdb")));
-    m.NoMsg = true;
-    ASSERT_TRUE(m.ThreadDocIndex_Start());
+    m.session().setFile(dir.filePath(QStringLiteral("missing.kartovexdb")));
+    m.intake().NoMsg() = true;
+    ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Error|") + Languages::text(Languages::Cons_Error) + u'|'));
-    EXPECT_TRUE(m.NoMsg);
-    EXPECT_EQ(m.ThreadIndexMax, 0);
-    EXPECT_EQ(m.ThreadIndexValue, 0);
+    EXPECT_TRUE(m.intake().NoMsg());
+    EXPECT_EQ(m.intake().ThreadIndexMax(), 0);
+    EXPECT_EQ(m.intake().ThreadIndexValue(), 0);
 }
 
 TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
 {
     archive.add(withPages({picture()}));
-    m.NoMsg = true;
-    ASSERT_TRUE(m.ThreadDocIndex_Start());
+    m.intake().NoMsg() = true;
+    ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_FALSE(m.NoMsg);
-    EXPECT_EQ(m.ThreadIndexMax, 0);
+    EXPECT_FALSE(m.intake().NoMsg());
+    EXPECT_EQ(m.intake().ThreadIndexMax(), 0);
 }
 
 TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneDoesNot)
@@ -495,8 +498,8 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
         ended << outcome(result);
         endedOn = QThread::currentThreadId();
     });
-    ASSERT_TRUE(run.startRun(archivePath, work.path(), &Main::SubExtractText, &maximum, &value));
-    EXPECT_FALSE(run.startRun(archivePath, work.path(), &Main::SubExtractText, &maximum, &value)) << "one at a time";
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractText, &maximum, &value));
+    EXPECT_FALSE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractText, &maximum, &value)) << "one at a time";
     run.cancel();
     EXPECT_TRUE(run.running()) << "running until its end step ran";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.running(); }, 20000));
@@ -505,7 +508,7 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
     EXPECT_FALSE(QFileInfo::exists(run.workFolder())) << "the run's folder goes with its thread";
 
     // A new run gets a cancel of its own; stopped, its end step never runs.
-    ASSERT_TRUE(run.startRun(archivePath, work.path(), &Main::SubExtractText, &maximum, &value));
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractText, &maximum, &value));
     run.stop();
     EXPECT_FALSE(run.running());
     QTest::qWait(0);

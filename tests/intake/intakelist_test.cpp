@@ -41,6 +41,10 @@
 #include "editor/bvtags.h"
 #include "platform/dialogs.h"
 #include "viewer/docview.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
 
 namespace {
 
@@ -345,12 +349,12 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(scan));
         ASSERT_TRUE(QDir().mkpath(picked));
-        m.SubConnectIntake();
-        list = m.scanList();
+        m.intake().SubConnectIntake();
+        list = m.intake().scanList();
         ASSERT_TRUE(list);
-        m.settings.ScanPath = scan;
-        m.settings.SelectFirstFile = false;
-        m.settings.DelFilesInScanFolder = true;
+        m.settings().ScanPath = scan;
+        m.settings().SelectFirstFile = false;
+        m.settings().DelFilesInScanFolder = true;
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             shown << s.operation + u'|' + s.title + u'|' + s.text;
             return QStringLiteral("yes");
@@ -378,10 +382,10 @@ protected:
     // A form that may be saved once a page is ticked.
     void fillForm()
     {
-        m.FieldCompany->setText(QStringLiteral("Garage"));
-        m.FieldReference->setText(QStringLiteral("F-1"));
-        m.FieldDate->setEditText(QStringLiteral("01.02.2024"));
-        m.InvoiceDate = QDate(2024, 2, 1);
+        m.controls().FieldCompany->setText(QStringLiteral("Garage"));
+        m.controls().FieldReference->setText(QStringLiteral("F-1"));
+        m.controls().FieldDate->setEditText(QStringLiteral("01.02.2024"));
+        m.editor().InvoiceDate = QDate(2024, 2, 1);
     }
 };
 
@@ -404,50 +408,50 @@ TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
         QDir().mkpath(scan);
         for (const QString &f : c.files)
             write(scan, f);
-        m.settings.SelectFirstFile = c.selectFirstFile;
-        m.MainPage->setValue(0);
-        m.SubReadScanList(true);
-        EXPECT_EQ(m.MainPage->Value(), 2);
+        m.settings().SelectFirstFile = c.selectFirstFile;
+        m.controls().MainPage->setValue(0);
+        m.intake().SubReadScanList(true);
+        EXPECT_EQ(m.controls().MainPage->Value(), 2);
         QStringList sorted = c.files;
         sorted.sort();
         EXPECT_EQ(names(*list), sorted);
-        EXPECT_EQ(m.DicScanPath.size(), c.files.size());
+        EXPECT_EQ(m.intake().DicScanPath().size(), c.files.size());
         EXPECT_EQ(list->ListIndex(), c.selected) << c.selectFirstFile << c.files.size();
         EXPECT_EQ(list->CheckedCount(), c.selected >= 0 ? 1 : 0);
-        EXPECT_EQ(m.intakeState->TotalSelectedScan, list->CheckedCount());
-        EXPECT_TRUE(m.TimerScan->isActive());
+        EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, list->CheckedCount());
+        EXPECT_TRUE(m.controls().TimerScan->isActive());
     }
 }
 
 TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
 {
     fillForm();
-    m.RecordEdit = true;
-    m.DataNotSaved = true;
-    m.TypeChanged = true;
-    m.intakeState->ListScanManualSort = true;
+    m.editor().RecordEdit() = true;
+    m.editor().DataNotSaved() = true;
+    m.editor().TypeChanged() = true;
+    m.intake().intakeState()->ListScanManualSort = true;
     list->AddRow(row(QStringLiteral("old.pdf")));
-    m.DicScanPath.insert(QStringLiteral("/nowhere/old.pdf"), QString());
-    m.SubReadScanList(true);
-    EXPECT_TRUE(m.FieldCompany->text().isEmpty());
-    EXPECT_TRUE(m.FieldReference->text().isEmpty());
-    EXPECT_TRUE(m.FieldDate->currentText().isEmpty());
-    EXPECT_FALSE(m.InvoiceDate.isValid());
-    EXPECT_FALSE(m.RecordEdit);
-    EXPECT_FALSE(m.DataNotSaved);
-    EXPECT_FALSE(m.TypeChanged);
-    EXPECT_FALSE(m.intakeState->ListScanManualSort);
+    m.intake().DicScanPath().insert(QStringLiteral("/nowhere/old.pdf"), QString());
+    m.intake().SubReadScanList(true);
+    EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
+    EXPECT_TRUE(m.controls().FieldReference->text().isEmpty());
+    EXPECT_TRUE(m.controls().FieldDate->currentText().isEmpty());
+    EXPECT_FALSE(m.editor().InvoiceDate.isValid());
+    EXPECT_FALSE(m.editor().RecordEdit());
+    EXPECT_FALSE(m.editor().DataNotSaved());
+    EXPECT_FALSE(m.editor().TypeChanged());
+    EXPECT_FALSE(m.intake().intakeState()->ListScanManualSort);
     EXPECT_EQ(list->ListCount(), 0);
-    EXPECT_TRUE(m.DicScanPath.isEmpty());
+    EXPECT_TRUE(m.intake().DicScanPath().isEmpty());
 }
 
 TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
 {
     write(scan, QStringLiteral("b.pdf"));
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     ASSERT_EQ(list->ListIndex(), 0);
     write(scan, QStringLiteral("a.pdf"));
-    m.SubUpdateScanList();
+    m.intake().SubUpdateScanList();
     EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf"}));
     EXPECT_EQ(list->ListIndex(), 1);
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x"}));
@@ -455,15 +459,15 @@ TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
     // A file gone from the folder keeps its row; after a reorder by hand new
     // files come at the end.
     QFile::remove(QDir(scan).filePath(QStringLiteral("b.pdf")));
-    m.intakeState->ListScanManualSort = true;
+    m.intake().intakeState()->ListScanManualSort = true;
     write(scan, QStringLiteral("0.pdf"));
-    m.SubUpdateScanList();
+    m.intake().SubUpdateScanList();
     EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
 
     // With nothing selected and the option on, the first ticked row is taken.
     list->setListIndex(-1);
-    m.settings.SelectFirstFile = true;
-    m.SubUpdateScanList();
+    m.settings().SelectFirstFile = true;
+    m.intake().SubUpdateScanList();
     EXPECT_EQ(list->ListIndex(), 1);
 }
 
@@ -474,18 +478,18 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
         bool ticked;
     } cases[] = {{1, true}, {2, true}, {3, false}};
     for (const auto &c : cases) {
-        m.SubReadScanList(true);
+        m.intake().SubReadScanList(true);
         answer.clear();
         for (int i = 0; i < c.count; ++i)
             answer << write(picked, QStringLiteral("p%1-%2.pdf").arg(c.count).arg(i));
-        m.ChangeRecordScan = false;
-        m.ButtonAddScan_Action();
+        m.editor().ChangeRecordScan() = false;
+        m.intake().ButtonAddScan_Action();
         ASSERT_EQ(list->ListCount(), c.count);
         EXPECT_EQ(list->CheckedCount(), c.ticked ? c.count : 0) << c.count;
         EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
         EXPECT_EQ(list->Cell(0, 2), QStringLiteral("DRAG"));
-        EXPECT_TRUE(m.ChangeRecordScan);
-        EXPECT_EQ(m.intakeState->TotalSelectedScan, list->CheckedCount());
+        EXPECT_TRUE(m.editor().ChangeRecordScan());
+        EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, list->CheckedCount());
     }
     EXPECT_EQ(asked.last().kind, Dialogs::Kind::OpenFiles);
     EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
@@ -494,15 +498,15 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
 TEST_F(IntakeMainTest, AFileAlreadyListedIsNotAddedAgain)
 {
     const QString inScan = write(scan, QStringLiteral("s.pdf"));
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     const QString other = write(picked, QStringLiteral("d.pdf"));
     answer = QStringList{inScan, other, other};
-    m.ButtonAddScan_Action();
+    m.intake().ButtonAddScan_Action();
     EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf"}));
     EXPECT_EQ(list->Cell(1, 2), QStringLiteral("SCAN"));
-    EXPECT_EQ(m.DicScanPath.size(), 2);
+    EXPECT_EQ(m.intake().DicScanPath().size(), 2);
     // A file of another type is refused too.
-    m.SubAddScanFile(write(picked, QStringLiteral("notes.txt")), true);
+    m.intake().SubAddScanFile(write(picked, QStringLiteral("notes.txt")), true);
     EXPECT_EQ(list->ListCount(), 2);
 }
 
@@ -511,8 +515,8 @@ TEST_F(IntakeMainTest, AFileAlreadyListedIsNotAddedAgain)
 // holding the window), and one message names both with the reason.
 TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
 {
-    m.SubReadScanList(true);
-    m.SwitchDataAnalysis->Value(true); // the detection reads the text of a new row
+    m.intake().SubReadScanList(true);
+    m.controls().SwitchDataAnalysis->Value(true); // the detection reads the text of a new row
     const QString fifo = QDir(picked).filePath(QStringLiteral("pipe.pdf"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = QDir(picked).filePath(QStringLiteral("zero.pdf"));
@@ -534,13 +538,13 @@ TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
         }
     });
     answer = QStringList{fifo, zero, letter};
-    m.ButtonAddScan_Action();
+    m.intake().ButtonAddScan_Action();
     done = true;
     writer.join();
 
     EXPECT_FALSE(opened) << "the FIFO was opened";
     EXPECT_EQ(names(*list), QStringList{"letter.pdf"});
-    EXPECT_FALSE(m.DicScanPath.contains(fifo));
+    EXPECT_FALSE(m.intake().DicScanPath().contains(fifo));
     ASSERT_EQ(shown.size(), 1);
     const QString notRegular = DocFiles::failureText({DocFiles::FileRead::NotRegular});
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Warning|")));
@@ -549,7 +553,7 @@ TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
 
     // A drop goes through the same checks.
     shown.clear();
-    m.Event_DropObject({fifo});
+    m.intake().Event_DropObject({fifo});
     EXPECT_EQ(names(*list), QStringList{"letter.pdf"});
     EXPECT_EQ(shown.size(), 1);
 }
@@ -560,16 +564,16 @@ TEST_F(IntakeMainTest, TheResetSaysOnceWhichDocumentsItPassesOver)
 {
     write(scan, QStringLiteral(".facture.pdf"));
     write(scan, QStringLiteral("a.pdf"));
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Info|")));
     EXPECT_TRUE(shown[0].contains(QStringLiteral(".facture.pdf : "))) << shown[0].toStdString();
     EXPECT_EQ(names(*list), QStringList{"a.pdf"});
 
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     EXPECT_EQ(shown.size(), 1);
     write(scan, QStringLiteral(".devis.pdf"));
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[1].contains(QStringLiteral(".devis.pdf")));
     EXPECT_FALSE(shown[1].contains(QStringLiteral(".facture.pdf")));
@@ -580,8 +584,8 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
     write(scan, QStringLiteral("s.pdf"));
     const QString one = write(picked, QStringLiteral("one.pdf"));
     const QString two = write(picked, QStringLiteral("two.pdf"));
-    m.FieldCompany->setText(QStringLiteral("left over"));
-    m.MainPage->setValue(0);
+    m.controls().FieldCompany->setText(QStringLiteral("left over"));
+    m.controls().MainPage->setValue(0);
     m.setAcceptDrops(true);   // as the window opens
 
     // The window takes a drag of documents or of text, not of other files.
@@ -610,43 +614,43 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
     QDropEvent drop(QPointF(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QObject *watch = m.findChild<QObject *>(QStringLiteral("IntakeDropWatch"));
+    QObject *watch = m.intake().findChild<QObject *>(QStringLiteral("IntakeDropWatch"));
     ASSERT_TRUE(watch);
     EXPECT_TRUE(watch->eventFilter(&m, &drop));
 
-    EXPECT_EQ(m.MainPage->Value(), 2);
-    EXPECT_TRUE(m.FieldCompany->text().isEmpty());
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
     EXPECT_EQ(names(*list), (QStringList{"one.pdf", "s.pdf", "two.pdf"}));
     // The lone scan-folder file was taken by the reset itself.
     EXPECT_EQ(ticks(*list), (QStringList{"x", "x", "x"}));
     EXPECT_EQ(list->Cell(list->ListIndex(), 1), two);
-    EXPECT_TRUE(m.DataNotSaved);
+    EXPECT_TRUE(m.editor().DataNotSaved());
 
     // A drop of a listed file adds nothing but marks the form.
-    m.DataNotSaved = false;
-    m.Event_DropObject({one});
+    m.editor().DataNotSaved() = false;
+    m.intake().Event_DropObject({one});
     EXPECT_EQ(list->ListCount(), 3);
-    EXPECT_TRUE(m.DataNotSaved);
+    EXPECT_TRUE(m.editor().DataNotSaved());
 }
 
 TEST_F(IntakeMainTest, DropsAreIgnoredWhileTheListIsDraggedOutOrWithoutAFile)
 {
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     const QString one = write(picked, QStringLiteral("one.pdf"));
-    m.SelfDraged = true;
-    m.Event_DropObject({one});
-    emit m.HTMLScan->filesDropped({one});
+    m.intake().SelfDraged() = true;
+    m.intake().Event_DropObject({one});
+    emit m.controls().HTMLScan->filesDropped({one});
     EXPECT_EQ(list->ListCount(), 0);
-    m.SelfDraged = false;
-    m.Event_DropObject({QString(), one});
+    m.intake().SelfDraged() = false;
+    m.intake().Event_DropObject({QString(), one});
     EXPECT_EQ(list->ListCount(), 0);
 
     // The document view takes files on the add page only.
-    m.MainPage->setValue(1);
-    emit m.HTMLScan->filesDropped({one});
+    m.controls().MainPage->setValue(1);
+    emit m.controls().HTMLScan->filesDropped({one});
     EXPECT_EQ(list->ListCount(), 0);
-    m.MainPage->setValue(2);
-    emit m.HTMLScan->filesDropped({one});
+    m.controls().MainPage->setValue(2);
+    emit m.controls().HTMLScan->filesDropped({one});
     EXPECT_EQ(names(*list), QStringList{"one.pdf"});
     EXPECT_TRUE(list->CellCheck(0));
 }
@@ -656,18 +660,18 @@ TEST_F(IntakeMainTest, ADoubleClickMakesTheRowTheOnlyTickedOne)
     for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
         list->AddRow(row(QString::fromLatin1(name)));
     list->setListIndex(1);
-    m.ListScan_DoubleClick();
+    m.intake().ListScan_DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
-    m.ListScan_DoubleClick();
+    m.intake().ListScan_DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "-", "-"}));
     list->setCellCheck(0, true);
     list->setCellCheck(2, true);
-    m.ListScan_DoubleClick();
+    m.intake().ListScan_DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
-    EXPECT_EQ(m.intakeState->TotalSelectedScan, 1);
+    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 1);
     // With no row selected nothing changes.
     list->setListIndex(-1);
-    m.ListScan_DoubleClick();
+    m.intake().ListScan_DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
 }
 
@@ -676,11 +680,11 @@ TEST_F(IntakeMainTest, EveryChangeOfTicksOrRowsUpdatesSaveFlagAndCount)
     fillForm();
     const std::function<void()> actions[] = {
         [&] { QTest::keyClick(list, Qt::Key_Space); },
-        [&] { m.ListScan_DoubleClick(); },
-        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("SelectAll")); },
-        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("SelectNone")); },
-        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("Remove")); },
-        [&] { m.ListScan_ContextualMenuAction(QStringLiteral("Delete")); },
+        [&] { m.intake().ListScan_DoubleClick(); },
+        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("SelectAll")); },
+        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("SelectNone")); },
+        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("Remove")); },
+        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("Delete")); },
         [&] { emit list->DragReorderRows(0); },
         [&] { emit list->CellAction(0, 0); },
     };
@@ -691,13 +695,13 @@ TEST_F(IntakeMainTest, EveryChangeOfTicksOrRowsUpdatesSaveFlagAndCount)
         list->AddRow(row(QStringLiteral("b.pdf")));
         list->AddRow(row(QStringLiteral("c.pdf")));
         list->setListIndex(1);
-        m.ChangeRecordScan = false;
-        m.intakeState->TotalSelectedScan = -1;
-        m.ButtonSave->setEnabled(false);
+        m.editor().ChangeRecordScan() = false;
+        m.intake().intakeState()->TotalSelectedScan = -1;
+        m.controls().ButtonSave->setEnabled(false);
         act();
-        EXPECT_TRUE(m.ChangeRecordScan) << index;
-        EXPECT_EQ(m.intakeState->TotalSelectedScan, list->CheckedCount()) << index;
-        EXPECT_EQ(m.ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
+        EXPECT_TRUE(m.editor().ChangeRecordScan()) << index;
+        EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, list->CheckedCount()) << index;
+        EXPECT_EQ(m.controls().ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
         ++index;
     }
 }
@@ -706,9 +710,9 @@ TEST_F(IntakeMainTest, ATickOfALoneRowIsNoChangeOfPages)
 {
     list->AddRow(row(QStringLiteral("a.pdf")));
     list->setCellCheck(0, true);
-    m.ListScan_CellAction(0, 0);
-    EXPECT_FALSE(m.ChangeRecordScan);
-    EXPECT_EQ(m.intakeState->TotalSelectedScan, 1);
+    m.intake().ListScan_CellAction(0, 0);
+    EXPECT_FALSE(m.editor().ChangeRecordScan());
+    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 1);
 }
 
 TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
@@ -717,8 +721,8 @@ TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
     const QString dropped = write(picked, QStringLiteral("d.pdf"));
     const QString waiting = write(scan, QStringLiteral("w.pdf"));
     auto fill = [&] {
-        m.SubReadScanList(true);
-        m.SubAddScanFile(dropped, true);
+        m.intake().SubReadScanList(true);
+        m.intake().SubAddScanFile(dropped, true);
         list->setCellCheck(list->ListIndex() == 0 ? 0 : 0, true);
         for (int i = 0; i < list->ListCount(); ++i)
             list->setCellCheck(i, list->Cell(i, 0) != QLatin1String("w.pdf"));
@@ -728,32 +732,32 @@ TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
     auto save = [&] {
         for (int i = list->ListCount() - 1; i >= 0; --i) {
             if (list->CellCheck(i))
-                m.SubDelScan(i, false);
+                m.intake().SubDelScan(i, false);
         }
     };
 
-    m.settings.DelFilesInScanFolder = false;
+    m.settings().DelFilesInScanFolder = false;
     fill();
     save();
     EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf", "w.pdf"}));
-    EXPECT_EQ(m.DicScanPath.size(), 3);
+    EXPECT_EQ(m.intake().DicScanPath().size(), 3);
     EXPECT_TRUE(QFile::exists(scanned));
 
-    m.settings.DelFilesInScanFolder = true;
+    m.settings().DelFilesInScanFolder = true;
     fill();
     save();
     EXPECT_EQ(names(*list), QStringList{"w.pdf"});
     EXPECT_FALSE(QFile::exists(scanned));
     EXPECT_TRUE(QFile::exists(dropped));
     EXPECT_TRUE(QFile::exists(waiting));
-    EXPECT_EQ(m.DicScanPath.keys(), QStringList{waiting});
+    EXPECT_EQ(m.intake().DicScanPath().keys(), QStringList{waiting});
     EXPECT_TRUE(shown.isEmpty());
 
     // An index past the last row changes nothing.
-    m.SubDelScan(list->ListCount(), false);
+    m.intake().SubDelScan(list->ListCount(), false);
     EXPECT_EQ(list->ListCount(), 1);
     // A dropped file that left is taken again.
-    m.SubAddScanFile(dropped, true);
+    m.intake().SubAddScanFile(dropped, true);
     EXPECT_EQ(list->ListCount(), 2);
 }
 
@@ -761,9 +765,9 @@ TEST_F(IntakeMainTest, AHostilePathDeletesExactlyThatFile)
 {
     const QString hostile = write(scan, QStringLiteral("-f \"$HOME\" `touch x` 'q'.pdf"));
     const QString neighbour = write(scan, QStringLiteral("-f"));
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     ASSERT_EQ(list->ListCount(), 1);
-    m.SubDelScan(0, false);
+    m.intake().SubDelScan(0, false);
     EXPECT_FALSE(QFile::exists(hostile));
     EXPECT_TRUE(QFile::exists(neighbour));
     EXPECT_FALSE(QFile::exists(QDir(scan).filePath(QStringLiteral("x"))));
@@ -776,10 +780,10 @@ TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(dir.path()));
     const QString file = write(scan, QStringLiteral("s.pdf"));
-    m.settings.DelFilesInScanFolder = false;
-    m.SubReadScanList(true);
+    m.settings().DelFilesInScanFolder = false;
+    m.intake().SubReadScanList(true);
     list->setListIndex(0);
-    m.ListScan_ContextualMenuAction(QStringLiteral("Delete"));
+    m.intake().ListScan_ContextualMenuAction(QStringLiteral("Delete"));
     qputenv("HOME", home);
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_FALSE(QFile::exists(file));
@@ -790,57 +794,57 @@ TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
 
 TEST_F(IntakeMainTest, AFailedDeletionWarnsAndThePollListsTheFileAgain)
 {
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     // A folder in place of the file cannot be deleted as one.
     ASSERT_TRUE(QDir(scan).mkpath(QStringLiteral("stuck.pdf/inner")));
     IntakeRow stuck = row(QStringLiteral("stuck.pdf"), QStringLiteral("SCAN"), true);
     stuck.path = QDir(scan).filePath(QStringLiteral("stuck.pdf"));
     list->AddRow(stuck);
-    m.DicScanPath.insert(stuck.path, QString());
-    m.SubDelScan(0, false);
+    m.intake().DicScanPath().insert(stuck.path, QString());
+    m.intake().SubDelScan(0, false);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(
         shown.first().startsWith(QStringLiteral("Warning|") + Languages::text(Languages::Cons_RemoveError) + u'|'));
     EXPECT_TRUE(shown.first().contains(stuck.path));
     EXPECT_EQ(list->ListCount(), 0);
-    EXPECT_FALSE(m.DicScanPath.contains(stuck.path));
+    EXPECT_FALSE(m.intake().DicScanPath().contains(stuck.path));
 }
 
 TEST_F(IntakeMainTest, ARemovedDropStaysKnownUntilTheReset)
 {
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     const QString dropped = write(picked, QStringLiteral("d.pdf"));
-    m.SubAddScanFile(dropped, true);
-    m.ListScan_ContextualMenuAction(QStringLiteral("Remove"));
+    m.intake().SubAddScanFile(dropped, true);
+    m.intake().ListScan_ContextualMenuAction(QStringLiteral("Remove"));
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_TRUE(QFile::exists(dropped));
-    m.SubAddScanFile(dropped, true);
+    m.intake().SubAddScanFile(dropped, true);
     EXPECT_EQ(list->ListCount(), 0);
-    m.SubReadScanList(true);
-    m.SubAddScanFile(dropped, true);
+    m.intake().SubReadScanList(true);
+    m.intake().SubAddScanFile(dropped, true);
     EXPECT_EQ(list->ListCount(), 1);
 }
 
 TEST_F(IntakeMainTest, TheHoverShowsARowsPreviewMadeOnce)
 {
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
         IntakeRow r = row(QString::fromLatin1(name));
         r.path = write(picked, r.name);
         list->AddRow(r);
     }
     list->setListIndex(0);
-    m.SubSetPreview();
+    m.intake().SubSetPreview();
     EXPECT_EQ(list->MouseOverListScan(), 0);
-    m.ListScan_MouseMove(100, 2 * IntakeList::RowHeight + 4);
+    m.intake().ListScan_MouseMove(100, 2 * IntakeList::RowHeight + 4);
     EXPECT_EQ(list->MouseOverListScan(), 2);
     EXPECT_FALSE(list->Preview(2).isEmpty());
     EXPECT_TRUE(list->Preview(1).isEmpty());
     // Below the last row the selected row comes back.
-    m.ListScan_MouseMove(100, 10 * IntakeList::RowHeight);
+    m.intake().ListScan_MouseMove(100, 10 * IntakeList::RowHeight);
     EXPECT_EQ(list->MouseOverListScan(), 0);
     list->setListIndex(-1);
-    m.ListScan_MouseExit();
+    m.intake().ListScan_MouseExit();
     EXPECT_EQ(list->MouseOverListScan(), -1);
 }
 
@@ -853,16 +857,16 @@ TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)
     script.write("#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m.settings.ScanAppPath = program;
-    m.ButtonOpenScan_Action();
+    m.settings().ScanAppPath = program;
+    m.intake().ButtonOpenScan_Action();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
 }
 
 TEST_F(IntakeMainTest, TheHelpNamesTheUsersCaptions)
 {
-    m.Var_Company = QStringLiteral("Fournisseur");
-    m.Var_Category = QStringLiteral("Catégorie");
-    m.ButtonOCRHelp_Action();
+    m.docList().Var_Company() = QStringLiteral("Fournisseur");
+    m.docList().Var_Category() = QStringLiteral("Catégorie");
+    m.intake().ButtonOCRHelp_Action();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().count(QStringLiteral("Fournisseur")), 4);
     EXPECT_EQ(shown.first().count(QStringLiteral("Catégorie")), 1);
@@ -874,38 +878,38 @@ TEST_F(IntakeMainTest, ShowOcrShowsTheRowsText)
     list->AddRow(row(QStringLiteral("a.pdf")));
     list->setCell(0, 6, QStringLiteral("texte extrait"));
     list->setListIndex(0);
-    m.ListScan_ContextualMenuAction(QStringLiteral("ShowOCR"));
+    m.intake().ListScan_ContextualMenuAction(QStringLiteral("ShowOCR"));
     EXPECT_EQ(shown, QStringList{QStringLiteral("InfoOCR|") + Languages::text(Languages::Cons_ShowOCRdata)
                                  + QStringLiteral("|texte extrait")});
 }
 
 TEST_F(IntakeMainTest, Screenshot)
 {
-    m.SubReadScanList(true);
+    m.intake().SubReadScanList(true);
     const char *files[] = {"Facture garage 2024-03.pdf", "Quittance loyer.jpg", "Bon de garantie four.pdf",
                            "Contrat assurance auto.pdf", "Relevé banque mars.png"};
     for (const char *name : files)
-        m.SubAddScanFile(write(picked, QString::fromUtf8(name)), false);
+        m.intake().SubAddScanFile(write(picked, QString::fromUtf8(name)), false);
     list->setCellCheck(0, true);
     list->setCellCheck(2, true);
     list->setCellCheck(3, true);
     list->setListIndex(2);
     list->setMouseOverListScan(4);
-    m.DocColor = QColor(56, 116, 216);
-    m.SubCountSelectedScan();
+    m.editor().DocColor() = QColor(56, 116, 216);
+    m.intake().SubCountSelectedScan();
     m.resize(1096, 980);
     m.show();
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-    const QImage shot = m.RoundRectangleScanFiles->grab().toImage();
+    const QImage shot = m.controls().RoundRectangleScanFiles->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     TestWait::keepShot(shot, QStringLiteral("intake_list.png"));
-    EXPECT_EQ(m.intakeState->TotalSelectedScan, 3);
+    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 3);
     // The selected row in the selection blue, the hovered one marked, a
     // plain one on the list's ground.
     const qreal dpr = shot.devicePixelRatio();
     const auto rowColour = [&](int row) {
-        const QPoint at = list->viewport()->mapTo(m.RoundRectangleScanFiles, QPoint(200, row * IntakeList::RowHeight + 9));
+        const QPoint at = list->viewport()->mapTo(m.controls().RoundRectangleScanFiles, QPoint(200, row * IntakeList::RowHeight + 9));
         return shot.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
     };
     EXPECT_EQ(rowColour(2), QColor(56, 116, 216));
@@ -935,8 +939,8 @@ protected:
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
         BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-        TestSql::setFile(m.session->connection(), a.path);
-        ASSERT_TRUE(TestSql::connect(m.session->connection()));
+        TestSql::setFile(m.session().connection(), a.path);
+        ASSERT_TRUE(TestSql::connect(m.session().connection()));
     }
     void TearDown() override
     {
@@ -955,23 +959,23 @@ protected:
 // was filled: by the editor too, after a cancelled edit and a merge.
 TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
 {
-    m.SubRecordEdit(QStringLiteral("1"));
-    ASSERT_EQ(m.scanList()->CheckedCount(), 3);
-    EXPECT_EQ(m.intakeState->TotalSelectedScan, 3);
-    m.ButtonCancel_Action();
+    m.editor().SubRecordEdit(QStringLiteral("1"));
+    ASSERT_EQ(m.intake().scanList()->CheckedCount(), 3);
+    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 3);
+    m.editor().ButtonCancel_Action();
 
     for (const char *id : {"2", "3"}) {
-        m.BVListItems->AddRow(QStringLiteral("IN"));
-        const qint64 row = m.BVListItems->LastIndex();
-        m.BVListItems->setCell(row, DocRow::CellID, QString::fromLatin1(id));
-        m.BVListItems->setSelected(row, true);
+        m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+        const qint64 row = m.controls().BVListItems->LastIndex();
+        m.controls().BVListItems->setCell(row, DocRow::CellID, QString::fromLatin1(id));
+        m.controls().BVListItems->setSelected(row, true);
     }
-    m.SubGroupItems();
-    ASSERT_TRUE(m.RecordGroup);
-    ASSERT_EQ(m.scanList()->ListCount(), 2);
-    EXPECT_EQ(m.scanList()->CheckedCount(), 2);
-    EXPECT_EQ(m.intakeState->TotalSelectedScan, 2);
+    m.docList().SubGroupItems();
+    ASSERT_TRUE(m.editor().RecordGroup());
+    ASSERT_EQ(m.intake().scanList()->ListCount(), 2);
+    EXPECT_EQ(m.intake().scanList()->CheckedCount(), 2);
+    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 2);
     // A tick taken off by code is counted as well.
-    m.ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(m.intakeState->TotalSelectedScan, 1);
+    m.controls().ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 1);
 }

@@ -14,6 +14,9 @@
 #include "platform/processrunner.h"
 #include "viewer/docview.h"
 #include "viewer/viewerstate.h"
+#include "kit/windowcontrols.h"
+#include "output/outputcontroller.h"
+#include "viewer/viewercontroller.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,8 +78,8 @@ struct DesktopMain
         r.pages = {pdfPage(QStringLiteral("Facture"), QStringLiteral("facture.pdf"))};
         a.add(r);
         App::CachesPath = caches.path();
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
         m.resize(1200, 800);
         m.show();
     }
@@ -97,14 +100,14 @@ TEST(DesktopFailure, WhatNoApplicationTookIsToldByName)
         std::function<void()> request;
         QString title;
     } cases[] = {
-        {"a document's pages", [&] { d.m.SubOpenInPreview(QStringLiteral("1")); },
+        {"a document's pages", [&] { d.m.viewer().SubOpenInPreview(QStringLiteral("1")); },
          QString::fromUtf8("Aucune application n'a pu ouvrir «\u00a0facture.pdf\u00a0».")},
         {"the file manager", [&] { Desktop::openFolder(folder); },
          Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$", QDir(folder).dirName())},
         {"an address", [&] { Desktop::openAddress(QUrl(QStringLiteral("https://example.org/a"))); },
          Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$",
                               QStringLiteral("https://example.org/a"))},
-        {"a new message", [&] { d.m.SubSendEmail(QString()); }, Languages::text(Languages::Cons_NoMailApplication)},
+        {"a new message", [&] { d.m.output().SubSendEmail(QString()); }, Languages::text(Languages::Cons_NoMailApplication)},
     };
     for (const auto &c : cases) {
         NavFixture::Messages messages;
@@ -131,8 +134,8 @@ TEST(DesktopFailure, AnOpeningTheDesktopTookSaysNothing)
             calls << call.program;
             return answer;
         });
-        d.m.SubOpenInPreview(QStringLiteral("1"));
-        d.m.SubSendEmail(QString());
+        d.m.viewer().SubOpenInPreview(QStringLiteral("1"));
+        d.m.output().SubSendEmail(QString());
         // The answers come from the event loop.
         QCoreApplication::processEvents();
         ProcessRunner::setFake({});
@@ -149,18 +152,18 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     NavFixture::Messages messages;
     ASSERT_TRUE(MainMenu::instance().choose(&d.m, QStringLiteral("HelpUserGuide")));
     const QString guide = QDir(d.caches.path()).filePath(QStringLiteral("UserGuide.pdf"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.MainPage->Value() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().MainPage->Value() == 1; }, 10000));
     EXPECT_EQ(desktop.calls(), 1);
-    EXPECT_EQ(d.m.HTMLScan->file(), guide);
-    EXPECT_EQ(d.m.HTMLScan->kind(), DocView::Kind::Pdf);
-    EXPECT_EQ(d.m.viewerState->ViewTitle, Languages::text(Languages::Cons_HelpItem));
+    EXPECT_EQ(d.m.controls().HTMLScan->file(), guide);
+    EXPECT_EQ(d.m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
+    EXPECT_EQ(d.m.viewer().viewerState->ViewTitle, Languages::text(Languages::Cons_HelpItem));
     EXPECT_TRUE(messages.shown.isEmpty());
 
     // While a record is being added, the form stays: the failure is told.
-    d.m.MainPage->setValue(2);
+    d.m.controls().MainPage->setValue(2);
     ASSERT_TRUE(MainMenu::instance().choose(&d.m, QStringLiteral("HelpUserGuide")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
-    EXPECT_EQ(d.m.MainPage->Value(), 2);
+    EXPECT_EQ(d.m.controls().MainPage->Value(), 2);
     EXPECT_EQ(messages.shown.first().title, Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$",
                                                                  QStringLiteral("UserGuide.pdf")));
 }

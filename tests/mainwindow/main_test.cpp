@@ -13,6 +13,9 @@
 #include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
+#include "app/appcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,8 +47,8 @@ struct ShownMain
     // The sidebar as the settings' default puts it.
     void defaultSidebar()
     {
-        m.SepListV->move(260, m.SepListV->y());
-        m.Splitter1->move(254, m.Splitter1->y());
+        m.controls().SepListV->move(260, m.controls().SepListV->y());
+        m.controls().Splitter1->move(254, m.controls().Splitter1->y());
         m.SubResize();
     }
 };
@@ -76,24 +79,24 @@ TEST(MainWindow, ControlsStandAtTheirDesignedWindowRectangles)
     Main m;   // not shown: nothing has been laid out yet
     struct Case { QWidget *control; QRect designed; };
     const Case cases[] = {
-        {m.MainPage, {303, 75, 1043, 883}},
-        {m.FieldCompany, {422, 248, 350, 22}},
-        {m.LabelDetail, {320, 460, 100, 22}},
-        {m.ScrollAdd, {785, 87, 15, 517}},
-        {m.ListScan, {321, 701, 314, 183}},
-        {m.ButtonSave, {653, 893, 140, 20}},
-        {m.ButtonAddClose, {820, 76, 22, 22}},
-        {m.CanvasSaveInfo4, {340, 847, 16, 16}},
-        {m.BouttonViewClose, {320, 76, 22, 22}},
-        {m.TextPageView, {1144, 928, 182, 18}},
-        {m.ButtonPRight, {644, 921, 32, 32}},
-        {m.BVListItems, {323, 93, 1003, 826}},
-        {m.ButtonDBOption, {20, 23, 41, 32}},
-        {m.Splitter1, {285, 955, 12, 24}},
-        {m.SepListV, {290, 75, 3, 879}},
-        {m.BVSearchField1, {1086, 27, 240, 24}},
+        {m.controls().MainPage, {303, 75, 1043, 883}},
+        {m.controls().FieldCompany, {422, 248, 350, 22}},
+        {m.controls().LabelDetail, {320, 460, 100, 22}},
+        {m.controls().ScrollAdd, {785, 87, 15, 517}},
+        {m.controls().ListScan, {321, 701, 314, 183}},
+        {m.controls().ButtonSave, {653, 893, 140, 20}},
+        {m.controls().ButtonAddClose, {820, 76, 22, 22}},
+        {m.controls().CanvasSaveInfo4, {340, 847, 16, 16}},
+        {m.controls().BouttonViewClose, {320, 76, 22, 22}},
+        {m.controls().TextPageView, {1144, 928, 182, 18}},
+        {m.controls().ButtonPRight, {644, 921, 32, 32}},
+        {m.controls().BVListItems, {323, 93, 1003, 826}},
+        {m.controls().ButtonDBOption, {20, 23, 41, 32}},
+        {m.controls().Splitter1, {285, 955, 12, 24}},
+        {m.controls().SepListV, {290, 75, 3, 879}},
+        {m.controls().BVSearchField1, {1086, 27, 240, 24}},
         // The grid slider shares the row slider's place.
-        {m.SliderSizeM2, {1180, 960, 128, 20}},
+        {m.controls().SliderSizeM2, {1180, 960, 128, 20}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(m.windowRect(c.control), c.designed) << c.control->objectName().toStdString();
@@ -104,27 +107,27 @@ TEST(MainWindow, ControlsStandAtTheirDesignedWindowRectangles)
 TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
 {
     Main m;
-    for (QWidget *off : std::initializer_list<QWidget *>{m.ButtonViewDoc, m.ButtonAdd, m.ButtonEdit, m.ButtonDelete, m.ButtonPrint, m.ButtonPLeft,
-                         m.ButtonPRight, m.ButtonShare, m.BouttonPrevious, m.BouttonNext, m.ButtonSave})
+    for (QWidget *off : std::initializer_list<QWidget *>{m.controls().ButtonViewDoc, m.controls().ButtonAdd, m.controls().ButtonEdit, m.controls().ButtonDelete, m.controls().ButtonPrint, m.controls().ButtonPLeft,
+                         m.controls().ButtonPRight, m.controls().ButtonShare, m.controls().BouttonPrevious, m.controls().BouttonNext, m.controls().ButtonSave})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
-    EXPECT_TRUE(m.ButtonDBOption->isEnabled());
-    EXPECT_TRUE(m.SliderSizeM1->isHidden());
-    EXPECT_TRUE(m.SliderSizeM2->isHidden());
-    EXPECT_EQ(m.SliderSizeM1->value(), 128);
-    EXPECT_EQ(m.SliderSizeM2->value(), 256);
-    EXPECT_FALSE(m.TextPage->isEnabled());
-    EXPECT_EQ(m.TextPage->text(), QStringLiteral("Document"));
+    EXPECT_TRUE(m.controls().ButtonDBOption->isEnabled());
+    EXPECT_TRUE(m.controls().SliderSizeM1->isHidden());
+    EXPECT_TRUE(m.controls().SliderSizeM2->isHidden());
+    EXPECT_EQ(m.controls().SliderSizeM1->value(), 128);
+    EXPECT_EQ(m.controls().SliderSizeM2->value(), 256);
+    EXPECT_FALSE(m.controls().TextPage->isEnabled());
+    EXPECT_EQ(m.controls().TextPage->text(), QStringLiteral("Document"));
     // Before an archive is open the status line shows no unfilled "$$".
-    EXPECT_EQ(m.LabelInfo->text(), QString());
-    EXPECT_EQ(m.FieldCompany->maxLength(), 255);
-    EXPECT_EQ(m.FieldWarranty->currentText(), QStringLiteral("0"));
-    EXPECT_FALSE(m.FieldWarranty->isEnabled());
-    EXPECT_EQ(m.LabelTyp->Value(), QStringLiteral("Type"));
-    EXPECT_EQ(m.LabelCompany->Value(), QString()) << "renamable captions wait for an archive";
-    for (QTimer *t : {m.TimerScan, m.TimerUpdateSearch, m.TimerOpenWinAddFolder, m.TimerOpen})
+    EXPECT_EQ(m.controls().LabelInfo->text(), QString());
+    EXPECT_EQ(m.controls().FieldCompany->maxLength(), 255);
+    EXPECT_EQ(m.controls().FieldWarranty->currentText(), QStringLiteral("0"));
+    EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
+    EXPECT_EQ(m.controls().LabelTyp->Value(), QStringLiteral("Type"));
+    EXPECT_EQ(m.controls().LabelCompany->Value(), QString()) << "renamable captions wait for an archive";
+    for (QTimer *t : {m.controls().TimerScan, m.controls().TimerUpdateSearch, m.controls().TimerOpenWinAddFolder, m.app().TimerOpen})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
-    EXPECT_EQ(m.TimerScan->interval(), 5000);
-    EXPECT_EQ(m.MainPage->Value(), 0);
+    EXPECT_EQ(m.controls().TimerScan->interval(), 5000);
+    EXPECT_EQ(m.controls().MainPage->Value(), 0);
 }
 
 TEST(MainWindow, LayoutAtTheDesignedSize)
@@ -133,84 +136,84 @@ TEST(MainWindow, LayoutAtTheDesignedSize)
     w.defaultSidebar();
     Main &m = w.m;
     // The panel opens by default; these figures are those of a closed panel.
-    m.BVPreview1->isShow = false;
+    m.controls().BVPreview1->isShow = false;
     m.SubResize();
-    EXPECT_EQ(m.windowRect(m.ListDB), QRect(0, 75, 260, 879)) << "preview panel closed";
-    EXPECT_EQ(m.windowRect(m.MainPage), QRect(263, 75, 1083, 879));
-    EXPECT_EQ(m.windowRect(m.BVListItems), QRect(263, 75, 1083, 879));
-    EXPECT_EQ(m.TextPage->width(), 184);
+    EXPECT_EQ(m.windowRect(m.controls().ListDB), QRect(0, 75, 260, 879)) << "preview panel closed";
+    EXPECT_EQ(m.windowRect(m.controls().MainPage), QRect(263, 75, 1083, 879));
+    EXPECT_EQ(m.windowRect(m.controls().BVListItems), QRect(263, 75, 1083, 879));
+    EXPECT_EQ(m.controls().TextPage->width(), 184);
     const std::pair<QWidget *, int> lefts[] = {
-        {m.ButtonViewlist, 265}, {m.ButtonViewDoc, 391}, {m.MenuSplitter1, 455}, {m.ButtonAdd, 487},
-        {m.ButtonDelete, 571}, {m.MenuSplitter2, 635}, {m.ButtonPrint, 667}, {m.ButtonShare, 719},
-        {m.LabelPrint, 653}, {m.LabelShare, 713}};
+        {m.controls().ButtonViewlist, 265}, {m.controls().ButtonViewDoc, 391}, {m.controls().MenuSplitter1, 455}, {m.controls().ButtonAdd, 487},
+        {m.controls().ButtonDelete, 571}, {m.controls().MenuSplitter2, 635}, {m.controls().ButtonPrint, 667}, {m.controls().ButtonShare, 719},
+        {m.controls().LabelPrint, 653}, {m.controls().LabelShare, 713}};
     for (const auto &[control, left] : lefts)
         EXPECT_EQ(m.windowRect(control).left(), left) << control->objectName().toStdString();
-    EXPECT_EQ(m.windowRect(m.ButtonPLeft).left(), 757);
-    EXPECT_EQ(m.windowRect(m.ButtonPRight).left(), 819);
-    EXPECT_EQ(m.windowRect(m.RoundRectangleSave), QRect(267, 876, 500, 72));
+    EXPECT_EQ(m.windowRect(m.controls().ButtonPLeft).left(), 757);
+    EXPECT_EQ(m.windowRect(m.controls().ButtonPRight).left(), 819);
+    EXPECT_EQ(m.windowRect(m.controls().RoundRectangleSave), QRect(267, 876, 500, 72));
     // A control anchored to a page's bottom keeps its distance to it (43).
-    m.MainPage->setValue(2);
+    m.controls().MainPage->setValue(2);
     QApplication::processEvents();
-    EXPECT_EQ(m.windowRect(m.CanvasSaveInfo), QRect(270, 751, 380, 160));
+    EXPECT_EQ(m.windowRect(m.controls().CanvasSaveInfo), QRect(270, 751, 380, 160));
 }
 
 TEST(MainWindow, SmallestWindowKeepsAnchoredControlsAtTheirEdges)
 {
     ShownMain w;
     Main &m = w.m;
-    m.SepListV->move(420, m.SepListV->y());
-    m.Splitter1->move(414, m.Splitter1->y());
+    m.controls().SepListV->move(420, m.controls().SepListV->y());
+    m.controls().Splitter1->move(414, m.controls().Splitter1->y());
     m.setContentSize(1096, 680);
     QApplication::processEvents();
     ASSERT_EQ(m.contentWidth(), 1096);
     ASSERT_EQ(m.contentHeight(), 680);
-    EXPECT_EQ(m.windowRect(m.BVSearchField1).left(), 836);
-    EXPECT_EQ(m.windowRect(m.ButtonViewlist).left(), 336) << "500 pixels left of the search field";
-    EXPECT_EQ(m.windowRect(m.SliderSizeM1).topLeft(), QPoint(930, 662));
-    EXPECT_EQ(m.windowRect(m.Splitter1).top(), 657);
-    EXPECT_EQ(m.SepListV->height(), 581);
-    EXPECT_EQ(m.windowRect(m.MainPage), QRect(423, 75, 673, 581));
-    EXPECT_EQ(m.windowRect(m.LabelSearch).left(), 836);
+    EXPECT_EQ(m.windowRect(m.controls().BVSearchField1).left(), 836);
+    EXPECT_EQ(m.windowRect(m.controls().ButtonViewlist).left(), 336) << "500 pixels left of the search field";
+    EXPECT_EQ(m.windowRect(m.controls().SliderSizeM1).topLeft(), QPoint(930, 662));
+    EXPECT_EQ(m.windowRect(m.controls().Splitter1).top(), 657);
+    EXPECT_EQ(m.controls().SepListV->height(), 581);
+    EXPECT_EQ(m.windowRect(m.controls().MainPage), QRect(423, 75, 673, 581));
+    EXPECT_EQ(m.windowRect(m.controls().LabelSearch).left(), 836);
 }
 
 TEST(MainWindow, SidebarHandlesStaySixPixelsApart)
 {
     ShownMain w;
     Main &m = w.m;
-    for (PaneDivider *handle : std::initializer_list<PaneDivider *>{m.SepListV, m.Splitter1}) {
+    for (PaneDivider *handle : std::initializer_list<PaneDivider *>{m.controls().SepListV, m.controls().Splitter1}) {
         EXPECT_EQ(handle->PosMin(), 180);
         EXPECT_EQ(handle->PosMax(), 420);
     }
 
-    m.SepListV->move(300, m.SepListV->y());
-    emit m.SepListV->Moved();
-    EXPECT_EQ(m.Splitter1->x(), 294);
-    EXPECT_EQ(m.MainPage->x(), 303);
-    m.Splitter1->move(200, m.Splitter1->y());
-    emit m.Splitter1->Finisch();
-    EXPECT_EQ(m.SepListV->x(), 206);
-    EXPECT_EQ(m.ListDB->width(), 206);
+    m.controls().SepListV->move(300, m.controls().SepListV->y());
+    emit m.controls().SepListV->Moved();
+    EXPECT_EQ(m.controls().Splitter1->x(), 294);
+    EXPECT_EQ(m.controls().MainPage->x(), 303);
+    m.controls().Splitter1->move(200, m.controls().Splitter1->y());
+    emit m.controls().Splitter1->Finisch();
+    EXPECT_EQ(m.controls().SepListV->x(), 206);
+    EXPECT_EQ(m.controls().ListDB->width(), 206);
 
     // Where the pages keep their width, only a move re-measures the list's
     // columns; a release without a move leaves them.
-    m.BVListItems->setNewWidth(false);
-    emit m.Splitter1->Finisch();
-    emit m.SepListV->Finisch();
-    EXPECT_FALSE(m.BVListItems->NewWidth());
-    emit m.Splitter1->Moved();
-    EXPECT_TRUE(m.BVListItems->NewWidth());
-    m.BVListItems->setNewWidth(false);
-    emit m.SepListV->Moved();
-    EXPECT_TRUE(m.BVListItems->NewWidth());
+    m.controls().BVListItems->setNewWidth(false);
+    emit m.controls().Splitter1->Finisch();
+    emit m.controls().SepListV->Finisch();
+    EXPECT_FALSE(m.controls().BVListItems->NewWidth());
+    emit m.controls().Splitter1->Moved();
+    EXPECT_TRUE(m.controls().BVListItems->NewWidth());
+    m.controls().BVListItems->setNewWidth(false);
+    emit m.controls().SepListV->Moved();
+    EXPECT_TRUE(m.controls().BVListItems->NewWidth());
 }
 
 TEST(MainWindow, SizeSlidersSetTheListRowHeight)
 {
     Main m;
-    m.SliderSizeM1->setValue(200);
-    EXPECT_EQ(m.BVListItems->RowHeight(), 200);
-    m.SliderSizeM2->setValue(300);
-    EXPECT_EQ(m.BVListItems->RowHeight(), 300);
+    m.controls().SliderSizeM1->setValue(200);
+    EXPECT_EQ(m.controls().BVListItems->RowHeight(), 200);
+    m.controls().SliderSizeM2->setValue(300);
+    EXPECT_EQ(m.controls().BVListItems->RowHeight(), 300);
 }
 
 TEST(MainWindow, CaptionModeMovesSidebarAndPages)
@@ -219,44 +222,44 @@ TEST(MainWindow, CaptionModeMovesSidebarAndPages)
     Main &m = w.m;
     struct Case { bool captions; int top; int sepHeight; };
     for (const Case c : {Case{false, 60, 894}, Case{true, 75, 879}}) {
-        m.settings.IconAndText = c.captions;
+        m.settings().IconAndText = c.captions;
         m.SubIconAndText();
-        EXPECT_EQ(m.ListDB->y(), c.top);
-        EXPECT_EQ(m.SepListV->y(), c.top);
-        EXPECT_EQ(m.SepListV->height(), c.sepHeight);
-        EXPECT_EQ(m.MainPage->y(), c.top);
-        EXPECT_EQ(m.MainPage->height(), c.sepHeight);
-        for (QLabel *caption : {m.LabelDBOption, m.LabelList, m.LabelAction, m.LabelPrint, m.LabelSearch})
+        EXPECT_EQ(m.controls().ListDB->y(), c.top);
+        EXPECT_EQ(m.controls().SepListV->y(), c.top);
+        EXPECT_EQ(m.controls().SepListV->height(), c.sepHeight);
+        EXPECT_EQ(m.controls().MainPage->y(), c.top);
+        EXPECT_EQ(m.controls().MainPage->height(), c.sepHeight);
+        for (QLabel *caption : {m.controls().LabelDBOption, m.controls().LabelList, m.controls().LabelAction, m.controls().LabelPrint, m.controls().LabelSearch})
             EXPECT_EQ(caption->isVisible(), c.captions) << caption->objectName().toStdString();
-        EXPECT_EQ(m.LabelShare->isVisible(), c.captions) << "the share button is shown (though disabled)";
+        EXPECT_EQ(m.controls().LabelShare->isVisible(), c.captions) << "the share button is shown (though disabled)";
     }
-    m.ButtonShare->hide();
+    m.controls().ButtonShare->hide();
     m.SubIconAndText();
-    EXPECT_FALSE(m.LabelShare->isVisible()) << "the share caption follows its button";
+    EXPECT_FALSE(m.controls().LabelShare->isVisible()) << "the share caption follows its button";
 }
 
 TEST(MainWindow, CaptionMenuOnAContextualClickInTheBand)
 {
     ShownMain w;
     Main &m = w.m;
-    m.settings.IconAndText = true;
+    m.settings().IconAndText = true;
     chooseFromNextMenu(QStringLiteral("IconOnly"));
     m.Event_MouseDown(400, 51, true);
-    EXPECT_FALSE(m.settings.IconAndText);
-    EXPECT_EQ(m.ListDB->y(), 60);
+    EXPECT_FALSE(m.settings().IconAndText);
+    EXPECT_EQ(m.controls().ListDB->y(), 60);
 
     // Choosing the marked entry lays the window out again all the same.
-    m.ListDB->move(0, 10);
+    m.controls().ListDB->move(0, 10);
     chooseFromNextMenu(QStringLiteral("IconOnly"));
     m.Event_MouseDown(400, 20, true);
-    EXPECT_EQ(m.ListDB->y(), 60);
+    EXPECT_EQ(m.controls().ListDB->y(), 60);
 
     // Below the band, or a plain click: no menu, no change.
     chooseFromNextMenu(QStringLiteral("IconAndText"));
     m.Event_MouseDown(400, 52, true);
     m.Event_MouseDown(400, 20, false);
     QApplication::processEvents();
-    EXPECT_FALSE(m.settings.IconAndText);
+    EXPECT_FALSE(m.settings().IconAndText);
 }
 
 TEST(MainWindow, BackgroundMovesTheWindowOnlyWhereAllowed)
@@ -265,13 +268,13 @@ TEST(MainWindow, BackgroundMovesTheWindowOnlyWhereAllowed)
     Main &m = w.m;
     BVModule::enableMove = true;
     m.Event_MouseMove(600, 10);
-    EXPECT_TRUE(m.MovableBackground);
+    EXPECT_TRUE(m.movableBackground());
     m.SubResize();
-    EXPECT_FALSE(m.MovableBackground) << "every layout switches it off";
+    EXPECT_FALSE(m.movableBackground()) << "every layout switches it off";
     m.Event_MouseMove(600, 970);
-    EXPECT_TRUE(m.MovableBackground);
+    EXPECT_TRUE(m.movableBackground());
     m.Event_MouseMove(600, 500);
-    EXPECT_FALSE(m.MovableBackground);
+    EXPECT_FALSE(m.movableBackground());
 }
 
 TEST(MainWindow, FrameMemoryRoundTrip)
@@ -280,11 +283,11 @@ TEST(MainWindow, FrameMemoryRoundTrip)
     Main &m = w.m;
     const QRect before = m.geometry();
     m.SubWinReadFrame();
-    EXPECT_EQ(m.settings.MainFrame, before);
+    EXPECT_EQ(m.settings().MainFrame, before);
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), before);
 
-    m.settings.MainFrame = QRect(40, 30, 1200, 800);
+    m.settings().MainFrame = QRect(40, 30, 1200, 800);
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), QRect(40, 30, 1200, 800));
 }
@@ -294,35 +297,35 @@ TEST(MainWindow, PageChangeSetsTimersButtonsAndWebView)
     ShownMain w;
     Main &m = w.m;
     qint64 now = 5000;
-    m.SpaceHoldOff.setClock([&now] { return now; });
+    m.spaceHoldOff().setClock([&now] { return now; });
 
-    m.MainPage->setValue(2);
-    EXPECT_TRUE(m.TimerScan->isActive());
-    EXPECT_FALSE(m.ButtonAdd->isEnabled());
-    EXPECT_FALSE(m.LabelInfo->isVisible());
-    EXPECT_TRUE(m.ButtonDBOption->isEnabled()) << "a new record";
-    EXPECT_TRUE(m.BVPreview1->isPreviewMode);
+    m.controls().MainPage->setValue(2);
+    EXPECT_TRUE(m.controls().TimerScan->isActive());
+    EXPECT_FALSE(m.controls().ButtonAdd->isEnabled());
+    EXPECT_FALSE(m.controls().LabelInfo->isVisible());
+    EXPECT_TRUE(m.controls().ButtonDBOption->isEnabled()) << "a new record";
+    EXPECT_TRUE(m.controls().BVPreview1->isPreviewMode);
     EXPECT_TRUE(m.SpaceKeyUsed());
     now += 199;
     EXPECT_TRUE(m.SpaceKeyUsed());
     now += 1;
     EXPECT_FALSE(m.SpaceKeyUsed());
 
-    m.HTMLScan->setGeometry(300, 100, 500, 400);
-    m.HTMLScan->show();
-    m.MainPage->setValue(1);
+    m.controls().HTMLScan->setGeometry(300, 100, 500, 400);
+    m.controls().HTMLScan->show();
+    m.controls().MainPage->setValue(1);
     EXPECT_TRUE(m.SpaceKeyUsed()) << "each change starts the hold-off again";
-    EXPECT_FALSE(m.TimerScan->isActive());
-    EXPECT_FALSE(m.ButtonDBOption->isEnabled());
-    EXPECT_FALSE(m.ButtonEdit->isEnabled()) << "no row to edit";
+    EXPECT_FALSE(m.controls().TimerScan->isActive());
+    EXPECT_FALSE(m.controls().ButtonDBOption->isEnabled());
+    EXPECT_FALSE(m.controls().ButtonEdit->isEnabled()) << "no row to edit";
 
-    m.MainPage->setValue(0);
-    EXPECT_TRUE(m.HTMLScan->isHidden());
-    EXPECT_FALSE(m.HTMLScan->isEnabled());
-    EXPECT_EQ(m.HTMLScan->geometry().left(), -50);
-    EXPECT_EQ(m.HTMLScan->width(), 20);
-    EXPECT_EQ(m.HTMLScan->kind(), DocView::Kind::Blank);
-    EXPECT_TRUE(m.ButtonDBOption->isEnabled());
+    m.controls().MainPage->setValue(0);
+    EXPECT_TRUE(m.controls().HTMLScan->isHidden());
+    EXPECT_FALSE(m.controls().HTMLScan->isEnabled());
+    EXPECT_EQ(m.controls().HTMLScan->geometry().left(), -50);
+    EXPECT_EQ(m.controls().HTMLScan->width(), 20);
+    EXPECT_EQ(m.controls().HTMLScan->kind(), DocView::Kind::Blank);
+    EXPECT_TRUE(m.controls().ButtonDBOption->isEnabled());
 }
 
 TEST(MainWindow, WebViewFillsTheViewPageUnderItsTopBar)
@@ -330,12 +333,12 @@ TEST(MainWindow, WebViewFillsTheViewPageUnderItsTopBar)
     ShownMain w;
     w.defaultSidebar();
     Main &m = w.m;
-    m.MainPage->setValue(1);
+    m.controls().MainPage->setValue(1);
     m.SubResize();
-    EXPECT_EQ(m.windowRect(m.HTMLScan), QRect(263, 99, 1083, 813)) << "room for the pager below";
-    m.MainPage->setValue(2);
+    EXPECT_EQ(m.windowRect(m.controls().HTMLScan), QRect(263, 99, 1083, 813)) << "room for the pager below";
+    m.controls().MainPage->setValue(2);
     m.SubResize();
-    EXPECT_EQ(m.windowRect(m.HTMLScan), QRect(771, 99, 575, 855));
+    EXPECT_EQ(m.windowRect(m.controls().HTMLScan), QRect(771, 99, 575, 855));
 }
 
 TEST(MainWindow, ReturnAndEscapeReachSaveAndCancelOnTheAddPage)
@@ -344,28 +347,28 @@ TEST(MainWindow, ReturnAndEscapeReachSaveAndCancelOnTheAddPage)
     Main &m = w.m;
     // Only the routing of the keys counts here, not what saving and
     // cancelling then do.
-    QObject::disconnect(m.ButtonSave, nullptr, &m, nullptr);
-    QObject::disconnect(m.ButtonCancel, nullptr, &m, nullptr);
+    QObject::disconnect(m.controls().ButtonSave, nullptr, &m.editor(), nullptr);
+    QObject::disconnect(m.controls().ButtonCancel, nullptr, &m.editor(), nullptr);
     int saved = 0;
     int cancelled = 0;
-    QObject::connect(m.ButtonSave, &QPushButton::clicked, [&] { ++saved; });
-    QObject::connect(m.ButtonCancel, &QPushButton::clicked, [&] { ++cancelled; });
+    QObject::connect(m.controls().ButtonSave, &QPushButton::clicked, [&] { ++saved; });
+    QObject::connect(m.controls().ButtonCancel, &QPushButton::clicked, [&] { ++cancelled; });
     auto press = [](QWidget *target, int key) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(target, &down);
     };
 
-    press(m.Surface, Qt::Key_Return);
+    press(m.controls().Surface, Qt::Key_Return);
     EXPECT_EQ(saved, 0) << "the list page has no default button";
 
-    m.MainPage->setValue(2);
+    m.controls().MainPage->setValue(2);
     QApplication::processEvents();
-    press(m.FieldCompany, Qt::Key_Return);
+    press(m.controls().FieldCompany, Qt::Key_Return);
     EXPECT_EQ(saved, 0) << "Save is disabled until the record can be saved";
-    m.ButtonSave->setEnabled(true);
-    press(m.FieldCompany, Qt::Key_Return);
+    m.controls().ButtonSave->setEnabled(true);
+    press(m.controls().FieldCompany, Qt::Key_Return);
     EXPECT_EQ(saved, 1);
-    press(m.FieldCompany, Qt::Key_Escape);
+    press(m.controls().FieldCompany, Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
 }
 
@@ -374,7 +377,7 @@ TEST(MainWindow, TheWindowSwallowsEveryOtherKey)
     ShownMain w;
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     key.setAccepted(false);
-    QApplication::sendEvent(w.m.Surface, &key);
+    QApplication::sendEvent(w.m.controls().Surface, &key);
     EXPECT_TRUE(key.isAccepted());
     EXPECT_TRUE(w.m.Event_KeyDown(QStringLiteral("\r")));
 }
@@ -413,34 +416,34 @@ TEST(MainWindow, TabFollowsTheDesignedPositionsOfTheForm)
     Main m;
     // The form's fields in their designed tab positions on the canvas,
     // whatever the order they were made in.
-    const QList<QWidget *> designed = {m.PopupType, m.FieldCategory, m.FieldCompany, m.FieldReference,
-                                       m.FieldDate, m.FieldDate2, m.FieldAmount, m.PopupCurrency,
-                                       m.CheckWarranty, m.FieldWarranty, m.PopupContract,
-                                       m.FieldDateContract, m.TextAreaDetail};
+    const QList<QWidget *> designed = {m.controls().PopupType, m.controls().FieldCategory, m.controls().FieldCompany, m.controls().FieldReference,
+                                       m.controls().FieldDate, m.controls().FieldDate2, m.controls().FieldAmount, m.controls().PopupCurrency,
+                                       m.controls().CheckWarranty, m.controls().FieldWarranty, m.controls().PopupContract,
+                                       m.controls().FieldDateContract, m.controls().TextAreaDetail};
     QList<QWidget *> chain;
-    QWidget *w = m.PopupType;
+    QWidget *w = m.controls().PopupType;
     for (int guard = 0; guard < 2000 && chain.size() < designed.size(); ++guard, w = w->nextInFocusChain()) {
         if (designed.contains(w) && !chain.contains(w))
             chain << w;
     }
     EXPECT_EQ(chain, designed);
     // The intake box comes after the form box on the add page, Save before Cancel.
-    EXPECT_EQ(m.ButtonSave->nextInFocusChain(), m.ButtonCancel);
+    EXPECT_EQ(m.controls().ButtonSave->nextInFocusChain(), m.controls().ButtonCancel);
 }
 
 TEST(MainWindow, EditorFlagsLastUntilTheListPageIsShown)
 {
     ShownMain w;
     Main &m = w.m;
-    m.RecordEdit = true;   // a stored record loaded into the form
-    m.DataNotSaved = true;
-    m.MainPage->setValue(2);
-    EXPECT_TRUE(m.ButtonDelete->isEnabled());
-    EXPECT_FALSE(m.ButtonDBOption->isEnabled());
-    m.MainPage->setValue(1);
-    EXPECT_TRUE(m.RecordEdit);
-    EXPECT_TRUE(m.DataNotSaved);
-    m.MainPage->setValue(0);
-    EXPECT_FALSE(m.RecordEdit);
-    EXPECT_FALSE(m.DataNotSaved);
+    m.editor().RecordEdit() = true;   // a stored record loaded into the form
+    m.editor().DataNotSaved() = true;
+    m.controls().MainPage->setValue(2);
+    EXPECT_TRUE(m.controls().ButtonDelete->isEnabled());
+    EXPECT_FALSE(m.controls().ButtonDBOption->isEnabled());
+    m.controls().MainPage->setValue(1);
+    EXPECT_TRUE(m.editor().RecordEdit());
+    EXPECT_TRUE(m.editor().DataNotSaved());
+    m.controls().MainPage->setValue(0);
+    EXPECT_FALSE(m.editor().RecordEdit());
+    EXPECT_FALSE(m.editor().DataNotSaved());
 }

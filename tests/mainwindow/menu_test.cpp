@@ -14,6 +14,10 @@
 
 #include "navigation/navfixture.h"
 #include "navigation/navmessages.h"
+#include "app/appcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,26 +73,26 @@ struct MenuMain
     Main m;
     MenuMain()
     {
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.SubDBReadBook();
-        m.BVListItems->DeleteAllRows();
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.navigation().SubDBReadBook();
+        m.controls().BVListItems->DeleteAllRows();
     }
     // Adds a row for record `id` as the archive holds it.
     qint64 addRow(qint64 id)
     {
         const NavFixture::Record &r = NavFixture::records()[int(id - 1)];
-        m.BVListItems->AddRow(r.typ.toString());
-        const qint64 row = m.BVListItems->LastIndex();
-        m.BVListItems->setCell(row, DocRow::CellCategory, r.category);
-        m.BVListItems->setCell(row, DocRow::CellID, QString::number(id));
-        m.BVListItems->setCell(row, DocRow::CellInTrash, r.toDel ? QStringLiteral("X") : QString());
+        m.controls().BVListItems->AddRow(r.typ.toString());
+        const qint64 row = m.controls().BVListItems->LastIndex();
+        m.controls().BVListItems->setCell(row, DocRow::CellCategory, r.category);
+        m.controls().BVListItems->setCell(row, DocRow::CellID, QString::number(id));
+        m.controls().BVListItems->setCell(row, DocRow::CellInTrash, r.toDel ? QStringLiteral("X") : QString());
         return row;
     }
     void select(const QVector<qint64> &rows)
     {
-        for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
-            m.BVListItems->setSelected(row, rows.contains(row));
+        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
+            m.controls().BVListItems->setSelected(row, rows.contains(row));
     }
     // The submenu's entries as "text|tag", with "(x)" on checked ones.
     QStringList entries(const QString &submenu)
@@ -99,8 +103,8 @@ struct MenuMain
                         + (e->isChecked() ? QStringLiteral("(x)") : QString());
         return list;
     }
-    bool exists(qint64 id) { return count(m.session->connection(), QStringLiteral("SELECT count(*) FROM Item WHERE ID=?"), {id}) == 1; }
-    bool inTrash(qint64 id) { return count(m.session->connection(), QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id}) == 1; }
+    bool exists(qint64 id) { return count(m.session().connection(), QStringLiteral("SELECT count(*) FROM Item WHERE ID=?"), {id}) == 1; }
+    bool inTrash(qint64 id) { return count(m.session().connection(), QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id}) == 1; }
 };
 
 } // namespace
@@ -395,13 +399,13 @@ TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
     t.addRow(1);
     const qint64 receipt = t.addRow(3);   // folder "RE", category "100%_off"
     t.select({receipt});
-    t.m.ButtonEdit->setEnabled(true);
-    t.m.ButtonDelete->setEnabled(false);
+    t.m.controls().ButtonEdit->setEnabled(true);
+    t.m.controls().ButtonDelete->setEnabled(false);
     t.m.Event_EnableMenuItems();
 
     QStringList folders = t.entries(QStringLiteral("FichierTypeDoc"));
-    EXPECT_EQ(folders.size(), t.m.Var_Book.size());
-    EXPECT_EQ(folders.filter(QStringLiteral("(x)")), QStringList({t.m.Var_Book.value("RE") + "|RE(x)"}));
+    EXPECT_EQ(folders.size(), t.m.navigation().Var_Book().size());
+    EXPECT_EQ(folders.filter(QStringLiteral("(x)")), QStringList({t.m.navigation().Var_Book().value("RE") + "|RE(x)"}));
     // Every category of the archive, the trash's included, then the removal
     // (read off the window's thread: it may follow the pass).
     const QStringList categories = {"100%_off|CAT(x)", "Cat's|CAT", "Home|CAT", "-", "Supprimer la catégorie|DELCAT"};
@@ -420,11 +424,11 @@ TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
     EXPECT_TRUE(bar().item(QStringLiteral("FichierGroup"))->isEnabled());
 
     // No category left in the archive: an empty submenu, no separator.
-    TestSql::exec(t.m.session->connection(), QStringLiteral("UPDATE Item SET Category=''"));
-    TestSql::commit(t.m.session->connection());
+    TestSql::exec(t.m.session().connection(), QStringLiteral("UPDATE Item SET Category=''"));
+    TestSql::commit(t.m.session().connection());
     t.m.Event_EnableMenuItems();
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.entries(QStringLiteral("FichierCategory")).isEmpty(); }));
-    EXPECT_EQ(t.entries(QStringLiteral("FichierTypeDoc")).size(), t.m.Var_Book.size());
+    EXPECT_EQ(t.entries(QStringLiteral("FichierTypeDoc")).size(), t.m.navigation().Var_Book().size());
 }
 
 TEST(MainMenuWindow, ChosenFolderEntryMovesTheSelectedRecord)
@@ -438,7 +442,7 @@ TEST(MainMenuWindow, ChosenFolderEntryMovesTheSelectedRecord)
             e->trigger();
     // The move runs off the window's thread.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return count(t.m.session->connection(), QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Typ='DO'")) == 1; },
+        [&] { return count(t.m.session().connection(), QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Typ='DO'")) == 1; },
         10000));
 }
 
@@ -449,10 +453,10 @@ TEST(MainMenuWindow, RemoveDeletesForGoodOnlyRowsAlreadyInTheTrash)
     const qint64 trashed = t.addRow(5);   // in the trash, and the current row
     const qint64 kept = t.addRow(1);
     t.select({trashed, kept});
-    ASSERT_EQ(t.m.BVListItems->ListIndex(), trashed);
+    ASSERT_EQ(t.m.controls().BVListItems->ListIndex(), trashed);
     ASSERT_TRUE(bar().choose(&t.m, QStringLiteral("FichierRemove")));
 
-    EXPECT_EQ(t.m.RecordID, QStringLiteral("5"));
+    EXPECT_EQ(t.m.editor().RecordID(), QStringLiteral("5"));
     EXPECT_FALSE(t.exists(5)) << "the trash's record is deleted";
     ASSERT_TRUE(t.exists(1)) << "a record outside the trash is never deleted for good";
     EXPECT_TRUE(t.inTrash(1));
@@ -476,7 +480,7 @@ TEST(MainMenuWindow, RemoveOfOneKindAsksTheTrashsOwnQuestion)
         ASSERT_EQ(messages.shown.size(), 1) << c.id;
         EXPECT_EQ(messages.shown[0].title, QString::fromUtf8(c.question));
         EXPECT_EQ(t.exists(c.id), c.existsAfter);
-        EXPECT_EQ(t.m.RecordID, QString::number(c.id));
+        EXPECT_EQ(t.m.editor().RecordID(), QString::number(c.id));
     }
 }
 
@@ -536,12 +540,12 @@ TEST(MainMenuWindow, UserGuideIsWrittenToTheCachesAndOpened)
 TEST(MainMenuWindow, ShowAllMessagesClearsTheSettingAndItsItemFollows)
 {
     Main m;
-    m.settings.DontDisplayMSG = true;
+    m.settings().DontDisplayMSG = true;
     bar().enableItems(&m);
     m.Event_EnableMenuItems();
     EXPECT_TRUE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());
     bar().choose(&m, QStringLiteral("HelpResetMSG"));
-    EXPECT_FALSE(m.settings.DontDisplayMSG);
+    EXPECT_FALSE(m.settings().DontDisplayMSG);
     m.Event_EnableMenuItems();
     EXPECT_FALSE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());
 }
@@ -555,15 +559,15 @@ TEST(MainMenuWindow, GroupAsksAboutTheSelectionAndMainWindowClosesThePreferences
         return QStringLiteral("no");
     });
     for (int i = 0; i < 2; ++i) {
-        m.BVListItems->AddRow(QStringLiteral("IN"));
-        m.BVListItems->setCell(i, DocRow::CellID, QString::number(i + 1));
-        m.BVListItems->setSelected(i, true);
+        m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+        m.controls().BVListItems->setCell(i, DocRow::CellID, QString::number(i + 1));
+        m.controls().BVListItems->setSelected(i, true);
     }
     EXPECT_TRUE(bar().choose(&m, QStringLiteral("FichierGroup")));
     BVMsg::setScript({});
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].operation, QStringLiteral("Ask2"));
-    EXPECT_FALSE(m.RecordGroup);
+    EXPECT_FALSE(m.editor().RecordGroup());
 
     // An open preferences window is brought forward by its Window item and
     // closed with the main window.
@@ -575,7 +579,7 @@ TEST(MainMenuWindow, GroupAsksAboutTheSelectionAndMainWindowClosesThePreferences
     QTemporaryDir dir;
     const QString saved = App::AppPath;
     App::AppPath = dir.path();
-    m.Event_Close();
+    m.app().Event_Close();
     App::AppPath = saved;
     EXPECT_FALSE(prefs.isVisible());
     bar().removeItem(QStringLiteral("WindowPrefs"));

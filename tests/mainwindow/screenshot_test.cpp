@@ -6,6 +6,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "viewer/docview.h"
+#include "kit/windowcontrols.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,10 +22,10 @@ namespace {
 
 QImage shot(Main &m, int page, const QString &name)
 {
-    m.MainPage->setValue(page);
+    m.controls().MainPage->setValue(page);
     m.SubResize();
     QApplication::processEvents();
-    const QImage image = m.Surface->grab().toImage();
+    const QImage image = m.controls().Surface->grab().toImage();
     const QString folder = qEnvironmentVariable("KARTOVEX_SHOTS");
     if (!folder.isEmpty())
         image.save(QDir(folder).filePath(name));
@@ -43,9 +44,9 @@ TEST(MainWindowPictures, PagesAtDesignedAndSmallestSize)
 {
     QTemporaryDir dir;
     Main m;
-    m.SepListV->move(260, m.SepListV->y());
-    m.Splitter1->move(254, m.Splitter1->y());
-    m.settings.IconAndText = true;
+    m.controls().SepListV->move(260, m.controls().SepListV->y());
+    m.controls().Splitter1->move(254, m.controls().Splitter1->y());
+    m.settings().IconAndText = true;
     m.show();
     QApplication::processEvents();
     m.SubIconAndText();
@@ -65,18 +66,18 @@ TEST(MainWindowPictures, PagesAtDesignedAndSmallestSize)
         EXPECT_EQ(list.pixelColor(150, size.h - 24), line);
         EXPECT_EQ(list.pixelColor(261, 400), QColor(127, 127, 127)) << "the divider";
 
-        m.HTMLScan->load(samplePdf(dir.filePath(QStringLiteral("sample.pdf"))));
-        m.HTMLScan->show();
-        m.HTMLScan->setEnabled(true);
+        m.controls().HTMLScan->load(samplePdf(dir.filePath(QStringLiteral("sample.pdf"))));
+        m.controls().HTMLScan->show();
+        m.controls().HTMLScan->setEnabled(true);
         const QImage view = shot(m, 1, QStringLiteral("page1") + suffix);
-        EXPECT_EQ(m.windowRect(m.HTMLScan).top(), 99);
+        EXPECT_EQ(m.windowRect(m.controls().HTMLScan).top(), 99);
         EXPECT_EQ(view.pixelColor(5, 74), line);
 
         const QImage add = shot(m, 2, QStringLiteral("page2") + suffix);
         EXPECT_EQ(add.pixelColor(270, 400), QColor(242, 242, 242)) << "inside the form box";
-        const QRect save = m.windowRect(m.RoundRectangleSave);
+        const QRect save = m.windowRect(m.controls().RoundRectangleSave);
         EXPECT_EQ(save.bottom(), size.h - 24 - 6 - 1) << "the save box stands on the page's foot";
         EXPECT_EQ(add.pixelColor(save.left() + 3, save.top() + 36), QColor(204, 204, 204));
-        m.MainPage->setValue(0);
+        m.controls().MainPage->setValue(0);
     }
 }

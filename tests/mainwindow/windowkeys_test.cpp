@@ -14,6 +14,10 @@
 #include "output/winexport.h"
 #include "preferences/winprefs.h"
 #include "search/bvsearchfield.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
+#include "preferences/preferencescontroller.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,10 +42,10 @@ struct KeysMain
         a.add(r);
         r.name = QStringLiteral("Boulangerie");
         a.add(r);
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.SubDBReadTags();
-        m.SubDBReadBook();
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.editor().SubDBReadTags();
+        m.navigation().SubDBReadBook();
         EXPECT_TRUE(waitForList(m));
         m.resize(1200, 800);
         m.show();
@@ -68,7 +72,7 @@ struct KeysMain
         ASSERT_TRUE(target);
         QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
     }
-    QString search() const { return m.BVSearchField1->Text(); }
+    QString search() { return m.controls().BVSearchField1->Text(); }
 };
 
 // The modal dialog of type T that `open` shows: `seen` gets it while it is
@@ -128,7 +132,7 @@ TEST(WindowKeys, TextAskingWindowsOpenWithTheFocusInTheirField)
             KeysMain::type(Qt::Key_Return);
         });
     WinAddFolder::AddFolder();
-    EXPECT_TRUE(k.m.Var_Book.values().contains(QStringLiteral("Banque")));
+    EXPECT_TRUE(k.m.navigation().Var_Book().values().contains(QStringLiteral("Banque")));
 }
 
 // The menu's shortcuts go first whatever text field holds the focus, and no
@@ -137,12 +141,12 @@ TEST(WindowKeys, MenuShortcutsWorkWithTheFocusInTheSearchField)
 {
     KeysMain k;
     NavFixture::Messages messages(QStringLiteral("no"));
-    k.m.BVSearchField1->SetFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return k.m.BVSearchField1->FieldSearch->hasFocus(); }, 2000));
-    QTest::keyClicks(k.m.BVSearchField1->FieldSearch, QStringLiteral("ga"));
+    k.m.controls().BVSearchField1->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return k.m.controls().BVSearchField1->FieldSearch->hasFocus(); }, 2000));
+    QTest::keyClicks(k.m.controls().BVSearchField1->FieldSearch, QStringLiteral("ga"));
     ASSERT_TRUE(waitForList(k.m));
-    ASSERT_GE(k.m.BVListItems->ListCount(), 1);
-    k.m.BVListItems->setSelected(0, true);
+    ASSERT_GE(k.m.controls().BVListItems->ListCount(), 1);
+    k.m.controls().BVListItems->setSelected(0, true);
 
     // Ctrl+E: the export window (the field would move to the line's end).
     bool exported = false;
@@ -151,19 +155,19 @@ TEST(WindowKeys, MenuShortcutsWorkWithTheFocusInTheSearchField)
     EXPECT_TRUE(exported);
     // Ctrl+Shift+R: the restore question.
     KeysMain::activate(&k.m);
-    k.m.BVSearchField1->SetFocus();
+    k.m.controls().BVSearchField1->SetFocus();
     KeysMain::type(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_R);
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(k.search(), "ga");
 
     // From the list, a shortcut whose item is off types nothing into the search.
-    k.m.BVSearchField1->Text(QString());
-    k.m.BVListItems->setSelected(0, false);
-    k.m.BVListItems->SetFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return k.m.BVListItems->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    k.m.controls().BVSearchField1->Text(QString());
+    k.m.controls().BVListItems->setSelected(0, false);
+    k.m.controls().BVListItems->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return k.m.controls().BVListItems->isAncestorOf(QApplication::focusWidget()); }, 2000));
     KeysMain::type(Qt::ControlModifier | Qt::Key_E);
     EXPECT_EQ(k.search(), "");
-    EXPECT_FALSE(k.m.BVSearchField1->FieldSearch->hasFocus());
+    EXPECT_FALSE(k.m.controls().BVSearchField1->FieldSearch->hasFocus());
 }
 
 // With the tag or the preferences window in front, the application's
@@ -172,8 +176,8 @@ TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
 {
     KeysMain k;
     NavFixture::Messages messages(QStringLiteral("no"));
-    k.m.BVListItems->setSelected(0, true);
-    k.m.SubOpenWinTags();
+    k.m.controls().BVListItems->setSelected(0, true);
+    k.m.editor().SubOpenWinTags();
     ASSERT_TRUE(WinTags::instance());
     KeysMain::activate(WinTags::instance());
     KeysMain::type(Qt::ControlModifier | Qt::Key_Comma);
@@ -184,7 +188,7 @@ TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
 
     for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::ControlModifier | Qt::Key_W}) {
         if (!WinPrefs::openWindow())
-            k.m.SubOpenWinPrefs();
+            k.m.preferences().SubOpenWinPrefs();
         ASSERT_TRUE(WinPrefs::openWindow());
         KeysMain::activate(WinPrefs::openWindow());
         // A pop-up menu takes typed letters as a search, not these keys.

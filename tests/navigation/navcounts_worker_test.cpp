@@ -8,6 +8,9 @@
 #include "search/bvsearchfield.h"
 
 #include "navfixture.h"
+#include "doclist/doclistcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 #include <atomic>
 
@@ -32,22 +35,22 @@ struct CountingMain
             if (sql.contains(QLatin1String("count(*) FILTER")))
                 ++*passes;
         });
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.navigationState->NavigationToday = NavFixture::today();
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.navigation().navigationState->NavigationToday = NavFixture::today();
     }
     ~CountingMain() { TestSql::setStatementObserver({}); }
 
     QString count(const QString &code)
     {
-        NavList *nav = m.navigationList();
+        NavList *nav = m.navigation().navigationList();
         return nav->cell(nav->findRow(CellCode, code), CellCount);
     }
     void type(const QStringList &texts)
     {
         for (const QString &text : texts) {
-            m.BVSearchField1->Text(text);
-            m.SubReadItem();
+            m.controls().BVSearchField1->Text(text);
+            m.docList().SubReadItem();
         }
     }
 };
@@ -58,7 +61,7 @@ TEST(NavigationCountsWorker, ABurstOfKeystrokesCountsOnceWhenTheCountsCannotChan
 {
     CountingMain c;
     // The opening and a burst of keys before anything arrived: one recount.
-    c.m.SubDBReadBook();
+    c.m.navigation().SubDBReadBook();
     c.type({"a", "ac", "acm", "acme"});
     ASSERT_TRUE(waitForList(c.m));
     EXPECT_EQ(c.passes->load(), 1);
@@ -86,8 +89,8 @@ TEST(NavigationCountsWorker, ABurstOfKeystrokesCountsOnceWhenTheCountsCannotChan
 TEST(NavigationCountsWorker, CountsThatFollowTheSearchAreCountedForTheNewestText)
 {
     CountingMain c;
-    c.m.settings.RadioTotalItems = 1;
-    c.m.SubDBReadBook();
+    c.m.settings().RadioTotalItems = 1;
+    c.m.navigation().SubDBReadBook();
     ASSERT_TRUE(waitForList(c.m));
     const int opened = c.passes->load();
     c.type({"a", "ac", "acm", "acme"});

@@ -17,6 +17,11 @@
 
 #include "navfixture.h"
 #include "navmessages.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,17 +50,17 @@ struct NavMain
 
     NavMain()
     {
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.navigationState->NavigationToday = NavFixture::today();
-        m.SubDBReadTags();
-        m.SubDBReadBook();
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.editor().SubDBReadTags();
+        m.navigation().SubDBReadBook();
         waitForList(m);
         Beep::setHook([this] { ++beeps; });
     }
     ~NavMain() { Beep::setHook({}); }
 
-    NavList *nav() { return m.navigationList(); }
+    NavList *nav() { return m.navigation().navigationList(); }
     int row(const QString &code) { return nav()->findRow(CellCode, code); }
     int rowCaptioned(const QString &caption) { return nav()->findRow(CellCaption, caption); }
     QString cell(int row, int c) { return nav()->cell(row, c); }
@@ -70,19 +75,19 @@ struct NavMain
     QString lastChange() { return textOf("SELECT Value FROM Config WHERE Name='DBLastChange'"); }
     QString textOf(const QString &sql)
     {
-        auto set = TestSql::select(m.session->connection(), sql);
+        auto set = TestSql::select(m.session().connection(), sql);
         return set && !set->atEnd() ? set->text(0) : QString();
     }
     // Puts rows with these record IDs into the document list, all selected.
     void selectRecords(const QVector<qint64> &ids, bool inTrash = false)
     {
-        m.BVListItems->DeleteAllRows();
+        m.controls().BVListItems->DeleteAllRows();
         for (const qint64 id : ids) {
-            m.BVListItems->AddRow(QStringLiteral("IN"));
-            const qint64 r = m.BVListItems->LastIndex();
-            m.BVListItems->setCell(r, DocRow::CellID, QString::number(id));
-            m.BVListItems->setCell(r, DocRow::CellInTrash, inTrash ? QStringLiteral("X") : QString());
-            m.BVListItems->setSelected(r, true);
+            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 r = m.controls().BVListItems->LastIndex();
+            m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            m.controls().BVListItems->setCell(r, DocRow::CellInTrash, inTrash ? QStringLiteral("X") : QString());
+            m.controls().BVListItems->setSelected(r, true);
         }
     }
 };
@@ -149,13 +154,13 @@ TEST(NavigationList, RebuildShowsTheFoldersByNameWithMarkersAndCounts)
     EXPECT_EQ(t.cell(t.row("OT"), CellCount), "");
     EXPECT_EQ(t.cell(0, CellCount), "");
     EXPECT_EQ(t.cell(t.row("OP"), CellCount), "3");
-    EXPECT_EQ(t.m.Var_Icon.size(), 5);
-    EXPECT_EQ(t.m.BVListItems->dicIcon().size(), 5);
-    EXPECT_EQ(t.m.Var_Color.value("US").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
+    EXPECT_EQ(t.m.navigation().Var_Icon().size(), 5);
+    EXPECT_EQ(t.m.controls().BVListItems->dicIcon().size(), 5);
+    EXPECT_EQ(t.m.navigation().Var_Color().value("US").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
     EXPECT_TRUE(t.nav()->expandable(t.row("IN")));
     EXPECT_FALSE(t.nav()->expandable(t.row("WA")));
     // The filters the document list reads.
-    EXPECT_EQ(NavFixture::ids(t.m.session->connection(), t.m.activeRecordCondition().And(t.m.activeDateCondition())),
+    EXPECT_EQ(NavFixture::ids(t.m.session().connection(), t.m.navigation().activeRecordCondition().And(t.m.navigation().activeDateCondition())),
               QVector<qint64>({1, 2, 3, 4, 8, 10, 11}));
 }
 
@@ -166,15 +171,15 @@ TEST(NavigationList, CategoriesRowKeepsOneCaption)
     NavMain t;
     const auto caption = [&t] { return t.cell(t.row("CAT"), CellCaption); };
     EXPECT_EQ(caption(), "Catégories");
-    t.m.SubDBReadLabel();
+    t.m.docList().SubDBReadLabel();
     EXPECT_EQ(caption(), "Catégories");
-    t.m.SubDBReadBook();
+    t.m.navigation().SubDBReadBook();
     EXPECT_EQ(caption(), "Catégories");
 
-    t.m.Var_Category = "Rubrique";
-    t.m.SubDBSaveLabel();
+    t.m.docList().Var_Category() = "Rubrique";
+    t.m.docList().SubDBSaveLabel();
     EXPECT_EQ(caption(), "Rubrique");
-    t.m.SubDBReadBook();
+    t.m.navigation().SubDBReadBook();
     EXPECT_EQ(caption(), "Rubrique");
 }
 
@@ -182,9 +187,9 @@ TEST(NavigationList, MarkersComeBackAfterARebuild)
 {
     NavMain t;
     // A folder row keeps its marker.
-    t.m.ListDB_CellClick(t.row("US"), false);
-    t.m.ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
-    t.m.SubDBReadBook();
+    t.m.navigation().ListDB_CellClick(t.row("US"), false);
+    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
+    t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "US");
     EXPECT_EQ(t.nav()->selectedRow(), t.row("US"));
     // The date marker always returns to all dates.
@@ -192,16 +197,16 @@ TEST(NavigationList, MarkersComeBackAfterARebuild)
 
     // A company under IN gives the marker to IN.
     t.nav()->setExpanded(t.row("IN"), true);
-    t.m.ListDB_CellClick(t.rowCaptioned("Acme"), false);
-    t.m.SubDBReadBook();
+    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Acme"), false);
+    t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
     EXPECT_EQ(t.cell(t.marked("1"), CellKind), "FL");
 
     // A category has no row after the rebuild: all data.
     t.nav()->setExpanded(t.row("CAT"), true);
-    t.m.ListDB_CellClick(t.rowCaptioned("Home"), false);
+    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Home"), false);
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "SCAT");
-    t.m.SubDBReadBook();
+    t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "DB");
 }
 
@@ -209,44 +214,44 @@ TEST(NavigationList, ClicksMoveOneMarkerOfTheirClass)
 {
     NavMain t;
     const int in = t.row("IN");
-    EXPECT_FALSE(t.m.ListDB_CellClick(in, false));
+    EXPECT_FALSE(t.m.navigation().ListDB_CellClick(in, false));
     EXPECT_EQ(t.marked("1"), in);
     EXPECT_EQ(t.column(CellMarker).count("1"), 1);
 
     // A period moves only the date marker; both filters apply.
     const int month = t.rowCaptioned("Mois en cours");
-    t.m.ListDB_CellClick(month, false);
+    t.m.navigation().ListDB_CellClick(month, false);
     EXPECT_EQ(t.marked("1"), in);
     EXPECT_EQ(t.marked("2"), month);
-    EXPECT_EQ(NavFixture::ids(t.m.session->connection(), t.m.activeRecordCondition().And(t.m.activeDateCondition())),
+    EXPECT_EQ(NavFixture::ids(t.m.session().connection(), t.m.navigation().activeRecordCondition().And(t.m.navigation().activeDateCondition())),
               QVector<qint64>({1}));
 
     // A title is selected and moves nothing.
-    t.m.ListDB_CellClick(0, false);
+    t.m.navigation().ListDB_CellClick(0, false);
     EXPECT_EQ(t.nav()->selectedRow(), 0);
     EXPECT_EQ(t.marked("1"), in);
     EXPECT_EQ(t.marked("2"), month);
 
     // The trash ignores the date filter.
-    t.m.ListDB_CellClick(t.row("TR"), false);
-    EXPECT_TRUE(t.m.activeDateCondition().isEmpty());
-    EXPECT_EQ(NavFixture::ids(t.m.session->connection(), t.m.activeRecordCondition()), QVector<qint64>({5, 9}));
+    t.m.navigation().ListDB_CellClick(t.row("TR"), false);
+    EXPECT_TRUE(t.m.navigation().activeDateCondition().isEmpty());
+    EXPECT_EQ(NavFixture::ids(t.m.session().connection(), t.m.navigation().activeRecordCondition()), QVector<qint64>({5, 9}));
 
     // Rows outside the list change nothing.
     const int selected = t.nav()->selectedRow();
-    EXPECT_FALSE(t.m.ListDB_CellClick(t.nav()->rowCount(), false));
-    EXPECT_FALSE(t.m.ListDB_CellClick(-1, false));
+    EXPECT_FALSE(t.m.navigation().ListDB_CellClick(t.nav()->rowCount(), false));
+    EXPECT_FALSE(t.m.navigation().ListDB_CellClick(-1, false));
     EXPECT_EQ(t.nav()->selectedRow(), selected);
 
     // A contextual click on a date row shows no menu and is handled.
-    EXPECT_TRUE(t.m.ListDB_CellClick(t.rowCaptioned("12 derniers mois"), true));
+    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.rowCaptioned("12 derniers mois"), true));
     EXPECT_EQ(t.cell(t.marked("2"), CellCaption), "12 derniers mois");
 }
 
 TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
 {
     NavMain t;
-    t.m.ListDB_CellClick(t.row("TR"), false);
+    t.m.navigation().ListDB_CellClick(t.row("TR"), false);
     const int in = t.row("IN");
     t.nav()->setExpanded(in, true);
     ASSERT_TRUE(waitForList(t.m));
@@ -261,8 +266,8 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     // Read anew at every opening.
     t.nav()->setExpanded(in, false);
     EXPECT_EQ(t.cell(in + 1, CellCode), "US");
-    TestSql::exec(t.m.session->connection(), "UPDATE Item SET Name='Zeta' WHERE ID=1");
-    TestSql::commit(t.m.session->connection());
+    TestSql::exec(t.m.session().connection(), "UPDATE Item SET Name='Zeta' WHERE ID=1");
+    TestSql::commit(t.m.session().connection());
     t.nav()->setExpanded(in, true);
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
 }
@@ -286,7 +291,7 @@ TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
         t.nav()->setExpanded(branch, true);
         const int sub = t.rowCaptioned(c.subRow);
         ASSERT_GT(sub, branch) << c.branch;
-        t.m.ListDB_CellClick(sub, false);
+        t.m.navigation().ListDB_CellClick(sub, false);
         t.nav()->setExpanded(branch, false);
         EXPECT_EQ(t.marked(c.marker), branch) << c.branch;
         EXPECT_EQ(t.column(CellMarker).count(c.marker), 1) << c.branch;
@@ -306,9 +311,9 @@ TEST(NavigationList, TagBranchListsTheTagDictionary)
         EXPECT_EQ(t.cell(r, CellKind), "FTAG");
         EXPECT_EQ(t.cell(r, CellTag), t.cell(r, CellCaption));
     }
-    EXPECT_EQ(captions, t.m.Var_Tags.keys());
+    EXPECT_EQ(captions, t.m.editor().Var_Tags().keys());
     EXPECT_TRUE(captions.contains("5_%")) << "a tag of a record in the trash stays listed";
-    t.m.SubRefreshTAG();
+    t.m.editor().SubRefreshTAG();
     EXPECT_TRUE(t.nav()->expanded(t.row("TAG")));
 }
 
@@ -332,18 +337,18 @@ TEST(NavigationList, RenamingAFolderInPlace)
         const int in = t.row("IN");
         const int beeps = t.beeps;
         t.nav()->setCell(in, CellCaption, c.typed);
-        t.m.ListDB_CellAction(in, 0);
+        t.m.navigation().ListDB_CellAction(in, 0);
         EXPECT_EQ(t.beeps - beeps, c.refused ? 1 : 0) << c.typed;
         EXPECT_EQ(t.cell(in, CellCaption), c.shown) << c.typed;
     }
     EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), "Rechnungen");
-    EXPECT_EQ(t.m.Var_Book.value("IN"), "Rechnungen");
+    EXPECT_EQ(t.m.navigation().Var_Book().value("IN"), "Rechnungen");
     EXPECT_NE(t.lastChange(), stampBefore);
 
     // A blank name gives the folder its default name, stored as such.
     const int re = t.row("RE");
     t.nav()->setCell(re, CellCaption, "   ");
-    t.m.ListDB_CellAction(re, 0);
+    t.m.navigation().ListDB_CellAction(re, 0);
     EXPECT_EQ(t.cell(re, CellCaption), "Quittances");
     EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='RE'"), "Quittances");
 }
@@ -356,11 +361,11 @@ TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)
     for (const QString &typed : {QString("  "), QString("HOME"), QString("car")}) {
         const int beeps = t.beeps;
         t.nav()->setCell(car, CellCaption, typed);
-        t.m.ListDB_CellAction(car, 0);
+        t.m.navigation().ListDB_CellAction(car, 0);
         EXPECT_EQ(t.beeps - beeps, 1) << typed;
         EXPECT_EQ(t.cell(car, CellCaption), "car") << typed;
     }
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Tags LIKE '%car%'"), 5);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Tags LIKE '%car%'"), 5);
 }
 
 TEST(NavigationMenus, EachRowKindGetsItsMenu)
@@ -385,17 +390,17 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     };
     for (const Case &c : cases) {
         QStringList *shown = captureNextMenu();
-        EXPECT_FALSE(t.m.ListDB_CellClick(t.row(c.code), true)) << c.code;
+        EXPECT_FALSE(t.m.navigation().ListDB_CellClick(t.row(c.code), true)) << c.code;
         EXPECT_EQ(*shown, c.tags) << c.code;
         delete shown;
     }
     // Nothing in the trash: emptying it is disabled.
-    TestSql::exec(t.m.session->connection(), "UPDATE Item SET ToDel=0");
-    TestSql::commit(t.m.session->connection());
-    t.m.SubListTotalItems();
+    TestSql::exec(t.m.session().connection(), "UPDATE Item SET ToDel=0");
+    TestSql::commit(t.m.session().connection());
+    t.m.navigation().SubListTotalItems();
     ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
-    t.m.ListDB_CellClick(t.row("TR"), true);
+    t.m.navigation().ListDB_CellClick(t.row("TR"), true);
     EXPECT_EQ(*shown, QStringList({"EmptyTrash(off)"}));
     delete shown;
 }
@@ -403,9 +408,9 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
 TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 {
     NavMain t;
-    TestSql::insert(t.m.session->connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
+    TestSql::insert(t.m.session().connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
                                       {"Total", true}, {"Color", qint64(0)}});
-    TestSql::commit(t.m.session->connection());
+    TestSql::commit(t.m.session().connection());
     {
         ArchiveRecord bank;
         bank.typ = "01";
@@ -420,30 +425,30 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
         writer.add(old);
         ASSERT_TRUE(writer.commit());
     }
-    t.m.SubDBReadBook();
+    t.m.navigation().SubDBReadBook();
     const int folder = t.row("01");
     // The shown count narrowed by a search reads 0; the folder still holds a record.
     t.nav()->setCell(folder, CellCount, "0");
     QStringList *shown = captureNextMenu();
-    t.m.ListDB_CellClick(folder, true);
+    t.m.navigation().ListDB_CellClick(folder, true);
     EXPECT_EQ(shown->last(), "NoDelFolder");
     delete shown;
 
     // Its records all in the trash: it may go.
-    TestSql::exec(t.m.session->connection(), "UPDATE Item SET ToDel=1 WHERE Typ='01'");
-    TestSql::commit(t.m.session->connection());
+    TestSql::exec(t.m.session().connection(), "UPDATE Item SET ToDel=1 WHERE Typ='01'");
+    TestSql::commit(t.m.session().connection());
     shown = captureNextMenu();
-    t.m.ListDB_CellClick(folder, true);
+    t.m.navigation().ListDB_CellClick(folder, true);
     EXPECT_EQ(shown->last(), "DelFolder");
     delete shown;
 
     // Deleting it empties the code of its records, in the trash or not.
     NavFixture::Messages yes;
     chooseFromNextMenu("DelFolder");
-    EXPECT_TRUE(t.m.ListDB_CellClick(t.row("01"), true));
+    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("01"), true));
     EXPECT_EQ(t.row("01"), -1);
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Typ='01'"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Typ='01'"), 0);
     ASSERT_EQ(yes.shown.size(), 1);
     EXPECT_EQ(yes.shown[0].operation, "Delete");
 }
@@ -452,30 +457,30 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
 {
     NavMain t;
     chooseFromNextMenu("NoTotal");
-    EXPECT_TRUE(t.m.ListDB_CellClick(t.row("IN"), true));
-    EXPECT_FALSE(t.m.Var_Total.value("IN"));
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT Total FROM Book WHERE Typ='IN'"), 0);
+    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("IN"), true));
+    EXPECT_FALSE(t.m.navigation().Var_Total().value("IN"));
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT Total FROM Book WHERE Typ='IN'"), 0);
 
     chooseFromNextMenu("HSV|147");
-    t.m.ListDB_CellClick(t.row("IN"), true);
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT Color FROM Book WHERE Typ='IN'"), 147);
-    EXPECT_EQ(t.m.Var_Color.value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
+    t.m.navigation().ListDB_CellClick(t.row("IN"), true);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT Color FROM Book WHERE Typ='IN'"), 147);
+    EXPECT_EQ(t.m.navigation().Var_Color().value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
     // The rebuild keeps the folder as the filter.
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
 
     // An open folder is open again under its new grouping.
     t.nav()->setExpanded(t.row("IN"), true);
     chooseFromNextMenu("VAL|3");
-    t.m.ListDB_CellClick(t.row("IN"), true);
+    t.m.navigation().ListDB_CellClick(t.row("IN"), true);
     const int in = t.row("IN");
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT Option FROM Book WHERE Typ='IN'"), 3);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT Option FROM Book WHERE Typ='IN'"), 3);
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.cell(in + 1, CellCaption), "Cat's");
     EXPECT_EQ(t.marked("1"), in);
 
     // Option 0: a plain row.
     chooseFromNextMenu("VAL|0");
-    t.m.ListDB_CellClick(t.row("IN"), true);
+    t.m.navigation().ListDB_CellClick(t.row("IN"), true);
     EXPECT_FALSE(t.nav()->expandable(t.row("IN")));
 }
 
@@ -486,30 +491,30 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     const QString before = t.lastChange();
     {
         NavFixture::Messages no(QStringLiteral("no"));
-        t.m.SubConfirmDel();
+        t.m.navigation().SubConfirmDel();
         ASSERT_EQ(no.shown.size(), 1);
         EXPECT_EQ(no.shown[0].title, "Voulez-vous réellement supprimer les 2 enregistrements sélectionnés ?");
         EXPECT_EQ(no.shown[0].text, "Les fichiers seront déplacés dans la corbeille.");
     }
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel"), 2);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel"), 2);
     EXPECT_EQ(t.lastChange(), before);
 
-    t.m.MainPage->setValue(1);
+    t.m.controls().MainPage->setValue(1);
     NavFixture::Messages yes;
-    t.m.SubConfirmDel();
+    t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForList(t.m));
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
     EXPECT_NE(t.lastChange(), before);
-    EXPECT_EQ(t.m.MainPage->Value(), 0);
+    EXPECT_EQ(t.m.controls().MainPage->Value(), 0);
     EXPECT_EQ(t.cell(t.row("TR"), CellCount), "4");
 
     // One selected row: the record named by RecordID.
     t.selectRecords({3});
-    t.m.RecordID = "4";
-    t.m.SubConfirmDel();
+    t.m.editor().RecordID() = "4";
+    t.m.navigation().SubConfirmDel();
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer cet enregistrement?");
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=4"), 1);
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=3"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=4"), 1);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=3"), 0);
 }
 
 TEST(NavigationTrash, RestoreAndDeleteForGood)
@@ -517,21 +522,21 @@ TEST(NavigationTrash, RestoreAndDeleteForGood)
     NavMain t;
     NavFixture::Messages yes;
     t.selectRecords({5}, true);
-    t.m.SubRecoverTrash();
+    t.m.navigation().SubRecoverTrash();
     EXPECT_TRUE(yes.shown.isEmpty());
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=5"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=5"), 0);
 
     // The toolbar chooses by the first selected row.
     t.selectRecords({9}, true);
-    t.m.ButtonDelete_Action();
+    t.m.navigation().ButtonDelete_Action();
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer ce fichier de la corbeille?");
     EXPECT_EQ(yes.shown.last().text, "ATTENTION: Cette action est irréversible !");
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ID=9"), 0);
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ID=9"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Scan WHERE ItemID=9"), 0);
     // The tag only record 9 carried is gone from the dictionary.
     ASSERT_TRUE(waitForList(t.m));
-    EXPECT_FALSE(t.m.Var_Tags.contains("5_%"));
-    EXPECT_EQ(t.m.RecordID, "9");
+    EXPECT_FALSE(t.m.editor().Var_Tags().contains("5_%"));
+    EXPECT_EQ(t.m.editor().RecordID(), "9");
 }
 
 TEST(NavigationTrash, EmptyingTheTrash)
@@ -539,39 +544,39 @@ TEST(NavigationTrash, EmptyingTheTrash)
     NavMain t;
     {
         NavFixture::Messages no(QStringLiteral("no"));
-        t.m.SubConfirmEmptyTrash();
+        t.m.navigation().SubConfirmEmptyTrash();
     }
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel"), 2);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel"), 2);
 
     NavFixture::Messages yes;
-    t.m.MainPage->setValue(1);
-    t.m.SubConfirmEmptyTrash();
+    t.m.controls().MainPage->setValue(1);
+    t.m.navigation().SubConfirmEmptyTrash();
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement vider la corbeille?");
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE ToDel"), 0);
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);
-    EXPECT_EQ(t.m.MainPage->Value(), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM DocIndex WHERE ItemID=5"), 0);
+    EXPECT_EQ(t.m.controls().MainPage->Value(), 0);
     EXPECT_EQ(t.cell(t.row("TR"), CellCount), "0");
 }
 
 TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
 {
     NavMain t;
-    TestSql::exec(t.m.session->connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session->connection());
+    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    TestSql::commit(t.m.session().connection());
     const QString before = t.lastChange();
     t.selectRecords({1, 2});
     NavFixture::Messages yes;
-    t.m.SubConfirmDel();
+    t.m.navigation().SubConfirmDel();
     EXPECT_EQ(t.lastChange(), before);
     ASSERT_EQ(yes.shown.size(), 2);
     EXPECT_EQ(yes.shown[1].operation, "Error");
     EXPECT_EQ(yes.shown[1].title, "L'erreur suivante s'est produite lors de la dernière opération:");
     EXPECT_TRUE(yes.shown[1].text.contains("kept"));
     // Record 1 was flagged before the failure and is back; a later commit keeps it so.
-    t.m.SubDBChanged();
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=1"), 0);
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT ToDel FROM Item WHERE ID=2"), 0);
+    t.m.archive().SubDBChanged();
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=1"), 0);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 0);
     EXPECT_EQ(before, LastChange::stampText(NavFixture::created())) << "no stamp for a run that failed";
 }
 
@@ -579,8 +584,8 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
 QStringList listedIds(Main &m)
 {
     QStringList ids;
-    for (qint64 row = 0; row < m.BVListItems->ListCount(); ++row)
-        ids << m.BVListItems->Cell(row, DocRow::CellID);
+    for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
+        ids << m.controls().BVListItems->Cell(row, DocRow::CellID);
     return ids;
 }
 
@@ -591,40 +596,40 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
         const char *name;
         QVector<qint64> selected;
         QVector<qint64> inTrash;
-        void (Main::*action)();
+        std::function<void(Main &)> action;
         QList<qint64> told;
     };
     const Case cases[] = {
-        {"to the trash", {1, 2}, {}, &Main::SubConfirmDel, {1, 2}},
-        {"restored", {5}, {5}, &Main::SubRecoverTrash, {5}},
-        {"deleted for good", {9}, {9}, &Main::SubConfirmDelFromTrash, {9}},
-        {"both kinds from the menu", {1, 9}, {9}, &Main::SubRemoveSelection, {1, 9}},
+        {"to the trash", {1, 2}, {}, [](Main &m) { m.navigation().SubConfirmDel(); }, {1, 2}},
+        {"restored", {5}, {5}, [](Main &m) { m.navigation().SubRecoverTrash(); }, {5}},
+        {"deleted for good", {9}, {9}, [](Main &m) { m.navigation().SubConfirmDelFromTrash(); }, {9}},
+        {"both kinds from the menu", {1, 9}, {9}, [](Main &m) { m.SubRemoveSelection(); }, {1, 9}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         NavMain t;
-        t.m.BVListItems->DeleteAllRows();
+        t.m.controls().BVListItems->DeleteAllRows();
         for (const qint64 id : c.selected) {
-            t.m.BVListItems->AddRow(QStringLiteral("IN"));
-            const qint64 r = t.m.BVListItems->LastIndex();
-            t.m.BVListItems->setCell(r, DocRow::CellID, QString::number(id));
-            t.m.BVListItems->setCell(r, DocRow::CellInTrash, c.inTrash.contains(id) ? QStringLiteral("X") : QString());
+            t.m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 r = t.m.controls().BVListItems->LastIndex();
+            t.m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            t.m.controls().BVListItems->setCell(r, DocRow::CellInTrash, c.inTrash.contains(id) ? QStringLiteral("X") : QString());
         }
         // The first row is the current one; then every row is selected.
-        t.m.BVListItems->setListIndex(0);
-        for (qint64 r = 0; r < t.m.BVListItems->ListCount(); ++r)
-            t.m.BVListItems->setSelected(r, true);
-        t.m.RecordID = QString::number(c.selected[0]);
+        t.m.controls().BVListItems->setListIndex(0);
+        for (qint64 r = 0; r < t.m.controls().BVListItems->ListCount(); ++r)
+            t.m.controls().BVListItems->setSelected(r, true);
+        t.m.editor().RecordID() = QString::number(c.selected[0]);
         QList<QList<qint64>> told;
-        QObject::connect(t.m.session.get(), &ArchiveSession::recordsChanged,
+        QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged,
                          [&told](const QList<qint64> &ids) { told << ids; });
         NavFixture::Messages yes;
-        (t.m.*c.action)();
+        c.action(t.m);
         ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told[0], c.told);
         ASSERT_TRUE(waitForList(t.m));
         const QStringList shown = listedIds(t.m);
-        t.m.SubReadItem();
+        t.m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(t.m));
         EXPECT_EQ(shown, listedIds(t.m)) << "the list was read again after the commit";
     }
@@ -633,15 +638,15 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
 TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
 {
     NavMain t;
-    TestSql::exec(t.m.session->connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session->connection());
+    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    TestSql::commit(t.m.session().connection());
     ASSERT_TRUE(waitForList(t.m));
     const QStringList before = listedIds(t.m);
     t.selectRecords({1, 2});
     int told = 0;
-    QObject::connect(t.m.session.get(), &ArchiveSession::recordsChanged, [&told] { ++told; });
+    QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told; });
     NavFixture::Messages yes;
-    t.m.SubConfirmDel();
+    t.m.navigation().SubConfirmDel();
     EXPECT_EQ(told, 0);
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(listedIds(t.m), before);
@@ -650,44 +655,44 @@ TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
 TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
 {
     NavMain t;
-    t.m.SubPopupType();
-    if (t.m.PopupContract->count() == 0)
-        t.m.PopupContract->addItems({"0", "1", "2", "3", "4"});
-    t.m.MainPage->setValue(2);
-    t.m.FieldCategory->setEditText("before");
+    t.m.editor().SubPopupType();
+    if (t.m.controls().PopupContract->count() == 0)
+        t.m.controls().PopupContract->addItems({"0", "1", "2", "3", "4"});
+    t.m.controls().MainPage->setValue(2);
+    t.m.controls().FieldCategory->setEditText("before");
 
     // A company under its folder: folder, company, empty category.
     t.nav()->setExpanded(t.row("IN"), true);
-    t.m.ListDB_CellClick(t.rowCaptioned("O'Brien"), false);
-    t.m.ListDB_DoubleClick();
-    EXPECT_EQ(t.m.PopupType->currentData().toString(), "SelFolder|IN");
-    EXPECT_EQ(t.m.FieldCompany->text(), "O'Brien");
-    EXPECT_EQ(t.m.FieldCategory->currentText(), "");
+    t.m.navigation().ListDB_CellClick(t.rowCaptioned("O'Brien"), false);
+    t.m.navigation().ListDB_DoubleClick();
+    EXPECT_EQ(t.m.controls().PopupType->currentData().toString(), "SelFolder|IN");
+    EXPECT_EQ(t.m.controls().FieldCompany->text(), "O'Brien");
+    EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "");
 
     t.nav()->setExpanded(t.row("IsC"), true);
-    t.m.ListDB_CellClick(t.rowCaptioned("À résilier avant le"), false);
-    t.m.ListDB_DoubleClick();
-    EXPECT_EQ(t.m.PopupContract->currentIndex(), 3);
+    t.m.navigation().ListDB_CellClick(t.rowCaptioned("À résilier avant le"), false);
+    t.m.navigation().ListDB_DoubleClick();
+    EXPECT_EQ(t.m.controls().PopupContract->currentIndex(), 3);
 
     t.nav()->setExpanded(t.row("IsW"), true);
-    t.m.CheckWarranty->setChecked(false);
-    t.m.ListDB_CellClick(t.rowCaptioned("Encore sous garantie"), false);
-    t.m.ListDB_DoubleClick();
-    EXPECT_TRUE(t.m.CheckWarranty->isChecked());
+    t.m.controls().CheckWarranty->setChecked(false);
+    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Encore sous garantie"), false);
+    t.m.navigation().ListDB_DoubleClick();
+    EXPECT_TRUE(t.m.controls().CheckWarranty->isChecked());
 
     t.nav()->setExpanded(t.row("CAT"), true);
-    t.m.ListDB_CellClick(t.rowCaptioned("Cat's"), false);
-    t.m.ListDB_DoubleClick();
-    EXPECT_EQ(t.m.FieldCategory->currentText(), "Cat's");
-    EXPECT_EQ(t.m.PopupType->currentData().toString(), "SelFolder|IN") << "a category leaves the folder";
+    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Cat's"), false);
+    t.m.navigation().ListDB_DoubleClick();
+    EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "Cat's");
+    EXPECT_EQ(t.m.controls().PopupType->currentData().toString(), "SelFolder|IN") << "a category leaves the folder";
 
     // On the list page a double-click opens and closes a row.
-    t.m.MainPage->setValue(0);
+    t.m.controls().MainPage->setValue(0);
     const int re = t.row("RE");
-    t.m.ListDB_CellClick(re, false);
-    t.m.ListDB_DoubleClick();
+    t.m.navigation().ListDB_CellClick(re, false);
+    t.m.navigation().ListDB_DoubleClick();
     EXPECT_TRUE(t.nav()->expanded(re));
-    t.m.ListDB_DoubleClick();
+    t.m.navigation().ListDB_DoubleClick();
     EXPECT_FALSE(t.nav()->expanded(re));
 }
 
@@ -696,12 +701,12 @@ TEST(NavigationList, KeysGoToTheDocumentList)
     NavMain t;
     t.m.show();
     QApplication::setActiveWindow(&t.m);
-    t.m.ListDB->setFocus();
+    t.m.controls().ListDB->setFocus();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    QApplication::sendEvent(t.m.ListDB, &key);
+    QApplication::sendEvent(t.m.controls().ListDB, &key);
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(focus == t.m.BVListItems || t.m.BVListItems->isAncestorOf(focus));
+    EXPECT_TRUE(focus == t.m.controls().BVListItems || t.m.controls().BVListItems->isAncestorOf(focus));
 }
 
 } // namespace
@@ -716,7 +721,7 @@ TEST(NavigationList, RenameThroughTheInPlaceEditor)
     const int in = t.row("IN");
     t.nav()->editCaption(in);
     QApplication::processEvents();
-    auto *editor = t.m.ListDB->viewport()->findChild<QLineEdit *>();
+    auto *editor = t.m.controls().ListDB->viewport()->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "Factures");
     editor->setText("Rechnungen");
@@ -734,15 +739,15 @@ TEST(FolderMenuItems, MoveAndCategorise)
     FichierTypeItem("Quittances", "RE").Event_Action();
     // The move runs off the window's thread.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)") == 2; }, 10000));
+        [&] { return count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)") == 2; }, 10000));
 
     t.selectRecords({1, 3});
     FichierCategoryItem("Maison d'été", "CAT").Event_Action();
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     t.selectRecords({1, 3});
     FichierCategoryItem("-", "").Event_Action();
-    EXPECT_EQ(count(t.m.session->connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     t.selectRecords({1});
     FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();
@@ -754,7 +759,7 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
 {
     NavMain t;
     QList<QList<qint64>> told;
-    QObject::connect(t.m.session.get(), &ArchiveSession::recordsChanged,
+    QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged,
                      [&told](const QList<qint64> &ids) { told << ids; });
 
     t.selectRecords({1, 3});
@@ -773,8 +778,8 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     EXPECT_EQ(told.size(), 2);
 
     // A run that fails is not told; the list is read again all the same.
-    TestSql::exec(t.m.session->connection(), "CREATE TRIGGER keep3 BEFORE UPDATE ON Item WHEN OLD.ID=3 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session->connection());
+    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep3 BEFORE UPDATE ON Item WHEN OLD.ID=3 BEGIN SELECT RAISE(ABORT,'kept'); END");
+    TestSql::commit(t.m.session().connection());
     t.selectRecords({1, 3});
     NavFixture::Messages yes;
     FichierCategoryItem("Garage", "CAT").Event_Action();
@@ -803,15 +808,15 @@ TEST(NavigationList, TheRenameBoxTakesTheFocusWhenItOpens)
     NavMain t;
     ASSERT_TRUE(activate(t.m));
     // Typing went to the search field before the box opened.
-    t.m.BVSearchField1->FieldSearch->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.BVSearchField1->FieldSearch->hasFocus(); }, 2000));
+    t.m.controls().BVSearchField1->FieldSearch->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.controls().BVSearchField1->FieldSearch->hasFocus(); }, 2000));
     t.nav()->editCaption(t.row("IN"));
     QWidget *editor = t.nav()->captionEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor; }, 2000));
     QTest::keyClicks(QApplication::focusWidget(), "Zz");
     EXPECT_EQ(qobject_cast<QLineEdit *>(editor)->text(), "Zz");
-    EXPECT_TRUE(t.m.BVSearchField1->FieldSearch->text().isEmpty());
+    EXPECT_TRUE(t.m.controls().BVSearchField1->FieldSearch->text().isEmpty());
 
     // Another window active at the opening: the box's window comes first.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -833,15 +838,15 @@ TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
     NavFixture::Messages asked(QStringLiteral("no"));
     const auto setUpList = [&] {
         t.selectRecords({1, 2, 3});
-        t.m.BVListItems->setSelected(0, false);
-        t.m.BVListItems->setSelected(2, false);
-        t.m.BVListItems->setListIndex(1);
+        t.m.controls().BVListItems->setSelected(0, false);
+        t.m.controls().BVListItems->setSelected(2, false);
+        t.m.controls().BVListItems->setListIndex(1);
     };
     const auto listUntouched = [&] {
-        return t.m.BVListItems->ListCount() == 3 && t.m.BVListItems->SelCount() == 1 && t.m.BVListItems->Selected(1);
+        return t.m.controls().BVListItems->ListCount() == 3 && t.m.controls().BVListItems->SelCount() == 1 && t.m.controls().BVListItems->Selected(1);
     };
     const std::pair<const char *, std::function<QWidget *()>> controls[] = {
-        {"search field", [&]() -> QWidget * { return t.m.BVSearchField1->FieldSearch; }},
+        {"search field", [&]() -> QWidget * { return t.m.controls().BVSearchField1->FieldSearch; }},
         {"rename box",
          [&] {
              t.nav()->editCaption(t.row("IN"));
@@ -873,13 +878,13 @@ TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
     }
     // The same keys reach the list when it has the focus.
     setUpList();
-    t.m.BVListItems->SetFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.BVListItems->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    t.m.controls().BVListItems->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.controls().BVListItems->isAncestorOf(QApplication::focusWidget()); }, 2000));
     EXPECT_TRUE(KeyWatch::windowHasKeys(&t.m));
     QTest::keyClick(t.m.windowHandle(), Qt::Key_Backspace);
     EXPECT_EQ(asked.shown.size(), 1);
     QTest::keyClick(t.m.windowHandle(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(t.m.BVListItems->SelCount(), 3);
+    EXPECT_EQ(t.m.controls().BVListItems->SelCount(), 3);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include "navfixture.h"
 #include "common/testwait.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 #include <QApplication>
 #include <QImage>
@@ -50,20 +53,20 @@ struct Shown
     Shown()
     {
         BVModule::AppActive = true;
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.navigationState->NavigationToday = NavFixture::today();
-        m.SubDBReadTags();
-        m.SubDBReadBook();
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.editor().SubDBReadTags();
+        m.navigation().SubDBReadBook();
         waitForList(m);
         m.show();
         QApplication::processEvents();
     }
     ~Shown() { BVModule::AppActive = false; }
-    NavList *nav() { return m.navigationList(); }
+    NavList *nav() { return m.navigation().navigationList(); }
     QImage rowPicture(int row)
     {
-        QImage image(m.ListDB->viewport()->width(), 20, QImage::Format_ARGB32_Premultiplied);
+        QImage image(m.controls().ListDB->viewport()->width(), 20, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&image);
         nav()->paintRow(p, row, image.width(), 20);
         return image;
@@ -75,16 +78,16 @@ TEST(NavListDrawing, MarkedRowsAndBadges)
     Shown s;
     NavList *nav = s.nav();
     const int in = nav->findRow(CellCode, "IN");
-    s.m.ListDB_CellClick(in, false);
+    s.m.navigation().ListDB_CellClick(in, false);
     const int month = nav->findRow(CellCaption, "Dernier mois");
-    s.m.ListDB_CellClick(month, false);
-    const int width = s.m.ListDB->viewport()->width();
+    s.m.navigation().ListDB_CellClick(month, false);
+    const int width = s.m.controls().ListDB->viewport()->width();
 
     // Blue for the record filter, orange for the date filter, at the left edge.
     EXPECT_EQ(s.rowPicture(in).pixelColor(1, 10), QColor(140, 168, 200));
     EXPECT_EQ(s.rowPicture(month).pixelColor(1, 10), QColor(216, 138, 82));
     // A title keeps the base colour although it is selected.
-    s.m.ListDB_CellClick(0, false);
+    s.m.navigation().ListDB_CellClick(0, false);
     EXPECT_EQ(s.rowPicture(0).pixelColor(1, 10), QColor(209, 215, 226));
     // A marked row's badge is filled blue; an unmarked one only outlined.
     EXPECT_EQ(s.rowPicture(in).pixelColor(width - 7 - 1, 10), QColor(72, 142, 202));
@@ -105,7 +108,7 @@ TEST(NavListDrawing, ACountArrivingWhileACaptionIsEditedKeepsTheTypedText)
     NavList *nav = s.nav();
     const int in = nav->findRow(CellCode, "IN");
     nav->editCaption(in);
-    auto *editor = s.m.ListDB->findChild<QLineEdit *>();
+    auto *editor = s.m.controls().ListDB->findChild<QLineEdit *>();
     ASSERT_TRUE(editor);
     editor->setText("Mes factures");
     nav->setCell(in, CellCount, "999");
@@ -121,27 +124,27 @@ TEST(NavListDrawing, Screenshot)
     Shown s;
     NavList *nav = s.nav();
     nav->setExpanded(nav->findRow(CellCode, "IN"), true);
-    s.m.ListDB_CellClick(nav->findRow(CellCaption, "O'Brien"), false);
-    s.m.ListDB_CellClick(nav->findRow(CellCaption, "12 derniers mois"), false);
+    s.m.navigation().ListDB_CellClick(nav->findRow(CellCaption, "O'Brien"), false);
+    s.m.navigation().ListDB_CellClick(nav->findRow(CellCaption, "12 derniers mois"), false);
     nav->setExpanded(nav->findRow(CellCode, "IsW"), true);
-    s.m.ListDB->resize(279, 560);
+    s.m.controls().ListDB->resize(279, 560);
     QApplication::processEvents();
-    const QImage shot = s.m.ListDB->grab().toImage();
+    const QImage shot = s.m.controls().ListDB->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     TestWait::keepShot(shot, QStringLiteral("navigation_list.png"));
 
-    const QImage view = s.m.ListDB->viewport()->grab().toImage();
+    const QImage view = s.m.controls().ListDB->viewport()->grab().toImage();
     const qreal dpr = view.devicePixelRatio();
     // The tree's items in flat row order.
     QList<QTreeWidgetItem *> items;
-    for (QTreeWidgetItemIterator it(s.m.ListDB); *it; ++it)
+    for (QTreeWidgetItemIterator it(s.m.controls().ListDB); *it; ++it)
         items << *it;
     ASSERT_EQ(items.size(), nav->rowCount());
     const int plain = nav->findRow(CellCode, "DB");
     for (const char *caption : {"O'Brien", "12 derniers mois"}) {
         const int row = nav->findRow(CellCaption, caption);
         ASSERT_GE(row, 0) << caption;
-        const QRect place = s.m.ListDB->visualItemRect(items[row]);
+        const QRect place = s.m.controls().ListDB->visualItemRect(items[row]);
         const QColor marker = s.rowPicture(row).pixelColor(1, 10);
         EXPECT_NE(marker, s.rowPicture(plain).pixelColor(1, 10)) << caption << " is marked";
         EXPECT_EQ(view.pixelColor(int(1 * dpr), int((place.top() + 10) * dpr)), marker) << caption;

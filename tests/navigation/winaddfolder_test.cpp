@@ -12,6 +12,9 @@
 #include "navfixture.h"
 #include "common/testwait.h"
 #include "kit/pictures.h"
+#include "editor/editorcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,15 +41,15 @@ struct Sheet
 
     Sheet()
     {
-        TestSql::setFile(m.session->connection(), a.path);
-        TestSql::connect(m.session->connection());
-        m.navigationState->NavigationToday = NavFixture::today();
-        m.SubDBReadBook();
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.navigation().SubDBReadBook();
         open();
     }
     void open()
     {
-        sheet = std::make_unique<WinAddFolder>(m);
+        sheet = std::make_unique<WinAddFolder>(m.navigation());
         sheet->prepare();
     }
     bool banner() const { return !sheet->RecError->isHidden(); }
@@ -94,24 +97,24 @@ TEST(WinAddFolder, NameCheck)
 TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
 {
     Sheet s;
-    s.m.ListDB_CellClick(s.m.navigationList()->findRow(CellCaption, "Mois en cours"), false);
+    s.m.navigation().ListDB_CellClick(s.m.navigation().navigationList()->findRow(CellCaption, "Mois en cours"), false);
     s.sheet->FieldName->setText("  Banque ");
     s.sheet->PopupOption->setCurrentIndex(0);
     s.sheet->CheckTotal->setChecked(false);
     s.sheet->FolderColor = 56;
     s.sheet->ButtonOK->click();
 
-    EXPECT_EQ(count(s.m.session->connection(), "SELECT count(*) FROM Book WHERE ID=6 AND Name='Banque' AND Typ='01' AND Option=1 "
+    EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book WHERE ID=6 AND Name='Banque' AND Typ='01' AND Option=1 "
                              "AND Total=0 AND Color=56"),
               1);
-    NavList *nav = s.m.navigationList();
+    NavList *nav = s.m.navigation().navigationList();
     const int row = nav->findRow(CellCode, "01");
     ASSERT_GE(row, 0);
     EXPECT_EQ(nav->cell(row, CellMarker), "1");
     EXPECT_EQ(nav->selectedRow(), row);
     EXPECT_EQ(nav->cell(nav->findRow(CellMarker, "2"), CellCode), "OT");
     EXPECT_TRUE(nav->expandable(row));
-    EXPECT_EQ(s.m.Var_Book.value("01"), "Banque");
+    EXPECT_EQ(s.m.navigation().Var_Book().value("01"), "Banque");
 
     // The next sheet proposes the next code.
     s.open();
@@ -125,42 +128,42 @@ TEST(WinAddFolder, TheFolderListFollowsTheSessionsNewsOfFolders)
     folder.id = 6;
     folder.name = QStringLiteral("Banque");
     folder.typ = QStringLiteral("01");
-    ASSERT_TRUE(commitRun(s.m.session->connection(), Book::addFolder(s.m.session->connection(), folder)).ok());
-    ASSERT_LT(s.m.navigationList()->findRow(CellCode, "01"), 0) << "nothing told the window yet";
+    ASSERT_TRUE(commitRun(s.m.session().connection(), Book::addFolder(s.m.session().connection(), folder)).ok());
+    ASSERT_LT(s.m.navigation().navigationList()->findRow(CellCode, "01"), 0) << "nothing told the window yet";
 
-    emit s.m.session->foldersChanged();
-    EXPECT_GE(s.m.navigationList()->findRow(CellCode, "01"), 0);
-    EXPECT_EQ(s.m.Var_Book.value("01"), "Banque");
+    emit s.m.session().foldersChanged();
+    EXPECT_GE(s.m.navigation().navigationList()->findRow(CellCode, "01"), 0);
+    EXPECT_EQ(s.m.navigation().Var_Book().value("01"), "Banque");
 }
 
 TEST(WinAddFolder, NoFreeCodeKeepsOkDisabled)
 {
     Sheet s;
     for (int i = 1; i <= 64; ++i)
-        s.m.Var_Book[Book::twoDigits(i)] = QStringLiteral("F%1").arg(i);
+        s.m.navigation().Var_Book()[Book::twoDigits(i)] = QStringLiteral("F%1").arg(i);
     s.open();
     EXPECT_TRUE(s.sheet->FolderTyp.isEmpty());
     EXPECT_FALSE(s.ok());
     s.sheet->FieldName->setText("Something new");
     EXPECT_FALSE(s.ok());
     s.sheet->SubAddFolder();
-    EXPECT_EQ(count(s.m.session->connection(), "SELECT count(*) FROM Book"), 5);
+    EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book"), 5);
 }
 
 TEST(WinAddFolder, CancelOnTheFormPutsTheFolderPopUpBack)
 {
     Sheet s;
-    s.m.SubPopupType();
-    s.m.MainPage->setValue(2);
-    s.m.ListDB_CellClick(s.m.navigationList()->findRow(CellCode, "RE"), false);
+    s.m.editor().SubPopupType();
+    s.m.controls().MainPage->setValue(2);
+    s.m.navigation().ListDB_CellClick(s.m.navigation().navigationList()->findRow(CellCode, "RE"), false);
     {
         // The add-folder row, as when the sheet was opened from the form.
-        const QSignalBlocker quiet(s.m.PopupType);
-        s.m.PopupType->setCurrentIndex(s.m.PopupType->count() - 1);
+        const QSignalBlocker quiet(s.m.controls().PopupType);
+        s.m.controls().PopupType->setCurrentIndex(s.m.controls().PopupType->count() - 1);
     }
     s.sheet->ButtonCancel->click();
-    EXPECT_EQ(s.m.PopupType->currentData().toString(), "SelFolder|RE");
-    EXPECT_EQ(count(s.m.session->connection(), "SELECT count(*) FROM Book"), 5);
+    EXPECT_EQ(s.m.controls().PopupType->currentData().toString(), "SelFolder|RE");
+    EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book"), 5);
 }
 
 TEST(WinAddFolder, ColourChooserMenu)

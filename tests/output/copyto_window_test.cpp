@@ -17,6 +17,10 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "kit/windowcontrols.h"
+#include "output/outputcontroller.h"
 
 namespace {
 
@@ -47,12 +51,12 @@ protected:
         ASSERT_TRUE(ArchiveBuilder().write(target()));
         window = new Main;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->SubConnectDocList();
-        window->SubDBOpen(QStringLiteral("Open.kartovexdb"));
+        window->docList().SubConnectDocList();
+        window->archive().SubDBOpen(QStringLiteral("Open.kartovexdb"));
         ASSERT_TRUE(waitForList(*window));
-        ASSERT_EQ(window->BVListItems->ListCount(), kRecords);
+        ASSERT_EQ(window->controls().BVListItems->ListCount(), kRecords);
         for (qint64 row = 0; row < kRecords; ++row)
-            window->BVListItems->setSelected(row, true);
+            window->controls().BVListItems->setSelected(row, true);
         window->show();
     }
     void TearDown() override
@@ -73,7 +77,7 @@ protected:
 
 TEST_F(CopyWindow, TheCopyRunsAfterTheCommandReturnedAndShowsItsResultAsBefore)
 {
-    window->CopyTo_Action(target());
+    window->output().CopyTo_Action(target());
     EXPECT_TRUE(messages.isEmpty()) << "the command waited for the copy";
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000));
     EXPECT_EQ(messages, QStringList{Languages::text(Languages::Cons_CopyToOK) + QStringLiteral(": Open -> Target")});
@@ -95,7 +99,7 @@ TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
         window->close();
         closed = true;
     });
-    window->CopyTo_Action(target());
+    window->output().CopyTo_Action(target());
     ASSERT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, 20000));
     TestSql::setStatementObserver({});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();

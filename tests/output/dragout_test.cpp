@@ -7,6 +7,10 @@
 #include "output/dragout.h"
 #include "output/printfixture.h"
 #include "viewer/bvpreview.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "output/outputcontroller.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ struct DragFixture : PrintFixture
     {
         DragOut::setStarter([this](const DragOut::Drag &drag) {
             drags << drag;
-            selfDraged << m.SelfDraged;
+            selfDraged << m.intake().SelfDraged();
         });
     }
     ~DragFixture() { DragOut::setStarter({}); }
@@ -78,7 +82,7 @@ TEST(DragOut, ThirtyTwoRowsDragFilesThirtyThreeAMessage)
     const QByteArray pdf = TestBytes::pdf();
     f.addSelectedRecords(32, page(pdf, "application/pdf"));
 
-    f.m.BVListItems_DragDocument(12, 34);
+    f.m.output().BVListItems_DragDocument(12, 34);
     ASSERT_EQ(f.drags.size(), 1);
     EXPECT_EQ(f.drags[0].files, QStringList{f.folder()}) << "many files: the folder is dragged";
     EXPECT_EQ(f.drags[0].position, QPoint(12, 34));
@@ -86,16 +90,16 @@ TEST(DragOut, ThirtyTwoRowsDragFilesThirtyThreeAMessage)
     EXPECT_EQ(PrintFixture::namesIn(f.folder()).size(), 32);
     EXPECT_TRUE(PrintFixture::namesIn(f.folder()).contains("File_000032-1.pdf"));
     EXPECT_EQ(f.selfDraged, QVector<bool>{true});
-    EXPECT_FALSE(f.m.SelfDraged);
+    EXPECT_FALSE(f.m.intake().SelfDraged());
 
     f.addRecord({page(pdf, "application/pdf")});
     f.selectAll();
-    f.m.BVListItems_DragDocument(1, 2);
+    f.m.output().BVListItems_DragDocument(1, 2);
     ASSERT_EQ(f.drags.size(), 2);
     EXPECT_TRUE(f.drags[1].files.isEmpty());
     EXPECT_EQ(f.drags[1].picture.size(), QSize(320, 100));
     EXPECT_EQ(PrintFixture::namesIn(f.folder()).size(), 32) << "the last drag's files stay";
-    EXPECT_FALSE(f.m.SelfDraged);
+    EXPECT_FALSE(f.m.intake().SelfDraged());
 }
 
 TEST(DragOut, OneFileIsDraggedItselfWithItsStoredName)
@@ -105,9 +109,9 @@ TEST(DragOut, OneFileIsDraggedItselfWithItsStoredName)
     f.addRecord({page(TestBytes::jpeg(), "image/jpeg", "photo.jpg")});
     f.addRecord({page(pdf, "application/pdf", "facture.pdf")});
     TestBytes::writeFile(f.folder() + "/old.pdf", "x");
-    f.m.BVListItems->setSelected(1, true);
+    f.m.controls().BVListItems->setSelected(1, true);
 
-    f.m.BVListItems_DragDocument(0, 0);
+    f.m.output().BVListItems_DragDocument(0, 0);
     ASSERT_EQ(f.drags.size(), 1);
     EXPECT_EQ(f.drags[0].files, QStringList{f.folder() + "/facture.pdf"});
     EXPECT_EQ(PrintFixture::namesIn(f.folder()), QStringList{"facture.pdf"});
@@ -119,10 +123,10 @@ TEST(DragOut, NoSelectionEmptiesTheFolderAndStartsNoDrag)
     DragFixture f;
     f.addRecord({page(TestBytes::pdf(), "application/pdf")});
     TestBytes::writeFile(f.folder() + "/old.pdf", "x");
-    f.m.BVListItems_DragDocument(0, 0);
+    f.m.output().BVListItems_DragDocument(0, 0);
     EXPECT_TRUE(f.drags.isEmpty());
     EXPECT_TRUE(PrintFixture::namesIn(f.folder()).isEmpty());
-    EXPECT_FALSE(f.m.SelfDraged);
+    EXPECT_FALSE(f.m.intake().SelfDraged());
 }
 
 TEST(DragOut, AFileThatCannotBeWrittenIsReportedAndTheFlagFalls)
@@ -131,12 +135,12 @@ TEST(DragOut, AFileThatCannotBeWrittenIsReportedAndTheFlagFalls)
     // A name longer than the file system allows.
     f.addRecord({page(TestBytes::pdf(), "application/pdf", QString(300, u'a') + ".pdf")});
     f.selectAll();
-    f.m.BVListItems_DragDocument(0, 0);
+    f.m.output().BVListItems_DragDocument(0, 0);
     EXPECT_TRUE(f.drags.isEmpty());
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages.first().startsWith("Error|")) << f.messages.first().toStdString();
     EXPECT_TRUE(f.messages.first().contains("Brovik Export"));
-    EXPECT_FALSE(f.m.SelfDraged);
+    EXPECT_FALSE(f.m.intake().SelfDraged());
 }
 
 TEST(DragOut, DroppedFilesAreNotTakenInDuringTheDrag)
@@ -147,9 +151,9 @@ TEST(DragOut, DroppedFilesAreNotTakenInDuringTheDrag)
     f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
     QVector<bool> takenIn;
     DragOut::setStarter([&](const DragOut::Drag &) {
-        f.m.Event_DropObject({dropped});
-        takenIn << f.m.DataNotSaved;
+        f.m.intake().Event_DropObject({dropped});
+        takenIn << f.m.editor().DataNotSaved();
     });
-    f.m.BVListItems_DragDocument(0, 0);
+    f.m.output().BVListItems_DragDocument(0, 0);
     EXPECT_EQ(takenIn, QVector<bool>{false});
 }

@@ -84,7 +84,7 @@ TEST(PrintCopies, RecordsAreCopiedInOrderSkippingThoseWithoutFirstBytes)
             EXPECT_TRUE(QFileInfo::exists(path));
             handed << QFileInfo(path).fileName();
         };
-        const Result<PrintCopies::Copies> out = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
+        const Result<PrintCopies::Copies> out = PrintCopies::copyRecords(f.m.session().connection(), ids, run);
         ASSERT_TRUE(out.ok());
         EXPECT_FALSE(out->cancelled);
         EXPECT_EQ(records, (QVector<qint64>{0, 1, 2, 3, 4}));
@@ -111,7 +111,7 @@ TEST(PrintCopies, AStoredNameWithFoldersStaysInsideTheFolder)
     PrintCopies::Run run;
     run.folder = folder;
     run.naming = Naming::StoredFirst;
-    const Result<PrintCopies::Copies> out = PrintCopies::copyRecords(f.m.session->connection(), {QString::number(id)}, run);
+    const Result<PrintCopies::Copies> out = PrintCopies::copyRecords(f.m.session().connection(), {QString::number(id)}, run);
     EXPECT_EQ(PrintFixture::namesIn(folder), (QStringList{"abs.pdf", "escape.pdf"}));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("escape.pdf")));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("inner/escape.pdf")));
@@ -132,7 +132,7 @@ TEST(PrintCopies, AFailedWriteOrACancelEndsTheRun)
     PrintCopies::Run run;
     run.folder = f.dir.filePath("missing");
     run.copied = [&](const QString &) { ++handed; };
-    const Result<PrintCopies::Copies> failed = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
+    const Result<PrintCopies::Copies> failed = PrintCopies::copyRecords(f.m.session().connection(), ids, run);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().code, 100);
     EXPECT_EQ(QFileInfo(failed.error().text).fileName(), "File_000001.pdf");
@@ -141,7 +141,7 @@ TEST(PrintCopies, AFailedWriteOrACancelEndsTheRun)
     // A cancel before the second record keeps the first record's copies.
     run.folder = f.print();
     run.beforeRecord = [](qint64 i) { return i < 1; };
-    const Result<PrintCopies::Copies> cancelled = PrintCopies::copyRecords(f.m.session->connection(), ids, run);
+    const Result<PrintCopies::Copies> cancelled = PrintCopies::copyRecords(f.m.session().connection(), ids, run);
     ASSERT_TRUE(cancelled.ok());
     EXPECT_TRUE(cancelled->cancelled);
     EXPECT_EQ(cancelled->paths.size(), 1);

@@ -16,6 +16,7 @@
 #include "mainwindow/main.h"
 #include "platform/processrunner.h"
 #include "viewer/viewstore.h"
+#include "kit/windowcontrols.h"
 
 // A main window over an archive in a temporary folder, with the application
 // and caches folders there too; messages, programs and the opener are
@@ -43,8 +44,8 @@ struct PrintFixture
         App::CachesPath = caches;
         const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
         EXPECT_TRUE(ArchiveBuilder().write(file));
-        m.session->setFile(file);
-        EXPECT_TRUE(m.session->open());
+        m.session().setFile(file);
+        EXPECT_TRUE(m.session().open());
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             messages << s.operation + u'|' + s.title + u'|' + s.text;
             return QStringLiteral("yes");
@@ -78,11 +79,11 @@ struct PrintFixture
         ArchiveRecord record;
         record.name = QStringLiteral("ACME");
         record.pages = pages;
-        ArchiveWriter writer(m.session->file());
+        ArchiveWriter writer(m.session().file());
         const qint64 id = writer.add(record);
         EXPECT_TRUE(writer.commit());
-        m.BVListItems->AddRow(QStringLiteral("IN"));
-        m.BVListItems->setCell(m.BVListItems->LastIndex(), DocRow::CellID, QString::number(id));
+        m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+        m.controls().BVListItems->setCell(m.controls().BVListItems->LastIndex(), DocRow::CellID, QString::number(id));
         return id;
     }
     // n records of one page each, all selected.
@@ -94,8 +95,8 @@ struct PrintFixture
     }
     void selectAll()
     {
-        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            m.BVListItems->setSelected(r, true);
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            m.controls().BVListItems->setSelected(r, true);
     }
 
     QString print() const { return caches + QStringLiteral("/Print"); }

@@ -4,6 +4,9 @@
 #include "kit/languages.h"
 #include "output/printfixture.h"
 #include "output/sharefiles.h"
+#include "app/appcontroller.h"
+#include "kit/windowcontrols.h"
+#include "output/outputcontroller.h"
 
 namespace {
 
@@ -116,7 +119,7 @@ TEST(ShareFiles, DecisionByRowAndNumberOfCopies)
             c.tag, copies, f.caches, {c.systemShare, 0},
             [&] {
                 ++emptied;
-                f.m.SubDelKartovexFiles(false);
+                f.m.app().SubDelKartovexFiles(false);
             },
             [&](const QString &file) { mailed << QDir(f.caches).relativeFilePath(file); });
         const std::string label = std::string(c.tag) + " " + std::to_string(c.copies);
@@ -184,22 +187,22 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
 {
     PrintFixture f;
     f.answer = zipAnswer;
-    f.m.settings.UseSystemShare = true;
+    f.m.settings().UseSystemShare = true;
     const QByteArray pdf = TestBytes::pdf();
     f.addRecord({page(pdf, "application/pdf", "scan.pdf")});
     f.addRecord({page(pdf, "application/pdf", "scan.pdf")});
     f.addRecord({page(pdf, "application/pdf", "other.pdf")}); // not selected
-    f.m.BVListItems->setSelected(0, true);
-    f.m.BVListItems->setSelected(1, true);
+    f.m.controls().BVListItems->setSelected(0, true);
+    f.m.controls().BVListItems->setSelected(1, true);
     TestBytes::writeFile(f.caches + "/old.zip", "PK");
     TestBytes::writeFile(f.share() + "/stale.pdf", "x");
 
-    f.m.SubShare("ShowDoc");
+    f.m.output().SubShare("ShowDoc");
     EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"scan.pdf", "scan_000002.pdf"}));
     EXPECT_FALSE(QFileInfo::exists(f.caches + "/old.zip"));
 
     f.calls.clear();
-    f.m.SubShare("Email");
+    f.m.output().SubShare("Email");
     ASSERT_EQ(f.calls.size(), 2);
     EXPECT_EQ(f.callLines().first(), "zip -r -j -X Kartovex_2_Files.zip KartovexFiles");
     // The composer gets the subject, the three-line body and the zip file.

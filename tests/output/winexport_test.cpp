@@ -28,6 +28,11 @@
 #include "output/winexport.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
+#include "doclist/doclistcontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
+#include "output/outputcontroller.h"
+#include "app/appcontroller.h"
 
 using namespace ExportFixture;
 
@@ -55,13 +60,13 @@ struct ExportMain
             messages.append(shown);
             return answer;
         });
-        m.Var_Company = "Fournisseur";
-        m.Var_Reference = "Libellé";
-        m.Var_Category = "Catégorie";
-        m.Var_Date = "Date";
-        m.Var_Date2 = "Date 2";
-        m.Var_Book = {{"IN", "Factures"}, {"RE", "Reçus"}};
-        m.Var_Total = {{"IN", true}, {"RE", true}};
+        m.docList().Var_Company() = "Fournisseur";
+        m.docList().Var_Reference() = "Libellé";
+        m.docList().Var_Category() = "Catégorie";
+        m.docList().Var_Date() = "Date";
+        m.docList().Var_Date2() = "Date 2";
+        m.navigation().Var_Book() = {{"IN", "Factures"}, {"RE", "Reçus"}};
+        m.navigation().Var_Total() = {{"IN", true}, {"RE", true}};
     }
     ~ExportMain()
     {
@@ -71,25 +76,25 @@ struct ExportMain
 
     void load()
     {
-        TestSql::setFile(m.session->connection(), a.file());
-        ASSERT_TRUE(TestSql::connect(m.session->connection()));
-        m.SubConnectDocList();
-        m.SubReadItem();
+        TestSql::setFile(m.session().connection(), a.file());
+        ASSERT_TRUE(TestSql::connect(m.session().connection()));
+        m.docList().SubConnectDocList();
+        m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(m));
     }
     void select(std::initializer_list<qint64> ids)
     {
-        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            m.BVListItems->setSelected(r, false);
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            m.controls().BVListItems->setSelected(r, false);
         for (qint64 id : ids)
-            for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-                if (m.BVListItems->Cell(r, 20) == QString::number(id))
-                    m.BVListItems->setSelected(r, true);
+            for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+                if (m.controls().BVListItems->Cell(r, 20) == QString::number(id))
+                    m.controls().BVListItems->setSelected(r, true);
     }
-    qint64 rowOf(qint64 id) const
+    qint64 rowOf(qint64 id)
     {
-        for (qint64 r = 0; r < m.BVListItems->ListCount(); ++r)
-            if (m.BVListItems->Cell(r, 20) == QString::number(id))
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            if (m.controls().BVListItems->Cell(r, 20) == QString::number(id))
                 return r;
         return -1;
     }
@@ -107,7 +112,7 @@ struct ExportMain
             if (WinExport::current() && WinExport::current()->isVisible())
                 WinExport::current()->ButtonCancel->click();
         });
-        m.SubExport(withinMain);
+        m.output().SubExport(withinMain);
         EXPECT_TRUE(acted);
         EXPECT_EQ(WinExport::current(), nullptr);
     }
@@ -132,8 +137,8 @@ Record garage(int pages)
 TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
 {
     ExportMain e;
-    e.m.settings.ExportFormat = "myExport-#SU-#RF-";
-    WinExport w(e.m, true);
+    e.m.settings().ExportFormat = "myExport-#SU-#RF-";
+    WinExport w(e.m.output(), true);
     w.Event_Open();
     EXPECT_EQ(w.windowTitle(), "Exporter");
     EXPECT_EQ(w.size(), QSize(540, 540));
@@ -158,7 +163,7 @@ TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
 TEST(WinExport, ALongExampleIsElidedWithinItsLabel)
 {
     ExportMain e;
-    WinExport w(e.m, true);
+    WinExport w(e.m.output(), true);
     w.Event_Open();
     w.RadioFileName[4]->click();
     w.FieldFileNamePerso->setText(QStringLiteral("Archives-de-la-maison-#SU-#RF-#FN-#FO-#DD-#MM-#YYYY-importants-"));
@@ -176,8 +181,8 @@ TEST(WinExport, ALongExampleIsElidedWithinItsLabel)
 TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
 {
     ExportMain e;
-    e.m.settings.ExportFormat = "";
-    WinExport w(e.m, true);
+    e.m.settings().ExportFormat = "";
+    WinExport w(e.m.output(), true);
     w.Event_Open();
     w.show();
     EXPECT_EQ(w.LabelExamplePerso->text(), "(_00001.pdf)");
@@ -203,8 +208,8 @@ TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
 TEST(WinExport, ThePatternFieldRefusesTenTypedCharacters)
 {
     ExportMain e;
-    e.m.settings.ExportFormat = "";
-    WinExport w(e.m, true);
+    e.m.settings().ExportFormat = "";
+    WinExport w(e.m.output(), true);
     w.Event_Open();
     w.show();
     w.RadioFileName[4]->click();
@@ -227,7 +232,7 @@ TEST(WinExport, DeclinedFolderOrCancelLeavesThePatternSettingAlone)
 {
     ExportMain e;
     e.load();
-    e.m.settings.ExportFormat = "keep";
+    e.m.settings().ExportFormat = "keep";
     e.chosen.clear();
     e.openAndRun([](WinExport &w) {
         w.RadioFileName[4]->click();
@@ -238,7 +243,7 @@ TEST(WinExport, DeclinedFolderOrCancelLeavesThePatternSettingAlone)
         EXPECT_TRUE(w.ButtonExport->isEnabled());
         EXPECT_EQ(w.PagePanel1->Value(), 0);
     });
-    EXPECT_EQ(e.m.settings.ExportFormat, "keep");
+    EXPECT_EQ(e.m.settings().ExportFormat, "keep");
     EXPECT_TRUE(filesUnder(e.out.path()).isEmpty());
 
     // Reopened: the defaults again, only the pattern carried over.
@@ -262,7 +267,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
     const qint64 other = e.a.add(second);
     e.load();
     e.select({first, other});
-    e.m.settings.ExportFormat = "old";
+    e.m.settings().ExportFormat = "old";
 
     DesktopCalls desktop;
     e.openAndRun([&](WinExport &w) {
@@ -293,7 +298,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
         w.ButtonFinder->click();
     });
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + e.out.path()});
-    EXPECT_EQ(e.m.settings.ExportFormat, "stored even under the company option");
+    EXPECT_EQ(e.m.settings().ExportFormat, "stored even under the company option");
     EXPECT_TRUE(e.messages.isEmpty());
 
     const auto files = filesUnder(e.out.path());

@@ -12,7 +12,10 @@
 #include "kit/menubutton.h"
 #include "kit/languages.h"
 #include "output/printfixture.h"
+#include "mainwindow/mainmenu.h"
 #include "output/winprint.h"
+#include "kit/windowcontrols.h"
+#include "output/outputcontroller.h"
 
 namespace {
 
@@ -58,8 +61,8 @@ TEST(WinPrint, MessageAndOpenFollowTheNumberOfSelectedRows)
     for (const auto &c : cases) {
         WindowFixture f;
         for (int i = 0; i < 33; ++i) {
-            f.m.BVListItems->AddRow(QStringLiteral("IN"));
-            f.m.BVListItems->setSelected(i, i < c.selected);
+            f.m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            f.m.controls().BVListItems->setSelected(i, i < c.selected);
         }
         WinPrint &w = f.open();
         EXPECT_TRUE(w.LabelMsg->text().startsWith(QString::fromUtf8(c.message))) << c.selected;
@@ -74,7 +77,7 @@ TEST(WinPrint, MessageAndOpenFollowTheNumberOfSelectedRows)
 TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
 {
     PrintFixture f;
-    f.m.SubConnectPrintShare();
+    f.m.output().SubConnectPrintShare();
     f.addSelectedRecords(2, page(TestBytes::pdf(), "application/pdf"));
     QStringList shown;
     const auto closeWhenShown = [&shown] {
@@ -87,9 +90,9 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
         });
     };
     closeWhenShown();
-    emit f.m.ButtonPrint->Action();
+    emit f.m.controls().ButtonPrint->Action();
     closeWhenShown();
-    EXPECT_TRUE(f.m._FichierPrint_Action());
+    EXPECT_TRUE(MainMenu::instance().choose(&f.m, QStringLiteral("FichierPrint")));
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
     EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
         << "made anew";
@@ -124,8 +127,8 @@ TEST(WinPrint, TheMessageIsShownWholeAboveTheNote)
     for (const int selected : {1, 2, 33}) {
         WindowFixture f;
         for (int i = 0; i < selected; ++i) {
-            f.m.BVListItems->AddRow(QStringLiteral("IN"));
-            f.m.BVListItems->setSelected(i, true);
+            f.m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            f.m.controls().BVListItems->setSelected(i, true);
         }
         WinPrint &w = f.open();
         const QRect message = w.LabelMsg->geometry();
@@ -183,14 +186,14 @@ TEST(WinPrint, OpeningEmptiesThePrintFolderAndTheCheckBoxIsTheSetting)
 {
     WindowFixture f;
     TestBytes::writeFile(f.print() + "/File_000001.pdf", "x");
-    f.m.settings.AutoFitToPrint = false;
+    f.m.settings().AutoFitToPrint = false;
     WinPrint &w = f.open();
     EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
     EXPECT_FALSE(w.CheckAutoFit->isChecked());
     w.CheckAutoFit->setChecked(true);
-    EXPECT_TRUE(f.m.settings.AutoFitToPrint);
+    EXPECT_TRUE(f.m.settings().AutoFitToPrint);
     w.ButtonCancel_Action();
-    EXPECT_TRUE(f.m.settings.AutoFitToPrint) << "Cancel does not undo the option";
+    EXPECT_TRUE(f.m.settings().AutoFitToPrint) << "Cancel does not undo the option";
 }
 
 TEST(WinPrint, PrintRunsLpOncePerPageWithTheStoredSetup)
@@ -203,7 +206,7 @@ TEST(WinPrint, PrintRunsLpOncePerPageWithTheStoredSetup)
     f.addRecord({page(pdf, "application/pdf")});
     f.addRecord({page(pdf, "application/pdf")}); // not selected
     for (int r = 0; r < 3; ++r)
-        f.m.BVListItems->setSelected(r, true);
+        f.m.controls().BVListItems->setSelected(r, true);
     WinPrint &w = f.open();
     QVector<int> progress;
     f.answer = [&](const ProcessRunner::Call &) {
@@ -286,13 +289,13 @@ TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
 {
     PrintFixture f;
     QDir(f.print()).removeRecursively();
-    f.m.SubDelPrint();
+    f.m.output().SubDelPrint();
     EXPECT_TRUE(QFileInfo(f.print()).isDir());
 
     // Entries go, folders as one entry; the folder itself stays.
     TestBytes::writeFile(f.print() + "/a.pdf", "x");
     QDir().mkpath(f.print() + "/sub/deeper");
-    f.m.SubDelPrint();
+    f.m.output().SubDelPrint();
     EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
 
     // A link in the folder's place, or in it, is removed; what it points at stays.
@@ -302,8 +305,8 @@ TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
     const QString drag = f.caches + "/Brovik Export";
     ASSERT_TRUE(QFile::link(outside, drag));
     ASSERT_TRUE(QFile::link(outside, f.print() + "/link"));
-    f.m.SubDelFolder(drag);
-    f.m.SubDelPrint();
+    f.m.output().SubDelFolder(drag);
+    f.m.output().SubDelPrint();
     EXPECT_TRUE(QFileInfo(drag).isDir());
     EXPECT_FALSE(QFileInfo(drag).isSymLink());
     EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
@@ -312,6 +315,6 @@ TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
     // An ordinary file named "Print" is taken as the folder: left alone.
     QDir(f.print()).removeRecursively();
     TestBytes::writeFile(f.print(), "plain");
-    f.m.SubDelPrint();
+    f.m.output().SubDelPrint();
     EXPECT_EQ(PrintFixture::bytesOf(f.print()), "plain");
 }

@@ -22,6 +22,9 @@
 #include "kit/languages.h"
 #include "mainwindow/main.h"
 #include "preferences/winprefs.h"
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "intake/intakecontroller.h"
 
 namespace {
 
@@ -41,12 +44,12 @@ void reindexUntilKilled(const QString &support)
     ASSERT_TRUE(App::Event_Open(support));
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
     Main m;
-    m.SubDBOpen(kArchive);
+    m.archive().SubDBOpen(kArchive);
     WinPrefs *prefs = WinPrefs::instance();
     ASSERT_TRUE(prefs);
     prefs->CheckDocIndex->setChecked(true);
     prefs->ButtonVacuum->click();
-    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.ThreadIndexValue.load() >= 20; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.intake().ThreadIndexValue().load() >= 20; }, 60000));
     ::kill(::getpid(), SIGKILL);
 }
 
@@ -125,10 +128,10 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
         return QStringLiteral("yes");
     });
     auto *m = new Main;
-    m->Event_Open();
+    m->app().Event_Open();
     EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
     const auto ended = [m] {
-        return m->intakeState->IndexRun && !m->ThreadDocIndex_Running();
+        return m->intake().intakeState()->IndexRun && !m->intake().ThreadDocIndex_Running();
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended() && shown.size() >= 2; }, 60000));
     BVMsg::setScript({});

@@ -22,6 +22,12 @@
 #include "output/sharefiles.h"
 #include "preferences/currencylists.h"
 #include "preferences/winprefs.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "preferences/preferencescontroller.h"
 
 namespace {
 
@@ -35,13 +41,13 @@ struct PrefsMain
 
     PrefsMain()
     {
-        m.SubConnectDocList();
-        m.SubConnectIntake();
-        m.PopupCurrency->clear();
-        m.PopupCurrency->addItems({"EUR", "CHF"});
-        m.PopupCurrency->insertSeparator(2);
-        m.PopupCurrency->addItem("Autres", QStringLiteral("WinPrefs"));
-        m.PopupCurrency->setCurrentIndex(0);
+        m.docList().SubConnectDocList();
+        m.intake().SubConnectIntake();
+        m.controls().PopupCurrency->clear();
+        m.controls().PopupCurrency->addItems({"EUR", "CHF"});
+        m.controls().PopupCurrency->insertSeparator(2);
+        m.controls().PopupCurrency->addItem("Autres", QStringLiteral("WinPrefs"));
+        m.controls().PopupCurrency->setCurrentIndex(0);
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
             messages << shown;
             return QStringLiteral("yes");
@@ -60,11 +66,11 @@ struct PrefsMain
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QStringList popupRows() const
+    QStringList popupRows()
     {
         QStringList rows;
-        for (int i = 0; i < m.PopupCurrency->count(); ++i)
-            rows << m.PopupCurrency->itemText(i);
+        for (int i = 0; i < m.controls().PopupCurrency->count(); ++i)
+            rows << m.controls().PopupCurrency->itemText(i);
         return rows;
     }
 };
@@ -88,18 +94,18 @@ void dropText(QWidget *list, const QString &text)
 TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 {
     PrefsMain p;
-    p.m.settings.MailClient = -1;
-    p.m.settings.RadioTotalItems = 4;
-    p.m.settings.DefaultSortScan = 5;
-    p.m.settings.UseSystemShare = false;
-    p.m.settings.FirstDayOfWeek = 0;
-    p.m.settings.ScanPath = QStringLiteral("/no/such/folder");
-    const SettingsValues before = p.m.settings;
+    p.m.settings().MailClient = -1;
+    p.m.settings().RadioTotalItems = 4;
+    p.m.settings().DefaultSortScan = 5;
+    p.m.settings().UseSystemShare = false;
+    p.m.settings().FirstDayOfWeek = 0;
+    p.m.settings().ScanPath = QStringLiteral("/no/such/folder");
+    const SettingsValues before = p.m.settings();
 
     WinPrefs *w = WinPrefs::instance();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(p.m.WinPrefsOpen());
-    EXPECT_EQ(p.m.settings, before);
+    EXPECT_TRUE(p.m.preferences().WinPrefsOpen());
+    EXPECT_EQ(p.m.settings(), before);
     EXPECT_EQ(w->PopupListMailClient->currentIndex(), 4);
     EXPECT_TRUE(w->PopupListMailClient->isEnabled());
     EXPECT_TRUE(w->RadioTotalItems(0)->isChecked());
@@ -111,16 +117,16 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 
     // From now on each change is a setting at once.
     w->PopupListMailClient->setCurrentIndex(1);
-    EXPECT_EQ(p.m.settings.MailClient, 1);
+    EXPECT_EQ(p.m.settings().MailClient, 1);
     w->CheckSystemShare->setChecked(true);
-    EXPECT_TRUE(p.m.settings.UseSystemShare);
+    EXPECT_TRUE(p.m.settings().UseSystemShare);
     EXPECT_FALSE(w->PopupListMailClient->isEnabled());
     w->RadioTotalItems(1)->setChecked(true);
-    EXPECT_EQ(p.m.settings.RadioTotalItems, 1);
+    EXPECT_EQ(p.m.settings().RadioTotalItems, 1);
 
     // Closing without a change of the currency list leaves the pop-up alone.
     PrefsMain::closeWindow();
-    EXPECT_FALSE(p.m.WinPrefsOpen());
+    EXPECT_FALSE(p.m.preferences().WinPrefsOpen());
     EXPECT_EQ(p.popupRows(), QStringList({"EUR", "CHF", "", "Autres"}));
 }
 
@@ -143,7 +149,7 @@ TEST(WinPrefs, EachMailChoiceStartsTheProgramItNames)
     for (const auto &c : cases) {
         EXPECT_EQ(w->PopupListMailClient->itemText(c.row), QString::fromUtf8(c.text));
         w->PopupListMailClient->setCurrentIndex(c.row);
-        const auto command = ShareFiles::mailClientCommand(p.m.settings.MailClient, QStringLiteral("/tmp/a.pdf"));
+        const auto command = ShareFiles::mailClientCommand(p.m.settings().MailClient, QStringLiteral("/tmp/a.pdf"));
         EXPECT_EQ(command ? command->program : QString(), QLatin1String(c.program)) << c.text;
     }
     PrefsMain::closeWindow();
@@ -175,23 +181,23 @@ TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
 
     PrefsMain::closeWindow();
     EXPECT_EQ(p.popupRows(), QStringList({"CHF", "GBP", "", "Autres"}));
-    EXPECT_EQ(p.m.PopupCurrency->itemData(3).toString(), "WinPrefs");
-    EXPECT_EQ(p.m.PopupCurrency->currentIndex(), 0);
-    EXPECT_EQ(p.m.DefaultCurrency, "CHF");
+    EXPECT_EQ(p.m.controls().PopupCurrency->itemData(3).toString(), "WinPrefs");
+    EXPECT_EQ(p.m.controls().PopupCurrency->currentIndex(), 0);
+    EXPECT_EQ(p.m.docList().DefaultCurrency(), "CHF");
 }
 
 // The pop-up's "Autres" row opens the window on its currency page.
 TEST(WinPrefs, TheCurrencyPopupOpensTheCurrencyPage)
 {
     PrefsMain p;
-    p.m.PopupCurrency->setCurrentIndex(3);
+    p.m.controls().PopupCurrency->setCurrentIndex(3);
     WinPrefs *w = WinPrefs::openWindow();
     ASSERT_TRUE(w);
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->TimerWinHeight->isActive(); }, 2000));
     EXPECT_EQ(w->contentHeight(), 390);
     EXPECT_EQ(w->MainPage->currentIndex(), int(WinPrefs::PageCurrency));
     EXPECT_TRUE(w->MainPage->isVisible());
-    EXPECT_EQ(p.m.PopupCurrency->currentIndex(), 0);
+    EXPECT_EQ(p.m.controls().PopupCurrency->currentIndex(), 0);
 }
 
 // The maintenance run is refused while a merge waits for the editor's save;
@@ -213,28 +219,28 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
         file = TestSql::file(db);
     }
     PrefsMain p;
-    TestSql::setFile(p.m.session->connection(), file);
-    ASSERT_TRUE(TestSql::connect(p.m.session->connection()));
+    TestSql::setFile(p.m.session().connection(), file);
+    ASSERT_TRUE(TestSql::connect(p.m.session().connection()));
     const auto tagRows = [&p] {
-        auto rs = TestSql::select(p.m.session->connection(), "SELECT count(*) FROM Config WHERE Name='#Tags'");
+        auto rs = TestSql::select(p.m.session().connection(), "SELECT count(*) FROM Config WHERE Name='#Tags'");
         return rs ? rs->integer(0) : -1;
     };
     WinPrefs *w = WinPrefs::instance();
     ASSERT_TRUE(w);
 
-    p.m.RecordGroup = true;
+    p.m.editor().RecordGroup() = true;
     w->ButtonVacuum->click();
     EXPECT_EQ(p.beeps, 1);
     EXPECT_FALSE(w->maintenanceRunning());
     EXPECT_EQ(tagRows(), 1);
-    p.m.RecordGroup = false;
+    p.m.editor().RecordGroup() = false;
 
     w->CheckDocIndex->setChecked(true);
     w->ButtonVacuum->click();
     EXPECT_FALSE(w->ButtonVacuum->isEnabled());
     EXPECT_TRUE(!w->ProgressBar1->isHidden());
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->ButtonVacuum->isEnabled(); }, 20000));
-    EXPECT_FALSE(p.m.indexRebuildRunning()) << "the button comes back only once the rebuild has ended";
+    EXPECT_FALSE(p.m.archive().indexRebuildRunning()) << "the button comes back only once the rebuild has ended";
     EXPECT_FALSE(!w->ProgressBar1->isHidden());
     EXPECT_EQ(tagRows(), 0);
     for (const BVMsg::Shown &shown : p.messages)

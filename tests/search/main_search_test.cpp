@@ -29,6 +29,11 @@
 #include "mainwindow/main.h"
 #include "search/bvsearchfield.h"
 #include "search/searchfixtures.h"
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "kit/windowcontrols.h"
+#include "search/searchcontroller.h"
 
 namespace {
 
@@ -137,15 +142,15 @@ protected:
             return QStringLiteral("yes");
         });
         main = std::make_unique<Main>();
-        main->SubConnectDocList();
-        main->SubConnectSearch();
+        main->docList().SubConnectDocList();
+        main->search().SubConnectSearch();
         main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        main->SubDBOpen("Open.kartovexdb");
-        ASSERT_TRUE(TestSql::isConnected(main->session->connection()));
+        main->archive().SubDBOpen("Open.kartovexdb");
+        ASSERT_TRUE(TestSql::isConnected(main->session().connection()));
         ASSERT_TRUE(waitForList(*main));
-        field = main->BVSearchField1;
+        field = main->controls().BVSearchField1;
     }
     void TearDown() override
     {
@@ -157,8 +162,8 @@ protected:
     QStringList listedCompanies() const
     {
         QStringList names;
-        for (qint64 row = 0; row < main->BVListItems->ListCount(); ++row)
-            names << main->BVListItems->Cell(row, DocRow::CellCompany);
+        for (qint64 row = 0; row < main->controls().BVListItems->ListCount(); ++row)
+            names << main->controls().BVListItems->Cell(row, DocRow::CellCompany);
         return names;
     }
 
@@ -175,7 +180,7 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
     field->Text("garage");
     QVector<Item> seen;
     chooseFromNextMenu(&seen, "File", "Beta");
-    main->BVSearchField1_Menu(field);
+    main->search().BVSearchField1_Menu(field);
 
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[0].text, Languages::text(Languages::Cons_SearchMetaData));
@@ -191,8 +196,8 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
     EXPECT_EQ(seen[3].submenuTags, QStringList({"File", "File"}));
 
     // Opened by its exact name; the field keeps its text.
-    EXPECT_EQ(main->settings.LastOpenDB, "Beta.KARTOVEXDB");
-    EXPECT_EQ(QFileInfo(TestSql::file(main->session->connection())).fileName(), "Beta.KARTOVEXDB");
+    EXPECT_EQ(main->settings().LastOpenDB, "Beta.KARTOVEXDB");
+    EXPECT_EQ(QFileInfo(TestSql::file(main->session().connection())).fileName(), "Beta.KARTOVEXDB");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Beta.kartovexdb")));
     EXPECT_EQ(field->Text(), "garage");
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
@@ -214,7 +219,7 @@ TEST_F(SearchWindow, TheMenuOpensAtOnceAndTakesTheMatchingFilesWhenTheirSearchEn
             searchedMenu()->close();
         });
     });
-    main->BVSearchField1_Menu(field);
+    main->search().BVSearchField1_Menu(field);
     sqlite3_close(writer);
 
     ASSERT_EQ(opened.size(), 4);
@@ -231,26 +236,26 @@ TEST_F(SearchWindow, AFileGoneBeforeTheChoiceIsNotMadeAnew)
     QVector<Item> seen;
     const QString beta = dir.filePath("Beta.KARTOVEXDB");
     chooseFromNextMenu(&seen, "File", "Beta", [beta] { QFile::remove(beta); });
-    main->BVSearchField1_Menu(field);
+    main->search().BVSearchField1_Menu(field);
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
     EXPECT_FALSE(QFileInfo::exists(beta));
-    EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");
-    EXPECT_TRUE(TestSql::isConnected(main->session->connection()));
+    EXPECT_EQ(main->settings().LastOpenDB, "Open.kartovexdb");
+    EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
 }
 
 TEST_F(SearchWindow, FullTextModeAlsoOffersArchivesMatchingInPageText)
 {
-    main->settings.SearchAll = true;
+    main->settings().SearchAll = true;
     field->Text("garage");
     QVector<Item> seen;
     chooseFromNextMenu(&seen, {});
-    main->BVSearchField1_Menu(field);
+    main->search().BVSearchField1_Menu(field);
     ASSERT_EQ(seen.size(), 4);
     EXPECT_FALSE(seen[0].checked);
     EXPECT_TRUE(seen[1].checked);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta", "Delta"}));
-    EXPECT_EQ(main->settings.LastOpenDB, "Open.kartovexdb");   // dismissed: nothing happens
+    EXPECT_EQ(main->settings().LastOpenDB, "Open.kartovexdb");   // dismissed: nothing happens
 }
 
 TEST_F(SearchWindow, BlankTextOrNoMatchDisablesTheHeader)
@@ -259,7 +264,7 @@ TEST_F(SearchWindow, BlankTextOrNoMatchDisablesTheHeader)
         field->Text(text);
         QVector<Item> seen;
         chooseFromNextMenu(&seen, {});
-        main->BVSearchField1_Menu(field);
+        main->search().BVSearchField1_Menu(field);
         ASSERT_EQ(seen.size(), 4) << text;
         EXPECT_FALSE(seen[3].enabled) << text;
         EXPECT_TRUE(seen[3].submenu.isEmpty()) << text;
@@ -276,7 +281,7 @@ TEST_F(SearchWindow, DisabledFieldShowsNoMenu)
             menu->close();
         }
     });
-    main->BVSearchField1_Menu(field);
+    main->search().BVSearchField1_Menu(field);
     QApplication::processEvents();
     EXPECT_FALSE(shown);
 }
@@ -284,7 +289,7 @@ TEST_F(SearchWindow, DisabledFieldShowsNoMenu)
 TEST_F(SearchWindow, ModeChoiceSwitchesSearchAllReloadsAndShowsItsMagnifier)
 {
     // The open archive Delta holds "central" only in a page's text.
-    main->SubDBOpen("Delta.kartovexdb");
+    main->archive().SubDBOpen("Delta.kartovexdb");
     field->Text("central");
     ASSERT_TRUE(waitForList(*main));
     EXPECT_TRUE(listedCompanies().isEmpty());
@@ -292,16 +297,16 @@ TEST_F(SearchWindow, ModeChoiceSwitchesSearchAllReloadsAndShowsItsMagnifier)
     QVector<Item> seen;
 
     chooseFromNextMenu(&seen, "All");
-    main->BVSearchField1_Menu(field);
+    main->search().BVSearchField1_Menu(field);
     ASSERT_TRUE(waitForList(*main));
-    EXPECT_TRUE(main->settings.SearchAll);
+    EXPECT_TRUE(main->settings().SearchAll);
     EXPECT_EQ(listedCompanies(), QStringList({"Banque Roche"}));
     EXPECT_EQ(field->IcSearch, BVSearchField::fullTextMagnifier());
 
     chooseFromNextMenu(&seen, "Meta");
-    main->BVSearchField1_Menu(field);
+    main->search().BVSearchField1_Menu(field);
     ASSERT_TRUE(waitForList(*main));
-    EXPECT_FALSE(main->settings.SearchAll);
+    EXPECT_FALSE(main->settings().SearchAll);
     EXPECT_TRUE(listedCompanies().isEmpty());
     EXPECT_EQ(field->IcSearch, plain);
 }
@@ -310,7 +315,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
 {
     // Enough matches for batches to follow the first page.
     {
-        ArchiveWriter writer(TestSql::file(main->session->connection()));
+        ArchiveWriter writer(TestSql::file(main->session().connection()));
         ArchiveRecord r;
         for (int i = 0; i < 3000; ++i) {
             r.name = QString("Garage %1").arg(i);
@@ -321,9 +326,9 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
     // What the list held when each first page was shown, the loader then on.
     QVector<qint64> firstPages;
     QVector<bool> loading;
-    QObject::connect(main.get(), &Main::ListShown, [&] {
-        firstPages << main->BVListItems->ListCount();
-        loading << (main->TimerUpdateSearch->isActive() && main->docListState->SearchOffset == 1250);
+    QObject::connect(&main->docList(), &DocListController::ListShown, [&] {
+        firstPages << main->controls().BVListItems->ListCount();
+        loading << (main->controls().TimerUpdateSearch->isActive() && main->docList().docListState->SearchOffset == 1250);
     });
     QSignalSpy searches(field, &BVSearchField::Search);
     field->SetFocus();
@@ -334,7 +339,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
     EXPECT_EQ(firstPages.last(), 1250);
     EXPECT_TRUE(loading.last());
     // One batch arrives...
-    ASSERT_TRUE(waitFor([this] { return main->BVListItems->ListCount() > 1250; }));
+    ASSERT_TRUE(waitFor([this] { return main->controls().BVListItems->ListCount() > 1250; }));
     // ...and the next keystroke starts again from the first page of its query.
     QTest::keyClick(field->FieldSearch, 'a');
     EXPECT_EQ(searches.count(), 2);
@@ -349,35 +354,35 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
     ASSERT_EQ(firstPages.size(), 3);
     // "garage 29", 290 to 299 and 2900 to 2999: 111 records, all at once.
     EXPECT_EQ(firstPages.last(), 111);
-    ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
-    EXPECT_EQ(main->BVListItems->ListCount(), 111);
+    ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));
+    EXPECT_EQ(main->controls().BVListItems->ListCount(), 111);
 }
 
 TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
 {
     {
-        ArchiveWriter writer(TestSql::file(main->session->connection()));
+        ArchiveWriter writer(TestSql::file(main->session().connection()));
         ArchiveRecord r;
         r.name = QString("Garage Two");
         writer.add(r);
         ASSERT_TRUE(writer.commit());
     }
-    main->UserItemsSort = " order by upper(Name) DESC";
+    main->docList().UserItemsSort() = " order by upper(Name) DESC";
     field->Text("garage");
     ASSERT_TRUE(waitForList(*main));
-    ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
+    ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));
     ASSERT_EQ(listedCompanies(), QStringList({"Garage Two", "Garage Open"}));
-    main->BVListItems->setListIndex(0);
+    main->controls().BVListItems->setListIndex(0);
 
     QTest::mouseClick(field->CanvasDelete, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(field->Text(), "");
-    EXPECT_TRUE(main->UserItemsSort.isEmpty());
+    EXPECT_TRUE(main->docList().UserItemsSort().isEmpty());
     ASSERT_TRUE(waitForList(*main));
-    ASSERT_TRUE(waitFor([this] { return !main->TimerUpdateSearch->isActive(); }));
+    ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));
     // Both records listed again by the default sort, and none selected.
-    EXPECT_EQ(main->BVListItems->ListCount(), 2);
-    EXPECT_EQ(main->BVListItems->ListIndex(), -1);
-    EXPECT_EQ(main->BVListItems->SelCount(), 0);
+    EXPECT_EQ(main->controls().BVListItems->ListCount(), 2);
+    EXPECT_EQ(main->controls().BVListItems->ListIndex(), -1);
+    EXPECT_EQ(main->controls().BVListItems->SelCount(), 0);
 }
 
 TEST(SearchSettings, FullTextSettingShowsItsMagnifierWhenTheWindowOpens)
@@ -393,9 +398,9 @@ TEST(SearchSettings, FullTextSettingShowsItsMagnifierWhenTheWindowOpens)
         file.write(Settings::text(values, "kartovex", "4.6.0 (160)").toUtf8());
         file.close();
         Main window;
-        window.SubConfigRead();
-        EXPECT_EQ(window.settings.SearchAll, searchAll);
-        EXPECT_EQ(window.BVSearchField1->IcSearch,
+        window.app().SubConfigRead();
+        EXPECT_EQ(window.settings().SearchAll, searchAll);
+        EXPECT_EQ(window.controls().BVSearchField1->IcSearch,
                   searchAll ? BVSearchField::fullTextMagnifier() : BVSearchField::plainMagnifier());
     }
     App::AppPath.clear();

@@ -25,6 +25,9 @@
 #include "sync/syncinfo.h"
 #include "sync/winsync.h"
 #include "syncfixture.h"
+#include "editor/editorcontroller.h"
+#include "sync/synccontroller.h"
+#include "kit/windowcontrols.h"
 
 using SyncFixture::Archive;
 using SyncFixture::bytes;
@@ -71,8 +74,8 @@ struct Windowed
         partner.record(1, "Garage");
         partner.record(2, "Banque");
         partner.page(1, 1, "a.pdf", "%PDF a");
-        TestSql::setFile(m.session->connection(), local.path);
-        TestSql::connect(m.session->connection());
+        TestSql::setFile(m.session().connection(), local.path);
+        TestSql::connect(m.session().connection());
     }
     ~Windowed() { delete w; }
     void open()
@@ -335,11 +338,11 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
         });
     };
 
-    c.m.RecordGroup = true;
-    c.m.SubDBSync();
+    c.m.editor().RecordGroup() = true;
+    c.m.sync().SubDBSync();
     EXPECT_EQ(c.beeps, 1);
     EXPECT_TRUE(c.asked.isEmpty());
-    c.m.RecordGroup = false;
+    c.m.editor().RecordGroup() = false;
 
     const struct
     {
@@ -358,7 +361,7 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
         c.messages.clear();
         c.answer = k.pick.isEmpty() ? QStringList() : QStringList{k.pick};
         watch();
-        c.m.SubDBSync();
+        c.m.sync().SubDBSync();
         EXPECT_EQ(c.messages.size(), k.message.isEmpty() ? 0 : 1) << k.pick;
         if (!c.messages.isEmpty()) {
             EXPECT_EQ(c.messages[0].title, Languages::text(Languages::Cons_Sync));
@@ -366,7 +369,7 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
         }
         QApplication::processEvents();
         EXPECT_EQ(windows, 0) << k.pick;
-        EXPECT_TRUE(c.m.settings.DBSyncPath.isEmpty());
+        EXPECT_TRUE(c.m.settings().DBSyncPath.isEmpty());
     }
 }
 
@@ -386,10 +389,10 @@ TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
         ran = QTest::qWaitFor([w] { return !w->SyncRunning(); }, 60000) && w->SyncDir == 3;
         w->ButtonSync->click(); // "OK" closes it
     });
-    c.m.SubDBSync();
+    c.m.sync().SubDBSync();
     EXPECT_TRUE(ran);
     EXPECT_EQ(tablesOf(c.partner.path), tablesOf(c.local.path));
-    EXPECT_EQ(c.m.settings.DBSyncPath, QDir::toNativeSeparators(c.dir.path()));
+    EXPECT_EQ(c.m.settings().DBSyncPath, QDir::toNativeSeparators(c.dir.path()));
     ASSERT_EQ(c.asked.size(), 1);
     EXPECT_EQ(c.asked[0].caption, Languages::text(Languages::Cons_Sync));
     EXPECT_EQ(c.asked[0].directory, "BrovikKartovexDB");
@@ -403,9 +406,9 @@ TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
             QTest::keyClick(w, Qt::Key_Return);
         }
     });
-    c.m.SubDBSync();
+    c.m.sync().SubDBSync();
     ASSERT_EQ(c.asked.size(), 2);
-    EXPECT_EQ(c.asked[1].directory, QDir(c.m.settings.DBSyncPath).filePath("BrovikKartovexDB"));
+    EXPECT_EQ(c.asked[1].directory, QDir(c.m.settings().DBSyncPath).filePath("BrovikKartovexDB"));
 }
 
 // Pictures of the window in states 1 to 4, written where KARTOVEX_SHOTS

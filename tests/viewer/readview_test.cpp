@@ -15,6 +15,11 @@
 #include "viewer/viewerstate.h"
 #include "viewer/viewlogic.h"
 #include "viewer/viewstore.h"
+#include "doclist/doclistcontroller.h"
+#include "intake/intakecontroller.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationcontroller.h"
+#include "viewer/viewercontroller.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -49,8 +54,8 @@ struct ViewerFixture
         App::CachesPath = caches;
         const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
         EXPECT_TRUE(ArchiveBuilder().write(file));
-        TestSql::setFile(m.session->connection(), file);
-        EXPECT_TRUE(TestSql::connect(m.session->connection()));
+        TestSql::setFile(m.session().connection(), file);
+        EXPECT_TRUE(TestSql::connect(m.session().connection()));
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             messages << s.text;
             return QStringLiteral("yes");
@@ -75,23 +80,23 @@ struct ViewerFixture
         record.tags = tags;
         record.saveDate = QStringLiteral("2024-05-01 10:00:00");
         record.pages = pages;
-        ArchiveWriter writer(TestSql::file(m.session->connection()));
+        ArchiveWriter writer(TestSql::file(m.session().connection()));
         const qint64 id = writer.add(record);
         EXPECT_TRUE(writer.commit());
-        m.BVListItems->AddRow(QStringLiteral("IN"));
-        const qint64 row = m.BVListItems->LastIndex();
-        m.BVListItems->setCell(row, DocRow::CellCompany, company);
-        m.BVListItems->setCell(row, DocRow::CellCurrency, QStringLiteral("EUR"));
-        m.BVListItems->setCell(row, DocRow::CellAmount, QStringLiteral("12.50"));
-        m.BVListItems->setCell(row, DocRow::CellID, QString::number(id));
+        m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+        const qint64 row = m.controls().BVListItems->LastIndex();
+        m.controls().BVListItems->setCell(row, DocRow::CellCompany, company);
+        m.controls().BVListItems->setCell(row, DocRow::CellCurrency, QStringLiteral("EUR"));
+        m.controls().BVListItems->setCell(row, DocRow::CellAmount, QStringLiteral("12.50"));
+        m.controls().BVListItems->setCell(row, DocRow::CellID, QString::number(id));
         return id;
     }
 
     void select(qint64 row)
     {
-        m.BVListItems->setListIndex(row);
-        m.ActualPage = 0;
-        m.TotalPage = 0;
+        m.controls().BVListItems->setListIndex(row);
+        m.viewer().ActualPage() = 0;
+        m.viewer().TotalPage() = 0;
     }
 
     // The names of the opened files, each relative to the caches folder.
@@ -119,26 +124,26 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
     const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pdf, QStringLiteral("application/pdf")},
                                                            {pdf, QString()},
                                                            {jpeg, QStringLiteral("image/whatever")}});
-    f.m.TotalPage = 3;
+    f.m.viewer().TotalPage() = 3;
     const struct { qint64 page; const char *ext; DocView::Kind kind; QByteArray bytes; } cases[] = {
         {1, ".pdf", DocView::Kind::Pdf, pdf},
         {2, ".pdf", DocView::Kind::Pdf, pdf},
         {3, ".jpg", DocView::Kind::Picture, jpeg},
     };
     for (const auto &c : cases) {
-        f.m.ActualPage = c.page;
-        f.m.SubReadView(QString::number(id));
-        const QFileInfo shown(f.m.viewerState->ViewName);
+        f.m.viewer().ActualPage() = c.page;
+        f.m.viewer().SubReadView(QString::number(id));
+        const QFileInfo shown(f.m.viewer().viewerState->ViewName);
         EXPECT_TRUE(shown.fileName().startsWith(QLatin1String("File_"))) << c.page;
         EXPECT_TRUE(shown.fileName().endsWith(QLatin1String(c.ext))) << c.page;
         EXPECT_EQ(shown.absolutePath(), QFileInfo(f.caches).absoluteFilePath());
-        QFile written(f.m.viewerState->ViewName);
+        QFile written(f.m.viewer().viewerState->ViewName);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), c.bytes) << "the stored bytes unchanged";
-        EXPECT_EQ(f.m.HTMLScan->kind(), c.kind) << c.page;
-        EXPECT_EQ(f.m.HTMLScan->file(), f.m.viewerState->ViewName);
-        EXPECT_EQ(f.m.MainPage->Value(), 1);
-        EXPECT_TRUE(f.m.HTMLScan->isVisibleTo(&f.m));
+        EXPECT_EQ(f.m.controls().HTMLScan->kind(), c.kind) << c.page;
+        EXPECT_EQ(f.m.controls().HTMLScan->file(), f.m.viewer().viewerState->ViewName);
+        EXPECT_EQ(f.m.controls().MainPage->Value(), 1);
+        EXPECT_TRUE(f.m.controls().HTMLScan->isVisibleTo(&f.m));
     }
     EXPECT_TRUE(f.messages.isEmpty());
 }
@@ -156,14 +161,14 @@ TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
         {"not a record ID", QStringLiteral("1 OR 1=1"), 1},
     };
     for (const auto &c : cases) {
-        f.m.ActualPage = 1;
-        f.m.SubReadView(QString::number(id));
-        ASSERT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Picture) << c.why;
-        f.m.ActualPage = c.page;
-        f.m.SubReadView(c.id);
-        EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Blank) << c.why;
-        EXPECT_TRUE(f.m.viewerState->ViewName.isEmpty()) << c.why;
-        EXPECT_EQ(f.m.MainPage->Value(), 1) << "the document page is shown all the same";
+        f.m.viewer().ActualPage() = 1;
+        f.m.viewer().SubReadView(QString::number(id));
+        ASSERT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture) << c.why;
+        f.m.viewer().ActualPage() = c.page;
+        f.m.viewer().SubReadView(c.id);
+        EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank) << c.why;
+        EXPECT_TRUE(f.m.viewer().viewerState->ViewName.isEmpty()) << c.why;
+        EXPECT_EQ(f.m.controls().MainPage->Value(), 1) << "the document page is shown all the same";
     }
 }
 
@@ -176,32 +181,32 @@ TEST(ReadView, BottomBarAndPageButtons)
     f.m.show();
     QApplication::processEvents();
 
-    f.m.TotalPage = 3;
+    f.m.viewer().TotalPage() = 3;
     const struct { qint64 page; bool left, right; } cases[] = {{1, false, true}, {2, true, true}, {3, true, false}};
     for (const auto &c : cases) {
-        f.m.ActualPage = c.page;
-        f.m.SubReadView(QString::number(three));
-        EXPECT_EQ(f.m.ButtonPLeft->isEnabled(), c.left) << c.page;
-        EXPECT_EQ(f.m.ButtonPRight->isEnabled(), c.right) << c.page;
-        EXPECT_TRUE(f.m.CanvasBottomView->isVisible());
-        EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).bottom() + 1, f.m.windowRect(f.m.CanvasBottomView).top());
+        f.m.viewer().ActualPage() = c.page;
+        f.m.viewer().SubReadView(QString::number(three));
+        EXPECT_EQ(f.m.controls().ButtonPLeft->isEnabled(), c.left) << c.page;
+        EXPECT_EQ(f.m.controls().ButtonPRight->isEnabled(), c.right) << c.page;
+        EXPECT_TRUE(f.m.controls().CanvasBottomView->isVisible());
+        EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).bottom() + 1, f.m.windowRect(f.m.controls().CanvasBottomView).top());
     }
 
     // One page: the bar hides, the view reaches the page's foot, the buttons stay.
-    f.m.TotalPage = 1;
-    f.m.ActualPage = 1;
-    f.m.SubReadView(QString::number(one));
-    EXPECT_FALSE(f.m.CanvasBottomView->isVisible());
-    EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).bottom(), f.m.windowRect(f.m.MainPage).bottom());
-    EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).top(), f.m.windowRect(f.m.CanvasFondView).bottom() + 1);
-    EXPECT_TRUE(f.m.ButtonPLeft->isEnabled());
-    EXPECT_FALSE(f.m.ButtonPRight->isEnabled());
+    f.m.viewer().TotalPage() = 1;
+    f.m.viewer().ActualPage() = 1;
+    f.m.viewer().SubReadView(QString::number(one));
+    EXPECT_FALSE(f.m.controls().CanvasBottomView->isVisible());
+    EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).bottom(), f.m.windowRect(f.m.controls().MainPage).bottom());
+    EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).top(), f.m.windowRect(f.m.controls().CanvasFondView).bottom() + 1);
+    EXPECT_TRUE(f.m.controls().ButtonPLeft->isEnabled());
+    EXPECT_FALSE(f.m.controls().ButtonPRight->isEnabled());
 }
 
 TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
 {
     ViewerFixture f;
-    f.m.Var_Book.insert(QStringLiteral("IN"), QStringLiteral("Factures"));
+    f.m.navigation().Var_Book().insert(QStringLiteral("IN"), QStringLiteral("Factures"));
     const QVector<ArchivePage> pages = {
         {TestBytes::pdf(), QStringLiteral("application/pdf"), QStringLiteral("a.pdf"), pictureOf(Qt::red)},
         {pictureOf(Qt::green), QStringLiteral("image/jpeg"), QStringLiteral("b.jpg"), pictureOf(Qt::green, "PNG")},
@@ -209,15 +214,15 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     };
     const qint64 id = f.addRecord(QStringLiteral("ACME"), pages, QStringLiteral("a</tags>b</tags>c"));
     f.select(0);
-    f.m.SubReadPreview();
+    f.m.viewer().SubReadPreview();
 
-    BVPreview *panel = f.m.BVPreview1;
-    EXPECT_EQ(f.m.TotalPage, 3);
-    EXPECT_EQ(f.m.ActualPage, 1);
-    EXPECT_EQ(f.m.TextPage->text(), QStringLiteral("Document 1/3"));
-    EXPECT_EQ(f.m.TextPageView->text(), QStringLiteral("Document 1/3"));
-    EXPECT_FALSE(f.m.BouttonPrevious->isEnabled());
-    EXPECT_TRUE(f.m.BouttonNext->isEnabled());
+    BVPreview *panel = f.m.controls().BVPreview1;
+    EXPECT_EQ(f.m.viewer().TotalPage(), 3);
+    EXPECT_EQ(f.m.viewer().ActualPage(), 1);
+    EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 1/3"));
+    EXPECT_EQ(f.m.controls().TextPageView->text(), QStringLiteral("Document 1/3"));
+    EXPECT_FALSE(f.m.controls().BouttonPrevious->isEnabled());
+    EXPECT_TRUE(f.m.controls().BouttonNext->isEnabled());
     EXPECT_EQ(panel->myTitle, QStringLiteral("ACME"));
     ASSERT_FALSE(panel->PicPreview().isNull());
     EXPECT_GT(panel->PicPreview().pixelColor(10, 10).red(), 200);
@@ -231,30 +236,30 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     EXPECT_TRUE(values.contains(QStringLiteral("Montant=EUR  12.50")));
     EXPECT_TRUE(values.contains(QStringLiteral("Fichier=a.pdf\nb.jpg\nc.jpg")));
     // The captions the user gave the date fields (this record has a date only).
-    f.m.Var_Category = QStringLiteral("Rubrique");
-    f.m.Var_Date = QStringLiteral("Reçu le");
-    f.m.Var_Date2 = QStringLiteral("Payé le");
-    f.m.SubReadPreview();
+    f.m.docList().Var_Category() = QStringLiteral("Rubrique");
+    f.m.docList().Var_Date() = QStringLiteral("Reçu le");
+    f.m.docList().Var_Date2() = QStringLiteral("Payé le");
+    f.m.viewer().SubReadPreview();
     QStringList labels;
     for (const auto &e : ViewLogic::parseDetail(panel->detail))
         labels << e.label;
     EXPECT_TRUE(labels.contains(QStringLiteral("Reçu le"))) << labels.join(u'|').toStdString();
 
     // A page added meanwhile is not counted again: only the buttons move.
-    TestSql::insert(f.m.session->connection(), QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});
-    TestSql::commit(f.m.session->connection());
-    f.m.BouttonNext_Action();
-    EXPECT_EQ(f.m.ActualPage, 2);
-    EXPECT_EQ(f.m.TotalPage, 3);
-    EXPECT_TRUE(f.m.BouttonPrevious->isEnabled());
-    EXPECT_TRUE(f.m.BouttonNext->isEnabled());
+    TestSql::insert(f.m.session().connection(), QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});
+    TestSql::commit(f.m.session().connection());
+    f.m.viewer().BouttonNext_Action();
+    EXPECT_EQ(f.m.viewer().ActualPage(), 2);
+    EXPECT_EQ(f.m.viewer().TotalPage(), 3);
+    EXPECT_TRUE(f.m.controls().BouttonPrevious->isEnabled());
+    EXPECT_TRUE(f.m.controls().BouttonNext->isEnabled());
     EXPECT_GT(panel->PicPreview().pixelColor(10, 10).green(), 200) << "page 2's PNG preview";
-    EXPECT_EQ(f.m.TextPage->text(), QStringLiteral("Document 2/3"));
-    f.m.BouttonNext_Action();
-    f.m.BouttonNext_Action();   // the last page: no further
-    EXPECT_EQ(f.m.ActualPage, 3);
-    EXPECT_FALSE(f.m.BouttonNext->isEnabled());
-    EXPECT_EQ(f.m.MainPage->Value(), 0) << "the list page stays: no document page opened";
+    EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 2/3"));
+    f.m.viewer().BouttonNext_Action();
+    f.m.viewer().BouttonNext_Action();   // the last page: no further
+    EXPECT_EQ(f.m.viewer().ActualPage(), 3);
+    EXPECT_FALSE(f.m.controls().BouttonNext->isEnabled());
+    EXPECT_EQ(f.m.controls().MainPage->Value(), 0) << "the list page stays: no document page opened";
 }
 
 TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
@@ -262,24 +267,24 @@ TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
     ViewerFixture f;
     f.addRecord(QStringLiteral("Empty"), {});
     f.select(0);
-    f.m.SubReadPreview();
-    EXPECT_EQ(f.m.TotalPage, 0);
-    EXPECT_EQ(f.m.ActualPage, 0);
-    EXPECT_EQ(f.m.TextPage->text(), QStringLiteral("Document 0/0"));
-    EXPECT_FALSE(f.m.BouttonPrevious->isEnabled());
-    EXPECT_FALSE(f.m.BouttonNext->isEnabled());
-    EXPECT_TRUE(f.m.BVPreview1->PicPreview().isNull());
-    for (const auto &e : ViewLogic::parseDetail(f.m.BVPreview1->detail))
+    f.m.viewer().SubReadPreview();
+    EXPECT_EQ(f.m.viewer().TotalPage(), 0);
+    EXPECT_EQ(f.m.viewer().ActualPage(), 0);
+    EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 0/0"));
+    EXPECT_FALSE(f.m.controls().BouttonPrevious->isEnabled());
+    EXPECT_FALSE(f.m.controls().BouttonNext->isEnabled());
+    EXPECT_TRUE(f.m.controls().BVPreview1->PicPreview().isNull());
+    for (const auto &e : ViewLogic::parseDetail(f.m.controls().BVPreview1->detail))
         EXPECT_NE(e.label, QStringLiteral("Fichier"));
 
     // No row selected: the panel is reset and nothing reads a row.
-    f.m.BVListItems->setListIndex(-1);
-    f.m.SubReadPreview();
-    EXPECT_TRUE(f.m.BVPreview1->detail.isEmpty());
-    EXPECT_TRUE(f.m.BVPreview1->myTitle.isEmpty());
-    f.m.ButtonViewDoc_Action();
-    f.m.BVPreview1_Action();
-    EXPECT_EQ(f.m.MainPage->Value(), 0);
+    f.m.controls().BVListItems->setListIndex(-1);
+    f.m.viewer().SubReadPreview();
+    EXPECT_TRUE(f.m.controls().BVPreview1->detail.isEmpty());
+    EXPECT_TRUE(f.m.controls().BVPreview1->myTitle.isEmpty());
+    f.m.viewer().ButtonViewDoc_Action();
+    f.m.viewer().BVPreview1_Action();
+    EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
 }
 
 TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
@@ -288,26 +293,26 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
     const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg")},
                                                            {pictureOf(Qt::blue), QStringLiteral("image/png")}});
     f.select(0);
-    f.m.SubReadPreview();
-    f.m.ButtonViewDoc_Action();   // the page the panel shows
-    ASSERT_EQ(f.m.MainPage->Value(), 1);
-    EXPECT_TRUE(f.m.viewerState->ViewName.endsWith(QLatin1String(".jpg")));
-    f.m.ButtonPRight_Action();
-    EXPECT_EQ(f.m.ActualPage, 2);
-    EXPECT_TRUE(f.m.viewerState->ViewName.endsWith(QLatin1String(".png")));
-    EXPECT_TRUE(f.m.ButtonPLeft->isEnabled());
-    EXPECT_FALSE(f.m.ButtonPRight->isEnabled());
-    f.m.ButtonPLeft_Action();
-    EXPECT_FALSE(f.m.ButtonPLeft->isEnabled()) << "back on page 1";
-    EXPECT_TRUE(f.m.ButtonPRight->isEnabled());
+    f.m.viewer().SubReadPreview();
+    f.m.viewer().ButtonViewDoc_Action();   // the page the panel shows
+    ASSERT_EQ(f.m.controls().MainPage->Value(), 1);
+    EXPECT_TRUE(f.m.viewer().viewerState->ViewName.endsWith(QLatin1String(".jpg")));
+    f.m.viewer().ButtonPRight_Action();
+    EXPECT_EQ(f.m.viewer().ActualPage(), 2);
+    EXPECT_TRUE(f.m.viewer().viewerState->ViewName.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(f.m.controls().ButtonPLeft->isEnabled());
+    EXPECT_FALSE(f.m.controls().ButtonPRight->isEnabled());
+    f.m.viewer().ButtonPLeft_Action();
+    EXPECT_FALSE(f.m.controls().ButtonPLeft->isEnabled()) << "back on page 1";
+    EXPECT_TRUE(f.m.controls().ButtonPRight->isEnabled());
     Q_UNUSED(id);
 
-    f.m.BouttonViewClose_Action();
-    EXPECT_EQ(f.m.MainPage->Value(), 0);
-    const QString before = f.m.viewerState->ViewName;
-    f.m.BouttonNext_Action();
-    EXPECT_EQ(f.m.ActualPage, 2);
-    EXPECT_EQ(f.m.viewerState->ViewName, before) << "on the list page only the panel moves";
+    f.m.viewer().BouttonViewClose_Action();
+    EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
+    const QString before = f.m.viewer().viewerState->ViewName;
+    f.m.viewer().BouttonNext_Action();
+    EXPECT_EQ(f.m.viewer().ActualPage(), 2);
+    EXPECT_EQ(f.m.viewer().viewerState->ViewName, before) << "on the list page only the panel moves";
 }
 
 TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
@@ -317,41 +322,41 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
                                          {pictureOf(Qt::red), QStringLiteral("image/jpeg")},
                                          {pictureOf(Qt::red), QStringLiteral("image/jpeg")}});
     f.select(0);
-    f.m.SubReadPreview();
-    f.m.SubConnectViewer();
-    f.m.SubConnectViewer();
-    emit f.m.BouttonNext->Action();
-    EXPECT_EQ(f.m.ActualPage, 2) << "one step per click";
+    f.m.viewer().SubReadPreview();
+    f.m.viewer().SubConnectViewer();
+    f.m.viewer().SubConnectViewer();
+    emit f.m.controls().BouttonNext->Action();
+    EXPECT_EQ(f.m.viewer().ActualPage(), 2) << "one step per click";
 
-    emit f.m.BVPreview1->DisplayAction(false);
-    EXPECT_TRUE(f.m.BouttonPrevious->isHidden());
-    EXPECT_TRUE(f.m.BouttonNext->isHidden());
-    EXPECT_TRUE(f.m.TextPage->isHidden());
-    emit f.m.BVPreview1->DisplayAction(true);
-    EXPECT_FALSE(f.m.TextPage->isHidden());
+    emit f.m.controls().BVPreview1->DisplayAction(false);
+    EXPECT_TRUE(f.m.controls().BouttonPrevious->isHidden());
+    EXPECT_TRUE(f.m.controls().BouttonNext->isHidden());
+    EXPECT_TRUE(f.m.controls().TextPage->isHidden());
+    emit f.m.controls().BVPreview1->DisplayAction(true);
+    EXPECT_FALSE(f.m.controls().TextPage->isHidden());
 
-    f.m.BVListItems->setViewMode(2);
-    emit f.m.BVPreview1->NewPreviewMode(true);
-    emit f.m.BVPreview1->NewPreviewMode(false);
-    EXPECT_FALSE(f.m.settings.PreviewOption[2]);
-    f.m.MainPage->setValue(2);
-    emit f.m.BVPreview1->NewPreviewMode(true);
-    EXPECT_TRUE(f.m.settings.PreviewOption[4]);
-    f.m.MainPage->setValue(0);
+    f.m.controls().BVListItems->setViewMode(2);
+    emit f.m.controls().BVPreview1->NewPreviewMode(true);
+    emit f.m.controls().BVPreview1->NewPreviewMode(false);
+    EXPECT_FALSE(f.m.settings().PreviewOption[2]);
+    f.m.controls().MainPage->setValue(2);
+    emit f.m.controls().BVPreview1->NewPreviewMode(true);
+    EXPECT_TRUE(f.m.settings().PreviewOption[4]);
+    f.m.controls().MainPage->setValue(0);
 
-    emit f.m.BVPreview1->Action();
-    EXPECT_EQ(f.m.MainPage->Value(), 1) << "a click on the panel opens the document page";
+    emit f.m.controls().BVPreview1->Action();
+    EXPECT_EQ(f.m.controls().MainPage->Value(), 1) << "a click on the panel opens the document page";
 }
 
 TEST(ReadView, TitleBarCentresTheCompanyOrStaysEmpty)
 {
     ViewerFixture f;
     f.addRecord(QStringLiteral("ACME"), {});
-    f.m.CanvasFondView->resize(600, 24);
+    f.m.controls().CanvasFondView->resize(600, 24);
     const auto paint = [&] {
         QImage img(600, 24, QImage::Format_RGB32);
         QPainter g(&img);
-        f.m.CanvasFondView_Paint(g);
+        f.m.viewer().CanvasFondView_Paint(g);
         return img;
     };
     const auto whiteColumns = [](const QImage &img) {
@@ -366,14 +371,14 @@ TEST(ReadView, TitleBarCentresTheCompanyOrStaysEmpty)
         }
         return xs;
     };
-    f.m.BVListItems->setListIndex(-1);
+    f.m.controls().BVListItems->setListIndex(-1);
     const QImage none = paint();
     EXPECT_EQ(none.pixelColor(3, 10), QColor(62, 62, 62));
     EXPECT_EQ(none.pixelColor(3, 1), QColor(92, 92, 92));
     EXPECT_EQ(none.pixelColor(3, 23), QColor(32, 32, 32));
     EXPECT_TRUE(whiteColumns(none).isEmpty()) << "no row: no title";
 
-    f.m.BVListItems->setListIndex(0);
+    f.m.controls().BVListItems->setListIndex(0);
     const QVector<int> xs = whiteColumns(paint());
     ASSERT_FALSE(xs.isEmpty());
     EXPECT_NEAR((xs.first() + xs.last()) / 2.0, 300, 4) << "centred";
@@ -382,7 +387,7 @@ TEST(ReadView, TitleBarCentresTheCompanyOrStaysEmpty)
 TEST(ReadView, IntakeFileViewAndNewWindow)
 {
     ViewerFixture f;
-    IntakeList *list = f.m.scanList();
+    IntakeList *list = f.m.intake().scanList();
     ASSERT_NE(list, nullptr);
     const QString picture = f.dir.filePath(QStringLiteral("scan.png"));
     QFile out(picture);
@@ -394,25 +399,25 @@ TEST(ReadView, IntakeFileViewAndNewWindow)
     row.path = picture;
     row.source = QStringLiteral("DRAG");
     list->AddRow(row);
-    f.m.MainPage->setValue(2);
+    f.m.controls().MainPage->setValue(2);
 
     list->setListIndex(-1);
-    f.m.SubReadScanView();
-    EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Blank);
+    f.m.viewer().SubReadScanView();
+    EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
     list->setListIndex(0);
-    f.m.SubReadScanView();
-    EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Picture);
-    EXPECT_EQ(f.m.windowRect(f.m.HTMLScan).top(), f.m.windowRect(f.m.CanvasFondAdd).bottom() + 1);
+    f.m.viewer().SubReadScanView();
+    EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture);
+    EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).top(), f.m.windowRect(f.m.controls().CanvasFondAdd).bottom() + 1);
 
     // The new-window request opens the intake file itself.
-    f.m.HTMLScan_NewWindow();
+    f.m.viewer().HTMLScan_NewWindow();
     EXPECT_EQ(f.opened, QStringList({picture}));
 
     // The file has gone: blank, not the picture shown before.
     QFile::remove(picture);
-    f.m.SubReadScanView();
-    EXPECT_EQ(f.m.HTMLScan->kind(), DocView::Kind::Blank);
-    f.m.HTMLScan_NewWindow();
+    f.m.viewer().SubReadScanView();
+    EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
+    f.m.viewer().HTMLScan_NewWindow();
     EXPECT_EQ(f.opened.size(), 1) << "nothing to open";
 }
 
@@ -422,11 +427,11 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
     const qint64 unnamed = f.addRecord(QStringLiteral("A"), {{TestBytes::pdf(), QStringLiteral("application/pdf")},
                                                              {pictureOf(Qt::red), QStringLiteral("image/jpeg")},
                                                              {pictureOf(Qt::red, "PNG"), QStringLiteral("image/png")}});
-    f.m.SubOpenInPreview(QString::number(unnamed));
+    f.m.viewer().SubOpenInPreview(QString::number(unnamed));
     const QString c = QDir(f.caches).absolutePath() + u'/';
     EXPECT_EQ(f.openedNames(), "Preview_1.pdf|Preview_2.jpg|Preview_3.png");
     f.opened.clear();
-    f.m.SubOpenInPreview(QString::number(unnamed));
+    f.m.viewer().SubOpenInPreview(QString::number(unnamed));
     EXPECT_EQ(f.openedNames(), "Preview_4.pdf|Preview_5.jpg|Preview_6.png");
 
     // Stored names: reduced to a base name with an accepted extension; the
@@ -440,7 +445,7 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
                                                            {first, QStringLiteral("image/jpeg"), QStringLiteral("run.desktop")},
                                                            {first, QStringLiteral("image/jpg"), QString()}});
     f.opened.clear();
-    f.m.SubOpenInPreview(QString::number(named));
+    f.m.viewer().SubOpenInPreview(QString::number(named));
     EXPECT_EQ(f.openedNames(), "x.pdf|a.jpg|a_1.jpg|Preview_7.jpg|Preview_8");
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("x.pdf")))) << "nothing outside the caches folder";
     QFile a(c + "a.jpg");
@@ -454,7 +459,7 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
                                                            {TestBytes::pdf(), QStringLiteral("application/pdf")}});
     f.opened.clear();
     const QStringList before = f.cachesFiles();
-    f.m.SubOpenInPreview(QString::number(empty));
+    f.m.viewer().SubOpenInPreview(QString::number(empty));
     EXPECT_TRUE(f.opened.isEmpty());
     EXPECT_EQ(f.cachesFiles(), before);
     EXPECT_TRUE(f.messages.isEmpty());

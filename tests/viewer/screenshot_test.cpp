@@ -15,6 +15,8 @@
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 #include "viewer/viewlogic.h"
+#include "kit/windowcontrols.h"
+#include "viewer/viewercontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,37 +71,37 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     record.pages = {{invoicePdf(), QStringLiteral("application/pdf")}, {photo, QStringLiteral("image/jpeg")}};
     const QString file = dir.filePath(QStringLiteral("a.kartovexdb"));
     ASSERT_TRUE(ArchiveBuilder().record(record).write(file));
-    TestSql::setFile(m.session->connection(), file);
-    ASSERT_TRUE(TestSql::connect(m.session->connection()));
+    TestSql::setFile(m.session().connection(), file);
+    ASSERT_TRUE(TestSql::connect(m.session().connection()));
     const qint64 id = 1;
-    m.BVListItems->AddRow(QStringLiteral("IN"));
-    m.BVListItems->setCell(0, DocRow::CellCompany, QStringLiteral("Garage Dupont SA"));
-    m.BVListItems->setCell(0, DocRow::CellID, QString::number(id));
-    m.BVListItems->setListIndex(0);
-    m.SubConnectViewer();
+    m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+    m.controls().BVListItems->setCell(0, DocRow::CellCompany, QStringLiteral("Garage Dupont SA"));
+    m.controls().BVListItems->setCell(0, DocRow::CellID, QString::number(id));
+    m.controls().BVListItems->setListIndex(0);
+    m.viewer().SubConnectViewer();
     m.show();
     QApplication::processEvents();
 
-    m.SubReadPreview();
-    m.ButtonViewDoc_Action();
-    ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Pdf);
+    m.viewer().SubReadPreview();
+    m.viewer().ButtonViewDoc_Action();
+    ASSERT_EQ(m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
     // The PDF view renders its pages in the background: the page's text
     // shows up in the view once it has.
-    const QRect pdfView = m.windowRect(m.HTMLScan).adjusted(4, 4, -4, -4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.Surface->grab().toImage(), pdfView); }, 10000))
+    const QRect pdfView = m.windowRect(m.controls().HTMLScan).adjusted(4, 4, -4, -4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.controls().Surface->grab().toImage(), pdfView); }, 10000))
         << "no text of the PDF page in the view";
-    const QImage pdf = save(m.Surface, QStringLiteral("document-pdf"));
-    const QRect bar = m.windowRect(m.CanvasFondView);
+    const QImage pdf = save(m.controls().Surface, QStringLiteral("document-pdf"));
+    const QRect bar = m.windowRect(m.controls().CanvasFondView);
     EXPECT_EQ(pdf.pixelColor(bar.left() + 5, bar.top() + 10), QColor(62, 62, 62));
-    const QRect bottom = m.windowRect(m.CanvasBottomView);
-    EXPECT_TRUE(m.CanvasBottomView->isVisible()) << "two pages: the bottom bar";
+    const QRect bottom = m.windowRect(m.controls().CanvasBottomView);
+    EXPECT_TRUE(m.controls().CanvasBottomView->isVisible()) << "two pages: the bottom bar";
     EXPECT_EQ(pdf.pixelColor(bottom.left() + 5, bottom.top() + 10), QColor(62, 62, 62));
-    EXPECT_EQ(m.TextPageView->text(), QStringLiteral("Document 1/2"));
+    EXPECT_EQ(m.controls().TextPageView->text(), QStringLiteral("Document 1/2"));
 
-    m.ButtonPRight_Action();
-    ASSERT_EQ(m.HTMLScan->kind(), DocView::Kind::Picture);
-    const QImage picture = save(m.Surface, QStringLiteral("document-picture"));
-    const QRect view = m.windowRect(m.HTMLScan);
+    m.viewer().ButtonPRight_Action();
+    ASSERT_EQ(m.controls().HTMLScan->kind(), DocView::Kind::Picture);
+    const QImage picture = save(m.controls().Surface, QStringLiteral("document-picture"));
+    const QRect view = m.windowRect(m.controls().HTMLScan);
     EXPECT_NE(picture.pixelColor(view.center()), QColor(255, 255, 255)) << "the picture in the middle";
     App::CachesPath.clear();
 }
