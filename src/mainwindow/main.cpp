@@ -15,6 +15,7 @@
 #include "mainwindow/layout.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/mainsurface.h"
+#include "mainwindow/winabout.h"
 #include "kit/desktopfailure.h"
 #include "kit/menubutton.h"
 #include "kit/windowkeys.h"
@@ -33,6 +34,7 @@
 #include "search/searchcontroller.h"
 #include "viewer/viewercontroller.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -74,6 +76,9 @@ Main::Main(QWidget *parent)
     // when the window opens.
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
     setMenuBar(MainMenu::instance().menuBarFor(this));
+    // Without an address of the maker's site there is nothing to open.
+    if (QAction *web = MainMenu::instance().item(QStringLiteral("HelpOnWeb")))
+        web->setVisible(!WinAbout::webHost().isEmpty());
     // Ctrl+W closes the dialogs this window opens; what no application of
     // the desktop could open is told over it.
     WindowKeys::install();

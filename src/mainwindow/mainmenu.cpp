@@ -13,7 +13,6 @@
 #include <QTextEdit>
 
 #include "kit/languages.h"
-#include "mainwindow/winabout.h"
 
 namespace {
 
@@ -262,9 +261,6 @@ QAction *MainMenu::makeItem(const Item &row, QMenu *into)
     }
     action->setObjectName(row.name);
     action->setEnabled(row.enabledByDefault);
-    // Without an address of the maker's site there is nothing to open.
-    if (row.name == QLatin1String("HelpOnWeb"))
-        action->setVisible(!WinAbout::webHost().isEmpty());
     if (row.kind != Kind::Separator && row.kind != Kind::Submenu) {
         const QString name = row.name;
         if (isEditItem(name))
