@@ -90,7 +90,7 @@ void clearIntakeSelection(EditorController &m)
     m.ui.ListScan->setCurrentItem(nullptr);
 }
 
-// A saved row always leaves the list (Main::SubDelScan keeps the rows of
+// A saved row always leaves the list (IntakeController::SubDelScan keeps the rows of
 // kept files); its scan-folder file is deleted only when its non-empty bytes
 // were committed. The row is found by its file: the scan folder's new files
 // may have joined the list while the save was writing.
