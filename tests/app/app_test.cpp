@@ -27,7 +27,8 @@
 #include "kit/menubutton.h"
 #include "kit/splitter.h"
 #include "common/listwait.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "app/appcontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
@@ -221,7 +222,7 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_TRUE(App::Event_Open(support));
-        window = std::make_unique<Main>();
+        window = std::make_unique<TestWindow>();
     }
     void TearDown() override
     {
@@ -231,7 +232,7 @@ protected:
 
     QString settingsPath() const { return App::AppPath + "/Configurations.plist"; }
 
-    std::unique_ptr<Main> window;
+    std::unique_ptr<TestWindow> window;
 };
 
 TEST_F(MainAppTest, NoSettingsFileIsAFirstRun)
@@ -295,7 +296,7 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
     bool asked = false;
     // While the window asks, the folder comes back and the user tries again.
     const TestWait::LoopDeadline deadline;
-    TestWait::when(window.get(), [] { return QThread::currentThread()->loopLevel() > 0; }, [&] {
+    TestWait::when(&window->widget(), [] { return QThread::currentThread()->loopLevel() > 0; }, [&] {
         asked = true;
         QDir().mkpath(custom);
         WinDBpathError::instance()->ButtonOk_Action();
@@ -331,7 +332,7 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
 
-    Main second;
+    TestWindow second;
     second.app().SubConfigRead();
     EXPECT_FALSE(second.app().FirstRun());
     EXPECT_EQ(second.settings().ExportFormat, "x<key>y&z");
@@ -352,9 +353,9 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
 TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
 {
     window->app().Event_Open();
-    EXPECT_EQ(window->windowTitle(), "Brovik Kartovex");
+    EXPECT_EQ(window->widget().windowTitle(), "Brovik Kartovex");
     EXPECT_EQ(window->editor().DocType(), "IN");
-    EXPECT_TRUE(window->acceptDrops());
+    EXPECT_TRUE(window->widget().acceptDrops());
     EXPECT_EQ(window->controls().TextPage->text(), "Document 0/0");
     EXPECT_EQ(window->controls().TextPageView->text(), "Document 0/0");
     EXPECT_TRUE(window->app().FirstRun());

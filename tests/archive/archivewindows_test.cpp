@@ -29,7 +29,7 @@
 #include "common/testwait.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "mainwindow/mainmenu.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
@@ -83,7 +83,7 @@ class ArchiveWindows : public ::testing::Test
 protected:
     QTemporaryDir dir;
     MessageLog messages;
-    std::unique_ptr<Main> main;
+    std::unique_ptr<TestWindow> main;
     QStringList chooserAnswer;
     int chooserAsked = 0;
 
@@ -99,7 +99,7 @@ protected:
             ++chooserAsked;
             return chooserAnswer;
         });
-        main = std::make_unique<Main>();
+        main = std::make_unique<TestWindow>();
         main->settings().UseDefaultDBPath = true;
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
         main->archive().SubDBOpen("Alpha");
@@ -361,7 +361,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
                                          "FichierAdd", "FichierExport", "FichierPrint", "FichierTags"};
     const auto commandStates = [&] {
         MainMenu &bar = MainMenu::instance();
-        bar.enableItems(main.get());
+        bar.enableItems(&main->widget());
         QStringList on;
         for (const QString &name : archiveCommands)
             if (bar.item(name)->isEnabled())

@@ -27,7 +27,7 @@
 #include "common/testsql.h"
 #include "messagelog.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
 #include "archive/archivecontroller.h"
@@ -168,7 +168,7 @@ class BackupRestore : public ::testing::Test
 protected:
     QTemporaryDir dir;
     MessageLog messages;
-    std::unique_ptr<Main> main;
+    std::unique_ptr<TestWindow> main;
     QList<Dialogs::Request> asked;
     QStringList answer; // what every file dialog returns
 
@@ -182,7 +182,7 @@ protected:
             asked.append(r);
             return answer;
         });
-        main = std::make_unique<Main>();
+        main = std::make_unique<TestWindow>();
         ArchiveFixtures::write(Kind::V41, archive());
         mark(archive(), "current");
         main->archive().SubDBOpen("KartovexDB");

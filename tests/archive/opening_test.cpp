@@ -22,7 +22,8 @@
 #include "common/listwait.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "doclist/bvlistbox.h"
 #include "navigation/navlist.h"
 #include "app/appcontroller.h"
@@ -42,14 +43,14 @@ class Opening : public ::testing::Test
 protected:
     QTemporaryDir dir;
     MessageLog messages;
-    std::unique_ptr<Main> main;
+    std::unique_ptr<TestWindow> main;
 
     void SetUp() override
     {
         ASSERT_TRUE(QDir(dir.path()).mkdir("DB"));
         App::DBPath = dir.filePath("DB");
         App::CachesPath.clear();
-        main = std::make_unique<Main>();
+        main = std::make_unique<TestWindow>();
     }
     void TearDown() override
     {
@@ -91,7 +92,7 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
         main->archive().SubDBOpen(c.name);
         waitForIndexRebuild();
         EXPECT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
-        EXPECT_EQ(main->windowTitle(), QString("Brovik Kartovex: ") + c.name);
+        EXPECT_EQ(main->widget().windowTitle(), QString("Brovik Kartovex: ") + c.name);
         ASSERT_TRUE(TestSql::isConnected(main->session().connection()));
         EXPECT_EQ(main->settings().LastIndexUpdate.isEmpty(), !c.rebuilt);
 
@@ -150,7 +151,7 @@ TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
     EXPECT_TRUE(QFileInfo::exists(archive("Other.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
     EXPECT_EQ(main->settings().LastOpenDB, "Other.kartovexdb");
-    EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Other");
+    EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex: Other");
     EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
     EXPECT_EQ(column(main->session().connection(), "SELECT count(*) FROM Book"), QStringList({"5"}));
     EXPECT_EQ(column(main->session().connection(), "SELECT count(*) FROM Item"), QStringList({"0"}));
@@ -176,7 +177,7 @@ TEST_F(Opening, NameWithOrWithoutExtensionOpensTheSameFile)
             fixture(Kind::V41, c.file);
         main->archive().SubDBOpen(c.given);
         EXPECT_EQ(main->settings().LastOpenDB, c.lastOpen);
-        EXPECT_EQ(main->windowTitle(), c.title);
+        EXPECT_EQ(main->widget().windowTitle(), c.title);
         EXPECT_EQ(TestSql::file(main->session().connection()), archive(c.file));
         // The remembered name opens the same file again.
         main->archive().SubDBOpen(main->settings().LastOpenDB);
@@ -192,7 +193,7 @@ TEST_F(Opening, NamelessFileIsGivenARecoveryName)
     EXPECT_TRUE(QFileInfo::exists(archive("Recovery.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive(".kartovexdb")));
     EXPECT_EQ(main->settings().LastOpenDB, "Recovery.kartovexdb");
-    EXPECT_EQ(main->windowTitle(), "Brovik Kartovex: Recovery");
+    EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex: Recovery");
 
     fixture(Kind::V41, ".kartovexdb");
     main->archive().SubDBOpen(".kartovexdb");
@@ -240,7 +241,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
 
         main->archive().SubDBOpen(c.name);
         EXPECT_EQ(main->settings().LastOpenDB, "");
-        EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
+        EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex");
         EXPECT_FALSE(TestSql::isConnected(main->session().connection()));
         EXPECT_EQ(TestSql::file(main->session().connection()), "");
         EXPECT_FALSE(main->controls().ButtonAdd->isEnabled());
@@ -274,7 +275,7 @@ TEST_F(Opening, MissingArchiveFolderIsReported)
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_TRUE(messages.shown[0].text.startsWith("The Database path is not valide !\n"));
     EXPECT_EQ(main->settings().LastOpenDB, "");
-    EXPECT_EQ(main->windowTitle(), "Brovik Kartovex");
+    EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
 }
 

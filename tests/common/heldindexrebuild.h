@@ -9,7 +9,8 @@
 
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "intake/intakecontroller.h"
 
 // A text-index rebuild of the window that goes on until release() (or its
@@ -21,7 +22,7 @@
 class HeldIndexRebuild
 {
 public:
-    explicit HeldIndexRebuild(Main &m) : m_main(m)
+    explicit HeldIndexRebuild(TestWindow &m) : m_main(m)
     {
         m.intake().intakeState()->IndexRun = std::make_shared<IndexWorker>(
             [](const IndexRebuild::Result &) {},
@@ -46,7 +47,7 @@ public:
     }
 
 private:
-    Main &m_main;
+    TestWindow &m_main;
     QTemporaryDir m_folder;
     std::shared_ptr<std::atomic<bool>> m_gate = std::make_shared<std::atomic<bool>>(false);
 };

@@ -3,28 +3,32 @@
 #include <QTest>
 
 #include "editor/editorstate.h"
-#include "mainwindow/main.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
 
+// Each wait takes the window or the tests' stand-in for it.
+
 // The list's reloads and the navigation counts come from worker threads:
 // waits (running the event loop) until the newest reload's first page and
 // its counts are shown. False when they did not come within ten seconds.
-inline bool waitForList(Main &m)
+template <class Window>
+bool waitForList(Window &m)
 {
     return QTest::qWaitFor([&m] { return !m.docList().listWorkPending(); }, 10000);
 }
 
 // Waits until a maintenance pass has ended and its end step has run.
-inline bool waitForPass(Main &m)
+template <class Window>
+bool waitForPass(Window &m)
 {
     return QTest::qWaitFor([&m] { return !m.archive().maintenancePassRunning(); }, 30000) && waitForList(m);
 }
 
 // A save writes off the window's thread: waits until it has ended and its
 // end step has run on the window's thread.
-inline bool waitForSave(Main &m)
+template <class Window>
+bool waitForSave(Window &m)
 {
     return QTest::qWaitFor([&m] { return !m.editor().editorState()->saver.running(); }, 30000);
 }

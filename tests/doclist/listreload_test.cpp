@@ -13,7 +13,7 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "search/bvsearchfield.h"
 #include "doclist/doclistcontroller.h"
 #include "kit/windowcontrols.h"
@@ -26,7 +26,7 @@ namespace {
 struct ReloadMain
 {
     TempArchive a;
-    Main m;
+    TestWindow m;
 
     explicit ReloadMain(int perName = 300)
     {

@@ -25,7 +25,8 @@
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/categorylist.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "viewer/viewerstate.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
@@ -125,7 +126,7 @@ protected:
     }
 
     TempArchive a;
-    Main m;
+    TestWindow m;
     std::pair<QString, QString> saved;
     QVector<BVMsg::Shown> messages;
     QString answer = QStringLiteral("yes");
@@ -177,23 +178,23 @@ TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
     ArchiveRecord r;
     r.toDel = true;
     const qint64 id = a.add(r);
-    m.resize(1200, 800);
-    m.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    m.widget().resize(1200, 800);
+    m.widget().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.widget()));
     list({{id, false, true}});
 
     // A left click on the row opens no menu.
     QWidget *canvas = m.controls().BVListItems->childAt(10, 40);
     ASSERT_NE(canvas, nullptr);
-    const QPoint rowPoint = canvas->mapTo(&m, QPoint(10, 10));
+    const QPoint rowPoint = canvas->mapTo(&m.widget(), QPoint(10, 10));
     const auto none(onNextMenu());
-    QTest::mouseClick(m.windowHandle(), Qt::LeftButton, {}, rowPoint);
+    QTest::mouseClick(m.widget().windowHandle(), Qt::LeftButton, {}, rowPoint);
     ASSERT_TRUE(QTest::qWaitFor([&] { return none->fired; }));
     EXPECT_TRUE(none->entries.isEmpty());
     EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"1"});
 
     const auto seen(onNextMenu("Recover"));
-    QTest::mouseClick(m.windowHandle(), Qt::RightButton, {}, rowPoint);
+    QTest::mouseClick(m.widget().windowHandle(), Qt::RightButton, {}, rowPoint);
     EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::text(Languages::Cons_RecoverTrash));
     EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"0"});
     EXPECT_FALSE(TestSql::inTransaction(m.session().connection()));

@@ -33,7 +33,8 @@
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "search/bvsearchfield.h"
@@ -50,7 +51,7 @@ namespace {
 struct DocMain
 {
     TempArchive a;
-    Main m;
+    TestWindow m;
 
     DocMain()
     {
@@ -312,7 +313,7 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
 
 // The count and the totals of the status line, as the list's selection
 // says they should read.
-QString selectionLine(Main &m)
+QString selectionLine(TestWindow &m)
 {
     return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), m.docList().CurrencyTotal(), m.docList().CurrencySel(),
                             m.docList().DefaultCurrency(), std::nullopt)
@@ -332,7 +333,7 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
     d.m.docList().UserItemsSort() = " order by upper(Name)";
     d.m.docList().SubReadItem();
     d.loadAll();
-    d.m.show();
+    d.m.widget().show();
     QWidget *canvas = d.m.controls().BVListItems->childAt(10, 100);
     ASSERT_NE(canvas, nullptr);
     const auto click = [&](int row, Qt::KeyboardModifiers mods) {
@@ -431,7 +432,7 @@ TEST(DocListMain, ListShowsTheWaitCursorWhileItsQueryTakesLong)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     d.m.docList().SubReadItem();
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->cursor().shape() == Qt::WaitCursor; }, 4000));
-    EXPECT_EQ(d.m.cursor().shape(), Qt::ArrowCursor) << "only the list waits";
+    EXPECT_EQ(d.m.widget().cursor().shape(), Qt::ArrowCursor) << "only the list waits";
     EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     ASSERT_TRUE(waitForList(d.m));
@@ -624,10 +625,10 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
     d.m.docList().SubReadItem();
     d.loadAll();
     ASSERT_EQ(d.m.controls().BVListItems->SelCount(), 1);
-    d.m.show();
-    d.m.activateWindow();
-    QApplication::setActiveWindow(&d.m);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m; }, 2000));
+    d.m.widget().show();
+    d.m.widget().activateWindow();
+    QApplication::setActiveWindow(&d.m.widget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m.widget(); }, 2000));
     qint64 now = 1000000;
     d.m.spaceHoldOff().setClock([&now] { return now; });
 
@@ -660,7 +661,7 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
             d.m.controls().BVListItems->SetFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return focus->isAncestorOf(QApplication::focusWidget()) || focus->hasFocus(); }, 2000))
             << c.what;
-        QTest::keyClick(d.m.windowHandle(), c.key);
+        QTest::keyClick(d.m.widget().windowHandle(), c.key);
         QApplication::processEvents();
         EXPECT_EQ(d.m.controls().MainPage->Value(), c.page) << c.what;
         d.m.controls().MainPage->setValue(0);

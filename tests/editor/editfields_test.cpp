@@ -30,7 +30,9 @@
 #include "editor/fieldrules.h"
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include "kit/windowshell.h"
+#include <QMainWindow>
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/beep.h"
@@ -62,11 +64,11 @@ protected:
         Beep::setHook([this] { ++beeps; });
         m.editor().SubConnectEditor();
         m.controls().BVCalender1->FirstDayOfWeek = 1;
-        m.show();
-        m.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+        m.widget().show();
+        m.widget().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
         m.controls().MainPage->setValue(2);
-        m.SubResize();
+        m.shell().SubResize();
         m.editor().SubPopupType();
     }
 
@@ -87,9 +89,9 @@ protected:
     // active, and then no widget has the focus at all.
     bool focused(QWidget *field)
     {
-        if (!m.isActiveWindow()) {
-            m.activateWindow();
-            if (!QTest::qWaitForWindowActive(&m))
+        if (!m.widget().isActiveWindow()) {
+            m.widget().activateWindow();
+            if (!QTest::qWaitForWindowActive(&m.widget()))
                 ADD_FAILURE() << "the window did not become active again";
         }
         return field->hasFocus();
@@ -106,7 +108,7 @@ protected:
 
     QLocale savedLocale;
     QTemporaryDir dir;
-    Main m;
+    TestWindow m;
     int beeps = 0;
 };
 
@@ -284,7 +286,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, QPoint(m.controls().FieldDate->width() - 20, 10));
     EXPECT_FALSE(m.controls().BVCalender1->isVisible());
 
-    TestWait::when(&m, calendarOpen, [&] {
+    TestWait::when(&m.widget(), calendarOpen, [&] {
         EXPECT_EQ(m.controls().BVCalender1->Tag, 1);
         EXPECT_EQ(m.controls().BVCalender1->arrowPos, 35);
         QTest::mouseClick(m.controls().BVCalender1->CanvasJour(2), Qt::LeftButton, {}, QPoint(17, 12));
@@ -297,7 +299,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
 
     // Dismissed without a pick: the invalid text stays.
     m.controls().FieldDate2->setEditText(QStringLiteral("99"));
-    TestWait::when(&m, calendarOpen, [&] {
+    TestWait::when(&m.widget(), calendarOpen, [&] {
         EXPECT_EQ(m.controls().BVCalender1->Tag, 2);
         // Nothing to open on: the current month.
         EXPECT_EQ(m.controls().BVCalender1->CalDate, QDate::currentDate());
@@ -324,7 +326,7 @@ TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 
     QDate opened;
-    TestWait::when(&m, calendarOpen, [&] {
+    TestWait::when(&m.widget(), calendarOpen, [&] {
         opened = m.controls().BVCalender1->CalDate;
         // July 2025 with Monday first: 1 July, a Tuesday, is cell 1.
         QTest::mouseClick(m.controls().BVCalender1->CanvasJour(9), Qt::LeftButton, {}, QPoint(17, 12));
@@ -464,7 +466,7 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
     const TestWait::LoopDeadline deadline;
     const auto menuOpen = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; };
     QStringList captions;
-    TestWait::when(&m, menuOpen, [&] {
+    TestWait::when(&m.widget(), menuOpen, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         for (QAction *action : menu->actions()) {
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -481,7 +483,7 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
     EXPECT_TRUE(focused(m.controls().FieldWarranty));
 
     // Dismissed: nothing changes but the focus.
-    TestWait::when(&m, menuOpen, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
+    TestWait::when(&m.widget(), menuOpen, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
     m.controls().FieldCompany->setFocus();
     QTest::mouseClick(m.controls().FieldWarranty, Qt::LeftButton, {}, button(m.controls().FieldWarranty));
     EXPECT_EQ(m.controls().FieldWarranty->currentText(), QStringLiteral("24"));
@@ -545,7 +547,7 @@ TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"))});
     files.setText(QStringLiteral("/tmp/a.pdf"));
-    auto over = [&](QWidget *field) { return m.windowRect(field).center(); };
+    auto over = [&](QWidget *field) { return m.shell().windowRect(field).center(); };
 
     const struct { QWidget *field; QMimeData *data; QWidget *focused; } cases[] = {
         {m.controls().FieldCategory, &words, m.controls().FieldCategory},
@@ -653,7 +655,7 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
     m.editor().CanvasFloppy_MouseEnter();
     EXPECT_TRUE(m.controls().CanvasSaveInfo->isVisible());
     EXPECT_GT(hueShare(m.controls().CanvasAddTitle->grab().toImage(), QColor(200, 30, 30)), 0.9) << "the badge in red";
-    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_empty.png"));
+    TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editfields_add_empty.png"));
     m.editor().CanvasFloppy_MouseExit();
     EXPECT_FALSE(m.controls().CanvasSaveInfo->isVisible());
 
@@ -698,14 +700,14 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
     m.editor().CanvasFloppy_MouseEnter();
     EXPECT_FALSE(m.controls().CanvasSaveInfo->isVisible()) << "nothing is missing";
     EXPECT_GT(whiteInBar(), 20) << "the selected file is named";
-    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_filled.png"));
+    TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editfields_add_filled.png"));
 
     // Edit mode: the title, and a folder change repaints the badge.
     m.editor().RecordEdit() = true;
     m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|WA")));
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Modifier"));
     EXPECT_GT(hueShare(m.controls().CanvasAddTitle->grab().toImage(), QColor(30, 160, 60)), 0.9) << "the badge in green";
-    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editfields_add_edit.png"));
+    TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editfields_add_edit.png"));
 }
 
 TEST(BVEditLabelControl, PencilReleaseOrDoubleClickOpensOnlyARenamableCaption)

@@ -37,7 +37,8 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "viewer/bvpreview.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "doclist/doclistcontroller.h"
@@ -124,14 +125,14 @@ protected:
 
     QTemporaryDir dir;
     QString savedCaches;
-    Main m;
+    TestWindow m;
     QVector<BVMsg::Shown> messages;
     QString answer = QStringLiteral("yes");
 };
 
 TEST_F(EditorWindow, SaveCheckDrivesTheButtonAndTheFloppyPicture)
 {
-    m.show();
+    m.widget().show();
     m.controls().MainPage->setValue(2);
     fillRequiredFields();
     m.editor().SubSaveCheckEnable();
@@ -180,7 +181,7 @@ TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
 
 TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
 {
-    m.show();
+    m.widget().show();
     answer = QStringLiteral("cancel");
     m.controls().MainPage->setValue(2);
     m.editor().DataNotSaved() = true;
@@ -259,9 +260,9 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     } restore{saved};
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     m.editor().dateSep() = BVModule::GetDateSep();
-    m.show();
-    m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.widget().show();
+    m.widget().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
     m.controls().MainPage->setValue(2);
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
@@ -654,7 +655,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
 // would redraw every control), and the Save button says that it saves.
 TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
 {
-    m.show();
+    m.widget().show();
     m.controls().MainPage->setValue(2);
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
@@ -668,10 +669,10 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     m.controls().ButtonSave->click();
     ASSERT_TRUE(m.editor().editorState()->saver.running());
     bool windowThreadRan = false;
-    QTimer::singleShot(0, &m, [&] { windowThreadRan = true; });
+    QTimer::singleShot(0, &m.widget(), [&] { windowThreadRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
     EXPECT_TRUE(m.editor().editorState()->saver.running());
-    EXPECT_TRUE(m.isEnabled());
+    EXPECT_TRUE(m.widget().isEnabled());
     const QString company = m.controls().FieldCompany->text();
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("xyz"));
     EXPECT_EQ(m.controls().FieldCompany->text(), company);
@@ -679,7 +680,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.editor().editorState()->saver.running());
     EXPECT_EQ(m.controls().ButtonSave->text(), QStringLiteral("Enregistrement…"));
-    TestWait::keepShot(m.grab().toImage(), QStringLiteral("editor_saving.png"));
+    TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editor_saving.png"));
     m.editor().ButtonSave_Action();  // a second save is not started
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
 
@@ -772,9 +773,9 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     } guard;
     QLocale::setDefault(QLocale::c());
     m.editor().dateSep() = BVModule::GetDateSep();
-    m.show();
-    m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.widget().show();
+    m.widget().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
     m.controls().MainPage->setValue(2);
     addIntakeRow(picture(QStringLiteral("scan.png")), QStringLiteral("SCAN"), true);
     m.controls().FieldCompany->setText(QStringLiteral("Garage"));

@@ -31,7 +31,8 @@
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "platform/beep.h"
@@ -168,7 +169,7 @@ protected:
     bool windowAnswers()
     {
         bool ran = false;
-        QTimer::singleShot(0, &m, [&ran] { ran = true; });
+        QTimer::singleShot(0, &m.widget(), [&ran] { ran = true; });
         return QTest::qWaitFor([&ran] { return ran; });
     }
 
@@ -181,7 +182,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    Main m;
+    TestWindow m;
     qint64 car = 0;
     qint64 several = 0;
     qint64 carpet = 0;
@@ -232,9 +233,9 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
 
 TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
 {
-    m.show();
-    QApplication::setActiveWindow(&m);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.widget().show();
+    QApplication::setActiveWindow(&m.widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
     nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
     const int row = rowCaptioned(QStringLiteral("car"));
     ASSERT_GE(row, 0);
@@ -576,7 +577,7 @@ TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)
     const TestWait::LoopDeadline deadline;
     const auto menuOpen = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; };
     QStringList captions;
-    TestWait::when(&m, menuOpen, [&] {
+    TestWait::when(&m.widget(), menuOpen, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         for (QAction *action : menu->actions()) {
             captions << action->text();

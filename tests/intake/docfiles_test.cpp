@@ -15,7 +15,8 @@
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "intake/intakecontroller.h"
 #include "intake/scanfiles.h"
 

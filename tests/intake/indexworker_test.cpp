@@ -23,7 +23,7 @@
 #include "intake/pdftextprocess.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "app/appcontroller.h"
 #include "intake/intakecontroller.h"
 #include "intake/scanfiles.h"
@@ -408,7 +408,7 @@ namespace {
 class MainRebuildTest : public IndexRebuildTest
 {
 protected:
-    Main m;
+    TestWindow m;
     QStringList shown;
     QString caches = dir.filePath(QStringLiteral("Caches"));
     QString previousCaches = App::CachesPath;

@@ -36,7 +36,8 @@
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/dialogs.h"
@@ -339,7 +340,7 @@ protected:
     QTemporaryDir dir;
     QString scan = dir.filePath(QStringLiteral("scan"));
     QString picked = dir.filePath(QStringLiteral("picked"));
-    Main m;
+    TestWindow m;
     IntakeList *list = nullptr;
     QStringList shown;
     QList<Dialogs::Request> asked;
@@ -586,7 +587,7 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
     const QString two = write(picked, QStringLiteral("two.pdf"));
     m.controls().FieldCompany->setText(QStringLiteral("left over"));
     m.controls().MainPage->setValue(0);
-    m.setAcceptDrops(true);   // as the window opens
+    m.widget().setAcceptDrops(true);   // as the window opens
 
     // The window takes a drag of documents or of text, not of other files.
     const struct {
@@ -606,7 +607,7 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
             data.setText(d.text);
         QDragEnterEvent enter(QPoint(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         enter.ignore();
-        QApplication::sendEvent(&m, &enter);
+        QApplication::sendEvent(&m.widget(), &enter);
         EXPECT_EQ(enter.isAccepted(), d.taken) << d.text.toStdString();
     }
 
@@ -616,7 +617,7 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
     QDropEvent drop(QPointF(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QObject *watch = m.intake().findChild<QObject *>(QStringLiteral("IntakeDropWatch"));
     ASSERT_TRUE(watch);
-    EXPECT_TRUE(watch->eventFilter(&m, &drop));
+    EXPECT_TRUE(watch->eventFilter(&m.widget(), &drop));
 
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
@@ -897,10 +898,10 @@ TEST_F(IntakeMainTest, Screenshot)
     list->setMouseOverListScan(4);
     m.editor().DocColor() = QColor(56, 116, 216);
     m.intake().SubCountSelectedScan();
-    m.resize(1096, 980);
-    m.show();
-    m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    m.widget().resize(1096, 980);
+    m.widget().show();
+    m.widget().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
     const QImage shot = m.controls().RoundRectangleScanFiles->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     TestWait::keepShot(shot, QStringLiteral("intake_list.png"));
@@ -950,7 +951,7 @@ protected:
 
     TempArchive a;
     QString savedCaches;
-    Main m;
+    TestWindow m;
 };
 
 } // namespace

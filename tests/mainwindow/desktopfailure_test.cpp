@@ -7,7 +7,8 @@
 #include "kit/desktopfailure.h"
 #include "kit/languages.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "mainwindow/mainmenu.h"
 #include "navigation/navmessages.h"
 #include "platform/desktop.h"
@@ -70,7 +71,7 @@ struct DesktopMain
     TempArchive a;
     QTemporaryDir caches;
     QString savedCaches = App::CachesPath;
-    Main m;
+    TestWindow m;
     DesktopMain()
     {
         ArchiveRecord r;
@@ -80,8 +81,8 @@ struct DesktopMain
         App::CachesPath = caches.path();
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.resize(1200, 800);
-        m.show();
+        m.widget().resize(1200, 800);
+        m.widget().show();
     }
     ~DesktopMain() { App::CachesPath = savedCaches; }
 };
@@ -150,7 +151,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     FakeDesktop desktop;
     DesktopMain d;
     NavFixture::Messages messages;
-    ASSERT_TRUE(MainMenu::instance().choose(&d.m, QStringLiteral("HelpUserGuide")));
+    ASSERT_TRUE(MainMenu::instance().choose(&d.m.widget(), QStringLiteral("HelpUserGuide")));
     const QString guide = QDir(d.caches.path()).filePath(QStringLiteral("UserGuide.pdf"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().MainPage->Value() == 1; }, 10000));
     EXPECT_EQ(desktop.calls(), 1);
@@ -161,7 +162,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
 
     // While a record is being added, the form stays: the failure is told.
     d.m.controls().MainPage->setValue(2);
-    ASSERT_TRUE(MainMenu::instance().choose(&d.m, QStringLiteral("HelpUserGuide")));
+    ASSERT_TRUE(MainMenu::instance().choose(&d.m.widget(), QStringLiteral("HelpUserGuide")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
     EXPECT_EQ(d.m.controls().MainPage->Value(), 2);
     EXPECT_EQ(messages.shown.first().title, Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$",

@@ -1,5 +1,6 @@
 #include "app/app.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/winabout.h"
 
@@ -27,9 +28,9 @@ TEST(WinAbout, ShowsTheFullVersionAndIsMadeAnewAtEachOpening)
     const BVBundleVersion saved = App::BVVersion;
     App::BVVersion = BVBundleVersion::fromText(QStringLiteral(
         "<key>CFBundleShortVersionString</key><string>4.6.0</string><key>CFBundleVersion</key><string>4.6.0.3.160</string>"));
-    Main m;
-    m.setGeometry(100, 80, 1000, 700);
-    m.show();
+    TestWindow m;
+    m.widget().setGeometry(100, 80, 1000, 700);
+    m.widget().show();
 
     QStringList versions;
     QVector<QPoint> places;
@@ -50,12 +51,12 @@ TEST(WinAbout, ShowsTheFullVersionAndIsMadeAnewAtEachOpening)
                 App::BVVersion = BVBundleVersion::fromText(QString());
             about->close();
         });
-        EXPECT_TRUE(MainMenu::instance().choose(&m, QStringLiteral("HelpAbout")));
+        EXPECT_TRUE(MainMenu::instance().choose(&m.widget(), QStringLiteral("HelpAbout")));
         EXPECT_EQ(WinAbout::instance(), nullptr) << "the window goes when it closes";
     }
     App::BVVersion = saved;
     EXPECT_EQ(versions, QStringList({"Version 4.6.0 (160)", "Version "}));
-    EXPECT_EQ(places, QVector<QPoint>({WinAbout::placement(m.geometry()), WinAbout::placement(m.geometry())}));
+    EXPECT_EQ(places, QVector<QPoint>({WinAbout::placement(m.widget().geometry()), WinAbout::placement(m.widget().geometry())}));
 }
 
 TEST(WinAbout, LinkOpensOnlyOnAReleaseInsideWhileActive)

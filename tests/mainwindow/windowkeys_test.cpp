@@ -6,7 +6,8 @@
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "editor/wintags.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/winabout.h"
 #include "navigation/navmessages.h"
@@ -34,7 +35,7 @@ namespace {
 struct KeysMain
 {
     TempArchive a;
-    Main m;
+    TestWindow m;
     KeysMain()
     {
         ArchiveRecord r;
@@ -47,9 +48,9 @@ struct KeysMain
         m.editor().SubDBReadTags();
         m.navigation().SubDBReadBook();
         EXPECT_TRUE(waitForList(m));
-        m.resize(1200, 800);
-        m.show();
-        activate(&m);
+        m.widget().resize(1200, 800);
+        m.widget().show();
+        activate(&m.widget());
     }
     ~KeysMain()
     {
@@ -154,7 +155,7 @@ TEST(WindowKeys, MenuShortcutsWorkWithTheFocusInTheSearchField)
                           [&exported](WinExport *) { exported = true; });
     EXPECT_TRUE(exported);
     // Ctrl+Shift+R: the restore question.
-    KeysMain::activate(&k.m);
+    KeysMain::activate(&k.m.widget());
     k.m.controls().BVSearchField1->SetFocus();
     KeysMain::type(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_R);
     EXPECT_EQ(messages.shown.size(), 1);
@@ -212,7 +213,7 @@ TEST(WindowKeys, CtrlWClosesTheDialogInFront)
                              stillOpen = w->isVisible();
                          });
     EXPECT_FALSE(stillOpen);
-    KeysMain::activate(&k.m);
+    KeysMain::activate(&k.m.widget());
     KeysMain::type(Qt::ControlModifier | Qt::Key_W);
-    EXPECT_TRUE(k.m.isVisible());
+    EXPECT_TRUE(k.m.widget().isVisible());
 }

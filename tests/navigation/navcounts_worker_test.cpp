@@ -1,7 +1,7 @@
 #include "archive/archivesession.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -26,7 +26,7 @@ struct CountingMain
 {
     std::shared_ptr<std::atomic<int>> passes = std::make_shared<std::atomic<int>>(0);
     NavFixture::Archive a;
-    Main m;
+    TestWindow m;
 
     CountingMain()
     {

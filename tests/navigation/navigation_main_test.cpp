@@ -7,7 +7,9 @@
 #include "doclist/keywatch.h"
 #include "search/bvsearchfield.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include "kit/windowshell.h"
+#include <QMainWindow>
 #include "navigation/fichieritems.h"
 #include "navigation/navigationstate.h"
 #include "navigation/navlinks.h"
@@ -45,7 +47,7 @@ namespace {
 struct NavMain
 {
     NavFixture::Archive a;
-    Main m;
+    TestWindow m;
     int beeps = 0;
 
     NavMain()
@@ -581,7 +583,7 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
 }
 
 // The IDs the document list shows, top to bottom.
-QStringList listedIds(Main &m)
+QStringList listedIds(TestWindow &m)
 {
     QStringList ids;
     for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
@@ -596,14 +598,14 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
         const char *name;
         QVector<qint64> selected;
         QVector<qint64> inTrash;
-        std::function<void(Main &)> action;
+        std::function<void(TestWindow &)> action;
         QList<qint64> told;
     };
     const Case cases[] = {
-        {"to the trash", {1, 2}, {}, [](Main &m) { m.navigation().SubConfirmDel(); }, {1, 2}},
-        {"restored", {5}, {5}, [](Main &m) { m.navigation().SubRecoverTrash(); }, {5}},
-        {"deleted for good", {9}, {9}, [](Main &m) { m.navigation().SubConfirmDelFromTrash(); }, {9}},
-        {"both kinds from the menu", {1, 9}, {9}, [](Main &m) { m.SubRemoveSelection(); }, {1, 9}},
+        {"to the trash", {1, 2}, {}, [](TestWindow &m) { m.navigation().SubConfirmDel(); }, {1, 2}},
+        {"restored", {5}, {5}, [](TestWindow &m) { m.navigation().SubRecoverTrash(); }, {5}},
+        {"deleted for good", {9}, {9}, [](TestWindow &m) { m.navigation().SubConfirmDelFromTrash(); }, {9}},
+        {"both kinds from the menu", {1, 9}, {9}, [](TestWindow &m) { m.shell().SubRemoveSelection(); }, {1, 9}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,8 +701,8 @@ TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
 TEST(NavigationList, KeysGoToTheDocumentList)
 {
     NavMain t;
-    t.m.show();
-    QApplication::setActiveWindow(&t.m);
+    t.m.widget().show();
+    QApplication::setActiveWindow(&t.m.widget());
     t.m.controls().ListDB->setFocus();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(t.m.controls().ListDB, &key);
@@ -716,7 +718,7 @@ namespace {
 TEST(NavigationList, RenameThroughTheInPlaceEditor)
 {
     NavMain t;
-    t.m.show();
+    t.m.widget().show();
     QApplication::processEvents();
     const int in = t.row("IN");
     t.nav()->editCaption(in);
@@ -806,7 +808,7 @@ bool activate(QWidget &window)
 TEST(NavigationList, TheRenameBoxTakesTheFocusWhenItOpens)
 {
     NavMain t;
-    ASSERT_TRUE(activate(t.m));
+    ASSERT_TRUE(activate(t.m.widget()));
     // Typing went to the search field before the box opened.
     t.m.controls().BVSearchField1->FieldSearch->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.controls().BVSearchField1->FieldSearch->hasFocus(); }, 2000));
@@ -834,7 +836,7 @@ TEST(NavigationList, TheRenameBoxTakesTheFocusWhenItOpens)
 TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
 {
     NavMain t;
-    ASSERT_TRUE(activate(t.m));
+    ASSERT_TRUE(activate(t.m.widget()));
     NavFixture::Messages asked(QStringLiteral("no"));
     const auto setUpList = [&] {
         t.selectRecords({1, 2, 3});
@@ -864,9 +866,9 @@ TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
             ASSERT_NE(control, nullptr) << name;
             control->setFocus();
             ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, 2000)) << name;
-            EXPECT_FALSE(KeyWatch::windowHasKeys(&t.m)) << name;
+            EXPECT_FALSE(KeyWatch::windowHasKeys(&t.m.widget())) << name;
             // Through the window, as the platform delivers it: shortcuts first.
-            QTest::keyClick(t.m.windowHandle(), key, mods);
+            QTest::keyClick(t.m.widget().windowHandle(), key, mods);
             QApplication::processEvents();
             EXPECT_TRUE(listUntouched()) << name << " key " << key;
             EXPECT_TRUE(asked.shown.isEmpty()) << name << " key " << key;
@@ -880,10 +882,10 @@ TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
     setUpList();
     t.m.controls().BVListItems->SetFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.m.controls().BVListItems->isAncestorOf(QApplication::focusWidget()); }, 2000));
-    EXPECT_TRUE(KeyWatch::windowHasKeys(&t.m));
-    QTest::keyClick(t.m.windowHandle(), Qt::Key_Backspace);
+    EXPECT_TRUE(KeyWatch::windowHasKeys(&t.m.widget()));
+    QTest::keyClick(t.m.widget().windowHandle(), Qt::Key_Backspace);
     EXPECT_EQ(asked.shown.size(), 1);
-    QTest::keyClick(t.m.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(t.m.widget().windowHandle(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(t.m.controls().BVListItems->SelCount(), 3);
 }
 

@@ -2,7 +2,8 @@
 #include "archive/archivesession.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -49,7 +50,7 @@ TEST(NavListDrawing, BadgeWidths)
 struct Shown
 {
     NavFixture::Archive a;
-    Main m;
+    TestWindow m;
     Shown()
     {
         BVModule::AppActive = true;
@@ -59,7 +60,7 @@ struct Shown
         m.editor().SubDBReadTags();
         m.navigation().SubDBReadBook();
         waitForList(m);
-        m.show();
+        m.widget().show();
         QApplication::processEvents();
     }
     ~Shown() { BVModule::AppActive = false; }

@@ -2,7 +2,7 @@
 #include "archive/writerun.h"
 #include "common/testsql.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "navigation/book.h"
 #include "navigation/navigationstate.h"
 #include "navigation/navlist.h"
@@ -36,7 +36,7 @@ namespace {
 struct Sheet
 {
     NavFixture::Archive a;
-    Main m;
+    TestWindow m;
     std::unique_ptr<WinAddFolder> sheet;
 
     Sheet()

@@ -16,7 +16,8 @@
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "kit/windowcontrols.h"
@@ -49,15 +50,15 @@ protected:
         }
         ASSERT_TRUE(source.write(QDir(App::DBPath).filePath(QStringLiteral("Open.kartovexdb"))));
         ASSERT_TRUE(ArchiveBuilder().write(target()));
-        window = new Main;
-        window->setAttribute(Qt::WA_DeleteOnClose);
+        window = new TestWindow;
+        window->widget().setAttribute(Qt::WA_DeleteOnClose);
         window->docList().SubConnectDocList();
         window->archive().SubDBOpen(QStringLiteral("Open.kartovexdb"));
         ASSERT_TRUE(waitForList(*window));
         ASSERT_EQ(window->controls().BVListItems->ListCount(), kRecords);
         for (qint64 row = 0; row < kRecords; ++row)
             window->controls().BVListItems->setSelected(row, true);
-        window->show();
+        window->widget().show();
     }
     void TearDown() override
     {
@@ -70,7 +71,7 @@ protected:
 
     QTemporaryDir root;
     QStringList messages;
-    QPointer<Main> window;
+    QPointer<TestWindow> window;
 };
 
 } // namespace
@@ -96,7 +97,7 @@ TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
             QThread::yieldCurrentThread();
     });
     TestWait::when(qApp, [&] { return copying.load(); }, [&] {
-        window->close();
+        window->widget().close();
         closed = true;
     });
     window->output().CopyTo_Action(target());

@@ -13,7 +13,7 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "platform/processrunner.h"
 #include "viewer/viewstore.h"
 #include "kit/windowcontrols.h"
@@ -27,7 +27,7 @@ struct PrintFixture
     QTemporaryDir dir;
     QString app;
     QString caches;
-    Main m;
+    TestWindow m;
 
     QStringList messages; // "Operation|title|text"
     QVector<ProcessRunner::Call> calls;

@@ -24,7 +24,8 @@
 #include "kit/bvmsg.h"
 #include "mainwindow/canvas.h"
 #include "common/listwait.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "output/winexport.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
@@ -43,7 +44,7 @@ namespace {
 struct ExportMain
 {
     Archive a;
-    Main m;
+    TestWindow m;
     QTemporaryDir out;
     QString chosen;                 // what the folder dialog answers ("" cancels)
     QString answer = "yes";         // the reply to every question
@@ -104,7 +105,7 @@ struct ExportMain
     void openAndRun(const std::function<void(WinExport &)> &act, bool withinMain = true)
     {
         bool acted = false;
-        QTimer::singleShot(0, &m, [&] {
+        QTimer::singleShot(0, &m.widget(), [&] {
             WinExport *w = WinExport::current();
             ASSERT_NE(w, nullptr);
             acted = true;

@@ -92,7 +92,7 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     closeWhenShown();
     emit f.m.controls().ButtonPrint->Action();
     closeWhenShown();
-    EXPECT_TRUE(MainMenu::instance().choose(&f.m, QStringLiteral("FichierPrint")));
+    EXPECT_TRUE(MainMenu::instance().choose(&f.m.widget(), QStringLiteral("FichierPrint")));
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
     EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
         << "made anew";

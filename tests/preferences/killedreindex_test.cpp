@@ -20,7 +20,7 @@
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "preferences/winprefs.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
@@ -43,7 +43,7 @@ void reindexUntilKilled(const QString &support)
 {
     ASSERT_TRUE(App::Event_Open(support));
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-    Main m;
+    TestWindow m;
     m.archive().SubDBOpen(kArchive);
     WinPrefs *prefs = WinPrefs::instance();
     ASSERT_TRUE(prefs);
@@ -127,7 +127,7 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
         shown << s.operation + u'|' + s.title + u'|' + s.text;
         return QStringLiteral("yes");
     });
-    auto *m = new Main;
+    auto *m = new TestWindow;
     m->app().Event_Open();
     EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
     const auto ended = [m] {

@@ -17,7 +17,7 @@
 #include "archive/schema.h"
 #include "common/testsql.h"
 #include "kit/bvmsg.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "platform/beep.h"
 #include "output/sharefiles.h"
 #include "preferences/currencylists.h"
@@ -35,7 +35,7 @@ namespace {
 // the row that opens the currency page; messages are answered and kept.
 struct PrefsMain
 {
-    Main m;
+    TestWindow m;
     QList<BVMsg::Shown> messages;
     int beeps = 0;
 

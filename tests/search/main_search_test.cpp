@@ -26,7 +26,8 @@
 #include "kit/languages.h"
 #include "common/listwait.h"
 #include "common/testwait.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include <QMainWindow>
 #include "search/bvsearchfield.h"
 #include "search/searchfixtures.h"
 #include "app/appcontroller.h"
@@ -141,12 +142,12 @@ protected:
             messages << shown.title + ": " + shown.text;
             return QStringLiteral("yes");
         });
-        main = std::make_unique<Main>();
+        main = std::make_unique<TestWindow>();
         main->docList().SubConnectDocList();
         main->search().SubConnectSearch();
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        main->widget().show();
+        main->widget().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main->widget()));
         main->archive().SubDBOpen("Open.kartovexdb");
         ASSERT_TRUE(TestSql::isConnected(main->session().connection()));
         ASSERT_TRUE(waitForList(*main));
@@ -169,7 +170,7 @@ protected:
 
     QTemporaryDir dir;
     QStringList messages;
-    std::unique_ptr<Main> main;
+    std::unique_ptr<TestWindow> main;
     BVSearchField *field = nullptr;
 };
 
@@ -397,7 +398,7 @@ TEST(SearchSettings, FullTextSettingShowsItsMagnifierWhenTheWindowOpens)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(Settings::text(values, "kartovex", "4.6.0 (160)").toUtf8());
         file.close();
-        Main window;
+        TestWindow window;
         window.app().SubConfigRead();
         EXPECT_EQ(window.settings().SearchAll, searchAll);
         EXPECT_EQ(window.controls().BVSearchField1->IcSearch,

@@ -19,7 +19,7 @@
 #include "common/testsql.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "platform/beep.h"
 #include "platform/dialogs.h"
 #include "sync/syncinfo.h"
@@ -63,7 +63,7 @@ struct Windowed
     QTemporaryDir dir;
     Archive local{dir.path(), QStringLiteral("Local"), 3800000000};
     Archive partner{dir.path(), QStringLiteral("Partner"), 3700000000};
-    Main m;
+    TestWindow m;
     WinSync *w = nullptr;
 
     Windowed()

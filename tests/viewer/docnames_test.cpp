@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "viewer/viewercontroller.h"
 
 TEST(DocNamesTest, ExtensionForTypeNameTable)

@@ -9,7 +9,7 @@
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 #include "viewer/viewerstate.h"
@@ -45,7 +45,7 @@ struct ViewerFixture
 {
     QTemporaryDir dir;
     QString caches;
-    Main m;
+    TestWindow m;
 
     ViewerFixture()
     {
@@ -143,7 +143,7 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
         EXPECT_EQ(f.m.controls().HTMLScan->kind(), c.kind) << c.page;
         EXPECT_EQ(f.m.controls().HTMLScan->file(), f.m.viewer().viewerState->ViewName);
         EXPECT_EQ(f.m.controls().MainPage->Value(), 1);
-        EXPECT_TRUE(f.m.controls().HTMLScan->isVisibleTo(&f.m));
+        EXPECT_TRUE(f.m.controls().HTMLScan->isVisibleTo(&f.m.widget()));
     }
     EXPECT_TRUE(f.messages.isEmpty());
 }
@@ -178,7 +178,7 @@ TEST(ReadView, BottomBarAndPageButtons)
     const ArchivePage p{pictureOf(Qt::red), QStringLiteral("image/jpeg")};
     const qint64 three = f.addRecord(QStringLiteral("Three"), {p, p, p});
     const qint64 one = f.addRecord(QStringLiteral("One"), {p});
-    f.m.show();
+    f.m.widget().show();
     QApplication::processEvents();
 
     f.m.viewer().TotalPage() = 3;
@@ -189,7 +189,7 @@ TEST(ReadView, BottomBarAndPageButtons)
         EXPECT_EQ(f.m.controls().ButtonPLeft->isEnabled(), c.left) << c.page;
         EXPECT_EQ(f.m.controls().ButtonPRight->isEnabled(), c.right) << c.page;
         EXPECT_TRUE(f.m.controls().CanvasBottomView->isVisible());
-        EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).bottom() + 1, f.m.windowRect(f.m.controls().CanvasBottomView).top());
+        EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).bottom() + 1, f.m.shell().windowRect(f.m.controls().CanvasBottomView).top());
     }
 
     // One page: the bar hides, the view reaches the page's foot, the buttons stay.
@@ -197,8 +197,8 @@ TEST(ReadView, BottomBarAndPageButtons)
     f.m.viewer().ActualPage() = 1;
     f.m.viewer().SubReadView(QString::number(one));
     EXPECT_FALSE(f.m.controls().CanvasBottomView->isVisible());
-    EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).bottom(), f.m.windowRect(f.m.controls().MainPage).bottom());
-    EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).top(), f.m.windowRect(f.m.controls().CanvasFondView).bottom() + 1);
+    EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).bottom(), f.m.shell().windowRect(f.m.controls().MainPage).bottom());
+    EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).top(), f.m.shell().windowRect(f.m.controls().CanvasFondView).bottom() + 1);
     EXPECT_TRUE(f.m.controls().ButtonPLeft->isEnabled());
     EXPECT_FALSE(f.m.controls().ButtonPRight->isEnabled());
 }
@@ -407,7 +407,7 @@ TEST(ReadView, IntakeFileViewAndNewWindow)
     list->setListIndex(0);
     f.m.viewer().SubReadScanView();
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture);
-    EXPECT_EQ(f.m.windowRect(f.m.controls().HTMLScan).top(), f.m.windowRect(f.m.controls().CanvasFondAdd).bottom() + 1);
+    EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).top(), f.m.shell().windowRect(f.m.controls().CanvasFondAdd).bottom() + 1);
 
     // The new-window request opens the intake file itself.
     f.m.viewer().HTMLScan_NewWindow();

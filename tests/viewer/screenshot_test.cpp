@@ -11,7 +11,9 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
+#include "common/testwindow.h"
+#include "kit/windowshell.h"
+#include <QMainWindow>
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 #include "viewer/viewlogic.h"
@@ -63,7 +65,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     QTemporaryDir dir;
     App::CachesPath = dir.filePath(QStringLiteral("Caches"));
     QDir().mkpath(App::CachesPath);
-    Main m;
+    TestWindow m;
     ArchiveRecord record;
     record.name = QStringLiteral("Garage Dupont SA");
     // A photo: a light page with rules of text.
@@ -79,7 +81,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     m.controls().BVListItems->setCell(0, DocRow::CellID, QString::number(id));
     m.controls().BVListItems->setListIndex(0);
     m.viewer().SubConnectViewer();
-    m.show();
+    m.widget().show();
     QApplication::processEvents();
 
     m.viewer().SubReadPreview();
@@ -87,13 +89,13 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     ASSERT_EQ(m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
     // The PDF view renders its pages in the background: the page's text
     // shows up in the view once it has.
-    const QRect pdfView = m.windowRect(m.controls().HTMLScan).adjusted(4, 4, -4, -4);
+    const QRect pdfView = m.shell().windowRect(m.controls().HTMLScan).adjusted(4, 4, -4, -4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.controls().Surface->grab().toImage(), pdfView); }, 10000))
         << "no text of the PDF page in the view";
     const QImage pdf = save(m.controls().Surface, QStringLiteral("document-pdf"));
-    const QRect bar = m.windowRect(m.controls().CanvasFondView);
+    const QRect bar = m.shell().windowRect(m.controls().CanvasFondView);
     EXPECT_EQ(pdf.pixelColor(bar.left() + 5, bar.top() + 10), QColor(62, 62, 62));
-    const QRect bottom = m.windowRect(m.controls().CanvasBottomView);
+    const QRect bottom = m.shell().windowRect(m.controls().CanvasBottomView);
     EXPECT_TRUE(m.controls().CanvasBottomView->isVisible()) << "two pages: the bottom bar";
     EXPECT_EQ(pdf.pixelColor(bottom.left() + 5, bottom.top() + 10), QColor(62, 62, 62));
     EXPECT_EQ(m.controls().TextPageView->text(), QStringLiteral("Document 1/2"));
@@ -101,7 +103,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     m.viewer().ButtonPRight_Action();
     ASSERT_EQ(m.controls().HTMLScan->kind(), DocView::Kind::Picture);
     const QImage picture = save(m.controls().Surface, QStringLiteral("document-picture"));
-    const QRect view = m.windowRect(m.controls().HTMLScan);
+    const QRect view = m.shell().windowRect(m.controls().HTMLScan);
     EXPECT_NE(picture.pixelColor(view.center()), QColor(255, 255, 255)) << "the picture in the middle";
     App::CachesPath.clear();
 }
