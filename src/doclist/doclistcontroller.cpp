@@ -134,7 +134,7 @@ bool leaveDocumentView(DocListController &m)
 {
     if (m.ui.MainPage->Value() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
         return false;
-    m.ui.MainPage->setValue(0);
+    m.shell.changePage(0);
     m.ui.BVListItems->SetFocus();
     return true;
 }
@@ -605,7 +605,7 @@ void DocListController::SubCurrencyTotal()
     if ((!session->isOpen() || !ports.archive->ArchiveReadError().isEmpty()) && ui.MainPage->Value() == 0) {
         const QString text = ports.archive->ArchiveReadError().isEmpty() ? QString()
                                                         : Languages::text(QuickCheck::Cons_ArchiveUnreadable);
-        ui.LabelInfo->setText(text);
+        shell.showStatus(text);
         const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
         const QRect page = shell.windowRect(ui.MainPage);
         ui.LabelInfo->setGeometry(int(std::trunc((page.width() - width) / 2.0 + page.x())), ui.LabelInfo->y(), width,
@@ -630,7 +630,7 @@ void DocListController::SubCurrencyTotal()
     }
     const ListTotals::Line line = ListTotals::line(selected, ui.BVListItems->ListCount(), m_CurrencyTotal, m_CurrencySel,
                                                    m_DefaultCurrency, firstSelected);
-    ui.LabelInfo->setText(line.text);
+    shell.showStatus(line.text);
     const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(line.text)) + 20;
     const QRect page = shell.windowRect(ui.MainPage);
     const int left = int(std::trunc((page.width() - width) / 2.0 + page.x()));

@@ -51,6 +51,7 @@
 #include "navigation/navigationport.h"
 #include "viewer/viewerport.h"
 #include "intake/scanfiles.h"
+#include "kit/windowshell.h"
 
 namespace {
 
@@ -675,7 +676,7 @@ void EditorController::ButtonSave_Action()
         return;
     if (m_RecordEdit) {
         startEditSave(*this, false, [](EditorController &m) {
-            m.ui.MainPage->setValue(0);
+            m.shell.changePage(0);
             relayoutForm(m);
         });
         return;
@@ -685,7 +686,7 @@ void EditorController::ButtonSave_Action()
         // none is left.
         readScanList(m, true);
         if (m.ui.ListScan->topLevelItemCount() == 0) {
-            m.ui.MainPage->setValue(0);
+            m.shell.changePage(0);
             m.ui.BVListItems->SetFocus();
         } else if (!m.ui.FieldCompany->text().isEmpty()) {
             m.ui.FieldReference->setFocus();
@@ -745,7 +746,7 @@ void EditorController::SubRecordEdit(const QString &id)
     SubClearForm(QDate::currentDate());
     ui.ListScan->clear();
     ui.SwitchDataAnalysis->setEnabled(false);
-    ui.MainPage->setValue(2);
+    shell.changePage(2);
 
     // The save dates first: a save elsewhere before the record is read
     // shows as a change at the save, never the other way round.
@@ -881,7 +882,7 @@ void EditorController::SubAddCancel()
     }
     m_RecordGroup = false;
     m_DataNotSaved = false;
-    ui.MainPage->setValue(0);
+    shell.changePage(0);
     readPreview(*this);
     ui.BVListItems->SetFocus();
 }

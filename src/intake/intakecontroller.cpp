@@ -238,7 +238,7 @@ void IntakeController::SubReadScanList(bool selectFirst)
     list->DeleteAllRows();
     ports.editor->TypeChanged() = false;
     if (ui.MainPage->Value() != 2) {
-        ui.MainPage->setValue(2);
+        shell.changePage(2);
         shell.SubResize();
         ports.viewer->SubReadScanView();
     }
@@ -355,7 +355,7 @@ void IntakeController::Event_DropObject(const QStringList &items)
     QStringList refused;
     for (const QString &item : items) {
         if (ui.MainPage->Value() != 2) {
-            ui.MainPage->setValue(2);
+            shell.changePage(2);
             SubReadScanList(true);
         }
         appendRefusal(refused, SubAddScanFile(item, true));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 class QWidget;
 struct SettingsValues;
@@ -13,6 +14,10 @@ public:
     virtual SettingsValues &settings() = 0;
     // The parent of the dialogs and messages a controller opens.
     virtual QWidget *dialogParent() = 0;
+    // Shows page 0 (the document list), 1 (a document) or 2 (the add/edit form).
+    virtual void changePage(int page) = 0;
+    // The status line under the list.
+    virtual void showStatus(const QString &text) = 0;
     // A control's rectangle in window coordinates.
     virtual QRect windowRect(const QWidget *control) const = 0;
     // The background moves the window while this is true.

@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -146,6 +147,8 @@ WindowControls &Main::controls() { return ui; }
 ArchiveSession &Main::session() { return *m_session; }
 SettingsValues &Main::settings() { return m_settings; }
 QWidget *Main::dialogParent() { return this; }
+void Main::changePage(int page) { ui.MainPage->setValue(page); }
+void Main::showStatus(const QString &text) { ui.LabelInfo->setText(text); }
 
 // Every controller is made before any is wired: each reaches the others only
 // through the ports filled here.

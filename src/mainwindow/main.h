@@ -73,6 +73,8 @@ public:
 
     SettingsValues &settings() override;
     QWidget *dialogParent() override;
+    void changePage(int page) override;
+    void showStatus(const QString &text) override;
     // A control's rectangle in window coordinates.
     QRect windowRect(const QWidget *control) const override;
     // The background moves the window while this is true.

@@ -3,6 +3,7 @@
 // and the folder lookups, changes and reading.
 
 #include "navigation/navigationcontroller.h"
+#include "kit/windowshell.h"
 
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
@@ -330,7 +331,7 @@ void NavigationController::ListDB_CollapseRow(int row)
 void NavigationController::ListDB_Change()
 {
     if (ui.MainPage->Value() == 1)
-        ui.MainPage->setValue(0);
+        shell.changePage(0);
     ports.viewer->SubReadPreview();
 }
 
@@ -466,7 +467,7 @@ void NavigationController::SubConfirmDel()
     }
     reloadAfter(*this, committed, ids);
     if (ui.MainPage->Value() != 0)
-        ui.MainPage->setValue(0);
+        shell.changePage(0);
 }
 
 void NavigationController::SubRecoverTrash()
@@ -515,7 +516,7 @@ void NavigationController::SubConfirmEmptyTrash()
             ports.archive->SubDBChanged();
     }
     if (ui.MainPage->Value() == 1)
-        ui.MainPage->setValue(0);
+        shell.changePage(0);
     ports.docList->SubReadItem();
 }
 

@@ -117,7 +117,7 @@ void placeDocView(ViewerController &m, bool pageBar)
 void showDocPage(ViewerController &m)
 {
     if (m.ui.MainPage->Value() != 1)
-        m.ui.MainPage->setValue(1);
+        m.shell.changePage(1);
     m.ui.HTMLScan->show();
     m.ui.HTMLScan->setEnabled(true);
     m.ui.HTMLScan->update();
@@ -279,7 +279,7 @@ void ViewerController::CanvasFondView_Paint(QPainter &g)
 
 void ViewerController::BouttonViewClose_Paint(QPainter *g) { drawCloseButton(*ui.BouttonViewClose, *g); }
 
-void ViewerController::BouttonViewClose_Action() { ui.MainPage->setValue(0); }
+void ViewerController::BouttonViewClose_Action() { shell.changePage(0); }
 
 void ViewerController::CanvasBottomView_Paint(QPainter &g)
 {

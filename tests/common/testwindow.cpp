@@ -2,9 +2,9 @@
 
 #include "mainwindow/main.h"
 
-TestWindow::TestWindow() : m_main(std::make_unique<Main>()) {}
+TestWindow::TestWindow() : m_main(new Main) {}
 
-TestWindow::~TestWindow() = default;
+TestWindow::~TestWindow() { delete m_main.data(); }
 
 AppController &TestWindow::app() { return m_main->app(); }
 ArchiveController &TestWindow::archive() { return m_main->archive(); }
@@ -24,3 +24,4 @@ WindowShell &TestWindow::shell() { return *m_main; }
 QMainWindow &TestWindow::widget() { return *m_main; }
 void TestWindow::setContentSize(int width, int height) { m_main->setContentSize(width, height); }
 Shell::HoldOff &TestWindow::spaceHoldOff() { return m_main->spaceHoldOff(); }
+bool TestWindow::gone() const { return m_main.isNull(); }

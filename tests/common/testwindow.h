@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <QPointer>
 
 #include "mainwindow/pagechange.h"
 
@@ -56,7 +56,9 @@ public:
     void setContentSize(int width, int height);
     // Space and Escape wait after a page change; tests set its clock.
     Shell::HoldOff &spaceHoldOff();
+    // The window was closed with WA_DeleteOnClose set and deleted itself.
+    bool gone() const;
 
 private:
-    std::unique_ptr<Main> m_main;
+    QPointer<Main> m_main;
 };

@@ -828,7 +828,7 @@ TEST(NavigationList, TheRenameBoxTakesTheFocusWhenItOpens)
     t.nav()->editCaption(t.row("DO"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return t.nav()->captionEditor() && QApplication::focusWidget() == t.nav()->captionEditor(); }, 2000));
-    EXPECT_EQ(QApplication::activeWindow(), &t.m);
+    EXPECT_EQ(QApplication::activeWindow(), &t.m.widget());
 }
 
 // Keys typed into a text control never reach the document list: no row is

@@ -50,7 +50,7 @@ protected:
         }
         ASSERT_TRUE(source.write(QDir(App::DBPath).filePath(QStringLiteral("Open.kartovexdb"))));
         ASSERT_TRUE(ArchiveBuilder().write(target()));
-        window = new TestWindow;
+        window = std::make_unique<TestWindow>();
         window->widget().setAttribute(Qt::WA_DeleteOnClose);
         window->docList().SubConnectDocList();
         window->archive().SubDBOpen(QStringLiteral("Open.kartovexdb"));
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         TestSql::setStatementObserver({});
-        delete window.data();
+        window.reset();
         BVMsg::setScript({});
     }
 
@@ -71,7 +71,7 @@ protected:
 
     QTemporaryDir root;
     QStringList messages;
-    QPointer<TestWindow> window;
+    std::unique_ptr<TestWindow> window;
 };
 
 } // namespace
@@ -101,7 +101,7 @@ TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
         closed = true;
     });
     window->output().CopyTo_Action(target());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->gone(); }, 20000));
     TestSql::setStatementObserver({});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     // Cancelled between two records: the target holds none of them, or all
