@@ -18,6 +18,7 @@
 #include "mainwindow/winabout.h"
 #include "kit/desktopfailure.h"
 #include "kit/menubutton.h"
+#include "kit/splitter.h"
 #include "kit/windowkeys.h"
 #include "navigation/navigationstate.h"
 #include "viewer/viewerstate.h"
@@ -39,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 namespace {
@@ -96,12 +98,13 @@ Main::Main(QWidget *parent)
 
     // The controls, in the designed order: a control made later lies above
     // the ones made before it.
-    MainWindowControls::createPagePanel(*this);
-    MainWindowControls::createFormControls(*this);
-    MainWindowControls::createBoxControls(*this);
-    MainWindowControls::createListAndToolbarControls(*this);
-    MainWindowControls::createSwitchesAndPopovers(*this);
-    MainWindowControls::applyTabOrder(*this);
+    MainWindowControls::createPagePanel(ui);
+    MainWindowControls::createFormControls(ui);
+    MainWindowControls::createBoxControls(ui);
+    MainWindowControls::createListAndToolbarControls(ui);
+    MainWindowControls::createSwitchesAndPopovers(ui);
+    MainWindowControls::applyTabOrder(ui);
+    connectShellControls();
     // The handlers of other subsystems that wire their own controls.
     docList().SubConnectDocList();
     editor().SubConnectEditor();
@@ -149,6 +152,29 @@ SettingsValues &Main::settings() { return m_settings; }
 QWidget *Main::dialogParent() { return this; }
 void Main::changePage(int page) { ui.MainPage->setValue(page); }
 void Main::showStatus(const QString &text) { ui.LabelInfo->setText(text); }
+
+// The window's own handlers of the page panel, the dividers and the size
+// sliders, and the deferred start-up's timer.
+void Main::connectShellControls()
+{
+    connect(ui.MainPage, &PagePanel::Change, this, &Main::MainPage_Change);
+    Splitter1_Open();
+    connect(ui.Splitter1, &Splitter::Moved, this, &Main::Splitter1_Moved);
+    connect(ui.Splitter1, &Splitter::Finisch, this, &Main::Splitter1_Finisch);
+    connect(ui.SliderSizeM1, &QSlider::valueChanged, this, &Main::SliderSizeM1_ValueChanged);
+    SepListV_Open();
+    connect(ui.SepListV, &VSplit::Moved, this, &Main::SepListV_Moved);
+    connect(ui.SepListV, &VSplit::Finisch, this, &Main::SepListV_Finisch);
+    SliderSizeM2_Open();
+    connect(ui.SliderSizeM2, &QSlider::valueChanged, this, &Main::SliderSizeM2_ValueChanged);
+    // The deferred start-up, switched on when the window opens: it runs as
+    // soon as the shown window's event loop turns, with no wait of its own.
+    m_app->TimerOpen = new QTimer(this);
+    m_app->TimerOpen->setObjectName(QStringLiteral("TimerOpen"));
+    m_app->TimerOpen->setSingleShot(true);
+    m_app->TimerOpen->setInterval(0);
+    connect(m_app->TimerOpen, &QTimer::timeout, m_app.get(), &AppController::TimerOpen_Action);
+}
 
 // Every controller is made before any is wired: each reaches the others only
 // through the ports filled here.

@@ -8,7 +8,6 @@
 #include "kit/controllerports.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
-#include "mainwindow/controls.h"
 #include "mainwindow/pagechange.h"
 
 class ArchiveSession;
@@ -101,9 +100,6 @@ protected:
 private:
     friend class MainSurface;
     friend class MainMenu;
-    friend void MainWindowControls::createPagePanel(Main &m);
-    friend void MainWindowControls::createListAndToolbarControls(Main &m);
-    friend void MainWindowControls::createSwitchesAndPopovers(Main &m);
 
     // The window's own events on its background (Surface).
     void Event_Paint(QPainter &g);
@@ -147,6 +143,7 @@ private:
     bool _FichierTags_Action();
 
     void makeControllers();
+    void connectShellControls();
 
     WindowControls ui;
     SettingsValues m_settings = Settings::beforeReading();

@@ -18,7 +18,6 @@
 #include "kit/splitter.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/main.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
@@ -69,12 +68,12 @@ const char *const TabProperty = "kartovexTab";
 // Gives a control its name, its place inside its parent, its anchors (none
 // where the window's layout places it on every pass) and its tab position.
 template <class W>
-W *place(Main &m, W *w, const char *name, QPoint origin, QRect designed, int anchors, int tab)
+W *place(WindowControls &ui, W *w, const char *name, QPoint origin, QRect designed, int anchors, int tab)
 {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(designed.translated(-origin));
     if (anchors)
-        m.controls().ControlAnchors->add(w, anchors);
+        ui.ControlAnchors->add(w, anchors);
     w->setProperty(TabProperty, tab);
     return w;
 }
@@ -138,11 +137,11 @@ RetinaCanvas *checkMark(QWidget *parent)
     return c;
 }
 
-BVEditLabel *caption(Main &m, const char *name, int top, int anchors, bool editable,
+BVEditLabel *caption(WindowControls &ui, const char *name, int top, int anchors, bool editable,
                               const QString &text, int tab)
 {
-    auto *c = new BVEditLabel(m.controls().CanvasScroll);
-    place(m, c, name, CanvasScrollOrigin, QRect(320, top, 100, 22), anchors, tab);
+    auto *c = new BVEditLabel(ui.CanvasScroll);
+    place(ui, c, name, CanvasScrollOrigin, QRect(320, top, 100, 22), anchors, tab);
     c->isEditable = editable;
     c->setValue(text);
     return c;
@@ -172,316 +171,300 @@ QTimer *timer(QObject *owner, const char *name, int period)
 
 } // namespace
 
-void createPagePanel(Main &m)
+void createPagePanel(WindowControls &ui)
 {
-    m.controls().MainPage = new PagePanel(3, m.controls().Surface);
-    place(m, m.controls().MainPage, "MainPage", WindowOrigin, QRect(303, 75, 1043, 883), 0, 31);
+    ui.MainPage = new PagePanel(3, ui.Surface);
+    place(ui, ui.MainPage, "MainPage", WindowOrigin, QRect(303, 75, 1043, 883), 0, 31);
     // The pages' controls are placed against the designed page size.
-    m.controls().MainPage->fitPages();
-    QObject::connect(m.controls().MainPage, &PagePanel::Change, &m, &Main::MainPage_Change);
+    ui.MainPage->fitPages();
 }
 
-void createFormControls(Main &m)
+void createFormControls(WindowControls &ui)
 {
-    QWidget *page = m.controls().MainPage->page(2);
-    m.controls().RoundRectangleAdd = place(m, new RoundRectangle(QColor(242, 242, 242), QColor(152, 152, 152), page),
+    QWidget *page = ui.MainPage->page(2);
+    ui.RoundRectangleAdd = place(ui, new RoundRectangle(QColor(242, 242, 242), QColor(152, 152, 152), page),
                                 "RoundRectangleAdd", PageOrigin, QRect(307, 79, 500, 537), 0, 0);
-    m.controls().CanvasScroll = place(m, new Canvas(m.controls().RoundRectangleAdd), "CanvasScroll", FormBoxOrigin,
+    ui.CanvasScroll = place(ui, new Canvas(ui.RoundRectangleAdd), "CanvasScroll", FormBoxOrigin,
                            QRect(313, 84, 468, 524), L | T, 0);
-    QWidget *form = m.controls().CanvasScroll;
+    QWidget *form = ui.CanvasScroll;
     const QPoint o = CanvasScrollOrigin;
 
-    m.controls().CanvasAddTitle = place(m, new Canvas(form), "CanvasAddTitle", o, QRect(320, 93, 48, 48), L | T, 14);
-    m.controls().TextTitle = place(m, label(form, Languages::text(Languages::Cons_AddInvoice), pixelFont(18, true)), "TextTitle",
+    ui.CanvasAddTitle = place(ui, new Canvas(form), "CanvasAddTitle", o, QRect(320, 93, 48, 48), L | T, 14);
+    ui.TextTitle = place(ui, label(form, Languages::text(Languages::Cons_AddInvoice), pixelFont(18, true)), "TextTitle",
                         o, QRect(422, 105, 342, 30), L | T | R, 15);
-    m.controls().LabelAmount = place(m, label(form, QString(), smallFont()), "LabelAmount", o,
+    ui.LabelAmount = place(ui, label(form, QString(), smallFont()), "LabelAmount", o,
                           QRect(644, 368, 128, 20), L | B, 21);
-    setOpaque(m.controls().LabelAmount);
-    m.controls().PopupCurrency = place(m, new QComboBox(form), "PopupCurrency", o, QRect(554, 368, 80, 20), L | B, 8);
-    m.controls().FieldAmount = place(m, textField(form, std::numeric_limits<int>::max()), "FieldAmount", o,
+    setOpaque(ui.LabelAmount);
+    ui.PopupCurrency = place(ui, new QComboBox(form), "PopupCurrency", o, QRect(554, 368, 80, 20), L | B, 8);
+    ui.FieldAmount = place(ui, textField(form, std::numeric_limits<int>::max()), "FieldAmount", o,
                           QRect(422, 368, 120, 22), L | B, 7);
-    m.controls().FieldDate = place(m, fieldCombo(form), "FieldDate", o, QRect(422, 308, 120, 20), L | B, 5);
-    m.controls().FieldReference = place(m, textField(form, 255), "FieldReference", o, QRect(422, 278, 350, 22), L | B, 4);
-    m.controls().FieldCompany = place(m, textField(form, 255), "FieldCompany", o, QRect(422, 248, 350, 22), L | B, 3);
-    m.controls().FieldCategory = place(m, fieldCombo(form), "FieldCategory", o, QRect(422, 183, 210, 20), L | T, 1);
-    m.controls().PopupType = place(m, new QComboBox(form), "PopupType", o, QRect(422, 153, 210, 20), L | T, 0);
-    m.controls().LabelMonth = place(m, label(form, Languages::text(Languages::Cons_Month), smallFont()), "LabelMonth", o,
+    ui.FieldDate = place(ui, fieldCombo(form), "FieldDate", o, QRect(422, 308, 120, 20), L | B, 5);
+    ui.FieldReference = place(ui, textField(form, 255), "FieldReference", o, QRect(422, 278, 350, 22), L | B, 4);
+    ui.FieldCompany = place(ui, textField(form, 255), "FieldCompany", o, QRect(422, 248, 350, 22), L | B, 3);
+    ui.FieldCategory = place(ui, fieldCombo(form), "FieldCategory", o, QRect(422, 183, 210, 20), L | T, 1);
+    ui.PopupType = place(ui, new QComboBox(form), "PopupType", o, QRect(422, 153, 210, 20), L | T, 0);
+    ui.LabelMonth = place(ui, label(form, Languages::text(Languages::Cons_Month), smallFont()), "LabelMonth", o,
                          QRect(644, 398, 128, 20), L | B, 22);
-    m.controls().LabelMonth->setEnabled(false);
-    m.controls().FieldWarranty = place(m, fieldCombo(form), "FieldWarranty", o, QRect(554, 398, 80, 20), L | B, 10);
-    m.controls().FieldWarranty->addItem(QStringLiteral("0"));
-    m.controls().FieldWarranty->setCurrentIndex(0);
-    m.controls().FieldWarranty->setEnabled(false);
-    m.controls().TextIsWarranty1 = place(m,
+    ui.LabelMonth->setEnabled(false);
+    ui.FieldWarranty = place(ui, fieldCombo(form), "FieldWarranty", o, QRect(554, 398, 80, 20), L | B, 10);
+    ui.FieldWarranty->addItem(QStringLiteral("0"));
+    ui.FieldWarranty->setCurrentIndex(0);
+    ui.FieldWarranty->setEnabled(false);
+    ui.TextIsWarranty1 = place(ui,
                               label(form, Languages::text(Languages::Cons_WarrantyTime), pixelFont(12), Qt::AlignRight),
                               "TextIsWarranty1", o, QRect(473, 398, 76, 20), L | B, 23);
-    m.controls().CheckWarranty = place(m, new QCheckBox(Languages::text(Languages::Cons_Yes), form), "CheckWarranty", o,
+    ui.CheckWarranty = place(ui, new QCheckBox(Languages::text(Languages::Cons_Yes), form), "CheckWarranty", o,
                             QRect(422, 398, 60, 20), L | B, 9);
-    m.controls().FieldDateContract = place(m, fieldCombo(form), "FieldDateContract", o, QRect(644, 428, 100, 20), L | B, 12);
-    m.controls().FieldDateContract->hide();
-    m.controls().PopupContract = place(m, new QComboBox(form), "PopupContract", o, QRect(422, 428, 210, 20), L | B, 11);
-    m.controls().TextAreaDetail = place(m, new QPlainTextEdit(form), "TextAreaDetail", o, QRect(422, 458, 350, 140), L | B, 13);
-    m.controls().TextAreaDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m.controls().TextAreaDetail->setTabChangesFocus(true);
-    m.controls().DateContractOK = place(m, checkMark(form), "DateContractOK", o, QRect(750, 431, 16, 16), L | B, 24);
-    m.controls().DateInvoiceOK = place(m, checkMark(form), "DateInvoiceOK", o, QRect(554, 311, 16, 16), L | B, 25);
-    m.controls().BVTags1 = place(m, new BVTags(form), "BVTags1", o, QRect(422, 213, 347, 29), L | T, 2);
-    m.controls().DateInvoiceOK2 = place(m, checkMark(form), "DateInvoiceOK2", o, QRect(554, 341, 16, 16), L | B, 28);
-    m.controls().FieldDate2 = place(m, fieldCombo(form), "FieldDate2", o, QRect(422, 338, 120, 20), L | B, 6);
+    ui.FieldDateContract = place(ui, fieldCombo(form), "FieldDateContract", o, QRect(644, 428, 100, 20), L | B, 12);
+    ui.FieldDateContract->hide();
+    ui.PopupContract = place(ui, new QComboBox(form), "PopupContract", o, QRect(422, 428, 210, 20), L | B, 11);
+    ui.TextAreaDetail = place(ui, new QPlainTextEdit(form), "TextAreaDetail", o, QRect(422, 458, 350, 140), L | B, 13);
+    ui.TextAreaDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.TextAreaDetail->setTabChangesFocus(true);
+    ui.DateContractOK = place(ui, checkMark(form), "DateContractOK", o, QRect(750, 431, 16, 16), L | B, 24);
+    ui.DateInvoiceOK = place(ui, checkMark(form), "DateInvoiceOK", o, QRect(554, 311, 16, 16), L | B, 25);
+    ui.BVTags1 = place(ui, new BVTags(form), "BVTags1", o, QRect(422, 213, 347, 29), L | T, 2);
+    ui.DateInvoiceOK2 = place(ui, checkMark(form), "DateInvoiceOK2", o, QRect(554, 341, 16, 16), L | B, 28);
+    ui.FieldDate2 = place(ui, fieldCombo(form), "FieldDate2", o, QRect(422, 338, 120, 20), L | B, 6);
 
     // Five captions the user may rename (their texts come with the archive)
     // and six fixed ones.
-    m.controls().LabelDate2 = caption(m, "LabelDate2", 337, L | B, true, QString(), 33);
-    m.controls().LabelDate = caption(m, "LabelDate", 307, L | B, true, QString(), 32);
-    m.controls().LabelReference = caption(m, "LabelReference", 278, L | B, true, QString(), 31);
-    m.controls().LabelCompany = caption(m, "LabelCompany", 248, L | B, true, QString(), 30);
-    m.controls().LabelCategory = caption(m, "LabelCategory", 182, L | T, true, QString(), 29);
-    m.controls().LabelTyp = caption(m, "LabelTyp", 152, L | T, false, Languages::text(Languages::Cons_Type), 34);
-    m.controls().LabelTags = caption(m, "LabelTags", 214, L | T, false, Languages::text(Languages::Cons_Tags), 35);
-    m.controls().LabelAmount2 = caption(m, "LabelAmount2", 369, L | B, false, Languages::text(Languages::Cons_Amount), 36);
-    m.controls().LabelIsWarranty = caption(m, "LabelIsWarranty", 399, L | B, false, Languages::text(Languages::Cons_IsWarranty),
+    ui.LabelDate2 = caption(ui, "LabelDate2", 337, L | B, true, QString(), 33);
+    ui.LabelDate = caption(ui, "LabelDate", 307, L | B, true, QString(), 32);
+    ui.LabelReference = caption(ui, "LabelReference", 278, L | B, true, QString(), 31);
+    ui.LabelCompany = caption(ui, "LabelCompany", 248, L | B, true, QString(), 30);
+    ui.LabelCategory = caption(ui, "LabelCategory", 182, L | T, true, QString(), 29);
+    ui.LabelTyp = caption(ui, "LabelTyp", 152, L | T, false, Languages::text(Languages::Cons_Type), 34);
+    ui.LabelTags = caption(ui, "LabelTags", 214, L | T, false, Languages::text(Languages::Cons_Tags), 35);
+    ui.LabelAmount2 = caption(ui, "LabelAmount2", 369, L | B, false, Languages::text(Languages::Cons_Amount), 36);
+    ui.LabelIsWarranty = caption(ui, "LabelIsWarranty", 399, L | B, false, Languages::text(Languages::Cons_IsWarranty),
                                 37);
-    m.controls().LabelIsWarranty2 = caption(m, "LabelIsWarranty2", 429, L | B, false, Languages::text(Languages::Cons_Contract),
+    ui.LabelIsWarranty2 = caption(ui, "LabelIsWarranty2", 429, L | B, false, Languages::text(Languages::Cons_Contract),
                                  38);
-    m.controls().LabelDetail = caption(m, "LabelDetail", 460, L | B, false, Languages::text(Languages::Cons_Detail), 39);
+    ui.LabelDetail = caption(ui, "LabelDetail", 460, L | B, false, Languages::text(Languages::Cons_Detail), 39);
 
-    m.controls().BVSearchResult1 = place(m, new BVSearchResult(form), "BVSearchResult1", o,
+    ui.BVSearchResult1 = place(ui, new BVSearchResult(form), "BVSearchResult1", o,
                               QRect(372, 217, 366, 92), L | T, 27);
-    m.controls().BVSearchResult1->hide();
+    ui.BVSearchResult1->hide();
 
-    m.controls().ScrollAdd = place(m, new QScrollBar(Qt::Vertical, m.controls().RoundRectangleAdd), "ScrollAdd", FormBoxOrigin,
+    ui.ScrollAdd = place(ui, new QScrollBar(Qt::Vertical, ui.RoundRectangleAdd), "ScrollAdd", FormBoxOrigin,
                         QRect(785, 87, 15, 517), 0, 1);
-    m.controls().ScrollAdd->setRange(0, 100);
-    m.controls().ScrollAdd->setValue(0);
-    m.controls().ScrollAdd->setSingleStep(1);
-    m.controls().ScrollAdd->setPageStep(20);
-    m.controls().ScrollAdd->setTracking(true);
-    m.controls().ScrollAdd->setFocusPolicy(Qt::StrongFocus);
-    m.controls().CanvasLineDetail = place(m, new Canvas(m.controls().RoundRectangleAdd), "CanvasLineDetail", FormBoxOrigin,
+    ui.ScrollAdd->setRange(0, 100);
+    ui.ScrollAdd->setValue(0);
+    ui.ScrollAdd->setSingleStep(1);
+    ui.ScrollAdd->setPageStep(20);
+    ui.ScrollAdd->setTracking(true);
+    ui.ScrollAdd->setFocusPolicy(Qt::StrongFocus);
+    ui.CanvasLineDetail = place(ui, new Canvas(ui.RoundRectangleAdd), "CanvasLineDetail", FormBoxOrigin,
                                QRect(320, 608, 461, 8), 0, 2);
 }
 
-void createBoxControls(Main &m)
+void createBoxControls(WindowControls &ui)
 {
-    QWidget *viewPage = m.controls().MainPage->page(1);
-    QWidget *addPage = m.controls().MainPage->page(2);
+    QWidget *viewPage = ui.MainPage->page(1);
+    QWidget *addPage = ui.MainPage->page(2);
 
-    m.controls().CanvasFondView = place(m, new Canvas(viewPage), "CanvasFondView", PageOrigin, QRect(303, 75, 1043, 24), 0, 0);
-    m.controls().BouttonViewClose = place(m, new Button(m.controls().CanvasFondView), "BouttonViewClose", FondViewOrigin,
+    ui.CanvasFondView = place(ui, new Canvas(viewPage), "CanvasFondView", PageOrigin, QRect(303, 75, 1043, 24), 0, 0);
+    ui.BouttonViewClose = place(ui, new Button(ui.CanvasFondView), "BouttonViewClose", FondViewOrigin,
                                QRect(320, 76, 22, 22), L | T, 4);
-    m.controls().BouttonViewClose->setToolTip(Languages::text(Languages::Cons_Cancel));
+    ui.BouttonViewClose->setToolTip(Languages::text(Languages::Cons_Cancel));
 
     // Intake box.
-    m.controls().RoundRectangleScanFiles = place(m, new RoundRectangle(QColor(242, 242, 242), QColor(152, 152, 152), addPage),
+    ui.RoundRectangleScanFiles = place(ui, new RoundRectangle(QColor(242, 242, 242), QColor(152, 152, 152), addPage),
                                       "RoundRectangleScanFiles", PageOrigin, QRect(307, 628, 500, 271), 0, 5);
-    QWidget *scan = m.controls().RoundRectangleScanFiles;
-    m.controls().ListScan = place(m, new IntakeList(scan), "ListScan", ScanBoxOrigin, QRect(321, 701, 314, 183), L | T | B, 0);
+    QWidget *scan = ui.RoundRectangleScanFiles;
+    ui.ListScan = place(ui, new IntakeList(scan), "ListScan", ScanBoxOrigin, QRect(321, 701, 314, 183), L | T | B, 0);
     // One visible column over the whole width; the hidden cells carry the
     // rest of each intake row.
-    m.controls().ListScan->setColumnCount(9);
+    ui.ListScan->setColumnCount(9);
     for (int c = 1; c < 9; ++c)
-        m.controls().ListScan->setColumnHidden(c, true);
-    m.controls().ListScan->header()->setStretchLastSection(false);
-    m.controls().ListScan->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m.controls().ListScan->setHeaderHidden(true);
-    m.controls().ListScan->setRootIsDecorated(false);
-    m.controls().ListScan->setItemsExpandable(false);
-    m.controls().ListScan->setFrameShape(QFrame::NoFrame);
-    m.controls().ListScan->setUniformRowHeights(true);
-    m.controls().ListScan->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; }"));
-    m.controls().ListScan->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m.controls().ListScan->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m.controls().ListScan->setSelectionMode(QAbstractItemView::SingleSelection);
-    m.controls().ListScan->setDragDropMode(QAbstractItemView::InternalMove);
-    m.controls().ListScan->setDropIndicatorShown(false);
-    m.controls().ListScan->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m.controls().ButtonAddScan = place(m, new QPushButton(Languages::text(Languages::Cons_Select), scan), "ButtonAddScan",
+        ui.ListScan->setColumnHidden(c, true);
+    ui.ListScan->header()->setStretchLastSection(false);
+    ui.ListScan->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ui.ListScan->setHeaderHidden(true);
+    ui.ListScan->setRootIsDecorated(false);
+    ui.ListScan->setItemsExpandable(false);
+    ui.ListScan->setFrameShape(QFrame::NoFrame);
+    ui.ListScan->setUniformRowHeights(true);
+    ui.ListScan->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; }"));
+    ui.ListScan->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui.ListScan->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.ListScan->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.ListScan->setDragDropMode(QAbstractItemView::InternalMove);
+    ui.ListScan->setDropIndicatorShown(false);
+    ui.ListScan->setAttribute(Qt::WA_MacShowFocusRect, false);
+    ui.ButtonAddScan = place(ui, new QPushButton(Languages::text(Languages::Cons_Select), scan), "ButtonAddScan",
                             ScanBoxOrigin, QRect(653, 701, 140, 20), L | T, 0);
-    m.controls().ButtonOpenScan = place(m, new QPushButton(Languages::text(Languages::Cons_OpenScan), scan), "ButtonOpenScan",
+    ui.ButtonOpenScan = place(ui, new QPushButton(Languages::text(Languages::Cons_OpenScan), scan), "ButtonOpenScan",
                              ScanBoxOrigin, QRect(653, 733, 140, 20), L | T, 1);
-    m.controls().TextAddScan = place(m, label(scan, Languages::text(Languages::Cons_AddScanFile), pixelFont(18, true)),
+    ui.TextAddScan = place(ui, label(scan, Languages::text(Languages::Cons_AddScanFile), pixelFont(18, true)),
                           "TextAddScan", ScanBoxOrigin, QRect(422, 654, 365, 30), L | T, 1);
-    m.controls().CanvasPicImport = place(m, new Canvas(scan), "CanvasPicImport", ScanBoxOrigin, QRect(320, 641, 48, 48),
+    ui.CanvasPicImport = place(ui, new Canvas(scan), "CanvasPicImport", ScanBoxOrigin, QRect(320, 641, 48, 48),
                               L | T, 2);
-    m.controls().LabelSearchFor = place(m, label(scan, Languages::text(Languages::Cons_DataAnalysis), smallFont()),
+    ui.LabelSearchFor = place(ui, label(scan, Languages::text(Languages::Cons_DataAnalysis), smallFont()),
                              "LabelSearchFor", ScanBoxOrigin, QRect(653, 769, 140, 20), L | T, 3);
-    m.controls().LabelSearchFor->setWordWrap(true);
-    m.controls().LabelSearchFor->setEnabled(false);
-    m.controls().SwitchDataAnalysis = place(m, new BVSwitch(scan), "SwitchDataAnalysis", ScanBoxOrigin,
+    ui.LabelSearchFor->setWordWrap(true);
+    ui.LabelSearchFor->setEnabled(false);
+    ui.SwitchDataAnalysis = place(ui, new BVSwitch(scan), "SwitchDataAnalysis", ScanBoxOrigin,
                                  QRect(653, 791, 80, 22), L | T, 4);
-    m.controls().ButtonOCRHelp = place(m, new QToolButton(scan), "ButtonOCRHelp", ScanBoxOrigin, QRect(754, 796, 22, 22),
+    ui.ButtonOCRHelp = place(ui, new QToolButton(scan), "ButtonOCRHelp", ScanBoxOrigin, QRect(754, 796, 22, 22),
                             L | T, 7);
     // The platform's round help button.
-    m.controls().ButtonOCRHelp->setText(QStringLiteral("?"));
-    m.controls().ButtonOCRHelp->setAutoRaise(false);
+    ui.ButtonOCRHelp->setText(QStringLiteral("?"));
+    ui.ButtonOCRHelp->setAutoRaise(false);
 
     // Save box and the add page's top bar.
-    m.controls().RoundRectangleSave = place(m, new RoundRectangle(QColor(204, 204, 204), QColor(152, 152, 152), addPage),
+    ui.RoundRectangleSave = place(ui, new RoundRectangle(QColor(204, 204, 204), QColor(152, 152, 152), addPage),
                                  "RoundRectangleSave", PageOrigin, QRect(307, 880, 500, 72), 0, 6);
-    QWidget *save = m.controls().RoundRectangleSave;
-    m.controls().CanvasFloppy = place(m, new Canvas(save), "CanvasFloppy", SaveBoxOrigin, QRect(320, 893, 48, 48), L | T, 0);
-    m.controls().CanvasFloppy->setBackdrop(Pictures::PicSave());
-    m.controls().TextAddScan1 = place(m, label(save, Languages::text(Languages::Cons_Save), pixelFont(18, true)), "TextAddScan1",
+    QWidget *save = ui.RoundRectangleSave;
+    ui.CanvasFloppy = place(ui, new Canvas(save), "CanvasFloppy", SaveBoxOrigin, QRect(320, 893, 48, 48), L | T, 0);
+    ui.CanvasFloppy->setBackdrop(Pictures::PicSave());
+    ui.TextAddScan1 = place(ui, label(save, Languages::text(Languages::Cons_Save), pixelFont(18, true)), "TextAddScan1",
                            SaveBoxOrigin, QRect(382, 906, 192, 30), L | T, 1);
-    m.controls().ButtonSave = place(m, new QPushButton(Languages::text(Languages::Cons_Save), save), "ButtonSave", SaveBoxOrigin,
+    ui.ButtonSave = place(ui, new QPushButton(Languages::text(Languages::Cons_Save), save), "ButtonSave", SaveBoxOrigin,
                          QRect(653, 893, 140, 20), L | B, 0);
-    m.controls().ButtonSave->setEnabled(false);
-    m.controls().ButtonCancel = place(m, new QPushButton(Languages::text(Languages::Cons_Cancel), save), "ButtonCancel",
+    ui.ButtonSave->setEnabled(false);
+    ui.ButtonCancel = place(ui, new QPushButton(Languages::text(Languages::Cons_Cancel), save), "ButtonCancel",
                            SaveBoxOrigin, QRect(653, 921, 140, 20), L | B, 1);
-    m.controls().CanvasFondAdd = place(m, new Canvas(addPage), "CanvasFondAdd", PageOrigin, QRect(811, 75, 535, 24), 0, 3);
-    m.controls().ButtonAddClose = place(m, new Button(m.controls().CanvasFondAdd), "ButtonAddClose", FondAddOrigin,
+    ui.CanvasFondAdd = place(ui, new Canvas(addPage), "CanvasFondAdd", PageOrigin, QRect(811, 75, 535, 24), 0, 3);
+    ui.ButtonAddClose = place(ui, new Button(ui.CanvasFondAdd), "ButtonAddClose", FondAddOrigin,
                              QRect(820, 76, 22, 22), L | T, 1);
-    m.controls().ButtonAddClose->setToolTip(Languages::text(Languages::Cons_Cancel));
+    ui.ButtonAddClose->setToolTip(Languages::text(Languages::Cons_Cancel));
 
     // Save-check pop-up: its backdrop is taken away as it opens, so only
     // what its paint handler draws shows.
-    m.controls().CanvasSaveInfo = place(m, new Canvas(addPage), "CanvasSaveInfo", PageOrigin, QRect(310, 755, 380, 160),
+    ui.CanvasSaveInfo = place(ui, new Canvas(addPage), "CanvasSaveInfo", PageOrigin, QRect(310, 755, 380, 160),
                              L | B, 0);
-    m.controls().CanvasSaveInfo->hide();
-    QWidget *info = m.controls().CanvasSaveInfo;
-    m.controls().Label1 = place(m, label(info, Languages::text(Languages::Cons_SaveInfo), QFont()), "Label1", SaveInfoOrigin,
+    ui.CanvasSaveInfo->hide();
+    QWidget *info = ui.CanvasSaveInfo;
+    ui.Label1 = place(ui, label(info, Languages::text(Languages::Cons_SaveInfo), QFont()), "Label1", SaveInfoOrigin,
                      QRect(344, 765, 318, 20), L | T, 0);
-    QFont bold = m.controls().Label1->font();
+    QFont bold = ui.Label1->font();
     bold.setBold(true);
-    m.controls().Label1->setFont(bold);
+    ui.Label1->setFont(bold);
     auto checkLine = [&](const char *name, const QString &text, int top, int tab) {
         QLabel *l = label(info, text, smallFont(true));
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, QColor(51, 51, 51));
         l->setPalette(p);
-        return place(m, l, name, SaveInfoOrigin, QRect(365, top, 283, 20), L | T, tab);
+        return place(ui, l, name, SaveInfoOrigin, QRect(365, top, 283, 20), L | T, tab);
     };
-    m.controls().LabelCheckCompagny = checkLine("LabelCheckCompagny", Languages::text(Languages::Cons_Company), 785, 1);
-    m.controls().LabelCheckReference = checkLine("LabelCheckReference", Languages::text(Languages::Cons_Reference), 805, 2);
-    m.controls().LabelCheckDate = checkLine("LabelCheckDate", Languages::text(Languages::Cons_Date), 825, 3);
-    m.controls().Label5 = checkLine("Label5", Languages::text(Languages::Cons_AddScanFile), 845, 4);
-    m.controls().CanvasSaveInfo1 = place(m, new Canvas(info), "CanvasSaveInfo1", SaveInfoOrigin, QRect(340, 787, 16, 16), L | T, 5);
-    m.controls().CanvasSaveInfo2 = place(m, new Canvas(info), "CanvasSaveInfo2", SaveInfoOrigin, QRect(340, 807, 16, 16), L | T, 6);
-    m.controls().CanvasSaveInfo3 = place(m, new Canvas(info), "CanvasSaveInfo3", SaveInfoOrigin, QRect(340, 827, 16, 16), L | T, 7);
-    m.controls().CanvasSaveInfo4 = place(m, new Canvas(info), "CanvasSaveInfo4", SaveInfoOrigin, QRect(340, 847, 16, 16), L | T, 8);
+    ui.LabelCheckCompagny = checkLine("LabelCheckCompagny", Languages::text(Languages::Cons_Company), 785, 1);
+    ui.LabelCheckReference = checkLine("LabelCheckReference", Languages::text(Languages::Cons_Reference), 805, 2);
+    ui.LabelCheckDate = checkLine("LabelCheckDate", Languages::text(Languages::Cons_Date), 825, 3);
+    ui.Label5 = checkLine("Label5", Languages::text(Languages::Cons_AddScanFile), 845, 4);
+    ui.CanvasSaveInfo1 = place(ui, new Canvas(info), "CanvasSaveInfo1", SaveInfoOrigin, QRect(340, 787, 16, 16), L | T, 5);
+    ui.CanvasSaveInfo2 = place(ui, new Canvas(info), "CanvasSaveInfo2", SaveInfoOrigin, QRect(340, 807, 16, 16), L | T, 6);
+    ui.CanvasSaveInfo3 = place(ui, new Canvas(info), "CanvasSaveInfo3", SaveInfoOrigin, QRect(340, 827, 16, 16), L | T, 7);
+    ui.CanvasSaveInfo4 = place(ui, new Canvas(info), "CanvasSaveInfo4", SaveInfoOrigin, QRect(340, 847, 16, 16), L | T, 8);
 }
 
-void createListAndToolbarControls(Main &m)
+void createListAndToolbarControls(WindowControls &ui)
 {
-    QWidget *w = m.controls().Surface;
+    QWidget *w = ui.Surface;
     const QPoint o = WindowOrigin;
 
-    m.controls().BVListItems = place(m, new BVListBox(m.controls().MainPage->page(0)), "BVListItems", PageOrigin,
+    ui.BVListItems = place(ui, new BVListBox(ui.MainPage->page(0)), "BVListItems", PageOrigin,
                           QRect(323, 93, 1003, 826), 0, 3);
 
-    QWidget *viewPage = m.controls().MainPage->page(1);
-    m.controls().CanvasBottomView = place(m, new Canvas(viewPage), "CanvasBottomView", PageOrigin, QRect(303, 916, 1043, 42), 0, 4);
-    m.controls().ButtonPLeft = place(m, menuButton(m.controls().CanvasBottomView, Pictures::PicPLeft(), false, false, true), "ButtonPLeft",
+    QWidget *viewPage = ui.MainPage->page(1);
+    ui.CanvasBottomView = place(ui, new Canvas(viewPage), "CanvasBottomView", PageOrigin, QRect(303, 916, 1043, 42), 0, 4);
+    ui.ButtonPLeft = place(ui, menuButton(ui.CanvasBottomView, Pictures::PicPLeft(), false, false, true), "ButtonPLeft",
                           BottomViewOrigin, QRect(590, 921, 32, 32), L | T, 0);
-    m.controls().ButtonPRight = place(m, menuButton(m.controls().CanvasBottomView, Pictures::PicPRight(), false, false, true), "ButtonPRight",
+    ui.ButtonPRight = place(ui, menuButton(ui.CanvasBottomView, Pictures::PicPRight(), false, false, true), "ButtonPRight",
                            BottomViewOrigin, QRect(644, 921, 32, 32), L | T, 1);
-    m.controls().TextPageView = place(m, label(m.controls().CanvasBottomView, Languages::text(Languages::Cons_Page), QFont(), Qt::AlignRight),
+    ui.TextPageView = place(ui, label(ui.CanvasBottomView, Languages::text(Languages::Cons_Page), QFont(), Qt::AlignRight),
                            "TextPageView", BottomViewOrigin, QRect(1144, 928, 182, 18), R | B, 2);
-    QPalette white = m.controls().TextPageView->palette();
+    QPalette white = ui.TextPageView->palette();
     white.setColor(QPalette::WindowText, Qt::white);
-    m.controls().TextPageView->setPalette(white);
+    ui.TextPageView->setPalette(white);
 
-    m.controls().TimerScan = timer(&m, "TimerScan", 5000);
+    ui.TimerScan = timer(ui.Surface, "TimerScan", 5000);
 
-    m.controls().ListDB = place(m, new QTreeWidget(w), "ListDB", o, QRect(0, 75, 279, 357), 0, 47);
-    m.controls().ListDB->setColumnCount(1);
-    m.controls().ListDB->setHeaderHidden(true);
-    m.controls().ListDB->setSelectionMode(QAbstractItemView::SingleSelection);
-    m.controls().ListDB->setFrameShape(QFrame::NoFrame);
-    m.controls().ListDB->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
-    m.controls().ListDB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m.controls().ListDB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m.controls().ListDB->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m.controls().ListDB->setAttribute(Qt::WA_MacShowFocusRect, false);
+    ui.ListDB = place(ui, new QTreeWidget(w), "ListDB", o, QRect(0, 75, 279, 357), 0, 47);
+    ui.ListDB->setColumnCount(1);
+    ui.ListDB->setHeaderHidden(true);
+    ui.ListDB->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.ListDB->setFrameShape(QFrame::NoFrame);
+    ui.ListDB->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
+    ui.ListDB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui.ListDB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.ListDB->setDragDropMode(QAbstractItemView::NoDragDrop);
+    ui.ListDB->setAttribute(Qt::WA_MacShowFocusRect, false);
 
-    // The deferred start-up, switched on when the window opens: it runs as
-    // soon as the shown window's event loop turns, with no wait of its own.
-    m.app().TimerOpen = timer(&m, "TimerOpen", 0);
-    m.app().TimerOpen->setSingleShot(true);
-    QObject::connect(m.app().TimerOpen, &QTimer::timeout, &m.app(), &AppController::TimerOpen_Action);
-
-    m.controls().LabelSearch = place(m, label(w, Languages::text(Languages::Cons_Search), smallFont(), Qt::AlignHCenter),
+    ui.LabelSearch = place(ui, label(w, Languages::text(Languages::Cons_Search), smallFont(), Qt::AlignHCenter),
                           "LabelSearch", o, QRect(1086, 55, 240, 16), T | R, 56);
-    m.controls().LabelAction = place(m, label(w, Languages::text(Languages::Cons_Action), smallFont(), Qt::AlignHCenter),
+    ui.LabelAction = place(ui, label(w, Languages::text(Languages::Cons_Action), smallFont(), Qt::AlignHCenter),
                           "LabelAction", o, QRect(436, 55, 132, 16), L | T, 61);
-    m.controls().LabelPrint = place(m, label(w, Languages::text(Languages::Cons_Print), smallFont(), Qt::AlignHCenter),
+    ui.LabelPrint = place(ui, label(w, Languages::text(Languages::Cons_Print), smallFont(), Qt::AlignHCenter),
                          "LabelPrint", o, QRect(596, 55, 60, 16), L | T, 64);
-    m.controls().TextPage = place(m, label(w, Languages::text(Languages::Cons_Page), smallFont()), "TextPage", o,
+    ui.TextPage = place(ui, label(w, Languages::text(Languages::Cons_Page), smallFont()), "TextPage", o,
                        QRect(68, 958, 210, 18), L | B, 71);
-    m.controls().TextPage->setEnabled(false);
-    m.controls().LabelInfo = place(m, label(w, QString(), smallFont(), Qt::AlignHCenter), "LabelInfo", o,
+    ui.TextPage->setEnabled(false);
+    ui.LabelInfo = place(ui, label(w, QString(), smallFont(), Qt::AlignHCenter), "LabelInfo", o,
                         QRect(539, 957, 248, 20), L | B, 72);
     auto *splitter = new Splitter(w);
     splitter->setBackdrop(Pictures::PicSplitter());
-    m.controls().Splitter1 = place(m, splitter, "Splitter1", o, QRect(285, 955, 12, 24), L | B, 74);
-    m.Splitter1_Open();
-    m.controls().LabelDBOption = place(m, label(w, Languages::text(Languages::Cons_Database), smallFont()), "LabelDBOption", o,
+    ui.Splitter1 = place(ui, splitter, "Splitter1", o, QRect(285, 955, 12, 24), L | B, 74);
+    ui.LabelDBOption = place(ui, label(w, Languages::text(Languages::Cons_Database), smallFont()), "LabelDBOption", o,
                             QRect(20, 55, 100, 16), L | T, 78);
-    m.controls().SliderSizeM1 = place(m, sizeSlider(w, 128, 512, 128), "SliderSizeM1", o, QRect(1180, 960, 128, 20), R | B, 80);
-    m.controls().TimerUpdateSearch = timer(&m, "TimerUpdateSearch", 10);
-    m.controls().ButtonAdd = place(m, menuButton(w, Pictures::PicButAdd(), false), "ButtonAdd", o, QRect(436, 23, 32, 32), L | T, 89);
-    m.controls().ButtonDBOption = place(m, menuButton(w, Pictures::PicButDB(), true), "ButtonDBOption", o, QRect(20, 23, 41, 32), L | T, 90);
-    m.controls().ButtonDelete = place(m, menuButton(w, Pictures::PicButDel(), false), "ButtonDelete", o, QRect(524, 23, 32, 32), L | T, 91);
-    m.controls().ButtonEdit = place(m, menuButton(w, Pictures::PicButEdit(), false), "ButtonEdit", o, QRect(480, 23, 32, 32), L | T, 92);
-    m.controls().ButtonPrint = place(m, menuButton(w, Pictures::PicButPrint(), false), "ButtonPrint", o, QRect(610, 23, 32, 32), L | T, 93);
-    m.controls().ButtonViewDoc = place(m, menuButton(w, Pictures::PicButView(), false, true), "ButtonViewDoc", o,
+    ui.SliderSizeM1 = place(ui, sizeSlider(w, 128, 512, 128), "SliderSizeM1", o, QRect(1180, 960, 128, 20), R | B, 80);
+    ui.TimerUpdateSearch = timer(ui.Surface, "TimerUpdateSearch", 10);
+    ui.ButtonAdd = place(ui, menuButton(w, Pictures::PicButAdd(), false), "ButtonAdd", o, QRect(436, 23, 32, 32), L | T, 89);
+    ui.ButtonDBOption = place(ui, menuButton(w, Pictures::PicButDB(), true), "ButtonDBOption", o, QRect(20, 23, 41, 32), L | T, 90);
+    ui.ButtonDelete = place(ui, menuButton(w, Pictures::PicButDel(), false), "ButtonDelete", o, QRect(524, 23, 32, 32), L | T, 91);
+    ui.ButtonEdit = place(ui, menuButton(w, Pictures::PicButEdit(), false), "ButtonEdit", o, QRect(480, 23, 32, 32), L | T, 92);
+    ui.ButtonPrint = place(ui, menuButton(w, Pictures::PicButPrint(), false), "ButtonPrint", o, QRect(610, 23, 32, 32), L | T, 93);
+    ui.ButtonViewDoc = place(ui, menuButton(w, Pictures::PicButView(), false, true), "ButtonViewDoc", o,
                             QRect(383, 23, 32, 32), L | T, 94);
 
-    QObject::connect(splitter, &Splitter::Moved, &m, &Main::Splitter1_Moved);
-    QObject::connect(splitter, &Splitter::Finisch, &m, &Main::Splitter1_Finisch);
-    QObject::connect(m.controls().SliderSizeM1, &QSlider::valueChanged, &m, &Main::SliderSizeM1_ValueChanged);
 }
 
-void createSwitchesAndPopovers(Main &m)
+void createSwitchesAndPopovers(WindowControls &ui)
 {
-    QWidget *w = m.controls().Surface;
+    QWidget *w = ui.Surface;
     const QPoint o = WindowOrigin;
 
-    m.controls().ButtonViewlist = place(m, menuButton(w, Pictures::PicButList(), true, true), "ButtonViewlist", o,
+    ui.ButtonViewlist = place(ui, menuButton(w, Pictures::PicButList(), true, true), "ButtonViewlist", o,
                              QRect(245, 23, 32, 32), L | T, 95);
-    m.controls().ButtonViewTable = place(m, menuButton(w, Pictures::PicButTable(), true, true), "ButtonViewTable", o,
+    ui.ButtonViewTable = place(ui, menuButton(w, Pictures::PicButTable(), true, true), "ButtonViewTable", o,
                               QRect(295, 23, 32, 32), L | T, 96);
-    m.controls().ButtonViewGrid = place(m, menuButton(w, Pictures::PicButGrid(), true, true), "ButtonViewGrid", o,
+    ui.ButtonViewGrid = place(ui, menuButton(w, Pictures::PicButGrid(), true, true), "ButtonViewGrid", o,
                              QRect(339, 23, 32, 32), L | T, 97);
-    m.controls().BouttonPrevious = place(m, menuButton(w, Pictures::PicButLeft(), false), "BouttonPrevious", o, QRect(14, 956, 20, 20),
+    ui.BouttonPrevious = place(ui, menuButton(w, Pictures::PicButLeft(), false), "BouttonPrevious", o, QRect(14, 956, 20, 20),
                               L | B, 98);
-    m.controls().BouttonNext = place(m, menuButton(w, Pictures::PicButRight(), false), "BouttonNext", o, QRect(36, 956, 20, 20), L | B, 99);
-    m.controls().BVPreview1 = place(m, new BVPreview(w), "BVPreview1", o, QRect(0, 430, 279, 226), 0, 102);
-    m.controls().MenuSplitter2 = place(m, new MenuSplitter(w), "MenuSplitter2", o, QRect(580, 23, 4, 32), L | T, 103);
-    m.controls().MenuSplitter1 = place(m, new MenuSplitter(w), "MenuSplitter1", o, QRect(424, 23, 4, 32), L | T, 104);
+    ui.BouttonNext = place(ui, menuButton(w, Pictures::PicButRight(), false), "BouttonNext", o, QRect(36, 956, 20, 20), L | B, 99);
+    ui.BVPreview1 = place(ui, new BVPreview(w), "BVPreview1", o, QRect(0, 430, 279, 226), 0, 102);
+    ui.MenuSplitter2 = place(ui, new MenuSplitter(w), "MenuSplitter2", o, QRect(580, 23, 4, 32), L | T, 103);
+    ui.MenuSplitter1 = place(ui, new MenuSplitter(w), "MenuSplitter1", o, QRect(424, 23, 4, 32), L | T, 104);
     auto *sep = new VSplit(w);
     sep->fillColor = QColor(127, 127, 127);
-    m.controls().SepListV = place(m, sep, "SepListV", o, QRect(290, 75, 3, 879), L | T | B, 55);
-    m.SepListV_Open();
-    m.controls().ButtonShare = place(m, menuButton(w, Pictures::PicButShare(), false), "ButtonShare", o, QRect(672, 23, 41, 32), L | T, 106);
-    m.controls().LabelShare = place(m, label(w, Languages::text(Languages::Cons_Share), smallFont(), Qt::AlignHCenter),
+    ui.SepListV = place(ui, sep, "SepListV", o, QRect(290, 75, 3, 879), L | T | B, 55);
+    ui.ButtonShare = place(ui, menuButton(w, Pictures::PicButShare(), false), "ButtonShare", o, QRect(672, 23, 41, 32), L | T, 106);
+    ui.LabelShare = place(ui, label(w, Languages::text(Languages::Cons_Share), smallFont(), Qt::AlignHCenter),
                          "LabelShare", o, QRect(660, 55, 69, 16), L | T, 107);
-    m.controls().SliderSizeM2 = place(m, sizeSlider(w, 212, 536, 256), "SliderSizeM2", o, QRect(1086, 960, 128, 20), R | B, 108);
-    m.SliderSizeM2_Open();
-    m.controls().BVSearchField1 = place(m, new BVSearchField(w), "BVSearchField1", o, QRect(1086, 27, 240, 24),
+    ui.SliderSizeM2 = place(ui, sizeSlider(w, 212, 536, 256), "SliderSizeM2", o, QRect(1086, 960, 128, 20), R | B, 108);
+    ui.BVSearchField1 = place(ui, new BVSearchField(w), "BVSearchField1", o, QRect(1086, 27, 240, 24),
                              T | R, 109);
-    m.controls().TimerOpenWinAddFolder = timer(&m, "TimerOpenWinAddFolder", 20);
-    m.controls().HTMLScan = place(m, new DocView(w), "HTMLScan", o, QRect(-46, 186, 34, 44), 0, 0);
-    m.controls().HTMLScan->hide();
+    ui.TimerOpenWinAddFolder = timer(ui.Surface, "TimerOpenWinAddFolder", 20);
+    ui.HTMLScan = place(ui, new DocView(w), "HTMLScan", o, QRect(-46, 186, 34, 44), 0, 0);
+    ui.HTMLScan->hide();
     auto *currency = new RetinaCanvas(w);
     currency->setBackdrop(Pictures::IcInfo());
-    m.controls().PopupCurrencyInfo = place(m, currency, "PopupCurrencyInfo", o, QRect(788, 959, 16, 16), R | B, 73);
-    m.controls().PopupCurrencyInfo->hide();
-    m.controls().BVRename1 = place(m, new BVRename(w), "BVRename1", o, QRect(164, 52, 260, 80), L | T, 112);
-    m.controls().BVRename1->hide();
-    m.controls().LabelList = place(m, label(w, Languages::text(Languages::Cons_Presentation), smallFont(), Qt::AlignHCenter),
+    ui.PopupCurrencyInfo = place(ui, currency, "PopupCurrencyInfo", o, QRect(788, 959, 16, 16), R | B, 73);
+    ui.PopupCurrencyInfo->hide();
+    ui.BVRename1 = place(ui, new BVRename(w), "BVRename1", o, QRect(164, 52, 260, 80), L | T, 112);
+    ui.BVRename1->hide();
+    ui.LabelList = place(ui, label(w, Languages::text(Languages::Cons_Presentation), smallFont(), Qt::AlignHCenter),
                         "LabelList", o, QRect(254, 55, 132, 16), L | T, 0);
-    m.controls().BVInfoList1 = place(m, new BVInfoList(w), "BVInfoList1", o, QRect(-94, 701, 300, 160), L | T, 113);
-    m.controls().BVInfoList1->hide();
-    m.controls().BVCalender1 = place(m, new BVCalender(w), "BVCalender1", o, QRect(144, 492, 268, 242), L | T, 111);
-    m.controls().BVCalender1->hide();
+    ui.BVInfoList1 = place(ui, new BVInfoList(w), "BVInfoList1", o, QRect(-94, 701, 300, 160), L | T, 113);
+    ui.BVInfoList1->hide();
+    ui.BVCalender1 = place(ui, new BVCalender(w), "BVCalender1", o, QRect(144, 492, 268, 242), L | T, 111);
+    ui.BVCalender1->hide();
 
-    QObject::connect(sep, &VSplit::Moved, &m, &Main::SepListV_Moved);
-    QObject::connect(sep, &VSplit::Finisch, &m, &Main::SepListV_Finisch);
-    QObject::connect(m.controls().SliderSizeM2, &QSlider::valueChanged, &m, &Main::SliderSizeM2_ValueChanged);
 }
 
-void applyTabOrder(Main &m)
+void applyTabOrder(WindowControls &ui)
 {
     // Depth first: each parent's controls by their tab positions (stable for
     // equal positions), each followed by its own children.
@@ -491,7 +474,7 @@ void applyTabOrder(Main &m)
         for (QObject *child : parent->children()) {
             if (auto *cw = qobject_cast<QWidget *>(child); cw && cw->property(TabProperty).isValid())
                 children << cw;
-            else if (cw && cw->parentWidget() == m.controls().MainPage)
+            else if (cw && cw->parentWidget() == ui.MainPage)
                 children << cw;   // the pages themselves, in page order
         }
         std::stable_sort(children.begin(), children.end(), [](QWidget *a, QWidget *b) {
@@ -502,11 +485,11 @@ void applyTabOrder(Main &m)
             walk(child);
         }
     };
-    walk(m.controls().Surface);
+    walk(ui.Surface);
     QWidget *previous = nullptr;
     for (QWidget *current : std::as_const(chain)) {
         // Pop-overs that are windows of their own keep their own chain.
-        if (current->focusPolicy() == Qt::NoFocus || current->window() != m.controls().Surface->window())
+        if (current->focusPolicy() == Qt::NoFocus || current->window() != ui.Surface->window())
             continue;
         if (previous)
             QWidget::setTabOrder(previous, current);
