@@ -28,7 +28,7 @@ public:
     // drops on the window and the document view are ignored meanwhile.
     virtual bool &SelfDraged() = 0;
     // The sort, the ticks counted and the text-index rebuild
-    // (intake/intakestate.h); released before the progress counters.
+    // (intake/intakestate.h).
     virtual const std::unique_ptr<IntakeState> &intakeState() const = 0;
     virtual void SubReadScanList(bool selectFirst) = 0;
     virtual void SubUpdateScanList() = 0;
