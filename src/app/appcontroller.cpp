@@ -22,6 +22,7 @@
 #include "app/settings.h"
 #include "archive/backup.h"
 #include "archive/archivesession.h"
+#include "archive/tagdictionary.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
@@ -393,8 +394,6 @@ AppController *g_current = nullptr;
 }
 
 AppController *AppController::current() { return g_current; }
-
-QWidget *AppController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
 
 AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)

@@ -1,70 +1,15 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QMap>
-#include <QStringList>
+#include <QString>
 
-#include <array>
-#include <atomic>
-#include <memory>
-
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
-#include "kit/windowcontroller.h"
 #include "app/appport.h"
+#include "kit/windowcontroller.h"
 
+class QTimer;
+
+// The window's start-up and shutdown: the opening and the deferred start,
+// the close and its refusals, the settings file read and written, and the
+// caches emptied.
 class AppController : public WindowController, public AppPort
 {
     Q_OBJECT
@@ -74,9 +19,8 @@ public:
     ~AppController() override;
 
     // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
+    // after it is gone).
     static AppController *current();
-    static QWidget *dialogWindow();
 
     void Event_Open();
     void TimerOpen_Action();
@@ -104,7 +48,7 @@ public:
     // Event_Open to the end of TimerOpen_Action (the start-up is under way:
     // no currency totals yet), else 0.
     QTimer *TimerOpen = nullptr;
-    int &TimerOpenMode() override { return m_TimerOpenMode; }
+    int TimerOpenMode() const override { return m_TimerOpenMode; }
     int m_TimerOpenMode = 0;
     bool &FirstRun() override { return m_FirstRun; }
     bool m_FirstRun = false;  // no settings file existed at this start

@@ -10,7 +10,7 @@
 #include "platform/result.h"
 
 // The application-wide settings kept in "Configurations.plist": 36 values in
-// the file's fixed order. The main window holds one (Main::settings). The
+// the file's fixed order. The main window holds one (WindowShell::settings). The
 // members carry the names of the keys; their initial values are the defaults
 // that hold when the file or a key is missing (MainFrame and MainMax come
 // from the screen, see defaultFrame()).

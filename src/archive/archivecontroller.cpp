@@ -1,4 +1,4 @@
-// The main window's share of the archive files: creation, the first record,
+// The archive controller's archive files: creation, the first record,
 // the last-change stamp, opening with its upgrades, and the maintenance pass.
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"

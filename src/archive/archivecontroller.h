@@ -1,70 +1,22 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QMap>
-#include <QStringList>
+#include <QString>
 
-#include <array>
-#include <atomic>
+#include <functional>
 #include <memory>
 
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
-#include "kit/windowcontroller.h"
 #include "archive/archiveport.h"
+#include "kit/windowcontroller.h"
 
+class Database;
+class MaintenanceRun;
+class MenuButton;
+class QWidget;
+
+// The archive files the user drives: creation and the first record, opening
+// with its checks and upgrades, the last-change stamp, backup and restore,
+// the toolbar's database menu, the maintenance pass and the message of a
+// failed read.
 class ArchiveController : public WindowController, public ArchivePort
 {
     Q_OBJECT
@@ -107,7 +59,7 @@ public:
     // Its end shows the errors, keeps the day in LastIndexUpdate, reloads
     // the list and then runs `then`. A call while a pass runs does nothing.
     void SubUpdateDBIndex(std::function<void()> then = {}) override;
-    std::shared_ptr<class MaintenanceRun> MaintenancePass;
+    std::shared_ptr<MaintenanceRun> MaintenancePass;
     bool MaintenancePassUnderWay = false;
     // From the start of a pass until its end step ran.
     bool maintenancePassRunning() const;
@@ -118,6 +70,6 @@ public:
     // the error is shown once per opening, with what PRAGMA quick_check
     // finds, and the status line says that the archive could not be read.
     void SubArchiveReadFailed(const QString &error) override;
-    QString &ArchiveReadError() override { return m_ArchiveReadError; }
+    const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
     QString m_ArchiveReadError;  // the first failed read since the opening; "" none
 };

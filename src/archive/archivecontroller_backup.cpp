@@ -1,4 +1,4 @@
-// The main window's share of the archive files that the user drives:
+// The archive controller's archive files that the user drives:
 // backup, restore and the toolbar's database menu.
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "kit/bvmsg.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/windbpath.h"
 #include "kit/closerequest.h"
 #include "kit/dialogparts.h"

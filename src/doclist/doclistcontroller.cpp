@@ -1,4 +1,4 @@
-// The main window's share of the document list: the reload and its batch
+// The document list's controller: the reload and its batch
 // loader, the sort, the selection handler, the totals line and its pop-over,
 // the currency pop-up's codes, the set-up after an archive opens, captions
 // and hidden columns, the header menu, display modes, row data for the list
@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/bvmodule.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
@@ -888,22 +889,9 @@ void DocListController::BVListItems_EnableMenuItems()
     enableFileMenu(*this, ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount()));
 }
 
-namespace {
-DocListController *g_current = nullptr;
-}
-
-DocListController *DocListController::current() { return g_current; }
-
-QWidget *DocListController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
-
 DocListController::DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), docListState(std::make_unique<DocListState>())
 {
-    g_current = this;
 }
 
-DocListController::~DocListController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+DocListController::~DocListController() = default;

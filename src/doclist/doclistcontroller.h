@@ -1,70 +1,25 @@
 #pragma once
 
-#include <QMainWindow>
+#include <QList>
 #include <QMap>
+#include <QString>
 #include <QStringList>
 
-#include <array>
-#include <atomic>
+#include <functional>
 #include <memory>
 
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
-#include "kit/windowcontroller.h"
 #include "doclist/doclistport.h"
+#include "kit/windowcontroller.h"
 
+class CategoryList;
+class ReadWorker;
+struct DocListState;
+namespace ListQuery { struct Input; }
+
+// The document list: its reload and batch loader, the sort and the
+// selection, the totals line and the currency pop-up, the field captions
+// and hidden columns, the header and context menus, the display modes and
+// the list's keys.
 class DocListController : public WindowController, public DocListPort
 {
     Q_OBJECT
@@ -73,17 +28,12 @@ public:
     DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~DocListController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
-    static DocListController *current();
-    static QWidget *dialogWindow();
-
     QString &DefaultCurrency() override { return m_DefaultCurrency; }
     QString m_DefaultCurrency;  // the first code of the currency pop-up
     QMap<QString, double> &CurrencyTotal() override { return m_CurrencyTotal; }
-    QMap<QString, double> m_CurrencyTotal;  // doclist: currency -> sum of the listed records
+    QMap<QString, double> m_CurrencyTotal;  // currency -> sum of the listed records
     QMap<QString, double> &CurrencySel() override { return m_CurrencySel; }
-    QMap<QString, double> m_CurrencySel;  // doclist: currency -> sum of the selected records
+    QMap<QString, double> m_CurrencySel;  // currency -> sum of the selected records
     // Connects the list's events, its two timers, the view buttons, the
     // currency pop-up and icon to their handlers; called once after the
     // controls are made (later calls do nothing).
@@ -106,7 +56,7 @@ public:
     std::shared_ptr<ReadWorker> ListReads;
     // The categories the File menu and the context menu list, read off the
     // window's thread.
-    class CategoryList *MenuCategories = nullptr;
+    CategoryList *MenuCategories = nullptr;
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way.
     void afterListShown(std::function<void()> step) override;
@@ -121,8 +71,9 @@ public:
     QString &UserItemsSort() override { return m_UserItemsSort; }
     QString m_UserItemsSort;  // ORDER BY of the last heading click; "": the default sort
     std::unique_ptr<DocListState> docListState; // the reload under way (doclist/docliststate.h)
+    // The five field captions of the open archive.
     QString &Var_Company() override { return m_Var_Company; }
-    QString m_Var_Company;  // the five field captions of the open archive
+    QString m_Var_Company;
     QString &Var_Reference() override { return m_Var_Reference; }
     QString m_Var_Reference;
     QString &Var_Category() override { return m_Var_Category; }
@@ -139,7 +90,7 @@ public:
     void BVListItems_ModeChanged();
     bool BVListItems_KeyDown(const QString &key);
     void BVListItems_EnableMenuItems();
-    // Context menu (main_contextmenu.cpp). A contextual click on a row
+    // Context menu (doclistcontroller_menu.cpp). A contextual click on a row
     // shows the trash menu or the record menu of the selection and runs the
     // chosen entry by its tag; `text` is its caption, `target` the exact
     // path of a copy target.

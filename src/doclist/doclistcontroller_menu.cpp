@@ -1,4 +1,4 @@
-// The main window's share of the document list's context menu: the menu a
+// The document list's context menu: the menu a
 // contextual click on a row shows, its commands, and merging the selected
 // records into one.
 

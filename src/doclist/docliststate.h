@@ -14,7 +14,7 @@ namespace ListQuery { class RowReader; struct BatchRead; }
 class QTimer;
 class ReadWorker;
 
-// What the document list's share of Main keeps between its calls: the
+// What the document list's controller keeps between its calls: the
 // reload under way and what it puts back.
 struct DocListState
 {

@@ -1,4 +1,4 @@
-// The main window's share of the add/edit form's fields: the three date
+// The editor controller's part of the add/edit form's fields: the three date
 // fields, the amount, the contract state, the folder pop-up, the warranty
 // row, the detail note, the form's scrolling, the add page's drawing, text
 // dragged over the form and the field captions.
@@ -76,7 +76,7 @@ constexpr DateField InvoiceField2{&WindowControls::FieldDate2, &EditorController
 constexpr DateField ContractField{&WindowControls::FieldDateContract, &EditorController::ContractDate, &WindowControls::DateContractOK, 3, 75};
 
 // The one filter that hands the fields' keys, presses, focus changes and
-// wheel turns to the main window's handlers.
+// wheel turns to the editor controller's handlers.
 class EditFieldsHub : public QObject
 {
 public:
@@ -845,8 +845,6 @@ EditorController *g_current = nullptr;
 }
 
 EditorController *EditorController::current() { return g_current; }
-
-QWidget *EditorController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
 
 EditorController::EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), m_editorState(std::make_unique<EditorState>())

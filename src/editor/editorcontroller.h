@@ -1,70 +1,26 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QMap>
-#include <QStringList>
-
-#include <array>
-#include <atomic>
-#include <memory>
-
 #include <QColor>
 #include <QDate>
+#include <QString>
 
-#include "app/settings.h"
+#include <functional>
+#include <memory>
+
 #include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
-#include "kit/windowcontroller.h"
 #include "editor/editorport.h"
+#include "kit/windowcontroller.h"
 
+class Database;
+class QMimeData;
+class QPainter;
+class ReadWorker;
+class Worker;
+struct EditorState;
+
+// The add/edit form: its fields and their keys, the record loaded, saved or
+// left, the form's one reset, the suggestions and company detection, and the
+// tags of the form, of the selected records and of the tag window.
 class EditorController : public WindowController, public EditorPort
 {
     Q_OBJECT
@@ -74,16 +30,15 @@ public:
     ~EditorController() override;
 
     // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
+    // after it is gone).
     static EditorController *current();
-    static QWidget *dialogWindow();
 
     QString &dateSep() override { return m_dateSep; }
-    QString m_dateSep;  // editor: separator of the short date
+    QString m_dateSep;  // separator of the short date
     QString &DocType() override { return m_DocType; }
-    QString m_DocType = QStringLiteral("IN");  // editor: folder code of a new record
+    QString m_DocType = QStringLiteral("IN");  // folder code of a new record
     void SubCheckDetailURL() override;
-    // The form's fields (main_editfields.cpp): wired once, from SubConnectEditor.
+    // The form's fields (editorcontroller.cpp): wired once, from SubConnectEditor.
     void SubConnectEditFields();
     // Date fields. Key handlers take the key as a one-character text and,
     // like the mouse handlers (field pixels), return true when they consume it.
@@ -134,7 +89,7 @@ public:
     void CanvasFondAdd_Paint(QPainter &g);
     void ButtonAddClose_Paint(QPainter *g);
     // Text dragged over the window at (x, y) moves the focus on the form.
-    void Event_DragOver(int x, int y, const class QMimeData *item);
+    void Event_DragOver(int x, int y, const QMimeData *item);
     // The five renamable captions store their new names; any caption that
     // starts renaming closes the suggestions and the rename pop-over.
     void LabelCompany_Action();
@@ -158,7 +113,7 @@ public:
     bool m_ChangeRecordScan = false;  // the record's page set changed since loading
     bool &DataNotSaved() override { return m_DataNotSaved; }
     bool m_DataNotSaved = false;  // the form holds changes not yet saved
-    QColor &DocColor() override { return m_DocColor; }
+    const QColor &DocColor() const override { return m_DocColor; }
     QColor m_DocColor;  // colour of the folder of the record on the form
     bool &TypeChanged() override { return m_TypeChanged; }
     bool m_TypeChanged = false;  // a folder row was selected since the form's reset
@@ -170,8 +125,8 @@ public:
     TagDictionary &Var_Tags() override { return m_Var_Tags; }
     TagDictionary m_Var_Tags;
     std::unique_ptr<EditorState> &editorState() override { return m_editorState; }
-    std::unique_ptr<EditorState> m_editorState;  // editor/editorstate.h
-    std::shared_ptr<ReadWorker> &TagReads() override { return m_TagReads; }
+    std::unique_ptr<EditorState> m_editorState;  // the form's working state (editor/editorstate.h)
+    const std::shared_ptr<ReadWorker> &TagReads() const override { return m_TagReads; }
     std::shared_ptr<ReadWorker> m_TagReads;
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
     // close buttons to their handlers; called once after the controls are made.
@@ -208,16 +163,16 @@ public:
     // need the names only later (a save, the opening); `then` runs once
     // they are in.
     void SubDBReadTagsAside(std::function<void()> then = {}) override;
-    // Suggestions (main_suggest.cpp): the pop-up's candidates and choice, the
+    // Suggestions (editorcontroller_suggest.cpp): the pop-up's candidates and choice, the
     // keys of the company, reference and category fields, the filling from a
     // company's records and company detection on the selected intake file.
     QString LastSelectedScan; // path of the intake file analysed last; "" on the list page
     // The suggestions' rows, a company's records or detection, and the
     // category menu are read off the window's thread; each newer read
     // cancels the one before.
-    class Worker *SuggestReads = nullptr;
-    class Worker *CompanyReads = nullptr;
-    class Worker *CategoryMenuRead = nullptr;
+    Worker *SuggestReads = nullptr;
+    Worker *CompanyReads = nullptr;
+    Worker *CategoryMenuRead = nullptr;
     void SubConnectSuggestions();
     // keepShown: a pop-up already shown keeps its rows.
     void SubSearchField(bool keepShown);
@@ -238,7 +193,7 @@ public:
     void FieldCategory_LostFocus();
     void FieldCategory_TextChanged();
     bool FieldCategory_MouseDown(int x, int y);
-    // Tags (main_tags.cpp): the form's tag field, tag changes across records
+    // Tags (editorcontroller_tags.cpp): the form's tag field, tag changes across records
     // and the tag window.
     void SubConnectTags();
     void BVTags1_Resizing();

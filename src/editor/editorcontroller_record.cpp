@@ -1,4 +1,4 @@
-// The main window's share of the record editor: entering and leaving the
+// The editor controller's record editor: entering and leaving the
 // form, its save check, saving a new or an edited record, loading a stored
 // record, the folder pop-up, the batch changes of folder and category, the
 // small form utilities and the tag dictionary.
@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"

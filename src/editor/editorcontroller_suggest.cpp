@@ -1,4 +1,4 @@
-// The main window's share of the suggestions: the candidates of the company,
+// The editor controller's suggestions: the candidates of the company,
 // reference, category and tag fields, the choice of one, the keys and focus
 // of the three text fields, the category menu, the filling of the form from
 // a company's latest records and company detection on the selected intake
@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"

@@ -1,4 +1,4 @@
-// The main window's share of the tags: the form's tag field and its
+// The editor controller's tags: the form's tag field and its
 // suggestions, renaming, deleting and setting tags across records, the Tags
 // branch of the navigation list and the tag window.
 

@@ -1,74 +1,23 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QMap>
-#include <QStringList>
+#include <QString>
 
-#include <array>
-#include <atomic>
+#include <functional>
 #include <memory>
 
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
 class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
+class QColor;
+class QDate;
 class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
+class TagDictionary;
+struct EditorState;
 
 // What the other parts of the window ask of the editor controller.
 class EditorPort
 {
 public:
-    virtual QString &dateSep() = 0;  // editor: separator of the short date
-    virtual QString &DocType() = 0;  // editor: folder code of a new record
+    virtual QString &dateSep() = 0;  // separator of the short date
+    virtual QString &DocType() = 0;  // folder code of a new record
     virtual void SubCheckDetailURL() = 0;
     // Record editor state (the add/edit form on page 2).
     virtual bool &RecordEdit() = 0;  // the form holds a stored record; saving updates it
@@ -79,13 +28,13 @@ public:
     virtual std::function<bool(Database &)> &RecordGroupPlan() = 0;
     virtual bool &ChangeRecordScan() = 0;  // the record's page set changed since loading
     virtual bool &DataNotSaved() = 0;  // the form holds changes not yet saved
-    virtual QColor &DocColor() = 0;  // colour of the folder of the record on the form
+    virtual const QColor &DocColor() const = 0;  // colour of the folder of the record on the form
     virtual bool &TypeChanged() = 0;  // a folder row was selected since the form's reset
     // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
     // SubDBReadTagsAside on TagReads and replaced when they arrive.
     virtual TagDictionary &Var_Tags() = 0;
-    virtual std::unique_ptr<EditorState> &editorState() = 0;  // editor/editorstate.h
-    virtual std::shared_ptr<ReadWorker> &TagReads() = 0;
+    virtual std::unique_ptr<EditorState> &editorState() = 0;  // the form's working state (editor/editorstate.h)
+    virtual const std::shared_ptr<ReadWorker> &TagReads() const = 0;
     // Enables Save (and its picture) exactly while the form may be saved.
     virtual void SubSaveCheckEnable() = 0;
     // Empties every field of the form and its held dates; the document date

@@ -6,7 +6,7 @@
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
 
-// What the record editor's share of Main keeps between its calls.
+// What the editor controller keeps between its calls.
 struct EditorState
 {
     // Detail note and the form's scrolling (8 pixels per step of ScrollAdd).

@@ -12,22 +12,22 @@
 // saving. A date the editor does not hold is an invalid QDate.
 struct RecordForm
 {
-    QString docType{};        // Main::DocType, the folder code
+    QString docType{};        // EditorController::DocType, the folder code
     QString tags{};           // the tag field's value: names joined by "</tags>"
     QString category{};
     QString company{};
     QString reference{};
     QString dateText{};       // text of the document date field
-    QDate invoiceDate{};      // Main::InvoiceDate
+    QDate invoiceDate{};      // EditorController::InvoiceDate
     QString date2Text{};      // text of the second date field
-    QDate invoiceDate2{};     // Main::InvoiceDate2
+    QDate invoiceDate2{};     // EditorController::InvoiceDate2
     QString amountText{};
     QString currency{};       // the currency pop-up's selected code
     bool warranty = false;    // the warranty box
     QString warrantyText{};   // the duration field's text, in months
     int contractState = 0;    // ContractState 0..4, the contract pop-up's row
     QString contractDateText{}; // text of the contract date field
-    QDate contractDate{};     // Main::ContractDate
+    QDate contractDate{};     // EditorController::ContractDate
     QString detail{};         // the detail note, line breaks included
 };
 

@@ -148,11 +148,11 @@ CachedPages writeMergedPages(Database &db, const QString &id, const QString &cac
 // An edited record.
 struct EditSave
 {
-    QString recordId;            // Main::RecordID
+    QString recordId;            // EditorController::RecordID
     ItemRow row;                 // the form's values (RecordRules::itemRow)
-    bool pageSetChanged = false; // Main::ChangeRecordScan
+    bool pageSetChanged = false; // EditorController::ChangeRecordScan
     QVector<IntakeRow> rows;     // the intake list
-    QString scanFolder;          // Main::settings.ScanPath, may be empty
+    QString scanFolder;          // the settings' ScanPath, may be empty
     MergePlan merge;             // a pending merge, may be empty
     // The save dates of the records the form shows, as it loaded them (the
     // record, and those a merge folds into it).

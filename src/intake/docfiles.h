@@ -8,7 +8,7 @@
 #include "kit/languages.h"
 
 // Document files of the intake: the bytes a page stores, its preview and the
-// text of a PDF. Pure functions of a path; Main's wrappers add the messages.
+// text of a PDF. Pure functions of a path; their callers add the messages.
 namespace DocFiles {
 
 constexpr int PreviewWidth = 380;

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Names of the temporary files a stored page becomes again (viewer, editor,
-// export, print, share, drag-out). Pure functions; Main's Sub* wrappers call them.
+// export, print, share, drag-out). Pure functions; the viewer controller's Sub* wrappers call them.
 namespace DocNames {
 
 // Extension for a page's type name: the first token found anywhere in the

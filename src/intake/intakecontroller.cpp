@@ -1,4 +1,4 @@
-// The main window's share of the intake: the intake list of the add page,
+// The intake controller: the intake list of the add page,
 // the scan folder and its poll, picked and dropped files, the scanner
 // button, removing intake files, and the text-index worker's start and end.
 
@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
@@ -571,22 +572,9 @@ void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
     ports.docList->SubReadItem();
 }
 
-namespace {
-IntakeController *g_current = nullptr;
-}
-
-IntakeController *IntakeController::current() { return g_current; }
-
-QWidget *IntakeController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
-
 IntakeController::IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), m_intakeState(std::make_unique<IntakeState>())
 {
-    g_current = this;
 }
 
-IntakeController::~IntakeController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+IntakeController::~IntakeController() = default;

@@ -1,70 +1,24 @@
 #pragma once
 
-#include <QMainWindow>
 #include <QMap>
+#include <QString>
 #include <QStringList>
 
-#include <array>
 #include <atomic>
 #include <memory>
 
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
+#include "intake/intakeport.h"
+#include "kit/windowcontroller.h"
 #include "platform/result.h"
 
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
+class IntakeList;
 class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
-#include "kit/windowcontroller.h"
-#include "intake/intakeport.h"
+struct IntakeState;
+namespace IndexRebuild { struct Rebuilt; }
 
+// The intake: the intake list of the add page, the scan folder and its poll,
+// picked and dropped files, the scanner button, removing intake files, and
+// the text-index worker's start and end.
 class IntakeController : public WindowController, public IntakePort
 {
     Q_OBJECT
@@ -73,14 +27,9 @@ public:
     IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~IntakeController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
-    static IntakeController *current();
-    static QWidget *dialogWindow();
-
-    // Made empty by Event_Open; owned by the folders named.
+    // The paths already in the intake list.
     QMap<QString, QString> &DicScanPath() override { return m_DicScanPath; }
-    QMap<QString, QString> m_DicScanPath;  // intake: paths already in the intake list
+    QMap<QString, QString> m_DicScanPath;
     // Progress of the text-index rebuild (ThreadDocIndex_Start); the close
     // waits for its end.
     std::atomic<int> &ThreadIndexMax() override { return m_ThreadIndexMax; }
@@ -92,14 +41,14 @@ public:
     bool m_NoMsg = false;
     // The intake list (ListScan, made as an IntakeList); its hover row is the
     // list's MouseOverListScan.
-    class IntakeList *scanList() const override;
+    IntakeList *scanList() const override;
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
     bool &SelfDraged() override { return m_SelfDraged; }
     bool m_SelfDraged = false;
     // The sort, the ticks counted and the text-index rebuild
     // (intake/intakestate.h); released before the progress counters.
-    std::unique_ptr<IntakeState> &intakeState() override { return m_intakeState; }
+    const std::unique_ptr<IntakeState> &intakeState() const override { return m_intakeState; }
     std::unique_ptr<IntakeState> m_intakeState;
     // Connects the intake list, its buttons and badge, the poll, the window's
     // and the document view's drops and the worker's end; once, after the

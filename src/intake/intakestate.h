@@ -9,7 +9,7 @@
 
 class IndexWorker;
 
-// What the intake's share of Main keeps between its calls.
+// What the intake controller keeps between its calls.
 struct IntakeState
 {
     bool ListScanManualSort = false;   // rows reordered by hand: no sort until the next reset
@@ -20,6 +20,6 @@ struct IntakeState
     // before the window's widgets, so the list's last changes while it is
     // taken down reach no window.
     std::unique_ptr<QObject> RowsWatch = std::make_unique<QObject>();
-    // The text-index rebuild (Main::ThreadDocIndex_Start).
+    // The text-index rebuild (IntakeController::ThreadDocIndex_Start).
     std::shared_ptr<IndexWorker> IndexRun;
 };

@@ -17,7 +17,7 @@ class QProcess;
 //
 // For each file its path and a new line go to the program, which answers,
 // in the order asked, with the byte count of the folded text in UTF-8, a
-// new line and the text (the text of Main::SubExtractText):
+// new line and the text (the text of ScanFiles::SubExtractText):
 //   "/…/index-AbCdEf/index_0.pdf\n"  ->  "13\ngarage dupont"
 class PdfTextProcess
 {

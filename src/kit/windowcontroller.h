@@ -6,10 +6,11 @@
 #include "kit/windowshell.h"
 
 class ArchiveSession;
+struct SettingsValues;
 struct WindowControls;
 
 // What every controller of the main window holds: the window, its controls,
-// the open archive and the other controllers' ports.
+// the open archive, the other controllers' ports and the settings.
 class WindowController : public QObject
 {
 public:

@@ -4,38 +4,36 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QWidget;
+
 class Anchors;
 class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
 class BVEditLabel;
 class BVInfoList;
+class BVListBox;
 class BVPreview;
 class BVRename;
+class BVSearchField;
 class BVSearchResult;
+class BVSwitch;
 class BVTags;
-
-
-class QTimer;
-class QWidget;
+class Button;
+class Canvas;
+class DocView;
+class MenuButton;
+class MenuSplitter;
+class PagePanel;
+class RetinaCanvas;
+class RoundRectangle;
+class Splitter;
+class VSplit;
 
 // The controls of the main window, made once by the window and shared by its controllers.
 struct WindowControls
@@ -115,8 +113,8 @@ struct WindowControls
     Canvas *CanvasSaveInfo2 = nullptr;
     Canvas *CanvasSaveInfo3 = nullptr;
     Canvas *CanvasSaveInfo4 = nullptr;
-    // Document list page, view page's bottom bar, sidebar list, toolbar,
-    // status bar and their timers.
+    // Document list page, view page's bottom bar, the scan folder's poll,
+    // sidebar list, toolbar, status bar and the list's batch loader.
     BVListBox *BVListItems = nullptr;
     Canvas *CanvasBottomView = nullptr;
     MenuButton *ButtonPLeft = nullptr;

@@ -67,7 +67,7 @@ struct LayoutInput
     qint64 shareWidth = 41;             // ButtonShare.Width
     qint64 pagerButtonWidth = 32;       // ButtonPLeft.Width
     double labelInfoTextWidth = 0;      // LabelInfo.Text measured in the default font
-    qint64 totalPage = 0;               // Main.TotalPage
+    qint64 totalPage = 0;               // ViewerController::TotalPage
     qint64 detailHeight = 22;           // TextAreaDetail.Height
     qint64 tagsHeight = 29;             // BVTags1.Height
     qint64 scrollValue = 0;             // ScrollAdd.Value

@@ -18,9 +18,9 @@ struct PageInput
     qint64 listIndex = -1;         // BVListItems.ListIndex
     qint64 selCount = 0;           // BVListItems.SelCount
     bool listIndexInTrash = false; // CellInTrash of row ListIndex holds "X" (only read with a row)
-    bool recordEdit = false;       // Main.RecordEdit
-    bool dbConnects = false;       // Main.db->Connect() (asked on pages 0 and 1 only)
-    std::array<bool, 5> previewModes{};  // Main::settings.PreviewOption
+    bool recordEdit = false;       // EditorController::RecordEdit
+    bool dbConnects = false;       // the session's open() (asked on pages 0 and 1 only)
+    std::array<bool, 5> previewModes{};  // the settings' PreviewOption
 };
 
 struct PageState

@@ -1,13 +1,15 @@
-// The main window's share of the navigation list, the trash and the folders:
+// The navigation controller of the navigation list, the trash and the folders:
 // the list's events, its counts, renaming in place, the four trash commands
 // and the folder lookups, changes and reading.
 
 #include "navigation/navigationcontroller.h"
 #include "kit/windowshell.h"
 
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/sqlcondition.h"
+#include "archive/tagdictionary.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
@@ -610,8 +612,6 @@ NavigationController *g_current = nullptr;
 }
 
 NavigationController *NavigationController::current() { return g_current; }
-
-QWidget *NavigationController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
 
 NavigationController::NavigationController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), navigationState(std::make_unique<NavigationState>())

@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-// What the navigation's share of Main keeps between its calls.
+// What the navigation controller keeps between its calls.
 struct NavigationState
 {
     // The day the period and warranty rows are built for; invalid: today.

@@ -9,9 +9,9 @@ class NavigationController;
 // operation it runs.
 namespace NavLinks {
 
-// Main::SubDeleteTAG: asks, then removes the tag from every record.
+// EditorPort::SubDeleteTAG: asks, then removes the tag from every record.
 void deleteTag(NavigationController &m, const QString &name);
-// Main::SubDBTagRename: the tag renamed in every record.
+// EditorPort::SubDBTagRename: the tag renamed in every record.
 void renameTag(NavigationController &m, const QString &newName, const QString &oldName);
 // BVTags1.AddTag: the tag added to the form's tag field.
 void addTagToForm(NavigationController &m, const QString &name);

@@ -13,7 +13,7 @@ class QPainter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The navigation behaviour of the sidebar's tree (Main::ListDB): rows kept
+// The navigation behaviour of the sidebar's tree (WindowControls::ListDB): rows kept
 // as NavigationRow cells and addressed by their flat index (top-level rows
 // and the sub-rows of expanded rows, top to bottom), its own drawing of every
 // row with picture, caption, count badge and the two markers, the disclosure

@@ -1,4 +1,4 @@
-// The main window's share of copying records into another archive file.
+// The output controller's copy of records into another archive file.
 
 #include <QFileInfo>
 
@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"

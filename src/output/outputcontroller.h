@@ -1,70 +1,17 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QMap>
-#include <QStringList>
+#include <QString>
 
-#include <array>
-#include <atomic>
-#include <memory>
+#include <functional>
 
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
 #include "kit/windowcontroller.h"
 #include "output/outputport.h"
+#include "platform/result.h"
 
+class QWidget;
+
+// What leaves the archive: export, printing, the share menu, pages dragged
+// out of the list, and records copied into another archive file.
 class OutputController : public WindowController, public OutputPort
 {
     Q_OBJECT
@@ -95,8 +42,9 @@ public:
     void SubConnectPrintShare();
     // The print window over the selected records (toolbar, File menu, list menu).
     void ButtonPrint_Action() override;
-    // Empties the print folder (or a given temporary folder), or makes it
-    // when missing; a link in its place or in it is removed, never followed.
+    // Empties the print folder (SubDelPrint) or the given folder
+    // (SubDelFolder), or makes it when missing; a link in its place or in it
+    // is removed, never followed.
     void SubDelPrint() override;
     void SubDelFolder(const QString &folder);
     // The share menu under its toolbar button, and what one of its rows

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "app/bvmodule.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"

@@ -29,7 +29,7 @@ class RetinaCanvas;
 // reference, stored file name, folder name or the user's pattern with its
 // example), whether files in place are replaced; then the run, and a done
 // page that shows the folder. Modal; made anew at every opening, so only
-// the pattern (Main::settings.ExportFormat) carries over.
+// the pattern (the settings' ExportFormat) carries over.
 //
 // The run goes in bounded steps from the event loop, the progress bar
 // advancing per record; Escape or Cancel stops it between two pages. A file

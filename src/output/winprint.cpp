@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/winadddb.h"
 #include "doclist/bvlistbox.h"

@@ -1,5 +1,5 @@
-// The main window's share of the preferences window: how other parts of the
-// window reach it, and whether it is open.
+// The preferences controller: how other parts of the window reach the
+// preferences window, and whether it is open.
 
 #include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
@@ -60,8 +60,6 @@ PreferencesController *g_current = nullptr;
 }
 
 PreferencesController *PreferencesController::current() { return g_current; }
-
-QWidget *PreferencesController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
 
 PreferencesController::PreferencesController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)

@@ -1,70 +1,10 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QMap>
-#include <QStringList>
-
-#include <array>
-#include <atomic>
-#include <memory>
-
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
 #include "kit/windowcontroller.h"
 #include "preferences/preferencesport.h"
 
+// The preferences window as the rest of the window reaches it: shown on a
+// page, refreshed, closed, and whether it is open.
 class PreferencesController : public WindowController, public PreferencesPort
 {
     Q_OBJECT
@@ -74,9 +14,8 @@ public:
     ~PreferencesController() override;
 
     // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
+    // after it is gone).
     static PreferencesController *current();
-    static QWidget *dialogWindow();
 
     // The preferences window shown and brought to the front (Preferences
     // command, Window menu item), made when none is open.

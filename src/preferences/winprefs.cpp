@@ -20,6 +20,7 @@
 
 #include <cmath>
 
+#include "app/settings.h"
 #include "archive/worker.h"
 #include "doclist/listtotals.h"
 #include "editor/bvcalender.h"

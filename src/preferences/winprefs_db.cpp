@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/maintenance.h"
 #include "archive/windbpath.h"

@@ -1,4 +1,4 @@
-// The main window's share of the search: the search field's events, the
+// The search controller: the search field's events, the
 // menu of the magnifier (search modes and other archive files).
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
@@ -103,22 +104,7 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
     }
 }
 
-namespace {
-SearchController *g_current = nullptr;
-}
-
-SearchController *SearchController::current() { return g_current; }
-
-QWidget *SearchController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
-
 SearchController::SearchController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {
-    g_current = this;
-}
-
-SearchController::~SearchController()
-{
-    if (g_current == this)
-        g_current = nullptr;
 }

@@ -1,8 +1,9 @@
-// The main window's share of synchronisation: the File menu's command.
+// The synchronisation controller: the File menu's command.
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"

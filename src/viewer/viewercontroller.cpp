@@ -3,6 +3,7 @@
 // panel's content and events, and pages opened in their default application.
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -421,22 +422,9 @@ void ViewerController::SubOpenInPreview(const QString &id)
         ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
 }
 
-namespace {
-ViewerController *g_current = nullptr;
-}
-
-ViewerController *ViewerController::current() { return g_current; }
-
-QWidget *ViewerController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
-
 ViewerController::ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), viewerState(std::make_unique<ViewerState>())
 {
-    g_current = this;
 }
 
-ViewerController::~ViewerController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+ViewerController::~ViewerController() = default;

@@ -1,70 +1,19 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QMap>
-#include <QStringList>
+#include <QString>
 
-#include <array>
-#include <atomic>
 #include <memory>
 
-#include <QColor>
-#include <QDate>
-
-#include "app/settings.h"
-#include "archive/tagdictionary.h"
-#include "platform/result.h"
-
-class ArchiveSession;
-class Database;
-class QTimer;
-// State that only one folder's share of Main uses, declared in that folder.
-struct DocListState;
-struct EditorState;
-struct IntakeState;
-struct NavigationState;
-struct ViewerState;
-namespace IndexRebuild { struct Rebuilt; }
-namespace ListQuery { class RowReader; struct BatchRead; struct Input; }
-namespace NavCounts { class Cache; }
-class ReadWorker;
-
-// Controls of the main window (mainwindow group below).
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
-class QSlider;
-class QToolButton;
-class QTreeWidget;
-class Anchors;
-class BVCalender;
-class BVListBox;
-class BVSearchField;
-class BVSwitch;
-class Button;
-class MenuButton;
-class MenuSplitter;
-class RetinaCanvas;
-class Splitter;
-class VSplit;
-class Canvas;
-class DocView;
-class PagePanel;
-class RoundRectangle;
-class BVEditLabel;
-class BVInfoList;
-class BVPreview;
-class BVRename;
-class BVSearchResult;
-class BVTags;
 #include "kit/windowcontroller.h"
 #include "viewer/viewerport.h"
 
+class QByteArray;
+class QPainter;
+struct ViewerState;
+
+// The document view: stored pages and intake files shown in the web view,
+// the document page's bars and page buttons, the preview panel's content
+// and events, and pages opened in their default application.
 class ViewerController : public WindowController, public ViewerPort
 {
     Q_OBJECT
@@ -72,11 +21,6 @@ class ViewerController : public WindowController, public ViewerPort
 public:
     ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~ViewerController() override;
-
-    // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
-    static ViewerController *current();
-    static QWidget *dialogWindow();
 
     // The page of the selected record shown (from 1) and its page count: 0
     // until the preview panel has counted the record's pages.

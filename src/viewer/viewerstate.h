@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// What the document view's share of Main keeps between its calls.
+// What the viewer controller keeps between its calls.
 struct ViewerState
 {
     // Native path of the page file the document page shows ("" for none).

@@ -585,7 +585,7 @@ TEST_F(BackupRestore, EarlierOldStaysWhenTheReplacedArchiveWasUnreadable)
     ArchiveFixtures::write(Kind::V41, oldFile());
     mark(oldFile(), "older");
     const QByteArray archiveBefore = bytes(archive());
-    main->archive().ArchiveReadError() = QStringLiteral("database disk image is malformed");
+    main->archive().m_ArchiveReadError = QStringLiteral("database disk image is malformed");
     answer = {otherArchive("from backup.kartovexdb", "second")};
     main->archive().SubRestore();
 

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
         m.settings().LastOpenDB = QStringLiteral("Home.kartovexdb");
         m.navigation().Var_Book() = {{"IN", "Factures"}, {"RE", "Reçus"}};
-        m.navigation().BookOrder() = {"IN", "RE"};
+        m.navigation().m_BookOrder = {"IN", "RE"};
         m.docList().Var_Category() = QStringLiteral("Rubrique");
         m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
         m.controls().PopupContract->addItems({"Non", "En cours", "En cours jusqu'au", "À résilier avant le", "Expiré le"});

@@ -60,7 +60,7 @@ protected:
         m.navigation().Var_Book() = {{QStringLiteral("IN"), QStringLiteral("Factures")},
                       {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
                       {QStringLiteral("07"), QStringLiteral("Voiture")}};
-        m.navigation().Var_Color() = {{QStringLiteral("IN"), QColor(200, 30, 30)}, {QStringLiteral("WA"), QColor(30, 160, 60)}};
+        m.navigation().m_Var_Color = {{QStringLiteral("IN"), QColor(200, 30, 30)}, {QStringLiteral("WA"), QColor(30, 160, 60)}};
         Beep::setHook([this] { ++beeps; });
         m.editor().SubConnectEditor();
         m.controls().BVCalender1->FirstDayOfWeek = 1;

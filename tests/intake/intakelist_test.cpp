@@ -896,7 +896,7 @@ TEST_F(IntakeMainTest, Screenshot)
     list->setCellCheck(3, true);
     list->setListIndex(2);
     list->setMouseOverListScan(4);
-    m.editor().DocColor() = QColor(56, 116, 216);
+    m.editor().m_DocColor = QColor(56, 116, 216);
     m.intake().SubCountSelectedScan();
     m.widget().resize(1096, 980);
     m.widget().show();
