@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/settings.h"
 #include "mainwindow/pagechange.h"
 
 class AppController;
@@ -19,7 +20,6 @@ class SearchController;
 class SyncController;
 class ViewerController;
 class WindowShell;
-struct SettingsValues;
 struct WindowControls;
 
 // The whole main window as the tests drive it: through its controllers, its

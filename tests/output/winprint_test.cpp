@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>

@@ -21,6 +21,7 @@
 #include "navigation/navigationcontroller.h"
 #include "viewer/viewercontroller.h"
 
+#include <QMainWindow>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
