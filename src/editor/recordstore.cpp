@@ -14,6 +14,7 @@
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
+#include "kit/languages.h"
 #include "platform/fileops.h"
 
 namespace RecordStore {
@@ -382,75 +383,94 @@ QStringList copyBackUnchecked(const QVector<IntakeRow> &rows, const QString &sca
     return written;
 }
 
-EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
+Error pageFailure(const PageRun &run, const QString &error)
 {
-    EditResult result;
+    const QString title = Languages::text(Languages::Cons_Error);
+    if (run.file.row >= 0) {
+        DocFiles::FileRead read;
+        read.status = run.file.status;
+        read.errorCode = run.file.code;
+        return Error{DocFiles::failureText(read, run.file.limit), PagesFailed,
+                     title + u' ' + QFileInfo(run.file.path).fileName()};
+    }
+    if (!run.failedPath.isEmpty())
+        return Error{error, PagesFailed, title + u' ' + QFileInfo(run.failedPath).fileName()};
+    return Error{error, PagesFailed, title};
+}
+
+Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
+{
     if (!db.Connect())
-        return result;
-    result.connected = true;
+        return Error{db.ErrorMessage(), NotConnected};
     const std::optional<qint64> id = recordNumber(save.recordId);
 
+    EditSaved saved;
+    // The step that failed, when one did: the run's own error otherwise.
+    std::optional<Error> failed;
     // One run: the row, a merge, the pages and the stamp are committed
     // together or not at all.
     const Result<void> run = runUserAction(db, save.row.saveDate, [&] {
         // A record deleted meanwhile is not written: the stamp, a merge or
         // page rows of a record that no longer exists would all be lost work.
-        if (!id || !editableItem(db, *id))
+        if (!id || !editableItem(db, *id)) {
+            failed = Error{QString(), RecordGone};
             return false;
-        result.found = true;
+        }
         if (!save.overwrite) {
             const SaveDates::Check check = SaveDates::changedSince(db, save.loaded);
-            result.error = check.error;
-            result.changedElsewhere = check.changed;
-            if (!check.ok || !check.changed.isEmpty())
+            if (!check.ok) {
+                failed = Error{check.error, RunFailed};
                 return false;
+            }
+            if (!check.changed.isEmpty()) {
+                failed = Error{QString(), ChangedElsewhere};
+                return false;
+            }
         }
         if (save.merge) {
             ScopedSavepoint merge(db, kMergeSavepoint);
             if (!merge.begun() || !save.merge(db) || !merge.release()) {
-                result.mergeError = db.ErrorMessage();
+                failed = Error{db.ErrorMessage(), MergeFailed};
                 return false;
             }
         }
         std::unique_ptr<RecordSet> stored = editableItem(db, *id);
         if (!stored) {
-            result.found = false;
+            failed = Error{QString(), RecordGone};
             return false;
         }
         applyEdit(*stored, save.row, locale);
         if (!db.Update(*stored)) {
-            result.rowError = db.ErrorMessage();
+            failed = Error{db.ErrorMessage(), RowFailed};
             return false;
         }
         if (!save.pageSetChanged)
             return true;
-        result.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
+        saved.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
         if (!db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
             || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
-            result.pages.error = db.ErrorMessage();
+            failed = pageFailure(PageRun(), db.ErrorMessage());
             return false;
         }
-        result.pages = insertPages(db, *id, save.rows, sources);
-        return result.pages.ok;
+        const PageRun pages = insertPages(db, *id, save.rows, sources);
+        if (!pages.ok) {
+            failed = pageFailure(pages, pages.error);
+            return false;
+        }
+        saved.pages = pages;
+        return true;
     });
     if (run.ok()) {
-        result.saved = true;
-        result.pagesRewritten = save.pageSetChanged;
-        return result;
+        saved.pagesRewritten = save.pageSetChanged;
+        return saved;
     }
     // Nothing was written: the pages copied back for it go too, as the
     // record keeps them.
-    for (const QString &copy : std::as_const(result.copiedBack))
+    for (const QString &copy : std::as_const(saved.copiedBack))
         FileOps::remove(copy);
-    result.copiedBack.clear();
-    result.pages.ok = false;
-    result.pages.storedRows.clear();
-    result.pages.nonEmptyRows.clear();
-    const bool stepFailed = !result.found || !result.changedElsewhere.isEmpty() || !result.mergeError.isEmpty()
-                            || !result.rowError.isEmpty() || !result.pages.error.isEmpty() || result.pages.file.row >= 0;
-    if (!stepFailed && result.error.isEmpty())
-        result.error = run.error().text;
-    return result;
+    if (failed)
+        return *failed;
+    return Error{run.error().text, RunFailed};
 }
 
 Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
