@@ -763,23 +763,20 @@ void EditorController::SubRecordEdit(const QString &id)
     }
 
     // A record merged with others shows the pages it will have once saved.
-    const RecordStore::CachedPages pages =
+    const Result<QVector<IntakeRow>> pages =
         m_RecordGroup && m_RecordGroupPlan
             ? RecordStore::writeMergedPages(session->connection(), id, App::CachesPath, m_RecordGroupPlan)
             : RecordStore::writeCachedPages(session->connection(), id, App::CachesPath);
-    if (!pages.ok) {
+    if (!pages) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
-        BVMsg::Error(Languages::text(Languages::Cons_Error),
-                     !pages.mergeError.isEmpty()
-                         ? pages.mergeError
-                         : QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
+        BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
         ui.ListScan->clear();
         m_DataNotSaved = false;
         SubAddCancel();
         return;
     }
-    for (const IntakeRow &row : pages.rows)
+    for (const IntakeRow &row : pages.value())
         appendIntakeRow(*this, row);
 
     if (ui.ListScan->topLevelItemCount() > 0)

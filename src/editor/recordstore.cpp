@@ -104,10 +104,10 @@ Result<void> updateEach(Database &db, const QStringList &ids, const std::functio
         return runError(db);
     QVector<qint64> skipped;
     if (!guard.loaded.isEmpty()) {
-        const SaveDates::Check check = SaveDates::changedSince(db, guard.loaded);
-        if (!check.ok)
-            return Error{check.error};
-        skipped = check.changed;
+        const Result<QVector<qint64>> changed = SaveDates::changedSince(db, guard.loaded);
+        if (!changed)
+            return changed.error();
+        skipped = changed.value();
     }
     int written = 0;
     for (const QString &id : ids) {
@@ -285,13 +285,14 @@ std::optional<StoredRecord> readRecord(Database &db, const QString &id)
     return record;
 }
 
-CachedPages writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
-                             const std::function<qint64()> &counter)
+Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
+                                            const std::function<qint64()> &counter)
 {
-    CachedPages result;
+    QVector<IntakeRow> rows;
+    int fileError = FileOps::NoError;
     const std::optional<qint64> number = recordNumber(id);
     if (!number)
-        return result;
+        return rows;
     const std::function<qint64()> clock = counter ? counter : microsecondClock;
     qint64 lastStamp = -1;
     // Every page is listed, also one whose bytes are empty: the edit's save
@@ -299,13 +300,9 @@ CachedPages writeCachedPages(Database &db, const QString &id, const QString &cac
     db.SQLSelectEach(QStringLiteral("SELECT Image,page,Typ,FileName FROM Scan where ItemID=? order by page"),
                      {*number}, [&](const RecordSet &page) {
                          if (!QFileInfo(cachesPath).isDir()) {
-                             const int made = FileOps::makeFolder(cachesPath);
-                             if (made != FileOps::NoError) {
-                                 result.ok = false;
-                                 result.fileError = made;
-                                 result.failedPath = cachesPath;
+                             fileError = FileOps::makeFolder(cachesPath);
+                             if (fileError != FileOps::NoError)
                                  return false;
-                             }
                          }
                          const QByteArray image = page.blob(QStringLiteral("Image"));
                          const QString typ = page.text(QStringLiteral("Typ"));
@@ -318,13 +315,9 @@ CachedPages writeCachedPages(Database &db, const QString &id, const QString &cac
                                               + page.text(QStringLiteral("page")).trimmed()
                                               + DocNames::pageExtension(typ, image.left(25));
                          const QString path = DocNames::checkFileName(cachesPath, name);
-                         const int written = path.isEmpty() ? int(FileOps::InvalidName) : FileOps::writeFile(path, image);
-                         if (written != FileOps::NoError) {
-                             result.ok = false;
-                             result.fileError = written;
-                             result.failedPath = path.isEmpty() ? QDir(cachesPath).filePath(name) : path;
+                         fileError = path.isEmpty() ? int(FileOps::InvalidName) : FileOps::writeFile(path, image);
+                         if (fileError != FileOps::NoError)
                              return false;
-                         }
                          IntakeRow row;
                          row.checked = true;
                          row.name = storedName.trimmed().isEmpty() ? QFileInfo(path).fileName() : storedName;
@@ -332,22 +325,21 @@ CachedPages writeCachedPages(Database &db, const QString &id, const QString &cac
                          row.source = IntakeSource::Cache;
                          row.type = typ.trimmed().isEmpty() ? ScanType::typeName(path) : typ;
                          row.storedName = storedName.trimmed();
-                         result.rows.append(row);
+                         rows.append(row);
                          return true;
                      });
-    return result;
+    if (fileError != FileOps::NoError)
+        return Error{QStringLiteral("IOException in class RecordEdit: ") + QString::number(fileError), fileError};
+    return rows;
 }
 
-CachedPages writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge)
+Result<QVector<IntakeRow>> writeMergedPages(Database &db, const QString &id, const QString &cachesPath,
+                                            const MergePlan &merge)
 {
     std::lock_guard lock(db.mutex());
     ScopedSavepoint preview(db, kMergePreviewSavepoint);
-    if (!preview.begun() || !merge(db)) {
-        CachedPages failed;
-        failed.ok = false;
-        failed.mergeError = db.ErrorMessage();
-        return failed;
-    }
+    if (!preview.begun() || !merge(db))
+        return runError(db);
     return writeCachedPages(db, id, cachesPath);
 }
 
@@ -417,12 +409,12 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
             return false;
         }
         if (!save.overwrite) {
-            const SaveDates::Check check = SaveDates::changedSince(db, save.loaded);
-            if (!check.ok) {
-                failed = Error{check.error, RunFailed};
+            const Result<QVector<qint64>> changed = SaveDates::changedSince(db, save.loaded);
+            if (!changed) {
+                failed = Error{changed.error().text, RunFailed};
                 return false;
             }
-            if (!check.changed.isEmpty()) {
+            if (!changed->isEmpty()) {
                 failed = Error{QString(), ChangedElsewhere};
                 return false;
             }

@@ -126,18 +126,11 @@ struct StoredRecord
 std::optional<StoredRecord> readRecord(Database &db, const QString &id);
 
 // The stored pages of a record written to the caches folder, one intake row
-// of source "CACHE" per page, every page listed (also one with empty bytes).
-struct CachedPages
-{
-    bool ok = true;
-    int fileError = 0;    // the platform error code of a page file not written
-    QString mergeError;   // the connection's error text of a merge that failed
-    QString failedPath;
-    QVector<IntakeRow> rows;
-};
-// Page files are named "File_" + counter + "-" + page + extension; the
+// of source "CACHE" per page, every page listed (also one with empty bytes);
+// a page file not written stops it, its error coded with the platform error
+// code. Page files are named "File_" + counter + "-" + page + extension; the
 // counter is the system's microsecond clock (injectable), fresh per page.
-CachedPages writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
+Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
                              const std::function<qint64()> &counter = {});
 
 // Copies the stored pages the user unchecked (rows of source "CACHE") into
@@ -152,8 +145,9 @@ using MergePlan = std::function<bool(Database &db)>;
 
 // The pages writeCachedPages gives for the record once `merge` is applied.
 // The merge runs in a savepoint rolled back before the return, so nothing
-// of it stays on the connection; a merge that fails lists no page.
-CachedPages writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge);
+// of it stays on the connection; a merge that fails lists no page and
+// hands back the connection's error.
+Result<QVector<IntakeRow>> writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge);
 
 // An edited record.
 struct EditSave

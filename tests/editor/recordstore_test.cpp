@@ -335,11 +335,11 @@ protected:
         ASSERT_TRUE(QFile::remove(picture));
     }
 
-    RecordStore::CachedPages load()
+    QVector<IntakeRow> load()
     {
-        RecordStore::CachedPages pages = RecordStore::writeCachedPages(db, id, caches());
-        EXPECT_TRUE(pages.ok);
-        return pages;
+        const Result<QVector<IntakeRow>> pages = RecordStore::writeCachedPages(db, id, caches());
+        EXPECT_TRUE(pages.ok()) << pages.error().text.toStdString();
+        return pages.ok() ? pages.value() : QVector<IntakeRow>();
     }
 
     RecordStore::EditSave edit(const QVector<IntakeRow> &rows, bool changed)
@@ -359,9 +359,9 @@ protected:
 TEST_F(Edit, MetadataOnlyRunsNoPageStatement)
 {
     logPageStatements();
-    const RecordStore::CachedPages pages = load();
+    const QVector<IntakeRow> pages = load();
     const Result<RecordStore::EditSaved> saved =
-        RecordStore::saveEdited(db, edit(pages.rows, false), RecordStore::PageSources(), kUS);
+        RecordStore::saveEdited(db, edit(pages, false), RecordStore::PageSources(), kUS);
     ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
     EXPECT_FALSE(saved->pagesRewritten);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 0);
@@ -405,11 +405,11 @@ TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
                                   {id}));
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Scan SET Typ='' WHERE ItemID=? AND Page=2"), {id}));
     ASSERT_TRUE(TestSql::commit(db));
-    const RecordStore::CachedPages pages =
+    const Result<QVector<IntakeRow>> pages =
         RecordStore::writeCachedPages(db, id, caches(), [] { return qint64(81234567); });
-    ASSERT_TRUE(pages.ok);
-    ASSERT_EQ(pages.rows.size(), 2);
-    const IntakeRow &first = pages.rows.at(0);
+    ASSERT_TRUE(pages.ok());
+    ASSERT_EQ(pages->size(), 2);
+    const IntakeRow &first = pages->at(0);
     EXPECT_TRUE(first.checked);
     EXPECT_EQ(first.source, QStringLiteral("CACHE"));
     EXPECT_EQ(first.name, QStringLiteral("File_81234567-1.jpg"));
@@ -417,7 +417,7 @@ TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
     EXPECT_EQ(first.type, QStringLiteral("image/jpeg"));
     EXPECT_EQ(QFileInfo(first.path).size(), 0);
     // A blank type is found from the bytes; every page gets a fresh counter.
-    const IntakeRow &second = pages.rows.at(1);
+    const IntakeRow &second = pages->at(1);
     EXPECT_EQ(second.name, QStringLiteral("receipt.png"));
     EXPECT_EQ(QFileInfo(second.path).fileName(), QStringLiteral("File_81234568-2.png"));
     EXPECT_EQ(second.type, QStringLiteral("image/png"));
@@ -431,16 +431,16 @@ TEST_F(Edit, AnUnwritableCachesFolderIsReported)
 {
     const QString notAFolder = dir.filePath(QStringLiteral("plain"));
     writeBytes(notAFolder, "x");
-    const RecordStore::CachedPages pages =
+    const Result<QVector<IntakeRow>> pages =
         RecordStore::writeCachedPages(db, id, QDir(notAFolder).filePath(QStringLiteral("caches")));
-    EXPECT_FALSE(pages.ok);
-    EXPECT_NE(pages.fileError, 0);
-    EXPECT_TRUE(pages.rows.isEmpty());
+    ASSERT_FALSE(pages.ok());
+    EXPECT_NE(pages.error().code, 0);
+    EXPECT_EQ(pages.error().text, QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.error().code));
 }
 
 TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     ASSERT_EQ(rows.size(), 2);
     const QString added = makePicture(QStringLiteral("added.png"), QSize(30, 20));
     rows.insert(1, row(added, QStringLiteral("image/png"), true, IntakeSource::Drag));
@@ -467,7 +467,7 @@ TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
 
 TEST_F(Edit, CopiedBackNamesStayInsideTheScanFolder)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     const struct
     {
         QString shown;
@@ -491,7 +491,7 @@ TEST_F(Edit, CopiedBackNamesStayInsideTheScanFolder)
 
 TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     rows[0].checked = false;
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Scan BEGIN "
                                                  "SELECT RAISE(ABORT, 'page refused'); END")));
@@ -513,7 +513,7 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
 TEST_F(Edit, ARecordThatIsGoneGetsNothingWritten)
 {
     // An unchecked stored page would be copied back to the scan folder.
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     rows[0].checked = false;
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id}));
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id}));
@@ -611,14 +611,14 @@ TEST_F(Edit, ASaveOverAChangeMadeElsewhereIsRefusedUntilOverwriteIsChosen)
     const QString stamp = QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'");
 
     TestSql::Connection copyA(archive.path);
-    RecordStore::EditSave first = edit(load().rows, true);
+    RecordStore::EditSave first = edit(load(), true);
     first.row = itemRow(QStringLiteral("Garage A"));
     first.row.saveDate = QDateTime(QDate(2024, 5, 2), QTime(9, 0));
     first.loaded = loaded;
     ASSERT_TRUE(RecordStore::saveEdited(copyA, first, RecordStore::PageSources(), kUS).ok());
     const QString stampOfA = text(stamp);
 
-    RecordStore::EditSave second = edit(load().rows, true);
+    RecordStore::EditSave second = edit(load(), true);
     second.rows[0].checked = false;  // B also drops a page
     second.row.saveDate = QDateTime(QDate(2024, 5, 2), QTime(9, 5));
     second.loaded = loaded;
@@ -673,7 +673,7 @@ TEST_F(Edit, AMergeOverARecordChangedElsewhereIsRefused)
 // lock taken first and one COMMIT.
 TEST_F(Edit, ASaveIsOneTransactionWithOneCommit)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     rows[1].checked = false;
     QStringList statements;
     TestSql::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
