@@ -488,6 +488,7 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
         BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error().text);
         return false;
     default:
+        // Saved, or no archive to write to: the form ends.
         break;
     }
     if (saved) {

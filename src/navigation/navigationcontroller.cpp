@@ -546,7 +546,7 @@ void NavigationController::SubConfirmEmptyTrash()
                                               const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
                                               if (!emptied)
                                                   return emptied.error();
-                                              return onRecords({}, emptied.value());
+                                              return QList<qint64>(emptied->begin(), emptied->end());
                                           });
     if (!committed)
         ports.docList->SubReadItem();

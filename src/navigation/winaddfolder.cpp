@@ -203,12 +203,13 @@ void WinAddFolder::SubAddFolder()
 
     // The folder list and the form's folder pop-up are built again from the
     // session's news of it.
-    const Result<void> added = m.session->write(ArchiveSession::Folders, QDateTime(), [&](Database &db) -> Result<QList<qint64>> {
-        const Result<void> run = Book::addFolder(db, folder);
-        if (!run)
-            return run.error();
-        return QList<qint64>();
-    });
+    const Result<void> added =
+        m.session->write(ArchiveSession::Folders, QDateTime(), [&](Database &db) -> Result<QList<qint64>> {
+            const Result<void> run = Book::addFolder(db, folder);
+            if (!run)
+                return run.error();
+            return QList<qint64>();
+        });
     if (!added.ok()) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), added.error().text);
         m.ports.docList->SubReadItem();
