@@ -66,10 +66,40 @@ bool ArchiveSession::looksLikeArchive(const QString &path) { return Database::lo
 Result<void> ArchiveSession::write(const QList<qint64> &ids, const QDateTime &stamp,
                                    const std::function<bool(Database &)> &steps)
 {
-    const Result<void> run = runUserAction(*m_db, stamp, [&] { return steps(*m_db); });
-    if (run)
-        emit recordsChanged(ids);
-    return run;
+    return write(Records, stamp, [&](Database &db) -> Result<QList<qint64>> {
+        if (!steps(db))
+            return runError(db);
+        return ids;
+    });
+}
+
+Result<void> ArchiveSession::write(Changes changes, const QDateTime &stamp,
+                                   const std::function<Result<QList<qint64>>(Database &)> &steps)
+{
+    if (!m_db->Connect())
+        return runError(*m_db);
+    QList<qint64> written;
+    {
+        // The run and the connection's lock end before the news: a listener
+        // reads the archive again.
+        WriteRun run(*m_db);
+        if (!run.begun())
+            return runError(*m_db);
+        Result<QList<qint64>> done = steps(*m_db);
+        if (!done)
+            return done.error();
+        const Result<void> committed = stamp.isValid() ? run.commit(stamp) : run.commit();
+        if (!committed)
+            return committed;
+        written = std::move(done).value();
+    }
+    if (changes & Records)
+        emit recordsChanged(written);
+    if (changes & Tags)
+        emit tagsChanged();
+    if (changes & Folders)
+        emit foldersChanged();
+    return {};
 }
 
 Result<void> ArchiveSession::tryOut(const std::function<bool(Database &)> &steps)

@@ -65,10 +65,21 @@ public:
     // True when `path` is an SQLite file (an empty file counts too).
     static bool looksLikeArchive(const QString &path);
 
+    // What a write changed: the news that follows its commit.
+    enum Change { Records = 0x1, Tags = 0x2, Folders = 0x4 };
+    Q_DECLARE_FLAGS(Changes, Change)
+
     // The writes of one user action on the records `ids`, one transaction
     // with the last-change stamp `stamp` (runUserAction). When it is
     // committed, `recordsChanged(ids)` follows.
     Result<void> write(const QList<qint64> &ids, const QDateTime &stamp, const std::function<bool(Database &)> &steps);
+    // The same for writes that find their records as they go: `steps` hand
+    // back the records they wrote, or their first failure, which rolls the
+    // whole run back. An invalid `stamp` leaves the last-change stamp as it
+    // is. When the run is committed, the news of `changes` follows, once
+    // each: recordsChanged(the records), tagsChanged, foldersChanged.
+    Result<void> write(Changes changes, const QDateTime &stamp,
+                       const std::function<Result<QList<qint64>>(Database &)> &steps);
     // `steps` tried inside a savepoint that is always rolled back: whether
     // they would go through, with the error of the first one that fails.
     Result<void> tryOut(const std::function<bool(Database &)> &steps);
@@ -85,3 +96,5 @@ signals:
 private:
     std::unique_ptr<Database> m_db;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ArchiveSession::Changes)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/database.h"
+#include "archive/writerun.h"
 
 namespace SaveDates {
 
@@ -38,24 +39,21 @@ Loaded read(Database &db, const QVector<qint64> &ids)
     return stored;
 }
 
-Check changedSince(Database &db, const Loaded &loaded)
+Result<QVector<qint64>> changedSince(Database &db, const Loaded &loaded)
 {
-    Check check;
+    QVector<qint64> changed;
     if (loaded.isEmpty())
-        return check;
+        return changed;
     Loaded stored;
-    if (!readInto(db, loaded.keys(), stored)) {
-        check.ok = false;
-        check.error = db.ErrorMessage();
-        return check;
-    }
+    if (!readInto(db, loaded.keys(), stored))
+        return runError(db);
     for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
         const auto now = stored.constFind(it.key());
         if (now == stored.cend() || *now != it.value())
-            check.changed.append(it.key());
+            changed.append(it.key());
     }
-    std::sort(check.changed.begin(), check.changed.end());
-    return check;
+    std::sort(changed.begin(), changed.end());
+    return changed;
 }
 
 } // namespace SaveDates

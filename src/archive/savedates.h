@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include "platform/result.h"
+
 class Database;
 
 // Another copy of the program on the same archive file (another user
@@ -21,18 +23,14 @@ using Loaded = QHash<qint64, QString>;
 // elsewhere in between then shows as a change, never the other way round.
 Loaded read(Database &db, const QVector<qint64> &ids);
 
-struct Check
-{
-    bool ok = true;
-    QString error;            // the connection's error text when !ok
-    QVector<qint64> changed;  // ascending: SaveDate differs from the loaded one, or the record is gone
-};
-// Compares the loaded save dates with the stored ones. Run it inside the
+// Compares the loaded save dates with the stored ones: the records whose
+// SaveDate differs from the loaded one, or that are gone, ascending; the
+// connection's error when they cannot be read. Run it inside the
 // write's transaction (the write lock taken), so that no other write can
 // come between the check and the write.
 //   loaded {7: "2024-05-02 08:00:00"}, stored 7 "2024-05-02 08:00:00" -> changed {}
 //   loaded {7: "2024-05-02 08:00:00"}, stored 7 "2024-05-02 09:15:00" -> changed {7}
 //   loaded {7: "..."}, record 7 deleted                                -> changed {7}
-Check changedSince(Database &db, const Loaded &loaded);
+Result<QVector<qint64>> changedSince(Database &db, const Loaded &loaded);
 
 } // namespace SaveDates

@@ -165,28 +165,6 @@ void warnPlaceholderPreviews(const QStringList &files)
                                                                       + Languages::text(Languages::Cons_PreviewError1));
 }
 
-// A page whose file could not be read: the warning of the file reader,
-// shown as the error that stopped the save of the pages.
-void showFileFailure(const RecordStore::FileFailure &failure)
-{
-    DocFiles::FileRead read;
-    read.status = failure.status;
-    read.errorCode = failure.code;
-    BVMsg::Error(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(failure.path).fileName(),
-                 DocFiles::failureText(read, failure.limit));
-}
-
-// The message names the file whose page could not be stored.
-void showPageFailure(const RecordStore::PageRun &run, const QString &error)
-{
-    if (run.file.row >= 0)
-        showFileFailure(run.file);
-    else if (!run.failedPath.isEmpty())
-        BVMsg::Error(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(run.failedPath).fileName(), error);
-    else
-        BVMsg::Error(Languages::text(Languages::Cons_Error), error);
-}
-
 // The edited record was deleted elsewhere while the form held it.
 QString recordGoneText()
 {
@@ -195,7 +173,7 @@ QString recordGoneText()
 
 // The saved rows leave the intake list, from the last to the first.
 // `rows` are the intake rows the save was given.
-void removeSavedRows(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::PageRun &run)
+void removeSavedRows(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::StoredPages &run)
 {
     clearIntakeSelection(m);
     for (int k = int(run.storedRows.size()) - 1; k >= 0; --k) {
@@ -440,7 +418,8 @@ bool finishAddSave(EditorController &m, const QVector<IntakeRow> &rows, const Re
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
-        showPageFailure(saved.pages, saved.error);
+        const Error failure = RecordStore::pageFailure(saved.pages, saved.error);
+        BVMsg::Error(failure.title, failure.text);
         return false;
     }
     warnPlaceholderPreviews(placeholderFiles);
@@ -482,11 +461,13 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then);
 
 // The end of an edited record's save, on the window's thread. False when
 // nothing was written and the form stays.
-bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, const RecordStore::EditResult &saved,
+bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, const Result<RecordStore::EditSaved> &saved,
                     const QStringList &placeholderFiles, const AfterSave &then)
 {
     showSaving(m, false);
-    if (!saved.changedElsewhere.isEmpty()) {
+    const int failure = saved ? 0 : saved.error().code;
+    switch (failure) {
+    case RecordStore::ChangedElsewhere: {
         // Nothing was written; the form stays until the user chooses.
         const QString answer = BVMsg::Ask(SaveQuestions::changedTitle(), SaveQuestions::changedFormText());
         if (answer == QLatin1String("yes"))
@@ -495,41 +476,38 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
             m.SubRecordEdit(m.m_RecordID);
         return false;
     }
-    if (!saved.mergeError.isEmpty()) {
-        // Nothing was written: the form, the merge and its plan stay.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.mergeError);
-        return false;
-    }
-    if (saved.connected && !saved.found) {
+    case RecordStore::RecordGone:
         // Nothing was written or stamped: the form and its page files stay.
         BVMsg::Error(Languages::text(Languages::Cons_Error), recordGoneText());
         return false;
-    }
-    if (saved.connected && !saved.saved) {
-        // Nothing was written: the form stays for another try.
-        if (!saved.rowError.isEmpty())
-            BVMsg::Error(Languages::text(Languages::Cons_Error), saved.rowError);
-        else if (saved.pages.file.row >= 0 || !saved.pages.error.isEmpty())
-            showPageFailure(saved.pages, saved.pages.error);
-        else
-            BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error);
+    case RecordStore::PagesFailed:
+        BVMsg::Error(saved.error().title, saved.error().text);
         return false;
+    case RecordStore::MergeFailed: // the form, the merge and its plan stay
+    case RecordStore::RowFailed:
+    case RecordStore::RunFailed:
+        // Nothing was written: the form stays for another try.
+        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error().text);
+        return false;
+    default:
+        // Saved, or no archive to write to: the form ends.
+        break;
     }
-    if (saved.saved) {
-        if (saved.pagesRewritten) {
+    if (saved) {
+        if (saved->pagesRewritten) {
             warnPlaceholderPreviews(placeholderFiles);
-            removeSavedRows(m, save.rows, saved.pages);
+            removeSavedRows(m, save.rows, saved->pages);
         }
         m.ui.BVListItems->removePicID(m.m_RecordID);
     }
     // A merge removes other records: only a plain save can keep the list.
-    const bool inPlace = saved.saved && !save.merge;
+    const bool inPlace = saved && !save.merge;
     m.m_RecordGroup = false;
     m.m_RecordGroupPlan = {};
     m.SubDBReadTagsAside();
     // The saved row is written before the page changes: the list page then
     // reads the selected row's preview once, from its new cells.
-    if (saved.saved) {
+    if (saved) {
         // A merge also removed the records folded into the saved one.
         QList<qint64> written{save.recordId.toLongLong()};
         if (save.merge)
@@ -566,7 +544,7 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
     showSaving(m, true);
     m.m_editorState->saver.start(m.session->file(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
-        const RecordStore::EditResult saved = RecordStore::saveEdited(target, save, sources);
+        const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(target, save, sources);
         return WriteWorker::Delivery([&m, save, saved, placeholderFiles, then] {
             closeIfWaiting(m, finishEditSave(m, save, saved, *placeholderFiles, then));
         });
@@ -788,23 +766,20 @@ void EditorController::SubRecordEdit(const QString &id)
     }
 
     // A record merged with others shows the pages it will have once saved.
-    const RecordStore::CachedPages pages =
+    const Result<QVector<IntakeRow>> pages =
         m_RecordGroup && m_RecordGroupPlan
             ? RecordStore::writeMergedPages(session->connection(), id, App::CachesPath, m_RecordGroupPlan)
             : RecordStore::writeCachedPages(session->connection(), id, App::CachesPath);
-    if (!pages.ok) {
+    if (!pages) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
-        BVMsg::Error(Languages::text(Languages::Cons_Error),
-                     !pages.mergeError.isEmpty()
-                         ? pages.mergeError
-                         : QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.fileError));
+        BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
         ui.ListScan->clear();
         m_DataNotSaved = false;
         SubAddCancel();
         return;
     }
-    for (const IntakeRow &row : pages.rows)
+    for (const IntakeRow &row : pages.value())
         appendIntakeRow(*this, row);
 
     if (ui.ListScan->topLevelItemCount() > 0)

@@ -14,6 +14,7 @@
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
+#include "kit/languages.h"
 #include "platform/fileops.h"
 
 namespace RecordStore {
@@ -103,10 +104,10 @@ Result<void> updateEach(Database &db, const QStringList &ids, const std::functio
         return runError(db);
     QVector<qint64> skipped;
     if (!guard.loaded.isEmpty()) {
-        const SaveDates::Check check = SaveDates::changedSince(db, guard.loaded);
-        if (!check.ok)
-            return Error{check.error};
-        skipped = check.changed;
+        const Result<QVector<qint64>> changed = SaveDates::changedSince(db, guard.loaded);
+        if (!changed)
+            return changed.error();
+        skipped = changed.value();
     }
     int written = 0;
     for (const QString &id : ids) {
@@ -284,13 +285,14 @@ std::optional<StoredRecord> readRecord(Database &db, const QString &id)
     return record;
 }
 
-CachedPages writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
-                             const std::function<qint64()> &counter)
+Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
+                                            const std::function<qint64()> &counter)
 {
-    CachedPages result;
+    QVector<IntakeRow> rows;
+    int fileError = FileOps::NoError;
     const std::optional<qint64> number = recordNumber(id);
     if (!number)
-        return result;
+        return rows;
     const std::function<qint64()> clock = counter ? counter : microsecondClock;
     qint64 lastStamp = -1;
     // Every page is listed, also one whose bytes are empty: the edit's save
@@ -298,13 +300,9 @@ CachedPages writeCachedPages(Database &db, const QString &id, const QString &cac
     db.SQLSelectEach(QStringLiteral("SELECT Image,page,Typ,FileName FROM Scan where ItemID=? order by page"),
                      {*number}, [&](const RecordSet &page) {
                          if (!QFileInfo(cachesPath).isDir()) {
-                             const int made = FileOps::makeFolder(cachesPath);
-                             if (made != FileOps::NoError) {
-                                 result.ok = false;
-                                 result.fileError = made;
-                                 result.failedPath = cachesPath;
+                             fileError = FileOps::makeFolder(cachesPath);
+                             if (fileError != FileOps::NoError)
                                  return false;
-                             }
                          }
                          const QByteArray image = page.blob(QStringLiteral("Image"));
                          const QString typ = page.text(QStringLiteral("Typ"));
@@ -317,13 +315,9 @@ CachedPages writeCachedPages(Database &db, const QString &id, const QString &cac
                                               + page.text(QStringLiteral("page")).trimmed()
                                               + DocNames::pageExtension(typ, image.left(25));
                          const QString path = DocNames::checkFileName(cachesPath, name);
-                         const int written = path.isEmpty() ? int(FileOps::InvalidName) : FileOps::writeFile(path, image);
-                         if (written != FileOps::NoError) {
-                             result.ok = false;
-                             result.fileError = written;
-                             result.failedPath = path.isEmpty() ? QDir(cachesPath).filePath(name) : path;
+                         fileError = path.isEmpty() ? int(FileOps::InvalidName) : FileOps::writeFile(path, image);
+                         if (fileError != FileOps::NoError)
                              return false;
-                         }
                          IntakeRow row;
                          row.checked = true;
                          row.name = storedName.trimmed().isEmpty() ? QFileInfo(path).fileName() : storedName;
@@ -331,22 +325,21 @@ CachedPages writeCachedPages(Database &db, const QString &id, const QString &cac
                          row.source = IntakeSource::Cache;
                          row.type = typ.trimmed().isEmpty() ? ScanType::typeName(path) : typ;
                          row.storedName = storedName.trimmed();
-                         result.rows.append(row);
+                         rows.append(row);
                          return true;
                      });
-    return result;
+    if (fileError != FileOps::NoError)
+        return Error{QStringLiteral("IOException in class RecordEdit: ") + QString::number(fileError), fileError};
+    return rows;
 }
 
-CachedPages writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge)
+Result<QVector<IntakeRow>> writeMergedPages(Database &db, const QString &id, const QString &cachesPath,
+                                            const MergePlan &merge)
 {
     std::lock_guard lock(db.mutex());
     ScopedSavepoint preview(db, kMergePreviewSavepoint);
-    if (!preview.begun() || !merge(db)) {
-        CachedPages failed;
-        failed.ok = false;
-        failed.mergeError = db.ErrorMessage();
-        return failed;
-    }
+    if (!preview.begun() || !merge(db))
+        return runError(db);
     return writeCachedPages(db, id, cachesPath);
 }
 
@@ -382,75 +375,94 @@ QStringList copyBackUnchecked(const QVector<IntakeRow> &rows, const QString &sca
     return written;
 }
 
-EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
+Error pageFailure(const PageRun &run, const QString &error)
 {
-    EditResult result;
+    const QString title = Languages::text(Languages::Cons_Error);
+    if (run.file.row >= 0) {
+        DocFiles::FileRead read;
+        read.status = run.file.status;
+        read.errorCode = run.file.code;
+        return Error{DocFiles::failureText(read, run.file.limit), PagesFailed,
+                     title + u' ' + QFileInfo(run.file.path).fileName()};
+    }
+    if (!run.failedPath.isEmpty())
+        return Error{error, PagesFailed, title + u' ' + QFileInfo(run.failedPath).fileName()};
+    return Error{error, PagesFailed, title};
+}
+
+Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
+{
     if (!db.Connect())
-        return result;
-    result.connected = true;
+        return Error{db.ErrorMessage(), NotConnected};
     const std::optional<qint64> id = recordNumber(save.recordId);
 
+    EditSaved saved;
+    // The step that failed, when one did: the run's own error otherwise.
+    std::optional<Error> failed;
     // One run: the row, a merge, the pages and the stamp are committed
     // together or not at all.
     const Result<void> run = runUserAction(db, save.row.saveDate, [&] {
         // A record deleted meanwhile is not written: the stamp, a merge or
         // page rows of a record that no longer exists would all be lost work.
-        if (!id || !editableItem(db, *id))
+        if (!id || !editableItem(db, *id)) {
+            failed = Error{QString(), RecordGone};
             return false;
-        result.found = true;
+        }
         if (!save.overwrite) {
-            const SaveDates::Check check = SaveDates::changedSince(db, save.loaded);
-            result.error = check.error;
-            result.changedElsewhere = check.changed;
-            if (!check.ok || !check.changed.isEmpty())
+            const Result<QVector<qint64>> changed = SaveDates::changedSince(db, save.loaded);
+            if (!changed) {
+                failed = Error{changed.error().text, RunFailed};
                 return false;
+            }
+            if (!changed->isEmpty()) {
+                failed = Error{QString(), ChangedElsewhere};
+                return false;
+            }
         }
         if (save.merge) {
             ScopedSavepoint merge(db, kMergeSavepoint);
             if (!merge.begun() || !save.merge(db) || !merge.release()) {
-                result.mergeError = db.ErrorMessage();
+                failed = Error{db.ErrorMessage(), MergeFailed};
                 return false;
             }
         }
         std::unique_ptr<RecordSet> stored = editableItem(db, *id);
         if (!stored) {
-            result.found = false;
+            failed = Error{QString(), RecordGone};
             return false;
         }
         applyEdit(*stored, save.row, locale);
         if (!db.Update(*stored)) {
-            result.rowError = db.ErrorMessage();
+            failed = Error{db.ErrorMessage(), RowFailed};
             return false;
         }
         if (!save.pageSetChanged)
             return true;
-        result.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
+        saved.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
         if (!db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
             || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
-            result.pages.error = db.ErrorMessage();
+            failed = pageFailure(PageRun(), db.ErrorMessage());
             return false;
         }
-        result.pages = insertPages(db, *id, save.rows, sources);
-        return result.pages.ok;
+        const PageRun pages = insertPages(db, *id, save.rows, sources);
+        if (!pages.ok) {
+            failed = pageFailure(pages, pages.error);
+            return false;
+        }
+        saved.pages = pages;
+        return true;
     });
     if (run.ok()) {
-        result.saved = true;
-        result.pagesRewritten = save.pageSetChanged;
-        return result;
+        saved.pagesRewritten = save.pageSetChanged;
+        return saved;
     }
     // Nothing was written: the pages copied back for it go too, as the
     // record keeps them.
-    for (const QString &copy : std::as_const(result.copiedBack))
+    for (const QString &copy : std::as_const(saved.copiedBack))
         FileOps::remove(copy);
-    result.copiedBack.clear();
-    result.pages.ok = false;
-    result.pages.storedRows.clear();
-    result.pages.nonEmptyRows.clear();
-    const bool stepFailed = !result.found || !result.changedElsewhere.isEmpty() || !result.mergeError.isEmpty()
-                            || !result.rowError.isEmpty() || !result.pages.error.isEmpty() || result.pages.file.row >= 0;
-    if (!stepFailed && result.error.isEmpty())
-        result.error = run.error().text;
-    return result;
+    if (failed)
+        return *failed;
+    return Error{run.error().text, RunFailed};
 }
 
 Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,

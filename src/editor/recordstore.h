@@ -54,16 +54,26 @@ struct FileFailure
     qint64 limit = -1; // the archive's length limit the file was held to
 };
 
+// The intake rows a page run stored.
+struct StoredPages
+{
+    QVector<int> storedRows;    // checked rows stored, in list order
+    QVector<int> nonEmptyRows;  // of those, the ones whose bytes were not empty
+};
+
 // The page rows of one record, written as one run.
-struct PageRun
+struct PageRun : StoredPages
 {
     bool ok = false;
     QString error;              // the connection's error text of a failed statement
     QString failedPath;         // the file whose page a failed statement was storing
     FileFailure file;           // set (row >= 0) when a file could not be read
-    QVector<int> storedRows;    // checked rows stored, in list order
-    QVector<int> nonEmptyRows;  // of those, the ones whose bytes were not empty
 };
+
+// The error of a page run that failed, `error` its connection's error: a
+// file that could not be read says why, named in the title with the file
+// whose page a statement was storing.
+Error pageFailure(const PageRun &run, const QString &error);
 
 // Inserts one Scan row and one DocIndex row per checked row, in list order,
 // pages numbered 1.. over the checked rows only. Every statement is checked;
@@ -116,18 +126,11 @@ struct StoredRecord
 std::optional<StoredRecord> readRecord(Database &db, const QString &id);
 
 // The stored pages of a record written to the caches folder, one intake row
-// of source "CACHE" per page, every page listed (also one with empty bytes).
-struct CachedPages
-{
-    bool ok = true;
-    int fileError = 0;    // the platform error code of a page file not written
-    QString mergeError;   // the connection's error text of a merge that failed
-    QString failedPath;
-    QVector<IntakeRow> rows;
-};
-// Page files are named "File_" + counter + "-" + page + extension; the
+// of source "CACHE" per page, every page listed (also one with empty bytes);
+// a page file not written stops it, its error coded with the platform error
+// code. Page files are named "File_" + counter + "-" + page + extension; the
 // counter is the system's microsecond clock (injectable), fresh per page.
-CachedPages writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
+Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, const QString &cachesPath,
                              const std::function<qint64()> &counter = {});
 
 // Copies the stored pages the user unchecked (rows of source "CACHE") into
@@ -142,8 +145,9 @@ using MergePlan = std::function<bool(Database &db)>;
 
 // The pages writeCachedPages gives for the record once `merge` is applied.
 // The merge runs in a savepoint rolled back before the return, so nothing
-// of it stays on the connection; a merge that fails lists no page.
-CachedPages writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge);
+// of it stays on the connection; a merge that fails lists no page and
+// hands back the connection's error.
+Result<QVector<IntakeRow>> writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge);
 
 // An edited record.
 struct EditSave
@@ -159,28 +163,32 @@ struct EditSave
     SaveDates::Loaded loaded;
     bool overwrite = false;      // written even over records changed elsewhere since
 };
-struct EditResult
+// What a saved edit did.
+struct EditSaved
 {
-    bool connected = false;
-    bool found = false;          // false: the record is gone and nothing was written
-    // Records of EditSave::loaded changed elsewhere since: nothing was written.
-    QVector<qint64> changedElsewhere;
-    QString mergeError;          // the merge failed: nothing was written
-    QString rowError;            // the row could not be written: nothing was written
-    bool saved = false;          // the whole save was committed
-    bool pagesRewritten = false; // the pages were replaced (saved, with the page set changed)
-    PageRun pages;               // the page run, when it ran
-    QStringList copiedBack;      // kept only when saved
-    QString error;               // the check, the stamp or the commit failed: nothing was written
+    bool pagesRewritten = false; // the page set changed and the pages were replaced
+    StoredPages pages;           // the intake rows stored, when the pages were replaced
+    QStringList copiedBack;      // the unchecked pages copied back to the scan folder
+};
+// The code of the error of an edit's save that wrote nothing.
+enum EditFailure {
+    NotConnected = 1,
+    RecordGone,       // the record was deleted meanwhile
+    ChangedElsewhere, // a record of EditSave::loaded was saved elsewhere since
+    MergeFailed,
+    RowFailed,
+    PagesFailed,      // the text and title name the page's file, when one failed
+    RunFailed,        // the check, the stamp or the commit
 };
 // Saves the form as one run with the archive's last-change stamp (the
 // row's save date): first the check that no record of `loaded` changed
 // elsewhere since (unless `overwrite`), then a pending merge, the stored
 // row, and, only when the page set changed, the record's pages replaced,
 // the unchecked ones copied back to the scan folder. Any failure writes
-// nothing (and takes the copies back). A record whose row is gone
-// (deleted by another window or program meanwhile) gets nothing written.
-EditResult saveEdited(Database &db, const EditSave &save, const PageSources &sources,
+// nothing (and takes the copies back) and is returned. A record whose row
+// is gone (deleted by another window or program meanwhile) gets nothing
+// written.
+Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSources &sources,
                       const QLocale &locale = QLocale());
 
 // The save dates a list loaded for a batch change: a record of `loaded`

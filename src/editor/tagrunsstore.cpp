@@ -113,10 +113,10 @@ Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &ta
         return runError(db);
     QVector<qint64> skipped;
     if (!loaded.isEmpty()) {
-        const SaveDates::Check check = SaveDates::changedSince(db, loaded);
-        if (!check.ok)
-            return Error{check.error};
-        skipped = check.changed;
+        const Result<QVector<qint64>> changed = SaveDates::changedSince(db, loaded);
+        if (!changed)
+            return changed.error();
+        skipped = changed.value();
     }
     int written = 0;
     for (const qint64 id : ids) {

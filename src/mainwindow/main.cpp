@@ -118,7 +118,7 @@ Main::Main(QWidget *parent)
     connect(m_session.get(), &ArchiveSession::recordsChanged, m_docList.get(), &DocListController::SubRecordsChanged);
     connect(m_session.get(), &ArchiveSession::tagsChanged, m_editor.get(), &EditorController::SubDBReadTags);
     connect(m_session.get(), &ArchiveSession::foldersChanged, this, [this] {
-        navigation().SubDBReadBook();
+        navigation().SubFoldersChanged();
         editor().SubPopupType();
     });
     // As after a page change: Space and Escape wait a moment at first.

@@ -80,24 +80,71 @@ QVector<qint64> selectedIds(NavigationController &m)
     return Trash::ids(texts);
 }
 
-void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
-
-// Commits a run that went through; false (with the error shown) otherwise.
-bool commitOrShow(Database &db, const Result<void> &run)
+// What the folder rows are built from: each folder's code, grouping and
+// colour, sorted.
+QStringList bookShape(NavigationController &m)
 {
-    const Result<void> committed = commitRun(db, run);
-    if (!committed.ok())
-        showError(committed.error().text);
-    return committed.ok();
+    QStringList shape;
+    for (const QString &code : std::as_const(m.BookOrder()))
+        shape.append(code + u'|' + QString::number(m.Var_Option().value(code)) + u'|'
+                     + m.Var_Color().value(code).name(QColor::HexArgb));
+    shape.sort();
+    return shape;
 }
 
-// After a trash run: a committed one is told through the session, whose news
-// reloads the list; after a failed run, or none, the list reloads here.
-void reloadAfter(NavigationController &m, bool committed, const QList<qint64> &ids)
+void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
+
+// One write run through the session, whose news refreshes what the window
+// shows; a failure is shown. False when nothing was committed.
+bool writeOrShow(NavigationController &m, ArchiveSession::Changes changes, const QDateTime &stamp,
+                 const std::function<Result<QList<qint64>>(Database &)> &steps)
 {
-    if (committed)
-        emit m.session->recordsChanged(ids);
-    else
+    const Result<void> run = m.session->write(changes, stamp, steps);
+    if (!run)
+        showError(run.error().text);
+    return run.ok();
+}
+
+// A store's run on the records `ids`, handed to the session as theirs.
+Result<QList<qint64>> onRecords(const Result<void> &run, const QVector<qint64> &ids)
+{
+    if (!run)
+        return run.error();
+    return QList<qint64>(ids.begin(), ids.end());
+}
+
+// A change of the folders' rows: the folder list, the form's folder pop-up
+// and the document list follow from the session's news. Stamped only when
+// `stamp` is valid.
+bool writeFolders(NavigationController &m, const QDateTime &stamp, const std::function<Result<void>(Database &)> &steps)
+{
+    return writeOrShow(m, ArchiveSession::Folders, stamp, [&](Database &db) { return onRecords(steps(db), {}); });
+}
+
+// The names, options and totals flags of the folders as the window holds
+// them, stored with the last-change stamp. Refused, the folders are shown
+// as they are stored.
+bool saveBook(NavigationController &m)
+{
+    if (!m.session->open())
+        return false;
+    const bool saved = writeFolders(m, QDateTime::currentDateTime(), [&m](Database &db) {
+        return Book::saveFolders(db, m.Var_Book(), m.Var_Option(), m.Var_Total());
+    });
+    if (!saved)
+        m.SubFoldersChanged();
+    return saved;
+}
+
+// The records in and out of the trash: the list follows from the session's
+// news of them, or here when nothing was committed.
+void writeTrash(NavigationController &m, const QVector<qint64> &ids, bool inTrash)
+{
+    const bool committed = m.session->open()
+                           && writeOrShow(m, ArchiveSession::Records, QDateTime::currentDateTime(), [&](Database &db) {
+                                  return onRecords(Trash::setInTrash(db, ids, inTrash), ids);
+                              });
+    if (!committed)
         m.ports.docList->SubReadItem();
 }
 
@@ -214,8 +261,6 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
     } else if (key == QLatin1String("NoTotal") || key == QLatin1String("WithTotal")) {
         m_Var_Total[code] = key == QLatin1String("WithTotal");
         SubDBSaveBook();
-        ports.archive->SubDBChanged();
-        ports.docList->SubReadItem();
     } else if (key == QLatin1String("AddFolder")) {
         WinAddFolder::AddFolder();
     } else if (key == QLatin1String("DelFolder")) {
@@ -227,23 +272,25 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
         BVMsg::Info(Languages::text(Languages::Cons_NoDelFolder), Languages::text(Languages::Cons_NoDelFolderMsg));
     } else if (key == QLatin1String("HSV")) {
         SubUpdateBookColor(code, NavMenus::tagValue(tag));
-        SubDBReadBook();
     } else if (key == QLatin1String("VAL")) {
         const bool wasOpen = nav->expanded(row);
         m_Var_Option[code] = int(NavMenus::tagValue(tag));
-        SubDBSaveBook();
-        SubDBReadBook();
+        // The rows are built anew from the session's news; the folder is the
+        // filter again, open as it was under its new grouping.
+        if (!saveBook(*this))
+            return;
+        const int folderRow = nav->findRow(CellCode, code);
+        if (folderRow < 0)
+            return;
+        const bool wasFilter = nav->cell(folderRow, CellMarker) == kRecordMarker;
         for (int r = 0; r < nav->rowCount(); ++r)
             if (nav->cell(r, CellMarker) == kRecordMarker)
                 nav->setCell(r, CellMarker, QString());
-        const int folderRow = nav->findRow(CellCode, code);
-        if (folderRow >= 0) {
-            nav->setSelectedRow(folderRow);
-            nav->setCell(folderRow, CellMarker, kRecordMarker);
-            nav->setExpanded(folderRow, wasOpen);
+        nav->setSelectedRow(folderRow);
+        nav->setCell(folderRow, CellMarker, kRecordMarker);
+        nav->setExpanded(folderRow, wasOpen);
+        if (!wasFilter)
             ports.docList->SubReadItem();
-            ports.archive->SubDBChanged();
-        }
     }
 }
 
@@ -359,11 +406,11 @@ void NavigationController::ListDB_CellAction(int row, int column)
             nav->setCell(row, CellCaption, SubFolderText(code));
             return;
         }
+        // A blank name gives the folder its default one, stored as such. The
+        // folder list and the form's pop-up follow from the session's news.
         m_Var_Book[code] = name;
         nav->setCell(row, CellCaption, SubFolderText(code));
-        ports.editor->SubPopupType();
         SubDBSaveBook();
-        ports.archive->SubDBChanged();
     } else if (kind == QLatin1String("FTAG")) {
         const QString name = nav->cell(row, CellCaption).trimmed();
         if (name.isEmpty() || ports.editor->Var_Tags().contains(name)) {
@@ -459,30 +506,17 @@ void NavigationController::SubConfirmDel()
                                  : Languages::text(Languages::Cons_ConfirmDelText);
     if (BVMsg::Delete(title, text) != QLatin1String("yes"))
         return;
-    bool committed = false;
-    QVector<qint64> ids;
-    if (session->open()) {
-        ids = several ? selectedIds(*this) : Trash::ids({ports.editor->RecordID()});
-        committed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, true));
-        if (committed)
-            ports.archive->SubDBChanged();
-    }
-    reloadAfter(*this, committed, ids);
+    writeTrash(*this, several ? selectedIds(*this) : Trash::ids({ports.editor->RecordID()}), true);
     if (ui.MainPage->Value() != 0)
         shell.changePage(0);
 }
 
 void NavigationController::SubRecoverTrash()
 {
-    bool committed = false;
-    QVector<qint64> ids;
-    if (session->open() && ui.BVListItems->SelCount() > 0) {
-        ids = selectedIds(*this);
-        committed = commitOrShow(session->connection(), Trash::setInTrash(session->connection(), ids, false));
-        if (committed)
-            ports.archive->SubDBChanged();
-    }
-    reloadAfter(*this, committed, ids);
+    if (ui.BVListItems->SelCount() > 0)
+        writeTrash(*this, selectedIds(*this), false);
+    else
+        ports.docList->SubReadItem();
 }
 
 void NavigationController::SubConfirmDelFromTrash()
@@ -491,18 +525,15 @@ void NavigationController::SubConfirmDelFromTrash()
                                                        : Languages::text(Languages::Cons_ConfirmDelFromTrash);
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
-    bool committed = false;
-    QVector<qint64> ids;
-    if (session->open()) {
-        ids = selectedIds(*this);
-        const Result<void> run = Trash::deleteForGood(session->connection(), ids);
-        if (run.ok())
-            ports.editor->SubDBReadTags();
-        committed = commitOrShow(session->connection(), run);
-        if (committed)
-            ports.archive->SubDBChanged();
-    }
-    reloadAfter(*this, committed, ids);
+    // The tags only these records carried leave the dictionary.
+    const QVector<qint64> ids = selectedIds(*this);
+    const bool committed = session->open()
+                           && writeOrShow(*this, ArchiveSession::Records | ArchiveSession::Tags,
+                                          QDateTime::currentDateTime(), [&](Database &db) {
+                                              return onRecords(Trash::deleteForGood(db, ids), ids);
+                                          });
+    if (!committed)
+        ports.docList->SubReadItem();
 }
 
 void NavigationController::SubConfirmEmptyTrash()
@@ -510,16 +541,18 @@ void NavigationController::SubConfirmEmptyTrash()
     if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))
         != QLatin1String("yes"))
         return;
-    if (session->open()) {
-        const Result<void> run = Trash::emptyTrash(session->connection());
-        if (run.ok())
-            ports.editor->SubDBReadTags();
-        if (commitOrShow(session->connection(), run))
-            ports.archive->SubDBChanged();
-    }
     if (ui.MainPage->Value() == 1)
         shell.changePage(0);
-    ports.docList->SubReadItem();
+    const bool committed = session->open()
+                           && writeOrShow(*this, ArchiveSession::Records | ArchiveSession::Tags,
+                                          QDateTime::currentDateTime(), [](Database &db) -> Result<QList<qint64>> {
+                                              const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
+                                              if (!emptied)
+                                                  return emptied.error();
+                                              return QList<qint64>(emptied->begin(), emptied->end());
+                                          });
+    if (!committed)
+        ports.docList->SubReadItem();
 }
 
 QString NavigationController::SubFolderText(const QString &code) { return Book::folderText(m_Var_Book, code); }
@@ -529,6 +562,32 @@ bool NavigationController::SubFolderOption(const QString &code) { return Book::f
 qint64 NavigationController::SubFolderValue(const QString &code) { return Book::folderValue(m_Var_Option, code); }
 
 void NavigationController::SubDBReadBook()
+{
+    readBook();
+    buildBookRows();
+}
+
+void NavigationController::SubFoldersChanged()
+{
+    // The folder rows keep their place when only names or totals flags
+    // changed: the list keeps the rows the user opened and both filters.
+    // Any other change builds the rows anew.
+    const QStringList order = m_BookOrder;
+    readBook();
+    if (bookShape(*this) != navigationState->BookShape) {
+        buildBookRows();
+        return;
+    }
+    m_BookOrder = order;
+    NavList *nav = navigationList();
+    for (int row = 0; row < nav->rowCount(); ++row)
+        if (nav->parentRow(row) < 0 && nav->cell(row, CellKind) == QLatin1String("FL"))
+            nav->setCell(row, CellCaption, SubFolderText(nav->cell(row, CellCode)));
+    nav->refresh();
+    ports.docList->SubReadItem();
+}
+
+void NavigationController::readBook()
 {
     m_Var_Book.clear();
     m_Var_Option.clear();
@@ -552,7 +611,11 @@ void NavigationController::SubDBReadBook()
             }
         }
     }
+}
 
+void NavigationController::buildBookRows()
+{
+    navigationState->BookShape = bookShape(*this);
     NavList *nav = navigationList();
     const QString remembered = activeRecordCode();
     QVector<FolderEntry> folders;
@@ -574,12 +637,7 @@ void NavigationController::SubDBReadBook()
     ports.docList->SubReadItem();
 }
 
-void NavigationController::SubDBSaveBook()
-{
-    if (!session->open())
-        return;
-    commitOrShow(session->connection(), Book::saveFolders(session->connection(), m_Var_Book, m_Var_Option, m_Var_Total));
-}
+void NavigationController::SubDBSaveBook() { saveBook(*this); }
 
 void NavigationController::SubDeleteBook(const QString &code)
 {
@@ -588,17 +646,13 @@ void NavigationController::SubDeleteBook(const QString &code)
         != QLatin1String("yes"))
         return;
     if (session->open())
-        commitOrShow(session->connection(), Book::deleteFolder(session->connection(), code));
-    SubDBReadBook();
-    if (ui.MainPage->Value() == 2)
-        ports.editor->SubPopupType();
+        writeFolders(*this, QDateTime(), [&](Database &db) { return Book::deleteFolder(db, code); });
 }
 
 void NavigationController::SubUpdateBookColor(const QString &code, qint64 colorCode)
 {
-    if (!session->open())
-        return;
-    commitOrShow(session->connection(), Book::updateColor(session->connection(), code, int(colorCode)));
+    if (session->open())
+        writeFolders(*this, QDateTime(), [&](Database &db) { return Book::updateColor(db, code, int(colorCode)); });
 }
 
 void NavigationController::TimerOpenWinAddFolder_Action()

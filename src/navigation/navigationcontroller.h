@@ -87,6 +87,12 @@ public:
     bool SubFolderOption(const QString &code);
     qint64 SubFolderValue(const QString &code);
     void SubDBReadBook() override;
+    // The session's news of the folders: the folder list, in place when
+    // only names or totals flags changed, and the document list.
+    void SubFoldersChanged();
+    // The folder dictionaries read from the archive; the rows built from them.
+    void readBook();
+    void buildBookRows();
     void SubDBSaveBook();
     void SubDeleteBook(const QString &code);
     void SubUpdateBookColor(const QString &code, qint64 colorCode);

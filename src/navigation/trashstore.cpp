@@ -29,13 +29,22 @@ Result<void> deleteForGood(Database &db, const QVector<qint64> &ids)
     });
 }
 
-Result<void> emptyTrash(Database &db)
+Result<QVector<qint64>> emptyTrash(Database &db)
 {
-    return runInSavepoint(db, QStringLiteral("nav_trash_empty"), [&] {
-        return db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))
+    QVector<qint64> ids;
+    const Result<void> run = runInSavepoint(db, QStringLiteral("nav_trash_empty"), [&] {
+        const bool listed = db.SQLSelectEach(QStringLiteral("SELECT ID FROM Item WHERE ToDel ORDER BY ID"), {}, [&](const RecordSet &row) {
+            ids.append(row.integer(0));
+            return true;
+        });
+        return listed
+            && db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))
             && db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))
             && db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ToDel"));
     });
+    if (!run)
+        return run.error();
+    return ids;
 }
 
 } // namespace Trash

@@ -16,7 +16,8 @@ namespace Trash {
 Result<void> setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash);
 // Deletes the records for good: their pages, their extracted text and their row.
 Result<void> deleteForGood(Database &db, const QVector<qint64> &ids);
-// Deletes every record of the trash for good, with its pages and text.
-Result<void> emptyTrash(Database &db);
+// Deletes every record of the trash for good, with its pages and text;
+// hands back their IDs.
+Result<QVector<qint64>> emptyTrash(Database &db);
 
 } // namespace Trash

@@ -191,7 +191,6 @@ void WinAddFolder::ButtonOK_Action()
 void WinAddFolder::SubAddFolder()
 {
     NavigationController &m = m_main;
-    Database &db = m.session->connection();
     if (!m.session->open() || FolderTyp.isEmpty())
         return;
     ArchiveSchema::Folder folder;
@@ -202,14 +201,20 @@ void WinAddFolder::SubAddFolder()
     folder.total = CheckTotal->isChecked();
     folder.color = int(FolderColor);
 
-    const Result<void> added = commitRun(db, Book::addFolder(db, folder));
+    // The folder list and the form's folder pop-up are built again from the
+    // session's news of it.
+    const Result<void> added =
+        m.session->write(ArchiveSession::Folders, QDateTime(), [&](Database &db) -> Result<QList<qint64>> {
+            const Result<void> run = Book::addFolder(db, folder);
+            if (!run)
+                return run.error();
+            return QList<qint64>();
+        });
     if (!added.ok()) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), added.error().text);
         m.ports.docList->SubReadItem();
         return;
     }
-    // The folder list and the form's folder pop-up are built again from it.
-    emit m.session->foldersChanged();
 
     NavList *nav = m.navigationList();
     for (int row = 0; row < nav->rowCount(); ++row) {

@@ -6,20 +6,7 @@
 
 namespace ArchiveMaintenance {
 
-namespace {
-
-Result failed(Stage stage, const QString &error, bool passRan)
-{
-    Result result;
-    result.failedAt = stage;
-    result.error = error;
-    result.passRan = passRan;
-    return result;
-}
-
-} // namespace
-
-Result run(const QString &archivePath, std::atomic<int> *stepsDone)
+Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone)
 {
     const auto stepDone = [stepsDone] {
         if (stepsDone)
@@ -27,33 +14,32 @@ Result run(const QString &archivePath, std::atomic<int> *stepsDone)
     };
     Database db(archivePath);
     if (!db.Connect())
-        return failed(Stage::Statements, db.ErrorMessage(), false);
+        return Error{db.ErrorMessage(), Statements};
 
-    const ::Result<void> statements = indexesAndTags(db);
+    const Result<void> statements = indexesAndTags(db);
     if (!statements.ok())
-        return failed(Stage::Statements, statements.error().text, false);
+        return Error{statements.error().text, Statements};
     stepDone();
 
     const Maintenance::PassResult pass = Maintenance::runPass(db);
     if (!pass.connected)
-        return failed(Stage::Pass, db.ErrorMessage(), false);
+        return Error{db.ErrorMessage(), PassNotRun};
     if (!pass.errors.isEmpty())
-        return failed(Stage::Pass, pass.errors.first(), true);
+        return Error{pass.errors.first(), Pass};
     stepDone();
 
     if (!vacuum(db))
-        return failed(Stage::Vacuum, db.ErrorMessage(), true);
+        return Error{db.ErrorMessage(), Vacuum};
     stepDone();
 
-    const ::Result<void> analyzed = analyze(db);
+    const Result<void> analyzed = analyze(db);
     if (!analyzed.ok())
-        return failed(Stage::Analyze, analyzed.error().text, true);
+        return Error{analyzed.error().text, Analyze};
     stepDone();
 
-    Result result;
-    result.ok = true;
-    result.passRan = true;
-    return result;
+    return {};
 }
+
+bool passRan(const Result<void> &run) { return run.ok() || run.error().code >= Pass; }
 
 } // namespace ArchiveMaintenance

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <atomic>
+
+#include "platform/result.h"
 
 // The maintenance run of the preferences window's archive page, on a
 // connection of its own to the archive file:
@@ -12,23 +12,21 @@
 //   3. VACUUM;
 //   4. ANALYZE, committed.
 // Every statement is tested; the run stops at the first failure and hands
-// back its error. What a failed step began is undone; the steps before it
-// stay done.
+// back its error, whose code is the step it stopped at. What a failed step
+// began is undone; the steps before it stay done.
 namespace ArchiveMaintenance {
 
 inline constexpr int kSteps = 4;
 
-enum class Stage { None, Statements, Pass, Vacuum, Analyze };
+// The code of a failed run's error. PassNotRun: the pass could not begin;
+// Pass: it went over the archive and a step of it failed.
+enum Stage { Statements = 1, PassNotRun, Pass, Vacuum, Analyze };
 
-struct Result
-{
-    bool ok = false;
-    Stage failedAt = Stage::None;
-    QString error;              // the connection's error of the failed statement
-    bool passRan = false;       // the maintenance pass went over the archive
-};
+// `stepsDone` (may be null) counts the finished steps, 0 to kSteps. The
+// error's text is the connection's error of the failed statement.
+Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone = nullptr);
 
-// `stepsDone` (may be null) counts the finished steps, 0 to kSteps.
-Result run(const QString &archivePath, std::atomic<int> *stepsDone = nullptr);
+// Whether the maintenance pass went over the archive during `run`.
+bool passRan(const Result<void> &run);
 
 } // namespace ArchiveMaintenance

@@ -299,7 +299,7 @@ private:
     void markItem(QAction *item);
     // The end of a maintenance run, on the window's thread; `report` false
     // (shutdown) settles the window and the settings but shows nothing.
-    void maintenanceEnded(const ArchiveMaintenance::Result &result, bool report);
+    void maintenanceEnded(const Result<void> &result, bool report);
     // The archive page follows the text-index rebuild.
     void followRebuild();
     // The counts of the archive page, read on a thread of their own.
@@ -315,7 +315,8 @@ private:
     struct MaintenanceState
     {
         std::atomic<int> steps{0};
-        ArchiveMaintenance::Result result;
+        // A failure until the run hands back its own result.
+        Result<void> result = Error{};
     };
     std::shared_ptr<MaintenanceState> m_maintenance;
     Worker *m_maintenanceWorker = nullptr;

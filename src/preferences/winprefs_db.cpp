@@ -108,7 +108,7 @@ void WinPrefs::ButtonVacuum_Action()
             run->result = ArchiveMaintenance::run(file, &run->steps);
             return run->result;
         },
-        [this](const ArchiveMaintenance::Result &result) { maintenanceEnded(result, true); });
+        [this](const Result<void> &result) { maintenanceEnded(result, true); });
     TimerUpdate->start();
 }
 
@@ -118,11 +118,11 @@ void WinPrefs::waitForMaintenance()
         return;
     // Shutdown: the run ends, its result is taken here.
     m_maintenanceWorker->stop();
-    const ArchiveMaintenance::Result result = m_maintenance->result;
+    const Result<void> result = m_maintenance->result;
     maintenanceEnded(result, false);
 }
 
-void WinPrefs::maintenanceEnded(const ArchiveMaintenance::Result &result, bool report)
+void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
 {
     if (!m_maintenance)
         return;
@@ -138,26 +138,27 @@ void WinPrefs::maintenanceEnded(const ArchiveMaintenance::Result &result, bool r
     QApplication::restoreOverrideCursor();
     ButtonDBFolder->setEnabled(true);
 
-    if (result.passRan)
+    if (ArchiveMaintenance::passRan(result))
         m.settings.LastIndexUpdate = Forms::sqlDate(QDate::currentDate());
     if (!report)
         return;
     m.ports.docList->SubReadItem();
 
     bool following = false;
-    if (result.ok && m_reindexAfterMaintenance) {
+    if (result.ok() && m_reindexAfterMaintenance) {
         // The main window reports the rebuild's end.
         if (!m.ports.archive->indexRebuildRunning() && m.ports.intake->ThreadDocIndex_Start(true)) {
             followRebuild();
             following = true;
         }
-    } else if (result.ok) {
+    } else if (result.ok()) {
         BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK), this);
     } else {
-        const QString title = result.failedAt == ArchiveMaintenance::Stage::Pass
+        const int stage = result.error().code;
+        const QString title = stage == ArchiveMaintenance::Pass || stage == ArchiveMaintenance::PassNotRun
                                   ? Maintenance::errorTitle()
                                   : Languages::text(Languages::Cons_Error);
-        BVMsg::Error(title, result.error);
+        BVMsg::Error(title, result.error().text);
     }
     if (!following) {
         ProgressBar1->hide();

@@ -80,6 +80,50 @@ TEST_F(Session, AFailedWriteEmitsNothingAndKeepsNothing)
     EXPECT_FALSE(session.inTransaction());
 }
 
+TEST_F(Session, AWriteTellsEachChangeOnceAfterItsCommit)
+{
+    QObject::connect(&session, &ArchiveSession::tagsChanged, [this] { heard << "tagsChanged"; });
+    QObject::connect(&session, &ArchiveSession::foldersChanged, [this] { heard << "foldersChanged"; });
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    struct Case
+    {
+        const char *company;
+        bool ok;
+        ArchiveSession::Changes changes;
+        QDateTime stamp;
+        QStringList heard;   // after "opened"
+        int stamps;          // DBLastChange rows afterwards
+    };
+    const Case cases[] = {
+        {"refused", false, ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(), {}, 0},
+        {"Garage", true, ArchiveSession::Folders, QDateTime(), {"foldersChanged"}, 0},
+        {"Bank", true, ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
+         {"recordsChanged", "tagsChanged"}, 1},
+    };
+    qint64 id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.company);
+        heard = {"opened"};
+        changedIds.clear();
+        ++id;
+        const Result<void> run = session.write(c.changes, c.stamp, [&](Database &db) -> Result<QList<qint64>> {
+            if (!insert(db, id, c.company))
+                return runError(db);
+            return QList<qint64>{id};
+        });
+        EXPECT_EQ(run.ok(), c.ok);
+        EXPECT_EQ(heard, QStringList{"opened"} + c.heard);
+        if (c.heard.contains("recordsChanged")) {
+            EXPECT_EQ(changedIds, QList<QList<qint64>>({{id}})) << "the records the steps handed back";
+        }
+        EXPECT_EQ(column(session.connection(), "SELECT count(*) FROM Config WHERE Name='DBLastChange'"),
+                  QStringList{QString::number(c.stamps)});
+        EXPECT_FALSE(session.inTransaction());
+    }
+    EXPECT_EQ(committed(), QStringList({"Garage", "Bank"}));
+}
+
 TEST_F(Session, ClosingEmitsClosedOnceAndOnlyForAnOpenConnection)
 {
     session.close();

@@ -58,20 +58,22 @@ TEST_F(SaveDatesCheck, ARecordSavedOrDeletedElsewhereCountsAsChanged)
         QVector<qint64> expected;
         for (const int at : c.changed)
             expected.append(ids[at]);
-        const SaveDates::Check check = SaveDates::changedSince(archive.db, loaded);
-        EXPECT_TRUE(check.ok) << c.name;
-        EXPECT_EQ(check.changed, expected) << c.name;
+        const Result<QVector<qint64>> changed = SaveDates::changedSince(archive.db, loaded);
+        ASSERT_TRUE(changed.ok()) << c.name;
+        EXPECT_EQ(changed.value(), expected) << c.name;
     }
     // Records not loaded are not checked.
-    EXPECT_TRUE(SaveDates::changedSince(archive.db, {}).changed.isEmpty());
+    const Result<QVector<qint64>> none = SaveDates::changedSince(archive.db, {});
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none.value().isEmpty());
 }
 
 TEST_F(SaveDatesCheck, AFailedReadIsReported)
 {
     TestSql::Connection closed(archive.dir.filePath(QStringLiteral("missing.kartovexdb")));
-    const SaveDates::Check check = SaveDates::changedSince(closed, {{ids[0], "2024-03-16 10:00:00"}});
-    EXPECT_FALSE(check.ok);
-    EXPECT_FALSE(check.error.isEmpty());
+    const Result<QVector<qint64>> changed = SaveDates::changedSince(closed, {{ids[0], "2024-03-16 10:00:00"}});
+    EXPECT_FALSE(changed.ok());
+    EXPECT_FALSE(changed.error().text.isEmpty());
 }
 
 } // namespace

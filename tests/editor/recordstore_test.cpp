@@ -335,11 +335,11 @@ protected:
         ASSERT_TRUE(QFile::remove(picture));
     }
 
-    RecordStore::CachedPages load()
+    QVector<IntakeRow> load()
     {
-        RecordStore::CachedPages pages = RecordStore::writeCachedPages(db, id, caches());
-        EXPECT_TRUE(pages.ok);
-        return pages;
+        const Result<QVector<IntakeRow>> pages = RecordStore::writeCachedPages(db, id, caches());
+        EXPECT_TRUE(pages.ok()) << pages.error().text.toStdString();
+        return pages.ok() ? pages.value() : QVector<IntakeRow>();
     }
 
     RecordStore::EditSave edit(const QVector<IntakeRow> &rows, bool changed)
@@ -359,12 +359,11 @@ protected:
 TEST_F(Edit, MetadataOnlyRunsNoPageStatement)
 {
     logPageStatements();
-    const RecordStore::CachedPages pages = load();
-    const RecordStore::EditResult saved =
-        RecordStore::saveEdited(db, edit(pages.rows, false), RecordStore::PageSources(), kUS);
-    EXPECT_TRUE(saved.found);
-    EXPECT_TRUE(saved.rowError.isEmpty());
-    EXPECT_FALSE(saved.pagesRewritten);
+    const QVector<IntakeRow> pages = load();
+    const Result<RecordStore::EditSaved> saved =
+        RecordStore::saveEdited(db, edit(pages, false), RecordStore::PageSources(), kUS);
+    ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+    EXPECT_FALSE(saved->pagesRewritten);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
     EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}),
@@ -380,8 +379,8 @@ TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
     ASSERT_TRUE(TestSql::commit(db));
     RecordStore::EditSave save = edit({}, false);
     save.row.contractTyp = 1;
-    const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
-    ASSERT_TRUE(saved.found);
+    const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    ASSERT_TRUE(saved.ok());
     // The second date and the contract date are cleared, the warranty end of
     // a cleared box stays, and the record stays in the trash.
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate2 FROM Item WHERE ID=?"), {id}), QStringLiteral("NULL"));
@@ -395,7 +394,7 @@ TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
     save.row.warranty = true;
     save.row.itemDate = QDate();
     save.row.wrDate = QDate();
-    ASSERT_TRUE(RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS).found);
+    ASSERT_TRUE(RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS).ok());
     EXPECT_EQ(text(QStringLiteral("SELECT WRDate FROM Item WHERE ID=?"), {id}), QStringLiteral("NULL"));
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2024-03-15"));
 }
@@ -406,11 +405,11 @@ TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
                                   {id}));
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Scan SET Typ='' WHERE ItemID=? AND Page=2"), {id}));
     ASSERT_TRUE(TestSql::commit(db));
-    const RecordStore::CachedPages pages =
+    const Result<QVector<IntakeRow>> pages =
         RecordStore::writeCachedPages(db, id, caches(), [] { return qint64(81234567); });
-    ASSERT_TRUE(pages.ok);
-    ASSERT_EQ(pages.rows.size(), 2);
-    const IntakeRow &first = pages.rows.at(0);
+    ASSERT_TRUE(pages.ok());
+    ASSERT_EQ(pages->size(), 2);
+    const IntakeRow &first = pages->at(0);
     EXPECT_TRUE(first.checked);
     EXPECT_EQ(first.source, QStringLiteral("CACHE"));
     EXPECT_EQ(first.name, QStringLiteral("File_81234567-1.jpg"));
@@ -418,7 +417,7 @@ TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)
     EXPECT_EQ(first.type, QStringLiteral("image/jpeg"));
     EXPECT_EQ(QFileInfo(first.path).size(), 0);
     // A blank type is found from the bytes; every page gets a fresh counter.
-    const IntakeRow &second = pages.rows.at(1);
+    const IntakeRow &second = pages->at(1);
     EXPECT_EQ(second.name, QStringLiteral("receipt.png"));
     EXPECT_EQ(QFileInfo(second.path).fileName(), QStringLiteral("File_81234568-2.png"));
     EXPECT_EQ(second.type, QStringLiteral("image/png"));
@@ -432,16 +431,16 @@ TEST_F(Edit, AnUnwritableCachesFolderIsReported)
 {
     const QString notAFolder = dir.filePath(QStringLiteral("plain"));
     writeBytes(notAFolder, "x");
-    const RecordStore::CachedPages pages =
+    const Result<QVector<IntakeRow>> pages =
         RecordStore::writeCachedPages(db, id, QDir(notAFolder).filePath(QStringLiteral("caches")));
-    EXPECT_FALSE(pages.ok);
-    EXPECT_NE(pages.fileError, 0);
-    EXPECT_TRUE(pages.rows.isEmpty());
+    ASSERT_FALSE(pages.ok());
+    EXPECT_NE(pages.error().code, 0);
+    EXPECT_EQ(pages.error().text, QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.error().code));
 }
 
 TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     ASSERT_EQ(rows.size(), 2);
     const QString added = makePicture(QStringLiteral("added.png"), QSize(30, 20));
     rows.insert(1, row(added, QStringLiteral("image/png"), true, IntakeSource::Drag));
@@ -449,12 +448,13 @@ TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
     writeBytes(QDir(scan()).filePath(QStringLiteral("contract.pdf")), "taken");
     writeBytes(QDir(scan()).filePath(QStringLiteral("01_contract.pdf")), "taken");
 
-    const RecordStore::EditResult saved =
+    const Result<RecordStore::EditSaved> saved =
         RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
-    ASSERT_TRUE(saved.pagesRewritten) << saved.pages.error.toStdString();
-    EXPECT_EQ(saved.copiedBack, QStringList{QDir(scan()).filePath(QStringLiteral("02_contract.pdf"))});
-    EXPECT_EQ(fileBytes(saved.copiedBack.value(0)), fileBytes(rows.at(0).path));
-    EXPECT_EQ(saved.pages.storedRows, (QVector<int>{1, 2}));
+    ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+    ASSERT_TRUE(saved->pagesRewritten);
+    EXPECT_EQ(saved->copiedBack, QStringList{QDir(scan()).filePath(QStringLiteral("02_contract.pdf"))});
+    EXPECT_EQ(fileBytes(saved->copiedBack.value(0)), fileBytes(rows.at(0).path));
+    EXPECT_EQ(saved->pages.storedRows, (QVector<int>{1, 2}));
 
     auto pages = TestSql::select(db, QStringLiteral("SELECT Page,FileName FROM Scan WHERE ItemID=? ORDER BY Page"), {id});
     ASSERT_EQ(pages->RowCount(), 2);
@@ -467,7 +467,7 @@ TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
 
 TEST_F(Edit, CopiedBackNamesStayInsideTheScanFolder)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     const struct
     {
         QString shown;
@@ -491,21 +491,20 @@ TEST_F(Edit, CopiedBackNamesStayInsideTheScanFolder)
 
 TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     rows[0].checked = false;
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Scan BEGIN "
                                                  "SELECT RAISE(ABORT, 'page refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
-    const RecordStore::EditResult saved =
+    const Result<RecordStore::EditSaved> saved =
         RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
-    EXPECT_FALSE(saved.pagesRewritten);
-    EXPECT_TRUE(saved.pages.error.contains(QStringLiteral("page refused")));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().code, RecordStore::PagesFailed);
+    EXPECT_TRUE(saved.error().text.contains(QStringLiteral("page refused")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex WHERE ItemID=?"), {id}), 2);
     // The row goes with its pages: one save, one commit or none. The page
     // copied back to the scan folder goes too: the record keeps it.
-    EXPECT_FALSE(saved.saved);
-    EXPECT_TRUE(saved.copiedBack.isEmpty());
     EXPECT_EQ(QDir(scan()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
     EXPECT_FALSE(TestSql::inTransaction(db));
@@ -514,7 +513,7 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
 TEST_F(Edit, ARecordThatIsGoneGetsNothingWritten)
 {
     // An unchecked stored page would be copied back to the scan folder.
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     rows[0].checked = false;
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id}));
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id}));
@@ -523,11 +522,11 @@ TEST_F(Edit, ARecordThatIsGoneGetsNothingWritten)
     RecordStore::EditSave save = edit(rows, true);
     bool merged = false;
     save.merge = [&merged](Database &) { return merged = true; };
-    const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
-    EXPECT_TRUE(saved.connected);
-    EXPECT_FALSE(saved.found);
+    const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().code, RecordStore::RecordGone);
     EXPECT_FALSE(merged);
-    EXPECT_TRUE(saved.copiedBack.isEmpty());
+    EXPECT_EQ(QDir(scan()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
     EXPECT_FALSE(TestSql::inTransaction(db));
@@ -553,16 +552,18 @@ TEST_F(Edit, AMergePlanIsCommittedWithTheRowOrNotAtAll)
 
     RecordStore::EditSave failing = edit({}, false);
     failing.merge = merge(true);
-    const RecordStore::EditResult refused = RecordStore::saveEdited(db, failing, RecordStore::PageSources(), kUS);
-    EXPECT_FALSE(refused.mergeError.isEmpty());
+    const Result<RecordStore::EditSaved> refused = RecordStore::saveEdited(db, failing, RecordStore::PageSources(), kUS);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, RecordStore::MergeFailed);
+    EXPECT_FALSE(refused.error().text.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {other.id}), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
     EXPECT_FALSE(TestSql::inTransaction(db));
 
     RecordStore::EditSave merging = edit({}, false);
     merging.merge = merge(false);
-    const RecordStore::EditResult merged = RecordStore::saveEdited(db, merging, RecordStore::PageSources(), kUS);
-    EXPECT_TRUE(merged.mergeError.isEmpty());
+    const Result<RecordStore::EditSaved> merged = RecordStore::saveEdited(db, merging, RecordStore::PageSources(), kUS);
+    EXPECT_TRUE(merged.ok()) << merged.error().text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {keep}), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
@@ -590,8 +591,10 @@ TEST_F(Edit, AMergeIsNotCommittedWhenItsRowIsRefused)
             && TestSql::exec(d, QStringLiteral("UPDATE DocIndex SET ItemID=? WHERE ItemID=?"), {keep, gone})
             && TestSql::exec(d, QStringLiteral("DELETE FROM Item WHERE ID=?"), {gone});
     };
-    const RecordStore::EditResult saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
-    EXPECT_TRUE(saved.rowError.contains(QStringLiteral("row refused")));
+    const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().code, RecordStore::RowFailed);
+    EXPECT_TRUE(saved.error().text.contains(QStringLiteral("row refused")));
     EXPECT_EQ((QStringList{text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
                            text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
                            text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))}),
@@ -608,33 +611,32 @@ TEST_F(Edit, ASaveOverAChangeMadeElsewhereIsRefusedUntilOverwriteIsChosen)
     const QString stamp = QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'");
 
     TestSql::Connection copyA(archive.path);
-    RecordStore::EditSave first = edit(load().rows, true);
+    RecordStore::EditSave first = edit(load(), true);
     first.row = itemRow(QStringLiteral("Garage A"));
     first.row.saveDate = QDateTime(QDate(2024, 5, 2), QTime(9, 0));
     first.loaded = loaded;
-    ASSERT_TRUE(RecordStore::saveEdited(copyA, first, RecordStore::PageSources(), kUS).saved);
+    ASSERT_TRUE(RecordStore::saveEdited(copyA, first, RecordStore::PageSources(), kUS).ok());
     const QString stampOfA = text(stamp);
 
-    RecordStore::EditSave second = edit(load().rows, true);
+    RecordStore::EditSave second = edit(load(), true);
     second.rows[0].checked = false;  // B also drops a page
     second.row.saveDate = QDateTime(QDate(2024, 5, 2), QTime(9, 5));
     second.loaded = loaded;
-    const RecordStore::EditResult refused = RecordStore::saveEdited(db, second, RecordStore::PageSources(), kUS);
-    EXPECT_FALSE(refused.saved);
-    EXPECT_EQ(refused.changedElsewhere, QVector<qint64>{id.toLongLong()});
+    const Result<RecordStore::EditSaved> refused = RecordStore::saveEdited(db, second, RecordStore::PageSources(), kUS);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, RecordStore::ChangedElsewhere);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage A"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 2);
     EXPECT_EQ(text(stamp), stampOfA);
-    EXPECT_TRUE(refused.copiedBack.isEmpty());
     EXPECT_EQ(QDir(scan()).entryList(QDir::Files), QStringList()) << "a refused save copies no page back";
     EXPECT_FALSE(TestSql::inTransaction(db));
 
     second.overwrite = true;
-    const RecordStore::EditResult overwritten = RecordStore::saveEdited(db, second, RecordStore::PageSources(), kUS);
-    EXPECT_TRUE(overwritten.saved);
+    const Result<RecordStore::EditSaved> overwritten = RecordStore::saveEdited(db, second, RecordStore::PageSources(), kUS);
+    ASSERT_TRUE(overwritten.ok());
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {id}), 1);
-    EXPECT_EQ(overwritten.copiedBack.size(), 1);
+    EXPECT_EQ(overwritten->copiedBack.size(), 1);
 }
 
 // A record merged into the form and saved elsewhere meanwhile stops the
@@ -658,8 +660,10 @@ TEST_F(Edit, AMergeOverARecordChangedElsewhereIsRefused)
                                      {other.id}));
     ASSERT_TRUE(TestSql::commit(copyA));
 
-    const RecordStore::EditResult refused = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
-    EXPECT_EQ(refused.changedElsewhere, QVector<qint64>{other.id});
+    // Only the merged record was saved elsewhere: the refusal is its.
+    const Result<RecordStore::EditSaved> refused = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, RecordStore::ChangedElsewhere);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {other.id}), QStringLiteral("Other A"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE ItemID=?"), {other.id}), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
@@ -669,7 +673,7 @@ TEST_F(Edit, AMergeOverARecordChangedElsewhereIsRefused)
 // lock taken first and one COMMIT.
 TEST_F(Edit, ASaveIsOneTransactionWithOneCommit)
 {
-    QVector<IntakeRow> rows = load().rows;
+    QVector<IntakeRow> rows = load();
     rows[1].checked = false;
     QStringList statements;
     TestSql::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
@@ -677,9 +681,9 @@ TEST_F(Edit, ASaveIsOneTransactionWithOneCommit)
     RecordStore::EditSave save = edit(rows, true);
     save.loaded = SaveDates::read(saver, {id.toLongLong()});
     statements.clear();
-    const RecordStore::EditResult saved = RecordStore::saveEdited(saver, save, RecordStore::PageSources(), kUS);
+    const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(saver, save, RecordStore::PageSources(), kUS);
     TestSql::setStatementObserver({});
-    ASSERT_TRUE(saved.saved);
+    ASSERT_TRUE(saved.ok());
     EXPECT_EQ(statements.filter(QStringLiteral("BEGIN")), QStringList{QStringLiteral("BEGIN IMMEDIATE")});
     EXPECT_EQ(statements.filter(QStringLiteral("COMMIT")).size(), 1);
     EXPECT_EQ(statements.filter(QStringLiteral("UPDATE Config")).size(), 1) << "the stamp is in the run";

@@ -637,6 +637,104 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
     }
 }
 
+// The writes of the trash and of the folders each tell the session once;
+// the navigation list, its counts and the form's folder pop-up follow from
+// that news alone. A change of names or totals flags keeps the open rows
+// and the date filter.
+TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
+{
+    struct Told
+    {
+        int records = 0;
+        int tags = 0;
+        int folders = 0;
+        bool operator==(const Told &o) const { return records == o.records && tags == o.tags && folders == o.folders; }
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(NavMain &)> action;
+        Told told;
+        std::function<void(NavMain &)> check;
+    };
+    const auto popupHas = [](NavMain &t, const QString &caption) {
+        return t.m.controls().PopupType->findText(caption) >= 0;
+    };
+    const auto keptOpenAndDated = [](NavMain &t) {
+        EXPECT_TRUE(t.nav()->expanded(t.row("IN")));
+        EXPECT_EQ(t.cell(t.marked("2"), CellCaption), "Dernier mois");
+    };
+    const Case cases[] = {
+        {"emptying the trash", [](NavMain &t) { t.m.navigation().SubConfirmEmptyTrash(); }, {1, 1, 0},
+         [](NavMain &t) {
+             EXPECT_EQ(t.cell(t.row("TR"), CellCount), "0");
+             EXPECT_FALSE(t.m.editor().Var_Tags().contains("5_%"));
+         }},
+        {"deleting for good",
+         [](NavMain &t) {
+             t.selectRecords({9}, true);
+             t.m.navigation().SubConfirmDelFromTrash();
+         },
+         {1, 1, 0},
+         [](NavMain &t) {
+             EXPECT_EQ(t.cell(t.row("TR"), CellCount), "1");
+             EXPECT_FALSE(t.m.editor().Var_Tags().contains("5_%"));
+         }},
+        {"deleting a folder", [](NavMain &t) { t.m.navigation().SubDeleteBook("01"); }, {0, 0, 1},
+         [&](NavMain &t) {
+             EXPECT_EQ(t.row("01"), -1);
+             EXPECT_FALSE(popupHas(t, "Banque"));
+         }},
+        {"renaming a folder",
+         [](NavMain &t) {
+             t.nav()->setCell(t.row("IN"), CellCaption, "Rechnungen");
+             t.m.navigation().ListDB_CellAction(t.row("IN"), 0);
+         },
+         {0, 0, 1},
+         [&](NavMain &t) {
+             EXPECT_EQ(t.cell(t.row("IN"), CellCaption), "Rechnungen");
+             EXPECT_TRUE(popupHas(t, "Rechnungen"));
+             EXPECT_FALSE(popupHas(t, "Factures"));
+             keptOpenAndDated(t);
+         }},
+        {"a folder's colour", [](NavMain &t) { t.m.navigation().SubNavigationAction(t.row("IN"), "HSV|147"); }, {0, 0, 1},
+         [](NavMain &t) {
+             EXPECT_EQ(t.m.navigation().Var_Color().value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
+         }},
+        {"a folder's totals flag", [](NavMain &t) { t.m.navigation().SubNavigationAction(t.row("IN"), "NoTotal"); },
+         {0, 0, 1},
+         [&](NavMain &t) {
+             EXPECT_FALSE(t.m.navigation().Var_Total().value("IN"));
+             keptOpenAndDated(t);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavMain t;
+        // A user folder holding record 10, until then in DO.
+        TestSql::insert(t.m.session().connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"},
+                                                             {"Option", qint64(0)}, {"Total", true}, {"Color", qint64(0)}});
+        TestSql::exec(t.m.session().connection(), "UPDATE Item SET Typ='01' WHERE ID=10");
+        TestSql::commit(t.m.session().connection());
+        t.m.navigation().SubDBReadBook();
+        t.m.editor().SubPopupType();
+        ASSERT_TRUE(popupHas(t, "Banque"));
+        t.nav()->setExpanded(t.row("IN"), true);
+        t.m.navigation().ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
+        ASSERT_TRUE(waitForList(t.m));
+
+        Told told;
+        QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told.records; });
+        QObject::connect(&t.m.session(), &ArchiveSession::tagsChanged, [&told] { ++told.tags; });
+        QObject::connect(&t.m.session(), &ArchiveSession::foldersChanged, [&told] { ++told.folders; });
+        NavFixture::Messages yes;
+        c.action(t);
+        EXPECT_TRUE(told == c.told) << told.records << told.tags << told.folders;
+        ASSERT_TRUE(waitForList(t.m));
+        c.check(t);
+    }
+}
+
 TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
 {
     NavMain t;

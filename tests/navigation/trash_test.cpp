@@ -60,14 +60,18 @@ TEST(Trash, EmptyTrashRemovesEveryTrashedRecordWithItsPagesAndText)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(Trash::emptyTrash(db).ok());
+    const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
+    ASSERT_TRUE(emptied.ok());
+    EXPECT_EQ(emptied.value(), QVector<qint64>({5, 9}));
     TestSql::commit(db);
     EXPECT_EQ(rowsOf(db, 5), 0);
     EXPECT_EQ(rowsOf(db, 9), 0);
     EXPECT_EQ(count(db, "SELECT count(*) FROM Item"), 9);
     EXPECT_EQ(count(db, "SELECT count(*) FROM DocIndex"), 4);
     // An empty trash: nothing to do, nothing fails.
-    EXPECT_TRUE(Trash::emptyTrash(db).ok());
+    const Result<QVector<qint64>> again = Trash::emptyTrash(db);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again.value().isEmpty());
 }
 
 TEST(Trash, AFailureRollsTheWholeRunBack)
@@ -81,7 +85,7 @@ TEST(Trash, AFailureRollsTheWholeRunBack)
     const Result<void> del = Trash::deleteForGood(db, {5, 9});
     EXPECT_FALSE(del.ok());
     EXPECT_TRUE(del.error().text.contains("kept"));
-    const Result<void> empty = Trash::emptyTrash(db);
+    const Result<QVector<qint64>> empty = Trash::emptyTrash(db);
     EXPECT_FALSE(empty.ok());
     // A later commit finds nothing half-done: record 5 and its pages are back.
     TestSql::commit(db);

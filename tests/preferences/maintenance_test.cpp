@@ -51,17 +51,17 @@ TEST(ArchiveMaintenance, MakesTheIndexesDropsTagRowsAndRunsAgain)
     OldArchive a;
     TestSql::close(a.db);
     std::atomic<int> steps{0};
-    const ArchiveMaintenance::Result first = ArchiveMaintenance::run(a.path, &steps);
-    ASSERT_TRUE(first.ok) << first.error.toStdString();
-    EXPECT_TRUE(first.passRan);
+    const Result<void> first = ArchiveMaintenance::run(a.path, &steps);
+    ASSERT_TRUE(first.ok()) << first.error().text.toStdString();
+    EXPECT_TRUE(ArchiveMaintenance::passRan(first));
     EXPECT_EQ(steps.load(), ArchiveMaintenance::kSteps);
     EXPECT_EQ(a.indexes(), QStringList({"idx_DocItemID", "idx_ScanItemID"}));
     EXPECT_EQ(a.tagRows(), 0);
     TestSql::close(a.db);
 
     // The indexes now exist: a second run keeps them and still succeeds.
-    const ArchiveMaintenance::Result second = ArchiveMaintenance::run(a.path);
-    EXPECT_TRUE(second.ok) << second.error.toStdString();
+    const Result<void> second = ArchiveMaintenance::run(a.path);
+    EXPECT_TRUE(second.ok()) << second.error().text.toStdString();
     EXPECT_EQ(a.indexes(), QStringList({"idx_DocItemID", "idx_ScanItemID"}));
 }
 
@@ -72,11 +72,11 @@ TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
                                     "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
     ASSERT_TRUE(TestSql::commit(a.db));
     TestSql::close(a.db);
-    const ArchiveMaintenance::Result result = ArchiveMaintenance::run(a.path);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.failedAt, ArchiveMaintenance::Stage::Statements);
-    EXPECT_EQ(result.error, "Config is read-only");
-    EXPECT_FALSE(result.passRan) << "nothing after the failure ran";
+    const Result<void> result = ArchiveMaintenance::run(a.path);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, ArchiveMaintenance::Statements);
+    EXPECT_EQ(result.error().text, "Config is read-only");
+    EXPECT_FALSE(ArchiveMaintenance::passRan(result)) << "nothing after the failure ran";
     EXPECT_TRUE(a.indexes().isEmpty()) << "the indexes of the failed run are undone";
     EXPECT_EQ(a.tagRows(), 2);
 }
