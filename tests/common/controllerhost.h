@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/settings.h"
+#include "archive/archivesession.h"
+#include "kit/controllerports.h"
+#include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
+
+// What a controller needs of the window, without the window: the controls
+// made as the window makes them, on a plain widget; the settings; an archive
+// session; and the ports, which each test fills with the controllers or the
+// stand-ins it wants. Page changes, status texts and relayouts are noted.
+class ControllerHost : public WindowShell
+{
+public:
+    ControllerHost();
+    ~ControllerHost();
+
+    SettingsValues &settings() override { return m_settings; }
+    QWidget *dialogParent() override { return &window; }
+    void changePage(int page) override;
+    void showStatus(const QString &text) override { status = text; }
+    QRect windowRect(const QWidget *control) const override;
+    void MoveByBackground(bool) override {}
+    bool SpaceKeyUsed() const override { return false; }
+    void SubResize() override { ++relayouts; }
+    void SubIconAndText() override {}
+    void SubResizeToMemo() override {}
+    void SubWinReadFrame() override {}
+    void SliderSizeM1_ValueChanged() override {}
+    void SliderSizeM2_ValueChanged() override {}
+    void SubRemoveSelection() override {}
+
+    // Opens the archive file `path` as the session's archive.
+    bool openArchive(const QString &path);
+
+    QWidget window;
+    WindowControls ui;
+    ArchiveSession session;
+    ControllerPorts ports;
+    QString status;
+    int relayouts = 0;
+
+private:
+    SettingsValues m_settings = Settings::beforeReading();
+};

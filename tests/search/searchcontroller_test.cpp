@@ -1,0 +1,227 @@
+// The search controller alone, on an archive session and the controls, with
+// stand-ins for the list and the archive controller it asks.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "app/app.h"
+#include "archive/archiveport.h"
+#include "common/controllerhost.h"
+#include "common/testsql.h"
+#include "doclist/doclistport.h"
+#include "kit/bvmsg.h"
+#include "search/bvsearchfield.h"
+#include "search/searchcontroller.h"
+#include "search/searchfixtures.h"
+#include "search/searchmenu.h"
+
+using namespace SearchMenu;
+
+namespace {
+
+// The list as the search controller sees it: reloads and the heading sort.
+class ListStandIn : public DocListPort
+{
+public:
+    QString &DefaultCurrency() override { return currency; }
+    QMap<QString, double> &CurrencyTotal() override { return totals; }
+    QMap<QString, double> &CurrencySel() override { return totals; }
+    void SubReadItem() override { ++reloads; }
+    qint64 &OwnSave() override { return ownSave; }
+    void afterListShown(std::function<void()> step) override { step(); }
+    QString &UserItemsSort() override { return sort; }
+    QString &Var_Company() override { return caption; }
+    QString &Var_Reference() override { return caption; }
+    QString &Var_Category() override { return caption; }
+    QString &Var_Date() override { return caption; }
+    QString &Var_Date2() override { return caption; }
+    void SubCurrencyTotal() override {}
+    void PopupCurrency_Change() override {}
+    void SubInit() override {}
+    void SubDBSaveLabel() override {}
+    void SubSelectView(int) override {}
+
+    int reloads = 0;
+    QString sort;
+    QString currency;
+    QString caption;
+    QMap<QString, double> totals;
+    qint64 ownSave = -1;
+};
+
+// The archive controller as the search controller sees it: the files it is
+// asked to open.
+class ArchiveStandIn : public ArchivePort
+{
+public:
+    void SubDBChanged() override {}
+    void SubDBOpen(const QString &name) override { opened << name; }
+    void SubCheckLastOpenDB(const QString &) override {}
+    bool SubDBCheckVersion(const QString &) override { return true; }
+    void SubUpdateDBIndex(std::function<void()>) override {}
+    bool indexRebuildRunning() const override { return false; }
+    void SubArchiveReadFailed(const QString &) override {}
+    const QString &ArchiveReadError() const override { return readError; }
+
+    QStringList opened;
+    QString readError;
+};
+
+class SearchAlone : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SearchFixtures::makeSearchFolder(dir.path());
+        App::DBPath = dir.path();
+        BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+        host.ports.docList = &docList;
+        host.ports.archive = &archive;
+        host.settings().LastOpenDB = QStringLiteral("Open.kartovexdb");
+        ASSERT_TRUE(host.openArchive(dir.filePath(QStringLiteral("Open.kartovexdb"))));
+        search.SubConnectSearch();
+        field = host.ui.BVSearchField1;
+    }
+    void TearDown() override
+    {
+        BVMsg::setScript({});
+        App::DBPath.clear();
+    }
+
+    QTemporaryDir dir;
+    ControllerHost host;
+    ListStandIn docList;
+    ArchiveStandIn archive;
+    SearchController search{host, host.ui, host.session, host.ports};
+    BVSearchField *field = nullptr;
+};
+
+} // namespace
+
+TEST_F(SearchAlone, TheMenuOpensAtOnceAndTakesTheMatchingFilesWhenTheirSearchEnds)
+{
+    field->Text("garage");
+    // A writer holding Alpha keeps its search waiting.
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("Alpha.kartovexdb").toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVector<Item> opened, searched;
+    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [&] {
+        opened = itemsOf(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        TestWait::when(qApp, [] { return searchedMenu() != nullptr; }, [&] {
+            searched = itemsOf(searchedMenu());
+            searchedMenu()->close();
+        });
+    });
+    search.BVSearchField1_Menu(field);
+    sqlite3_close(writer);
+
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_FALSE(opened[3].enabled) << "the header waits for the search";
+    EXPECT_TRUE(opened[3].submenu.isEmpty());
+    ASSERT_EQ(searched.size(), 4);
+    EXPECT_TRUE(searched[3].enabled);
+    EXPECT_EQ(searched[3].submenu, QStringList({"Alpha", "Beta"}));
+}
+
+TEST_F(SearchAlone, AFileGoneBeforeTheChoiceIsNotMadeAnew)
+{
+    field->Text("garage");
+    QVector<Item> seen;
+    const QString beta = dir.filePath("Beta.KARTOVEXDB");
+    chooseFromNextMenu(&seen, "File", "Beta", [beta] { QFile::remove(beta); });
+    search.BVSearchField1_Menu(field);
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
+    EXPECT_FALSE(QFileInfo::exists(beta));
+    EXPECT_TRUE(archive.opened.isEmpty()) << "no archive is made anew";
+    EXPECT_TRUE(TestSql::isConnected(host.session.connection()));
+}
+
+TEST_F(SearchAlone, FullTextModeAlsoOffersArchivesMatchingInPageText)
+{
+    host.settings().SearchAll = true;
+    field->Text("garage");
+    const int reloadsBefore = docList.reloads;
+    QVector<Item> seen;
+    chooseFromNextMenu(&seen, {});
+    search.BVSearchField1_Menu(field);
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_FALSE(seen[0].checked);
+    EXPECT_TRUE(seen[1].checked);
+    EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta", "Delta"}));
+    EXPECT_TRUE(archive.opened.isEmpty());   // dismissed: nothing happens
+    EXPECT_EQ(docList.reloads, reloadsBefore);
+}
+
+TEST_F(SearchAlone, BlankTextOrNoMatchDisablesTheHeader)
+{
+    for (const char *text : {"", "   ", "nothing like it"}) {
+        field->Text(text);
+        QVector<Item> seen;
+        chooseFromNextMenu(&seen, {});
+        search.BVSearchField1_Menu(field);
+        ASSERT_EQ(seen.size(), 4) << text;
+        EXPECT_FALSE(seen[3].enabled) << text;
+        EXPECT_TRUE(seen[3].submenu.isEmpty()) << text;
+    }
+}
+
+TEST_F(SearchAlone, DisabledFieldShowsNoMenu)
+{
+    field->setEnabled(false);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *menu = QApplication::activePopupWidget()) {
+            shown = true;
+            menu->close();
+        }
+    });
+    search.BVSearchField1_Menu(field);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(SearchAlone, TheChosenFileIsOpenedByItsExactNameAndEveryModeChoiceReloads)
+{
+    field->Text("garage");
+    QVector<Item> seen;
+    chooseFromNextMenu(&seen, "File", "Beta");
+    search.BVSearchField1_Menu(field);
+    EXPECT_EQ(archive.opened, QStringList({"Beta.KARTOVEXDB"}));
+    EXPECT_EQ(field->Text(), "garage");
+
+    for (const char *mode : {"All", "Meta"}) {
+        const int before = docList.reloads;
+        chooseFromNextMenu(&seen, mode);
+        search.BVSearchField1_Menu(field);
+        EXPECT_EQ(host.settings().SearchAll, QLatin1String(mode) == QLatin1String("All")) << mode;
+        EXPECT_EQ(docList.reloads, before + 1) << mode;
+    }
+}
+
+TEST_F(SearchAlone, TheClearButtonDropsTheHeadingSortAndReloadsOnlyAnEmptyText)
+{
+    docList.sort = QStringLiteral(" order by upper(Name) DESC");
+    field->Text(QString());
+    search.BVSearchField1_Delete();
+    EXPECT_TRUE(docList.sort.isEmpty());
+    EXPECT_EQ(docList.reloads, 1);
+
+    docList.sort = QStringLiteral(" order by upper(Name) DESC");
+    field->Text(QStringLiteral("garage"));
+    const int before = docList.reloads;
+    search.BVSearchField1_Delete();
+    EXPECT_TRUE(docList.sort.isEmpty());
+    EXPECT_EQ(docList.reloads, before) << "a text left in the field reloads through its own change";
+}
