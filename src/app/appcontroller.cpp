@@ -389,20 +389,9 @@ void AppController::SubDelKartovexFiles(bool withZipFiles)
     CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("KartovexFiles")));
 }
 
-namespace {
-AppController *g_current = nullptr;
-}
-
-AppController *AppController::current() { return g_current; }
-
 AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {
-    g_current = this;
 }
 
-AppController::~AppController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+AppController::~AppController() = default;

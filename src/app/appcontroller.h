@@ -10,7 +10,7 @@ class QTimer;
 // The window's start-up and shutdown: the opening and the deferred start,
 // the close and its refusals, the settings file read and written, and the
 // caches emptied.
-class AppController : public WindowController, public AppPort
+class AppController : public WindowController, public AppPort, public LiveController<AppController>
 {
     Q_OBJECT
 
@@ -20,7 +20,6 @@ public:
 
     // The controller of the one main window (null before it is made or
     // after it is gone).
-    static AppController *current();
 
     void Event_Open();
     void TimerOpen_Action();

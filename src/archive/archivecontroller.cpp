@@ -374,22 +374,9 @@ void ArchiveController::SubDBOpen(const QString &name)
         ports.intake->NoMsg() = !userAsked;
 }
 
-namespace {
-ArchiveController *g_current = nullptr;
-}
-
-ArchiveController *ArchiveController::current() { return g_current; }
-
-QWidget *ArchiveController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
-
 ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {
-    g_current = this;
 }
 
-ArchiveController::~ArchiveController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+ArchiveController::~ArchiveController() = default;

@@ -17,7 +17,7 @@ class QWidget;
 // with its checks and upgrades, the last-change stamp, backup and restore,
 // the toolbar's database menu, the maintenance pass and the message of a
 // failed read.
-class ArchiveController : public WindowController, public ArchivePort
+class ArchiveController : public WindowController, public ArchivePort, public LiveController<ArchiveController>
 {
     Q_OBJECT
 
@@ -25,10 +25,6 @@ public:
     ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~ArchiveController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
-    static ArchiveController *current();
-    static QWidget *dialogWindow();
 
     // Whole-file backup and restore of the open archive (File menu); both
     // are refused, with a beep, while the text index is being rebuilt.

@@ -840,20 +840,9 @@ void EditorController::BVEditLabel_Edit()
     ui.BVRename1->setVisible(false);
 }
 
-namespace {
-EditorController *g_current = nullptr;
-}
-
-EditorController *EditorController::current() { return g_current; }
-
 EditorController::EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), m_editorState(std::make_unique<EditorState>())
 {
-    g_current = this;
 }
 
-EditorController::~EditorController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+EditorController::~EditorController() = default;

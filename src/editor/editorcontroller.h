@@ -21,7 +21,7 @@ struct EditorState;
 // The add/edit form: its fields and their keys, the record loaded, saved or
 // left, the form's one reset, the suggestions and company detection, and the
 // tags of the form, of the selected records and of the tag window.
-class EditorController : public WindowController, public EditorPort
+class EditorController : public WindowController, public EditorPort, public LiveController<EditorController>
 {
     Q_OBJECT
 
@@ -31,7 +31,6 @@ public:
 
     // The controller of the one main window (null before it is made or
     // after it is gone).
-    static EditorController *current();
 
     QString &dateSep() override { return m_dateSep; }
     QString m_dateSep;  // separator of the short date

@@ -25,3 +25,25 @@ public:
     ControllerPorts &ports;
     SettingsValues &settings;
 };
+
+// The live controller of a class, for the windows of its folder that are made
+// without a reference to it; null before it is made and after it is gone.
+template <class C>
+class LiveController
+{
+public:
+    static C *current() { return s_live; }
+    // The main window, the parent of those windows' dialogs.
+    static QWidget *dialogWindow() { return s_live ? s_live->shell.dialogParent() : nullptr; }
+
+protected:
+    LiveController() { s_live = static_cast<C *>(this); }
+    ~LiveController()
+    {
+        if (s_live == static_cast<C *>(this))
+            s_live = nullptr;
+    }
+
+private:
+    static inline C *s_live = nullptr;
+};

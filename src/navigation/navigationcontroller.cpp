@@ -661,20 +661,9 @@ void NavigationController::TimerOpenWinAddFolder_Action()
     ui.TimerOpenWinAddFolder->stop();
 }
 
-namespace {
-NavigationController *g_current = nullptr;
-}
-
-NavigationController *NavigationController::current() { return g_current; }
-
 NavigationController::NavigationController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), navigationState(std::make_unique<NavigationState>())
 {
-    g_current = this;
 }
 
-NavigationController::~NavigationController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+NavigationController::~NavigationController() = default;

@@ -20,7 +20,7 @@ namespace NavCounts { class Cache; }
 // The navigation list and what its rows hold: the list's events and counts,
 // the document list's filters, the trash commands, and the folders read,
 // changed and looked up.
-class NavigationController : public WindowController, public NavigationPort
+class NavigationController : public WindowController, public NavigationPort, public LiveController<NavigationController>
 {
     Q_OBJECT
 
@@ -30,7 +30,6 @@ public:
 
     // The controller of the one main window (null before it is made or
     // after it is gone).
-    static NavigationController *current();
 
     QMap<QString, QString> &Var_Book() override { return m_Var_Book; }
     QMap<QString, QString> m_Var_Book;  // folder code -> name

@@ -78,22 +78,9 @@ void OutputController::CopyTo_Action(const QString &target)
     });
 }
 
-namespace {
-OutputController *g_current = nullptr;
-}
-
-OutputController *OutputController::current() { return g_current; }
-
-QWidget *OutputController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
-
 OutputController::OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {
-    g_current = this;
 }
 
-OutputController::~OutputController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+OutputController::~OutputController() = default;

@@ -12,7 +12,7 @@ class QWidget;
 
 // What leaves the archive: export, printing, the share menu, pages dragged
 // out of the list, and records copied into another archive file.
-class OutputController : public WindowController, public OutputPort
+class OutputController : public WindowController, public OutputPort, public LiveController<OutputController>
 {
     Q_OBJECT
 
@@ -20,10 +20,6 @@ public:
     OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~OutputController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
-    static OutputController *current();
-    static QWidget *dialogWindow();
 
     // Export: WinExport over the selected records; the File menu opens it
     // within the window, the list's context menu without a parent.

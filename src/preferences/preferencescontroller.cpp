@@ -55,20 +55,9 @@ void PreferencesController::SubCloseWinPrefs()
 
 bool PreferencesController::WinPrefsOpen() const { return WinPrefs::openWindow() != nullptr; }
 
-namespace {
-PreferencesController *g_current = nullptr;
-}
-
-PreferencesController *PreferencesController::current() { return g_current; }
-
 PreferencesController::PreferencesController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {
-    g_current = this;
 }
 
-PreferencesController::~PreferencesController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+PreferencesController::~PreferencesController() = default;

@@ -5,7 +5,7 @@
 
 // The preferences window as the rest of the window reaches it: shown on a
 // page, refreshed, closed, and whether it is open.
-class PreferencesController : public WindowController, public PreferencesPort
+class PreferencesController : public WindowController, public PreferencesPort, public LiveController<PreferencesController>
 {
     Q_OBJECT
 
@@ -15,7 +15,6 @@ public:
 
     // The controller of the one main window (null before it is made or
     // after it is gone).
-    static PreferencesController *current();
 
     // The preferences window shown and brought to the front (Preferences
     // command, Window menu item), made when none is open.

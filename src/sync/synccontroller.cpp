@@ -51,22 +51,9 @@ void SyncController::SubDBSync()
     settings.DBSyncPath = QDir::toNativeSeparators(file.absolutePath());
 }
 
-namespace {
-SyncController *g_current = nullptr;
-}
-
-SyncController *SyncController::current() { return g_current; }
-
-QWidget *SyncController::dialogWindow() { return g_current ? g_current->shell.dialogParent() : nullptr; }
-
 SyncController::SyncController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {
-    g_current = this;
 }
 
-SyncController::~SyncController()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
+SyncController::~SyncController() = default;

@@ -5,7 +5,7 @@
 class QWidget;
 
 // Synchronisation with another archive file: the File menu's command.
-class SyncController : public WindowController
+class SyncController : public WindowController, public LiveController<SyncController>
 {
     Q_OBJECT
 
@@ -13,10 +13,6 @@ public:
     SyncController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~SyncController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone), and that window, the parent of the dialogs.
-    static SyncController *current();
-    static QWidget *dialogWindow();
 
     // Picks the partner file and opens WinSync on it; refused (a beep) while
     // the text index is rebuilt or a merge waits to be saved.
