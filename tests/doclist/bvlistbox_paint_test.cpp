@@ -9,6 +9,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -346,6 +347,69 @@ TEST(BVListPaint, KeysBecomeOneCharacterTexts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(BVListBox::keyText(c.key, c.mods, c.text), c.expected) << c.key;
+}
+
+// --- the drawing context
+
+namespace {
+
+// The right edge of what `draw` paints dark on a white 400 x 40 picture
+// (-1 when nothing).
+int inkRight(const std::function<void(BVGfx &)> &draw)
+{
+    QImage picture(400, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        BVGfx g(painter, picture.width(), picture.height());
+        draw(g);
+    }
+    int right = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                right = std::max(right, x);
+    return right;
+}
+
+} // namespace
+
+// Texts are laid out once and kept between paints: what is kept must be
+// the text as this call wants it (its size, weight, cut) and as the
+// application's font draws it now.
+TEST(BVGfxText, KeptTextsFollowSizeWeightCutAndTheApplicationFont)
+{
+    const QString text = QStringLiteral("Référence de la facture 2024");
+    const auto whole = [&](double size, bool bold) {
+        return [=](BVGfx &g) {
+            g.setTextSize(size);
+            g.setBold(bold);
+            g.DrawString(text, 4, 24);
+        };
+    };
+    const int plain = inkRight(whole(13, false));
+    ASSERT_GT(plain, 40);
+    EXPECT_EQ(inkRight(whole(13, false)), plain) << "drawn again the same";
+    EXPECT_GT(inkRight(whole(18, false)), plain);
+    EXPECT_GT(inkRight(whole(13, true)), plain);
+    const int cut = inkRight([&](BVGfx &g) { g.DrawString(text, 4, 24, 80, true); });
+    EXPECT_LE(cut, 4 + 80);
+    EXPECT_GT(cut, 4 + 40) << "cut with its ellipsis, not dropped";
+    EXPECT_EQ(inkRight([&](BVGfx &g) { g.DrawString(text, 4, 24, 0, true); }), -1) << "no room: nothing";
+
+    double measured = 0;
+    inkRight([&](BVGfx &g) { measured = g.StringWidth(text); });
+    const QFont before = QApplication::font();
+    QFont spaced = before;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    QApplication::setFont(spaced);
+    const int wider = inkRight(whole(13, false));
+    double widerMeasure = 0;
+    inkRight([&](BVGfx &g) { widerMeasure = g.StringWidth(text); });
+    QApplication::setFont(before);
+    EXPECT_GT(wider, plain + 40) << "a new application font is drawn with";
+    EXPECT_GT(widerMeasure, measured + 40);
+    EXPECT_EQ(inkRight(whole(13, false)), plain) << "and the old one again after it";
 }
 
 // --- painting into the control
