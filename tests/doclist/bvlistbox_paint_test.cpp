@@ -443,6 +443,59 @@ TEST(BVListRender, TableWidthPassRunsOnlyWhenAskedAndWithNineColumns)
     EXPECT_EQ(list.ColumnWidths(), "kept") << "NewWidth false leaves the widths alone";
 }
 
+// The table lays its columns out over the rows it first shows; the rows of
+// a long list's later batches, longer texts and all, leave the columns
+// where they are when the list is complete (the host asks for the widths
+// again then), and a new list lays them out over its own first rows.
+TEST(BVListRender, ColumnsStayPutWhenTheRestOfTheListArrives)
+{
+    BVListBox list;
+    list.resize(1000, 400);
+    list.show();
+    setUpList(list);
+    const auto rows = [](int first, const QString &company) {
+        std::vector<DocRow::Cells> block(50);
+        for (int i = 0; i < 50; ++i) {
+            DocRow::Cells &cells = block[size_t(i)];
+            cells[DocRow::CellFolder] = "IN";
+            cells[DocRow::CellCompany] = company;
+            cells[DocRow::CellReference] = QString("Facture %1").arg(first + i);
+            cells[DocRow::CellCategory] = QString::fromUtf8("Énergie");
+            cells[DocRow::CellDate] = "12/03/2024";
+            cells[DocRow::CellAmount] = "120,00";
+            cells[DocRow::CellCurrency] = "EUR";
+            cells[DocRow::CellID] = QString::number(first + i);
+        }
+        return block;
+    };
+    const QString longName = QString::fromUtf8("Compagnie générale des eaux et de l'assainissement du Sud-Ouest");
+    const auto layOut = [&] {
+        list.setNewWidth(true);
+        list.grab();
+        return list.ColumnWidths();
+    };
+    const auto companyWidth = [&] { return list.ColumnWidths().split(',').value(1).toInt(); };
+
+    list.AddRows(rows(100, "EDF"));
+    list.RowsAdded();
+    const QString firstPage = layOut();
+    const int shortCompany = companyWidth();
+    ASSERT_GT(shortCompany, 0);
+
+    list.AddRows(rows(150, longName));
+    list.RowsAdded();
+    ASSERT_TRUE(settleUntil([&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }));
+    list.grab();
+    EXPECT_EQ(list.ColumnWidths(), firstPage) << "the end of the fill moved nothing";
+    EXPECT_EQ(layOut(), firstPage) << "nor did the host's request at the end of the list";
+
+    list.DeleteAllRows();
+    list.AddRows(rows(200, longName));
+    list.RowsAdded();
+    layOut();
+    EXPECT_GT(companyWidth(), shortCompany + 100) << "a new list: its own first rows";
+}
+
 TEST(BVListRender, RowsWithPreviewDrawAPlaceholderAndReadOffTheWindowThread)
 {
     FakeHost host;
