@@ -4,7 +4,8 @@
 // metadata and of a full-text search. Each case runs the list's own path
 // (query builder, connection wrapper, row making, the list control's store)
 // and the same statements straight through the sqlite3 C API on the same
-// file, and reports both times and their ratio.
+// file, and reports both times and their ratio. Beside them, the drawing of
+// the list control once its first page is in (BM_ListPaint).
 //
 //   build/bench/bench_list [--benchmark_filter=FullLoad]
 
