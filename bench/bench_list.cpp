@@ -4,13 +4,15 @@
 // metadata and of a full-text search. Each case runs the list's own path
 // (query builder, connection wrapper, row making, the list control's store)
 // and the same statements straight through the sqlite3 C API on the same
-// file, and reports both times and their ratio.
+// file, and reports both times and their ratio. Beside them, the drawing of
+// the list control once its first page is in (BM_ListPaint).
 //
 //   build/bench/bench_list [--benchmark_filter=FullLoad]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -237,6 +239,65 @@ static void BM_SearchKeystroke_FullText(benchmark::State &state)
     runCase(state, {" order by ItemDate DESC", QStringLiteral("vidange"), true, false});
 }
 BENCHMARK(BM_SearchKeystroke_FullText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Drawing the list once a reload's first page is in: the whole control
+// (header, the rows on its canvas, scroller) drawn into a picture of
+// 1200 x 800, the column widths worked out again as after every reload.
+// First argument: the display mode (0 the table, 1 the rows with preview,
+// their previews not read yet); second: 0 the same rows each time (a
+// selection, a saved row), 1 rows never drawn before each time (the next
+// page, every 41st row of the first page on top).
+static void BM_ListPaint(benchmark::State &state)
+{
+    if (g_file.isEmpty()) {
+        state.SkipWithError("no benchmark archive");
+        return;
+    }
+    TestSql::Connection db(g_file);
+    TestSql::connect(db);
+    BVListBox list;
+    list.setColumnCount(9);
+    const QStringList headings{" ", "Société", "Référence", "Catégorie", "Date", "Échéance", "Montant",
+                               "Fin de garantie", "Contrats"};
+    for (int column = 0; column < 9; ++column)
+        list.setHeading(column, headings[column]);
+    QMap<QString, double> totals;
+    QHash<qint64, double> amounts;
+    ListQuery::RowReader reader(QDateTime::currentDateTime());
+    ListFill fill(list, totals, amounts);
+    runReload({" order by ItemDate DESC", {}, false, false},
+              [&](const ListQuery::Statement &st) {
+                  QVector<qint64> ids;
+                  ListQuery::readIDs(db, st, ids);
+                  return ids;
+              },
+              [&](const QVector<qint64> &ids) {
+                  ListQuery::RowBlock block;
+                  ListQuery::readBlock(db, ids, reader, {}, block);
+                  const qint64 n = qint64(block.ids.size());
+                  fill.add(std::move(block));
+                  return n;
+              });
+    list.resize(1200, 800);
+    if (state.range(0) == 1)
+        list.setDefaultRowHeight(128);
+    list.setViewMode(state.range(0));
+    list.setListIndex(3);
+    QImage window(list.size(), QImage::Format_ARGB32_Premultiplied);
+    const qint64 pageHeight = 41 * list.RowHeight();
+    const qint64 pages = list.model().contentHeight() / pageHeight - 1;
+    qint64 page = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 1) {
+            list.model().ScrollValue = page * pageHeight;
+            page = (page + 1) % pages;
+        }
+        list.setNewWidth(true);
+        list.render(&window);
+    }
+    state.counters["rows"] = double(list.ListCount());
+}
+BENCHMARK(BM_ListPaint)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // For reference: the whole list read by re-running the sorted query with a
 // growing offset for every batch (each batch sorts the whole result again),

@@ -17,6 +17,11 @@ class QPainter;
 // Colours take a transparency, 0 opaque to 255 invisible (the reverse of
 // Qt's alpha). Fonts: "System" (13 pixels by default) and "SmallSystem"
 // (11); a text size of 0 keeps the font's default, any other is in pixels.
+//
+// A list repaints the same cells over and over (a selection, a saved row, a
+// scroll by a few rows): the one-line texts are laid out once, shortened
+// once, measured once, and kept for the next paints (a few thousand of them,
+// on the window's thread).
 class BVGfx
 {
 public:
@@ -61,6 +66,13 @@ public:
 
 private:
     BVGfx(QPainter &painter, qint64 width, qint64 height, const BVGfx &parent);
+    // The current font, made once per change of name, size or weight.
+    const QFont &currentFont() const;
+    void fontChanged()
+    {
+        m_fontMade = false;
+        m_painterHasFont = false;
+    }
 
     QPainter &m_painter;
     qint64 m_width;
@@ -70,4 +82,9 @@ private:
     QString m_fontName = QStringLiteral("System");
     double m_size = 0;
     bool m_bold = false;
+    mutable QFont m_font;
+    mutable double m_ascent = 0;
+    mutable bool m_fontMade = false;
+    // The font last given to the painter by DrawString, in m_font's terms.
+    bool m_painterHasFont = false;
 };

@@ -135,22 +135,27 @@ void BVListModel::setCell(qint64 row, qint64 column, const QString &text)
 void BVListModel::AddRow(const QString &text)
 {
     Items.AddRow(text);
-    TextLen[0] = std::max<qint64>(TextLen[0], text.size());
+    if (!m_widthsSettled)
+        TextLen[0] = std::max<qint64>(TextLen[0], text.size());
     restartTimer(Timer::EndAddRow);
 }
 
 void BVListModel::AddRow(BVRowStore::Cells &&cells)
 {
-    for (size_t column = 0; column < 12; ++column)
-        TextLen[column] = std::max<qint64>(TextLen[column], cells[column].size());
+    if (!m_widthsSettled) {
+        for (size_t column = 0; column < 12; ++column)
+            TextLen[column] = std::max<qint64>(TextLen[column], cells[column].size());
+    }
     Items.AddRow(std::move(cells));
 }
 
 void BVListModel::AddRows(std::vector<BVRowStore::Cells> &&rows)
 {
-    for (const BVRowStore::Cells &cells : rows) {
-        for (size_t column = 0; column < 12; ++column)
-            TextLen[column] = std::max<qint64>(TextLen[column], cells[column].size());
+    if (!m_widthsSettled) {
+        for (const BVRowStore::Cells &cells : rows) {
+            for (size_t column = 0; column < 12; ++column)
+                TextLen[column] = std::max<qint64>(TextLen[column], cells[column].size());
+        }
     }
     Items.AddRows(std::move(rows));
 }
@@ -164,6 +169,7 @@ void BVListModel::DeleteAllRows()
 {
     Items.DeleteAllRows();
     TextLen.fill(0);
+    m_widthsSettled = false;
     ScrollValue = 0;
     DeltaValue = 0;
     restartTimer(Timer::EndAddRow);
@@ -187,6 +193,7 @@ void BVListModel::publishColumnWidths(const std::array<qint64, 9> &widths, const
     Items.setColumnWidths(text);
     m_sink->invalidateHeader();
     NewWidth = false;
+    m_widthsSettled = ListCount() > 0;
 }
 
 void BVListModel::Reset()

@@ -152,6 +152,11 @@ public:
     // --- rows and cells
     QString Cell(qint64 row, qint64 column) const { return Items.Cell(row, column); }
     // Cells of columns 0 to 11 raise TextLen; longer texts never lower it.
+    // Rows added once the table has laid out its columns over rows (the
+    // batches after a reload's first page) leave TextLen as it is, so the
+    // columns do not move under the user when the rest of the list comes
+    // in; a cell written with setCell still counts. Emptying the list
+    // starts again.
     void setCell(qint64 row, qint64 column, const QString &text);
     void AddRow(const QString &text);
     // A whole row at once; the same as AddRow and setCell on each cell,
@@ -326,4 +331,6 @@ private:
     BVListModelSink *m_sink;
     QStringList m_reading;
     std::array<int, bvlist::TimerCount> m_timerMode{};
+    // The table's widths were laid out over the rows the list holds.
+    bool m_widthsSettled = false;
 };

@@ -6,8 +6,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 
 namespace Languages {
@@ -46,11 +46,13 @@ const Table &tableFor(const QString &code)
     return it->second;
 }
 
+// Every text lookup passes here: no pattern is compiled for it.
 QString normalised(const QString &lang)
 {
     QString code = lang.isEmpty() ? currentLanguage() : lang.toLower();
-    const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[_-]")));
-    return cut > 0 ? code.left(cut) : code;
+    const auto separator = std::find_if(code.cbegin(), code.cend(), [](QChar c) { return c == u'_' || c == u'-'; });
+    const qsizetype cut = separator - code.cbegin();
+    return cut > 0 && cut < code.size() ? code.left(cut) : code;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -348,6 +349,69 @@ TEST(BVListPaint, KeysBecomeOneCharacterTexts)
         EXPECT_EQ(BVListBox::keyText(c.key, c.mods, c.text), c.expected) << c.key;
 }
 
+// --- the drawing context
+
+namespace {
+
+// The right edge of what `draw` paints dark on a white 400 x 40 picture
+// (-1 when nothing).
+int inkRight(const std::function<void(BVGfx &)> &draw)
+{
+    QImage picture(400, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        BVGfx g(painter, picture.width(), picture.height());
+        draw(g);
+    }
+    int right = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                right = std::max(right, x);
+    return right;
+}
+
+} // namespace
+
+// Texts are laid out once and kept between paints: what is kept must be
+// the text as this call wants it (its size, weight, cut) and as the
+// application's font draws it now.
+TEST(BVGfxText, KeptTextsFollowSizeWeightCutAndTheApplicationFont)
+{
+    const QString text = QStringLiteral("Référence de la facture 2024");
+    const auto whole = [&](double size, bool bold) {
+        return [=](BVGfx &g) {
+            g.setTextSize(size);
+            g.setBold(bold);
+            g.DrawString(text, 4, 24);
+        };
+    };
+    const int plain = inkRight(whole(13, false));
+    ASSERT_GT(plain, 40);
+    EXPECT_EQ(inkRight(whole(13, false)), plain) << "drawn again the same";
+    EXPECT_GT(inkRight(whole(18, false)), plain);
+    EXPECT_GT(inkRight(whole(13, true)), plain);
+    const int cut = inkRight([&](BVGfx &g) { g.DrawString(text, 4, 24, 80, true); });
+    EXPECT_LE(cut, 4 + 80);
+    EXPECT_GT(cut, 4 + 40) << "cut with its ellipsis, not dropped";
+    EXPECT_EQ(inkRight([&](BVGfx &g) { g.DrawString(text, 4, 24, 0, true); }), -1) << "no room: nothing";
+
+    double measured = 0;
+    inkRight([&](BVGfx &g) { measured = g.StringWidth(text); });
+    const QFont before = QApplication::font();
+    QFont spaced = before;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    QApplication::setFont(spaced);
+    const int wider = inkRight(whole(13, false));
+    double widerMeasure = 0;
+    inkRight([&](BVGfx &g) { widerMeasure = g.StringWidth(text); });
+    QApplication::setFont(before);
+    EXPECT_GT(wider, plain + 40) << "a new application font is drawn with";
+    EXPECT_GT(widerMeasure, measured + 40);
+    EXPECT_EQ(inkRight(whole(13, false)), plain) << "and the old one again after it";
+}
+
 // --- painting into the control
 
 TEST(BVListRender, TableWidthPassRunsOnlyWhenAskedAndWithNineColumns)
@@ -377,6 +441,59 @@ TEST(BVListRender, TableWidthPassRunsOnlyWhenAskedAndWithNineColumns)
     list.setColumnWidths("kept");
     list.grab();
     EXPECT_EQ(list.ColumnWidths(), "kept") << "NewWidth false leaves the widths alone";
+}
+
+// The table lays its columns out over the rows it first shows; the rows of
+// a long list's later batches, longer texts and all, leave the columns
+// where they are when the list is complete (the host asks for the widths
+// again then), and a new list lays them out over its own first rows.
+TEST(BVListRender, ColumnsStayPutWhenTheRestOfTheListArrives)
+{
+    BVListBox list;
+    list.resize(1000, 400);
+    list.show();
+    setUpList(list);
+    const auto rows = [](int first, const QString &company) {
+        std::vector<DocRow::Cells> block(50);
+        for (int i = 0; i < 50; ++i) {
+            DocRow::Cells &cells = block[size_t(i)];
+            cells[DocRow::CellFolder] = "IN";
+            cells[DocRow::CellCompany] = company;
+            cells[DocRow::CellReference] = QString("Facture %1").arg(first + i);
+            cells[DocRow::CellCategory] = QString::fromUtf8("Énergie");
+            cells[DocRow::CellDate] = "12/03/2024";
+            cells[DocRow::CellAmount] = "120,00";
+            cells[DocRow::CellCurrency] = "EUR";
+            cells[DocRow::CellID] = QString::number(first + i);
+        }
+        return block;
+    };
+    const QString longName = QString::fromUtf8("Compagnie générale des eaux et de l'assainissement du Sud-Ouest");
+    const auto layOut = [&] {
+        list.setNewWidth(true);
+        list.grab();
+        return list.ColumnWidths();
+    };
+    const auto companyWidth = [&] { return list.ColumnWidths().split(',').value(1).toInt(); };
+
+    list.AddRows(rows(100, "EDF"));
+    list.RowsAdded();
+    const QString firstPage = layOut();
+    const int shortCompany = companyWidth();
+    ASSERT_GT(shortCompany, 0);
+
+    list.AddRows(rows(150, longName));
+    list.RowsAdded();
+    ASSERT_TRUE(settleUntil([&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }));
+    list.grab();
+    EXPECT_EQ(list.ColumnWidths(), firstPage) << "the end of the fill moved nothing";
+    EXPECT_EQ(layOut(), firstPage) << "nor did the host's request at the end of the list";
+
+    list.DeleteAllRows();
+    list.AddRows(rows(200, longName));
+    list.RowsAdded();
+    layOut();
+    EXPECT_GT(companyWidth(), shortCompany + 100) << "a new list: its own first rows";
 }
 
 TEST(BVListRender, RowsWithPreviewDrawAPlaceholderAndReadOffTheWindowThread)
