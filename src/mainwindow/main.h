@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPixmap>
 
 #include <memory>
 
@@ -108,6 +109,9 @@ private:
     bool MovableBackground = true;
     void MainPage_Change();
     Shell::HoldOff SpaceHoldOff;
+    // The title band scaled to the content area, and the picture it was made from.
+    QPixmap TitleBand;
+    qint64 TitleBandKey = 0;
     void SepListV_Open();
     void SepListV_Moved();
     void SepListV_Finisch();

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -66,8 +67,21 @@ void Main::Event_Paint(QPainter &g)
     const bool dark = darkAppearance(this);
     if (BVModule::AppActive) {
         const QImage &band = dark ? BVModule::picTitleBkgDark : BVModule::picTitleBkg;
-        if (!band.isNull())
-            g.drawImage(QRect(0, 0, W, top), band);
+        if (!band.isNull()) {
+            // Scaling the band is most of a background paint: it is done again
+            // only when its size, its picture or the screen's scale change.
+            const qreal scale = ui.Surface->devicePixelRatioF();
+            if (TitleBand.size() != QSize(W, top) * scale || TitleBandKey != band.cacheKey()
+                || TitleBand.devicePixelRatio() != scale) {
+                TitleBand = QPixmap(QSize(W, top) * scale);
+                TitleBand.setDevicePixelRatio(scale);
+                TitleBand.fill(Qt::transparent);
+                QPainter scaled(&TitleBand);
+                scaled.drawImage(QRect(0, 0, W, top), band);
+                TitleBandKey = band.cacheKey();
+            }
+            g.drawPixmap(0, 0, TitleBand);
+        }
     }
     g.setPen(dark ? QColor(0, 0, 0) : QColor(132, 132, 132));
     g.drawLine(0, top - 1, W, top - 1);
