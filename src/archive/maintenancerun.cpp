@@ -6,6 +6,7 @@
 #include "archive/database.h"
 #include "archive/worker.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -41,6 +42,9 @@ bool MaintenanceRun::start(const QString &file, const QLocale &locale, QObject *
                 db.SQLExecute(QStringLiteral("PRAGMA cache_size=-32000"));
             const Maintenance::PassResult result = Maintenance::runPass(db, locale, &control);
             db.Close();
+            // What the pass freed goes back to the system (glibc keeps a
+            // thread's freed memory otherwise).
+            malloc_trim(0);
             return result;
         },
         [receiver = QPointer<QObject>(receiver),
