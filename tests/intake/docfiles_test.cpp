@@ -15,7 +15,6 @@
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "common/testwindow.h"
 #include <QMainWindow>
 #include "intake/intakecontroller.h"
 #include "intake/scanfiles.h"

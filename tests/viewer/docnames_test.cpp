@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "common/testwindow.h"
 #include "viewer/viewercontroller.h"
 
 TEST(DocNamesTest, ExtensionForTypeNameTable)
