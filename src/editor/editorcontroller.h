@@ -160,10 +160,10 @@ public:
     void SubAddCancel() override;
     void SubLabelMonth();
     void SubDBReadTags() override;
-    // The session's news of the tags: the dictionary read again and, after
-    // a tag run of the editor's own, the Tags branch rebuilt as that run
-    // asks, so that the records' news, which follows, reloads the list
-    // through the filter as it now stands.
+    // The session's news of the tags: the dictionary read again and the
+    // Tags branch rebuilt from it (after a tag run of the editor's own, as
+    // that run asks), so that the records' news, which follows, reloads
+    // the list through the filter as it now stands.
     void SubTagsChanged();
     // The same read on TagReads, off the window's thread, for callers that
     // need the names only later (a save, the opening); `then` runs once

@@ -171,8 +171,7 @@ void EditorController::BVTags1_LostFocus()
 void EditorController::SubTagsChanged()
 {
     SubDBReadTags();
-    if (m_TagRunSelects)
-        SubRefreshTAG(*m_TagRunSelects);
+    SubRefreshTAG(m_TagRunSelects.value_or(false));
 }
 
 // A tag no record carries changes nothing and refreshes nothing.

@@ -795,7 +795,6 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
          {1, 1, 0},
          [&](NavMain &t) {
              EXPECT_EQ(t.cell(t.marked("1"), CellCaption), "auto");
-             EXPECT_EQ(tagRows(t), t.m.editor().Var_Tags().keys()) << "the Tags branch shows the tags";
              EXPECT_EQ(sorted(listedIds(t.m)), QStringList({"1", "3"})) << "listed by the renamed tag";
              EXPECT_EQ(t.cell(t.marked("1"), CellCount), "2");
          }},
@@ -807,7 +806,6 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
          {1, 1, 0},
          [&](NavMain &t) {
              EXPECT_EQ(t.cell(t.marked("1"), CellCode), "TAG");
-             EXPECT_EQ(tagRows(t), t.m.editor().Var_Tags().keys()) << "the Tags branch shows the tags";
              EXPECT_EQ(sorted(listedIds(t.m)), QStringList({"2", "3", "4", "10", "11"})) << "listed by the Tags row";
          }},
         {"the tags of the selection",
@@ -819,7 +817,6 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
          [&](NavMain &t) {
              EXPECT_EQ(t.textOf("SELECT group_concat(Tags, '|') FROM Item WHERE ID IN (1, 2)"), "neu|neu");
              EXPECT_FALSE(t.m.editor().Var_Tags().contains("carpet"));
-             EXPECT_EQ(tagRows(t), t.m.editor().Var_Tags().keys()) << "the Tags branch shows the tags";
              EXPECT_EQ(t.cell(t.rowCaptioned("neu"), CellCount), "2");
          }},
         {"renaming a tag no record carries", [](NavMain &t) { t.m.editor().SubDBTagRename("auto", "none"); },
@@ -871,8 +868,10 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         EXPECT_TRUE(told == c.told) << told.records << told.tags << told.folders;
         ASSERT_TRUE(waitForList(t.m));
         EXPECT_EQ(t.lastChange() != stampBefore, c.told.records > 0) << "stamped exactly when told";
-        if (c.told.tags > 0)
+        if (c.told.tags > 0) {
             EXPECT_FALSE(t.m.editor().Var_Tags().contains("stale")) << "the tags were read again";
+            EXPECT_EQ(tagRows(t), t.m.editor().Var_Tags().keys()) << "the Tags branch shows them";
+        }
         if (c.told.records > 0) {
             const QStringList shown = listedIds(t.m);
             t.m.docList().SubReadItem();
