@@ -55,10 +55,10 @@ void BM_Export(benchmark::State &state)
         for (int i = 0; i < rows.size(); ++i)
             rows[i].fileNames = run.fileNames().value(i);
         const ExportSummary::Headers headers{};
-        const ExportSummary::Written written =
+        const Result<void> written =
             ExportSummary::write(out.path(), ExportSummary::text(headers, rows, {}),
                                  ExportSummary::html(headers, rows, {}, QDateTime::currentDateTime()));
-        if (!written.ok) {
+        if (!written) {
             state.SkipWithError("the summaries were not written");
             return;
         }

@@ -76,6 +76,22 @@ Result<void> ArchiveSession::write(const QList<qint64> &ids, const QDateTime &st
 Result<void> ArchiveSession::write(Changes changes, const QDateTime &stamp,
                                    const std::function<Result<QList<qint64>>(Database &)> &steps)
 {
+    const Result<QList<qint64>> done = run(changes, stamp, steps, true);
+    if (!done)
+        return done.error();
+    return {};
+}
+
+Result<QList<qint64>> ArchiveSession::writeFound(Changes changes, const QDateTime &stamp,
+                                                 const std::function<Result<QList<qint64>>(Database &)> &steps)
+{
+    return run(changes, stamp, steps, false);
+}
+
+Result<QList<qint64>> ArchiveSession::run(Changes changes, const QDateTime &stamp,
+                                          const std::function<Result<QList<qint64>>(Database &)> &steps,
+                                          bool commitUnfound)
+{
     if (!m_db->Connect())
         return runError(*m_db);
     QList<qint64> written;
@@ -88,18 +104,21 @@ Result<void> ArchiveSession::write(Changes changes, const QDateTime &stamp,
         Result<QList<qint64>> done = steps(*m_db);
         if (!done)
             return done.error();
+        written = std::move(done).value();
+        // Nothing written: the run is rolled back as it ends.
+        if (written.isEmpty() && !commitUnfound)
+            return written;
         const Result<void> committed = stamp.isValid() ? run.commit(stamp) : run.commit();
         if (!committed)
-            return committed;
-        written = std::move(done).value();
+            return committed.error();
     }
-    if (changes & Records)
-        emit recordsChanged(written);
     if (changes & Tags)
         emit tagsChanged();
     if (changes & Folders)
         emit foldersChanged();
-    return {};
+    if (changes & Records)
+        emit recordsChanged(written);
+    return written;
 }
 
 Result<void> ArchiveSession::tryOut(const std::function<bool(Database &)> &steps)

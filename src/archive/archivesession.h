@@ -77,9 +77,17 @@ public:
     // back the records they wrote, or their first failure, which rolls the
     // whole run back. An invalid `stamp` leaves the last-change stamp as it
     // is. When the run is committed, the news of `changes` follows, once
-    // each: recordsChanged(the records), tagsChanged, foldersChanged.
+    // each: tagsChanged and foldersChanged first, since the list's filters
+    // are built from the tags and the folders, then recordsChanged(the
+    // records).
     Result<void> write(Changes changes, const QDateTime &stamp,
                        const std::function<Result<QList<qint64>>(Database &)> &steps);
+    // The same for writes that look for what to change and may find nothing
+    // (a tag no record carries, tags the records hold already): when `steps`
+    // hand back no record, the run ends without a commit, a stamp or news.
+    // The value is the records written.
+    Result<QList<qint64>> writeFound(Changes changes, const QDateTime &stamp,
+                                     const std::function<Result<QList<qint64>>(Database &)> &steps);
     // `steps` tried inside a savepoint that is always rolled back: whether
     // they would go through, with the error of the first one that fails.
     Result<void> tryOut(const std::function<bool(Database &)> &steps);
@@ -94,6 +102,11 @@ signals:
     void categoriesChanged();
 
 private:
+    // write() and writeFound(): a run that wrote no record is committed
+    // only when `commitUnfound`.
+    Result<QList<qint64>> run(Changes changes, const QDateTime &stamp,
+                              const std::function<Result<QList<qint64>>(Database &)> &steps, bool commitUnfound);
+
     std::unique_ptr<Database> m_db;
 };
 

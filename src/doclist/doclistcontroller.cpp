@@ -233,15 +233,15 @@ void readAhead(DocListController &m)
     state.BatchReads->submit(file, &m,
                              [&m, ids, offset, file, reader = state.SearchReader,
                               totals = m.ports.navigation->Var_Total()](Database &db, quint64) -> ReadWorker::Delivery {
-                                 auto batch = std::make_shared<ListQuery::BatchRead>(
-                                     ListQuery::readBatch(db, ids, offset, *reader, totals));
-                                 return [&m, batch, file] {
+                                 auto batch = std::make_shared<Result<ListQuery::RowBlock>>(
+                                     ListQuery::readBatch(db, ids, *reader, totals));
+                                 return [&m, batch, offset, file] {
                                      DocListState &state = *m.docListState;
-                                     if (file != m.session->file() || batch->offset != state.ReadOffset)
+                                     if (file != m.session->file() || offset != state.ReadOffset)
                                          return;
                                      state.Batches.push_back(batch);
                                      state.ReadOffset += ListQuery::BatchSize;
-                                     if (batch->ok)
+                                     if (batch->ok())
                                          readAhead(m);
                                  };
                              });
@@ -274,7 +274,8 @@ void applySelectionButtons(DocListController &m)
 // list emptied and given the first page, then what depends on the list. The
 // old rows stay in view until then. `read` is null when the archive did not
 // connect: no statement ran and the batch loader stays off.
-void showFirstPage(DocListController &m, ListQuery::FirstPageRead *read, std::shared_ptr<ListQuery::RowReader> reader)
+void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
+                   std::shared_ptr<ListQuery::RowReader> reader)
 {
     BVListBox *list = m.ui.BVListItems;
     DocListState &state = *m.docListState;
@@ -296,14 +297,14 @@ void showFirstPage(DocListController &m, ListQuery::FirstPageRead *read, std::sh
     state.SearchReader = std::move(reader);
 
     if (read) {
-        if (read->ok) {
-            state.SearchIDs = std::move(read->ids);
+        if (read->ok()) {
+            state.SearchIDs = std::move(read->value().ids);
             list->reserveRows(state.SearchIDs.size());
             state.RowAmount.reserve(state.SearchIDs.size());
-            listFill(m).add(std::move(read->rows));
+            listFill(m).add(std::move(read->value().rows));
         } else {
             // An archive that cannot be listed is not shown as an empty one.
-            m.ports.archive->SubArchiveReadFailed(read->error);
+            m.ports.archive->SubArchiveReadFailed(read->error().text);
         }
         readAhead(m);
         m.ui.TimerUpdateSearch->start();
@@ -403,8 +404,8 @@ void DocListController::SubReadItem()
     ListReads->submit(file, this, [this, input, now, locale, file, totals = ports.navigation->Var_Total()](Database &reader, quint64)
                                       -> ReadWorker::Delivery {
         auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
-        auto read =
-            std::make_shared<ListQuery::FirstPageRead>(ListQuery::readFirstPage(reader, input, *rows, totals));
+        auto read = std::make_shared<Result<ListQuery::FirstPageRead>>(
+            ListQuery::readFirstPage(reader, input, *rows, totals));
         return [this, rows, read, file] {
             // The archive was closed or another opened meanwhile.
             if (file != session->file() || !session->isOpen())
@@ -478,15 +479,15 @@ void DocListController::TimerUpdateSearch_Action()
     if (!failed) {
         ListFill fill = listFill(*this);
         for (qint64 n = 0; n < ListQuery::TickBatches && !state.Batches.empty(); ++n) {
-            const std::shared_ptr<ListQuery::BatchRead> batch = state.Batches.front();
+            const std::shared_ptr<Result<ListQuery::RowBlock>> batch = state.Batches.front();
             state.Batches.pop_front();
-            if (!batch->ok) {
-                ports.archive->SubArchiveReadFailed(batch->error);
+            if (!batch->ok()) {
+                ports.archive->SubArchiveReadFailed(batch->error().text);
                 failed = true;
                 break;
             }
-            added += qint64(batch->rows.ids.size());
-            fill.add(std::move(batch->rows));
+            added += qint64(batch->value().ids.size());
+            fill.add(std::move(batch->value()));
             state.SearchOffset += ListQuery::BatchSize;
         }
         state.SelectionRestored = state.SelectionRestored || fill.restored() > 0;

@@ -9,8 +9,9 @@
 #include <memory>
 
 #include "doclist/listtotals.h"
+#include "platform/result.h"
 
-namespace ListQuery { class RowReader; struct BatchRead; }
+namespace ListQuery { class RowReader; struct RowBlock; }
 class QTimer;
 class ReadWorker;
 
@@ -25,7 +26,7 @@ struct DocListState
     // The loader's batches, read one after the other on BatchReads; those
     // read and not listed yet wait in Batches, in list order.
     std::shared_ptr<ReadWorker> BatchReads;
-    std::deque<std::shared_ptr<ListQuery::BatchRead>> Batches;
+    std::deque<std::shared_ptr<Result<ListQuery::RowBlock>>> Batches;
     QString myItemIndex;              // record ID current before the reload; "" none
     QSet<qint64> myItemSelected;      // record IDs selected before it (when several were)
     QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID

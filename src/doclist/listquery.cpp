@@ -290,31 +290,23 @@ bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids)
     });
 }
 
-FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader,
-                            const QMap<QString, bool> &foldersWithTotals)
+Result<FirstPageRead> readFirstPage(Database &db, const Input &input, RowReader &reader,
+                                    const QMap<QString, bool> &foldersWithTotals)
 {
     FirstPageRead read;
-    read.ok = readIDs(db, idList(input), read.ids)
-              && readBlock(db, read.ids.mid(0, FirstPage), reader, foldersWithTotals, read.rows);
-    if (!read.ok) {
-        read.error = db.ErrorMessage();
-        read.ids.clear();
-        read.rows = {};
-    }
+    if (!readIDs(db, idList(input), read.ids)
+        || !readBlock(db, read.ids.mid(0, FirstPage), reader, foldersWithTotals, read.rows))
+        return Error{db.ErrorMessage(), db.ErrorCode()};
     return read;
 }
 
-BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader,
-                    const QMap<QString, bool> &foldersWithTotals)
+Result<RowBlock> readBatch(Database &db, const QVector<qint64> &ids, RowReader &reader,
+                           const QMap<QString, bool> &foldersWithTotals)
 {
-    BatchRead batch;
-    batch.offset = offset;
-    batch.ok = readBlock(db, ids, reader, foldersWithTotals, batch.rows);
-    if (!batch.ok) {
-        batch.error = db.ErrorMessage();
-        batch.rows = {};
-    }
-    return batch;
+    RowBlock rows;
+    if (!readBlock(db, ids, reader, foldersWithTotals, rows))
+        return Error{db.ErrorMessage(), db.ErrorCode()};
+    return rows;
 }
 
 bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,

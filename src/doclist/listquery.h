@@ -14,6 +14,7 @@
 #include "app/forms.h"
 #include "archive/sqlcondition.h"
 #include "doclist/docrow.h"
+#include "platform/result.h"
 
 class Database;
 class RecordSet;
@@ -184,31 +185,20 @@ bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
                const QMap<QString, bool> &foldersWithTotals, RowBlock &block);
 
 // What a reload reads before the list shows anything: the ordered IDs of
-// idList(input) and the rows of the first FirstPage of them. When a
-// statement fails, `ok` is false, `error` holds the connection's error text
-// and there are no IDs and no rows.
+// idList(input) and the rows of the first FirstPage of them; the
+// connection's error when a statement fails.
 struct FirstPageRead
 {
-    bool ok = false;
-    QString error;
     QVector<qint64> ids;
     RowBlock rows;
 };
-FirstPageRead readFirstPage(Database &db, const Input &input, RowReader &reader,
-                            const QMap<QString, bool> &foldersWithTotals);
+Result<FirstPageRead> readFirstPage(Database &db, const Input &input, RowReader &reader,
+                                    const QMap<QString, bool> &foldersWithTotals);
 
-// A batch read ahead for the list: the rows of the slice of the ID list at
-// `offset` (records gone meanwhile left out); when the statement failed,
-// `ok` is false, `error` holds the connection's error text and there are no
-// rows.
-struct BatchRead
-{
-    qint64 offset = 0;
-    bool ok = false;
-    QString error;
-    RowBlock rows;
-};
-BatchRead readBatch(Database &db, const QVector<qint64> &ids, qint64 offset, RowReader &reader,
-                    const QMap<QString, bool> &foldersWithTotals);
+// A batch read ahead for the list: the rows of `ids`, a slice of the ID
+// list (records gone meanwhile left out); the connection's error when the
+// statement fails.
+Result<RowBlock> readBatch(Database &db, const QVector<qint64> &ids, RowReader &reader,
+                           const QMap<QString, bool> &foldersWithTotals);
 
 } // namespace ListQuery

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "archive/tagdictionary.h"
 #include "editor/editorport.h"
@@ -158,6 +159,11 @@ public:
     void SubAddCancel() override;
     void SubLabelMonth();
     void SubDBReadTags() override;
+    // The session's news of the tags: the dictionary read again and the
+    // Tags branch rebuilt from it (after a tag run of the editor's own, as
+    // that run asks), so that the records' news, which follows, reloads
+    // the list through the filter as it now stands.
+    void SubTagsChanged();
     // The same read on TagReads, off the window's thread, for callers that
     // need the names only later (a save, the opening); `then` runs once
     // they are in.
@@ -209,6 +215,9 @@ public:
     // Rebuilds the tags branch when it is open and marks the active tag row
     // again (with selectTagRow, the Tags row when no tag row stays active).
     void SubRefreshTAG(bool selectTagRow = false) override;
+    // While a tag run of the editor's own is under way: the selectTagRow
+    // its news rebuilds the Tags branch with.
+    std::optional<bool> m_TagRunSelects;
     // Shows the tag window (FichierTags, the list's "TAG" item).
     void SubOpenWinTags() override;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -36,19 +37,25 @@ const QString kRecordMarker = QStringLiteral("1");
 
 bool servesTags(const EditorController &m) { return m.m_editorState->FieldType == kTags; }
 
-// The end of a rename or a delete, stamped with its records (a failed run
-// has been rolled back): the window follows the archive either way, through
-// the session's news of the tags when the run went through.
-void afterTagRun(EditorController &m, const Result<int> &run)
+// A tag run, one write run through the session with the last-change stamp,
+// told when it changed a record: the tags' news rebuilds the Tags branch
+// with `selectTagRow`, then the records' news reloads the list. A failed
+// run has been rolled back; the window then reads the archive again here,
+// as it stands. False when the run failed.
+bool runTags(EditorController &m, bool selectTagRow,
+                              const std::function<Result<QList<qint64>>(Database &)> &steps)
 {
-    if (run) {
-        emit m.session->tagsChanged();
-    } else {
+    m.m_TagRunSelects = selectTagRow;
+    const Result<QList<qint64>> run = m.session->writeFound(ArchiveSession::Records | ArchiveSession::Tags,
+                                                            QDateTime::currentDateTime(), steps);
+    m.m_TagRunSelects.reset();
+    if (!run) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), run.error().text);
         m.SubDBReadTags();
+        m.SubRefreshTAG(selectTagRow);
+        m.ports.docList->SubReadItem();
     }
-    m.SubRefreshTAG(true);
-    m.ports.docList->SubReadItem();
+    return run.ok();
 }
 
 } // namespace
@@ -161,15 +168,18 @@ void EditorController::BVTags1_LostFocus()
 // ---------------------------------------------------------------------------
 // Tag changes across records
 
+void EditorController::SubTagsChanged()
+{
+    SubDBReadTags();
+    SubRefreshTAG(m_TagRunSelects.value_or(false));
+}
+
+// A tag no record carries changes nothing and refreshes nothing.
 void EditorController::SubDBTagRename(const QString &newTagName, const QString &oldTagName)
 {
     if (!session->open())
         return;
-    const Result<int> run = TagRuns::renameTag(session->connection(), oldTagName, newTagName, QDateTime::currentDateTime());
-    // No record carried the tag: nothing changed, nothing to refresh.
-    if (run && run.value() == 0)
-        return;
-    afterTagRun(*this, run);
+    runTags(*this, true, [&](Database &db) { return TagRuns::renameTag(db, oldTagName, newTagName); });
 }
 
 void EditorController::SubDeleteTAG(const QString &tagName)
@@ -179,36 +189,29 @@ void EditorController::SubDeleteTAG(const QString &tagName)
         return;
     if (!session->open())
         return;
-    const Result<int> run = TagRuns::deleteTag(session->connection(), tagName, QDateTime::currentDateTime());
-    if (run && run.value() == 0)
-        return;
-    afterTagRun(*this, run);
+    runTags(*this, true, [&](Database &db) { return TagRuns::deleteTag(db, tagName); });
 }
 
 void EditorController::SubUpdateTag(const QString &tagsText)
 {
+    if (!session->open())
+        return;
     QVector<qint64> ids;
     for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
         if (ui.BVListItems->Selected(row))
             ids.append(ui.BVListItems->Cell(row, DocRow::CellID).toLongLong());
     }
-    // One run with the stamp; a failure rolls it all back. A record changed
-    // elsewhere since the tag window read it is left until the user chooses.
+    // A record changed elsewhere since the tag window read it is left until
+    // the user chooses; the question waits outside any run, and the answer
+    // is a run of its own.
     QVector<qint64> changed;
-    Result<void> run = TagRuns::setTags(session->connection(), ids, tagsText, QDateTime::currentDateTime(), QLocale(),
-                                        m_editorState->tagWindowLoaded, &changed);
+    const bool run = runTags(*this, false, [&](Database &db) {
+        return TagRuns::setTags(db, ids, tagsText, QLocale(), m_editorState->tagWindowLoaded, &changed);
+    });
     if (run && !changed.isEmpty()
         && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
                == QLatin1String("yes"))
-        run = TagRuns::setTags(session->connection(), changed, tagsText, QDateTime::currentDateTime());
-    if (run) {
-        emit session->tagsChanged();
-    } else {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), run.error().text);
-        SubDBReadTags();
-    }
-    SubRefreshTAG(false);
-    ports.docList->SubReadItem();
+        runTags(*this, false, [&](Database &db) { return TagRuns::setTags(db, changed, tagsText); });
 }
 
 void EditorController::SubRefreshTAG(bool selectTagRow)

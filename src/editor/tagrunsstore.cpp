@@ -1,5 +1,6 @@
 #include "editor/tagrunsstore.h"
 
+#include <functional>
 #include <optional>
 
 #include "app/itemsearch.h"
@@ -50,19 +51,15 @@ bool write(Database &db, const Change &change)
                          {change.tags, change.search, change.id});
 }
 
-// Every record carrying `name`, trash included, rewritten by `rewrite`, as
-// one write run with the stamp `now`. LIKE compares the case of A to Z only,
-// so the records are chosen here by the identity rule rather than in SQL.
-Result<int> rewriteCarriers(Database &db, const QString &name, const std::function<QString(const QString &)> &rewrite,
-                            const QDateTime &now, const QLocale &locale)
+// Every record carrying `name`, trash included, rewritten by `rewrite`.
+// LIKE compares the case of A to Z only, so the records are chosen here by
+// the identity rule rather than in SQL.
+Result<QList<qint64>> rewriteCarriers(Database &db, const QString &name,
+                                      const std::function<QString(const QString &)> &rewrite, const QLocale &locale)
 {
-    if (!db.Connect() || name.trimmed().isEmpty())
-        return 0;
-    // The write lock before the read: another copy of the program on the
-    // file cannot change a record between its read and its write.
-    WriteRun run(db);
-    if (!run.begun())
-        return runError(db);
+    QList<qint64> written;
+    if (name.trimmed().isEmpty())
+        return written;
     QVector<Change> changes;
     const bool read = db.SQLSelectEach(
         QStringLiteral("SELECT %1 FROM Item WHERE Tags<>''").arg(kRowColumns), {}, [&](const RecordSet &row) {
@@ -75,42 +72,30 @@ Result<int> rewriteCarriers(Database &db, const QString &name, const std::functi
         });
     if (!read)
         return runError(db);
-    if (changes.isEmpty())
-        return 0;
     for (const Change &change : std::as_const(changes)) {
         if (!write(db, change))
             return runError(db);
+        written.append(change.id);
     }
-    const Result<void> committed = run.commit(now);
-    if (!committed)
-        return committed.error();
-    return int(changes.size());
+    return written;
 }
 
 } // namespace
 
-Result<int> renameTag(Database &db, const QString &oldName, const QString &newName, const QDateTime &now,
-                      const QLocale &locale)
+Result<QList<qint64>> renameTag(Database &db, const QString &oldName, const QString &newName, const QLocale &locale)
 {
     return rewriteCarriers(
-        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, now, locale);
+        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, locale);
 }
 
-Result<int> deleteTag(Database &db, const QString &name, const QDateTime &now, const QLocale &locale)
+Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale &locale)
 {
-    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, now, locale);
+    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, locale);
 }
 
-Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QDateTime &now,
-                     const QLocale &locale, const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
+Result<QList<qint64>> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QLocale &locale,
+                              const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
 {
-    if (!db.Connect())
-        return {};
-    // The write lock before the reads: nothing can change a record between
-    // the check and the write.
-    WriteRun run(db);
-    if (!run.begun())
-        return runError(db);
     QVector<qint64> skipped;
     if (!loaded.isEmpty()) {
         const Result<QVector<qint64>> changed = SaveDates::changedSince(db, loaded);
@@ -118,7 +103,7 @@ Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &ta
             return changed.error();
         skipped = changed.value();
     }
-    int written = 0;
+    QList<qint64> written;
     for (const qint64 id : ids) {
         if (skipped.contains(id))
             continue;
@@ -132,16 +117,11 @@ Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &ta
             continue;
         if (!write(db, *change))
             return runError(db);
-        ++written;
-    }
-    if (written > 0) {
-        const Result<void> committed = run.commit(now);
-        if (!committed)
-            return committed;
+        written.append(id);
     }
     if (changedElsewhere)
         *changedElsewhere += skipped;
-    return {};
+    return written;
 }
 
 QStringList carriedNames(Database &db, const QVector<qint64> &ids, SaveDates::Loaded *loaded)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -17,28 +17,30 @@ class Database;
 // text is built anew from the row's columns by the one builder
 // (app/itemsearch.h). No window, no message: results tell the caller what
 // to show.
+//
+// The changes are steps of a write run already begun on `db`
+// (ArchiveSession::writeFound): its write lock, held from the start, keeps
+// another copy of the program from changing a record between its read and
+// its write. They neither stamp nor commit; the first failure is returned
+// and the run is then rolled back. Each hands back the IDs of the records
+// it wrote, none when nothing changes.
 namespace TagRuns {
 
 // Renames the tag `oldName` to `newName` in every record that carries it in
 // any letter case, trash included; only records whose tags change are
-// written. One write run with the last-change stamp `now` (when a record
-// changed), one commit; the first failure rolls it all back and is
-// returned. The value is the number of records written; nothing changes
-// when `db` does not connect.
-Result<int> renameTag(Database &db, const QString &oldName, const QString &newName, const QDateTime &now,
-                      const QLocale &locale = QLocale());
+// written. A blank `oldName` changes nothing.
+Result<QList<qint64>> renameTag(Database &db, const QString &oldName, const QString &newName,
+                                const QLocale &locale = QLocale());
 // Removes the tag `name` from every record that carries it, as above.
-Result<int> deleteTag(Database &db, const QString &name, const QDateTime &now, const QLocale &locale = QLocale());
+Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale &locale = QLocale());
 
-// Gives each record of `ids` exactly the tags of `tagsText` (stored form):
-// one write run with the last-change stamp `now` (when a record changed),
-// one commit; the first failure rolls the whole batch back and is returned.
-// A missing record is skipped; a record of `loaded` changed elsewhere since
-// is left as it is and its ID goes to `changedElsewhere`. Nothing happens
-// when `db` does not connect.
-Result<void> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QDateTime &now,
-                     const QLocale &locale = QLocale(), const SaveDates::Loaded &loaded = {},
-                     QVector<qint64> *changedElsewhere = nullptr);
+// Gives each record of `ids` exactly the tags of `tagsText` (stored form);
+// records that hold them already are not written. A missing record is
+// skipped; a record of `loaded` changed elsewhere since is left as it is
+// and its ID goes to `changedElsewhere`.
+Result<QList<qint64>> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText,
+                              const QLocale &locale = QLocale(), const SaveDates::Loaded &loaded = {},
+                              QVector<qint64> *changedElsewhere = nullptr);
 
 // The tag names carried by the records of `ids`, in record order, each
 // record's names by the reading rule; a record that is missing or whose

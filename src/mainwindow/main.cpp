@@ -116,7 +116,7 @@ Main::Main(QWidget *parent)
     connect(ui.ButtonDelete, &MenuButton::Action, m_navigation.get(), &NavigationController::ButtonDelete_Action);
     AddMenuHandlers();
     connect(m_session.get(), &ArchiveSession::recordsChanged, m_docList.get(), &DocListController::SubRecordsChanged);
-    connect(m_session.get(), &ArchiveSession::tagsChanged, m_editor.get(), &EditorController::SubDBReadTags);
+    connect(m_session.get(), &ArchiveSession::tagsChanged, m_editor.get(), &EditorController::SubTagsChanged);
     connect(m_session.get(), &ArchiveSession::foldersChanged, this, [this] {
         navigation().SubFoldersChanged();
         editor().SubPopupType();

@@ -14,11 +14,9 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
-#include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmodule_draw.h"
-#include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
@@ -29,7 +27,6 @@
 #include "mainwindow/menuenabling.h"
 #include "mainwindow/winabout.h"
 #include "navigation/fichieritems.h"
-#include "navigation/trash.h"
 #include "platform/desktop.h"
 #include "platform/fileops.h"
 #include "viewer/viewstore.h"
@@ -54,15 +51,6 @@ std::optional<QString> currentRecord(Main &m)
     if (row < 0 || row >= m.controls().BVListItems->ListCount())
         return std::nullopt;
     return m.controls().BVListItems->Cell(row, DocRow::CellID);
-}
-
-// Commits a write run that went through; false, with the error shown, otherwise.
-bool commitOrShow(Database &db, const Result<void> &run)
-{
-    const Result<void> committed = commitRun(db, run);
-    if (!committed.ok())
-        BVMsg::Error(Languages::text(Languages::Cons_Error), committed.error().text);
-    return committed.ok();
 }
 
 QIcon halfSize(const QImage &picture)
@@ -241,76 +229,7 @@ bool Main::_FichierRemove_Action()
     return true;
 }
 
-void Main::SubRemoveSelection()
-{
-    const qint64 current = ui.BVListItems->ListIndex();
-    if (current < 0 || current >= ui.BVListItems->ListCount())
-        return;
-    editor().RecordID() = ui.BVListItems->Cell(current, DocRow::CellID);
-    QStringList toTrash;
-    QStringList forGood;
-    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
-        if (!ui.BVListItems->Selected(row))
-            continue;
-        const QString id = ui.BVListItems->Cell(row, DocRow::CellID);
-        (ui.BVListItems->Cell(row, DocRow::CellInTrash) == QLatin1String("X") ? forGood : toTrash) << id;
-    }
-    // One kind of row: the trash's own questions and runs.
-    if (forGood.isEmpty()) {
-        navigation().SubConfirmDel();
-        return;
-    }
-    if (toTrash.isEmpty()) {
-        navigation().SubConfirmDelFromTrash();
-        return;
-    }
-    // Both kinds: each group is asked about and written on its own.
-    const auto countText = [](const QString &text, const QStringList &ids) {
-        return Languages::fillFirst(text, u"$$", QString::number(ids.size()));
-    };
-    const bool trashAgreed = BVMsg::Delete(toTrash.size() > 1
-                                               ? countText(Languages::text(Languages::Cons_ConfirmDelAll), toTrash)
-                                               : Languages::text(Languages::Cons_ConfirmDel),
-                                           toTrash.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelTextAll)
-                                                              : Languages::text(Languages::Cons_ConfirmDelText))
-                             == QLatin1String("yes");
-    const bool deleteAgreed = BVMsg::Delete(forGood.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
-                                                               : Languages::text(Languages::Cons_ConfirmDelFromTrash),
-                                            Languages::text(Languages::Cons_Caution))
-                              == QLatin1String("yes");
-    if (!trashAgreed && !deleteAgreed)
-        return;
-    bool changed = false;
-    QList<qint64> changedIds;
-    if (m_session->open()) {
-        if (trashAgreed) {
-            const QVector<qint64> ids = Trash::ids(toTrash);
-            if (commitOrShow(m_session->connection(), Trash::setInTrash(m_session->connection(), ids, true))) {
-                changed = true;
-                changedIds += ids;
-            }
-        }
-        if (deleteAgreed) {
-            const QVector<qint64> ids = Trash::ids(forGood);
-            const Result<void> run = Trash::deleteForGood(m_session->connection(), ids);
-            if (run.ok())
-                editor().SubDBReadTags();
-            if (commitOrShow(m_session->connection(), run)) {
-                changed = true;
-                changedIds += ids;
-            }
-        }
-        if (changed)
-            archive().SubDBChanged();
-    }
-    // A committed run reloads the list through the session's news.
-    if (changed)
-        emit m_session->recordsChanged(changedIds);
-    else
-        docList().SubReadItem();
-    if (ui.MainPage->Value() != 0)
-        ui.MainPage->setValue(0);
-}
+void Main::SubRemoveSelection() { navigation().SubRemoveSelection(); }
 
 bool Main::_FichierBackup_Action()
 {

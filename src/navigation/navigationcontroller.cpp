@@ -536,6 +536,63 @@ void NavigationController::SubConfirmDelFromTrash()
         ports.docList->SubReadItem();
 }
 
+void NavigationController::SubRemoveSelection()
+{
+    const qint64 current = ui.BVListItems->ListIndex();
+    if (current < 0 || current >= ui.BVListItems->ListCount())
+        return;
+    ports.editor->RecordID() = ui.BVListItems->Cell(current, DocRow::CellID);
+    QStringList toTrash;
+    QStringList forGood;
+    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
+        if (!ui.BVListItems->Selected(row))
+            continue;
+        const QString id = ui.BVListItems->Cell(row, DocRow::CellID);
+        (ui.BVListItems->Cell(row, DocRow::CellInTrash) == QLatin1String("X") ? forGood : toTrash) << id;
+    }
+    // One kind of row: the trash's own questions and runs.
+    if (forGood.isEmpty()) {
+        SubConfirmDel();
+        return;
+    }
+    if (toTrash.isEmpty()) {
+        SubConfirmDelFromTrash();
+        return;
+    }
+    // Both kinds: each group is asked about; what was agreed to is one run.
+    const auto countText = [](const QString &text, const QStringList &ids) {
+        return Languages::fillFirst(text, u"$$", QString::number(ids.size()));
+    };
+    const bool trashAgreed = BVMsg::Delete(toTrash.size() > 1
+                                               ? countText(Languages::text(Languages::Cons_ConfirmDelAll), toTrash)
+                                               : Languages::text(Languages::Cons_ConfirmDel),
+                                           toTrash.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelTextAll)
+                                                              : Languages::text(Languages::Cons_ConfirmDelText))
+                             == QLatin1String("yes");
+    const bool deleteAgreed = BVMsg::Delete(forGood.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
+                                                               : Languages::text(Languages::Cons_ConfirmDelFromTrash),
+                                            Languages::text(Languages::Cons_Caution))
+                              == QLatin1String("yes");
+    if (!trashAgreed && !deleteAgreed)
+        return;
+    const QVector<qint64> trashIds = trashAgreed ? Trash::ids(toTrash) : QVector<qint64>();
+    const QVector<qint64> deleteIds = deleteAgreed ? Trash::ids(forGood) : QVector<qint64>();
+    // The tags only the deleted records carried leave the dictionary.
+    const ArchiveSession::Changes changes =
+        deleteAgreed ? ArchiveSession::Records | ArchiveSession::Tags : ArchiveSession::Changes(ArchiveSession::Records);
+    const bool committed = session->open()
+                           && writeOrShow(*this, changes, QDateTime::currentDateTime(),
+                                          [&](Database &db) -> Result<QList<qint64>> {
+                                              if (const Result<void> moved = Trash::setInTrash(db, trashIds, true); !moved)
+                                                  return moved.error();
+                                              return onRecords(Trash::deleteForGood(db, deleteIds), trashIds + deleteIds);
+                                          });
+    if (!committed)
+        ports.docList->SubReadItem();
+    if (ui.MainPage->Value() != 0)
+        shell.changePage(0);
+}
+
 void NavigationController::SubConfirmEmptyTrash()
 {
     if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))

@@ -80,6 +80,11 @@ public:
     void SubConfirmDel() override;
     void SubRecoverTrash() override;
     void SubConfirmDelFromTrash() override;
+    // The File menu's and the list menu's removal, row by row: records in
+    // the trash are deleted for good, the others moved into it; a selection
+    // of both kinds asks about each and writes what was agreed to as one
+    // run. The list then shows the first page.
+    void SubRemoveSelection();
     void SubConfirmEmptyTrash() override;
     // Folders.
     QString SubFolderText(const QString &code) override;

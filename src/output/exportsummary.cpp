@@ -134,14 +134,14 @@ QByteArray html(const Headers &headers, const QVector<Row> &rows, const Contract
     return out.toUtf8();
 }
 
-Written write(const QString &folder, const QByteArray &textBytes, const QByteArray &htmlBytes)
+Result<void> write(const QString &folder, const QByteArray &textBytes, const QByteArray &htmlBytes)
 {
     const QDir dir(folder);
     for (const auto &[name, bytes] : {std::pair{kTextFile, &textBytes}, std::pair{kHtmlFile, &htmlBytes}}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         const QString error = writeOne(path, *bytes);
         if (!error.isEmpty())
-            return {false, path, error};
+            return Error{QDir::toNativeSeparators(path) + QStringLiteral(": ") + error};
     }
     return {};
 }

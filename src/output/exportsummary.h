@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "platform/result.h"
+
 // The two summaries that close an export: "KartovexExport.txt", a header
 // line and one line of eleven tab-separated fields per exported list row,
 // and "KartovexExport.html", an HTML 4.01 Strict page with the same table
@@ -60,15 +62,10 @@ QByteArray text(const Headers &headers, const QVector<Row> &rows, const Contract
 QByteArray html(const Headers &headers, const QVector<Row> &rows, const ContractWords &words,
                 const QDateTime &moment, const QLocale &locale = QLocale());
 
-// The result of writing the summaries; on failure the file and its error.
-struct Written
-{
-    bool ok = true;
-    QString path;
-    QString error;
-};
 // Writes both files into folder, each replacing an earlier one. A file in
 // place that cannot be written to (locked) is left as it is and skipped.
-Written write(const QString &folder, const QByteArray &textBytes, const QByteArray &htmlBytes);
+// The first file that fails ends the writing; its error reads
+// "<file path>: <why>".
+Result<void> write(const QString &folder, const QByteArray &textBytes, const QByteArray &htmlBytes);
 
 } // namespace ExportSummary

@@ -505,12 +505,11 @@ bool WinExport::SubExportInfos(const QString &folder)
         r.folder = m_subFolders ? ExportNames::folderName(m_main.ports.navigation->SubFolderText(r.cells[0])) : QString();
         r.fileNames = FileName.value(m_rowNumbers.at(i));
     }
-    const ExportSummary::Written written = ExportSummary::write(
+    const Result<void> written = ExportSummary::write(
         folder, ExportSummary::text(headers, rows, words),
         ExportSummary::html(headers, rows, words, QDateTime::currentDateTime()));
-    if (!written.ok) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error),
-                     QDir::toNativeSeparators(written.path) + QStringLiteral(": ") + written.error, this);
+    if (!written) {
+        BVMsg::Error(Languages::text(Languages::Cons_Error), written.error().text, this);
         return false;
     }
     return true;

@@ -99,7 +99,7 @@ TEST_F(Session, AWriteTellsEachChangeOnceAfterItsCommit)
         {"refused", false, ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(), {}, 0},
         {"Garage", true, ArchiveSession::Folders, QDateTime(), {"foldersChanged"}, 0},
         {"Bank", true, ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
-         {"recordsChanged", "tagsChanged"}, 1},
+         {"tagsChanged", "recordsChanged"}, 1},
     };
     qint64 id = 0;
     for (const Case &c : cases) {
@@ -122,6 +122,48 @@ TEST_F(Session, AWriteTellsEachChangeOnceAfterItsCommit)
         EXPECT_FALSE(session.inTransaction());
     }
     EXPECT_EQ(committed(), QStringList({"Garage", "Bank"}));
+}
+
+// A write that looks for its records commits, stamps and tells only when it
+// found some; what its steps did without finding one is undone.
+TEST_F(Session, AWriteThatFindsNoRecordIsNeitherCommittedNorTold)
+{
+    QObject::connect(&session, &ArchiveSession::tagsChanged, [this] { heard << "tagsChanged"; });
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    const auto stamps = [&] {
+        return column(session.connection(), "SELECT count(*) FROM Config WHERE Name='DBLastChange'");
+    };
+    const auto found = [&](qint64 id, const QString &company, const QList<qint64> &handedBack) {
+        return session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
+                                  [&](Database &db) -> Result<QList<qint64>> {
+                                      if (!insert(db, id, company))
+                                          return runError(db);
+                                      return handedBack;
+                                  });
+    };
+
+    const Result<QList<qint64>> none = found(1, "Garage", {});
+    ASSERT_TRUE(none.ok()) << none.error().text.toStdString();
+    EXPECT_TRUE(none->isEmpty());
+    EXPECT_EQ(heard, QStringList({"opened"}));
+    EXPECT_TRUE(committed().isEmpty()) << "a run that found nothing keeps nothing";
+    EXPECT_EQ(stamps(), QStringList{"0"});
+    EXPECT_FALSE(session.inTransaction());
+
+    const Result<QList<qint64>> some = found(2, "Bank", {2});
+    ASSERT_TRUE(some.ok()) << some.error().text.toStdString();
+    EXPECT_EQ(some.value(), QList<qint64>{2});
+    EXPECT_EQ(heard, QStringList({"opened", "tagsChanged", "recordsChanged"}));
+    EXPECT_EQ(changedIds, QList<QList<qint64>>({{2}}));
+    EXPECT_EQ(committed(), QStringList{"Bank"});
+    EXPECT_EQ(stamps(), QStringList{"1"});
+
+    const Result<QList<qint64>> refused = found(3, "refused", {3});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().text.contains("row refused")) << refused.error().text.toStdString();
+    EXPECT_EQ(heard.size(), 3) << "a failed run is not told";
+    EXPECT_FALSE(session.inTransaction());
 }
 
 TEST_F(Session, ClosingEmitsClosedOnceAndOnlyForAnOpenConnection)

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <tuple>
 
 #include "app/forms.h"
@@ -336,6 +337,41 @@ TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
         names << cells[DocRow::CellCompany];
     EXPECT_EQ(names, (QStringList{"three", "one", "two"}));
     EXPECT_EQ(rows.ids, (std::vector<qint64>{ids[2], ids[0], ids[1]}));
+}
+
+// A reload's first page and a batch hand back their rows, or, when a
+// statement fails, the connection's error in their place.
+TEST(ListQueryRows, AFailedReadHandsBackTheConnectionsErrorInsteadOfRows)
+{
+    TempArchive a;
+    QVector<qint64> ids;
+    for (const char *name : {"one", "two"}) {
+        ArchiveRecord r;
+        r.name = name;
+        r.itemDate = "2024-01-02";
+        ids << a.add(r);
+    }
+    ListQuery::RowReader reader(QDateTime::currentDateTime());
+    const Result<ListQuery::FirstPageRead> first = ListQuery::readFirstPage(a.db, {}, reader, {});
+    ASSERT_TRUE(first.ok()) << first.error().text.toStdString();
+    QVector<qint64> listed = first->ids;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, ids);
+    EXPECT_EQ(first->rows.ids.size(), size_t(2));
+    const Result<ListQuery::RowBlock> batch = ListQuery::readBatch(a.db, {ids[1]}, reader, {});
+    ASSERT_TRUE(batch.ok()) << batch.error().text.toStdString();
+    EXPECT_EQ(batch->ids, std::vector<qint64>{ids[1]});
+
+    ASSERT_TRUE(TestSql::exec(a.db, "ALTER TABLE Item RENAME TO Gone"));
+    ASSERT_TRUE(TestSql::commit(a.db));
+    const Result<ListQuery::FirstPageRead> failedFirst = ListQuery::readFirstPage(a.db, {}, reader, {});
+    const Result<ListQuery::RowBlock> failedBatch = ListQuery::readBatch(a.db, ids, reader, {});
+    ASSERT_FALSE(failedFirst.ok());
+    ASSERT_FALSE(failedBatch.ok());
+    for (const Error &error : {failedFirst.error(), failedBatch.error()}) {
+        EXPECT_TRUE(error.text.contains("no such table: Item")) << error.text.toStdString();
+        EXPECT_EQ(error.code, 1) << "SQLite's code of the failed statement";
+    }
 }
 
 // One reader keeps the days and repeated texts it has met; over a long

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "archive/archivesession.h"
 #include "archive/laststamp.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
@@ -27,6 +28,19 @@ static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 namespace {
 
 const QLocale kUS(QLocale::English, QLocale::UnitedStates);
+
+// Tags given to records as the window gives them: one write run of the
+// session, stamped with `now` when it wrote a record.
+Result<void> setTagsInRun(ArchiveSession &session, const QVector<qint64> &ids, const QString &tags, const QDateTime &now,
+                          const SaveDates::Loaded &loaded = {}, QVector<qint64> *changed = nullptr)
+{
+    const Result<QList<qint64>> run =
+        session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, now,
+                           [&](Database &db) { return TagRuns::setTags(db, ids, tags, kUS, loaded, changed); });
+    if (!run)
+        return run.error();
+    return {};
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -757,6 +771,8 @@ TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
 TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
 {
     using Batch = std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *, const QDateTime &)>;
+    ArchiveSession session;
+    session.setFile(archive.path);
     const struct
     {
         const char *name;
@@ -777,7 +793,7 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
          "Category", "Auto"},
         {"tags",
          [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
-             return TagRuns::setTags(db, {1, 2}, "Auto", now, kUS, loaded, changed);
+             return setTagsInRun(session, {1, 2}, "Auto", now, loaded, changed);
          },
          "Tags", "Auto"},
     };
@@ -909,6 +925,8 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
     QStringList statements;
     TestSql::setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
     TestSql::Connection batch(archive.path);
+    ArchiveSession session;
+    session.setFile(archive.path);
     using Batch = std::function<Result<void>(const QDateTime &)>;
     const struct
     {
@@ -921,7 +939,7 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
              return RecordStore::updateCategory(batch, {"1", "2", "3", "x", "999"}, QStringLiteral("Été"), now);
          }, "Category", "Été"},
         {"tags", [&](const QDateTime &now) {
-             return TagRuns::setTags(batch, {1, 2, 3, 999}, QStringLiteral("Été"), now, kUS);
+             return setTagsInRun(session, {1, 2, 3, 999}, QStringLiteral("Été"), now);
          }, "Tags", "Été"},
     };
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));

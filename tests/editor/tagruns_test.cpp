@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "archive/archivesession.h"
 #include "archive/laststamp.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
@@ -16,7 +17,8 @@ namespace {
 const QLocale kUS(QLocale::English, QLocale::UnitedStates);
 const QDateTime kNow(QDate(2024, 6, 1), QTime(9, 30));
 
-// A temporary archive with the archive's own schema.
+// A temporary archive with the archive's own schema, open in a session that
+// runs the tag changes as the window does.
 class TagArchive : public ::testing::Test
 {
 protected:
@@ -59,8 +61,16 @@ protected:
         ASSERT_TRUE(TestSql::commit(db));
     }
 
+    // A tag change as one write run of the session, stamped with `now`
+    // when it wrote a record.
+    Result<QList<qint64>> write(const QDateTime &now, const std::function<Result<QList<qint64>>(Database &)> &steps)
+    {
+        return session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, now, steps);
+    }
+
     QTemporaryDir dir;
-    TestSql::Connection db;
+    ArchiveSession session;
+    Database &db = session.connection();
 };
 
 TEST(TagRunsText, RenameAndDeletePiecesByTheIdentityRule)
@@ -102,9 +112,10 @@ TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
     const qint64 accented = record(QStringLiteral("Été"));
     logUpdates();
 
-    const Result<int> run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral(" auto "), kNow, kUS);
+    const Result<QList<qint64>> run = write(
+        kNow, [](Database &d) { return TagRuns::renameTag(d, QStringLiteral("car"), QStringLiteral(" auto "), kUS); });
     ASSERT_TRUE(run.ok()) << run.error().text.toStdString();
-    EXPECT_EQ(run.value(), 4);
+    EXPECT_EQ(run.value(), (QList<qint64>{plain, middle, capital, trashed}));
     EXPECT_EQ(stamp(), LastChange::stampText(kNow)) << "the stamp is in the run";
     EXPECT_EQ(tagsOf(plain), "auto");
     EXPECT_EQ(tagsOf(middle), "x</tags>auto</tags>y");
@@ -123,7 +134,10 @@ TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
     EXPECT_EQ(searchOf(longer), "stale");
 
     // Letters beyond A to Z in other case: LIKE would miss them.
-    EXPECT_EQ(TagRuns::renameTag(db, QStringLiteral("éTÉ"), QStringLiteral("Summer"), kNow, kUS).value(), 1);
+    EXPECT_EQ(write(kNow, [](Database &d) {
+                  return TagRuns::renameTag(d, QStringLiteral("éTÉ"), QStringLiteral("Summer"), kUS);
+              }).value(),
+              QList<qint64>{accented});
     EXPECT_EQ(tagsOf(accented), "Summer");
 }
 
@@ -132,16 +146,20 @@ TEST_F(TagArchive, DeleteRemovesTheTagEverywhereAndKeepsQuotesBound)
     const qint64 a = record(QStringLiteral("a</tags>l'été</tags>c"));
     const qint64 b = record(QStringLiteral("L'ÉTÉ"));
     const qint64 c = record(QStringLiteral("l'étés"));
-    const Result<int> run = TagRuns::deleteTag(db, QStringLiteral("l'été"), kNow, kUS);
+    const Result<QList<qint64>> run =
+        write(kNow, [](Database &d) { return TagRuns::deleteTag(d, QStringLiteral("l'été"), kUS); });
     ASSERT_TRUE(run.ok());
-    EXPECT_EQ(run.value(), 2);
+    EXPECT_EQ(run.value(), (QList<qint64>{a, b}));
     EXPECT_EQ(tagsOf(a), "a</tags>c");
     EXPECT_EQ(tagsOf(b), "");
     EXPECT_EQ(searchOf(b).split(u'|').at(1), "");
     EXPECT_EQ(tagsOf(c), "l'étés");
     // A tag no record carries changes nothing, the stamp neither.
     const QString before = stamp();
-    EXPECT_EQ(TagRuns::deleteTag(db, QStringLiteral("none"), kNow.addDays(1), kUS).value(), 0);
+    EXPECT_TRUE(
+        write(kNow.addDays(1), [](Database &d) { return TagRuns::deleteTag(d, QStringLiteral("none"), kUS); })
+            .value()
+            .isEmpty());
     EXPECT_EQ(stamp(), before);
 }
 
@@ -154,7 +172,8 @@ TEST_F(TagArchive, AFailedRunRollsEveryRecordBack)
                                       .arg(refused)));
     ASSERT_TRUE(TestSql::commit(db));
     const QString before = stamp();
-    const Result<int> run = TagRuns::renameTag(db, QStringLiteral("car"), QStringLiteral("auto"), kNow, kUS);
+    const Result<QList<qint64>> run =
+        write(kNow, [](Database &d) { return TagRuns::renameTag(d, QStringLiteral("car"), QStringLiteral("auto"), kUS); });
     EXPECT_FALSE(run.ok());
     EXPECT_TRUE(run.error().text.contains(QStringLiteral("record refused")));
     EXPECT_EQ(stamp(), before);
@@ -167,16 +186,20 @@ TEST_F(TagArchive, SetGivesEachRecordExactlyTheTagsStampedInOneRun)
     const qint64 a = record(QStringLiteral("x"));
     const qint64 b = record(QString());
     const QString set = QStringLiteral("Été</tags>Café");
-    EXPECT_TRUE(TagRuns::setTags(db, {a, b, 999}, set, kNow, kUS).ok());
+    EXPECT_EQ(write(kNow, [&](Database &d) { return TagRuns::setTags(d, {a, b, 999}, set, kUS); }).value(),
+              (QList<qint64>{a, b}));
     EXPECT_EQ(tagsOf(a), set);
     EXPECT_EQ(tagsOf(b), set);
     EXPECT_EQ(searchOf(a).split(u'|').at(1), "ete</tags>cafe");
     EXPECT_EQ(stamp(), LastChange::stampText(kNow));
     // Unchanged records are neither written nor stamped.
-    EXPECT_TRUE(TagRuns::setTags(db, {a, b}, set, kNow.addDays(1), kUS).ok());
+    EXPECT_TRUE(write(kNow.addDays(1), [&](Database &d) { return TagRuns::setTags(d, {a, b}, set, kUS); })
+                    .value()
+                    .isEmpty());
     EXPECT_EQ(stamp(), LastChange::stampText(kNow));
     // The empty text removes every tag.
-    EXPECT_TRUE(TagRuns::setTags(db, {a}, QString(), kNow.addDays(2), kUS).ok());
+    EXPECT_EQ(write(kNow.addDays(2), [&](Database &d) { return TagRuns::setTags(d, {a}, QString(), kUS); }).value(),
+              QList<qint64>{a});
     EXPECT_EQ(tagsOf(a), "");
     EXPECT_EQ(stamp(), LastChange::stampText(kNow.addDays(2)));
 }

@@ -735,6 +735,153 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
     }
 }
 
+// The tag changes across records and the menu's removal are one write run
+// each, told once after their commit: the tag dictionary, the Tags branch,
+// the counts and the document list follow from that news alone, the list
+// through the filter the branch holds afterwards. A change that finds
+// nothing to write is neither stamped nor told.
+TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
+{
+    struct Told
+    {
+        int records = 0;
+        int tags = 0;
+        int folders = 0;
+        bool operator==(const Told &o) const { return records == o.records && tags == o.tags && folders == o.folders; }
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(NavMain &)> action;
+        Told told;
+        std::function<void(NavMain &)> check;
+    };
+    const auto sorted = [](QStringList ids) {
+        std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        return ids;
+    };
+    const auto tagRows = [](NavMain &t) {
+        QStringList captions;
+        const int tags = t.row("TAG");
+        for (int r = tags + 1; t.nav()->parentRow(r) == tags; ++r)
+            captions << t.cell(r, CellCaption);
+        return captions;
+    };
+    // Rows of these records, the first one current, then all selected.
+    const auto selectFirstCurrent = [](NavMain &t, const QVector<qint64> &ids, const QVector<qint64> &inTrash) {
+        BVListBox *list = t.m.controls().BVListItems;
+        list->DeleteAllRows();
+        for (const qint64 id : ids) {
+            list->AddRow(QStringLiteral("IN"));
+            list->setCell(list->LastIndex(), DocRow::CellID, QString::number(id));
+            list->setCell(list->LastIndex(), DocRow::CellInTrash, inTrash.contains(id) ? QStringLiteral("X") : QString());
+        }
+        list->setListIndex(0);
+        for (qint64 r = 0; r < list->ListCount(); ++r)
+            list->setSelected(r, true);
+    };
+    const auto clickTag = [](NavMain &t, const QString &name) {
+        t.m.navigation().ListDB_CellClick(t.rowCaptioned(name), false);
+        ASSERT_TRUE(waitForList(t.m));
+    };
+    const Case cases[] = {
+        {"renaming the tag of the filter",
+         [&](NavMain &t) {
+             clickTag(t, "car");
+             const int row = t.rowCaptioned("car");
+             t.nav()->setCell(row, CellCaption, "auto");
+             t.m.navigation().ListDB_CellAction(row, 0);
+         },
+         {1, 1, 0},
+         [&](NavMain &t) {
+             EXPECT_EQ(t.cell(t.marked("1"), CellCaption), "auto");
+             EXPECT_EQ(sorted(listedIds(t.m)), QStringList({"1", "3"})) << "listed by the renamed tag";
+             EXPECT_EQ(t.cell(t.marked("1"), CellCount), "2");
+         }},
+        {"deleting the tag of the filter",
+         [&](NavMain &t) {
+             clickTag(t, "car");
+             t.m.navigation().SubNavigationAction(t.rowCaptioned("car"), "DelTag");
+         },
+         {1, 1, 0},
+         [&](NavMain &t) {
+             EXPECT_EQ(t.cell(t.marked("1"), CellCode), "TAG");
+             EXPECT_EQ(sorted(listedIds(t.m)), QStringList({"2", "3", "4", "10", "11"})) << "listed by the Tags row";
+         }},
+        {"the tags of the selection",
+         [](NavMain &t) {
+             t.selectRecords({1, 2});
+             t.m.editor().SubUpdateTag("neu");
+         },
+         {1, 1, 0},
+         [&](NavMain &t) {
+             EXPECT_EQ(t.textOf("SELECT group_concat(Tags, '|') FROM Item WHERE ID IN (1, 2)"), "neu|neu");
+             EXPECT_FALSE(t.m.editor().Var_Tags().contains("carpet"));
+             EXPECT_EQ(t.cell(t.rowCaptioned("neu"), CellCount), "2");
+         }},
+        {"renaming a tag no record carries", [](NavMain &t) { t.m.editor().SubDBTagRename("auto", "none"); },
+         {0, 0, 0}, [](NavMain &) {}},
+        {"the tags of a record gone meanwhile",
+         [](NavMain &t) {
+             t.selectRecords({99});
+             t.m.editor().SubUpdateTag("neu");
+         },
+         {0, 0, 0}, [](NavMain &) {}},
+        {"removing both kinds from the menu",
+         [&](NavMain &t) {
+             selectFirstCurrent(t, {9, 1}, {9});
+             t.m.shell().SubRemoveSelection();
+         },
+         {1, 1, 0},
+         [](NavMain &t) {
+             EXPECT_EQ(t.textOf("SELECT group_concat(ID) FROM Item WHERE ToDel"), "1,5");
+             EXPECT_EQ(t.cell(t.row("TR"), CellCount), "2");
+             EXPECT_FALSE(t.m.editor().Var_Tags().contains("5_%"));
+             EXPECT_FALSE(listedIds(t.m).contains("1"));
+         }},
+        {"removing records out of the trash from the menu",
+         [&](NavMain &t) {
+             selectFirstCurrent(t, {1, 2}, {});
+             t.m.shell().SubRemoveSelection();
+         },
+         {1, 0, 0},
+         [](NavMain &t) {
+             EXPECT_EQ(t.cell(t.row("TR"), CellCount), "4");
+             EXPECT_FALSE(listedIds(t.m).contains("2"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavMain t;
+        t.nav()->setExpanded(t.row("TAG"), true);
+        ASSERT_TRUE(waitForList(t.m));
+        const QString stampBefore = t.lastChange();
+        // A name the archive does not hold shows whether the tags were read again.
+        t.m.editor().Var_Tags().add("stale");
+
+        Told told;
+        QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told.records; });
+        QObject::connect(&t.m.session(), &ArchiveSession::tagsChanged, [&told] { ++told.tags; });
+        QObject::connect(&t.m.session(), &ArchiveSession::foldersChanged, [&told] { ++told.folders; });
+        NavFixture::Messages yes;
+        c.action(t);
+        EXPECT_TRUE(told == c.told) << told.records << told.tags << told.folders;
+        ASSERT_TRUE(waitForList(t.m));
+        EXPECT_EQ(t.lastChange() != stampBefore, c.told.records > 0) << "stamped exactly when told";
+        if (c.told.tags > 0) {
+            EXPECT_FALSE(t.m.editor().Var_Tags().contains("stale")) << "the tags were read again";
+            EXPECT_EQ(tagRows(t), t.m.editor().Var_Tags().keys()) << "the Tags branch shows them";
+        }
+        if (c.told.records > 0) {
+            const QStringList shown = listedIds(t.m);
+            t.m.docList().SubReadItem();
+            ASSERT_TRUE(waitForList(t.m));
+            EXPECT_EQ(shown, listedIds(t.m)) << "the list was read again after the commit";
+        }
+        c.check(t);
+    }
+}
+
 TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
 {
     NavMain t;

@@ -111,8 +111,8 @@ TEST(ExportSummary, WritesBothFilesReplacingOldOnes)
 {
     QTemporaryDir dir;
     ExportFixture::writeFile(QDir(dir.path()).filePath("KartovexExport.txt"), "old text, much longer than the new");
-    const Written w = write(dir.path(), "new text", "new html");
-    EXPECT_TRUE(w.ok);
+    const Result<void> w = write(dir.path(), "new text", "new html");
+    EXPECT_TRUE(w.ok()) << w.error().text.toStdString();
     EXPECT_EQ(ExportFixture::filesUnder(dir.path()),
               (QMap<QString, QByteArray>{{"KartovexExport.html", "new html"}, {"KartovexExport.txt", "new text"}}));
 }
@@ -122,9 +122,10 @@ TEST(ExportSummary, AFileThatCannotBeWrittenIsReported)
     QTemporaryDir dir;
     // A folder where the text file should go: no write can succeed, even as root.
     ASSERT_TRUE(QDir(dir.path()).mkdir("KartovexExport.txt"));
-    const Written w = write(dir.path(), "text", "html");
-    EXPECT_FALSE(w.ok);
-    EXPECT_EQ(w.path, QDir(dir.path()).filePath("KartovexExport.txt"));
-    EXPECT_FALSE(w.error.isEmpty());
+    const Result<void> w = write(dir.path(), "text", "html");
+    EXPECT_FALSE(w.ok());
+    const QString named = QDir::toNativeSeparators(QDir(dir.path()).filePath("KartovexExport.txt")) + ": ";
+    EXPECT_TRUE(w.error().text.startsWith(named)) << w.error().text.toStdString();
+    EXPECT_GT(w.error().text.size(), named.size()) << "the file's error follows its path";
     EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("KartovexExport.html")));
 }
