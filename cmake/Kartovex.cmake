@@ -2,10 +2,10 @@
 #   kartovex_<folder>          a folder's core: queries, rules, stores, workers;
 #                              no widget code (it does not link Qt6::Widgets);
 #   kartovex_<folder>_widgets  the folder's controls, where it has any;
-#   kartovex_main              the hub: Main (mainwindow/main.h) and the window
-#                              code of every folder (main_*.cpp, the windows
-#                              that reach Main), since Main's methods call one
-#                              another across folders.
+#   kartovex_main              the hub: the window shell Main (mainwindow/main.h),
+#                              every folder's controller and the windows that
+#                              reach it; controllers call each other only
+#                              through their ports.
 # Each folder's CMakeLists.txt lists its files and declares what each of its
 # libraries links. Links only go down: a core never links widgets above it,
 # nothing but the programs links the hub.
