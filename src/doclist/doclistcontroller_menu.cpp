@@ -132,7 +132,7 @@ void DocListController::SubListMenuAction(qint64 row, const QString &tag, const 
             ports.output->CopyTo_Action(target);
     } else if (key == QLatin1String("Remove") || key == QLatin1String("DelFromTrash")) {
         // Row by row: only records already in the trash are deleted for good.
-        shell.SubRemoveSelection();
+        ports.navigation->SubRemoveSelection();
     } else if (key == QLatin1String("Group")) {
         SubGroupItems();
     } else if (key == QLatin1String("Recover")) {

@@ -32,10 +32,6 @@ public:
     virtual void SubWinReadFrame() = 0;
     virtual void SliderSizeM1_ValueChanged() = 0;
     virtual void SliderSizeM2_ValueChanged() = 0;
-    // Removes the selected records row by row: those in the trash are
-    // deleted for good, the others moved to the trash, each group after
-    // its own question. Never deletes for good a record outside the trash.
-    virtual void SubRemoveSelection() = 0;
 
 protected:
     ~WindowShell() = default;

@@ -89,10 +89,6 @@ public:
     void SubWinReadFrame() override;
     void SliderSizeM1_ValueChanged() override;
     void SliderSizeM2_ValueChanged() override;
-    // Removes the selected records row by row: those in the trash are
-    // deleted for good, the others moved to the trash, each group after
-    // its own question. Never deletes for good a record outside the trash.
-    void SubRemoveSelection() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -225,11 +225,9 @@ bool Main::_FichierEdit_Action()
 
 bool Main::_FichierRemove_Action()
 {
-    SubRemoveSelection();
+    navigation().SubRemoveSelection();
     return true;
 }
-
-void Main::SubRemoveSelection() { navigation().SubRemoveSelection(); }
 
 bool Main::_FichierBackup_Action()
 {

@@ -84,7 +84,7 @@ public:
     // the trash are deleted for good, the others moved into it; a selection
     // of both kinds asks about each and writes what was agreed to as one
     // run. The list then shows the first page.
-    void SubRemoveSelection();
+    void SubRemoveSelection() override;
     void SubConfirmEmptyTrash() override;
     // Folders.
     QString SubFolderText(const QString &code) override;

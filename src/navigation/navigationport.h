@@ -50,6 +50,9 @@ public:
     virtual void SubRecoverTrash() = 0;
     virtual void SubConfirmDelFromTrash() = 0;
     virtual void SubConfirmEmptyTrash() = 0;
+    // The selected records removed: those in the trash for good, the others
+    // into it, each group after its own question.
+    virtual void SubRemoveSelection() = 0;
     // The display name of the folder `code` (Book::folderText).
     virtual QString SubFolderText(const QString &code) = 0;
     // Reads the folders of the open archive into the folder dictionaries.

@@ -31,7 +31,6 @@ public:
     void SubWinReadFrame() override {}
     void SliderSizeM1_ValueChanged() override {}
     void SliderSizeM2_ValueChanged() override {}
-    void SubRemoveSelection() override {}
 
     // Opens the archive file `path` as the session's archive.
     bool openArchive(const QString &path);

@@ -605,7 +605,7 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
         {"to the trash", {1, 2}, {}, [](TestWindow &m) { m.navigation().SubConfirmDel(); }, {1, 2}},
         {"restored", {5}, {5}, [](TestWindow &m) { m.navigation().SubRecoverTrash(); }, {5}},
         {"deleted for good", {9}, {9}, [](TestWindow &m) { m.navigation().SubConfirmDelFromTrash(); }, {9}},
-        {"both kinds from the menu", {1, 9}, {9}, [](TestWindow &m) { m.shell().SubRemoveSelection(); }, {1, 9}},
+        {"both kinds from the menu", {1, 9}, {9}, [](TestWindow &m) { m.navigation().SubRemoveSelection(); }, {1, 9}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -830,7 +830,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         {"removing both kinds from the menu",
          [&](NavMain &t) {
              selectFirstCurrent(t, {9, 1}, {9});
-             t.m.shell().SubRemoveSelection();
+             t.m.navigation().SubRemoveSelection();
          },
          {1, 1, 0},
          [](NavMain &t) {
@@ -842,7 +842,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         {"removing records out of the trash from the menu",
          [&](NavMain &t) {
              selectFirstCurrent(t, {1, 2}, {});
-             t.m.shell().SubRemoveSelection();
+             t.m.navigation().SubRemoveSelection();
          },
          {1, 0, 0},
          [](NavMain &t) {
