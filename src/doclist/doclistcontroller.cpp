@@ -35,6 +35,7 @@
 #include "doclist/rowdataquery.h"
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
+#include "kit/afterpaint.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
@@ -366,7 +367,9 @@ bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::Docu
         list->setCell(place.row, cell, row.cells[size_t(cell)]);
     list->setNewWidth(true);
     list->Invalidate();
-    m.ports.navigation->SubListTotalItems();
+    // The counts are read once the row is drawn: their read would take a
+    // processor from that paint.
+    m.afterRowsDrawn([&m] { m.ports.navigation->SubListTotalItems(); });
     if (list->Selected(place.row)) {
         m.BVListItems_Change();
     } else {
@@ -461,9 +464,11 @@ void DocListController::afterListShown(std::function<void()> step)
         step();
 }
 
+void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(std::move(step)); }
+
 bool DocListController::listWorkPending() const
 {
-    return (ListReads && ListReads->pending()) || (ports.navigation->CountReads() && ports.navigation->CountReads()->pending())
+    return RowsDrawn->pending() || (ListReads && ListReads->pending()) || (ports.navigation->CountReads() && ports.navigation->CountReads()->pending())
            || (ports.editor->TagReads() && ports.editor->TagReads()->pending()) || (docListState->BatchReads && docListState->BatchReads->pending());
 }
 
@@ -891,7 +896,7 @@ void DocListController::BVListItems_EnableMenuItems()
 }
 
 DocListController::DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), docListState(std::make_unique<DocListState>())
+    : WindowController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
 }
 

@@ -11,6 +11,7 @@
 #include "doclist/doclistport.h"
 #include "kit/windowcontroller.h"
 
+class AfterPaint;
 class CategoryList;
 class ReadWorker;
 struct DocListState;
@@ -61,8 +62,10 @@ public:
     // no reload is on its way.
     void afterListShown(std::function<void()> step) override;
     QVector<std::function<void()>> AfterListShown;
-    // A reload's first page, the navigation counts, the tag names or the
-    // loader's next batch are on their way.
+    void afterRowsDrawn(std::function<void()> step) override;
+    AfterPaint *RowsDrawn = nullptr;
+    // A reload's first page, the navigation counts, the tag names, a step
+    // held behind the rows' paint or the loader's next batch are on their way.
     bool listWorkPending() const;
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;

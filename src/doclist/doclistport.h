@@ -22,6 +22,9 @@ public:
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way.
     virtual void afterListShown(std::function<void()> step) = 0;
+    // Runs `step` once the window has drawn the rows just written (a saved
+    // row), so the reads it starts do not delay that paint.
+    virtual void afterRowsDrawn(std::function<void()> step) = 0;
     virtual QString &UserItemsSort() = 0;  // ORDER BY of the last heading click; "": the default sort
     // The five field captions of the open archive.
     virtual QString &Var_Company() = 0;

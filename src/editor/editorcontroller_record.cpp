@@ -504,7 +504,8 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
     const bool inPlace = saved && !save.merge;
     m.m_RecordGroup = false;
     m.m_RecordGroupPlan = {};
-    m.SubDBReadTagsAside();
+    // The tag names are read again once the saved row is drawn.
+    m.ports.docList->afterRowsDrawn([&m] { m.SubDBReadTagsAside(); });
     // The saved row is written before the page changes: the list page then
     // reads the selected row's preview once, from its new cells.
     if (saved) {

@@ -37,6 +37,7 @@ public:
     void SubReadItem() override { ++reloads; }
     qint64 &OwnSave() override { return ownSave; }
     void afterListShown(std::function<void()> step) override { step(); }
+    void afterRowsDrawn(std::function<void()> step) override { step(); }
     QString &UserItemsSort() override { return sort; }
     QString &Var_Company() override { return caption; }
     QString &Var_Reference() override { return caption; }
