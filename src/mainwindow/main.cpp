@@ -36,6 +36,7 @@
 #include "viewer/viewercontroller.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,7 +151,18 @@ WindowControls &Main::controls() { return ui; }
 ArchiveSession &Main::session() { return *m_session; }
 SettingsValues &Main::settings() { return m_settings; }
 QWidget *Main::dialogParent() { return this; }
-void Main::changePage(int page) { ui.MainPage->setValue(page); }
+void Main::changePage(int page)
+{
+    // The list page gives the focus to the list: a field of the page left is
+    // let go of first, or hiding it would hand the focus along the chain to
+    // the navigation list, repainting it twice for nothing.
+    if (page == 0 && ui.MainPage->Value() != 0) {
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && ui.MainPage->isAncestorOf(focused))
+            focused->clearFocus();
+    }
+    ui.MainPage->setValue(page);
+}
 void Main::showStatus(const QString &text) { ui.LabelInfo->setText(text); }
 
 // The window's own handlers of the page panel, the dividers and the size

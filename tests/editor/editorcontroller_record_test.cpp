@@ -32,6 +32,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
+#include "kit/windowshell.h"
 #include "mainwindow/canvas.h"
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
@@ -449,6 +450,33 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_TRUE(QFileInfo::exists(QDir(scan()).filePath(QStringLiteral("one.png"))));
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(0), QStringLiteral("one.png"));
+}
+
+// Leaving the form for the list hands the keyboard focus straight to the
+// list: the navigation list never has it on the way (it would repaint twice).
+TEST_F(EditorWindow, LeavingTheFormGivesTheFocusStraightToTheList)
+{
+    struct FocusCount : QObject
+    {
+        int in = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::FocusIn)
+                ++in;
+            return false;
+        }
+    } navigation;
+    m.widget().show();
+    m.widget().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+    m.controls().MainPage->setValue(2);
+    m.controls().FieldCompany->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == m.controls().FieldCompany; }));
+    m.controls().ListDB->installEventFilter(&navigation);
+
+    m.shell().changePage(0);
+    EXPECT_EQ(navigation.in, 0);
+    EXPECT_TRUE(m.controls().BVListItems->isAncestorOf(QApplication::focusWidget()));
 }
 
 // A saved record that keeps its place in the list has its row rewritten
