@@ -229,6 +229,7 @@ QSize BVPreview::contentSize() const
 void BVPreview::Reset()
 {
     m_picture = QImage();
+    m_fitted = QImage();
     icon = QImage();
     myTitle.clear();
     reference.clear();
@@ -395,6 +396,18 @@ void BVPreview::TimerShow_Action()
     emit AutoSize();
 }
 
+const QImage &BVPreview::fittedPicture(const QSizeF &size, qreal scale)
+{
+    const QSize pixels = (size * scale).toSize();
+    if (m_fitted.isNull() || m_fittedKey != m_picture.cacheKey() || m_fitted.size() != pixels
+        || m_fitted.devicePixelRatio() != scale) {
+        m_fitted = m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_fitted.setDevicePixelRatio(scale);
+        m_fittedKey = m_picture.cacheKey();
+    }
+    return m_fitted;
+}
+
 void BVPreview::CanvasPreview_Paint(QPainter &g)
 {
     const QRect area(QPoint(0, 0), contentSize());
@@ -421,7 +434,11 @@ void BVPreview::CanvasPreview_Paint(QPainter &g)
         const double ph = m_picture.height();
         const double k = std::min({W / pw, H / ph, 1.0});
         const QRectF target((W - pw * k) / 2, (H - ph * k) / 2, pw * k, ph * k);
-        g.drawImage(target, m_picture);
+        const QPointF at(std::round(target.left()), std::round(target.top()));
+        if (k < 1)
+            g.drawImage(at, fittedPicture(target.size(), g.device()->devicePixelRatioF()));
+        else
+            g.drawImage(at, m_picture);
         g.setPen(QPen(QColor(132, 132, 132), 1));
         g.setBrush(Qt::NoBrush);
         g.drawRect(QRectF(target.left(), target.top(), target.width() - 1, target.height() - 1));

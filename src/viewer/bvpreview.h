@@ -105,7 +105,13 @@ private:
     // canvases follow only once a hidden panel is shown).
     QSize contentSize() const;
 
+    // The picture shrunk to the area, made once per picture and size:
+    // shrinking it was most of a paint.
+    const QImage &fittedPicture(const QSizeF &size, qreal scale);
+
     QImage m_picture;
+    QImage m_fitted;
+    qint64 m_fittedKey = 0;
     bool m_pressAccepted = false;
     qint64 m_posY = 0;
 };

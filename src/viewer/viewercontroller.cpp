@@ -361,7 +361,14 @@ void ViewerController::SubReadPreview()
                         m_ActualPage = 1;
                     }
                 }
-                panel->SetPicture(ViewStore::previewPicture(session->connection(), *record, m_ActualPage));
+                // The same bytes give the same picture: a save that kept the
+                // pages keeps it, and the panel its shrunk copy.
+                const QByteArray bytes = ViewStore::previewBytes(session->connection(), *record, m_ActualPage);
+                if (bytes != m_PreviewBytes || bytes.isEmpty()) {
+                    m_PreviewBytes = bytes;
+                    m_PreviewPicture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+                }
+                panel->SetPicture(m_PreviewPicture);
             }
             panel->SetDetail(ViewLogic::joinDetail(ViewLogic::detailEntries(in)));
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -28,6 +30,9 @@ public:
     qint64 m_ActualPage = 0;
     qint64 &TotalPage() override { return m_TotalPage; }
     qint64 m_TotalPage = 0;
+    // The last preview read, and its bytes.
+    QByteArray m_PreviewBytes;
+    QImage m_PreviewPicture;
     // The page file shown, the plug-in state (viewer/viewerstate.h).
     std::unique_ptr<ViewerState> viewerState;
     // Connects the document page's bars and buttons, the page buttons, the

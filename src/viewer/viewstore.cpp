@@ -99,13 +99,12 @@ std::optional<qint64> countPages(Database &db, qint64 id)
     return pages->RowCount();
 }
 
-QImage previewPicture(Database &db, qint64 id, qint64 page)
+QByteArray previewBytes(Database &db, qint64 id, qint64 page)
 {
     const auto set = db.SQLSelect(QStringLiteral("SELECT Preview FROM Scan where ItemID=? and Page=?"), {id, page});
     if (!set || set->atEnd())
         return {};
-    const QByteArray bytes = set->blob(QStringLiteral("Preview"));
-    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    return set->blob(QStringLiteral("Preview"));
 }
 
 void setOpener(Opener fn) { replaced() = std::move(fn); }

@@ -45,9 +45,8 @@ PreviewRecord readPreview(Database &db, qint64 id);
 // The number of pages of a record; nullopt when it has none (or the first
 // row's page number is empty).
 std::optional<qint64> countPages(Database &db, qint64 id);
-// The stored preview of a page (JPEG or PNG); a null picture when there is
-// none or it cannot be read.
-QImage previewPicture(Database &db, qint64 id, qint64 page);
+// The stored preview of a page (JPEG or PNG); empty when there is none.
+QByteArray previewBytes(Database &db, qint64 id, qint64 page);
 
 // Opens a file in the desktop's default application (Desktop::openFile:
 // false at once for a missing file; `failed` runs later when no application

@@ -390,6 +390,15 @@ TEST(BVPreview, ContentLooks)
     const QImage big = paintContent(p);
     EXPECT_EQ(big.pixelColor(150, 200), QColor(200, 30, 30));
     EXPECT_EQ(big.pixelColor(150, 10), QColor(255, 255, 255)) << "above the square";
+    // The shrunk picture is made again for another picture of the same size,
+    // and for another area.
+    p.SetPicture(page(600, 600, QColor(30, 30, 200)));
+    EXPECT_EQ(paintContent(p).pixelColor(150, 200), QColor(30, 30, 200));
+    p.resize(200, 400);
+    const QImage narrower = paintContent(p);
+    EXPECT_EQ(narrower.pixelColor(100, 200), QColor(30, 30, 200));
+    EXPECT_EQ(narrower.pixelColor(100, 60), QColor(255, 255, 255)) << "the square is 200 pixels high now";
+    p.resize(300, 400);
 
     // Details: header in blue, the label box in slate, text ends set scrollHeight.
     p.setPreviewMode(false);
