@@ -2,15 +2,92 @@
 
 #include <QMetaObject>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
+
+namespace {
+
+// The threads the jobs run on, kept between jobs. A thread just made starts
+// on its maker's processor and waits there until the maker yields (the
+// window's thread, busy painting what it just asked for), while a kept
+// thread that is woken runs at once on an idle processor. A job that finds
+// no idle thread gets a new one: jobs never wait for each other.
+class Threads
+{
+public:
+    static Threads &pool()
+    {
+        static Threads threads;
+        return threads;
+    }
+
+    void run(std::function<void()> task)
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (m_idle >= m_tasks.size())
+            m_wake.notify_one();
+        else
+            m_threads.emplace_back([this] { serve(); });
+    }
+
+    // At the program's end: every Worker has waited for its jobs by then.
+    ~Threads()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    Threads() = default;
+
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            // More idle threads than this are not kept.
+            if (m_idle >= KeptIdle)
+                return;
+            ++m_idle;
+            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+            --m_idle;
+            if (m_tasks.empty())
+                return;
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    static constexpr std::size_t KeptIdle = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::size_t m_idle = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+std::atomic<int> g_running{0};
+
+} // namespace
 
 struct Worker::Job
 {
     Cancel cancel{false};
+    // Set once the job's body and its hand-over of the result are over.
     std::atomic<bool> ended{false};
     // Read and written on the owner's thread only.
     bool delivered = false;
-    std::thread thread;
 };
 
 Worker::Worker(QObject *owner) : QObject(owner) {}
@@ -38,29 +115,38 @@ bool Worker::busy() const
     return false;
 }
 
+int Worker::running() { return g_running.load(); }
+
 void Worker::launch(std::function<Delivery(const Cancel &)> body)
 {
     reap(false);
     cancel();
     auto job = std::make_shared<Job>();
-    // The thread may name `this`: the destructor joins it first. The
+    ++g_running;
+    // The job may name `this`: the destructor waits for its end first. The
     // delivery is queued to this object, so Qt drops it if the object goes
     // before it runs; the flag is read again there, on the owner's thread,
     // where cancel() sets it.
-    job->thread = std::thread([this, job, body = std::move(body)] {
-        Delivery delivery = body(job->cancel);
-        if (!job->cancel.load()) {
-            QMetaObject::invokeMethod(
-                this,
-                [job, delivery = std::move(delivery)] {
-                    if (job->cancel.load())
-                        return;
-                    job->delivered = true;
-                    delivery();
-                },
-                Qt::QueuedConnection);
+    Threads::pool().run([this, job, body = std::move(body)]() mutable {
+        {
+            // What the job holds is gone before it counts as ended.
+            const auto work = std::move(body);
+            Delivery delivery = work(job->cancel);
+            if (!job->cancel.load()) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [job, delivery = std::move(delivery)] {
+                        if (job->cancel.load())
+                            return;
+                        job->delivered = true;
+                        delivery();
+                    },
+                    Qt::QueuedConnection);
+            }
         }
+        --g_running;
         job->ended = true;
+        job->ended.notify_all();
     });
     m_jobs.push_back(std::move(job));
 }
@@ -69,13 +155,13 @@ void Worker::reap(bool all)
 {
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
         const std::shared_ptr<Job> &job = *it;
-        // A job is dropped once its thread is joined and its result is no
-        // longer awaited (it arrived, or it never will).
-        if ((all || job->ended.load()) && (all || job->delivered || job->cancel.load())) {
-            job->thread.join();
+        // A job is dropped once it has ended and its result is no longer
+        // awaited (it arrived, or it never will).
+        if (all)
+            job->ended.wait(false);
+        if ((all || job->ended.load()) && (all || job->delivered || job->cancel.load()))
             it = m_jobs.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }

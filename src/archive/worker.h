@@ -11,13 +11,13 @@
 
 // Work off the window's thread, and the one place of the program that
 // starts a thread (tools/threadplaces.sh checks it). A Worker is made with an owner (its parent)
-// on the owner's thread; each job runs on a thread of its own and its result
-// is handed to `done` on the owner's thread, only while the Worker lives and
-// only when the job was not cancelled. The Worker dies with its owner at the
-// latest, and its destruction cancels every job and waits for their threads:
-// nothing a job reports to is gone while it runs, and no thread outlives the
-// object that started it.
-//
+// on the owner's thread; each job runs on a thread of its own (threads are
+// kept between jobs, one job at a time each) and its result is handed to
+// `done` on the owner's thread, only while the Worker lives and only when
+// the job was not cancelled. The Worker dies with its owner at the latest,
+// and its destruction cancels every job and waits for their end: nothing a
+// job reports to is gone while it runs, and no job outlives the object that
+// started it.//
 // A job gets a cancel flag to look at between its steps (or to give a reader
 // connection, Database::setInterruptible). It must not touch the owner: it
 // works on copies and returns a value; `done` may use the owner freely.
@@ -35,7 +35,7 @@ public:
     using Cancel = std::atomic<bool>;
 
     explicit Worker(QObject *owner);
-    // Cancels every job and waits for their threads.
+    // Cancels every job and waits for their end.
     ~Worker() override;
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -54,18 +54,20 @@ public:
 
     // The jobs stop at their next look at the flag; no result of theirs arrives.
     void cancel();
-    // Cancels every job and waits for their threads: for the end of what
+    // Cancels every job and waits for their end: for the end of what
     // the results would go to (a window closing), never on the way of work.
     // The Worker can start jobs again afterwards.
     void stop();
     // A job was started whose result has neither arrived nor been dropped.
     bool busy() const;
+    // The jobs of every Worker that were started and have not ended.
+    static int running();
 
 private:
     using Delivery = std::function<void()>;
     struct Job;
     void launch(std::function<Delivery(const Cancel &)> body);
-    // Joins the threads of the jobs that have ended (all of them: waits).
+    // Drops the jobs that have ended (all of them: waits for their end).
     void reap(bool all);
 
     std::vector<std::shared_ptr<Job>> m_jobs;

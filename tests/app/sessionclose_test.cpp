@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
+#include "archive/worker.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
@@ -255,12 +256,6 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 0);
 }
 
-// The threads of this process.
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 // The pending rebuild's archive, with records enough that the list's read
 // and the maintenance pass take their time.
 class BusyArchive : public SessionClose
@@ -291,7 +286,6 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
         shown.append(m);
         return QStringLiteral("yes");
     });
-    const int threadsBefore = threadCount();
     // The list's read is held inside its statement until the window goes.
     std::atomic<bool> reading{false};
     std::atomic<bool> destroying{false};
@@ -314,10 +308,9 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
 
     destroying = true;
     delete window.data();
-    const int threadsAfter = threadCount();
+    const int jobsAfter = Worker::running();
     TestSql::setProgressObserver({});
-    // A thread of the set-up may still be ending when the count is first taken.
-    EXPECT_LE(threadsAfter, threadsBefore) << "a worker's thread outlived the window";
+    EXPECT_EQ(jobsAfter, 0) << "a worker's job outlived the window";
     // What was on its way to the window went with it.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

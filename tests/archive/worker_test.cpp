@@ -122,3 +122,51 @@ TEST(Worker, StopWaitsForTheJobsAndDropsTheirResultsButNotLaterOnes)
     EXPECT_EQ(later, 7);
     EXPECT_FALSE(first);
 }
+
+// Jobs never wait for each other: a job started while another one runs
+// (and is not cancelled) runs at once, on a thread of its own.
+TEST(Worker, AJobDoesNotWaitForAnotherOnesEnd)
+{
+    QObject owner;
+    auto *busy = new Worker(&owner);
+    auto *other = new Worker(&owner);
+    Endless endless;
+    busy->start(endless.job(), [](int) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.started->load(); }, 10000));
+    QThread *otherThread = nullptr;
+    other->start([&otherThread](const Worker::Cancel &) {
+        otherThread = QThread::currentThread();
+        return 1;
+    }, [](int) {});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other->busy(); }, 10000));
+    EXPECT_FALSE(endless.ended->load());
+    EXPECT_NE(otherThread, owner.thread());
+    busy->stop();
+}
+
+// What a job holds is let go of before the owner's end returns, as its
+// result is (even when letting go of it takes a while).
+TEST(Worker, WhatAJobHoldsIsReleasedBeforeTheOwnersEndReturns)
+{
+    struct SlowToRelease
+    {
+        std::atomic<bool> &released;
+        ~SlowToRelease()
+        {
+            QThread::msleep(50);
+            released = true;
+        }
+    };
+    std::atomic<bool> released{false};
+    Endless endless;
+    {
+        QObject owner;
+        auto *worker = new Worker(&owner);
+        worker->start([held = std::make_shared<SlowToRelease>(released), job = endless.job()](
+                          const Worker::Cancel &cancel) { return job(cancel); },
+                      [](int) {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endless.started->load(); }, 10000));
+        EXPECT_FALSE(released.load());
+    }
+    EXPECT_TRUE(released.load());
+}
