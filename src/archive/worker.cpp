@@ -17,10 +17,13 @@ namespace {
 class Threads
 {
 public:
+    // Never destroyed: at the program's end the idle threads go with the
+    // process, as a job still running goes (an exit during a job does not
+    // wait for it).
     static Threads &pool()
     {
-        static Threads threads;
-        return threads;
+        static Threads *threads = new Threads;
+        return *threads;
     }
 
     void run(std::function<void()> task)
@@ -30,19 +33,7 @@ public:
         if (m_idle >= m_tasks.size())
             m_wake.notify_one();
         else
-            m_threads.emplace_back([this] { serve(); });
-    }
-
-    // At the program's end: every Worker has waited for its jobs by then.
-    ~Threads()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
+            std::thread([this] { serve(); }).detach();
     }
 
 private:
@@ -52,14 +43,14 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            // More idle threads than this are not kept.
-            if (m_idle >= KeptIdle)
-                return;
-            ++m_idle;
-            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
-            --m_idle;
-            if (m_tasks.empty())
-                return;
+            if (m_tasks.empty()) {
+                // More idle threads than this are not kept.
+                if (m_idle >= KeptIdle)
+                    return;
+                ++m_idle;
+                m_wake.wait(lock, [this] { return !m_tasks.empty(); });
+                --m_idle;
+            }
             std::function<void()> task = std::move(m_tasks.front());
             m_tasks.pop_front();
             lock.unlock();
@@ -73,8 +64,6 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     std::size_t m_idle = 0;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
 };
 
 std::atomic<int> g_running{0};
