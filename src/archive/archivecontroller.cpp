@@ -232,7 +232,7 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass)
         BVMsg::Error(Maintenance::errorTitle(), error);
     if (pass.connected)
         m.settings.LastIndexUpdate = today();
-    m.ports.docList->SubReadItem();
+    m.ports.docList->SubReadItemAfterRun();
 }
 
 } // namespace

@@ -69,6 +69,7 @@ public:
     void RowsAdded() { m_model.RowsAdded(); }
     // Room for that many rows (the length of the list about to be filled).
     void reserveRows(qint64 rows) { m_model.Items.reserve(rows); }
+    void giveBackWhenEmptied() { m_model.Items.giveBackWhenEmptied(); }
     qint64 LastIndex() const { return m_model.Items.LastIndex(); }
     void DeleteAllRows() { m_model.DeleteAllRows(); }
     qint64 ListCount() const { return m_model.ListCount(); }

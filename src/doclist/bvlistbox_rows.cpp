@@ -2,6 +2,8 @@
 
 #include "archive/worker.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -52,8 +54,13 @@ void BVRowStore::DeleteAllRows()
         // The job holds the only reference: one left here would free the
         // rows on this thread whenever the job let go of its own first.
         m_freeing->start(
-            [rows = std::move(rows)](const Worker::Cancel &) mutable {
+            [rows = std::move(rows), giveBack = std::exchange(m_giveBack, false)](const Worker::Cancel &) mutable {
                 rows.reset();
+                // glibc keeps what the rows held: they were made on the
+                // reading threads, in arenas of their own, and the next
+                // list is often made in others.
+                if (giveBack)
+                    malloc_trim(0);
                 return true;
             },
             [](bool) {});

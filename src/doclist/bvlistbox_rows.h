@@ -46,6 +46,9 @@ public:
     // Index of the row added by the latest AddRow, -1 when none.
     qint64 LastIndex() const { return m_lastIndex; }
     void DeleteAllRows();
+    // The next emptying of a long list hands what it frees back to the
+    // system, once its rows are freed.
+    void giveBackWhenEmptied() { m_giveBack = true; }
 
     QString Cell(qint64 row, qint64 column) const;
     void setCell(qint64 row, qint64 column, const QString &text);
@@ -96,4 +99,5 @@ private:
     qint64 m_sortedColumn = -1;
     // Frees the cells of a long list that was emptied, made at the first.
     std::unique_ptr<Worker> m_freeing;
+    bool m_giveBack = false;
 };

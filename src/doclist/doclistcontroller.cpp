@@ -422,6 +422,12 @@ void DocListController::SubReadItem()
         docListState->WaitCursor->start();
 }
 
+void DocListController::SubReadItemAfterRun()
+{
+    ui.BVListItems->giveBackWhenEmptied();
+    SubReadItem();
+}
+
 void DocListController::SubReadSavedItem(const QString &id)
 {
     const std::optional<qint64> number = recordID(id);

@@ -44,6 +44,7 @@ public:
     // when they arrive (a newer reload stops an older one, whose rows are
     // never shown); the rest comes by TimerUpdateSearch in batches.
     void SubReadItem() override;
+    void SubReadItemAfterRun() override;
     // After a save of the record `id`: its row rewritten where it stands when
     // it keeps its place in the list, else the whole list reloaded.
     void SubReadSavedItem(const QString &id);

@@ -17,6 +17,9 @@ public:
     // when they arrive (a newer reload stops an older one, whose rows are
     // never shown); the rest comes by TimerUpdateSearch in batches.
     virtual void SubReadItem() = 0;
+    // The reload after a run over the whole archive: the memory that the
+    // old rows free is handed back to the system, as the run's own was.
+    virtual void SubReadItemAfterRun() = 0;
     // The record whose save the editor is announcing, -1 otherwise.
     virtual qint64 &OwnSave() = 0;
     // Runs `step` once the newest reload's first page is shown; at once when

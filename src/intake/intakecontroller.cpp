@@ -569,7 +569,7 @@ void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
     }
     m_ThreadIndexMax = 0;
     m_ThreadIndexValue = 0;
-    ports.docList->SubReadItem();
+    ports.docList->SubReadItemAfterRun();
 }
 
 IntakeController::IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)

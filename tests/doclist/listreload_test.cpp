@@ -167,6 +167,26 @@ TEST(ListReload, TheOldRowsStayUntilTheNewFirstPageComes)
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 300);
 }
 
+TEST(ListReload, TheRowsOfALongListAreReleasedOnceTheNextReloadIsIn)
+{
+    // Long enough that emptying the list frees its rows on another thread.
+    ReloadMain d(2600);
+    const auto complete = [&d] {
+        return waitForList(d.m) && QTest::qWaitFor([&d] { return !d.m.controls().TimerUpdateSearch->isActive(); }, 10000);
+    };
+    d.m.docList().SubReadItem();
+    ASSERT_TRUE(complete());
+    ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 5200);
+    // Shares its text with the first row's cell for as long as that row lives.
+    QString held = d.m.controls().BVListItems->Cell(0, DocRow::CellCompany);
+    ASSERT_FALSE(held.isDetached());
+
+    d.m.docList().SubReadItem();
+    ASSERT_TRUE(complete());
+    ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 5200);
+    EXPECT_TRUE(QTest::qWaitFor([&held] { return held.isDetached(); }, 10000));
+}
+
 TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
 {
     ReloadMain d;

@@ -35,6 +35,7 @@ public:
     QMap<QString, double> &CurrencyTotal() override { return totals; }
     QMap<QString, double> &CurrencySel() override { return totals; }
     void SubReadItem() override { ++reloads; }
+    void SubReadItemAfterRun() override { ++reloads; }
     qint64 &OwnSave() override { return ownSave; }
     void afterListShown(std::function<void()> step) override { step(); }
     void afterRowsDrawn(std::function<void()> step) override { step(); }
