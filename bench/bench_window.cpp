@@ -619,7 +619,7 @@ static void BM_Start_FirstRunWithPass(benchmark::State &state)
 BENCHMARK(BM_Start_FirstRunWithPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_Typing_Metadata(benchmark::State &state) { typing(state, false, QStringLiteral("electro")); }
-BENCHMARK(BM_Typing_Metadata)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Typing_Metadata)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 static void BM_Typing_FullText(benchmark::State &state) { typing(state, true, QStringLiteral("vidange")); }
 BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -684,7 +684,7 @@ static void BM_FolderClick(benchmark::State &state)
     report(state, stalls, results, bares);
     state.counters["statements"] = double(statements[0].size());
 }
-BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // A reload of the list of every record, until the list holds them all.
 static void BM_ListComplete(benchmark::State &state)
@@ -800,7 +800,7 @@ static void BM_Save(benchmark::State &state)
     state.counters["with_counts_ms"] = median(counts);
     state.counters["statements"] = double(statements.size());
 }
-BENCHMARK(BM_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The magnifier menu over ten archives of 10,000 records (hard links of one
 // generated archive) beside the open one; argument 1: full-text mode.
