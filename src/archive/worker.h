@@ -17,7 +17,8 @@
 // the job was not cancelled. The Worker dies with its owner at the latest,
 // and its destruction cancels every job and waits for their end: nothing a
 // job reports to is gone while it runs, and no job outlives the object that
-// started it.//
+// started it.
+//
 // A job gets a cancel flag to look at between its steps (or to give a reader
 // connection, Database::setInterruptible). It must not touch the owner: it
 // works on copies and returns a value; `done` may use the owner freely.

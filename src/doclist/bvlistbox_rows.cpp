@@ -44,6 +44,8 @@ void BVRowStore::reserve(qint64 rows)
 
 void BVRowStore::DeleteAllRows()
 {
+    // The mark is for this emptying only, long list or not.
+    const bool giveBack = std::exchange(m_giveBack, false);
     // A long list takes tens of milliseconds to free: a worker frees it
     // while the window goes on. Its result is nothing to wait for.
     if (m_rows.size() > kFreedAside) {
@@ -54,7 +56,7 @@ void BVRowStore::DeleteAllRows()
         // The job holds the only reference: one left here would free the
         // rows on this thread whenever the job let go of its own first.
         m_freeing->start(
-            [rows = std::move(rows), giveBack = std::exchange(m_giveBack, false)](const Worker::Cancel &) mutable {
+            [rows = std::move(rows), giveBack](const Worker::Cancel &) mutable {
                 rows.reset();
                 // glibc keeps what the rows held: they were made on the
                 // reading threads, in arenas of their own, and the next

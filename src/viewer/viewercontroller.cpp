@@ -364,7 +364,7 @@ void ViewerController::SubReadPreview()
                 // The same bytes give the same picture: a save that kept the
                 // pages keeps it, and the panel its shrunk copy.
                 const QByteArray bytes = ViewStore::previewBytes(session->connection(), *record, m_ActualPage);
-                if (bytes != m_PreviewBytes || bytes.isEmpty()) {
+                if (bytes != m_PreviewBytes) {
                     m_PreviewBytes = bytes;
                     m_PreviewPicture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
                 }
