@@ -24,6 +24,7 @@ bool ArchiveSession::open()
         return true;
     if (!m_db->Connect())
         return false;
+    ++m_generation;
     emit opened();
     return true;
 }
@@ -35,7 +36,31 @@ void ArchiveSession::close()
     if (!m_db->isConnected())
         return;
     m_db->Close();
+    ++m_generation;
     emit closed();
+}
+
+bool ArchiveSession::Ticket::lasts() const
+{
+    return m_session && m_session->m_generation == m_generation && m_session->isOpen()
+        && m_session->file() == m_file;
+}
+
+ArchiveSession::Ticket ArchiveSession::ticket() const
+{
+    Ticket ticket;
+    ticket.m_session = this;
+    ticket.m_generation = m_generation;
+    ticket.m_file = file();
+    return ticket;
+}
+
+std::function<void()> ArchiveSession::bound(std::function<void()> step) const
+{
+    return [ticket = ticket(), step = std::move(step)] {
+        if (ticket.lasts())
+            step();
+    };
 }
 
 Database &ArchiveSession::connection() const { return *m_db; }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -41,6 +42,28 @@ public:
     // Ends the connection (pending changes are rolled back); `closed` follows
     // when one was open.
     void close();
+    // The opening under way, as what was asked of it (a read, a step waiting
+    // for the list) keeps it: it lasts while the session's connection to that
+    // file is open, until the archive is closed or opened again (the same
+    // file too) or the session is gone. Copied freely, also
+    // to a worker thread; asked on the session's thread.
+    class Ticket
+    {
+    public:
+        bool lasts() const;
+
+    private:
+        friend class ArchiveSession;
+        QPointer<const ArchiveSession> m_session;
+        quint64 m_generation = 0;
+        QString m_file;
+    };
+    Ticket ticket() const;
+    // `step` bound to the opening under way: called later, it runs only
+    // while that opening lasts.
+    //   auto select = session.bound([&] { list.select(id); });
+    //   session.close(); select();   // does nothing
+    std::function<void()> bound(std::function<void()> step) const;
 
     // The window's connection, for the stores and queries.
     Database &connection() const;
@@ -108,6 +131,8 @@ private:
                               const std::function<Result<QList<qint64>>(Database &)> &steps, bool commitUnfound);
 
     std::unique_ptr<Database> m_db;
+    // A new number at every open and every close.
+    quint64 m_generation = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ArchiveSession::Changes)

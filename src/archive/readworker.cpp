@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "archive/archivesession.h"
 #include "archive/database.h"
 #include "archive/worker.h"
 
@@ -110,6 +111,20 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
             if (receiver && delivery)
                 delivery();
         });
+}
+
+void ReadWorker::submit(const ArchiveSession &session, QObject *receiver, Job job)
+{
+    submit(session.file(), receiver,
+           [ticket = session.ticket(), job = std::move(job)](Database &db, quint64 connection) -> Delivery {
+               Delivery delivery = job(db, connection);
+               if (!delivery)
+                   return {};
+               return [ticket, delivery = std::move(delivery)] {
+                   if (ticket.lasts())
+                       delivery();
+               };
+           });
 }
 
 void ReadWorker::cancel() { m_worker->cancel(); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ArchiveSession;
 class Database;
 class QObject;
 class Worker;
@@ -55,6 +56,9 @@ public:
     // Queues `job` for the archive file `file`; its delivery is dropped once
     // `receiver` is gone.
     void submit(const QString &file, QObject *receiver, Job job);
+    // The same for the file of the session's opening under way; the delivery
+    // is also dropped once that opening has ended.
+    void submit(const ArchiveSession &session, QObject *receiver, Job job);
     // Stops the running job and drops the waiting one: nothing is delivered.
     void cancel();
     // As cancel(), then waits for their threads: for the end of the receiver.

@@ -230,15 +230,14 @@ void readAhead(DocListController &m)
         return;
     if (!state.BatchReads)
         state.BatchReads = std::make_shared<ReadWorker>();
-    const QString file = m.session->file();
-    state.BatchReads->submit(file, &m,
-                             [&m, ids, offset, file, reader = state.SearchReader,
+    state.BatchReads->submit(*m.session, &m,
+                             [&m, ids, offset, reader = state.SearchReader,
                               totals = m.ports.navigation->Var_Total()](Database &db, quint64) -> ReadWorker::Delivery {
                                  auto batch = std::make_shared<Result<ListQuery::RowBlock>>(
                                      ListQuery::readBatch(db, ids, *reader, totals));
-                                 return [&m, batch, offset, file] {
+                                 return [&m, batch, offset] {
                                      DocListState &state = *m.docListState;
-                                     if (file != m.session->file() || offset != state.ReadOffset)
+                                     if (offset != state.ReadOffset)
                                          return;
                                      state.Batches.push_back(batch);
                                      state.ReadOffset += ListQuery::BatchSize;
@@ -403,18 +402,12 @@ void DocListController::SubReadItem()
     // statements run on the worker's own connection.
     const ListQuery::Input input = listQueryInput();
     const QLocale locale;
-    const QString file = session->file();
-    ListReads->submit(file, this, [this, input, now, locale, file, totals = ports.navigation->Var_Total()](Database &reader, quint64)
+    ListReads->submit(*session, this, [this, input, now, locale, totals = ports.navigation->Var_Total()](Database &reader, quint64)
                                       -> ReadWorker::Delivery {
         auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
         auto read = std::make_shared<Result<ListQuery::FirstPageRead>>(
             ListQuery::readFirstPage(reader, input, *rows, totals));
-        return [this, rows, read, file] {
-            // The archive was closed or another opened meanwhile.
-            if (file != session->file() || !session->isOpen())
-                return;
-            showFirstPage(*this, read.get(), rows);
-        };
+        return [this, rows, read] { showFirstPage(*this, read.get(), rows); };
     });
     // Counted from the first of a run of reloads (keys typed faster than
     // the query answers), not from the last.
@@ -465,12 +458,21 @@ void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 void DocListController::afterListShown(std::function<void()> step)
 {
     if (ListReads && ListReads->pending())
-        AfterListShown.append(std::move(step));
+        AfterListShown.append(session->bound(std::move(step)));
     else
         step();
 }
 
-void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(std::move(step)); }
+void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session->bound(std::move(step))); }
+
+void DocListController::SubSessionClosed()
+{
+    AfterListShown.clear();
+    for (const std::shared_ptr<ReadWorker> &reads : {ListReads, docListState->BatchReads})
+        if (reads)
+            reads->cancel();
+    docListState->Batches.clear();
+}
 
 bool DocListController::listWorkPending() const
 {
@@ -904,6 +906,7 @@ void DocListController::BVListItems_EnableMenuItems()
 DocListController::DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
+    connect(&session, &ArchiveSession::closed, this, &DocListController::SubSessionClosed);
 }
 
 DocListController::~DocListController() = default;

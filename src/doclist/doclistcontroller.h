@@ -60,11 +60,15 @@ public:
     // window's thread.
     CategoryList *MenuCategories = nullptr;
     // Runs `step` once the newest reload's first page is shown; at once when
-    // no reload is on its way.
+    // no reload is on its way. A step waiting for a reload of an archive that
+    // is closed meanwhile never runs.
     void afterListShown(std::function<void()> step) override;
     QVector<std::function<void()>> AfterListShown;
     void afterRowsDrawn(std::function<void()> step) override;
     AfterPaint *RowsDrawn = nullptr;
+    // The archive closed: the steps and reads asked of its opening are
+    // dropped (a newer opening's reload brings its own).
+    void SubSessionClosed();
     // A reload's first page, the navigation counts, the tag names, a step
     // held behind the rows' paint or the loader's next batch are on their way.
     bool listWorkPending() const;

@@ -889,12 +889,9 @@ void EditorController::SubDBReadTagsAside(std::function<void()> then)
     }
     if (!m_TagReads)
         m_TagReads = std::make_shared<ReadWorker>();
-    const QString file = session->file();
-    m_TagReads->submit(file, this, [this, file, then](Database &reader, quint64) -> ReadWorker::Delivery {
+    m_TagReads->submit(*session, this, [this, then](Database &reader, quint64) -> ReadWorker::Delivery {
         auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
-        return [this, tags, file, then] {
-            if (file != session->file())
-                return;
+        return [this, tags, then] {
             m_Var_Tags = *tags;
             if (then)
                 then();

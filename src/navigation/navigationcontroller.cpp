@@ -448,17 +448,14 @@ void NavigationController::SubListTotalItems()
         m_CountReads = std::make_shared<ReadWorker>();
     if (!CountCache)
         CountCache = std::make_shared<NavCounts::Cache>();
-    const QString file = session->file();
-    m_CountReads->submit(file, this,
-                       [this, cache = CountCache, rows, targets, search, file](Database &reader,
-                                                                               quint64 connection) -> ReadWorker::Delivery {
+    m_CountReads->submit(*session, this,
+                       [this, cache = CountCache, rows, targets, search](Database &reader,
+                                                                         quint64 connection) -> ReadWorker::Delivery {
                            const auto counts = cache->count(reader, connection, targets, search);
                            QString error;
                            if (std::any_of(counts.begin(), counts.end(), [](const auto &n) { return !n; }))
                                error = ArchiveSession::errorOf(reader);
-                           return [this, rows, targets, counts, file, error] {
-                               if (file != session->file())
-                                   return;
+                           return [this, rows, targets, counts, error] {
                                // A row is written only while it still stands
                                // where it was counted.
                                NavList *nav = navigationList();

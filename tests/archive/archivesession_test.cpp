@@ -1,7 +1,14 @@
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 #include "archive/archivesession.h"
+#include "archive/readworker.h"
 #include "archivetesting.h"
 #include "common/testsql.h"
 
@@ -214,6 +221,48 @@ TEST_F(Session, AWorkerConnectionIsItsOwnAndReadsOnly)
     ASSERT_TRUE(TestSql::connect(*worker));
     EXPECT_EQ(column(*worker, "SELECT Company FROM Item"), QStringList({"Garage"}));
     EXPECT_FALSE(insert(*worker, 2, "Bank"));
+}
+
+// What was asked of one opening (a step for later, a read's delivery) runs
+// only while that opening lasts: the same file opened again is another one.
+TEST_F(Session, StepsAndReadsOfAnOpeningAreDroppedOnceItEnds)
+{
+    const QString other = dir.filePath("b.kartovexdb");
+    ASSERT_TRUE(QFile::copy(path, other));
+    const struct
+    {
+        const char *ending;
+        std::function<void()> end;
+        bool runs;
+    } cases[] = {
+        {"still open", [] {}, true},
+        {"closed", [this] { session.close(); }, false},
+        {"opened again", [this] { session.close(); ASSERT_TRUE(session.open()); }, false},
+        {"another file", [&] { session.setFile(other); ASSERT_TRUE(session.open()); }, false},
+    };
+    QObject receiver;
+    ReadWorker reads;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ending);
+        session.setFile(path);
+        ASSERT_TRUE(session.open());
+        bool stepRan = false;
+        const std::function<void()> step = session.bound([&stepRan] { stepRan = true; });
+        std::atomic<bool> read{false};
+        bool delivered = false;
+        reads.submit(session, &receiver, [&read, &delivered](Database &, quint64) -> ReadWorker::Delivery {
+            read = true;
+            return [&delivered] { delivered = true; };
+        });
+        // No event runs meanwhile: the delivery is on its way.
+        while (!read.load())
+            QThread::yieldCurrentThread();
+        c.end();
+        step();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.pending(); }, 10000));
+        EXPECT_EQ(stepRan, c.runs);
+        EXPECT_EQ(delivered, c.runs);
+    }
 }
 
 } // namespace
