@@ -23,6 +23,7 @@
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
 #include "archive/maintenancerun.h"
+#include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
 #include "archive/schema.h"
 #include "archive/versioncheck.h"
@@ -290,8 +291,13 @@ void ArchiveController::SubDBOpen(const QString &name)
         } else {
             if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
                 file = giveRecoveryName(file);
+            // A damaged file is refused before anything reads or writes it
+            // (the upgrades, the folder table).
             session->setFile(file);
-            if (!session->open()) {
+            const Result<void> sound = OpeningCheck::run(file);
+            if (!sound) {
+                showFailure(sound);
+            } else if (!session->open()) {
                 // A refusal the user is not told of would pass for an opening.
                 // A file that bears SQLite's header but cannot be read (one cut
                 // short) is a damaged archive, not a foreign file.

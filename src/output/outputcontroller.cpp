@@ -10,6 +10,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
+#include "archive/openingcheck.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -27,6 +28,11 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
     // The run's moment is taken before anything else, the check included.
     const QDateTime now = QDateTime::currentDateTime();
     const QString file = CopyTo::targetFile(App::DBPath, target);
+    // A damaged target is refused before its upgrade or the copy writes to it.
+    if (const Result<void> sound = OpeningCheck::run(file); !sound) {
+        then(sound.error());
+        return;
+    }
     if (!ports.archive->SubDBCheckVersion(file)) {
         // Only a sound file of an earlier version wants opening to be raised;
         // any other refusal names its own cause.
@@ -74,7 +80,8 @@ void OutputController::CopyTo_Action(const QString &target)
                       ArchiveNames::baseName(settings.LastOpenDB) + QStringLiteral(" -> ")
                           + ArchiveNames::baseName(QFileInfo(target).fileName()));
         else
-            BVMsg::Error(Languages::text(Languages::Cons_Error), copied.error().text);
+            BVMsg::Error(copied.error().title.isEmpty() ? Languages::text(Languages::Cons_Error) : copied.error().title,
+                         copied.error().text);
     });
 }
 

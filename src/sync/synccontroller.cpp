@@ -7,6 +7,7 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
+#include "archive/openingcheck.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "sync/synccontroller.h"
@@ -38,6 +39,11 @@ void SyncController::SubDBSync()
         BVMsg::Error(Languages::text(Languages::Cons_Sync),
                      Languages::text(MainTexts::Cons_SyncWithItself)
                          + QStringLiteral("\r") + QDir::toNativeSeparators(file.absoluteFilePath()));
+        return;
+    }
+    // A damaged partner is refused before its upgrade could write to it.
+    if (const Result<void> sound = OpeningCheck::run(chosen); !sound) {
+        BVMsg::Error(sound.error().title, sound.error().text);
         return;
     }
     if (!ports.archive->SubDBCheckVersion(chosen)) {

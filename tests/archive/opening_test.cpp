@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -10,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/forms.h"
+#include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
@@ -32,6 +37,10 @@
 #include "intake/intakecontroller.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
+#include "output/outputcontroller.h"
+#include "platform/dialogs.h"
+#include "sync/synccontroller.h"
+#include "common/testwait.h"
 
 using namespace ArchiveTesting;
 using ArchiveFixtures::Kind;
@@ -422,60 +431,38 @@ TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)
     EXPECT_EQ(ArchiveNames::archiveToOpen("/nonexistent/folder", "X"), "X");
 }
 
-// An archive that opens but whose records cannot be read is not shown as an
-// empty archive: the error comes once, with SQLite's own check of the file,
-// and the status line says that the archive could not be read.
+// An archive that opens but whose records cannot be read (every page sound,
+// a column missing) is not shown as an empty archive: the error comes once,
+// with SQLite's own check of the file, and the status line says that the
+// archive could not be read. A file with damaged pages does not open at all
+// (ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes).
 TEST_F(Opening, AnArchiveThatCannotBeReadSaysSoOnce)
 {
-    const auto damagedItemPage = [](const QString &path) {
-        qint64 pageSize = 0, root = 0;
-        {
-            TestSql::Connection db(path);
-            ASSERT_TRUE(TestSql::connect(db));
-            pageSize = TestSql::select(db, "PRAGMA page_size")->integer(0);
-            root = TestSql::select(db, "SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
-        }
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek((root - 1) * pageSize));
-        file.write(QByteArray(int(pageSize), '\xff'));
-    };
-    const auto missingColumn = [](const QString &path) {
-        TestSql::Connection db(path);
+    const QString name = "column.kartovexdb";
+    QVector<ArchiveRecord> records(60);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(200, u'x');
+    ASSERT_TRUE(ArchiveBuilder().records(records).write(archive(name)));
+    {
+        TestSql::Connection db(archive(name));
         ASSERT_TRUE(TestSql::connect(db));
         ASSERT_TRUE(TestSql::exec(db, "ALTER TABLE Item DROP COLUMN ToDel") && TestSql::commit(db));
-    };
-    const struct
-    {
-        const char *name;
-        std::function<void(const QString &)> damage;
-        const char *error;
-    } cases[] = {{"damaged.kartovexdb", damagedItemPage, "malformed"}, {"column.kartovexdb", missingColumn, "ToDel"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QVector<ArchiveRecord> records(60);
-        for (int i = 0; i < records.size(); ++i)
-            records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(200, u'x');
-        ASSERT_TRUE(ArchiveBuilder().records(records).write(archive(c.name)));
-        c.damage(archive(c.name));
-        messages.shown.clear();
-
-        main->archive().SubDBOpen(c.name);
-        for (int keystroke = 0; keystroke < 3; ++keystroke)
-            main->docList().SubReadItem();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
-        main->docList().SubReadItem();
-        ASSERT_TRUE(waitForList(*main));
-        QCoreApplication::processEvents();
-        ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
-        EXPECT_EQ(messages.shown[0].operation, "Error");
-        EXPECT_TRUE(messages.shown[0].text.contains(c.error)) << messages.shown[0].text.toStdString();
-        EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
-        EXPECT_EQ(main->controls().LabelInfo->text(), Languages::text(QuickCheck::Cons_ArchiveUnreadable));
     }
-    // SQLite's check finds the damaged page.
-    EXPECT_NE(QuickCheck::run(archive("damaged.kartovexdb")), "ok");
-    EXPECT_EQ(QuickCheck::run(archive("column.kartovexdb")), "ok");
+    messages.shown.clear();
+
+    main->archive().SubDBOpen(name);
+    for (int keystroke = 0; keystroke < 3; ++keystroke)
+        main->docList().SubReadItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
+    main->docList().SubReadItem();
+    ASSERT_TRUE(waitForList(*main));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_TRUE(messages.shown[0].text.contains("ToDel")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("quick_check"));
+    EXPECT_EQ(main->controls().LabelInfo->text(), Languages::text(QuickCheck::Cons_ArchiveUnreadable));
+    EXPECT_EQ(QuickCheck::run(archive(name)), "ok");
 }
 
 TEST_F(Opening, WithoutAnArchiveTheStatusLineHoldsNoPlaceholder)
@@ -490,6 +477,155 @@ TEST_F(Opening, WithoutAnArchiveTheStatusLineHoldsNoPlaceholder)
     ASSERT_TRUE(main->settings().LastOpenDB.isEmpty());
     main->docList().SubReadItem();
     EXPECT_FALSE(main->controls().LabelInfo->text().contains("$$")) << main->controls().LabelInfo->text().toStdString();
+}
+
+// Steps asked of one opening do not act in the archive opened after it,
+// another one or the same file again: one waiting for the list's reload (a
+// saved record's selection), one waiting for the rows' paint.
+TEST_F(Opening, StepsWaitingForTheListAreDroppedWhenAnotherOpeningComes)
+{
+    for (const char *name : {"a", "b"}) {
+        QVector<ArchiveRecord> records(20);
+        for (int i = 0; i < records.size(); ++i)
+            records[i].name = QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(i);
+        ASSERT_TRUE(ArchiveBuilder().records(records).write(archive(QString(name) + ".kartovexdb")));
+    }
+    const struct
+    {
+        const char *waiting;
+        std::function<void(std::function<void()>)> queue;
+    } steps[] = {
+        {"behind the reload",
+         [this](std::function<void()> step) {
+             main->docList().SubReadItem();
+             main->docList().afterListShown(std::move(step));
+         }},
+        {"behind the rows' paint", [this](std::function<void()> step) { main->docList().afterRowsDrawn(std::move(step)); }},
+    };
+    for (const auto &s : steps) {
+        for (const char *next : {"b", "a"}) {
+            SCOPED_TRACE(std::string(s.waiting) + ", then " + next);
+            main->archive().SubDBOpen("a");
+            main->docList().SubReadItem();
+            ASSERT_TRUE(waitForList(*main));
+            ASSERT_EQ(main->settings().LastOpenDB, "a.kartovexdb");
+            bool ran = false;
+            // No event runs before the next opening: the step is still waiting.
+            s.queue([&ran] { ran = true; });
+            main->archive().SubDBOpen(next);
+            main->docList().SubReadItem();
+            ASSERT_TRUE(waitForList(*main));
+            ASSERT_EQ(main->settings().LastOpenDB, QString(next) + ".kartovexdb");
+            ASSERT_EQ(main->controls().BVListItems->ListCount(), 20);
+            EXPECT_FALSE(ran);
+            // A step of the opening under way still runs.
+            s.queue([&ran] { ran = true; });
+            ASSERT_TRUE(waitForList(*main));
+            EXPECT_TRUE(ran);
+        }
+    }
+}
+
+// A file SQLite cannot read whole is refused by every road that opens an
+// archive, with one message, before a byte of it is read for the window or
+// written: no upgrade, no folder table, no copy.
+TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
+{
+    const auto middleThirdZeroed = [](QFile &file) {
+        const qint64 third = file.size() / 3;
+        ASSERT_TRUE(file.seek(third));
+        ASSERT_EQ(file.write(QByteArray(int(third), '\0')), third);
+    };
+    const auto itemRootOverwritten = [](QFile &file) {
+        qint64 pageSize = 0, root = 0;
+        {
+            TestSql::Connection db(file.fileName());
+            ASSERT_TRUE(TestSql::connect(db));
+            pageSize = TestSql::select(db, "PRAGMA page_size")->integer(0);
+            root = TestSql::select(db, "SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
+        }
+        ASSERT_TRUE(file.seek((root - 1) * pageSize));
+        ASSERT_EQ(file.write(QByteArray(int(pageSize), '\xff')), pageSize);
+    };
+    const struct
+    {
+        const char *damage;
+        std::function<void(QFile &)> apply;
+    } damages[] = {{"middle third zeroed", middleThirdZeroed}, {"Item's root page overwritten", itemRootOverwritten}};
+
+    const QString damaged = archive("damaged.kartovexdb");
+    ASSERT_TRUE(ArchiveBuilder().write(archive("sound.kartovexdb")));
+    Dialogs::setScript([&damaged](const Dialogs::Request &) { return QStringList{damaged}; });
+    main->settings().LastIndexUpdate = "2024-05-01";
+    const struct
+    {
+        const char *road;
+        std::function<void()> take;
+    } roads[] = {
+        {"start-up",
+         [this] {
+             main->settings().LastOpenDB = "damaged.kartovexdb";
+             main->app().TimerOpen_Action();
+         }},
+        {"database menu",
+         [this] {
+             TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [] {
+                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                 ASSERT_NE(menu, nullptr);
+                 for (QAction *a : menu->actions())
+                     if (a->property("fileName").toString() == "damaged.kartovexdb")
+                         menu->setActiveAction(a);
+                 QTest::keyClick(menu, Qt::Key_Return);
+             });
+             main->controls().ButtonDBOption->setEnabled(true);
+             main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+         }},
+        {"synchronise", [this] { main->sync().SubDBSync(); }},
+        {"copy to", [this] { main->output().CopyTo_Action("damaged.kartovexdb"); }},
+    };
+    // A window that opens on the file is closed at once, and counted.
+    int windows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windows] {
+        if (QWidget *window = QApplication::activeModalWidget()) {
+            ++windows;
+            window->close();
+        }
+    });
+    closer.start(10);
+    for (const auto &d : damages) {
+        SCOPED_TRACE(d.damage);
+        QFile::remove(damaged);
+        QVector<ArchiveRecord> records(200);
+        for (int i = 0; i < records.size(); ++i)
+            records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
+        ASSERT_TRUE(ArchiveBuilder().records(records).write(damaged));
+        {
+            QFile file(damaged);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            d.apply(file);
+        }
+        const QString found = QuickCheck::run(damaged);
+        ASSERT_NE(found, "ok");
+        const QByteArray before = QCryptographicHash::hash(bytes(damaged), QCryptographicHash::Sha256);
+        for (const auto &r : roads) {
+            SCOPED_TRACE(r.road);
+            main->archive().SubDBOpen("sound");
+            ASSERT_EQ(main->settings().LastOpenDB, "sound.kartovexdb");
+            messages.shown.clear();
+
+            r.take();
+            EXPECT_EQ(windows, 0);
+            EXPECT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+            if (messages.shown.size() == 1) {
+                EXPECT_EQ(messages.shown[0].title, "Open Database error:");
+                EXPECT_EQ(messages.shown[0].text, ArchiveCheck::damagedText("damaged.kartovexdb", found));
+            }
+            EXPECT_NE(main->session().file(), damaged);
+            EXPECT_EQ(QCryptographicHash::hash(bytes(damaged), QCryptographicHash::Sha256), before);
+        }
+    }
+    Dialogs::setScript({});
 }
 
 } // namespace

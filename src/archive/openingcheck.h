@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/result.h"
+
+// The check every opening of an archive file passes before the file is read
+// for the window or written to: the start-up, the database menu, an archive
+// made or renamed, the data folder changed, an archive chosen among the
+// search's other archives, the partner of a synchronisation, the target of a
+// copy. A hot journal a killed writer left is first rolled back, as any
+// opening would; then SQLite checks every page (PRAGMA quick_check) through a
+// read-only connection of its own, and nothing is written.
+//   a sound file                       -> ok
+//   a file without SQLite's header, an empty one, none at all
+//                                      -> ok: no archive, the opening's own steps refuse it
+//   pages overwritten, cut short       -> error, title errorTitle(), text
+//                                         ArchiveCheck::damagedText(file name, what the check found)
+//   a journal that cannot be rolled back -> error, title errorTitle(), text its cause and the file name
+// Safe on any thread.
+namespace OpeningCheck {
+
+Result<void> run(const QString &file);
+
+// The title of a refused opening's message.
+QString errorTitle();
+
+} // namespace OpeningCheck
