@@ -7,6 +7,7 @@
 #include "archive/winadddb.h"
 #include "archive/windbpath.h"
 #include "archive/windbpatherror.h"
+#include "archive/writerun.h"
 #include "editor/bvcalender.h"
 #include "editor/fieldrules.h"
 #include "editor/savequestions.h"
@@ -50,6 +51,7 @@ const Table kTables[] = {
     {"BVMsg", BVMsg::Texts},               {"Backup", Backup::Texts},
     {"SaveQuestions", SaveQuestions::Texts}, {"FieldRules", FieldRules::Texts},
     {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
+    {"WriteFailure", WriteFailure::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)
