@@ -12,6 +12,7 @@
 #include "editor/fieldrules.h"
 #include "editor/savequestions.h"
 #include "intake/docfiles.h"
+#include "intake/pickedfiles.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/maintexts.h"
@@ -51,7 +52,7 @@ const Table kTables[] = {
     {"BVMsg", BVMsg::Texts},               {"Backup", Backup::Texts},
     {"SaveQuestions", SaveQuestions::Texts}, {"FieldRules", FieldRules::Texts},
     {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
-    {"WriteFailure", WriteFailure::Texts},
+    {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)
