@@ -3,7 +3,27 @@
 #include "archive/database.h"
 #include "archive/laststamp.h"
 
+#include <sqlite3.h>
+
 #include <mutex>
+
+namespace {
+
+// Ends the connection's transaction. A write the disk refused (full, I/O)
+// has SQLite end the transaction by itself but leave the file as written,
+// with its journal beside it, for the next read to play back: when the
+// transaction is found gone, that read is made here, so the file is its
+// size before the run again once the run returns. (A read made always
+// would wait once more behind another copy's lock.)
+void rollBackAll(Database &db)
+{
+    const bool endedBySQLite = !db.inTransaction();
+    db.Rollback();
+    if (endedBySQLite && db.isConnected())
+        db.SQLSelect(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+}
+
+} // namespace
 
 ScopedSavepoint::ScopedSavepoint(Database &db, const QString &name)
     : m_db(db), m_name(name), m_ownsTransaction(!db.inTransaction())
@@ -26,14 +46,36 @@ void ScopedSavepoint::rollback()
 {
     if (m_state == State::Done)
         return;
-    if (m_state == State::Open)
+    if (m_state == State::Open) {
         m_db.RollbackToSavepoint(m_name);
-    if (m_ownsTransaction)
+        if (m_ownsTransaction)
+            rollBackAll(m_db);
+    } else if (m_ownsTransaction) {
         m_db.Rollback();
+    }
     m_state = State::Done;
 }
 
 Error runError(const Database &db) { return {db.ErrorMessage(), db.ErrorCode()}; }
+
+QString WriteFailure::text(const Error &failure, const QString &lang)
+{
+    switch (failure.code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Languages::text(Cons_ArchiveInUse, lang);
+    case SQLITE_FULL:
+        return Languages::text(Cons_ArchiveDiskFull, lang);
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return Languages::text(Cons_ArchiveReadOnly, lang);
+    case SQLITE_IOERR:
+        return Languages::text(Cons_ArchiveDiskError, lang);
+    default:
+        return failure.text.isEmpty() ? Languages::text(Cons_ArchiveNotWritten, lang) : failure.text;
+    }
+}
 
 Result<void> runInSavepoint(Database &db, const QString &name, const std::function<bool()> &steps)
 {
@@ -50,7 +92,7 @@ Result<void> commitRun(Database &db, const Result<void> &run)
         return run;
     if (!db.Commit()) {
         const Error error = runError(db);
-        db.Rollback();
+        rollBackAll(db);
         return error;
     }
     return {};

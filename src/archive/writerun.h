@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 
+#include "kit/languages.h"
 #include "platform/result.h"
 
 class Database;
@@ -45,6 +46,35 @@ private:
 // The connection's error as a run's result: its text and SQLite's code.
 Error runError(const Database &db);
 
+// What the user is told of a write the archive refused, by SQLite's code
+// (runError's); a refusal of the archive's own rules (a constraint, a
+// trigger) keeps its text, and an empty one says that nothing was written:
+//   5 busy, 6 locked                      -> Cons_ArchiveInUse
+//   13 full                               -> Cons_ArchiveDiskFull
+//   8 read-only, 14 cannot open, 3 denied -> Cons_ArchiveReadOnly
+//   10 disk I/O                           -> Cons_ArchiveDiskError
+//   {"item refused", 19}                  -> "item refused"
+//   {"", 0}                               -> Cons_ArchiveNotWritten
+namespace WriteFailure {
+
+QString text(const Error &failure, const QString &lang = {});
+
+inline constexpr Languages::Text Cons_ArchiveInUse{u"Main.Cons_ArchiveInUse",
+    u"La base de données est utilisée par une autre copie du programme, qui y écrit en ce moment : rien n'a été enregistré. Réessayez dans un instant."};
+inline constexpr Languages::Text Cons_ArchiveDiskFull{u"Main.Cons_ArchiveDiskFull",
+    u"Le disque de la base de données est plein : rien n'a été enregistré. Libérez de la place, puis réessayez."};
+inline constexpr Languages::Text Cons_ArchiveReadOnly{u"Main.Cons_ArchiveReadOnly",
+    u"La base de données ne peut pas être modifiée : son fichier ou son dossier est en lecture seule, ou n'est plus accessible. Rien n'a été enregistré."};
+inline constexpr Languages::Text Cons_ArchiveDiskError{u"Main.Cons_ArchiveDiskError",
+    u"Le disque de la base de données a refusé une lecture ou une écriture : rien n'a été enregistré."};
+inline constexpr Languages::Text Cons_ArchiveNotWritten{u"Main.Cons_ArchiveNotWritten",
+    u"La base de données n'a pas pu être modifiée : rien n'a été enregistré."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_ArchiveInUse, Cons_ArchiveDiskFull, Cons_ArchiveReadOnly,
+    Cons_ArchiveDiskError, Cons_ArchiveNotWritten};
+
+} // namespace WriteFailure
+
 // Runs `steps` inside a savepoint named `name`. `steps` returns false at the
 // first statement that failed; the run is then rolled back to its start, so
 // nothing half-done is left for a later commit. The caller commits.
@@ -52,7 +82,10 @@ Result<void> runInSavepoint(Database &db, const QString &name, const std::functi
 
 // Commits what the connection holds after a run that went through; a commit
 // that fails is rolled back, so nothing stays pending. A failed run is
-// handed back as it is.
+// handed back as it is. Every rollback of a transaction here ends with the
+// file as it was before it: a write the disk refused (full, I/O) leaves it
+// grown, with its journal beside it, until the connection reads again, so
+// it reads at once.
 Result<void> commitRun(Database &db, const Result<void> &run = {});
 
 // The writes of one user action as one transaction, held for a scope: the

@@ -176,7 +176,7 @@ void DocListController::SubGroupItems()
     if (!tried.ok()) {
         ports.editor->RecordGroup() = false;
         ports.editor->RecordGroupPlan() = {};
-        BVMsg::Error(Languages::text(Languages::Cons_Error), tried.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(tried.error()));
         return;
     }
     ports.editor->RecordGroup() = true;

@@ -23,6 +23,7 @@
 #include "archive/readworker.h"
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
+#include "archive/writerun.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -330,7 +331,7 @@ QList<qint64> runCheckedBatch(const QStringList &ids, const SaveDates::Loaded &l
     QVector<qint64> changed;
     const Result<void> done = run(loaded, &changed);
     if (!done) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), done.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(done.error()));
         return {};
     }
     QList<qint64> written;
@@ -343,7 +344,7 @@ QList<qint64> runCheckedBatch(const QStringList &ids, const SaveDates::Loaded &l
         if (again)
             written += changed;
         else
-            BVMsg::Error(Languages::text(Languages::Cons_Error), again.error().text);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(again.error()));
     }
     return written;
 }
@@ -386,7 +387,7 @@ void moveToFolder(EditorController &m, const QStringList &ids, const QString &co
             progress->finish();
             QList<qint64> written = movedBefore;
             if (!moved) {
-                BVMsg::Error(Languages::text(Languages::Cons_Error), moved.error().text);
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(moved.error()));
             } else {
                 for (const QString &id : ids)
                     if (!changed->contains(id.toLongLong()))

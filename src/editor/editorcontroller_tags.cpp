@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include "archive/archivesession.h"
+#include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
@@ -50,7 +51,7 @@ bool runTags(EditorController &m, bool selectTagRow,
                                                             QDateTime::currentDateTime(), steps);
     m.m_TagRunSelects.reset();
     if (!run) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), run.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(run.error()));
         m.SubDBReadTags();
         m.SubRefreshTAG(selectTagRow);
         m.ports.docList->SubReadItem();

@@ -152,7 +152,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
     std::lock_guard lock(db.mutex());
     ScopedSavepoint pages(db, kPagesSavepoint);
     if (!pages.begun()) {
-        run.error = db.ErrorMessage();
+        run.error = WriteFailure::text(runError(db));
         return run;
     }
     // Undoes the whole run: nothing of it is stored, so no file may be deleted.
@@ -194,7 +194,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
                             && db.InsertRecord(QStringLiteral("DocIndex"),
                                                {{QStringLiteral("ItemID"), itemId}, {QStringLiteral("OCR"), text}});
         if (!stored) {
-            run.error = db.ErrorMessage();
+            run.error = WriteFailure::text(runError(db));
             run.failedPath = row.path;
             return fail();
         }
@@ -203,7 +203,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
             run.nonEmptyRows.append(i);
     }
     if (!pages.release()) {
-        run.error = db.ErrorMessage();
+        run.error = WriteFailure::text(runError(db));
         return fail();
     }
     run.ok = true;
@@ -215,17 +215,15 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
 {
     NewRecord result;
     if (!db.Connect()) {
-        result.error = db.ErrorMessage();
+        result.error = WriteFailure::text(runError(db));
         return result;
     }
     // One run: a record is never left committed without its pages, which
     // would have the user save it again as a duplicate.
     qint64 id = 0;
     const auto steps = [&] {
-        if (!db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row))) {
-            result.error = db.ErrorMessage();
+        if (!db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row)))
             return false;
-        }
         id = db.LastRowID();
         result.stage = NewRecord::PagesFailed;
         result.pages = insertPages(db, id, rows, sources);
@@ -236,11 +234,11 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
     const Result<void> run = stamp.isValid() ? runUserAction(db, stamp, steps)
                                             : commitRun(db, runInSavepoint(db, kNewSavepoint, steps));
     if (!run.ok()) {
-        // A failure after the page rows (the stamp, the commit) undid them too.
-        if (result.stage == NewRecord::PagesFailed && result.pages.ok) {
-            result.error = run.error().text;
-            result.pages.ok = false;
-        }
+        // The row's own failure or the run's (its begin, the stamp, the
+        // commit, which undo the page rows too) is the run's error.
+        if (result.stage == NewRecord::ItemFailed || result.pages.ok)
+            result.error = WriteFailure::text(run.error());
+        result.pages.ok = false;
         result.pages.storedRows.clear();
         result.pages.nonEmptyRows.clear();
         return result;
@@ -393,7 +391,7 @@ Error pageFailure(const PageRun &run, const QString &error)
 Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
 {
     if (!db.Connect())
-        return Error{db.ErrorMessage(), NotConnected};
+        return Error{WriteFailure::text(runError(db)), NotConnected};
     const std::optional<qint64> id = recordNumber(save.recordId);
 
     EditSaved saved;
@@ -411,7 +409,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         if (!save.overwrite) {
             const Result<QVector<qint64>> changed = SaveDates::changedSince(db, save.loaded);
             if (!changed) {
-                failed = Error{changed.error().text, RunFailed};
+                failed = Error{WriteFailure::text(changed.error()), RunFailed};
                 return false;
             }
             if (!changed->isEmpty()) {
@@ -422,7 +420,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         if (save.merge) {
             ScopedSavepoint merge(db, kMergeSavepoint);
             if (!merge.begun() || !save.merge(db) || !merge.release()) {
-                failed = Error{db.ErrorMessage(), MergeFailed};
+                failed = Error{WriteFailure::text(runError(db)), MergeFailed};
                 return false;
             }
         }
@@ -433,7 +431,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         }
         applyEdit(*stored, save.row, locale);
         if (!db.Update(*stored)) {
-            failed = Error{db.ErrorMessage(), RowFailed};
+            failed = Error{WriteFailure::text(runError(db)), RowFailed};
             return false;
         }
         if (!save.pageSetChanged)
@@ -441,7 +439,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         saved.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
         if (!db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
             || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
-            failed = pageFailure(PageRun(), db.ErrorMessage());
+            failed = pageFailure(PageRun(), WriteFailure::text(runError(db)));
             return false;
         }
         const PageRun pages = insertPages(db, *id, save.rows, sources);
@@ -462,7 +460,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         FileOps::remove(copy);
     if (failed)
         return *failed;
-    return Error{run.error().text, RunFailed};
+    return Error{WriteFailure::text(run.error()), RunFailed};
 }
 
 Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,

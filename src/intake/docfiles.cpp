@@ -294,7 +294,7 @@ QByteArray placeholderPng()
     return png;
 }
 
-QString pdfText(const QString &path)
+QString pdfText(const QString &path, const std::atomic<bool> *cancel)
 {
     QFile file;
     if (!isPdfPath(path) || !openRegular(path, file))
@@ -304,8 +304,11 @@ QString pdfText(const QString &path)
     if (doc.error() != QPdfDocument::Error::None)
         return {};
     QStringList pages;
-    for (int page = 0; page < doc.pageCount(); ++page)
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        if (cancel && cancel->load())
+            return {};
         pages << doc.getAllText(page).text();
+    }
     return pages.join(u'\n');
 }
 

@@ -7,6 +7,8 @@
 
 #include "kit/languages.h"
 
+#include <atomic>
+
 // Document files of the intake: the bytes a page stores, its preview and the
 // text of a PDF. Pure functions of a path; their callers add the messages.
 namespace DocFiles {
@@ -82,8 +84,9 @@ QByteArray placeholderPng();
 
 // The text of every page of a PDF, pages separated by a line feed, unfolded;
 // "" for a path that does not end in ".pdf" (any case), a damaged or an
-// encrypted file. Safe to call from any thread.
-QString pdfText(const QString &path);
+// encrypted file, or once `*cancel` is set (looked at between pages). Safe
+// to call from any thread.
+QString pdfText(const QString &path, const std::atomic<bool> *cancel = nullptr);
 
 // The folding for company matching: lower case, the letter pairs and accents
 // folded in a fixed order ("soeur" -> "sour", "Café" -> "cafe"), then

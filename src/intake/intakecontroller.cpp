@@ -9,7 +9,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,13 +22,17 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <functional>
+
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
+#include "archive/worker.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakelist.h"
 #include "intake/intakestate.h"
+#include "intake/pickedfiles.h"
 #include "intake/scanfolder.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
@@ -177,6 +183,130 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
                 m.shell.dialogParent());
 }
 
+// A file looked at already (`found`), with its preview and its text when
+// they were made, joins the list ticked or not and becomes its current row.
+// Returns why a file of an accepted type was not taken (its name and the
+// reason); "" otherwise, also for a file listed already or of another type.
+QString takeFile(IntakeController &m, const QString &native, const DocFiles::FileRead &found, qint64 limit, bool check,
+                 const QByteArray &preview = {}, const QString &text = {})
+{
+    if (native.isEmpty() || m.m_DicScanPath.contains(native) || !ScanType::accepts(native))
+        return {};
+    // A folder is passed over in silence, a missing file still listed.
+    if (found.status != DocFiles::FileRead::Ok && found.status != DocFiles::FileRead::Missing)
+        return QFileInfo(native).isDir() ? QString() : QFileInfo(native).fileName() + u'\n' + DocFiles::failureText(found, limit);
+    IntakeList *list = m.scanList();
+    IntakeRow row = ScanFolder::rowFor(QFileInfo(native), IntakeSource::Drag, ScanFolder::DateOf::Creation);
+    row.checked = check;
+    row.preview = preview;
+    row.text = text;
+    list->AddRow(row);
+    list->setListIndex(list->ListCount() - 1);
+    m.m_DicScanPath.insert(row.path, QString());
+    m.ports.editor->ChangeRecordScan() = true;
+    m.ports.editor->DataNotSaved() = true;
+    m.ports.editor->SubSaveCheckEnable();
+    return {};
+}
+
+// The progress of the picked files' reading at the foot of the intake list:
+// how many were looked at, and the button that drops them. The window goes
+// on taking the user's input meanwhile.
+class PickProgress : public QWidget
+{
+public:
+    PickProgress(QWidget *list, int total, std::shared_ptr<const std::atomic<int>> done, std::function<void()> cancel)
+        : QWidget(list->parentWidget()), m_total(total), m_done(std::move(done))
+    {
+        setAutoFillBackground(true);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 2, 6, 2);
+        m_label = new QLabel(this);
+        auto *stop = new QPushButton(Languages::text(Languages::Cons_Cancel), this);
+        stop->setObjectName(QStringLiteral("PickCancel"));
+        row->addWidget(m_label, 1);
+        row->addWidget(stop);
+        connect(stop, &QPushButton::clicked, this, std::move(cancel));
+        connect(&m_poll, &QTimer::timeout, this, &PickProgress::tell);
+        m_poll.start(100);
+        tell();
+        // Over the list's foot, as wide as its text needs.
+        const QSize size = sizeHint();
+        const QRect under = list->geometry();
+        setGeometry(under.x(), std::max(0, under.bottom() + 1 - size.height()), std::max(under.width(), size.width()),
+                    size.height());
+        show();
+        raise();
+    }
+
+private:
+    void tell()
+    {
+        const QString text = Languages::fillFirst(Languages::text(PickedFiles::Cons_Reading), u"$$",
+                                                  QString::number(std::min(m_done->load(), m_total)));
+        m_label->setText(Languages::fillFirst(text, u"##", QString::number(m_total)));
+    }
+
+    int m_total;
+    std::shared_ptr<const std::atomic<int>> m_done;
+    QLabel *m_label = nullptr;
+    QTimer m_poll;
+};
+
+void endPickProgress(IntakeState &state)
+{
+    state.Picking.clear();
+    delete state.PickProgress;
+}
+
+// The picked files join the list in the order picked, as one change of its
+// current row; the files not taken are named in one message.
+void takePicked(IntakeController &m, int pickedCount, const QVector<PickedFiles::Picked> &picked)
+{
+    endPickProgress(*m.intakeState());
+    // The form was left meanwhile: the pick went with it.
+    if (m.ui.MainPage->Value() != 2)
+        return;
+    IntakeList *list = m.scanList();
+    const bool check = ScanFolder::pickedChecked(pickedCount);
+    const qint64 limit = m.session->lengthLimit();
+    const int current = list->ListIndex();
+    const int rows = list->ListCount();
+    QStringList refused;
+    // The viewer and the company detection follow the last row only.
+    list->setListEnabled(false);
+    for (const PickedFiles::Picked &file : picked)
+        appendRefusal(refused, takeFile(m, file.path, file.found, limit, check, file.preview, file.text));
+    list->setListEnabled(true);
+    m.SubSetPreview();
+    m.SubSortListScan();
+    m.SubCountSelectedScan();
+    if (list->ListCount() != rows || list->ListIndex() != current)
+        m.ListScan_Change();
+    tellRefused(m, refused);
+}
+
+// Reads the picked `paths` off the window's thread; a pick made while one
+// is read joins it, so one reading lists both.
+void startPick(IntakeController &m, const QStringList &paths)
+{
+    IntakeState &state = *m.intakeState();
+    if (!state.PickReads)
+        state.PickReads = new Worker(&m);
+    state.Picking += paths;
+    const QStringList files = state.Picking;
+    const QList<QString> listedPaths = m.m_DicScanPath.keys();
+    const QSet<QString> listed(listedPaths.begin(), listedPaths.end());
+    auto done = std::make_shared<std::atomic<int>>(0);
+    delete state.PickProgress;
+    state.PickProgress = new PickProgress(m.ui.ListScan, int(files.size()), done, [&m] { m.PickCancel(); });
+    state.PickReads->start(
+        [files, listed, limit = m.session->lengthLimit(), done](const Worker::Cancel &cancel) {
+            return PickedFiles::read(files, listed, limit, cancel, done.get());
+        },
+        [&m, count = int(files.size())](const QVector<PickedFiles::Picked> &picked) { takePicked(m, count, picked); });
+}
+
 void appendScanRows(IntakeController &m, const QVector<IntakeRow> &rows)
 {
     for (const IntakeRow &row : rows) {
@@ -294,30 +424,13 @@ void IntakeController::SubSortListScan()
 
 QString IntakeController::SubAddScanFile(const QString &path, bool check)
 {
-    IntakeList *list = scanList();
     const QString native = nativePath(path);
-    QString refusal;
-    bool takes = !native.isEmpty() && !m_DicScanPath.contains(native) && ScanType::accepts(native);
-    if (takes) {
-        // Looked at without being opened: a FIFO or a device would hold the
-        // window at the first read of the row (its preview, its text). A
-        // folder is passed over in silence, a missing file still listed.
-        const qint64 limit = session->lengthLimit();
-        const DocFiles::FileRead found = DocFiles::examine(native, limit);
-        takes = found.status == DocFiles::FileRead::Ok || found.status == DocFiles::FileRead::Missing;
-        if (!takes && !QFileInfo(native).isDir())
-            refusal = QFileInfo(native).fileName() + u'\n' + DocFiles::failureText(found, limit);
-    }
-    if (takes) {
-        IntakeRow row = ScanFolder::rowFor(QFileInfo(native), IntakeSource::Drag, ScanFolder::DateOf::Creation);
-        row.checked = check;
-        list->AddRow(row);
-        list->setListIndex(list->ListCount() - 1);
-        m_DicScanPath.insert(row.path, QString());
-        ports.editor->ChangeRecordScan() = true;
-        ports.editor->DataNotSaved() = true;
-        ports.editor->SubSaveCheckEnable();
-    }
+    const qint64 limit = session->lengthLimit();
+    // Looked at without being opened: a FIFO or a device would hold the
+    // window at the first read of the row (its preview, its text).
+    const bool candidate = !native.isEmpty() && !m_DicScanPath.contains(native) && ScanType::accepts(native);
+    const QString refusal =
+        candidate ? takeFile(*this, native, DocFiles::examine(native, limit), limit, check) : QString();
     SubSetPreview();
     SubSortListScan();
     SubCountSelectedScan();
@@ -328,15 +441,17 @@ void IntakeController::ButtonAddScan_Action()
 {
     const QStringList picked = Dialogs::getOpenFileNames(shell.dialogParent(), Languages::text(Languages::Cons_Select), QString(),
                                                          ScanType::dialogFilter());
-    if (picked.isEmpty())
-        return;
-    const bool check = ScanFolder::pickedChecked(int(picked.size()));
-    QStringList refused;
-    for (const QString &path : picked) {
-        if (!path.isEmpty())
-            appendRefusal(refused, SubAddScanFile(path, check));
-    }
-    tellRefused(*this, refused);
+    if (!picked.isEmpty())
+        startPick(*this, picked);
+}
+
+bool IntakeController::PickRunning() const { return !m_intakeState->Picking.isEmpty(); }
+
+void IntakeController::PickCancel()
+{
+    if (m_intakeState->PickReads)
+        m_intakeState->PickReads->cancel();
+    endPickProgress(*m_intakeState);
 }
 
 void IntakeController::ButtonOpenScan_Action()

@@ -62,7 +62,13 @@ public:
     // Returns why a file of an accepted type was not taken (its name and the
     // reason), for the caller's one message; "" otherwise.
     QString SubAddScanFile(const QString &path, bool check);
+    // Picks files in the file dialog; they are read (looked at, drawn) off
+    // the window's thread and join the list when all are read.
     void ButtonAddScan_Action();
+    // Picked files are being read.
+    bool PickRunning() const;
+    // Drops the picked files being read: none of them is listed.
+    void PickCancel();
     void ButtonOpenScan_Action();
     // The items dropped on the window, in order: each a local file's path,
     // or "" for an item that is no file.

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <memory>
 
 class IndexWorker;
+class Worker;
 
 // What the intake controller keeps between its calls.
 struct IntakeState
@@ -22,4 +26,11 @@ struct IntakeState
     std::unique_ptr<QObject> RowsWatch = std::make_unique<QObject>();
     // The text-index rebuild (IntakeController::ThreadDocIndex_Start).
     std::shared_ptr<IndexWorker> IndexRun;
+    // The picked files being read off the window's thread
+    // (IntakeController::ButtonAddScan_Action): every path of the picks not
+    // yet listed, in order, the reading (a Worker of the controller) and its
+    // progress at the foot of the intake list.
+    QStringList Picking;
+    Worker *PickReads = nullptr;
+    QPointer<QWidget> PickProgress;
 };

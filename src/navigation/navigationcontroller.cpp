@@ -10,6 +10,7 @@
 #include "archive/readworker.h"
 #include "archive/sqlcondition.h"
 #include "archive/tagdictionary.h"
+#include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
@@ -101,7 +102,7 @@ bool writeOrShow(NavigationController &m, ArchiveSession::Changes changes, const
 {
     const Result<void> run = m.session->write(changes, stamp, steps);
     if (!run)
-        showError(run.error().text);
+        showError(WriteFailure::text(run.error()));
     return run.ok();
 }
 

@@ -1,6 +1,7 @@
 #include "navigation/winaddfolder.h"
 
 #include "archive/archivesession.h"
+#include "archive/writerun.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
@@ -211,7 +212,7 @@ void WinAddFolder::SubAddFolder()
             return QList<qint64>();
         });
     if (!added.ok()) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), added.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(added.error()));
         m.ports.docList->SubReadItem();
         return;
     }

@@ -1,9 +1,11 @@
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "archive/laststamp.h"
 #include "archive/writerun.h"
 #include "archivetesting.h"
+#include "common/faultydisk.h"
 #include "common/testsql.h"
 
 using namespace ArchiveTesting;
@@ -154,6 +156,43 @@ TEST_F(WriteRun, AUserActionIsOneCommitWithItsStampOrNothing)
     ASSERT_FALSE(statements.isEmpty());
     EXPECT_EQ(statements.first(), "BEGIN IMMEDIATE");
     EXPECT_EQ(statements.filter("COMMIT").size(), 1) << statements.join(" ; ").toStdString();
+}
+
+// A disk that fills up during a user action: at a statement (the pages the
+// cache gives up go to the file) or at the commit. Once the run returns,
+// the file is its size before the run, no journal is left beside it, the
+// rows before it are there, and the user is told in words.
+TEST_F(WriteRun, ARunTheFullDiskRefusedLeavesTheFileAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        int bytes;
+    };
+    const Case cases[] = {{"a statement", 8'000'000}, {"the commit", 400'000}};
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
+    ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config VALUES ('DBLastChange', '1')"));
+    ASSERT_TRUE(insert("kept"));
+    ASSERT_TRUE(TestSql::commit(db));
+    const QString file = TestSql::file(db);
+    TestSql::close(db);
+    const qint64 before = QFileInfo(file).size();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FaultyDisk disk({.fullAt = before + 64 * 1024});
+        TestSql::Connection action(file);
+        const Result<void> run = runUserAction(action, QDateTime::currentDateTime(), [&] {
+            return TestSql::insert(action, "T", {{"Name", QByteArray(c.bytes, 'x')}});
+        });
+        EXPECT_FALSE(run.ok());
+        EXPECT_EQ(WriteFailure::text(run.error()).toStdString(),
+                  Languages::text(WriteFailure::Cons_ArchiveDiskFull).toStdString());
+        EXPECT_EQ(QFileInfo(file).size(), before);
+        EXPECT_FALSE(QFileInfo::exists(file + "-journal"));
+        EXPECT_FALSE(TestSql::inTransaction(action));
+        TestSql::close(action);
+    }
+    EXPECT_EQ(committed(), QStringList({"kept"}));
 }
 
 // A run left without its commit (an early return at a failure) undoes

@@ -16,13 +16,16 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <mutex>
 
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
+#include "archive/writerun.h"
 #include "common/archivebuilder.h"
+#include "common/faultydisk.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
@@ -49,6 +52,7 @@
 #include "navigation/navigationcontroller.h"
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+static void PrintTo(const QStringList &texts, std::ostream *os) { *os << '"' << texts.join("\", \"").toStdString() << '"'; }
 
 namespace {
 
@@ -762,6 +766,153 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     EXPECT_TRUE(QFileInfo::exists(cached));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), stamp);
+}
+
+// Another copy of the program holds the archive's write lock (its long
+// save): each write of this window waits, is refused, says so in words and
+// keeps what the user had; once the lock is let go, the same command goes
+// through.
+TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
+{
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        m.session().connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+                                    QDateTime::currentDateTime()),
+        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")}},
+        RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    const QString id = QString::number(stored.id);
+    const auto selectStored = [&] {
+        BVListBox *list = m.controls().BVListItems;
+        list->DeleteAllRows();
+        list->AddRow(QStringLiteral("IN"));
+        list->setCell(list->LastIndex(), DocRow::CellID, id);
+        list->setListIndex(list->LastIndex());
+        list->setSelected(list->LastIndex(), true);
+    };
+    const auto save = [&] {
+        m.editor().ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m));
+    };
+    // The errors shown; the trash's question comes first.
+    const auto errors = [&] {
+        QStringList texts;
+        for (const BVMsg::Shown &shown : std::as_const(messages))
+            if (shown.operation == QStringLiteral("Error"))
+                texts.append(shown.text);
+        return texts;
+    };
+    int intakeRows = 0;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> prepare;
+        std::function<void()> command;
+        std::function<bool()> written;
+        std::function<void()> kept; // what the user had, after the refusal
+    };
+    const Case cases[] = {
+        {"a new record's save",
+         [&] {
+             m.controls().MainPage->setValue(2);
+             addIntakeRow(picture(QStringLiteral("new.png")), QStringLiteral("SCAN"), true);
+             fillRequiredFields();
+             m.controls().FieldCompany->setText(QStringLiteral("Neuf"));
+             intakeRows = m.controls().ListScan->topLevelItemCount();
+         },
+         save, [&] { return text(QStringLiteral("SELECT COUNT(*) FROM Item WHERE Name='Neuf'")) == QStringLiteral("1"); },
+         [&] {
+             EXPECT_EQ(m.controls().MainPage->Value(), 2);
+             EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Neuf"));
+             EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), intakeRows);
+         }},
+        {"an edited record's save",
+         [&] {
+             m.editor().SubRecordEdit(id);
+             m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
+             m.editor().DataNotSaved() = true;
+         },
+         save, [&] { return text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}) == QStringLiteral("Garage Neuf"); },
+         [&] {
+             EXPECT_EQ(m.controls().MainPage->Value(), 2);
+             EXPECT_TRUE(m.editor().RecordEdit());
+             EXPECT_TRUE(m.editor().DataNotSaved());
+             EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
+         }},
+        {"a tag run", [] {},
+         [&] {
+             selectStored();
+             m.editor().SubUpdateTag(QStringLiteral("neu"));
+         },
+         [&] { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}) == QStringLiteral("neu"); }, [] {}},
+        {"a trash run", [] {},
+         [&] {
+             selectStored();
+             m.navigation().SubRemoveSelection();
+         },
+         [&] { return text(QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id}) == QStringLiteral("1"); }, [] {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        TestSql::Connection holder(TestSql::file(m.session().connection()));
+        ASSERT_TRUE(TestSql::connect(holder));
+        ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
+        messages.clear();
+        c.command();
+        ASSERT_TRUE(waitForList(m));
+        EXPECT_EQ(errors(), QStringList{Languages::text(WriteFailure::Cons_ArchiveInUse)});
+        EXPECT_FALSE(c.written());
+        c.kept();
+
+        ASSERT_TRUE(TestSql::commit(holder));
+        messages.clear();
+        c.command();
+        ASSERT_TRUE(waitForList(m));
+        EXPECT_EQ(errors(), QStringList());
+        EXPECT_TRUE(c.written());
+    }
+}
+
+// A save of a large file onto a disk that fills up, or into a folder where
+// no journal can be made: the user is told why in words, the form stays,
+// and the archive file is as it was, with no journal left beside it.
+TEST_F(EditorWindow, ASaveTheDiskRefusesSaysWhyAndLeavesTheFileAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        FaultyDisk::Faults faults;
+        Languages::Text told;
+    };
+    const QString file = TestSql::file(m.session().connection());
+    const qint64 before = QFileInfo(file).size();
+    const Case cases[] = {
+        {"a full disk", {.fullAt = before + 64 * 1024}, WriteFailure::Cons_ArchiveDiskFull},
+        {"a read-only folder", {.journals = false}, WriteFailure::Cons_ArchiveReadOnly},
+    };
+    const QString big = QDir(scan()).filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(TestBytes::writeFile(big, QByteArray(8'000'000, 'x')));
+    m.controls().MainPage->setValue(2);
+    addIntakeRow(big, QStringLiteral("SCAN"), true);
+    fillRequiredFields();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        {
+            const FaultyDisk disk(c.faults);
+            m.editor().ButtonSave_Action();
+            ASSERT_TRUE(waitForSave(m));
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.at(0).text, Languages::text(c.told));
+        EXPECT_EQ(m.controls().MainPage->Value(), 2);
+        EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
+        EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
+        EXPECT_EQ(QFileInfo(file).size(), before);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
+    }
 }
 
 TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)

@@ -29,6 +29,8 @@
 #include "common/temparchive.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "archive/worker.h"
+#include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "intake/intakestate.h"
@@ -380,6 +382,13 @@ protected:
         return QDir::toNativeSeparators(path);
     }
 
+    // Picks `answer` in the file dialog; the files join the list once read.
+    void pick()
+    {
+        m.intake().ButtonAddScan_Action();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.intake().PickRunning(); }, 10000));
+    }
+
     // A form that may be saved once a page is ticked.
     void fillForm()
     {
@@ -484,7 +493,7 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
         for (int i = 0; i < c.count; ++i)
             answer << write(picked, QStringLiteral("p%1-%2.pdf").arg(c.count).arg(i));
         m.editor().ChangeRecordScan() = false;
-        m.intake().ButtonAddScan_Action();
+        pick();
         ASSERT_EQ(list->ListCount(), c.count);
         EXPECT_EQ(list->CheckedCount(), c.ticked ? c.count : 0) << c.count;
         EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
@@ -496,13 +505,60 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
     EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
 }
 
+// Picked files are read off the window's thread: an event posted as the
+// dialog closed is handled before any of them is listed, the reading shows
+// its progress at the foot of the list, and the files join the list once
+// read, each with its preview and the current one with its text. A cancel
+// drops the files being read.
+TEST_F(IntakeMainTest, PickedFilesAreReadWhileTheWindowGoesOn)
+{
+    m.intake().SubReadScanList(true);
+    QStringList files;
+    for (const QString &name : {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}) {
+        const QString path = QDir(picked).filePath(name);
+        ASSERT_TRUE(TestBytes::writeFile(path, TestBytes::pdf({QStringLiteral("Facture ") + name, QStringLiteral("Page 2")})));
+        files << QDir::toNativeSeparators(path);
+    }
+    int rowsWhenTheEventRan = -1;
+    Dialogs::setScript([&](const Dialogs::Request &) {
+        QTimer::singleShot(0, &m.widget(), [&] { rowsWhenTheEventRan = list->ListCount(); });
+        return files;
+    });
+    const auto cancelButton = [this] {
+        return list->parentWidget()->findChild<QPushButton *>(QStringLiteral("PickCancel"));
+    };
+
+    m.intake().ButtonAddScan_Action();
+    EXPECT_TRUE(m.intake().PickRunning());
+    EXPECT_TRUE(cancelButton());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m.intake().PickRunning(); }, 10000));
+    EXPECT_EQ(rowsWhenTheEventRan, 0) << "the window's thread waited for the reading";
+    EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
+    for (int row = 0; row < list->ListCount(); ++row)
+        EXPECT_FALSE(list->Preview(row).isEmpty()) << row;
+    EXPECT_EQ(list->Cell(list->ListIndex(), 1), files.last());
+    EXPECT_TRUE(list->Cell(list->ListIndex(), 6).contains(QStringLiteral("facture c")))
+        << list->Cell(list->ListIndex(), 6).toStdString();
+    EXPECT_FALSE(cancelButton());
+
+    files = QStringList{write(picked, QStringLiteral("late.pdf"))};
+    m.intake().ButtonAddScan_Action();
+    ASSERT_TRUE(cancelButton());
+    cancelButton()->click();
+    EXPECT_FALSE(m.intake().PickRunning());
+    EXPECT_FALSE(cancelButton());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->ListCount(), 3) << "the cancelled file was listed";
+}
+
 TEST_F(IntakeMainTest, AFileAlreadyListedIsNotAddedAgain)
 {
     const QString inScan = write(scan, QStringLiteral("s.pdf"));
     m.intake().SubReadScanList(true);
     const QString other = write(picked, QStringLiteral("d.pdf"));
     answer = QStringList{inScan, other, other};
-    m.intake().ButtonAddScan_Action();
+    pick();
     EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf"}));
     EXPECT_EQ(list->Cell(1, 2), QStringLiteral("SCAN"));
     EXPECT_EQ(m.intake().DicScanPath().size(), 2);
@@ -539,7 +595,7 @@ TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
         }
     });
     answer = QStringList{fifo, zero, letter};
-    m.intake().ButtonAddScan_Action();
+    pick();
     done = true;
     writer.join();
 

@@ -7,10 +7,12 @@
 #include "archive/winadddb.h"
 #include "archive/windbpath.h"
 #include "archive/windbpatherror.h"
+#include "archive/writerun.h"
 #include "editor/bvcalender.h"
 #include "editor/fieldrules.h"
 #include "editor/savequestions.h"
 #include "intake/docfiles.h"
+#include "intake/pickedfiles.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "mainwindow/maintexts.h"
@@ -50,6 +52,7 @@ const Table kTables[] = {
     {"BVMsg", BVMsg::Texts},               {"Backup", Backup::Texts},
     {"SaveQuestions", SaveQuestions::Texts}, {"FieldRules", FieldRules::Texts},
     {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
+    {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

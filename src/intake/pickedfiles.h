@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+
+#include "intake/docfiles.h"
+#include "kit/languages.h"
+
+// Files the user picked, looked at off the window's thread before they join
+// the intake list: a file of hundreds of megabytes or thousands of pages
+// takes seconds to draw and to read, which the window must not wait for.
+namespace PickedFiles {
+
+struct Picked
+{
+    QString path;             // native and absolute; "" for a path passed over (empty, listed, another type)
+    DocFiles::FileRead found; // examine()'s answer: nothing is read
+    QByteArray preview;       // the row's preview, for a regular file of an accepted type
+    QString text;             // the folded text of the last such file, for the company detection
+};
+
+// Each path in order: for a file of an accepted type not in `listed`, its
+// native form and examine()'s answer against `maxBytes`, and for a regular
+// one its preview; the last regular one also gets its text. Nothing but a regular
+// file is ever opened. `*done` counts the paths looked at; a set `cancel` is
+// looked at between files (and between the pages of a text) and ends the
+// run with what it has.
+QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint64 maxBytes,
+                     const std::atomic<bool> &cancel, std::atomic<int> *done);
+
+// The status line while the files are read: "$$" the files looked at, "##" all of them.
+inline constexpr Languages::Text Cons_Reading{u"Main.Cons_PickReading",
+    u"Lecture des fichiers choisis : $$ sur ##"};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_Reading};
+
+} // namespace PickedFiles

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A disk as SQLite sees it that refuses what a full or a read-only one
+// refuses: while it lives it is SQLite's default file system (a layer over
+// the system's one), so only connections opened meanwhile use it, and they
+// must be closed before it goes.
+//   fullAt >= 0: a write that would take a database file past that many
+//                bytes fails as SQLite's "database or disk is full" does
+//   journals off: no rollback journal can be made, as in a read-only folder
+//
+//   FaultyDisk disk({.fullAt = QFileInfo(file).size() + 4096});
+class FaultyDisk
+{
+public:
+    struct Faults
+    {
+        qint64 fullAt = -1;
+        bool journals = true;
+    };
+    explicit FaultyDisk(Faults faults);
+    ~FaultyDisk();
+    FaultyDisk(const FaultyDisk &) = delete;
+    FaultyDisk &operator=(const FaultyDisk &) = delete;
+};
