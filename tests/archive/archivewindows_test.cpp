@@ -456,8 +456,9 @@ TEST_F(ArchiveWindows, CommandsNeedingTheFileAreOffWhileTheIndexIsRebuilt)
             rebuild.emplace(*main);
         EXPECT_EQ(barOn(), phase.barOn) << phase.rebuilding;
         EXPECT_EQ(databaseMenuOff(), phase.databaseMenuOff) << g_menuSeen.join(", ").toStdString();
-        if (rebuild)
+        if (rebuild) {
             ASSERT_TRUE(rebuild->release());
+        }
     }
 }
 
