@@ -170,6 +170,23 @@ void emptyFolder(const QString &folder)
         removeItem(item.filePath());
 }
 
+void emptyAfterRebuild(const QString &folder, const QStringList &inUse)
+{
+    if (folder.isEmpty())
+        return;
+    QStringList kept;
+    for (const QString &path : inUse)
+        if (!path.isEmpty())
+            kept << QFileInfo(path).absoluteFilePath();
+    for (const QFileInfo &item : itemsLastFirst(folder)) {
+        const QString name = item.fileName();
+        if (kept.contains(item.absoluteFilePath()) || name == QLatin1String("Print")
+            || name == QLatin1String("KartovexFiles") || isZipName(name))
+            continue;
+        removeItem(item.filePath());
+    }
+}
+
 bool isZipName(const QString &name)
 {
     const QStringList fields = name.split(QLatin1Char('.'));

@@ -77,5 +77,11 @@ void removeZipFiles(const QString &folder);
 bool isZipName(const QString &name);
 // Empties a folder, or makes it when it is missing (or a link stands in its place).
 void emptyOrMakeFolder(const QString &folder);
+// The caches folder at the end of a text-index rebuild: every item at its
+// top goes but the files in `inUse` (what an open view shows) and what the
+// print and share clean-ups own, which another program may still read:
+//   "File_1-1.pdf", "index-Ab12Cd/", "Brovik Export/" -> removed;
+//   a file of inUse, "Print/", "KartovexFiles/", "a.zip" -> kept.
+void emptyAfterRebuild(const QString &folder, const QStringList &inUse);
 
 } // namespace CachesCleanup

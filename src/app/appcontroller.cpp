@@ -42,6 +42,7 @@
 #include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
+#include "viewer/docview.h"
 #include "archive/archiveport.h"
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
@@ -378,6 +379,11 @@ void AppController::Event_Close()
 void AppController::SubDelCaches()
 {
     CachesCleanup::emptyFolder(App::CachesPath);
+}
+
+void AppController::SubDelRebuildCaches()
+{
+    CachesCleanup::emptyAfterRebuild(App::CachesPath, {ui.HTMLScan ? ui.HTMLScan->file() : QString()});
 }
 
 void AppController::SubDelKartovexFiles(bool withZipFiles)

@@ -40,6 +40,7 @@ public:
     static bool Check(const QString &value);
     void SubDelCaches();
     void SubDelKartovexFiles(bool withZipFiles) override;
+    void SubDelRebuildCaches() override;
     // The application became frontmost or left the front: redraw.
     void SubActivationChanged();
     // One-shot deferred start, at the first turn of the event loop after

@@ -7,6 +7,9 @@ public:
     // Writes the settings file from the window's settings and state.
     virtual void SubConfigWrite() = 0;
     virtual void SubDelKartovexFiles(bool withZipFiles) = 0;
+    // Empties the caches folder at the end of a text-index rebuild; the page
+    // the document view shows stays (CachesCleanup::emptyAfterRebuild).
+    virtual void SubDelRebuildCaches() = 0;
     // 1 while the start-up is under way (no currency totals yet), else 0.
     virtual int TimerOpenMode() const = 0;
     virtual bool &FirstRun() = 0;  // no settings file existed at this start

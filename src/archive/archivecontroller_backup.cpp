@@ -219,12 +219,16 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         action->setData(tag);
         return action;
     };
-    add(Languages::text(Languages::Cons_CreateNewDB) + QStringLiteral("..."), QStringLiteral("New"));
+    // The index worker writes through the open connection: while it runs,
+    // the entries that would switch or rename the archive are off.
+    const bool fileFree = !indexRebuildRunning();
+    add(Languages::text(Languages::Cons_CreateNewDB) + QStringLiteral("..."), QStringLiteral("New"))->setEnabled(fileFree);
     menu.addSeparator();
     for (const QString &entry : ArchiveName::folderEntries(App::DBPath)) {
         if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
             continue;
         QAction *file = add(ArchiveNames::baseName(entry), QStringLiteral("File"));
+        file->setEnabled(fileFree);
         // The file is opened by its exact name, never rebuilt from the caption.
         file->setProperty("fileName", entry);
         if (entry.compare(settings.LastOpenDB, Qt::CaseInsensitive) == 0) {
@@ -234,7 +238,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     }
     menu.addSeparator();
     // Only an open archive can be renamed.
-    add(Languages::text(Languages::Cons_RenameDB), QStringLiteral("Rename"))->setEnabled(archiveOpen(*this));
+    add(Languages::text(Languages::Cons_RenameDB), QStringLiteral("Rename"))->setEnabled(fileFree && archiveOpen(*this));
     add(Languages::text(Languages::Cons_ShowInFinder), QStringLiteral("Show"));
 
     const QPoint corner = shell.windowRect(ui.ButtonDBOption).topLeft() + QPoint(-10, 38);
@@ -246,8 +250,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         Desktop::openFolder(App::DBPath);
         return;
     }
-    // The index worker writes through the open connection: the archive is
-    // neither switched nor renamed under it.
+    // A rebuild started while the menu was open.
     if (indexRebuildRunning()) {
         QApplication::beep();
         return;

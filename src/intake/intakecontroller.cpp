@@ -45,6 +45,7 @@
 #include "platform/dialogs.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
+#include "app/appport.h"
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
@@ -380,8 +381,10 @@ void IntakeController::SubReadScanList(bool selectFirst)
     if (first >= 0) {
         list->setListIndex(first);
         list->setCellCheck(first, true);
-        SubSetPreview();
     }
+    // Without a selected row the panel is emptied: the picture of a file
+    // just saved never stays.
+    SubSetPreview();
     ports.editor->DataNotSaved() = false;
     SubCountSelectedScan();
     ui.BVPreview1->Invalidate();
@@ -672,8 +675,6 @@ void IntakeController::ThreadDocIndex_Cancel()
 
 void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
 {
-    // The run's own folder went at the end of its thread; nothing else of
-    // the caches folder is touched.
     if (!result) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), result.error().text, shell.dialogParent());
     } else if (m_NoMsg || result->outcome == IndexRebuild::Rebuilt::Cancelled) {
@@ -684,6 +685,9 @@ void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
     }
     m_ThreadIndexMax = 0;
     m_ThreadIndexValue = 0;
+    // The run's own folder went at the end of its thread; the viewer's page
+    // files go now.
+    ports.app->SubDelRebuildCaches();
     ports.docList->SubReadItemAfterRun();
 }
 

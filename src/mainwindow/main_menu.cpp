@@ -2,7 +2,6 @@
 // handlers, each command, and the enabling pass before a menu opens.
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +68,7 @@ MenuEnabling::Input enablingInput(Main &m)
     in.buttonDelete = m.controls().ButtonDelete->isEnabled();
     in.dontDisplayMSG = m.settings().DontDisplayMSG;
     in.archiveOpen = !m.session().file().isEmpty();
+    in.archiveBusy = m.archive().indexRebuildRunning();
     return in;
 }
 
@@ -138,10 +138,12 @@ void Main::AddMenuHandlers()
     MainMenu &bar = MainMenu::instance();
     for (const auto &[name, handler] : bindings)
         bar.bind(this, QString::fromLatin1(name), [this, handler] { return (this->*handler)(); });
-    // The list's own pass answers only while it holds the focus; the
-    // window's pass runs last, so the toolbar buttons decide edit and remove.
+    // The list's own pass answers only while it holds the window's focus
+    // (kept while another window is in front, and after that window closes
+    // until the desktop activates this one again); the window's pass runs
+    // last, so the toolbar buttons decide edit and remove.
     bar.setEnablingPass(this, [this] {
-        QWidget *focus = QApplication::focusWidget();
+        QWidget *focus = focusWidget();
         if (focus && (focus == ui.BVListItems || ui.BVListItems->isAncestorOf(focus)))
             docList().BVListItems_EnableMenuItems();
         Event_EnableMenuItems();

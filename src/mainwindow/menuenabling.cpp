@@ -17,6 +17,7 @@ QVector<QPair<QString, bool>> states(const Input &in)
 {
     const bool any = in.selCount > 0;
     const bool listPage = in.page == 0;
+    const bool fileFree = in.archiveOpen && !in.archiveBusy;
     return {
         {QStringLiteral("HelpResetMSG"), in.dontDisplayMSG},
         {QStringLiteral("FichierTags"), any},
@@ -29,9 +30,9 @@ QVector<QPair<QString, bool>> states(const Input &in)
         {QStringLiteral("FichierAdd"), in.buttonAdd},
         {QStringLiteral("FichierEdit"), in.buttonEdit},
         {QStringLiteral("FichierRemove"), in.buttonDelete},
-        {QStringLiteral("FichierBackup"), in.archiveOpen},
-        {QStringLiteral("FichierRestore"), in.archiveOpen},
-        {QStringLiteral("FichierSync"), in.archiveOpen},
+        {QStringLiteral("FichierBackup"), fileFree},
+        {QStringLiteral("FichierRestore"), fileFree},
+        {QStringLiteral("FichierSync"), fileFree},
         {QStringLiteral("FichierEmptyTrash"), in.archiveOpen},
     };
 }

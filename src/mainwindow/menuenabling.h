@@ -22,6 +22,7 @@ struct Input
     bool buttonDelete = false;
     bool dontDisplayMSG = false;
     bool archiveOpen = true;   // an archive is open (a refused opening leaves none)
+    bool archiveBusy = false;  // a text-index rebuild or a maintenance pass holds the archive's file
 };
 
 // The items the pass sets, in the order it sets them, with their state:
@@ -29,8 +30,9 @@ struct Input
 //   page; EditPrefs always; FichierExport, FichierCategory, FichierTypeDoc
 //   and FichierPrint with a selection on page 0; FichierGroup with 2 to 23
 //   rows on page 0; FichierAdd, FichierEdit, FichierRemove as their buttons;
-//   FichierBackup, FichierRestore, FichierSync and FichierEmptyTrash while an
-//   archive is open.
+//   FichierBackup, FichierRestore and FichierSync while an archive is open
+//   and no rebuild or pass holds its file (they would replace or copy it
+//   under that run); FichierEmptyTrash while an archive is open.
 QVector<QPair<QString, bool>> states(const Input &in);
 
 // Whether exactly one row is selected (count 1 and a selected index).

@@ -169,7 +169,9 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
 
 void WinPrefs::followRebuild()
 {
+    // Both would close or rewrite the file the rebuild writes into.
     ButtonVacuum->setEnabled(false);
+    ButtonDBFolder->setEnabled(false);
     ProgressBar1->setRange(0, std::max(1, m_main.ports.intake->ThreadIndexMax().load()));
     ProgressBar1->setValue(m_main.ports.intake->ThreadIndexValue().load());
     ProgressBar1->show();
@@ -194,6 +196,7 @@ void WinPrefs::TimerUpdate_Action()
         TimerUpdate->stop();
         ProgressBar1->hide();
         ButtonVacuum->setEnabled(true);
+        ButtonDBFolder->setEnabled(true);
     }
 }
 

@@ -312,6 +312,10 @@ void ViewerController::ButtonViewDoc_Action()
 
 void ViewerController::SubReadPreview()
 {
+    // On the add page the panel shows the intake list's row: a reload of
+    // the document list (after a save) leaves it to that list.
+    if (ui.MainPage->Value() == 2)
+        return;
     BVPreview *panel = ui.BVPreview1;
     panel->Reset();
     if (const auto row = selectedRow(*this)) {

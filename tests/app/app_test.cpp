@@ -33,6 +33,7 @@
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
+#include "viewer/docview.h"
 
 namespace {
 
@@ -429,6 +430,30 @@ TEST_F(MainAppTest, ShutdownLeavesOnlyEmptyPrintAndSharedFolders)
     EXPECT_EQ(readBytes(outside + "/keep.txt"), "keep");
     EXPECT_TRUE(QFile::exists(settingsPath()));
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// After a text-index rebuild the viewer's page files and the run's leftovers
+// go; the page the document view shows, and what a print or a share may
+// still have open in another program, stay.
+TEST_F(MainAppTest, TheEndOfARebuildEmptiesTheCachesButWhatIsInUse)
+{
+    const QString caches = App::CachesPath;
+    for (const char *name : {"File_1-1.pdf", "File_2-1.jpg", ".hidden", "UserGuide.pdf", "share.zip", "index-Ab12Cd/index.db",
+                             "Brovik Export/doc.pdf", "Print/p.pdf", "KartovexFiles/k.pdf"}) {
+        QDir().mkpath(QFileInfo(caches + "/" + name).path());
+        writeBytes(caches + "/" + name, "x");
+    }
+    window->controls().HTMLScan->load(caches + "/File_2-1.jpg");
+
+    window->app().SubDelRebuildCaches();
+    EXPECT_EQ(namesIn(caches), QStringList({"File_2-1.jpg", "KartovexFiles", "Print", "share.zip"}));
+    EXPECT_EQ(namesIn(caches + "/Print"), QStringList({"p.pdf"}));
+    EXPECT_EQ(namesIn(caches + "/KartovexFiles"), QStringList({"k.pdf"}));
+
+    // Once the view shows nothing, its page goes with the next end.
+    window->controls().HTMLScan->clear();
+    window->app().SubDelRebuildCaches();
+    EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print", "share.zip"}));
 }
 
 TEST_F(MainAppTest, FailedSettingsWriteIsShownAndShutdownGoesOn)

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/desktopcalls.h"
 #include "common/heldindexrebuild.h"
 #include "app/app.h"
@@ -412,6 +414,52 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     answerNextMenu("Beta");
     main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Beta.kartovexdb"));
+}
+
+// While the text index is rebuilt, the commands that would copy, replace,
+// switch or rename the archive under it are off, so none is chosen only to
+// do nothing; they are on again once it ends. The trash keeps its command.
+TEST_F(ArchiveWindows, CommandsNeedingTheFileAreOffWhileTheIndexIsRebuilt)
+{
+    ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
+    main->controls().ButtonDBOption->setEnabled(true);
+    const auto barOn = [&] {
+        MainMenu &bar = MainMenu::instance();
+        bar.enableItems(&main->widget());
+        QStringList on;
+        for (const char *name : {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash"})
+            if (bar.item(QString::fromLatin1(name))->isEnabled())
+                on << QString::fromLatin1(name);
+        return on;
+    };
+    const auto databaseMenuOff = [&] {
+        answerNextMenu(QString());
+        main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+        return g_menuSeen.filter(QStringLiteral("|off"));
+    };
+    struct Phase
+    {
+        bool rebuilding;
+        QStringList barOn;
+        QStringList databaseMenuOff;
+    };
+    const Phase phases[] = {
+        {true,
+         {"FichierEmptyTrash"},
+         {"Créer une nouvelle base de données...|New|off", "Alpha|File|x|off", "Beta|File|off",
+          "Renommer la base de données actuelle|Rename|off"}},
+        {false, {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash"}, {}},
+    };
+    for (const Phase &phase : phases) {
+        std::optional<HeldIndexRebuild> rebuild;
+        if (phase.rebuilding)
+            rebuild.emplace(*main);
+        EXPECT_EQ(barOn(), phase.barOn) << phase.rebuilding;
+        EXPECT_EQ(databaseMenuOff(), phase.databaseMenuOff) << g_menuSeen.join(", ").toStdString();
+        if (rebuild) {
+            ASSERT_TRUE(rebuild->release());
+        }
+    }
 }
 
 TEST(ArchiveWindowPlacement, OverTheMainWindow)

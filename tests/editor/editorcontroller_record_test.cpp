@@ -48,6 +48,8 @@
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
 #include "intake/intakecontroller.h"
+#include "intake/intakelist.h"
+#include "intake/intakerow.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 
@@ -385,6 +387,64 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     ASSERT_TRUE(waitForList(m));
     EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("été")));
     EXPECT_FALSE(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")).isEmpty());
+}
+
+// After a save from the scan folder the form takes the next files; the
+// preview panel then shows the row the intake list selects (none: no
+// picture), never the saved file's picture nor the document list's row.
+TEST_F(EditorWindow, AfterAScanFolderSaveThePreviewShowsTheSelectedIntakeRow)
+{
+    for (const bool selectFirstFile : {true, false}) {
+        SCOPED_TRACE(selectFirstFile);
+        m.settings().DelFilesInScanFolder = true;
+        m.settings().SelectFirstFile = selectFirstFile;
+        const QHash<QString, QColor> colours = {
+            {QStringLiteral("red.png"), Qt::red}, {QStringLiteral("green.png"), Qt::green}, {QStringLiteral("blue.png"), Qt::blue}};
+        for (auto it = colours.cbegin(); it != colours.cend(); ++it)
+            ASSERT_TRUE(TestBytes::writeFile(QDir(scan()).filePath(it.key()),
+                                             TestBytes::picture({.size = {40, 30}, .fill = it.value(), .format = "PNG"})));
+        m.intake().SubReadScanList(true);
+        IntakeList *list = m.intake().scanList();
+        ASSERT_EQ(list->ListCount(), 3);
+        // A picture by its strongest channel ("r", "g", "b"; "" for none):
+        // the panel's copy is a shrunk, recompressed one.
+        const auto channel = [](const QColor &c) {
+            if (!c.isValid())
+                return QString();
+            return c.red() > c.green() && c.red() > c.blue() ? QStringLiteral("r")
+                   : c.green() > c.blue()                    ? QStringLiteral("g")
+                                                             : QStringLiteral("b");
+        };
+        const auto panelColour = [&] {
+            const QImage shown = m.controls().BVPreview1->PicPreview();
+            return channel(shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2));
+        };
+        const auto selectedColour = [&] {
+            return channel(list->ListIndex() < 0 ? QColor()
+                                                 : colours.value(QFileInfo(list->Row(list->ListIndex()).path).fileName()));
+        };
+        // Without the setting the user picks the row that the save takes.
+        if (list->ListIndex() < 0) {
+            list->setListIndex(0);
+            list->setCellCheck(0, true);
+            m.intake().SubSetPreview();
+        }
+        const QString saved = selectedColour();
+        ASSERT_EQ(panelColour(), saved);
+
+        fillRequiredFields();
+        m.editor().ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m));
+        ASSERT_TRUE(waitForList(m));
+        ASSERT_EQ(list->ListCount(), 2);
+        EXPECT_EQ(list->ListIndex() >= 0, selectFirstFile);
+        EXPECT_EQ(panelColour(), selectedColour());
+        EXPECT_NE(panelColour(), saved);
+
+        QDir(scan()).removeRecursively();
+        QDir().mkpath(scan());
+        m.intake().SubReadScanList(true);
+    }
 }
 
 TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)

@@ -27,6 +27,8 @@
 #include "app/appcontroller.h"
 #include "intake/intakecontroller.h"
 #include "intake/scanfiles.h"
+#include "kit/windowcontrols.h"
+#include "viewer/docview.h"
 
 namespace {
 
@@ -437,11 +439,14 @@ protected:
 TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
 {
     const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"))}));
-    // The editor's page files and the print folder live beside the run's folder.
-    QFile page(caches + QStringLiteral("/File_1-1.pdf"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("page");
-    page.close();
+    // The viewer's page files and the print folder live beside the run's
+    // folder; the page the document view shows is in use.
+    for (const char *name : {"/File_1-1.pdf", "/File_1-2.pdf"}) {
+        QFile page(caches + QLatin1String(name));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("page");
+    }
+    m.controls().HTMLScan->load(caches + QStringLiteral("/File_1-2.pdf"));
 
     ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
     const QString runFolder = m.intake().intakeState()->IndexRun->workFolder();
@@ -456,7 +461,8 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     EXPECT_EQ(m.intake().ThreadIndexValue(), 0);
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":un")});
     EXPECT_FALSE(QFileInfo::exists(runFolder));
-    EXPECT_TRUE(QFile::exists(caches + QStringLiteral("/File_1-1.pdf")));
+    EXPECT_FALSE(QFile::exists(caches + QStringLiteral("/File_1-1.pdf")));
+    EXPECT_TRUE(QFile::exists(caches + QStringLiteral("/File_1-2.pdf")));
     EXPECT_TRUE(QFileInfo(caches + QStringLiteral("/Print")).isDir());
     EXPECT_FALSE(m.app().Event_CancelClose(false));
     // It can run again once ended.

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,39 @@ TEST(MenuEnabling, TableOverSelectionPageAndToolbar)
             states.insert(name, on);
         for (const char *name : {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash"})
             EXPECT_EQ(states.value(QString::fromLatin1(name), !open), open) << name;
+    }
+}
+
+// A secondary window closed with Escape leaves the main window inactive
+// until the desktop gives it back (without a window manager only a click
+// does): the File menu's items of the list still follow its selection.
+TEST(MainMenuWindow, TheListsItemsFollowTheSelectionAfterASecondaryWindowCloses)
+{
+    MenuMain t;
+    t.addRow(1);
+    t.select({0});
+    t.m.show();
+    QApplication::setActiveWindow(&t.m);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.m));
+    t.m.controls().BVListItems->SetFocus();
+    for (const char *command : {"FichierPrint", "FichierExport"}) {
+        SCOPED_TRACE(command);
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget *window = QApplication::activeModalWidget()) {
+                shown = true;
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        bar().enableItems(&t.m);
+        ASSERT_TRUE(bar().choose(&t.m, QString::fromLatin1(command)));
+        EXPECT_TRUE(shown);
+        QApplication::setActiveWindow(nullptr);
+
+        bar().enableItems(&t.m);
+        for (const char *item : {"FichierDisplay", "FichierPrint"})
+            EXPECT_TRUE(bar().item(QString::fromLatin1(item))->isEnabled()) << item;
+        QApplication::setActiveWindow(&t.m);
     }
 }
 

@@ -24,7 +24,10 @@
 #include "sync/winsync.h"
 #include "viewer/docview.h"
 
+#include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -115,4 +118,28 @@ TEST(TextTables, LookupByEntryGivesTheTranslationOrTheFrenchDefault)
     EXPECT_EQ(Languages::text(WinSync::Cons_Sync, QStringLiteral("en")), QStringLiteral("Synchronise"));
     EXPECT_EQ(Languages::text(BVCalender::Cons_M[7], QStringLiteral("en")), QStringLiteral("August"));
     EXPECT_EQ(Languages::text(BVCalender::Cons_M[7], QStringLiteral("fr")), QString::fromUtf8("Août"));
+}
+
+// The guide sets in bold the names of what the user clicks or reads in the
+// windows: each is one interface text, exactly as it is shown (the guide is
+// French, as the texts' defaults).
+TEST(TextTables, TheGuideNamesEveryCommandAsTheInterfaceShowsIt)
+{
+    QFile guide(QStringLiteral(KARTOVEX_GUIDE_SOURCE));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    QSet<QString> shown;
+    for (const Table &table : kTables)
+        for (const Languages::Text &entry : table.texts)
+            shown.insert(entry.french.toString());
+    static const QRegularExpression bold(QStringLiteral("\\*\\*(.+?)\\*\\*"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression lineBreak(QStringLiteral(" *\n *"));
+    int names = 0;
+    for (auto it = bold.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1).replace(lineBreak, QStringLiteral(" "));
+        EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+        ++names;
+    }
+    EXPECT_GE(names, 20);
 }

@@ -22,8 +22,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +204,104 @@ TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
     KeysMain::activate(WinTags::instance());
     KeysMain::type(Qt::ControlModifier | Qt::Key_W);
     EXPECT_EQ(WinTags::instance(), nullptr);
+}
+
+namespace {
+
+// What a control of a secondary window opens over it: the pop-up that the
+// window's close keys meet first.
+using OpenInside = std::function<void(QWidget *window)>;
+
+const OpenInside kComboList = [](QWidget *window) {
+    QComboBox *combo = window->findChild<QComboBox *>();
+    ASSERT_TRUE(combo);
+    combo->showPopup();
+};
+const OpenInside kMenu = [](QWidget *window) {
+    auto *menu = new QMenu(window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Un"));
+    menu->popup(window->mapToGlobal(QPoint(20, 20)));
+};
+const OpenInside kCompleter = [](QWidget *window) {
+    auto *field = new QLineEdit(window);
+    field->setCompleter(new QCompleter(QStringList{QStringLiteral("Garage"), QStringLiteral("Gare")}, field));
+    field->show();
+    field->setText(QStringLiteral("Ga"));
+    field->completer()->complete();
+};
+
+// The key as the window system hands it over: to the window that holds the
+// keyboard (a pop-up does not take it on X11), its shortcuts tried first.
+void press(QWidget *window, QKeyCombination keys)
+{
+    QTest::keyClick(window->windowHandle(), keys.key(), keys.keyboardModifiers());
+}
+
+// Opens something inside the window, presses the keys: the pop-up closes,
+// the window stays; pressed again, they close the window.
+void closesInnermostFirst(QWidget *window, const OpenInside &open, QKeyCombination keys, const std::function<bool()> &windowOpen)
+{
+    open(window);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    press(window, keys);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(windowOpen()) << "closed with a pop-up open";
+    // The offscreen platform made the pop-up the active window; the
+    // desktop's does not: the window is in front again.
+    QApplication::setActiveWindow(window);
+    press(window, keys);
+    EXPECT_FALSE(windowOpen()) << "still open with nothing open inside";
+}
+
+} // namespace
+
+// Escape and Ctrl+W close only the innermost open thing, in every secondary
+// window they close: an open list, completer or menu first, the window
+// when nothing inside it is open.
+TEST(WindowKeys, TheCloseKeysCloseAnOpenListCompleterOrMenuBeforeTheWindow)
+{
+    KeysMain k;
+    k.m.controls().BVListItems->setSelected(0, true);
+    const QKeyCombination escape(Qt::Key_Escape), ctrlW(Qt::ControlModifier | Qt::Key_W);
+    struct Case
+    {
+        const char *name;
+        OpenInside open;
+        QKeyCombination keys;
+    };
+    const Case cases[] = {
+        {"list", kComboList, escape}, {"list", kComboList, ctrlW}, {"menu", kMenu, escape},
+        {"menu", kMenu, ctrlW},       {"completer", kCompleter, escape}, {"completer", kCompleter, ctrlW},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + QKeySequence(c.keys).toString().toStdString());
+        // The preferences and the tag window (which has no list), windows of their own.
+        k.m.preferences().SubOpenWinPrefs();
+        QPointer<QWidget> prefs = WinPrefs::openWindow();
+        ASSERT_TRUE(prefs);
+        KeysMain::activate(prefs);
+        closesInnermostFirst(prefs, c.open, c.keys, [prefs] { return prefs && prefs->isVisible(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (std::string(c.name) != "list") {
+            KeysMain::activate(&k.m.widget());
+            k.m.editor().SubOpenWinTags();
+            QPointer<QWidget> tags = WinTags::instance();
+            ASSERT_TRUE(tags);
+            KeysMain::activate(tags);
+            closesInnermostFirst(tags, c.open, c.keys, [tags] { return tags && tags->isVisible(); });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // A modal dialog: the new-folder window.
+        KeysMain::activate(&k.m.widget());
+        bool seen = false;
+        whileShown<WinAddFolder>([] { WinAddFolder::AddFolder(); },
+                                 [&c, &seen](WinAddFolder *w) {
+                                     seen = true;
+                                     closesInnermostFirst(w, c.open, c.keys, [w] { return w->isVisible(); });
+                                 });
+        EXPECT_TRUE(seen);
+    }
 }
 
 // Ctrl+W closes a modal dialog as Escape does; the main window stays.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archivesession.h"
+#include "common/heldindexrebuild.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
 #include "kit/bvmsg.h"
@@ -249,6 +250,23 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
 
 // The texts keep their French defaults to the character: the double space,
 // the blank before a line break and the carriage returns.
+// A rebuild that runs when the window opens keeps both buttons that would
+// close or rewrite its file off until it ends, so neither is pressed only
+// to beep.
+TEST(WinPrefs, TheDatabaseButtonsWaitForARunningRebuild)
+{
+    PrefsMain p;
+    HeldIndexRebuild rebuild(p.m);
+    WinPrefs *w = WinPrefs::instance();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->ButtonVacuum->isEnabled());
+    EXPECT_FALSE(w->ButtonDBFolder->isEnabled());
+    ASSERT_TRUE(rebuild.release());
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->ButtonDBFolder->isEnabled(); }, 5000));
+    EXPECT_TRUE(w->ButtonVacuum->isEnabled());
+    EXPECT_EQ(p.beeps, 0);
+}
+
 TEST(WinPrefsTexts, DefaultsAreKeptAsWritten)
 {
     EXPECT_TRUE(Languages::text(WinPrefs::Cons_DBIndex).contains(QStringLiteral("peut  réduire")));
