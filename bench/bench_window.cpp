@@ -11,6 +11,9 @@
 //     rows;
 //   - the whole list filled: from a reload of the list of every record
 //     until its last batch is in, the count and totals line written;
+//   - a reload in full-text mode with an empty search field: the time until
+//     the first rows are shown, beside the bare read of its ID list and
+//     first page;
 //   - saving an edited record: the time until the list draws its row;
 //   - opening the search field's magnifier menu with ten other archives of
 //     10,000 records in the archive folder, for a text only their last
@@ -19,8 +22,9 @@
 //   - the memory of the whole-archive runs: the text-index rebuild started
 //     from the preferences, the same rebuild started by the opening of an
 //     archive that waits for it (after an upgrade or a cut-short run), and
-//     the maintenance pass: the process's resident memory before, at its
-//     peak and once the run has ended (/proc/self/status).
+//     the maintenance pass (of a first start, and the preferences' run):
+//     the process's resident memory before, at its peak and once the run has
+//     ended (/proc/self/status).
 //
 // Beside each time, the stall: the longest time the window's thread did not
 // answer a ping sent every 5 ms from another thread (as a window system
@@ -39,6 +43,7 @@
 //   KARTOVEX_BENCH_RECORDS=300000 taskset -c 0,1 build/bench/bench_window --benchmark_filter=Typing
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -85,6 +90,7 @@
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "platform/fileops.h"
+#include "preferences/winprefs.h"
 #include "search/bvsearchfield.h"
 #include "search/otherarchives.h"
 #include "app/appcontroller.h"
@@ -346,11 +352,15 @@ bool writeSettings(bool passDone)
 // `firstRowsMs`: from the start until the first rows are shown. `madeMs`:
 // making and showing the window, before its first event. `completeMs`:
 // from the start until the list holds every row. `stallMs`: the longest
-// stall from then until the start-up ended (the archive opened, its list
-// and counts shown, a pass under way ended).
+// stall from the start (the window's making, its first paint and the
+// opening of the archive included) until the start-up ended (the archive
+// opened, its list and counts shown, a pass under way ended).
 std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs = nullptr, double *stallMs = nullptr,
                                   double *completeMs = nullptr)
 {
+    // The stall covers the whole start: the window's making and first paint too.
+    StallProbe probe;
+    probe.start();
     const double start = nowMs();
     auto m = std::make_unique<Main>();
     double firstRows = -1;
@@ -364,8 +374,6 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     m->app().Event_Open();
     m->show();
     const double made = nowMs() - start;
-    StallProbe probe;
-    probe.start();
     double complete = -1;
     const bool started = waitUntil([&] {
         if (complete < 0 && firstRows >= 0 && listComplete(m.get()))
@@ -726,6 +734,50 @@ static void BM_ListComplete(benchmark::State &state)
 }
 BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Full-text mode with an empty search field: a reload of the list of every
+// record, until its ID list and first page are shown, beside the bare read
+// of the same ID list and first page.
+static void BM_FullTextEmptyField(benchmark::State &state)
+{
+    Main *m = window();
+    if (!m) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    m->settings().SearchAll = true;
+    m->controls().BVSearchField1->Text(QString());
+    waitUntil([m] { return listComplete(m); });
+    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    waitUntil([m] { return listComplete(m); });
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<double> stalls, results, bares;
+    for (auto _ : state) {
+        StallProbe probe;
+        probe.start();
+        const double start = nowMs();
+        m->docList().SubReadItem();
+        waitForShown(m, [] { return true; });
+        drawPending(m);
+        const double shown = nowMs() - start;
+        stalls.push_back(probe.stop());
+        results.push_back(shown);
+        state.SetIterationTime(shown / 1000.0);
+        waitUntil([m] { return listComplete(m); });
+        const ListQuery::Input input = m->docList().listQueryInput();
+        const double bareStart = nowMs();
+        QVector<qint64> ids;
+        bareStatement(bare, ListQuery::idList(input), &ids);
+        bareStatement(bare, ListQuery::rowsOf(ids.mid(0, ListQuery::FirstPage)));
+        bares.push_back(nowMs() - bareStart);
+    }
+    sqlite3_close(bare);
+    m->settings().SearchAll = false;
+    report(state, stalls, results, bares);
+    state.counters["rows"] = double(m->docList().docListState->SearchIDs.size());
+}
+BENCHMARK(BM_FullTextEmptyField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Edits the reference of the list's row `row` in the form and saves it;
 // the action ends with the click on Save, and the row is drawn once the list
 // page shows it with the new text, still current. `recorder`, when given,
@@ -925,8 +977,9 @@ static void BM_Reindex_Memory(benchmark::State &state)
 }
 BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The maintenance pass over every record, as the first start of a new
-// machine or the preferences run it.
+// The maintenance pass over every record. Arg 0: as the first start of a new
+// machine runs it. Arg 1: the preferences' run (indexes, the pass, the
+// compaction of the file, the statistics), its message answered at once.
 static void BM_MaintenancePass_Memory(benchmark::State &state)
 {
     Main *m = window();
@@ -934,10 +987,27 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    memoryOfRun(state, m, [m] { m->archive().SubUpdateDBIndex(); }, [m] { return !m->archive().maintenancePassRunning(); },
-                [m] { return !m->archive().MaintenancePass->running(); });
+    if (state.range(0) == 0) {
+        memoryOfRun(state, m, [m] { m->archive().SubUpdateDBIndex(); },
+                    [m] { return !m->archive().maintenancePassRunning(); },
+                    [m] { return !m->archive().MaintenancePass->running(); });
+        return;
+    }
+    BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("ok"); });
+    WinPrefs *prefs = WinPrefs::instance();
+    prefs->CheckDocIndex->setChecked(false);
+    std::atomic<bool> running{false};
+    memoryOfRun(state, m, [prefs, &running] {
+        prefs->ButtonVacuum_Action();
+        running = prefs->maintenanceRunning();
+    }, [prefs, &running] {
+        running = prefs->maintenanceRunning();
+        return !running;
+    }, [&running] { return !running.load(); });
+    prefs->close();
+    BVMsg::setScript({});
 }
-BENCHMARK(BM_MaintenancePass_Memory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MaintenancePass_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 Main *benchWindow() { return window(); }
 

@@ -152,6 +152,13 @@ std::optional<qint64> recordID(const QString &id)
     return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// Whether the list's wait cursor is on top of the program's cursors.
+bool waitCursorShown()
+{
+    const QCursor *shown = QApplication::overrideCursor();
+    return shown && shown->shape() == Qt::WaitCursor;
+}
+
 } // namespace
 
 void DocListController::SubConnectDocList()
@@ -179,8 +186,8 @@ void DocListController::SubConnectDocList()
     docListState->WaitCursor->setSingleShot(true);
     docListState->WaitCursor->setInterval(300);
     connect(docListState->WaitCursor, &QTimer::timeout, this, [this] {
-        if (ListReads && ListReads->pending())
-            ui.BVListItems->setCursor(Qt::WaitCursor);
+        if (ListReads && ListReads->pending() && !waitCursorShown())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
     });
 }
 
@@ -247,14 +254,16 @@ void readAhead(DocListController &m)
                              });
 }
 
-// The wait cursor over the list is for a query that takes long: it shows
-// when the timer finds one still running, and goes with its result.
+// The wait cursor is for a list query that takes long: it shows when the
+// timer finds one still running, and goes with its result. It shows over the
+// whole window, the search field included, whose own cursor a cursor set on
+// the list or the window would not replace.
 void hideWaitCursor(DocListController &m)
 {
     if (m.docListState->WaitCursor)
         m.docListState->WaitCursor->stop();
-    if (m.ui.BVListItems->cursor().shape() == Qt::WaitCursor)
-        m.ui.BVListItems->unsetCursor();
+    if (waitCursorShown())
+        QApplication::restoreOverrideCursor();
 }
 
 // The record buttons for the list's selection.
@@ -411,7 +420,7 @@ void DocListController::SubReadItem()
     });
     // Counted from the first of a run of reloads (keys typed faster than
     // the query answers), not from the last.
-    if (!docListState->WaitCursor->isActive() && ui.BVListItems->cursor().shape() != Qt::WaitCursor)
+    if (!docListState->WaitCursor->isActive() && !waitCursorShown())
         docListState->WaitCursor->start();
 }
 

@@ -42,13 +42,21 @@ QString idArray(const QVector<qint64> &ids)
     return QString::fromLatin1(array);
 }
 
-// The IDs of the records meeting `where`, grouped by record in full-text
-// mode (a record with several matching pages counts once), in the list's
-// total order.
+// Whether the condition looks into the page text: only a full-text search
+// for a text that folds to something. The join costs half the ID list's time
+// again, so a full-text mode with nothing to look for leaves it out.
+bool searchesPageText(const Input &input)
+{
+    return input.fullText && !SearchMatch(input.searchText).isEmpty();
+}
+
+// The IDs of the records meeting `where`, grouped by record when the page
+// text is joined (a record with several matching pages counts once), in the
+// list's total order.
 Statement selectIDs(const Input &input, const QString &where, const QVariantList &values)
 {
     QString sql;
-    if (input.fullText) {
+    if (searchesPageText(input)) {
         sql = QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ") + where
               + QStringLiteral(" group by ID");
     } else {

@@ -68,9 +68,10 @@ struct Statement
 SqlCondition condition(const Input &input);
 
 // The ordered IDs of every record the list shows: the condition, grouped by
-// record in full-text mode (a record with several matching pages counts
+// record in a full-text search (a record with several matching pages counts
 // once), ordered by the sort and then by ID, so the order is total and the
-// same on every run.
+// same on every run. The page text is joined only when there is a text to
+// look for in it.
 Statement idList(const Input &input);
 
 // idList(input) over `ids` only: which of them the list shows, in its order.

@@ -90,10 +90,6 @@ void CalenderCanvas::leaveEvent(QEvent *)
 BVCalender::BVCalender(QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
-    // Without a compositing manager a translucent window shows black where it
-    // is transparent: the balloon is then an opaque window cut to its outline.
-    m_shaped = !Translucency::available();
-    setAttribute(Qt::WA_TranslucentBackground, !m_shaped);
     setFocusPolicy(Qt::StrongFocus);
     resize(kDesignSize);
 
@@ -197,6 +193,7 @@ QDate BVCalender::PopUp(const QDate &date, int x, int y, int arrowPos, int tag)
     SelYear = CalDate.year();
     SubCalender();
     this->arrowPos = arrowPos;
+    chooseSurface();
     applyShape();
 
     const QPoint at = parentWidget() ? parentWidget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
@@ -506,6 +503,20 @@ void BVCalender::resizeEvent(QResizeEvent *event)
         child->move(designPos + shift);
     applyShape();
     QWidget::resizeEvent(event);
+}
+
+void BVCalender::chooseSurface()
+{
+    if (m_surfaceChosen)
+        return;
+    m_surfaceChosen = true;
+    // Without a compositing manager a translucent window shows black where it
+    // is transparent: the balloon is then an opaque window cut to its outline.
+    // Asked at the first opening, not when the main window makes the balloon:
+    // the answer is a round trip to the display server, which at start-up
+    // would wait behind the main window's first paint.
+    m_shaped = !Translucency::available();
+    setAttribute(Qt::WA_TranslucentBackground, !m_shaped);
 }
 
 void BVCalender::applyShape()

@@ -172,6 +172,9 @@ private:
     void stepMonth(CalenderCanvas *button);
     void onPoll();
     Pointer pointer() const;
+    // Translucent, or opaque and cut to its outline: chosen once, before the
+    // balloon first shows.
+    void chooseSurface();
     void applyShape();
 
     std::array<CalenderCanvas *, BVCalenderLogic::CellCount> m_cells{};
@@ -186,6 +189,7 @@ private:
     QTimer *m_poll = nullptr;
     QEventLoop *m_loop = nullptr;
     bool m_shaped = false; // no translucent windows: cut to the outline, no shadow
+    bool m_surfaceChosen = false;
     bool m_firstWait = false;
     std::function<Pointer()> m_probe;
     // Each child with its top-left corner at the design size.

@@ -28,6 +28,8 @@
 #include "editor/editorport.h"
 #include "intake/intakeport.h"
 
+#include <malloc.h>
+
 QString WinPrefs::SubFileSize(qint64 bytes) { return Languages::fileSize(bytes, QLocale()); }
 
 QString WinPrefs::SubDBVersion() { return PrefsRules::archiveVersion(m_main.session->connection()); }
@@ -106,6 +108,9 @@ void WinPrefs::ButtonVacuum_Action()
     m_maintenanceWorker->start(
         [file, run = m_maintenance](const Worker::Cancel &) {
             run->result = ArchiveMaintenance::run(file, &run->steps);
+            // What the run freed goes back to the system (glibc keeps a
+            // thread's freed memory otherwise).
+            malloc_trim(0);
             return run->result;
         },
         [this](const Result<void> &result) { maintenanceEnded(result, true); });
@@ -142,7 +147,7 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
         m.settings.LastIndexUpdate = Forms::sqlDate(QDate::currentDate());
     if (!report)
         return;
-    m.ports.docList->SubReadItem();
+    m.ports.docList->SubReadItemAfterRun();
 
     bool following = false;
     if (result.ok() && m_reindexAfterMaintenance) {

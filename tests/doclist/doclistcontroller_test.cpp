@@ -420,8 +420,16 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(0, count))) << d.m.controls().LabelInfo->text();
 }
 
-// A query that keeps the list waiting shows the wait cursor over the list
-// until its rows are there.
+// The cursor the pointer shows over `w`: the program's override, else the
+// widget's own.
+Qt::CursorShape cursorOver(const QWidget *w)
+{
+    const QCursor *override = QApplication::overrideCursor();
+    return override ? override->shape() : w->cursor().shape();
+}
+
+// A query that keeps the list waiting shows the wait cursor over the whole
+// window, the search field included, until its rows are there.
 TEST(DocListMain, ListShowsTheWaitCursorWhileItsQueryTakesLong)
 {
     DocMain d;
@@ -431,13 +439,17 @@ TEST(DocListMain, ListShowsTheWaitCursorWhileItsQueryTakesLong)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(d.a.path).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     d.m.docList().SubReadItem();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->cursor().shape() == Qt::WaitCursor; }, 4000));
-    EXPECT_EQ(d.m.widget().cursor().shape(), Qt::ArrowCursor) << "only the list waits";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cursorOver(d.m.controls().BVListItems) == Qt::WaitCursor; }, 4000));
+    EXPECT_EQ(cursorOver(d.m.controls().BVSearchField1), Qt::WaitCursor);
+    EXPECT_EQ(cursorOver(&d.m.widget()), Qt::WaitCursor);
+    // A second reload while the first waits stacks no second cursor.
+    d.m.docList().SubReadItem();
     EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 3);
-    EXPECT_EQ(d.m.controls().BVListItems->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(cursorOver(d.m.controls().BVSearchField1), Qt::WaitCursor);
 }
 
 TEST(DocListMain, TotalsLineOnTheListPage)

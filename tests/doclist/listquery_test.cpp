@@ -124,6 +124,46 @@ TEST_F(ListQueryTest, FullTextHitOnOnePageOfThreeListsTheRecordOnce)
     EXPECT_EQ(all.count("Garage Müller"), 1);
 }
 
+// Whether the plan of the ID list reads the page-text table.
+bool planReadsPageText(Database &db, const ListQuery::Input &input)
+{
+    const ListQuery::Statement st = ListQuery::idList(input);
+    auto plan = TestSql::select(db, QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.values);
+    EXPECT_TRUE(plan) << TestSql::error(db).toStdString();
+    bool reads = false;
+    for (; plan && !plan->atEnd(); plan->MoveNext())
+        reads = reads || plan->text(QStringLiteral("detail")).contains(QStringLiteral("DocIndex"));
+    return reads;
+}
+
+// Full-text mode with nothing to look for lists every record without
+// reading the page text; a text to look for reads it.
+TEST_F(ListQueryTest, FullTextReadsThePageTextOnlyForATextToLookFor)
+{
+    const struct
+    {
+        const char *typed;
+        bool fullText;
+        bool readsPageText;
+    } cases[] = {
+        {"", true, false},
+        {"''", true, false}, // folds to nothing
+        {"", false, false},
+        {"vidange", true, true},
+        {"vidange", false, false},
+    };
+    for (const auto &c : cases) {
+        ListQuery::Input in;
+        in.searchText = QString::fromUtf8(c.typed);
+        in.fullText = c.fullText;
+        EXPECT_EQ(planReadsPageText(a.db, in), c.readsPageText) << c.typed << (c.fullText ? " (full text)" : "");
+    }
+    ListQuery::Input in;
+    in.fullText = true;
+    in.sort = " order by upper(Name)";
+    EXPECT_EQ(listed(a.db, in), (QStringList{"Garage Müller", "L'Étoile Assurances", "Pharmacie Blanc"}));
+}
+
 // An archive made before apostrophes were folded alike keeps the typographic
 // one in its stored texts; the typed plain one finds it, in the record's
 // search text and in its page text.

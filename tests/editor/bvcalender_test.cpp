@@ -442,15 +442,22 @@ TEST(BVCalenderWidget, PopUpReturnsThePickedDayAndFadesOut)
 
 // Where windows cannot be translucent the balloon is an opaque window cut to
 // its outline (no black corners); where they can, it stays a full translucent
-// window with its shadow.
+// window with its shadow. The display is asked once, at the first opening,
+// never when the balloon is made with the main window.
 TEST(BVCalenderWidget, WithoutTranslucentWindowsTheBalloonIsCutToItsOutline)
 {
     for (const bool translucent : {false, true}) {
-        Translucency::setHook([translucent] { return translucent; });
+        int asked = 0;
+        Translucency::setHook([translucent, &asked] {
+            ++asked;
+            return translucent;
+        });
         BVCalender cal;
-        EXPECT_EQ(cal.testAttribute(Qt::WA_TranslucentBackground), translucent);
+        EXPECT_EQ(asked, 0) << "asked when made";
         QTimer::singleShot(0, &cal, [&] { QTest::keyClick(&cal, Qt::Key_Escape); });
         cal.PopUp(QDate(2024, 3, 10), 400, 300, 35, 1);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(cal.testAttribute(Qt::WA_TranslucentBackground), translucent);
         const QRegion outline(BVCalenderLogic::bodyOutline(cal.Arrow, cal.size(), cal.arrowPos));
         if (translucent) {
             EXPECT_TRUE(cal.mask().isEmpty());
@@ -460,6 +467,9 @@ TEST(BVCalenderWidget, WithoutTranslucentWindowsTheBalloonIsCutToItsOutline)
         }
         const QImage shot = cal.grab().toImage();
         EXPECT_EQ(shot.pixelColor(cal.width() / 2, cal.height() / 2).alpha(), 255);
+        QTimer::singleShot(0, &cal, [&] { QTest::keyClick(&cal, Qt::Key_Escape); });
+        cal.PopUp(QDate(2024, 3, 11), 400, 300, 35, 1);
+        EXPECT_EQ(asked, 1) << "asked again at a second opening";
     }
     Translucency::setHook({});
 }
