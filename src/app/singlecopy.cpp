@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,24 @@ socklen_t addressOf(const QByteArray &name, sockaddr_un &address)
     const qsizetype length = std::min<qsizetype>(name.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, name.constData(), size_t(length));
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+// The folder's absolute path with every link resolved.
+QString canonicalFolder(const QString &appFolder)
+{
+    // The nearest folder that exists is resolved (links, "..") and what is
+    // missing below it is kept as written: a folder that cannot be made
+    // still has one name, whichever link it is reached through.
+    QFileInfo existing(QFileInfo(appFolder).absoluteFilePath());
+    QStringList missing;
+    while (!existing.exists() && !existing.isRoot()) {
+        missing.prepend(existing.fileName());
+        existing.setFile(existing.absolutePath());
+    }
+    QString path = existing.canonicalFilePath();
+    for (const QString &part : std::as_const(missing))
+        path = QDir(path).filePath(part);
+    return path;
 }
 
 } // namespace
@@ -50,7 +69,7 @@ QString SingleCopy::lockFile(const QString &appFolder)
 
 QByteArray SingleCopy::socketName(const QString &appFolder)
 {
-    const QByteArray path = QFileInfo(appFolder).absoluteFilePath().toUtf8();
+    const QByteArray path = canonicalFolder(appFolder).toUtf8();
     return "kartovex-" + QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex();
 }
 

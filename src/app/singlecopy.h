@@ -65,7 +65,9 @@ public:
     // system writes paths.
     static QString folderText(const Languages::Text &text, const QString &appFolder, const QString &lang = {});
 
-    // The lock file and the socket's name, both from the folder's path.
+    // The lock file and the socket's name, both from the folder's path; the
+    // name from its canonical path, so that a link to the folder (the data
+    // folder given through a symbolic link) names the same copy.
     static QString lockFile(const QString &appFolder);
     static QByteArray socketName(const QString &appFolder);
 

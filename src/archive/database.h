@@ -176,9 +176,10 @@ public:
 
     // Both observers may be set from any thread while connections call them
     // on theirs; a call under way keeps the observer it began with.
-    // For measuring only (the benchmarks replay what the application ran):
-    // every connection opened afterwards reports the text of each statement
-    // it starts, bound values written in. An empty function stops it.
+    // For measuring (the benchmarks replay what the application ran) and
+    // for tests that look or act at a chosen statement: every connection
+    // opened afterwards reports the text of each statement it starts, bound
+    // values written in, on its own thread. An empty function stops it.
     static void setStatementObserver(std::function<void(const QString &sql)> observer);
     // For tests: called on an interruptible connection's thread at each of its
     // checks whether to stop, while a statement runs (it may hold the

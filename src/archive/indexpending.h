@@ -10,10 +10,12 @@ class Database;
 
 // The mark of a text-index rebuild that an archive still waits for. It is
 // kept in the archive itself, written together with the upgrade that asks
-// for the rebuild (or by the rebuild the user starts, before it reads any
-// page) and removed together with the rebuilt index, so a rebuild cut short
-// (the program killed, the session ended, the user's cancel) is started
-// again at the next opening of that archive.
+// for the rebuild (or, for the rebuild the user starts, before the first
+// write of the maintenance run that comes first, and again by the rebuild
+// before it reads any page) and removed together with the rebuilt index, so
+// a rebuild cut short at any of its steps (the program killed, the session
+// ended, the user's cancel) is started again at the next opening of that
+// archive.
 //
 // Archives with a Config table keep it as the row Name "IndexRebuild", its
 // Value telling who asked: "pending" an upgrade, "reindex" the user; early

@@ -3,18 +3,24 @@
 // record, the folder pop-up, the batch changes of folder and category, the
 // small form utilities and the tag dictionary.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVariant>
+#include <QWindow>
 
 #include "app/app.h"
 #include "app/forms.h"
@@ -225,6 +231,10 @@ bool saving(const EditorController &m) { return m.m_editorState->saver.running()
 // Input to the main window while a save writes: dropped, so the form
 // stays as it is and cannot be saved twice. The window keeps its look and
 // its focus: disabling it would redraw every control twice.
+//
+// The quit command alone is taken, by its shortcut or from the menu bar
+// (whose menus open, their other items doing nothing): the window's close
+// then waits for the save's end (Event_CancelClose) instead of being lost.
 class SaveInputBlock : public QObject
 {
 public:
@@ -234,10 +244,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Only asks whether the focused control keeps the key; the
+            // shortcut itself comes as QEvent::Shortcut.
+            return false;
+        case QEvent::Shortcut:
+            return !isQuit(qobject_cast<QAction *>(watched)) && belongsToWindow(watched);
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -248,13 +262,65 @@ protected:
         case QEvent::Drop:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
-            return belongsToWindow(watched);
+            break;
+        default:
+            return false;
+        }
+        // A window hands its input on to a control, which is judged.
+        if (qobject_cast<QWindow *>(watched))
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (auto *menu = widget ? qobject_cast<QMenu *>(widget->window()) : nullptr)
+            return QApplication::activeWindow() == m_main.shell.dialogParent() && !takenInMenu(*menu, event);
+        // The menu bar opens its menus.
+        if (qobject_cast<QMenuBar *>(watched) && event->type() != QEvent::Wheel && event->type() != QEvent::ContextMenu)
+            return false;
+        return belongsToWindow(watched);
+    }
+
+private:
+    static bool isQuit(const QAction *action) { return action && action->menuRole() == QAction::QuitRole; }
+
+    // Of the input to a menu open over the main window, what chooses an item
+    // is taken for the quit item only; moving through the menus and closing
+    // them is always taken.
+    static bool takenInMenu(QMenu &menu, QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return true;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            return isQuit(menu.actionAt(menu.mapFromGlobal(mouse->globalPosition().toPoint())));
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+            case Qt::Key_Select:
+                return isQuit(menu.activeAction());
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Escape:
+                return true;
+            default:
+                // A letter would choose the item it underlines.
+                return false;
+            }
         default:
             return false;
         }
     }
 
-private:
     // A control of the main window, or a shortcut while it is active.
     bool belongsToWindow(QObject *watched) const
     {

@@ -1,6 +1,7 @@
 #include "preferences/maintenancestore.h"
 
 #include "archive/database.h"
+#include "archive/indexpending.h"
 
 namespace ArchiveMaintenance {
 
@@ -11,6 +12,13 @@ namespace ArchiveMaintenance {
         return db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ScanItemID ON Scan (ItemID)"))
             && db.SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_DocItemID ON DocIndex (ItemID)"))
             && db.SQLExecute(QStringLiteral("DELETE from Config where Name='#Tags'"));
+    }));
+}
+
+::Result<void> markReindex(Database &db)
+{
+    return commitRun(db, runInSavepoint(db, QStringLiteral("reindex"), [&db] {
+        return IndexPending::mark(db, IndexPending::Origin::User);
     }));
 }
 

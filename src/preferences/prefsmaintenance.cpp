@@ -6,7 +6,7 @@
 
 namespace ArchiveMaintenance {
 
-Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone)
+Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool reindexFollows)
 {
     const auto stepDone = [stepsDone] {
         if (stepsDone)
@@ -16,6 +16,11 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone)
     if (!db.Connect())
         return Error{db.ErrorMessage(), Statements};
 
+    if (reindexFollows) {
+        const Result<void> marked = markReindex(db);
+        if (!marked.ok())
+            return Error{marked.error().text, Statements};
+    }
     const Result<void> statements = indexesAndTags(db);
     if (!statements.ok())
         return Error{statements.error().text, Statements};

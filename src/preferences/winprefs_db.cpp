@@ -106,8 +106,8 @@ void WinPrefs::ButtonVacuum_Action()
     // The run rewrites the file and is never cut short: its job does not
     // look at the cancel flag.
     m_maintenanceWorker->start(
-        [file, run = m_maintenance](const Worker::Cancel &) {
-            run->result = ArchiveMaintenance::run(file, &run->steps);
+        [file, run = m_maintenance, reindex = m_reindexAfterMaintenance](const Worker::Cancel &) {
+            run->result = ArchiveMaintenance::run(file, &run->steps, reindex);
             // What the run freed goes back to the system (glibc keeps a
             // thread's freed memory otherwise).
             malloc_trim(0);

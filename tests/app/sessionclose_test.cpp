@@ -1,11 +1,16 @@
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -36,6 +41,7 @@
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
 #include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
@@ -169,43 +175,101 @@ TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
     EXPECT_TRUE(openWhenAsked);
 }
 
+// A record's save started while another connection holds the write lock:
+// the save waits for it, until the holder commits.
+class SaveHeld : public SessionClose
+{
+protected:
+    void startHeldSave()
+    {
+        // Each start on a new archive and with no settings file yet.
+        TestSql::close(holder);
+        QFile::remove(archiveFile());
+        QFile::remove(settingsFile());
+        ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
+        window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+        ASSERT_TRUE(waitForList(*window));
+        window->show();
+        window->editor().ButtonAdd_Action();
+        const QString file = root.filePath(QStringLiteral("page.png"));
+        ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::picture({.size = {40, 30}, .format = "PNG"})));
+        IntakeRow page;
+        page.checked = true;
+        page.name = QStringLiteral("page.png");
+        page.path = file;
+        page.source = IntakeSource::Drag;
+        page.type = QStringLiteral("image/png");
+        window->intake().scanList()->AddRow(page);
+        window->controls().FieldCompany->setText(QStringLiteral("Garage"));
+        window->controls().FieldReference->setText(QStringLiteral("F-1"));
+        window->editor().InvoiceDate = QDate(2024, 3, 15);
+        TestSql::setFile(holder, archiveFile());
+        ASSERT_TRUE(TestSql::connect(holder));
+        ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
+
+        window->editor().ButtonSave_Action();
+        ASSERT_TRUE(window->editor().editorState()->saver.running());
+    }
+
+    // Once the holder lets the save write: the window closes through its
+    // normal path, the record stored.
+    void expectClosedAfterTheSave()
+    {
+        ASSERT_TRUE(waitFor([this] { return window->editor().editorState()->closeAfterSave; }))
+            << "the close was not taken";
+        EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
+        ASSERT_TRUE(TestSql::commit(holder));
+        ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+        EXPECT_TRUE(QFile::exists(settingsFile()));
+        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
+        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
+    }
+
+    TestSql::Connection holder;
+};
+
 // A quit signal while a save is writing: the window waits for the save to
 // end (its record committed), then closes through its normal path.
-TEST_F(SessionClose, AQuitDuringASaveWaitsForTheSaveToEnd)
+TEST_F(SaveHeld, AQuitDuringASaveWaitsForTheSaveToEnd)
 {
-    ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
-    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
-    ASSERT_TRUE(waitForList(*window));
-    window->show();
-    window->editor().ButtonAdd_Action();
-    const QString file = root.filePath(QStringLiteral("page.png"));
-    ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::picture({.size = {40, 30}, .format = "PNG"})));
-    IntakeRow page;
-    page.checked = true;
-    page.name = QStringLiteral("page.png");
-    page.path = file;
-    page.source = IntakeSource::Drag;
-    page.type = QStringLiteral("image/png");
-    window->intake().scanList()->AddRow(page);
-    window->controls().FieldCompany->setText(QStringLiteral("Garage"));
-    window->controls().FieldReference->setText(QStringLiteral("F-1"));
-    window->editor().InvoiceDate = QDate(2024, 3, 15);
-    // Another connection holds the write lock: the save waits for it.
-    TestSql::Connection holder(archiveFile());
-    ASSERT_TRUE(TestSql::connect(holder));
-    ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
-
-    window->editor().ButtonSave_Action();
-    ASSERT_TRUE(window->editor().editorState()->saver.running());
+    ASSERT_NO_FATAL_FAILURE(startHeldSave());
     window->app().requestSessionClose();
-    ASSERT_TRUE(waitFor([this] { return window->editor().editorState()->closeAfterSave; }));
-    EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
+    expectClosedAfterTheSave();
+}
 
-    ASSERT_TRUE(TestSql::commit(holder));
-    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
-    EXPECT_TRUE(QFile::exists(settingsFile()));
-    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
-    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
+// The user's ways to quit while a save writes, the rest of the window's
+// input being dropped meanwhile: each is carried out once the save ends.
+TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
+{
+    const std::pair<const char *, std::function<void(Main &)>> ways[] = {
+        {"window close", [](Main &m) { EXPECT_FALSE(m.close()); }},
+        {"Ctrl+Q", [](Main &m) { QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier); }},
+        {"File menu's Quit",
+         [](Main &m) {
+             QAction *quit = MainMenu::instance().item(QStringLiteral("FileQuit"));
+             ASSERT_TRUE(quit);
+             QMenuBar *bar = m.menuBar();
+             QAction *file = nullptr;
+             for (QAction *menu : bar->actions())
+                 if (menu->menu() && menu->menu()->actions().contains(quit))
+                     file = menu;
+             ASSERT_TRUE(file);
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+             ASSERT_TRUE(waitFor([file] { return file->menu()->isVisible(); }));
+             QTest::mouseClick(file->menu(), Qt::LeftButton, {}, file->menu()->actionGeometry(quit).center());
+         }},
+    };
+    for (const auto &[name, quit] : ways) {
+        SCOPED_TRACE(name);
+        if (window.isNull()) {
+            window = new Main;
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        ASSERT_NO_FATAL_FAILURE(startHeldSave());
+        QApplication::setActiveWindow(window);
+        ASSERT_NO_FATAL_FAILURE(quit(*window));
+        expectClosedAfterTheSave();
+    }
 }
 
 // An archive whose text index was never rebuilt: many PDF pages, no text rows.

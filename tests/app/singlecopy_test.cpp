@@ -92,6 +92,47 @@ TEST(SingleCopy, ALockThatCannotBeMadeStillKeepsASecondStartOut)
     EXPECT_TRUE(SingleCopy::folderText(SingleCopy::Cons_LockNotMade, folder).contains(folder));
 }
 
+// The data folder reached through a symbolic link is the same folder: the
+// second start hands over, with the lock file made (the link to the folder)
+// or not (a link to a file where the folder should be).
+TEST(SingleCopy, AStartThroughALinkToTheFolderHandsOverToTheFirst)
+{
+    struct Case
+    {
+        const char *name;
+        QString real;   // the first start's folder, below the temporary folder
+        QString linked; // the link's target, below the temporary folder
+        QString viaLink;
+        SingleCopy::Start first;
+    };
+    const Case cases[] = {
+        {"writable folder", QStringLiteral("data/Kartovex"), QStringLiteral("data"), QStringLiteral("link/Kartovex"),
+         SingleCopy::Start::First},
+        {"folder that cannot be made", QStringLiteral("file/Kartovex"), QStringLiteral("file"),
+         QStringLiteral("link/Kartovex"), SingleCopy::Start::Unlocked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(c.linked);
+        if (c.first == SingleCopy::Start::First) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(c.real)));
+        } else {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("link"))));
+
+        SingleCopy first(dir.filePath(c.real));
+        ASSERT_EQ(first.start(), c.first);
+        int asked = 0;
+        QObject::connect(&first, &SingleCopy::showRequested, [&asked] { ++asked; });
+        SingleCopy second(dir.filePath(c.viaLink));
+        EXPECT_EQ(second.start(), SingleCopy::Start::HandedOver);
+        EXPECT_TRUE(waitFor([&] { return asked == 1; }));
+    }
+}
+
 TEST(SingleCopy, TheLockOfACopyThatWasKilledIsTakenOver)
 {
     QTemporaryDir dir;

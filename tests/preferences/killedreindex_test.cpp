@@ -36,10 +36,17 @@ constexpr int kPages = 200;
 
 QString archiveFile() { return QDir(App::DBPath).filePath(kArchive); }
 
+// Where the child is killed (SIGKILL, no clean-up of any kind): as the
+// maintenance pass writes its first record, as the VACUUM begins, or once
+// the rebuild has begun its twentieth page.
+const char *const kMoment = "KARTOVEX_KILLED_REINDEX_AT";
+const QString kInPass = QStringLiteral("pass");
+const QString kInVacuum = QStringLiteral("vacuum");
+const QString kInRebuild = QStringLiteral("rebuild");
+
 // The child: the maintenance run of the preferences with "Reindexer tous les
-// documents pdf" ticked, then SIGKILL (no clean-up of any kind) once the
-// rebuild has begun its twentieth page.
-void reindexUntilKilled(const QString &support)
+// documents pdf" ticked, killed at `moment`.
+void reindexUntilKilled(const QString &support, const QString &moment)
 {
     ASSERT_TRUE(App::Event_Open(support));
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
@@ -48,9 +55,18 @@ void reindexUntilKilled(const QString &support)
     WinPrefs *prefs = WinPrefs::instance();
     ASSERT_TRUE(prefs);
     prefs->CheckDocIndex->setChecked(true);
+    const QString statement = moment == kInPass ? QStringLiteral("UPDATE Item ")
+                              : moment == kInVacuum ? QStringLiteral("VACUUM")
+                                                    : QString();
+    if (!statement.isEmpty())
+        Database::setStatementObserver([statement](const QString &sql) {
+            if (sql.startsWith(statement))
+                ::kill(::getpid(), SIGKILL);
+        });
     prefs->ButtonVacuum->click();
     ASSERT_TRUE(QTest::qWaitFor([&m] { return m.intake().ThreadIndexValue().load() >= 20; }, 60000));
-    ::kill(::getpid(), SIGKILL);
+    if (moment == kInRebuild)
+        ::kill(::getpid(), SIGKILL);
 }
 
 QStringList rebuildFolders() { return QDir(App::CachesPath).entryList({QStringLiteral("index-*")}, QDir::Dirs); }
@@ -75,72 +91,80 @@ std::optional<IndexPending::Origin> pending()
 
 } // namespace
 
-// A re-index started from the preferences and killed half-way is marked in
-// the archive; the next start removes what the run left in the caches
-// folder, says that the re-index resumes, runs it and reports its end.
+// A re-index started from the preferences and killed in any of its steps
+// is marked in the archive; the next start removes what the run left in the
+// caches folder, says that the re-index resumes, runs it and reports its end.
 TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
 {
     if (const QString child = qEnvironmentVariable(kChild); !child.isEmpty()) {
-        reindexUntilKilled(child);
+        reindexUntilKilled(child, qEnvironmentVariable(kMoment));
         FAIL() << "the child was not killed";
     }
-    QTemporaryDir root;
-    const QString support = root.filePath(QStringLiteral("share"));
-    ASSERT_TRUE(App::Event_Open(support));
-    ArchiveBuilder builder;
-    for (int r = 0; r < kPages / 2; ++r) {
-        ArchiveRecord record;
-        for (int p = 0; p < 2; ++p) {
-            ArchivePage page = pdfPage(QStringLiteral("Facture"));
-            page.text = QStringLiteral("stale");
-            record.pages << page;
+    for (const QString &moment : {kInPass, kInVacuum, kInRebuild}) {
+        SCOPED_TRACE(moment.toStdString());
+        QTemporaryDir root;
+        const QString support = root.filePath(QStringLiteral("share"));
+        ASSERT_TRUE(App::Event_Open(support));
+        ArchiveBuilder builder;
+        for (int r = 0; r < kPages / 2; ++r) {
+            ArchiveRecord record;
+            for (int p = 0; p < 2; ++p) {
+                ArchivePage page = pdfPage(QStringLiteral("Facture"));
+                page.text = QStringLiteral("stale");
+                record.pages << page;
+            }
+            builder.record(record);
         }
-        builder.record(record);
+        ASSERT_TRUE(builder.write(archiveFile()));
+        SettingsValues values = Settings::beforeReading();
+        values.LastOpenDB = kArchive;
+        values.LastIndexUpdate = QStringLiteral("2024-01-01");
+        ASSERT_TRUE(Settings::writeFile(QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")),
+                                        Settings::text(values, QStringLiteral("kartovex"), QStringLiteral("4.6.0 (160)")))
+                        .ok());
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChild), support);
+        environment.insert(QString::fromLatin1(kMoment), moment);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledReindex.*")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+
+        // As the killed run left it: the mark, the old index, and the
+        // rebuild's folder with its text store once the rebuild had begun.
+        const QStringList left = rebuildFolders();
+        ASSERT_EQ(left.size(), moment == kInRebuild ? 1 : 0);
+        const QString stale = left.isEmpty() ? QString() : QDir(App::CachesPath).filePath(left.first());
+        if (!stale.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(QDir(stale).filePath(QStringLiteral("index.db"))));
+        }
+        EXPECT_EQ(pending(), IndexPending::Origin::User);
+        EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("stale")});
+
+        QStringList shown;
+        BVMsg::setScript([&shown](const BVMsg::Shown &s) {
+            shown << s.operation + u'|' + s.title + u'|' + s.text;
+            return QStringLiteral("yes");
+        });
+        auto *m = new TestWindow;
+        m->app().Event_Open();
+        if (!stale.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
+        }
+        const auto ended = [m] {
+            return m->intake().intakeState()->IndexRun && !m->intake().ThreadDocIndex_Running();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended() && shown.size() >= 2; }, 60000));
+        BVMsg::setScript({});
+        delete m;
+
+        const QString title = Languages::text(Languages::Cons_DBIndexTitle);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Info|") + title + u'|' + Languages::text(IndexPending::Cons_Resumed),
+                                      QStringLiteral("Ok|") + title + u'|' + Languages::text(Languages::Cons_DBIndexOK)}));
+        EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("facture")});
+        EXPECT_EQ(pending(), std::nullopt);
+        EXPECT_TRUE(rebuildFolders().isEmpty());
     }
-    ASSERT_TRUE(builder.write(archiveFile()));
-    SettingsValues values = Settings::beforeReading();
-    values.LastOpenDB = kArchive;
-    values.LastIndexUpdate = QStringLiteral("2024-01-01");
-    ASSERT_TRUE(Settings::writeFile(QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")),
-                                    Settings::text(values, QStringLiteral("kartovex"), QStringLiteral("4.6.0 (160)")))
-                    .ok());
-
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChild), support);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledReindex.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
-
-    // As the killed run left it: its folder with the text store, the mark,
-    // the old index.
-    const QStringList left = rebuildFolders();
-    ASSERT_EQ(left.size(), 1);
-    const QString stale = QDir(App::CachesPath).filePath(left.first());
-    EXPECT_TRUE(QFileInfo::exists(QDir(stale).filePath(QStringLiteral("index.db"))));
-    EXPECT_EQ(pending(), IndexPending::Origin::User);
-    EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("stale")});
-
-    QStringList shown;
-    BVMsg::setScript([&shown](const BVMsg::Shown &s) {
-        shown << s.operation + u'|' + s.title + u'|' + s.text;
-        return QStringLiteral("yes");
-    });
-    auto *m = new TestWindow;
-    m->app().Event_Open();
-    EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
-    const auto ended = [m] {
-        return m->intake().intakeState()->IndexRun && !m->intake().ThreadDocIndex_Running();
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended() && shown.size() >= 2; }, 60000));
-    BVMsg::setScript({});
-    delete m;
-
-    const QString title = Languages::text(Languages::Cons_DBIndexTitle);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Info|") + title + u'|' + Languages::text(IndexPending::Cons_Resumed),
-                                  QStringLiteral("Ok|") + title + u'|' + Languages::text(Languages::Cons_DBIndexOK)}));
-    EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("facture")});
-    EXPECT_EQ(pending(), std::nullopt);
-    EXPECT_TRUE(rebuildFolders().isEmpty());
 }

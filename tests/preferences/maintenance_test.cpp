@@ -1,6 +1,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "archive/database.h"
+#include "archive/indexpending.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
 #include "preferences/prefsmaintenance.h"
@@ -79,4 +81,36 @@ TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
     EXPECT_FALSE(ArchiveMaintenance::passRan(result)) << "nothing after the failure ran";
     EXPECT_TRUE(a.indexes().isEmpty()) << "the indexes of the failed run are undone";
     EXPECT_EQ(a.tagRows(), 2);
+}
+
+// A run followed by a re-index marks the archive before its first write:
+// whichever of its writes the program is killed at, the next opening finds
+// the mark and resumes the re-index.
+TEST(ArchiveMaintenance, EveryWriteOfARunBeforeAReindexFindsTheArchiveMarked)
+{
+    OldArchive a;
+    TestSql::close(a.db);
+    static const QStringList writes{"UPDATE", "INSERT", "DELETE", "CREATE", "DROP", "VACUUM", "ANALYZE"};
+    QStringList unmarked;
+    QStringList written;
+    thread_local bool looking = false;
+    Database::setStatementObserver([&](const QString &sql) {
+        const QString verb = sql.section(u' ', 0, 0).toUpper();
+        if (looking || !writes.contains(verb) || sql.contains(QLatin1String("IndexRebuild")))
+            return;
+        looking = true;
+        Database other(a.path);
+        const bool marked = other.Connect() && IndexPending::pending(other) == IndexPending::Origin::User;
+        other.Close();
+        looking = false;
+        written << verb;
+        if (!marked)
+            unmarked << sql;
+    });
+    const Result<void> result = ArchiveMaintenance::run(a.path, nullptr, true);
+    Database::setStatementObserver({});
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    for (const char *verb : {"CREATE", "DELETE", "UPDATE", "VACUUM", "ANALYZE"})
+        EXPECT_TRUE(written.contains(QLatin1String(verb))) << verb << " was not seen";
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u'\n').toStdString();
 }
