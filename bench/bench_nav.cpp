@@ -36,9 +36,13 @@ QVector<NavCounts::Target> listRows(Database &db, bool opened)
 {
     const QDate today = QDate::currentDate();
     QVector<NavRows::FolderEntry> folders;
-    if (const auto book = Book::readFolders(db))
+    if (const auto book = Book::readFolders(db)) {
+        QMap<QString, int> options;
         for (const ArchiveSchema::Folder &f : *book)
-            folders.append({f.typ, f.name, f.option});
+            options[f.typ] = f.option;
+        for (const ArchiveSchema::Folder &f : *book)
+            folders.append({f.typ, f.name, Book::folderOption(options, f.typ)});
+    }
     QVector<NavRows::Row> rows = NavRows::firstLevel(folders, today);
     if (opened) {
         QStringList tags = BenchData::tagNames();

@@ -162,12 +162,6 @@ QString errorTitle() { return QStringLiteral("Update Index error:"); }
 
 bool rewriteDatesAndSearch(Database &db, const QLocale &locale) { return walkAll(db, datesAndSearch(db, locale)); }
 
-bool updateWarrantyEnds(Database &db) { return walkAll(db, warrantyEnds(db)); }
-
-bool clearMissingTrashFlags(Database &db) { return walkAll(db, trashFlags(db)); }
-
-bool fillMissingPageTypes(Database &db) { return walkAll(db, pageTypes(db)); }
-
 PassResult runPass(Database &db, const QLocale &locale, const PassControl *control)
 {
     PassResult result;

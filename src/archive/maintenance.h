@@ -25,18 +25,6 @@ namespace Maintenance {
 // the first failing statement (false); commits nothing.
 bool rewriteDatesAndSearch(Database &db, const QLocale &locale = QLocale());
 
-// WRDate of every record with a warranty: its document date plus
-// WarrantyTime months, the day clamped (2019-11-15 + 3 -> 2020-02-15); a
-// record without a ten-character document date keeps its WRDate.
-bool updateWarrantyEnds(Database &db);
-
-// ToDel without a value (NULL or empty) becomes 0; set flags stay.
-bool clearMissingTrashFlags(Database &db);
-
-// Pages whose Typ is the empty text get the type their first 25 bytes
-// name (BVModule::SubFileType); a NULL Typ is left alone.
-bool fillMissingPageTypes(Database &db);
-
 // "Update Index error:", the title under which the window shows the errors
 // of the pass and of the search rebuild.
 QString errorTitle();
@@ -62,8 +50,15 @@ struct PassControl
     bool giveWay = false;
 };
 
-// The maintenance pass: the four steps above in the order warranty, dates
-// and search, trash flags, page types, each in slices of a few hundred rows,
+// The maintenance pass, four steps in this order:
+//   warranty: WRDate of every record with a warranty becomes its document
+//     date plus WarrantyTime months, the day clamped (2019-11-15 + 3 ->
+//     2020-02-15); a record without a ten-character document date keeps it;
+//   dates and search: as rewriteDatesAndSearch;
+//   trash flags: ToDel without a value (NULL or empty) becomes 0;
+//   page types: pages whose Typ is the empty text get the type their first
+//     25 bytes name (BVModule::SubFileType); a NULL Typ is left alone.
+// Each step runs in slices of a few hundred rows,
 // every slice read and rewritten in one short transaction and committed at
 // once. A failing slice is rolled back to its start and ends its step, its
 // error kept for the window (the slices before it stay: each row is brought

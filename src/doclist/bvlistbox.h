@@ -80,7 +80,6 @@ public:
     QString ColumnWidths() const { return m_model.Items.ColumnWidths(); }
     void setHeading(qint64 column, const QString &text) { m_model.setHeading(column, text); }
     QString Heading(qint64 column) const;
-    void setColumnAlignment(qint64 column, qint64 alignment) { m_model.Items.setColumnAlignment(column, alignment); }
     // The row store's own sort column (used by Sort), not the sort mark.
     void setSortedColumn(qint64 column) { m_model.Items.setSortedColumn(column); }
     qint64 SortedColumn() const { return m_model.SortedColumn; }

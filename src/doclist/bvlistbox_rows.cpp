@@ -116,17 +116,6 @@ void BVRowStore::setColumnCount(qint64 n)
     m_columnCount = std::clamp<qint64>(n, 0, MaxColumns);
 }
 
-qint64 BVRowStore::ColumnAlignment(qint64 column) const
-{
-    return validColumn(column) ? m_alignment[size_t(column)] : 0;
-}
-
-void BVRowStore::setColumnAlignment(qint64 column, qint64 alignment)
-{
-    if (validColumn(column))
-        m_alignment[size_t(column)] = alignment;
-}
-
 qint64 BVRowStore::ColumnSortDirection(qint64 column) const
 {
     return validColumn(column) ? m_direction[size_t(column)] : 0;

@@ -67,8 +67,6 @@ public:
     void setColumnCount(qint64 n);
     QString ColumnWidths() const { return m_columnWidths; }
     void setColumnWidths(const QString &text) { m_columnWidths = text; }
-    qint64 ColumnAlignment(qint64 column) const;
-    void setColumnAlignment(qint64 column, qint64 alignment);
     // 1 ascending, -1 descending, 0 none; kept for the life of the store.
     qint64 ColumnSortDirection(qint64 column) const;
     void setColumnSortDirection(qint64 column, qint64 direction);
@@ -94,7 +92,6 @@ private:
     qint64 m_lastIndex = -1;
     qint64 m_columnCount = 1;
     QString m_columnWidths;
-    std::array<qint64, MaxColumns> m_alignment{};
     std::array<qint64, MaxColumns> m_direction{};
     qint64 m_sortedColumn = -1;
     // Frees the cells of a long list that was emptied, made at the first.

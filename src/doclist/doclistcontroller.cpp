@@ -716,7 +716,6 @@ void DocListController::SubInit()
                                  Languages::text(Languages::Cons_Contracts)};
     for (int column = 0; column < 9; ++column)
         ui.BVListItems->setHeading(column, headings[column]);
-    ui.BVListItems->setColumnAlignment(6, 3);
     SubDBReadLabel();
     SubDBReadHideColumn();
 }

@@ -21,29 +21,6 @@ QString firstTokenExtension(const QString &text, std::initializer_list<Token> to
     return {};
 }
 
-// The wrapper template: twelve lines, 308 bytes.
-const char kTemplate[] =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\n"
-    "       \"http://www.w3.org/TR/html4/loose.dtd\">\n"
-    "<html>\n"
-    "<head>\n"
-    "<meta http-equiv=\"cache-control\" content=\"no-cache\" />\n"
-    "<meta http-equiv=\"pragma\" content=\"no-cache\" />\n"
-    "<meta http-equiv=\"Expires\" content=\"0\" />\n"
-    "</head>\n"
-    "<body>\n"
-    "<p></p>\n"
-    "</body>\n"
-    "</html>\n";
-
-QString replaceFirst(QString text, const QString &what, const QString &with)
-{
-    const qsizetype at = text.indexOf(what);
-    if (at >= 0)
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 } // namespace
 
 namespace DocNames {
@@ -96,19 +73,6 @@ QString checkFileName(const QString &folder, const QString &name)
         if (cleared(candidate))
             return candidate;
     }
-}
-
-QString htmlFile(const QString &url)
-{
-    QString page = replaceFirst(QString::fromLatin1(kTemplate), QStringLiteral("<body>"),
-                                QStringLiteral("<body style=\"background-color:#666666\">"));
-    if (!url.isEmpty()) {
-        QString safeUrl = url;
-        safeUrl.replace(u'"', QStringLiteral("%22"));
-        page = replaceFirst(page, QStringLiteral("<p></p>"),
-                            QStringLiteral("<p><img src=\"") + safeUrl + QStringLiteral("\" width=\"100%\"></p>"));
-    }
-    return page;
 }
 
 } // namespace DocNames

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Names of the temporary files a stored page becomes again (viewer, editor,
-// export, print, share, drag-out). Pure functions; the viewer controller's Sub* wrappers call them.
+// export, print, share, drag-out). Pure functions.
 namespace DocNames {
 
 // Extension for a page's type name: the first token found anywhere in the
@@ -33,10 +33,5 @@ QString pageExtension(const QString &typeName, const QByteArray &data);
 // ScanView._1html; a name shorter than four characters gets "_n" at its end),
 // counting on past 9 until a free name is found.
 QString checkFileName(const QString &folder, const QString &name);
-
-// The HTML page that wraps a picture for the document view: grey body, one
-// paragraph holding <img src="url" width="100%">, or empty for an empty url.
-// A double quote in url is written as %22 so it cannot end the attribute.
-QString htmlFile(const QString &url);
 
 } // namespace DocNames

@@ -41,14 +41,6 @@ QString patterns(const FileType &t)
 
 namespace ScanType {
 
-const FileType &Jpeg() { return table().at(0); }
-const FileType &Png() { return table().at(1); }
-const FileType &ImageTiff() { return table().at(2); }
-const FileType &ImagePict() { return table().at(3); }
-const FileType &ImageGif() { return table().at(4); }
-const FileType &ImageXBmp() { return table().at(5); }
-const FileType &Pdf() { return table().at(6); }
-
 const QList<FileType> &types() { return table(); }
 
 QString All()

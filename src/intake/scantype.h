@@ -24,15 +24,7 @@ struct FileType
 // The seven document types the intake takes in, in a fixed order.
 namespace ScanType {
 
-const FileType &Jpeg();
-const FileType &Png();
-const FileType &ImageTiff();
-const FileType &ImagePict();
-const FileType &ImageGif();
-const FileType &ImageXBmp();
-const FileType &Pdf();
-
-// The seven types in table order (Jpeg first, Pdf last).
+// The seven types in table order: jpeg, png, tiff, pict, gif, x-bmp, pdf.
 const QList<FileType> &types();
 
 // "image/jpeg;image/png;image/tiff;image/pict;image/gif;image/x-bmp;application/pdf;"

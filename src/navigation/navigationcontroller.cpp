@@ -675,7 +675,7 @@ void NavigationController::buildBookRows()
     const QString remembered = activeRecordCode();
     QVector<FolderEntry> folders;
     for (const QString &code : std::as_const(m_BookOrder))
-        folders.append({code, SubFolderText(code), int(SubFolderValue(code))});
+        folders.append({code, SubFolderText(code), SubFolderOption(code)});
     const QDate today = navigationDay(*navigationState);
     {
         // Only the final selection is a change of the list's selection.

@@ -241,14 +241,6 @@ SqlCondition NavList::condition(int row) const
     return SqlCondition(it->data(0, kCellRole + CellCondition).toString(), it->data(0, kConditionValuesRole).toList());
 }
 
-void NavList::setCondition(int row, const SqlCondition &condition)
-{
-    if (QTreeWidgetItem *it = item(row)) {
-        it->setData(0, kCellRole + CellCondition, condition.sql);
-        it->setData(0, kConditionValuesRole, condition.values);
-    }
-}
-
 void NavList::fillItem(QTreeWidgetItem *it, const NavRows::Row &row) const
 {
     it->setText(0, row.caption);

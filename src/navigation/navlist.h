@@ -38,7 +38,6 @@ public:
     QString cell(int row, int cell) const;
     void setCell(int row, int cell, const QString &text);
     SqlCondition condition(int row) const;
-    void setCondition(int row, const SqlCondition &condition);
     // A row at the end of the first level; returns its index.
     int addRow(const NavRows::Row &row);
     // A sub-row as the last child of the row `parent`; returns its index.

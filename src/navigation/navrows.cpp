@@ -58,7 +58,7 @@ QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today,
     rows.append(plain(Languages::text(Languages::Cons_Database), QStringLiteral("GT")));
     rows.append(plain(Languages::text(Languages::Cons_AllData), QStringLiteral("DB"), allData(), newFolder));
     for (const FolderEntry &f : folders)
-        rows.append(plain(f.caption, f.code, folder(f.code), QStringLiteral("FL"), f.option > 0));
+        rows.append(plain(f.caption, f.code, folder(f.code), QStringLiteral("FL"), f.expandable));
     rows.append(plain(categoriesCaption(categoryCaption), QStringLiteral("CAT"), categories(), newFolder, true));
     rows.append(plain(Languages::text(Languages::Cons_Tags), QStringLiteral("TAG"), tags(), newFolder, true));
     rows.append(

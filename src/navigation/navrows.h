@@ -83,13 +83,13 @@ struct Periods
 };
 Periods periods(const QDate &today);
 
-// One folder row: its code, its caption (the folder's display name) and its
-// sub-folder option (expandable when above 0).
+// One folder row: its code, its caption (the folder's display name) and
+// whether it opens on sub-folders (NavigationController::SubFolderOption).
 struct FolderEntry
 {
     QString code;
     QString caption;
-    int option = 0;
+    bool expandable = false;
 };
 
 // The caption of the categories row: the user's own caption of the

@@ -280,8 +280,6 @@ void WinExport::Event_Open()
 
 void WinExport::Event_Close() { BVModule::AppActive = true; }
 
-QString WinExport::SubFileName(const QString &text) { return ExportNames::subFileName(text); }
-
 void WinExport::SubExampleText()
 {
     const ExportNames::Example e = ExportNames::example(FieldFileNamePerso->text(), m_main.ports.docList->Var_Company(),

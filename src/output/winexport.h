@@ -59,7 +59,6 @@ public:
     void TimerWinSize_Action();
     void Event_Open();
     void Event_Close();
-    static QString SubFileName(const QString &text);
     // Asks for the folder and starts the run.
     void SubExport();
     // Writes both summaries into folder; false after showing why not.

@@ -53,8 +53,6 @@ void PreferencesController::SubCloseWinPrefs()
     window->close();
 }
 
-bool PreferencesController::WinPrefsOpen() const { return WinPrefs::openWindow() != nullptr; }
-
 PreferencesController::PreferencesController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {

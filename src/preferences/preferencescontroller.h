@@ -13,9 +13,6 @@ public:
     PreferencesController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~PreferencesController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone).
-
     // The preferences window shown and brought to the front (Preferences
     // command, Window menu item), made when none is open.
     void SubOpenWinPrefs();
@@ -25,6 +22,4 @@ public:
     // Only while the window is open: its database page refreshed; the window closed.
     void SubWinPrefsDBInfo() override;
     void SubCloseWinPrefs() override;
-    // The window is open: the Window menu shows its item "WindowPrefs" meanwhile.
-    bool WinPrefsOpen() const;
 };

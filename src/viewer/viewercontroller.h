@@ -67,11 +67,4 @@ public:
     // Writes every page of the record `id` into the caches folder and opens
     // each in its default application.
     void SubOpenInPreview(const QString &id) override;
-    // Temporary page file names (docnames.h); no window state, no messages.
-    static QString SubExtension(const QString &typeName);
-    static QString SubFindExtension(const QByteArray &firstBytes);
-    // The path to write a page file named name inside folder; "" when the name
-    // has nothing safe left.
-    static QString SubCheckFileName(const QString &folder, const QString &name);
-    static QString SubHTMLfile(const QString &url);
 };

@@ -107,7 +107,7 @@ TEST(ScanTypeTest, AllListsTheSevenNamesAndTheFilterFollowsTableOrder)
 {
     EXPECT_EQ(ScanType::All(),
               QStringLiteral("image/jpeg;image/png;image/tiff;image/pict;image/gif;image/x-bmp;application/pdf;"));
-    EXPECT_EQ(ScanType::Pdf().MacType, QStringLiteral("PDF "));
+    EXPECT_EQ(ScanType::types().last().MacType, QStringLiteral("PDF "));
     const QStringList entries = ScanType::dialogFilter().split(QStringLiteral(";;"));
     ASSERT_EQ(entries.size(), 8);
     EXPECT_EQ(entries.at(0),

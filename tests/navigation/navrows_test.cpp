@@ -100,7 +100,7 @@ TEST(NavRowsPeriods, FirstDaysForFixedDates)
 
 TEST(NavRowsFirstLevel, OrderCodesKindsAndMarkers)
 {
-    const QVector<FolderEntry> folders = {{"IN", "Factures", 1}, {"WA", "Bons de garantie", 0}};
+    const QVector<FolderEntry> folders = {{"IN", "Factures", true}, {"WA", "Bons de garantie", false}};
     const QVector<Row> rows = firstLevel(folders, QDate(2024, 3, 10));
     QStringList codes, kinds, markers, captions;
     QVector<bool> expandable;

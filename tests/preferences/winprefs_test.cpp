@@ -28,6 +28,7 @@
 #include "editor/editorcontroller.h"
 #include "intake/intakecontroller.h"
 #include "kit/windowcontrols.h"
+#include "mainwindow/mainmenu.h"
 #include "preferences/preferencescontroller.h"
 
 namespace {
@@ -105,7 +106,8 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 
     WinPrefs *w = WinPrefs::instance();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(p.m.preferences().WinPrefsOpen());
+    // The Window menu's item is what the rest of the window asks.
+    EXPECT_EQ(MainMenu::instance().owner(QStringLiteral("WindowPrefs")), w);
     EXPECT_EQ(p.m.settings(), before);
     EXPECT_EQ(w->PopupListMailClient->currentIndex(), 4);
     EXPECT_TRUE(w->PopupListMailClient->isEnabled());
@@ -127,7 +129,7 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 
     // Closing without a change of the currency list leaves the pop-up alone.
     PrefsMain::closeWindow();
-    EXPECT_FALSE(p.m.preferences().WinPrefsOpen());
+    EXPECT_EQ(MainMenu::instance().owner(QStringLiteral("WindowPrefs")), nullptr);
     EXPECT_EQ(p.popupRows(), QStringList({"EUR", "CHF", "", "Autres"}));
 }
 

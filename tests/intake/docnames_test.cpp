@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "viewer/viewercontroller.h"
+#include "intake/docnames.h"
 
 TEST(DocNamesTest, ExtensionForTypeNameTable)
 {
@@ -15,7 +15,7 @@ TEST(DocNamesTest, ExtensionForTypeNameTable)
         {"image/jpg", ""},       {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ViewerController::SubExtension(QString::fromLatin1(c.type)), QString::fromLatin1(c.ext)) << c.type;
+        EXPECT_EQ(DocNames::extension(QString::fromLatin1(c.type)), QString::fromLatin1(c.ext)) << c.type;
 }
 
 TEST(DocNamesTest, ExtensionFromFirstBytesTable)
@@ -33,7 +33,7 @@ TEST(DocNamesTest, ExtensionFromFirstBytesTable)
         {"", ".jpg"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ViewerController::SubFindExtension(c.data), QString::fromLatin1(c.ext)) << c.data.toHex().toStdString();
+        EXPECT_EQ(DocNames::findExtension(c.data), QString::fromLatin1(c.ext)) << c.data.toHex().toStdString();
 }
 
 TEST(DocNamesTest, CheckFileNameClearsOrCountsInsideItsFolder)
@@ -50,53 +50,34 @@ TEST(DocNamesTest, CheckFileNameClearsOrCountsInsideItsFolder)
         return d.mkpath(name) && QFile(d.filePath(name + QStringLiteral("/keep"))).open(QIODevice::WriteOnly);
     };
 
-    EXPECT_EQ(ViewerController::SubCheckFileName(d.path(), QStringLiteral("File_1.pdf")), d.filePath(QStringLiteral("File_1.pdf")));
+    EXPECT_EQ(DocNames::checkFileName(d.path(), QStringLiteral("File_1.pdf")), d.filePath(QStringLiteral("File_1.pdf")));
 
     ASSERT_TRUE(touch(QStringLiteral("old.jpg")));
-    EXPECT_EQ(ViewerController::SubCheckFileName(d.path(), QStringLiteral("old.jpg")), d.filePath(QStringLiteral("old.jpg")));
+    EXPECT_EQ(DocNames::checkFileName(d.path(), QStringLiteral("old.jpg")), d.filePath(QStringLiteral("old.jpg")));
     EXPECT_FALSE(QFileInfo::exists(d.filePath(QStringLiteral("old.jpg"))));
 
     ASSERT_TRUE(block(QStringLiteral("File_7.pdf")));
-    EXPECT_EQ(ViewerController::SubCheckFileName(d.path(), QStringLiteral("File_7.pdf")), d.filePath(QStringLiteral("File_7_1.pdf")));
+    EXPECT_EQ(DocNames::checkFileName(d.path(), QStringLiteral("File_7.pdf")), d.filePath(QStringLiteral("File_7_1.pdf")));
 
     ASSERT_TRUE(block(QStringLiteral("ScanView.html")));
-    EXPECT_EQ(ViewerController::SubCheckFileName(d.path(), QStringLiteral("ScanView.html")),
+    EXPECT_EQ(DocNames::checkFileName(d.path(), QStringLiteral("ScanView.html")),
               d.filePath(QStringLiteral("ScanView._1html")));
 
     // All nine candidates taken: counting goes on instead of handing back a taken name.
     ASSERT_TRUE(block(QStringLiteral("scan.pdf")));
     for (int n = 1; n <= 9; ++n)
         ASSERT_TRUE(block(QStringLiteral("scan_%1.pdf").arg(n)));
-    EXPECT_EQ(ViewerController::SubCheckFileName(d.path(), QStringLiteral("scan.pdf")), d.filePath(QStringLiteral("scan_10.pdf")));
+    EXPECT_EQ(DocNames::checkFileName(d.path(), QStringLiteral("scan.pdf")), d.filePath(QStringLiteral("scan_10.pdf")));
 
     // A name from an archive never leads out of the folder.
     ASSERT_TRUE(d.mkpath(QStringLiteral("inner")));
     const QString inner = d.filePath(QStringLiteral("inner"));
     ASSERT_TRUE(touch(QStringLiteral("victim.pdf")));
-    EXPECT_EQ(ViewerController::SubCheckFileName(inner, QStringLiteral("../victim.pdf")), inner + QStringLiteral("/victim.pdf"));
+    EXPECT_EQ(DocNames::checkFileName(inner, QStringLiteral("../victim.pdf")), inner + QStringLiteral("/victim.pdf"));
     EXPECT_TRUE(QFileInfo::exists(d.filePath(QStringLiteral("victim.pdf"))));
-    EXPECT_EQ(ViewerController::SubCheckFileName(inner, QStringLiteral("..")), QString());
-    EXPECT_EQ(ViewerController::SubCheckFileName(inner, QString()), QString());
+    EXPECT_EQ(DocNames::checkFileName(inner, QStringLiteral("..")), QString());
+    EXPECT_EQ(DocNames::checkFileName(inner, QString()), QString());
 
     ASSERT_TRUE(block(QStringLiteral("ab")));
-    EXPECT_EQ(ViewerController::SubCheckFileName(d.path(), QStringLiteral("ab")), d.filePath(QStringLiteral("ab_1")));
-}
-
-TEST(DocNamesTest, WrapperPage)
-{
-    const QString blank = ViewerController::SubHTMLfile(QString());
-    const QString grey = QStringLiteral("<body style=\"background-color:#666666\">");
-    // The template is 308 bytes; only the body line grows.
-    EXPECT_EQ(blank.toUtf8().size(), 308 - 6 + grey.size());
-    EXPECT_TRUE(blank.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\n"
-                                                "       \"http://www.w3.org/TR/html4/loose.dtd\">\n<html>\n")));
-    EXPECT_TRUE(blank.contains(grey + QStringLiteral("\n<p></p>\n</body>\n</html>\n")));
-    EXPECT_FALSE(blank.contains(QStringLiteral("<img")));
-
-    const QString page = ViewerController::SubHTMLfile(QStringLiteral("file:///tmp/File_1.jpg"));
-    EXPECT_TRUE(page.contains(grey + QStringLiteral("\n<p><img src=\"file:///tmp/File_1.jpg\" width=\"100%\"></p>\n")));
-    EXPECT_EQ(page.count(QStringLiteral("<img")), 1);
-
-    const QString hostile = ViewerController::SubHTMLfile(QStringLiteral("x\" onerror=\"alert(1)"));
-    EXPECT_TRUE(hostile.contains(QStringLiteral("src=\"x%22 onerror=%22alert(1)\"")));
+    EXPECT_EQ(DocNames::checkFileName(d.path(), QStringLiteral("ab")), d.filePath(QStringLiteral("ab_1")));
 }
