@@ -348,6 +348,7 @@ bool AppController::Event_CancelClose(bool)
 void AppController::requestSessionClose()
 {
     ports.intake->ThreadDocIndex_Cancel();
+    ports.output->SubStopRuns();
     const QPointer<AppController> self(this);
     CloseRequest::request([self] {
         if (!self) {
@@ -365,6 +366,8 @@ void AppController::requestSessionClose()
 
 void AppController::Event_Close()
 {
+    // Nothing of a share still copying is handed on, or written after the clean-up.
+    ports.output->SubStopRuns();
     closePreferences(*this);
     if (BVModule::WinTagsOpen)
         closeTagWindow(*this);

@@ -29,7 +29,8 @@ public:
     // A close request of the session (SIGTERM, SIGINT, SIGHUP, its end):
     // every open dialog and pop-over ends as cancelled, a running text-index
     // rebuild is cancelled (it writes nothing; the archive keeps its mark),
-    // then the window closes through Event_Close. The user's own close still
+    // and so is a share that copies pages, then the window closes through
+    // Event_Close. The user's own close still
     // waits for the rebuild.
     void requestSessionClose();
     void SubConfigRead();

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QProgressBar>
 
 #include <algorithm>
 
 #include "kit/dialogparts.h"
+#include "platform/usercancel.h"
 
 namespace {
 
@@ -63,8 +65,18 @@ void RunProgress::finish()
     deleteLater();
 }
 
+void RunProgress::setCancel(std::function<void()> cancel) { m_cancel = std::move(cancel); }
+
 bool RunProgress::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && m_cancel) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (UserCancel::isCancelKey(key->key(), key->modifiers())) {
+            // The cancel may end the panel: it runs once the filter is left.
+            QMetaObject::invokeMethod(this, m_cancel, Qt::QueuedConnection);
+            return true;
+        }
+    }
     if (isUserInput(event->type()))
         return true;
     return QDialog::eventFilter(watched, event);

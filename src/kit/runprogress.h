@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -15,6 +16,7 @@ class QProgressBar;
 // no button, and Escape does not close it. From its making until finish(),
 // the user's clicks and keys are dropped, as for any command that holds the
 // window; the window goes on drawing, and a close request still ends it.
+// The keys that cancel a run reach it only when it can be cancelled.
 class RunProgress : public QDialog
 {
 public:
@@ -24,6 +26,8 @@ public:
     // The run has ended: the panel goes (deleted later) and the input is
     // the user's again.
     void finish();
+    // A run that can be stopped: Escape, or "." with Ctrl, calls `cancel`.
+    void setCancel(std::function<void()> cancel);
 
 protected:
     void reject() override {}
@@ -31,6 +35,7 @@ protected:
 
 private:
     std::shared_ptr<const std::atomic<int>> m_done;
+    std::function<void()> m_cancel;
     QProgressBar *m_bar = nullptr;
     QTimer m_poll;
     QElapsedTimer m_clock;

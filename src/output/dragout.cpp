@@ -49,13 +49,13 @@ Written writeRecords(Database &db, const QStringList &idCells, const QString &fo
     Written written;
     for (const QString &id : idCells) {
         const auto pages = PageStore::recordPages(db, id);
-        if (!pages)
+        if (!pages || pages->isEmpty())
             continue;
         written.haveRecord = true;
         if (record)
             record();
         qint64 page = 0;
-        for (const PageStore::Page &p : *pages) {
+        for (const PageStore::Page &p : pages.value()) {
             ++page;
             const QString extension = DocNames::pageExtension(p.typ, p.image);
             const QString target = DocNames::checkFileName(folder, fileName(p.fileName, id, page, p.typ, p.image));

@@ -45,7 +45,7 @@ struct Written
 };
 // Writes every page of the records of idCells into folder, replacing a file
 // of the same name (two pages of one name leave the later one). Records
-// whose first page has no bytes are skipped. `record` is told of every
+// whose first page has no bytes, or that cannot be read, are skipped. `record` is told of every
 // record that is not skipped, before its pages are written.
 Written writeRecords(Database &db, const QStringList &idCells, const QString &folder,
                      const std::function<void()> &record = {});

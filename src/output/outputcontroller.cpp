@@ -86,7 +86,7 @@ void OutputController::CopyTo_Action(const QString &target)
 }
 
 OutputController::OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+    : WindowController(shell, ui, session, ports), m_shareRun(new Worker(this))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,8 @@
 #include "platform/result.h"
 
 class QWidget;
+class RunProgress;
+class Worker;
 
 // What leaves the archive: export, printing, the share menu, pages dragged
 // out of the list, and records copied into another archive file.
@@ -44,11 +47,20 @@ public:
     void SubDelPrint() override;
     void SubDelFolder(const QString &folder);
     // The share menu under its toolbar button, and what one of its rows
-    // ("Email", "ShowDoc", "ShowZip") does with the selected pages.
+    // ("Email", "ShowDoc", "ShowZip") does with the selected pages. The
+    // pages are copied off the window's thread behind a progress panel
+    // (Escape cancels); the chosen row acts once they are all copied, never
+    // after a cancel or a close.
     void ButtonShare_Action();
     void SubShare(const QString &tag);
+    void SubStopRuns() override;
     // A new message in the desktop's mail composer, `file` attached ("" for none).
     void SubSendEmail(const QString &file);
     // Drags the selected rows' pages out of the list as files (32 rows at most).
     void BVListItems_DragDocument(qint64 x, qint64 y);
+
+private:
+    // The copying of the share menu and its panel.
+    Worker *m_shareRun = nullptr;
+    QPointer<RunProgress> m_shareProgress;
 };

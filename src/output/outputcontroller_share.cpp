@@ -5,18 +5,23 @@
 #include <QDir>
 #include <QMenu>
 
+#include <atomic>
+#include <memory>
+
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
+#include "archive/worker.h"
 #include "kit/bvmsg.h"
+#include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
+#include "kit/runprogress.h"
 #include "output/outputcontroller.h"
 #include "output/printcopies.h"
 #include "output/sharefiles.h"
 #include "output/winprint.h"
 #include "platform/desktop.h"
-#include "platform/usercancel.h"
 #include "app/appport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -41,30 +46,62 @@ void OutputController::ButtonShare_Action()
 void OutputController::SubShare(const QString &tag)
 {
     const QStringList ids = WinPrint::selectedIds(*ui.BVListItems);
+    const QStringList labels = WinPrint::selectedLabels(*ui.BVListItems);
     ports.app->SubDelKartovexFiles(true);
     if (App::CachesPath.isEmpty())
         return;
-    QStringList copies;
-    if (session->open()) {
-        UserCancel cancel;
-        PrintCopies::Run run;
-        run.folder = QDir(App::CachesPath).filePath(ShareFiles::folderName());
-        run.naming = PrintCopies::Naming::StoredFirst;
-        run.beforeRecord = [&cancel](qint64) { return !cancel.requested(); };
-        const Result<PrintCopies::Copies> outcome = PrintCopies::copyRecords(session->connection(), ids, run);
-        if (!outcome) {
-            WinPrint::showCopyError(outcome.error().text, outcome.error().code);
-            return;
-        }
-        if (outcome->cancelled)
-            return;
-        copies = outcome->paths;
+    const auto act = [this, tag](const QStringList &copies) {
+        const auto warning = ShareFiles::act(
+            tag, copies, App::CachesPath, ShareFiles::Settings{settings.UseSystemShare, settings.MailClient},
+            [this] { ports.app->SubDelKartovexFiles(false); }, [this](const QString &file) { SubSendEmail(file); });
+        if (warning)
+            BVMsg::Warning(warning->title, warning->text);
+    };
+    if (!session->open()) {
+        act({});
+        return;
     }
-    const auto warning = ShareFiles::act(
-        tag, copies, App::CachesPath, ShareFiles::Settings{settings.UseSystemShare, settings.MailClient},
-        [this] { ports.app->SubDelKartovexFiles(false); }, [this](const QString &file) { SubSendEmail(file); });
-    if (warning)
-        BVMsg::Warning(warning->title, warning->text);
+
+    SubStopRuns();
+    auto done = std::make_shared<std::atomic<int>>(0);
+    QString caption = Languages::text(Languages::Cons_Share);
+    for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient))
+        if (row.tag == tag)
+            caption = row.text;
+    m_shareProgress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Share), caption,
+                                      int(ids.size()), done);
+    m_shareProgress->setCancel([this] { SubStopRuns(); });
+    PrintCopies::Run run;
+    run.folder = QDir(App::CachesPath).filePath(ShareFiles::folderName());
+    run.naming = PrintCopies::Naming::StoredFirst;
+    // The pages are read through a connection of the run's own: a close of
+    // the window or of the archive takes nothing from under the copying.
+    m_shareRun->start(
+        [reader = session->workerConnection(), ids, run, done](const Worker::Cancel &cancel) {
+            return PrintCopies::copyAside(*reader, ids, run, *done, cancel);
+        },
+        [this, labels, act](const Result<PrintCopies::Copies> &outcome) {
+            if (m_shareProgress)
+                m_shareProgress->finish();
+            if (!outcome) {
+                WinPrint::showCopyError(outcome.error().text, outcome.error().code);
+                return;
+            }
+            if (!outcome->unreadable.isEmpty()) {
+                WinPrint::showUnreadable(labels, outcome->unreadable, outcome->readError);
+                // A quit that came during the message ends the share there.
+                if (CloseRequest::pending())
+                    return;
+            }
+            act(outcome->paths);
+        });
+}
+
+void OutputController::SubStopRuns()
+{
+    m_shareRun->stop();
+    if (m_shareProgress)
+        m_shareProgress->finish();
 }
 
 void OutputController::SubSendEmail(const QString &file)

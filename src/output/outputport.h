@@ -16,6 +16,10 @@ public:
     // Empties the print folder, or makes it when missing; a link in its
     // place or in it is removed, never followed.
     virtual void SubDelPrint() = 0;
+    // Ends the share that copies pages, if one does: nothing of it is
+    // handed on, and its copying has stopped when this returns (the window
+    // closes, a quit signal came).
+    virtual void SubStopRuns() = 0;
 
 protected:
     ~OutputPort() = default;

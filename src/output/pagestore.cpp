@@ -6,15 +6,17 @@
 
 namespace PageStore {
 
-std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell)
+Result<QVector<Page>> recordPages(Database &db, const QString &idCell)
 {
+    QVector<Page> pages;
     const auto id = ViewStore::recordId(idCell);
     if (!id)
-        return std::nullopt;
+        return pages;
     const auto set = db.SQLSelect(QStringLiteral("SELECT Image, Typ, FileName FROM Scan where ItemID=?"), {*id});
-    if (!set || set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
-        return std::nullopt;
-    QVector<Page> pages;
+    if (!set)
+        return runError(db);
+    if (set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
+        return pages;
     pages.reserve(set->RowCount());
     for (; !set->atEnd(); set->MoveNext())
         pages.append(Page{set->blob(QStringLiteral("Image")), set->text(QStringLiteral("Typ")),

@@ -24,10 +24,11 @@ struct Page
 };
 
 // The pages of the record whose list cell holds `idCell`, in the order the
-// archive yields them; nullopt (the record is skipped) when the cell is no
-// record ID, the query fails, it yields no page, or the first page has no
-// bytes. A later page without bytes is kept and gives an empty copy.
-std::optional<QVector<Page>> recordPages(Database &db, const QString &idCell);
+// archive yields them; none (the record is skipped) when the cell is no
+// record ID, it yields no page, or the first page has no bytes. A later page
+// without bytes is kept and gives an empty copy. The connection's error when
+// the query fails: the record could not be read.
+Result<QVector<Page>> recordPages(Database &db, const QString &idCell);
 
 // The fields of a record an export names its files by, as stored.
 struct ExportFields

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "archive/database.h"
+#include "archive/writerun.h"
 #include "platform/fileops.h"
 #include "intake/docnames.h"
 #include "output/pagestore.h"
@@ -54,9 +56,13 @@ Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &
             return outcome;
         }
         const auto pages = PageStore::recordPages(db, idCells[i]);
-        if (!pages)
+        if (!pages) {
+            if (outcome.unreadable.isEmpty())
+                outcome.readError = pages.error().text;
+            outcome.unreadable.append(i);
             continue;
-        for (const PageStore::Page &page : *pages) {
+        }
+        for (const PageStore::Page &page : pages.value()) {
             const QString name = chooseName(run.naming, page.fileName, page.typ, &counter, isTaken);
             QString path;
             if (!FileOps::joinInside(run.folder, name, &path))
@@ -70,6 +76,23 @@ Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &
         }
     }
     return outcome;
+}
+
+Result<Copies> copyAside(Database &reader, const QStringList &idCells, Run run, std::atomic<int> &done,
+                         const std::atomic<bool> &cancel)
+{
+    if (!reader.Connect()) {
+        Copies none;
+        for (qint64 i = 0; i < idCells.size(); ++i)
+            none.unreadable.append(i);
+        none.readError = runError(reader).text;
+        return none;
+    }
+    run.beforeRecord = [&](qint64 i) {
+        done = int(i);
+        return !cancel.load();
+    };
+    return copyRecords(reader, idCells, run);
 }
 
 } // namespace PrintCopies

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -64,6 +65,10 @@ struct Copies
 {
     QStringList paths;
     bool cancelled = false;
+    // The records that could not be read (their indexes in the run's list)
+    // and the first one's error; the run went on without them.
+    QList<qint64> unreadable;
+    QString readError;
 };
 
 // Copies every page of every record, record by record, each page written
@@ -71,5 +76,12 @@ struct Copies
 // the next page is read. A copy that could not be written ends the run
 // there: the error's text is its path, its code the file error (see FileOps).
 Result<Copies> copyRecords(Database &db, const QStringList &idCells, const Run &run);
+
+// The same run for a worker thread, over `reader`, a connection of the run's
+// own not yet connected: before each record, `done` takes the record's index
+// and the run ends when `cancel` is set. When the archive cannot be opened,
+// every record counts as unreadable.
+Result<Copies> copyAside(Database &reader, const QStringList &idCells, Run run, std::atomic<int> &done,
+                         const std::atomic<bool> &cancel);
 
 } // namespace PrintCopies

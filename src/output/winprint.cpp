@@ -9,17 +9,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
+#include "archive/worker.h"
 #include "archive/winadddb.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
+#include "kit/closerequest.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -29,7 +34,6 @@
 #include "output/printcopies.h"
 #include "platform/fileops.h"
 #include "platform/processrunner.h"
-#include "platform/usercancel.h"
 #include "viewer/viewstore.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -61,6 +65,19 @@ QString printFolder()
 void WinPrint::showCopyError(const QString &path, int code)
 {
     BVMsg::Error(WinAddDB::fileErrorTitle(code), QDir::toNativeSeparators(path));
+}
+
+void WinPrint::showUnreadable(const QStringList &labels, const QList<qint64> &unreadable, const QString &error)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList lines{Languages::text(Cons_Unreadable)};
+    for (qsizetype i = 0; i < std::min(unreadable.size(), kShown); ++i)
+        lines << labels.value(unreadable[i]);
+    if (unreadable.size() > kShown)
+        lines << QStringLiteral("…");
+    if (!error.isEmpty())
+        lines << QString() << error;
+    BVMsg::Warning(Languages::text(Languages::Cons_Error), lines.join(QLatin1Char('\r')));
 }
 
 WinPrint *WinPrint::instance()
@@ -131,6 +148,9 @@ WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
     connect(ButtonOpen, &QPushButton::clicked, this, &WinPrint::ButtonOpen_Action);
     connect(CheckAutoFit, &QCheckBox::toggled, this, &WinPrint::CheckAutoFit_Action);
     connect(ButtonSelectPrinter, &QPushButton::clicked, this, &WinPrint::ButtonSelectPrinter_Action);
+    m_copies = new Worker(this);
+    m_progressPoll = new QTimer(this);
+    m_progressPoll->setInterval(100);
 }
 
 WinPrint::~WinPrint()
@@ -186,6 +206,22 @@ QStringList WinPrint::selectedIds(const BVListBox &list)
     return ids;
 }
 
+QStringList WinPrint::selectedLabels(const BVListBox &list)
+{
+    QStringList labels;
+    for (qint64 row = 0; row < list.ListCount(); ++row) {
+        if (!list.Selected(row))
+            continue;
+        QStringList parts;
+        for (const DocRow::Cell cell : {DocRow::CellCompany, DocRow::CellReference, DocRow::CellDate})
+            if (!list.Cell(row, cell).trimmed().isEmpty())
+                parts << list.Cell(row, cell).trimmed();
+        labels << (parts.isEmpty() ? QLatin1Char('#') + list.Cell(row, DocRow::CellID).trimmed()
+                                   : parts.join(QStringLiteral(", ")));
+    }
+    return labels;
+}
+
 void WinPrint::setPageSetupAsk(PageSetupAsk ask) { pageSetupAsk() = std::move(ask); }
 
 bool WinPrint::askAndStorePageSetup()
@@ -234,11 +270,15 @@ void WinPrint::ButtonPrint_Action()
 {
     if (!ButtonPrint->isEnabled())
         return;
-    if (SubPrint())
-        accept();
+    SubPrint();
 }
 
-void WinPrint::ButtonCancel_Action() { QDialog::reject(); }
+void WinPrint::ButtonCancel_Action()
+{
+    m_copies->cancel();
+    m_progressPoll->stop();
+    QDialog::reject();
+}
 
 void WinPrint::reject() { ButtonCancel_Action(); }
 
@@ -246,8 +286,7 @@ void WinPrint::ButtonOpen_Action()
 {
     if (!ButtonOpen->isEnabled())
         return;
-    if (SubOpenDoc())
-        accept();
+    SubOpenDoc();
 }
 
 void WinPrint::CheckAutoFit_Action()
@@ -292,83 +331,89 @@ void WinPrint::setProgress(qint64 value)
     ProgressPrint->repaint();
 }
 
-bool WinPrint::SubPrint()
+void WinPrint::SubPrint()
 {
     ButtonOpen->setEnabled(false);
     ButtonPrint->setEnabled(false);
-    OutputController *m = OutputController::current();
-    if (!m)
-        return true;
-    const QStringList ids = selectedIds(*m->ui.BVListItems);
     // The file as it is now decides: it may have changed since the window opened.
     const QString text = PrintJob::readSetupFile(PrintJob::setupFilePath(App::AppPath));
-    if (text.isEmpty())
-        return true;
+    if (!OutputController::current() || text.isEmpty()) {
+        accept();
+        return;
+    }
     const QStringList options = PrintJob::lpOptions(PrintJob::readPageSetup(text), CheckAutoFit->isChecked());
-    const bool progress = startProgress(ids.size());
-    if (!m->session->open())
-        return true;
-
-    UserCancel cancel;
-    QStringList failures;
-    PrintCopies::Run run;
-    run.folder = printFolder();
-    run.naming = PrintCopies::Naming::Numbered;
-    run.beforeRecord = [&](qint64 i) {
-        if (cancel.requested())
-            return false;
-        if (progress)
-            setProgress(i);
-        return true;
-    };
-    run.copied = [&](const QString &path) {
-        const auto result = ProcessRunner::run(QStringLiteral("lp"), PrintJob::lpArguments(options, path));
-        if (!result.ok())
-            failures.append(QFileInfo(path).fileName() + QStringLiteral(": ") + result.message(QStringLiteral("lp")));
-    };
-    const Result<PrintCopies::Copies> outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
-    if (!failures.isEmpty()) {
+    runCopies(PrintCopies::Naming::Numbered, [options](const QStringList &copies) {
+        QStringList failures;
+        for (const QString &path : copies) {
+            const auto result = ProcessRunner::run(QStringLiteral("lp"), PrintJob::lpArguments(options, path));
+            if (!result.ok())
+                failures.append(QFileInfo(path).fileName() + QStringLiteral(": ") + result.message(QStringLiteral("lp")));
+        }
+        if (failures.isEmpty())
+            return;
         // One message for the run, the first lines of what lp said.
         const qsizetype shown = std::min<qsizetype>(failures.size(), 10);
         QString text = failures.mid(0, shown).join(QLatin1Char('\r'));
         if (shown < failures.size())
             text += QStringLiteral("\r…");
         BVMsg::Warning(Languages::text(Languages::Cons_Error), text);
-    }
-    if (!outcome) {
-        showCopyError(outcome.error().text, outcome.error().code);
-        return false;
-    }
-    return true;
+    });
 }
 
-bool WinPrint::SubOpenDoc()
+void WinPrint::SubOpenDoc()
+{
+    if (!OutputController::current()) {
+        accept();
+        return;
+    }
+    runCopies(PrintCopies::Naming::StoredFirst, [](const QStringList &copies) {
+        for (const QString &path : copies)
+            ViewStore::openFile(path);
+    });
+}
+
+void WinPrint::runCopies(PrintCopies::Naming naming, std::function<void(const QStringList &copies)> handOn)
 {
     OutputController *m = OutputController::current();
-    if (!m)
-        return true;
     const QStringList ids = selectedIds(*m->ui.BVListItems);
+    const QStringList labels = selectedLabels(*m->ui.BVListItems);
     const bool progress = startProgress(ids.size());
-    if (!m->session->open())
-        return true;
-    UserCancel cancel;
+    if (!m->session->open()) {
+        accept();
+        return;
+    }
+    auto done = std::make_shared<std::atomic<int>>(0);
+    m_progressPoll->disconnect();
+    if (progress) {
+        connect(m_progressPoll, &QTimer::timeout, this, [this, done] { setProgress(done->load()); });
+        m_progressPoll->start();
+    }
     PrintCopies::Run run;
     run.folder = printFolder();
-    run.naming = PrintCopies::Naming::StoredFirst;
-    run.beforeRecord = [&](qint64 i) {
-        if (cancel.requested())
-            return false;
-        if (progress)
-            setProgress(i);
-        return true;
-    };
-    run.copied = [](const QString &path) { ViewStore::openFile(path); };
-    const Result<PrintCopies::Copies> outcome = PrintCopies::copyRecords(m->session->connection(), ids, run);
-    if (!outcome) {
-        showCopyError(outcome.error().text, outcome.error().code);
-        return false;
-    }
-    return true;
+    run.naming = naming;
+    // The pages are read through a connection of the run's own; the run
+    // goes with the window, at the latest, cancelled and waited for.
+    m_copies->start(
+        [reader = m->session->workerConnection(), ids, run, done](const Worker::Cancel &cancel) {
+            return PrintCopies::copyAside(*reader, ids, run, *done, cancel);
+        },
+        [this, labels, progress, done, handOn](const Result<PrintCopies::Copies> &outcome) {
+            m_progressPoll->stop();
+            if (progress)
+                setProgress(done->load());
+            if (!outcome) {
+                showCopyError(outcome.error().text, outcome.error().code);
+                return;
+            }
+            if (!outcome->unreadable.isEmpty()) {
+                showUnreadable(labels, outcome->unreadable, outcome->readError);
+                // A quit that came during the message ends the run there.
+                if (CloseRequest::pending())
+                    return;
+            }
+            handOn(outcome->paths);
+            accept();
+        });
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "kit/languages.h"
+#include "output/printcopies.h"
 #include "output/printjob.h"
 
 class BVListBox;
@@ -21,7 +22,9 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 class RetinaCanvas;
+class Worker;
 
 // The print window: how many selected documents go to the printer as they
 // are stored, the printer of the stored page setup with the button that
@@ -44,13 +47,16 @@ public:
     void CheckAutoFit_Action();
     void ButtonSelectPrinter_Action();
     void Event_Open();
-    // Both runs return false when a copy could not be written (after its
-    // message); the window then stays open.
-    bool SubPrint();
+    // Both runs copy the pages off the window's thread, the bar showing the
+    // record being copied, and hand the copies on (lp, the default
+    // application) once all are written; the window then closes. A copy
+    // that could not be written is told and keeps the window open; Cancel
+    // or Escape ends the run and the window, and nothing is handed on.
+    void SubPrint();
     static QString SubReadXMLKey(const QString &text, const QString &key);
     void SubReadPageSetup();
     void SubSetPageSetup();
-    bool SubOpenDoc();
+    void SubOpenDoc();
 
     static constexpr Languages::Text Cons_Msg{u"WinPrint.Cons_Msg",
         u"Le document sélectionné sera envoyé à l'imprimante 'Tel Quel', identique "
@@ -66,9 +72,11 @@ public:
     static constexpr Languages::Text Cons_NoPrinter{u"WinPrint.Cons_NoPrinter", u"Aucune imprimante sélectionnée"};
     static constexpr Languages::Text Cons_FitToPage{u"WinPrint.Cons_FitToPage", u"Orientation automatique"};
     static constexpr Languages::Text Cons_Open{u"WinPrint.Cons_Open", u"Ouvrir"};
+    static constexpr Languages::Text Cons_Unreadable{u"WinPrint.Cons_Unreadable",
+        u"Ces documents n'ont pas pu être lus et ont été laissés de côté :"};
     // Every text above, for the checks of the translation tables.
     static constexpr Languages::Text Texts[] = {Cons_Msg, Cons_Msgs, Cons_Info, Cons_ActualPrinter, Cons_NoPrinter,
-        Cons_FitToPage, Cons_Open};
+        Cons_FitToPage, Cons_Open, Cons_Unreadable};
 
     // The message for a number of selected rows: Cons_Msg for one, else
     // Cons_Msgs with every "$$" the number (0 included).
@@ -80,6 +88,10 @@ public:
     static QPoint placement(const QRect &main, const QSize &window);
     // The record IDs (cell 20) of the selected rows, from the first row down.
     static QStringList selectedIds(const BVListBox &list);
+    // The same rows' records as messages name them: the company, the
+    // reference and the date that are not blank, joined by ", ", else "#"
+    // and the ID:  "ACME, F-12, 03/04/2024"   "ACME"   "#12"
+    static QStringList selectedLabels(const BVListBox &list);
 
     // Where the two texts go, from the heights they need at their width:
     // the message from the top at 20, at least its designed 55 high, the
@@ -99,6 +111,10 @@ public:
     // A file of print, open, share or drag-out that could not be written:
     // the file error's title (see FileOps) over the file's path.
     static void showCopyError(const QString &path, int code);
+    // Records of a print, open or share run that could not be read: their
+    // labels (the `unreadable` indexes of `labels`, ten at most) under
+    // Cons_Unreadable, then the archive's error.
+    static void showUnreadable(const QStringList &labels, const QList<qint64> &unreadable, const QString &error);
 
     // Asks for a page setup; nullopt when the user cancels. Tests replace
     // the dialog (an empty function puts it back).
@@ -133,6 +149,12 @@ private:
     // Shows the bar for three records or more (maximum records - 1).
     bool startProgress(qint64 records);
     void setProgress(qint64 value);
+    // Copies the selected records' pages into the print folder on a worker,
+    // then hands them to `handOn` and closes the window.
+    void runCopies(PrintCopies::Naming naming, std::function<void(const QStringList &copies)> handOn);
+
+    Worker *m_copies = nullptr;
+    QTimer *m_progressPoll = nullptr;
 };
 
 // The page-setup dialog: printer, paper, orientation and scale. It always

@@ -128,7 +128,8 @@ TEST(PrintCups, EveryPageReachesAFileBackedPrinterUnchanged)
     WinPrint *w = WinPrint::instance();
     w->Event_Open();
     EXPECT_TRUE(w->ButtonPrint->isEnabled());
-    EXPECT_TRUE(w->SubPrint());
+    w->SubPrint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->result() == QDialog::Accepted; }, 20000));
     delete w;
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
 

@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "common/testbytes.h"
@@ -198,12 +200,15 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
     TestBytes::writeFile(f.share() + "/stale.pdf", "x");
 
     f.m.output().SubShare("ShowDoc");
+    // The pages are copied off the window's thread; the row acts after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.calls.isEmpty(); }, 20000));
+    EXPECT_EQ(f.callLines(), QStringList{"xdg-open KartovexFiles"});
     EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"scan.pdf", "scan_000002.pdf"}));
     EXPECT_FALSE(QFileInfo::exists(f.caches + "/old.zip"));
 
     f.calls.clear();
     f.m.output().SubShare("Email");
-    ASSERT_EQ(f.calls.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.calls.size() == 2; }, 20000));
     EXPECT_EQ(f.callLines().first(), "zip -r -j -X Kartovex_2_Files.zip KartovexFiles");
     // The composer gets the subject, the three-line body and the zip file.
     // Watched, not left to itself: its failure is told when it comes back.

@@ -37,6 +37,11 @@ struct WindowFixture : PrintFixture
         w->Event_Open();
         return *w;
     }
+    // The run has handed its copies on and closed the window.
+    bool closedAfterTheRun() const
+    {
+        return QTest::qWaitFor([this] { return w->result() == QDialog::Accepted; }, 20000);
+    }
     void storeSetup(const PrintJob::PageSetup &setup)
     {
         TestBytes::writeFile(app + "/PrintSetup.plist", PrintJob::pageSetupText(setup).toUtf8());
@@ -209,19 +214,15 @@ TEST(WinPrint, PrintRunsLpOncePerPageWithTheStoredSetup)
     for (int r = 0; r < 3; ++r)
         f.m.controls().BVListItems->setSelected(r, true);
     WinPrint &w = f.open();
-    QVector<int> progress;
-    f.answer = [&](const ProcessRunner::Call &) {
-        progress << w.ProgressPrint->value();
-        return ProcessRunner::Result{true, 0, false, {}};
-    };
 
-    EXPECT_TRUE(w.SubPrint());
+    w.SubPrint();
+    ASSERT_TRUE(f.closedAfterTheRun());
     const QString options = "lp -d Office_Laser -o media=A4 -o orientation-requested=4 -o fitplot ";
     EXPECT_EQ(f.callLines(), (QStringList{options + "Print/File_000001.pdf", options + "Print/File_000002.pdf",
                                           options + "Print/File_000003.jpg", options + "Print/File_000004.pdf"}));
     EXPECT_TRUE(w.ProgressPrint->isVisibleTo(&w));
     EXPECT_EQ(w.ProgressPrint->maximum(), 2);
-    EXPECT_EQ(progress, (QVector<int>{0, 0, 1, 2}));
+    EXPECT_EQ(w.ProgressPrint->value(), 2) << "the bar ends on the last record";
     EXPECT_FALSE(w.ButtonPrint->isEnabled());
     EXPECT_FALSE(w.ButtonOpen->isEnabled());
     EXPECT_TRUE(f.messages.isEmpty());
@@ -237,7 +238,8 @@ TEST(WinPrint, AFailedLpIsReportedWithItsOutput)
     f.answer = [](const ProcessRunner::Call &) {
         return ProcessRunner::Result{true, 1, false, "lp: The printer or class does not exist.\n"};
     };
-    EXPECT_TRUE(w.SubPrint());
+    w.SubPrint();
+    ASSERT_TRUE(f.closedAfterTheRun());
     EXPECT_EQ(f.callLines().first(), "lp -d Gone Print/File_000001.pdf");
     EXPECT_FALSE(w.ProgressPrint->isVisibleTo(&w)) << "two records: no bar";
     ASSERT_EQ(f.messages.size(), 1);
@@ -253,7 +255,8 @@ TEST(WinPrint, PrintDoesNothingWhenThePageSetupWentAway)
     f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
     WinPrint &w = f.open();
     QFile::remove(f.app + "/PrintSetup.plist");
-    EXPECT_TRUE(w.SubPrint());
+    w.SubPrint();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_TRUE(f.calls.isEmpty());
     EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
 }
@@ -265,7 +268,9 @@ TEST(WinPrint, ACopyThatCannotBeWrittenKeepsTheWindowOpen)
     f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
     WinPrint &w = f.open();
     QDir(f.print()).removeRecursively();
-    EXPECT_FALSE(w.SubPrint());
+    w.SubPrint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 20000));
+    EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_TRUE(f.calls.isEmpty());
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages.first().startsWith("Error|DestDoesNotExistError|")) << f.messages.first().toStdString();
@@ -279,7 +284,8 @@ TEST(WinPrint, OpenHandsEachCopyToTheDefaultApplication)
     f.addRecord({page(TestBytes::jpeg(), "image/png")});
     f.selectAll();
     WinPrint &w = f.open();
-    EXPECT_TRUE(w.SubOpenDoc());
+    w.SubOpenDoc();
+    ASSERT_TRUE(f.closedAfterTheRun());
     QStringList names;
     for (const QString &path : f.opened)
         names << QDir(f.caches).relativeFilePath(path);
