@@ -137,13 +137,20 @@ Result<QList<qint64>> ArchiveSession::run(Changes changes, const QDateTime &stam
         if (!committed)
             return committed.error();
     }
+    announce(changes, written);
+    return written;
+}
+
+void ArchiveSession::announce(Changes changes, const QList<qint64> &ids)
+{
     if (changes & Tags)
         emit tagsChanged();
     if (changes & Folders)
         emit foldersChanged();
+    if (changes & Categories)
+        emit categoriesChanged();
     if (changes & Records)
-        emit recordsChanged(written);
-    return written;
+        emit recordsChanged(ids);
 }
 
 Result<void> ArchiveSession::tryOut(const std::function<bool(Database &)> &steps)

@@ -89,8 +89,13 @@ public:
     static bool looksLikeArchive(const QString &path);
 
     // What a write changed: the news that follows its commit.
-    enum Change { Records = 0x1, Tags = 0x2, Folders = 0x4 };
+    // Tags and Categories: a name appeared or disappeared.
+    enum Change { Records = 0x1, Tags = 0x2, Folders = 0x4, Categories = 0x8 };
     Q_DECLARE_FLAGS(Changes, Change)
+
+    // The news of `changes` after a commit made on another connection (a
+    // save on the writer's thread), in the order write() tells them.
+    void announce(Changes changes, const QList<qint64> &ids);
 
     // The writes of one user action on the records `ids`, one transaction
     // with the last-change stamp `stamp` (runUserAction). When it is
@@ -100,8 +105,8 @@ public:
     // back the records they wrote, or their first failure, which rolls the
     // whole run back. An invalid `stamp` leaves the last-change stamp as it
     // is. When the run is committed, the news of `changes` follows, once
-    // each: tagsChanged and foldersChanged first, since the list's filters
-    // are built from the tags and the folders, then recordsChanged(the
+    // each: tagsChanged, foldersChanged and categoriesChanged first, since
+    // the list's filters are built from them, then recordsChanged(the
     // records).
     Result<void> write(Changes changes, const QDateTime &stamp,
                        const std::function<Result<QList<qint64>>(Database &)> &steps);

@@ -457,9 +457,10 @@ void DocListController::SubReadSavedItem(const QString &id)
 
 void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 {
-    const qint64 own = std::exchange(m_OwnSave, -1);
-    if (ids.size() == 1 && ids.front() == own)
-        SubReadSavedItem(QString::number(own));
+    // One record changed: nothing else moved, so its row is rewritten in
+    // place when it keeps that place.
+    if (ids.size() == 1)
+        SubReadSavedItem(QString::number(ids.front()));
     else
         SubReadItem();
 }

@@ -48,13 +48,10 @@ public:
     // After a save of the record `id`: its row rewritten where it stands when
     // it keeps its place in the list, else the whole list reloaded.
     void SubReadSavedItem(const QString &id);
-    // The list's answer to the session's news of changed records: the
-    // editor's own save of OwnSave alone is rewritten in place
-    // (SubReadSavedItem), any other news reloads the list.
+    // The list's answer to the session's news of changed records: one
+    // record is rewritten in place (SubReadSavedItem), news of more reloads
+    // the list.
     void SubRecordsChanged(const QList<qint64> &ids);
-    // The record whose save the editor is announcing, -1 otherwise.
-    qint64 &OwnSave() override { return m_OwnSave; }
-    qint64 m_OwnSave = -1;
     std::shared_ptr<ReadWorker> ListReads;
     // The categories the File menu and the context menu list, read off the
     // window's thread.

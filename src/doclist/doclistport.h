@@ -20,8 +20,6 @@ public:
     // The reload after a run over the whole archive: the memory that the
     // old rows free is handed back to the system, as the run's own was.
     virtual void SubReadItemAfterRun() = 0;
-    // The record whose save the editor is announcing, -1 otherwise.
-    virtual qint64 &OwnSave() = 0;
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way.
     virtual void afterListShown(std::function<void()> step) = 0;

@@ -149,8 +149,8 @@ public:
     void SubClearForm(const QDate &invoiceDate) override;
     // Loads the record `id` into the form, its pages as intake rows.
     void SubRecordEdit(const QString &id) override;
-    // Saves the edited record, off the window's thread as above; when
-    // nothing was written the form stays.
+    // Saves the edited record, off the window's thread as above, and the
+    // list page follows; when nothing was written the form stays.
     void SubSaveToDB();
     void SubPopupType() override;
     void SubUpdateTypeAll(const QString &code) override;

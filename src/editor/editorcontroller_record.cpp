@@ -416,13 +416,14 @@ QList<qint64> runCheckedBatch(const QStringList &ids, const SaveDates::Loaded &l
 }
 
 // The list follows a batch change: through the session's news of the records
-// it changed, or here when it changed none.
-void reloadAfterBatch(EditorController &m, const QList<qint64> &written)
+// it changed (and of `more`), or here when it changed none.
+void reloadAfterBatch(EditorController &m, const QList<qint64> &written,
+                      ArchiveSession::Changes more = {})
 {
     if (written.isEmpty())
         reloadDocumentList(m);
     else
-        emit m.session->recordsChanged(written);
+        m.session->announce(more | ArchiveSession::Records, written);
 }
 
 // Moves records into a folder in one write run on a connection of its own;
@@ -469,13 +470,27 @@ void moveToFolder(EditorController &m, const QStringList &ids, const QString &co
         });
 }
 
+// The news of a committed save of `written`, whose tag names were `tagsBefore`
+// and are now the stored `tags`: the tag names are read again only when a
+// name may have come or gone.
+void announceSave(EditorController &m, const QList<qint64> &written, const QStringList &tagsBefore,
+                  const QString &tags, bool categoriesChanged)
+{
+    ArchiveSession::Changes news = ArchiveSession::Records;
+    if (RecordStore::changesTagNames(tagsBefore, tags, m.m_Var_Tags))
+        news |= ArchiveSession::Tags;
+    if (categoriesChanged)
+        news |= ArchiveSession::Categories;
+    m.session->announce(news, written);
+}
+
 // What follows a save that went through (the Save button's next steps).
 using AfterSave = std::function<void(EditorController &)>;
 
 // The end of a new record's save, on the window's thread.
 // False when nothing was written and the form stays.
-bool finishAddSave(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::NewRecord &saved,
-                   const QStringList &placeholderFiles, const AfterSave &then)
+bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<IntakeRow> &rows,
+                   const RecordStore::NewRecord &saved, const QStringList &placeholderFiles, const AfterSave &then)
 {
     showSaving(m, false);
     // Nothing of the record was stored: the form, its intake rows and their
@@ -492,10 +507,9 @@ bool finishAddSave(EditorController &m, const QVector<IntakeRow> &rows, const Re
     warnPlaceholderPreviews(placeholderFiles);
     removeSavedRows(m, rows, saved.pages);
     m.m_RecordGroup = false;
-    m.SubDBReadTagsAside();
     m.m_DataNotSaved = false;
     m.ui.BVListItems->setListIndex(-1);
-    reloadDocumentList(m);
+    announceSave(m, {saved.id}, {}, row.tags, saved.categoriesChanged);
     m.ports.docList->afterListShown([&m, id = QString::number(saved.id)] {
         for (qint64 i = 0; i < m.ui.BVListItems->ListCount(); ++i) {
             if (m.ui.BVListItems->Cell(i, DocRow::CellID) == id)
@@ -518,8 +532,8 @@ void startAddSave(EditorController &m, const AfterSave &then)
     showSaving(m, true);
     m.m_editorState->saver.start(m.session->file(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
         const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
-        return WriteWorker::Delivery([&m, rows, saved, placeholderFiles, then] {
-            closeIfWaiting(m, finishAddSave(m, rows, saved, *placeholderFiles, then));
+        return WriteWorker::Delivery([&m, row, rows, saved, placeholderFiles, then] {
+            closeIfWaiting(m, finishAddSave(m, row, rows, saved, *placeholderFiles, then));
         });
     });
 }
@@ -567,12 +581,8 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
         }
         m.ui.BVListItems->removePicID(m.m_RecordID);
     }
-    // A merge removes other records: only a plain save can keep the list.
-    const bool inPlace = saved && !save.merge;
     m.m_RecordGroup = false;
     m.m_RecordGroupPlan = {};
-    // The tag names are read again once the saved row is drawn.
-    m.ports.docList->afterRowsDrawn([&m] { m.SubDBReadTagsAside(); });
     // The saved row is written before the page changes: the list page then
     // reads the selected row's preview once, from its new cells.
     if (saved) {
@@ -582,9 +592,7 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
             for (const qint64 folded : save.loaded.keys())
                 if (!written.contains(folded))
                     written.append(folded);
-        if (inPlace)
-            m.ports.docList->OwnSave() = written.front();
-        emit m.session->recordsChanged(written);
+        announceSave(m, written, saved->tagsBefore, save.row.tags, saved->categoriesChanged);
     } else {
         reloadDocumentList(m);
     }
@@ -722,10 +730,7 @@ void EditorController::ButtonSave_Action()
     if (refuseUnreadFields(*this))
         return;
     if (m_RecordEdit) {
-        startEditSave(*this, false, [](EditorController &m) {
-            m.shell.changePage(0);
-            relayoutForm(m);
-        });
+        SubSaveToDB();
         return;
     }
     startAddSave(*this, [](EditorController &m) {
@@ -861,7 +866,13 @@ void EditorController::SubRecordEdit(const QString &id)
     ui.FieldCompany->setFocus();
 }
 
-void EditorController::SubSaveToDB() { startEditSave(*this, false, {}); }
+void EditorController::SubSaveToDB()
+{
+    startEditSave(*this, false, [](EditorController &m) {
+        m.shell.changePage(0);
+        relayoutForm(m);
+    });
+}
 
 void EditorController::SubPopupType()
 {
@@ -909,7 +920,8 @@ void EditorController::SubUpdateCategory(const QString &category)
         [&](const QVector<qint64> &changed) {
             return RecordStore::updateCategory(session->connection(), idTexts(changed), category, QDateTime::currentDateTime());
         });
-    reloadAfterBatch(*this, written);
+    // The Categories branch reads the categories again: one may have come or gone.
+    reloadAfterBatch(*this, written, ArchiveSession::Categories);
 }
 
 QString EditorController::SubCleanField(const QString &text) { return RecordRules::cleanField(text); }

@@ -24,8 +24,6 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "editor/editorcontroller.h"
-#include "navigation/navlist.h"
-#include "navigation/navrows.h"
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -34,7 +32,6 @@
 namespace {
 
 const QString kTags = QStringLiteral("Tags");
-const QString kRecordMarker = QStringLiteral("1");
 
 bool servesTags(const EditorController &m) { return m.m_editorState->FieldType == kTags; }
 
@@ -217,51 +214,7 @@ void EditorController::SubUpdateTag(const QString &tagsText)
 
 void EditorController::SubRefreshTAG(bool selectTagRow)
 {
-    using namespace NavRows;
-    NavList *nav = ports.navigation->navigationList();
-    if (nav->selectedRow() < 0)
-        return;
-    const auto isTagCode = [](const QString &code) {
-        return sameCode(code, QStringLiteral("TAG")) || sameCode(code, QStringLiteral("STAG"));
-    };
-    // A caption edited in place is compared trimmed, as the renamed tag is stored.
-    QString caption;
-    QString code;
-    for (int r = 0; r < nav->rowCount(); ++r) {
-        if (nav->cell(r, CellMarker) == kRecordMarker && isTagCode(nav->cell(r, CellCode))) {
-            caption = nav->cell(r, CellCaption).trimmed();
-            code = nav->cell(r, CellCode);
-        }
-    }
-    const bool hadActive = !code.isEmpty();
-    for (int r = 0; r < nav->rowCount(); ++r) {
-        if (sameCode(nav->cell(r, CellCode), QStringLiteral("TAG")) && nav->expanded(r)) {
-            nav->setExpanded(r, false);
-            nav->setExpanded(r, true);
-            break;
-        }
-    }
-    if (!hadActive && !selectTagRow)
-        return;
-    int target = -1;
-    for (int r = 0; hadActive && r < nav->rowCount() && target < 0; ++r) {
-        if (nav->cell(r, CellCaption).trimmed().compare(caption, Qt::CaseInsensitive) == 0
-            && sameCode(nav->cell(r, CellCode), code))
-            target = r;
-    }
-    if (target < 0)
-        target = nav->findRow(CellCode, QStringLiteral("TAG"));
-    if (target < 0)
-        return;
-    // One record filter: collapsing the branch handed the tag row's mark to
-    // the Tags row.
-    for (int r = 0; r < nav->rowCount(); ++r) {
-        if (r != target && nav->cell(r, CellMarker) == kRecordMarker)
-            nav->setCell(r, CellMarker, QString());
-    }
-    nav->setSelectedRow(target);
-    nav->setCell(target, CellMarker, kRecordMarker);
-    nav->refresh();
+    ports.navigation->SubRefreshBranch(QStringLiteral("TAG"), selectTagRow);
 }
 
 void EditorController::SubOpenWinTags() { WinTags::Open(*this); }

@@ -42,6 +42,28 @@ std::unique_ptr<RecordSet> editableItem(Database &db, qint64 id)
     return set;
 }
 
+// Whether a record other than `except` carries `category`.
+bool carriedElsewhere(Database &db, const QString &category, qint64 except)
+{
+    auto set = db.SQLSelect(QStringLiteral("SELECT ID FROM Item WHERE Category=? AND ID<>? LIMIT 1"), {category, except});
+    return set && set->RowCount() > 0;
+}
+
+// After `id` was written with the category `after`, in place of the
+// records' `before`: whether a category no other record carries came in,
+// or one of `before` is carried by no record any more.
+bool categoriesChange(Database &db, qint64 id, const QStringList &before, const QString &after)
+{
+    QStringList touched;
+    for (const QString &category : before)
+        if (!category.isEmpty() && category != after && !touched.contains(category))
+            touched.append(category);
+    if (!after.isEmpty() && !before.contains(after))
+        touched.append(after);
+    return std::any_of(touched.cbegin(), touched.cend(),
+                       [&](const QString &category) { return !carriedElsewhere(db, category, id); });
+}
+
 QVariant sqlDateOrNull(const QDate &date)
 {
     return date.isValid() ? QVariant(Forms::sqlDate(date)) : QVariant();
@@ -225,6 +247,7 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
         if (!db.InsertRecord(QStringLiteral("Item"), RecordRules::newItemRecord(row)))
             return false;
         id = db.LastRowID();
+        result.categoriesChanged = categoriesChange(db, id, {}, row.category);
         result.stage = NewRecord::PagesFailed;
         result.pages = insertPages(db, id, rows, sources);
         result.error = result.pages.error;
@@ -417,6 +440,18 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
                 return false;
             }
         }
+        QList<qint64> written{*id};
+        for (const qint64 folded : save.loaded.keys())
+            if (!written.contains(folded))
+                written.append(folded);
+        QStringList categoriesBefore;
+        for (const qint64 record : std::as_const(written)) {
+            auto set = db.SQLSelect(QStringLiteral("SELECT Tags, Category FROM Item WHERE ID=?"), {record});
+            if (set && set->RowCount() > 0) {
+                saved.tagsBefore += Tags::names(set->text(0));
+                categoriesBefore.append(set->text(1));
+            }
+        }
         if (save.merge) {
             ScopedSavepoint merge(db, kMergeSavepoint);
             if (!merge.begun() || !save.merge(db) || !merge.release()) {
@@ -434,6 +469,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
             failed = Error{WriteFailure::text(runError(db)), RowFailed};
             return false;
         }
+        saved.categoriesChanged = categoriesChange(db, *id, categoriesBefore, save.row.category);
         if (!save.pageSetChanged)
             return true;
         saved.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
@@ -496,6 +532,16 @@ Result<void> updateCategory(Database &db, const QStringList &ids, const QString 
         set.setField(QStringLiteral("Search"), searchOf(set, QLocale()));
     };
     return updateEach(db, ids, change, now, guard);
+}
+
+bool changesTagNames(const QStringList &before, const QString &after, const TagDictionary &known)
+{
+    const QStringList names = Tags::names(after);
+    const auto among = [](const QStringList &list, const QString &name) {
+        return std::any_of(list.cbegin(), list.cend(), [&](const QString &other) { return Tags::sameTag(other, name); });
+    };
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return !known.contains(name); })
+           || std::any_of(before.cbegin(), before.cend(), [&](const QString &name) { return !among(names, name); });
 }
 
 TagDictionary readTagDictionary(Database &db)

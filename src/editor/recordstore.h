@@ -93,6 +93,7 @@ struct NewRecord
     qint64 id = 0;  // 0 unless Done
     QString error;  // what the user is told of the failure (WriteFailure::text)
     PageRun pages;
+    bool categoriesChanged = false; // its category is one no other record carries
 };
 NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &rows,
                     const PageSources &sources, const QDateTime &stamp = QDateTime());
@@ -169,7 +170,21 @@ struct EditSaved
     bool pagesRewritten = false; // the page set changed and the pages were replaced
     StoredPages pages;           // the intake rows stored, when the pages were replaced
     QStringList copiedBack;      // the unchecked pages copied back to the scan folder
+    // The tag names the record and those a merge folds into it carried
+    // before the save.
+    QStringList tagsBefore;
+    // A category came in that no other record carries, or one they held
+    // before is carried by no record any more.
+    bool categoriesChanged = false;
 };
+
+// Whether a save that replaced the tag names `before` by the stored text
+// `after` may change the archive's tag names `known`: a name of `after`
+// that is not known, or a name of `before` that `after` lacks (another
+// record may still carry it: a read of the names tells).
+//   ([a], "a</tags>B", {a})  -> true    ([a, b], "B", {a, b}) -> true
+//   ([a], " A ", {a})         -> false   ([], "", {})          -> false
+bool changesTagNames(const QStringList &before, const QString &after, const TagDictionary &known);
 // The code of the error of an edit's save that wrote nothing.
 enum EditFailure {
     NotConnected = 1,

@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
@@ -131,6 +133,13 @@ WinTags::WinTags(EditorController &main)
     ButtonApply->setAutoDefault(false);
     connect(ButtonAdd, &QPushButton::clicked, this, &WinTags::ButtonAdd_Action);
     connect(ButtonApply, &QPushButton::clicked, this, &WinTags::ButtonApply_Action);
+    // A list read before a change of the archive is never applied: the news
+    // of the tag names, or of a record the window shows, reads it again.
+    connect(m.session, &ArchiveSession::tagsChanged, this, &WinTags::SubRefresh);
+    connect(m.session, &ArchiveSession::recordsChanged, this, [this](const QList<qint64> &ids) {
+        if (std::any_of(ids.cbegin(), ids.cend(), [this](qint64 id) { return m_shownIds.contains(id); }))
+            SubRefresh();
+    });
     // Checks not applied yet would be lost: the keys then leave the window open.
     WindowKeys::closeWith(this, [this] {
         if (!holdsChanges())
@@ -184,6 +193,7 @@ void WinTags::SubRefresh()
 {
     ListTags->clear();
     m_shownChecks.clear();
+    m_shownIds.clear();
     if (!m.session->open())
         return;
     QVector<qint64> ids;
@@ -204,6 +214,7 @@ void WinTags::SubRefresh()
     for (int i = 0; i < keys.size(); ++i)
         addRow(keys.at(i), states.at(i));
     m_shownChecks = states;
+    m_shownIds = ids;
     ButtonAdd->setEnabled(true);
     ButtonApply->setEnabled(true);
 }

@@ -15,7 +15,8 @@ class QTreeWidgetItem;
 // them carries it), new names added with "+", a tag deleted everywhere from
 // a row's context menu, and Apply giving every selected record exactly the
 // checked tags. Nothing is written before Apply; any refresh (a change of
-// the selection, a reload of the list) drops the pending checks and rows.
+// the selection, a reload of the list, the archive session's news of the
+// tag names or of a record it shows) drops the pending checks and rows.
 // One instance, made on first use and made anew after it was closed.
 // Escape and Ctrl+W close it like its close button, but not while it holds
 // checks or rows not applied yet.
@@ -67,4 +68,5 @@ private:
     EditorController &m;
     int m_editedRow = -1;
     QVector<bool> m_shownChecks; // the checks as the last refresh showed them
+    QVector<qint64> m_shownIds;  // the records the last refresh read
 };

@@ -118,6 +118,8 @@ Main::Main(QWidget *parent)
     AddMenuHandlers();
     connect(m_session.get(), &ArchiveSession::recordsChanged, m_docList.get(), &DocListController::SubRecordsChanged);
     connect(m_session.get(), &ArchiveSession::tagsChanged, m_editor.get(), &EditorController::SubTagsChanged);
+    connect(m_session.get(), &ArchiveSession::categoriesChanged, m_navigation.get(),
+            &NavigationController::SubCategoriesChanged);
     connect(m_session.get(), &ArchiveSession::foldersChanged, this, [this] {
         navigation().SubFoldersChanged();
         editor().SubPopupType();

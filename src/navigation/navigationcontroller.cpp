@@ -642,6 +642,57 @@ void NavigationController::SubFoldersChanged()
     ports.docList->SubReadItem();
 }
 
+void NavigationController::SubRefreshBranch(const QString &branch, bool selectBranchRow)
+{
+    NavList *nav = navigationList();
+    if (nav->selectedRow() < 0)
+        return;
+    // The branch's rows: "TAG" and its "STAG" rows, "CAT" and its "SCAT" rows.
+    const auto inBranch = [&](const QString &code) {
+        return sameCode(code, branch) || sameCode(code, QLatin1Char('S') + branch);
+    };
+    // A caption edited in place is compared trimmed, as a renamed tag is stored.
+    QString caption;
+    QString code;
+    for (int r = 0; r < nav->rowCount(); ++r) {
+        if (nav->cell(r, CellMarker) == kRecordMarker && inBranch(nav->cell(r, CellCode))) {
+            caption = nav->cell(r, CellCaption).trimmed();
+            code = nav->cell(r, CellCode);
+        }
+    }
+    const bool hadActive = !code.isEmpty();
+    for (int r = 0; r < nav->rowCount(); ++r) {
+        if (sameCode(nav->cell(r, CellCode), branch) && nav->expanded(r)) {
+            nav->setExpanded(r, false);
+            nav->setExpanded(r, true);
+            break;
+        }
+    }
+    if (!hadActive && !selectBranchRow)
+        return;
+    int target = -1;
+    for (int r = 0; hadActive && r < nav->rowCount() && target < 0; ++r) {
+        if (nav->cell(r, CellCaption).trimmed().compare(caption, Qt::CaseInsensitive) == 0
+            && sameCode(nav->cell(r, CellCode), code))
+            target = r;
+    }
+    if (target < 0)
+        target = nav->findRow(CellCode, branch);
+    if (target < 0)
+        return;
+    // One record filter: collapsing the branch handed its row's mark to the
+    // branch row.
+    for (int r = 0; r < nav->rowCount(); ++r) {
+        if (r != target && nav->cell(r, CellMarker) == kRecordMarker)
+            nav->setCell(r, CellMarker, QString());
+    }
+    nav->setSelectedRow(target);
+    nav->setCell(target, CellMarker, kRecordMarker);
+    nav->refresh();
+}
+
+void NavigationController::SubCategoriesChanged() { SubRefreshBranch(QStringLiteral("CAT")); }
+
 void NavigationController::readBook()
 {
     m_Var_Book.clear();

@@ -94,6 +94,9 @@ public:
     // The session's news of the folders: the folder list, in place when
     // only names or totals flags changed, and the document list.
     void SubFoldersChanged();
+    void SubRefreshBranch(const QString &branch, bool selectBranchRow = false) override;
+    // The session's news of the categories: the Categories branch, when open.
+    void SubCategoriesChanged();
     // The folder dictionaries read from the archive; the rows built from them.
     void readBook();
     void buildBookRows();

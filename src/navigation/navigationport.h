@@ -55,6 +55,10 @@ public:
     virtual void SubRemoveSelection() = 0;
     // The display name of the folder `code` (Book::folderText).
     virtual QString SubFolderText(const QString &code) = 0;
+    // Rebuilds the branch `branch` ("TAG", "CAT") when it is open and marks
+    // its active row again (with selectBranchRow, the branch row when none
+    // of its rows stays active).
+    virtual void SubRefreshBranch(const QString &branch, bool selectBranchRow = false) = 0;
     // Reads the folders of the open archive into the folder dictionaries.
     virtual void SubDBReadBook() = 0;
 

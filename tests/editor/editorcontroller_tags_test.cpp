@@ -26,6 +26,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
+#include "editor/recordstore.h"
 #include "editor/wintags.h"
 #include "intake/intakelist.h"
 #include "kit/bvmsg.h"
@@ -37,6 +38,7 @@
 #include "navigation/navrows.h"
 #include "platform/beep.h"
 
+#include "common/listwait.h"
 #include "common/testwait.h"
 #include "editor/editorcontroller.h"
 #include "intake/intakecontroller.h"
@@ -591,6 +593,99 @@ TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)
     ASSERT_TRUE(QTest::qWaitFor([this] { return m.controls().FieldCategory->currentText() == QStringLiteral("Pain"); }));
     captions.sort();
     EXPECT_EQ(captions, (QStringList{"Auto", "Entretien", "Pain"}));
+}
+
+// A save that brings a tag and a category no record carried: the open tag
+// window and the open Tags and Categories branches show them at once, and
+// an Apply in the tag window afterwards keeps the new tag in the archive.
+TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
+{
+    struct Case
+    {
+        const char *name;
+        bool stored;  // an edit of `car`; else a new record
+    };
+    for (const Case &c : {Case{"edited", true}, Case{"new", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("neu ") + QLatin1String(c.name);
+        const QString category = QStringLiteral("Neuve ") + QLatin1String(c.name);
+        m.controls().MainPage->setValue(0);
+        m.docList().SubReadItem();
+        ASSERT_TRUE(waitForList(m));
+        for (const QString &branch : {QStringLiteral("TAG"), QStringLiteral("CAT")}) {
+            const int row = nav()->findRow(CellCode, branch);
+            nav()->setExpanded(row, false);
+            nav()->setExpanded(row, true);
+        }
+        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
+            if (m.controls().BVListItems->Cell(row, DocRow::CellID) == QString::number(car))
+                m.controls().BVListItems->setListIndex(row);
+        m.editor().SubOpenWinTags();
+        WinTags *window = WinTags::instance();
+        ASSERT_TRUE(window);
+
+        if (c.stored) {
+            m.editor().SubRecordEdit(QString::number(car));
+        } else {
+            m.editor().ButtonAdd_Action();
+            m.controls().FieldCompany->setText(QStringLiteral("Garage"));
+            m.controls().FieldReference->setText(QStringLiteral("N-1"));
+        }
+        m.controls().BVTags1->setValue(QStringLiteral("car</tags>") + tag);
+        m.controls().FieldCategory->setEditText(category);
+        m.editor().ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m));
+        ASSERT_TRUE(waitForList(m));
+        ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
+        const qint64 saved = c.stored ? car : text(QStringLiteral("SELECT MAX(ID) FROM Item")).toLongLong();
+        ASSERT_EQ(m.controls().BVListItems->Cell(m.controls().BVListItems->ListIndex(), DocRow::CellID),
+                  QString::number(saved));
+
+        const int tagRow = rowCaptioned(tag);
+        ASSERT_GE(tagRow, 0) << "the Tags branch";
+        EXPECT_EQ(nav()->cell(nav()->parentRow(tagRow), CellCode), QStringLiteral("TAG"));
+        const int categoryRow = rowCaptioned(category);
+        ASSERT_GE(categoryRow, 0) << "the Categories branch";
+        EXPECT_EQ(nav()->cell(nav()->parentRow(categoryRow), CellCode), QStringLiteral("CAT"));
+        QStringList checked;
+        for (int r = 0; r < window->rowCount(); ++r)
+            if (window->rowChecked(r))
+                checked << window->rowName(r);
+        EXPECT_EQ(checked, (QStringList{QStringLiteral("car"), tag}));
+
+        window->ButtonApply_Action();
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(tagsOf(saved), QStringLiteral("car</tags>") + tag);
+        EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=?"), {saved}), category);
+        window->close();
+    }
+}
+
+// Which saves may change the archive's tag names: the names read again only
+// then, as the other saves leave them as they are.
+TEST(SaveTagNames, ANameComesOrGoes)
+{
+    TagDictionary known;
+    known.add(QStringLiteral("a"));
+    known.add(QStringLiteral("b"));
+    struct Case
+    {
+        QStringList before;
+        QString after;
+        bool changes;
+    };
+    const Case cases[] = {
+        {{}, QString(), false},
+        {{QStringLiteral("a")}, QStringLiteral(" A </tags>b"), false},
+        {{QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("B</tags>a"), false},
+        {{QStringLiteral("a")}, QStringLiteral("a</tags>neu"), true},
+        {{}, QStringLiteral("neu"), true},
+        {{QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("b"), true},
+        {{QStringLiteral("a")}, QString(), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RecordStore::changesTagNames(c.before, c.after, known), c.changes)
+            << c.before.join(u',').toStdString() << " -> " << c.after.toStdString();
 }
 
 } // namespace

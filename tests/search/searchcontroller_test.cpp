@@ -36,7 +36,6 @@ public:
     QMap<QString, double> &CurrencySel() override { return totals; }
     void SubReadItem() override { ++reloads; }
     void SubReadItemAfterRun() override { ++reloads; }
-    qint64 &OwnSave() override { return ownSave; }
     void afterListShown(std::function<void()> step) override { step(); }
     void afterRowsDrawn(std::function<void()> step) override { step(); }
     QString &UserItemsSort() override { return sort; }
@@ -56,7 +55,6 @@ public:
     QString currency;
     QString caption;
     QMap<QString, double> totals;
-    qint64 ownSave = -1;
 };
 
 // The archive controller as the search controller sees it: the files it is
