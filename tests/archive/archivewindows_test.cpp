@@ -51,7 +51,8 @@ namespace {
 // check mark and "|off" after a disabled entry, "-" for a separator.
 QStringList g_menuSeen;
 
-// Answers the next pop-up menu with the entry whose caption is `text` (none: dismiss).
+// Answers the next pop-up menu with the entry whose caption is `text` (none,
+// or a disabled one: dismiss).
 void answerNextMenu(const QString &text)
 {
     g_menuSeen.clear();
@@ -68,7 +69,9 @@ void answerNextMenu(const QString &text)
             if (!a->isSeparator() && !text.isEmpty() && a->text() == text)
                 pick = a;
         }
-        if (!pick) {
+        // A disabled entry cannot be chosen: the menu is left as a click
+        // beside it leaves it.
+        if (!pick || !pick->isEnabled()) {
             menu->close();
             return;
         }

@@ -277,21 +277,18 @@ TEST(WindowKeys, TheCloseKeysCloseAnOpenListCompleterOrMenuBeforeTheWindow)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + QKeySequence(c.keys).toString().toStdString());
         // The preferences and the tag window (which has no list), windows of their own.
-        k.m.preferences().SubOpenWinPrefs();
-        QPointer<QWidget> prefs = WinPrefs::openWindow();
-        ASSERT_TRUE(prefs);
-        KeysMain::activate(prefs);
-        closesInnermostFirst(prefs, c.open, c.keys, [prefs] { return prefs && prefs->isVisible(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (std::string(c.name) != "list") {
+        const auto ownWindow = [&](const std::function<void()> &openWindow, const std::function<QWidget *()> &current) {
             KeysMain::activate(&k.m.widget());
-            k.m.editor().SubOpenWinTags();
-            QPointer<QWidget> tags = WinTags::instance();
-            ASSERT_TRUE(tags);
-            KeysMain::activate(tags);
-            closesInnermostFirst(tags, c.open, c.keys, [tags] { return tags && tags->isVisible(); });
+            openWindow();
+            QPointer<QWidget> w = current();
+            ASSERT_TRUE(w);
+            KeysMain::activate(w);
+            closesInnermostFirst(w, c.open, c.keys, [w] { return w && w->isVisible(); });
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        };
+        ownWindow([&k] { k.m.preferences().SubOpenWinPrefs(); }, [] { return WinPrefs::openWindow(); });
+        if (std::string(c.name) != "list")
+            ownWindow([&k] { k.m.editor().SubOpenWinTags(); }, [] { return WinTags::instance(); });
         // A modal dialog: the new-folder window.
         KeysMain::activate(&k.m.widget());
         bool seen = false;
