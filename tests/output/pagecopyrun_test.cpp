@@ -13,6 +13,7 @@
 
 #include "app/appcontroller.h"
 #include "app/quitsignals.h"
+#include "archive/worker.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
@@ -70,6 +71,10 @@ struct CopyRun : PrintFixture
                 while (!delivered.load())
                     QThread::yieldCurrentThread();
         });
+        // A connection traces its statements from its connect on: the
+        // window's is made again, for a copy that would run on it.
+        m.session().close();
+        EXPECT_TRUE(m.session().open());
     }
     void closeWhenTheCopyReads()
     {
@@ -123,6 +128,26 @@ TEST(PageCopyRun, ACloseOrAQuitSignalDuringAShareEndsItAndNothingIsHandedOn)
         // The close emptied the share folder after the copying had stopped.
         EXPECT_TRUE(PrintFixture::namesIn(f.share()).isEmpty()) << signal;
     }
+}
+
+TEST(PageCopyRun, EscapeDuringAShareEndsItAndNothingIsHandedOn)
+{
+    CopyRun f;
+    f.whenTheCopyReads([&f] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&f] {
+                QTest::keyClick(&f.m.widget(), Qt::Key_Escape);
+                f.delivered = true;
+            },
+            Qt::QueuedConnection);
+    });
+    f.m.output().SubShare(QStringLiteral("ShowZip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.delivered.load() && Worker::running() == 0; }, 20000));
+    EXPECT_FALSE(f.m.gone());
+    EXPECT_TRUE(f.calls.isEmpty()) << f.callLines().join(u'|').toStdString();
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join(u'|').toStdString();
+    EXPECT_LT(PrintFixture::namesIn(f.share()).size(), kRecords) << "the copying stopped";
 }
 
 TEST(PageCopyRun, AQuitSignalDuringAPrintEndsItWithoutPrinting)
