@@ -694,19 +694,30 @@ static void BM_FolderClick(benchmark::State &state)
 }
 BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
-// A reload of the list of every record, until the list holds them all.
-static void BM_ListComplete(benchmark::State &state)
+// The window showing the list of every record in one search mode, the
+// search field empty, its list complete; null (the case skipped) when the
+// archive did not open.
+static Main *wholeListWindow(benchmark::State &state, bool fullText)
 {
     Main *m = window();
     if (!m) {
         state.SkipWithError("the archive did not open");
-        return;
+        return nullptr;
     }
-    m->settings().SearchAll = false;
+    m->settings().SearchAll = fullText;
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return listComplete(m); });
     m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     waitUntil([m] { return listComplete(m); });
+    return m;
+}
+
+// A reload of the list of every record, until the list holds them all.
+static void BM_ListComplete(benchmark::State &state)
+{
+    Main *m = wholeListWindow(state, false);
+    if (!m)
+        return;
     std::vector<double> stalls, results, firsts, bares;
     for (auto _ : state) {
         double shown = -1;
@@ -739,16 +750,9 @@ BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 // of the same ID list and first page.
 static void BM_FullTextEmptyField(benchmark::State &state)
 {
-    Main *m = window();
-    if (!m) {
-        state.SkipWithError("the archive did not open");
+    Main *m = wholeListWindow(state, true);
+    if (!m)
         return;
-    }
-    m->settings().SearchAll = true;
-    m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return listComplete(m); });
-    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
-    waitUntil([m] { return listComplete(m); });
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
     std::vector<double> stalls, results, bares;
