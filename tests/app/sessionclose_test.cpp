@@ -292,6 +292,20 @@ protected:
 
 TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAgain)
 {
+    // The run's first page waits for its cancel, so the close always finds
+    // the rebuild under way, however fast the machine.
+    IntakeController &intake = window->intake();
+    intake.intakeState()->IndexRun = std::make_shared<IndexWorker>(
+        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
+        [](IndexRebuild::Options options) {
+            options.textProgram.clear();
+            options.extract = [cancel = options.cancel](const QString &) {
+                while (!cancel->load())
+                    QThread::msleep(1);
+                return QString();
+            };
+            return IndexRebuild::run(options);
+        });
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     // The user's own close waits for the rebuild.

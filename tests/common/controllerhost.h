@@ -11,7 +11,8 @@
 // What a controller needs of the window, without the window: the controls
 // made as the window makes them, on a plain widget; the settings; an archive
 // session; and the ports, which each test fills with the controllers or the
-// stand-ins it wants. Page changes, status texts and relayouts are noted.
+// stand-ins it wants. A page change shows the page; status texts and
+// relayouts go nowhere.
 class ControllerHost : public WindowShell
 {
 public:
@@ -21,11 +22,11 @@ public:
     SettingsValues &settings() override { return m_settings; }
     QWidget *dialogParent() override { return &window; }
     void changePage(int page) override;
-    void showStatus(const QString &text) override { status = text; }
+    void showStatus(const QString &) override {}
     QRect windowRect(const QWidget *control) const override;
     void MoveByBackground(bool) override {}
     bool SpaceKeyUsed() const override { return false; }
-    void SubResize() override { ++relayouts; }
+    void SubResize() override {}
     void SubIconAndText() override {}
     void SubResizeToMemo() override {}
     void SubWinReadFrame() override {}
@@ -39,8 +40,6 @@ public:
     WindowControls ui;
     ArchiveSession session;
     ControllerPorts ports;
-    QString status;
-    int relayouts = 0;
 
 private:
     SettingsValues m_settings = Settings::beforeReading();

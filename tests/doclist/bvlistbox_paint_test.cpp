@@ -1,6 +1,7 @@
 #include "bvlistbox_test_support.h"
 
 #include "app/bvmodule.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "doclist/bvlistbox_gfx.h"
@@ -588,8 +589,15 @@ TEST(BVListRender, ADestroyedListReceivesNothing)
     host.reader.reset();
     EXPECT_TRUE(reader.expired()) << "no read holds on to the reader";
 
-    // A result already on its way to a list that goes before it is delivered.
+    // A result already on its way to a list that goes before it is dropped
+    // with the list: nothing is left that could deliver it later. Every row
+    // read brings the same picture, so the picture's sharing shows whether
+    // a result still exists.
     host.reader = std::make_shared<FakeReader>();
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int id = 100; id < 100 + int(std::size(records)); ++id)
+        host.reader->pictures.insert(QString::number(id), picture);
     {
         BVListBox list;
         list.setHost(&host);
@@ -601,14 +609,18 @@ TEST(BVListRender, ADestroyedListReceivesNothing)
         list.grab();
         const qint64 wanted = list.model().rowsPending().size();
         ASSERT_GT(wanted, 0);
+        // No event is handled from here on: the result cannot arrive.
         QElapsedTimer t;
         t.start();
-        while (host.reader->asked().size() < wanted && t.elapsed() < 10000)
+        while ((host.reader->asked().size() < wanted || Worker::running() > 0) && t.elapsed() < 10000)
             QThread::msleep(1);
         ASSERT_EQ(host.reader->asked().size(), wanted);
+        ASSERT_EQ(Worker::running(), 0) << "the read has ended and handed its result over";
+        host.reader->pictures.clear();
+        ASSERT_FALSE(picture.isDetached()) << "the result is on its way";
     }
-    settle(20); // a delivery to the list that is gone would run here
-    SUCCEED();
+    ASSERT_TRUE(picture.isDetached()) << "the result went with the list";
+    QCoreApplication::processEvents();
 }
 
 TEST(BVListRender, GridQueuesMissingPicturesAndReadsThem)
@@ -655,22 +667,19 @@ TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
     ASSERT_TRUE(settleUntil([&] { return list.ScrollValue() != 0; }));
     EXPECT_EQ(list.ScrollValue(), 1000 - 190) << "row 50 in the middle";
 
-    // Rows arriving less than 20 ms apart keep postponing the centring.
+    // A row never ends the fill itself (the model's table shows each row
+    // postponing it); the end comes from the control's timer, once.
     list.DeleteAllRows();
     for (int i = 0; i < 10; ++i) {
         list.AddRow("IN");
-        QElapsedTimer sinceRow;
-        sinceRow.start();
         list.setCell(list.LastIndex(), DocRow::CellID, QString::number(i));
         if (i == 0)
             list.setListIndex(0);
         list.model().ScrollValue = 77; // the end of the fill puts it back to 0
-        settle(5);
-        if (sinceRow.elapsed() < 15) {
-            EXPECT_EQ(list.ScrollValue(), 77) << "the fill is still going on at row " << i;
-        }
     }
+    EXPECT_EQ(list.ScrollValue(), 77) << "the fill is still going on";
     EXPECT_TRUE(settleUntil([&] { return list.ScrollValue() == 0; }));
+    EXPECT_EQ(list.model().timerMode(bvlist::Timer::EndAddRow), bvlist::TimerOff) << "nothing more to end";
 }
 
 TEST(BVListRender, EachModeDrawsItsRows)

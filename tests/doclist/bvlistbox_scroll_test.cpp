@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using bvlist::Timer;
 
 namespace {
@@ -245,6 +248,52 @@ TEST(BVListModes, CentringInTheGrid)
     m.Items.setListIndex(5);
     m.TimerEndAddRow_Action();
     EXPECT_EQ(m.ScrollValue, 0);
+}
+
+// The end of a fill waits for the rows to stop coming: each row, or run of
+// rows, restarts one single countdown (the control's 20 ms timer), and only
+// that countdown running out ends the fill, once.
+TEST(BVListModes, EachArrivalOfRowsPostponesTheEndOfTheFill)
+{
+    struct CountdownSink : RecordingSink
+    {
+        int restarts = 0;
+        void timerChanged(Timer timer, int mode, bool restart) override
+        {
+            if (timer == Timer::EndAddRow && mode == bvlist::TimerSingle && restart)
+                ++restarts;
+        }
+    };
+    const struct
+    {
+        const char *how;
+        std::function<void(BVListModel &)> add;
+    } arrivals[] = {
+        {"one row", [](BVListModel &m) { m.AddRow(QString("IN")); }},
+        {"a run of rows",
+         [](BVListModel &m) {
+             m.AddRows(std::vector<BVRowStore::Cells>(3));
+             m.RowsAdded();
+         }},
+    };
+    for (const auto &a : arrivals) {
+        CountdownSink sink;
+        BVListModel m(&sink);
+        openModel(m, 400, 422, 0);
+        m.timerFired(Timer::EndAddRow);
+        for (int i = 0; i < 5; ++i) {
+            sink.restarts = 0;
+            a.add(m);
+            m.ScrollValue = 77; // the end of the fill puts it back to 0
+            EXPECT_EQ(sink.restarts, 1) << a.how << " " << i << " restarts the countdown";
+            EXPECT_EQ(m.ScrollValue, 77) << a.how << " " << i << ": the fill goes on";
+        }
+        m.timerFired(Timer::EndAddRow);
+        EXPECT_EQ(m.ScrollValue, 0) << a.how << ": the countdown ran out";
+        m.ScrollValue = 77;
+        m.timerFired(Timer::EndAddRow);
+        EXPECT_EQ(m.ScrollValue, 77) << a.how << ": the end runs once";
+    }
 }
 
 TEST(BVListModes, NarrowCanvasGivesOneCell)

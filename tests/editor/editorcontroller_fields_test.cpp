@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -795,12 +796,14 @@ TEST(BVEditLabelControl, TheCaptionIsShortenedAndMakesRoomForThePencil)
     QWidget host;
     host.resize(120, 30);
     auto *caption = new BVEditLabel(&host);
-    caption->setValue(QStringLiteral("Une légende bien plus longue que la place"));
+    const QString value = QStringLiteral("Une légende bien plus longue que la place");
+    caption->setValue(value);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWidget *canvas = caption->CanvasLabel();
+    const int w = canvas->width();
     // Rightmost column left of `limit` that holds dark text pixels.
-    auto inkRight = [&](int limit) {
-        const QImage shot = caption->grab().toImage();
+    const auto inkRight = [](const QImage &shot, int limit) {
         int right = -1;
         for (int x = 0; x < std::min(limit, shot.width()); ++x)
             for (int y = 0; y < shot.height(); ++y)
@@ -808,12 +811,31 @@ TEST(BVEditLabelControl, TheCaptionIsShortenedAndMakesRoomForThePencil)
                     right = std::max(right, x);
         return right;
     };
-    const int idle = inkRight(100);
-    EXPECT_GT(idle, 80);
-    EXPECT_LE(idle, 95) << "the text stops 5 pixels before the edge";
+    // Where the ink of a text drawn from x = 2 ends in the caption's own
+    // font and on its background, so the check holds with any font.
+    const QFontMetrics metrics(canvas->font());
+    const QColor background = canvas->grab().toImage().pixelColor(w - 1, 0);
+    const auto inkOf = [&](const QString &text) {
+        QImage image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
+        QPainter g(&image);
+        g.setFont(canvas->font());
+        g.setPen(Qt::black);
+        g.drawText(2, metrics.ascent(), text);
+        g.end();
+        return inkRight(image, w);
+    };
+    const int idle = inkOf(metrics.elidedText(value, Qt::ElideRight, w - 5));
+    const int hovered = inkOf(metrics.elidedText(value, Qt::ElideRight, w - 20));
+    ASSERT_GE(idle - hovered, 3) << "this font shortens the caption alike for both widths";
+
+    // The pointer of the test screen may lie over the caption when it shows.
+    caption->Over = false;
+    caption->OverEdit = false;
+    EXPECT_NEAR(inkRight(canvas->grab().toImage(), w), idle, 1) << "shortened to end 5 pixels before the edge";
     caption->Over = true;
-    TestWait::keepShot(caption->grab().toImage(), QStringLiteral("editfields_caption_hover.png"));
-    EXPECT_LE(inkRight(82), 80) << "the pencil has the last 20 pixels";
+    TestWait::keepShot(canvas->grab().toImage(), QStringLiteral("editfields_caption_hover.png"));
+    EXPECT_NEAR(inkRight(canvas->grab().toImage(), w - 18), hovered, 1) << "the pencil has the last 20 pixels";
     EXPECT_EQ(BVEditLabel::baseline(22, 15), 17);
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -386,19 +387,26 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
     Database ui(archivePath);
     ASSERT_TRUE(ui.Connect());
     std::thread commitLater;
+    std::atomic<bool> runEnded{false};
+    std::atomic<bool> runWaited{false};
     const IndexRebuild::Result result = rebuild([&](const QString &path) {
         if (!commitLater.joinable()) {
-            // The interface is in the middle of a write when the run ends.
+            // The interface is in the middle of a write when the run ends,
+            // and ends it only once the run waits for it.
             EXPECT_TRUE(ui.InsertRecord(QStringLiteral("DocIndex"),
                                         {{QStringLiteral("ItemID"), qint64(99)}, {QStringLiteral("OCR"), QStringLiteral("ui")}}));
-            commitLater = std::thread([&ui] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            commitLater = std::thread([&] {
+                while (!Database::writersWaiting() && !runEnded.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                runWaited = Database::writersWaiting();
                 ui.Commit();
             });
         }
         return ScanFiles::SubExtractText(path);
     });
+    runEnded = true;
     commitLater.join();
+    EXPECT_TRUE(runWaited.load()) << "the run reached the interface's write lock and waited";
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
     EXPECT_EQ(index(), (QStringList{QStringLiteral("99:ui"), QString::number(one) + QStringLiteral(":un")}));

@@ -372,14 +372,25 @@ TEST(MainWindow, ReturnAndEscapeReachSaveAndCancelOnTheAddPage)
     EXPECT_EQ(cancelled, 1);
 }
 
+// A key no control took ends at the window, on the list page and on the
+// add page alike: it goes no further.
 TEST(MainWindow, TheWindowSwallowsEveryOtherKey)
 {
     ShownMain w;
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    key.setAccepted(false);
-    QApplication::sendEvent(w.m.controls().Surface, &key);
-    EXPECT_TRUE(key.isAccepted());
-    EXPECT_TRUE(w.m.Event_KeyDown(QStringLiteral("\r")));
+    const struct
+    {
+        int key;
+        const char *text;
+    } keys[] = {{Qt::Key_A, "a"}, {Qt::Key_5, "5"}, {Qt::Key_Return, "\r"}, {Qt::Key_F5, ""}, {Qt::Key_Left, ""}};
+    for (int page : {0, 2}) {
+        w.m.controls().MainPage->setValue(page);
+        for (const auto &k : keys) {
+            QKeyEvent key(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
+            key.setAccepted(false);
+            QApplication::sendEvent(w.m.controls().Surface, &key);
+            EXPECT_TRUE(key.isAccepted()) << "page " << page << ", key " << k.key;
+        }
+    }
 }
 
 TEST(Anchors, ControlsFollowTheEdgesAlsoWhenTheParentWasHidden)

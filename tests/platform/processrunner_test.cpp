@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,11 +37,25 @@ TEST(ProcessRunner, ExitCodeOutputAndAMissingProgram)
     EXPECT_EQ(zip.message(QStringLiteral("zip")), QStringLiteral("zip: exit code 12"));
 }
 
+// The program waits for a file the test makes only after the wait, so it
+// outlives the wait on any machine; its own end shows it was left alone.
 TEST(ProcessRunner, AProgramOutlivingTheWaitGoesOnByItself)
 {
-    const ProcessRunner::Result r = ProcessRunner::run(QStringLiteral("sleep"), {QStringLiteral("2")}, 50);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gate = dir.filePath(QStringLiteral("gate"));
+    const QString ended = dir.filePath(QStringLiteral("ended"));
+    const ProcessRunner::Result r = ProcessRunner::run(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.01; done; echo ok > \"$2\""),
+         QStringLiteral("sh"), gate, ended},
+        50);
     EXPECT_TRUE(r.stillRunning);
     EXPECT_TRUE(r.ok());
+    QFile open(gate);
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 20000)) << "the program ran on to its end";
 }
 
 TEST(UserCancel, EscapeIsRecordedAndOtherInputSwallowed)
