@@ -231,13 +231,13 @@ void IntakeController::SubConnectIntake()
 void IntakeController::SubReadScanList(bool selectFirst)
 {
     IntakeList *list = scanList();
-    ports.editor->RecordEdit() = false;
+    ports.editor->setRecordEdit(false);
     ports.editor->SubClearForm(QDate());
     ui.PopupContract->setCurrentIndex(0);
     ui.PopupCurrency->setCurrentIndex(0);
     m_intakeState->ListScanManualSort = false;
     list->DeleteAllRows();
-    ports.editor->TypeChanged() = false;
+    ports.editor->setTypeChanged(false);
     if (ui.MainPage->Value() != 2) {
         shell.changePage(2);
         shell.SubResize();
@@ -252,7 +252,7 @@ void IntakeController::SubReadScanList(bool selectFirst)
         list->setCellCheck(first, true);
         SubSetPreview();
     }
-    ports.editor->DataNotSaved() = false;
+    ports.editor->setDataNotSaved(false);
     SubCountSelectedScan();
     ui.BVPreview1->Invalidate();
     if (ui.FieldCompany->text().isEmpty())
@@ -314,8 +314,8 @@ QString IntakeController::SubAddScanFile(const QString &path, bool check)
         list->AddRow(row);
         list->setListIndex(list->ListCount() - 1);
         m_DicScanPath.insert(row.path, QString());
-        ports.editor->ChangeRecordScan() = true;
-        ports.editor->DataNotSaved() = true;
+        ports.editor->setChangeRecordScan(true);
+        ports.editor->setDataNotSaved(true);
         ports.editor->SubSaveCheckEnable();
     }
     SubSetPreview();
@@ -360,7 +360,7 @@ void IntakeController::Event_DropObject(const QStringList &items)
             SubReadScanList(true);
         }
         appendRefusal(refused, SubAddScanFile(item, true));
-        ports.editor->DataNotSaved() = true;
+        ports.editor->setDataNotSaved(true);
     }
     tellRefused(*this, refused);
 }
@@ -415,7 +415,7 @@ void IntakeController::SubScanListChanged(qint64 rowsBefore)
 {
     ports.editor->SubSaveCheckEnable();
     if (rowsBefore > 1)
-        ports.editor->ChangeRecordScan() = true;
+        ports.editor->setChangeRecordScan(true);
     SubCountSelectedScan();
 }
 
@@ -500,7 +500,7 @@ void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
 void IntakeController::ListScan_DragReorderRows(qint64)
 {
     m_intakeState->ListScanManualSort = true;
-    ports.editor->ChangeRecordScan() = true;
+    ports.editor->setChangeRecordScan(true);
     SubScanListChanged(scanList()->ListCount());
 }
 

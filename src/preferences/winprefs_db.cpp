@@ -88,7 +88,7 @@ void WinPrefs::ButtonVacuum_Action()
     ProgressBar1->setRange(0, ArchiveMaintenance::kSteps);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    m.ports.intake->NoMsg() = false;
+    m.ports.intake->setNoMsg(false);
     m.session->rollback();
     m_reindexAfterMaintenance = CheckDocIndex->isChecked();
 
@@ -170,8 +170,8 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
 void WinPrefs::followRebuild()
 {
     ButtonVacuum->setEnabled(false);
-    ProgressBar1->setRange(0, std::max(1, m_main.ports.intake->ThreadIndexMax().load()));
-    ProgressBar1->setValue(m_main.ports.intake->ThreadIndexValue().load());
+    ProgressBar1->setRange(0, std::max(1, m_main.ports.intake->ThreadIndexMax()));
+    ProgressBar1->setValue(m_main.ports.intake->ThreadIndexValue());
     ProgressBar1->show();
     TimerUpdate->start();
 }
@@ -182,8 +182,8 @@ void WinPrefs::TimerUpdate_Action()
         ProgressBar1->setValue(m_maintenance->steps.load());
         return;
     }
-    const int maximum = std::max(1, m_main.ports.intake->ThreadIndexMax().load());
-    const int value = std::min(m_main.ports.intake->ThreadIndexValue().load(), maximum);
+    const int maximum = std::max(1, m_main.ports.intake->ThreadIndexMax());
+    const int value = std::min(m_main.ports.intake->ThreadIndexValue(), maximum);
     if (ProgressBar1->maximum() != maximum)
         ProgressBar1->setMaximum(maximum);
     if (ProgressBar1->value() != value)
