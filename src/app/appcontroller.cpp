@@ -201,19 +201,10 @@ void AppController::Event_Open()
     BVModule::enableMove = true;
     shell.MoveByBackground(false);
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
-    ports.editor->dateSep() = BVModule::GetDateSep();
-    ports.intake->DicScanPath().clear();
-    ports.navigation->Var_Book().clear();
-    ports.navigation->Var_Option().clear();
-    ports.navigation->Var_Total().clear();
-    ports.editor->Var_Tags().clear();
-    ports.docList->CurrencyTotal().clear();
-    ports.docList->CurrencySel().clear();
     session->setFile(QString());
     ui.TextPage->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
     ui.TextPageView->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
     setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
-    ports.editor->DocType() = QStringLiteral("IN");
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     shell.dialogParent()->setAcceptDrops(true);
     SubConfigRead();
@@ -282,7 +273,7 @@ void AppController::SubConfigRead()
 
     // D2. The first currency code is the default one.
     if (!settings.Currency.isEmpty())
-        ports.docList->DefaultCurrency() = settings.Currency.first();
+        ports.docList->setDefaultCurrency(settings.Currency.first());
 
     // D3. A folder of the user's own for the archives.
     if (!settings.UseDefaultDBPath && !settings.DBPath.isEmpty()) {
@@ -338,10 +329,8 @@ void AppController::SubConfigWrite()
 bool AppController::Event_CancelClose(bool)
 {
     // A save still writing ends first; the window then closes.
-    if (ports.editor->editorState()->saver.running()) {
-        ports.editor->editorState()->closeAfterSave = true;
+    if (ports.editor->SubCloseAfterSave())
         return true;
-    }
     return ports.intake->ThreadDocIndex_Running();
 }
 
@@ -359,7 +348,7 @@ void AppController::requestSessionClose()
         // here, as the window will not be there for its end step.
         if (const auto &run = self->ports.intake->intakeState()->IndexRun)
             run->stop();
-        if (!self->shell.dialogParent()->close() && !self->ports.editor->editorState()->closeAfterSave)
+        if (!self->shell.dialogParent()->close() && !self->ports.editor->closingAfterSave())
             QApplication::quit();
     });
 }

@@ -51,6 +51,8 @@ public:
     QTimer *TimerOpen = nullptr;
     int TimerOpenMode() const override { return m_TimerOpenMode; }
     int m_TimerOpenMode = 0;
-    bool &FirstRun() override { return m_FirstRun; }
+    bool &FirstRun() { return m_FirstRun; }
+    bool FirstRun() const override { return m_FirstRun; }
+    void setFirstRun(bool firstRun) override { m_FirstRun = firstRun; }
     bool m_FirstRun = false;  // no settings file existed at this start
 };

@@ -12,7 +12,8 @@ public:
     virtual void SubDelRebuildCaches() = 0;
     // 1 while the start-up is under way (no currency totals yet), else 0.
     virtual int TimerOpenMode() const = 0;
-    virtual bool &FirstRun() = 0;  // no settings file existed at this start
+    virtual bool FirstRun() const = 0;  // no settings file existed at this start
+    virtual void setFirstRun(bool firstRun) = 0;
 
 protected:
     ~AppPort() = default;

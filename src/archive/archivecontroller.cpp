@@ -56,8 +56,7 @@ void refreshPreferencesArchivePage(ArchiveController &m) { m.ports.preferences->
 VersionCheck::Progress upgradeProgress(ArchiveController &main)
 {
     return {[&main](int maximum, int value) {
-                main.ports.intake->ThreadIndexMax() = maximum;
-                main.ports.intake->ThreadIndexValue() = value;
+                main.ports.intake->setIndexProgress(value, maximum);
             },
             [] { BVUpdate::instance()->show(); }, [] { BVUpdate::instance()->Finish(); }};
 }
@@ -189,7 +188,7 @@ void ArchiveController::SubAddToFirstDB()
         if (!written)
             BVMsg::Error(Languages::text(Languages::Cons_Error), written.error().text);
     }
-    ports.app->FirstRun() = false;
+    ports.app->setFirstRun(false);
 }
 
 void ArchiveController::SubDBChanged() { LastChange::write(session->connection(), QDateTime::currentDateTime()); }
@@ -377,7 +376,7 @@ void ArchiveController::SubDBOpen(const QString &name)
     if (userAsked)
         BVMsg::Info(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(IndexPending::Cons_Resumed), shell.dialogParent());
     if (ports.intake->ThreadDocIndex_Start())
-        ports.intake->NoMsg() = !userAsked;
+        ports.intake->setNoMsg(!userAsked);
 }
 
 ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)

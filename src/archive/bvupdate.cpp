@@ -22,11 +22,11 @@ BVUpdate::Counters mainWindowCounters()
 {
     return {[] {
                 const ArchiveController *m = ArchiveController::current();
-                return m ? qint64(m->ports.intake->ThreadIndexMax().load()) : qint64(0);
+                return m ? qint64(m->ports.intake->ThreadIndexMax()) : qint64(0);
             },
             [] {
                 const ArchiveController *m = ArchiveController::current();
-                return m ? qint64(m->ports.intake->ThreadIndexValue().load()) : qint64(0);
+                return m ? qint64(m->ports.intake->ThreadIndexValue()) : qint64(0);
             }};
 }
 

@@ -561,8 +561,7 @@ void DocListController::BVListItems_Change()
     // The one place where the window follows the list's selection: every
     // click, key and reload ends here, and everything below is read back
     // from the list as it stands.
-    ports.viewer->ActualPage() = 0;
-    ports.viewer->TotalPage() = 0;
+    ports.viewer->SubNoPageCounted();
     ui.BouttonPrevious->setEnabled(false);
     ui.BouttonNext->setEnabled(false);
     m_CurrencySel.clear();
@@ -611,13 +610,13 @@ void DocListController::BVListItems_DoubleClick(qint64 row)
 void DocListController::PopupCurrency_Change()
 {
     if (ui.PopupCurrency->currentText().size() == 3) {
-        ports.editor->DataNotSaved() = true;
+        ports.editor->setDataNotSaved(true);
         return;
     }
     if (ui.PopupCurrency->currentData().toString() == QLatin1String("WinPrefs"))
         openCurrencyPreferences(*this);
     ui.PopupCurrency->setCurrentIndex(0);
-    ports.editor->DataNotSaved() = true;
+    ports.editor->setDataNotSaved(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -745,6 +744,15 @@ void DocListController::SubDBReadLabel()
     const int categories = navigation->findRow(NavRows::CellCode, QStringLiteral("CAT"));
     if (categories != -1)
         navigation->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(m_Var_Category));
+}
+
+void DocListController::SubDBSaveLabel(int field, const QString &caption)
+{
+    QString *const captions[Labels::FieldCount] = {&m_Var_Company, &m_Var_Reference, &m_Var_Category, &m_Var_Date,
+                                                  &m_Var_Date2};
+    if (field >= 0 && field < Labels::FieldCount)
+        *captions[field] = caption;
+    SubDBSaveLabel();
 }
 
 void DocListController::SubDBSaveLabel()
@@ -890,7 +898,7 @@ bool DocListController::BVListItems_KeyDown(const QString &key)
         // Without a current row there is nothing to delete.
         if (current == -1)
             break;
-        ports.editor->RecordID() = ui.BVListItems->Cell(current, DocRow::CellID);
+        ports.editor->setRecordID(ui.BVListItems->Cell(current, DocRow::CellID));
         if (ui.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X"))
             ports.navigation->SubConfirmDelFromTrash();
         else

@@ -29,11 +29,12 @@ public:
     DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~DocListController() override;
 
-    QString &DefaultCurrency() override { return m_DefaultCurrency; }
+    QString &DefaultCurrency() { return m_DefaultCurrency; }
+    void setDefaultCurrency(const QString &code) override { m_DefaultCurrency = code; }
     QString m_DefaultCurrency;  // the first code of the currency pop-up
-    QMap<QString, double> &CurrencyTotal() override { return m_CurrencyTotal; }
+    QMap<QString, double> &CurrencyTotal() { return m_CurrencyTotal; }
     QMap<QString, double> m_CurrencyTotal;  // currency -> sum of the listed records
-    QMap<QString, double> &CurrencySel() override { return m_CurrencySel; }
+    QMap<QString, double> &CurrencySel() { return m_CurrencySel; }
     QMap<QString, double> m_CurrencySel;  // currency -> sum of the selected records
     // Connects the list's events, its two timers, the view buttons, the
     // currency pop-up and icon to their handlers; called once after the
@@ -73,19 +74,25 @@ public:
     QString SubDefaultSort() const;
     // The list query of the window's filters, search text and sort as they stand.
     ListQuery::Input listQueryInput();
-    QString &UserItemsSort() override { return m_UserItemsSort; }
+    QString &UserItemsSort() { return m_UserItemsSort; }
+    void SubClearUserSort() override { m_UserItemsSort.clear(); }
     QString m_UserItemsSort;  // ORDER BY of the last heading click; "": the default sort
     std::unique_ptr<DocListState> docListState; // the reload under way (doclist/docliststate.h)
     // The five field captions of the open archive.
-    QString &Var_Company() override { return m_Var_Company; }
+    QString &Var_Company() { return m_Var_Company; }
+    const QString &Var_Company() const override { return m_Var_Company; }
     QString m_Var_Company;
-    QString &Var_Reference() override { return m_Var_Reference; }
+    QString &Var_Reference() { return m_Var_Reference; }
+    const QString &Var_Reference() const override { return m_Var_Reference; }
     QString m_Var_Reference;
-    QString &Var_Category() override { return m_Var_Category; }
+    QString &Var_Category() { return m_Var_Category; }
+    const QString &Var_Category() const override { return m_Var_Category; }
     QString m_Var_Category;
-    QString &Var_Date() override { return m_Var_Date; }
+    QString &Var_Date() { return m_Var_Date; }
+    const QString &Var_Date() const override { return m_Var_Date; }
     QString m_Var_Date;
-    QString &Var_Date2() override { return m_Var_Date2; }
+    QString &Var_Date2() { return m_Var_Date2; }
+    const QString &Var_Date2() const override { return m_Var_Date2; }
     QString m_Var_Date2;
     // Events of BVListItems.
     void BVListItems_HeaderPressed(qint64 column, bool descending);
@@ -119,7 +126,8 @@ public:
     // After an archive opened: currencies, headings, captions, hidden columns.
     void SubInit() override;
     void SubDBReadLabel();
-    void SubDBSaveLabel() override;
+    void SubDBSaveLabel();
+    void SubDBSaveLabel(int field, const QString &caption) override;
     void SubDBReadHideColumn();
     void SubDBSaveHideColumn();
     // Display modes: place 0..2 the modes, 3 the document page, -1 none.

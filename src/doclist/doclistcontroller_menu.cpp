@@ -174,13 +174,10 @@ void DocListController::SubGroupItems()
     // for good only inside the save of the merged record.
     const Result<void> tried = session->tryOut([&](Database &db) { return RecordMerge::apply(db, *plan); });
     if (!tried.ok()) {
-        ports.editor->RecordGroup() = false;
-        ports.editor->RecordGroupPlan() = {};
+        ports.editor->SubDropMerge();
         BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(tried.error()));
         return;
     }
-    ports.editor->RecordGroup() = true;
-    ports.editor->RecordGroupPlan() = [merge = *plan](Database &target) { return RecordMerge::apply(target, merge); };
-    ports.editor->editorState()->groupOthers = plan->others;
-    ports.editor->SubRecordEdit(QString::number(plan->survivor));
+    ports.editor->SubEditMerge(plan->survivor, plan->others,
+                               [merge = *plan](Database &target) { return RecordMerge::apply(target, merge); });
 }

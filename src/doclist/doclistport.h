@@ -9,9 +9,7 @@
 class DocListPort
 {
 public:
-    virtual QString &DefaultCurrency() = 0;  // the first code of the currency pop-up
-    virtual QMap<QString, double> &CurrencyTotal() = 0;  // currency -> sum of the listed records
-    virtual QMap<QString, double> &CurrencySel() = 0;  // currency -> sum of the selected records
+    virtual void setDefaultCurrency(const QString &code) = 0;  // the first code of the currency pop-up
     // Reloads the list: the ordered IDs of the records to show and the
     // first page are read on ListReads, off the window's thread, and shown
     // when they arrive (a newer reload stops an older one, whose rows are
@@ -26,13 +24,14 @@ public:
     // Runs `step` once the window has drawn the rows just written (a saved
     // row), so the reads it starts do not delay that paint.
     virtual void afterRowsDrawn(std::function<void()> step) = 0;
-    virtual QString &UserItemsSort() = 0;  // ORDER BY of the last heading click; "": the default sort
+    // The list's own order again, instead of the last heading click's.
+    virtual void SubClearUserSort() = 0;
     // The five field captions of the open archive.
-    virtual QString &Var_Company() = 0;
-    virtual QString &Var_Reference() = 0;
-    virtual QString &Var_Category() = 0;
-    virtual QString &Var_Date() = 0;
-    virtual QString &Var_Date2() = 0;
+    virtual const QString &Var_Company() const = 0;
+    virtual const QString &Var_Reference() const = 0;
+    virtual const QString &Var_Category() const = 0;
+    virtual const QString &Var_Date() const = 0;
+    virtual const QString &Var_Date2() const = 0;
     // Rewrites the totals line under the list.
     virtual void SubCurrencyTotal() = 0;
     // A currency chosen on the form's pop-up; its last entry opens the
@@ -40,8 +39,9 @@ public:
     virtual void PopupCurrency_Change() = 0;
     // After an archive opened: currencies, headings, captions, hidden columns.
     virtual void SubInit() = 0;
-    // Stores the five field captions in the open archive.
-    virtual void SubDBSaveLabel() = 0;
+    // The caption of `field` (Labels::Field) becomes `caption`, and the five
+    // are stored in the open archive.
+    virtual void SubDBSaveLabel(int field, const QString &caption) = 0;
     // Display modes: place 0..2 the modes, 3 the document page, -1 none.
     virtual void SubSelectView(int place) = 0;
 

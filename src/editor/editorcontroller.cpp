@@ -25,6 +25,7 @@
 
 #include "editor/detaillinks.h"
 #include "app/bvmodule.h"
+#include "doclist/labelsstore.h"
 #include "app/forms.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
@@ -806,32 +807,27 @@ void EditorController::Event_DragOver(int x, int y, const QMimeData *item)
 
 void EditorController::LabelCompany_Action()
 {
-    ports.docList->Var_Company() = ui.LabelCompany->Value();
-    ports.docList->SubDBSaveLabel();
+    ports.docList->SubDBSaveLabel(Labels::Company, ui.LabelCompany->Value());
 }
 
 void EditorController::LabelReference_Action()
 {
-    ports.docList->Var_Reference() = ui.LabelReference->Value();
-    ports.docList->SubDBSaveLabel();
+    ports.docList->SubDBSaveLabel(Labels::Reference, ui.LabelReference->Value());
 }
 
 void EditorController::LabelCategory_Action()
 {
-    ports.docList->Var_Category() = ui.LabelCategory->Value();
-    ports.docList->SubDBSaveLabel();
+    ports.docList->SubDBSaveLabel(Labels::Category, ui.LabelCategory->Value());
 }
 
 void EditorController::LabelDate_Action()
 {
-    ports.docList->Var_Date() = ui.LabelDate->Value();
-    ports.docList->SubDBSaveLabel();
+    ports.docList->SubDBSaveLabel(Labels::Date, ui.LabelDate->Value());
 }
 
 void EditorController::LabelDate2_Action()
 {
-    ports.docList->Var_Date2() = ui.LabelDate2->Value();
-    ports.docList->SubDBSaveLabel();
+    ports.docList->SubDBSaveLabel(Labels::Date2, ui.LabelDate2->Value());
 }
 
 void EditorController::BVEditLabel_Edit()
@@ -841,7 +837,8 @@ void EditorController::BVEditLabel_Edit()
 }
 
 EditorController::EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_editorState(std::make_unique<EditorState>())
+    : WindowController(shell, ui, session, ports), m_dateSep(BVModule::GetDateSep()),
+      m_editorState(std::make_unique<EditorState>())
 {
 }
 

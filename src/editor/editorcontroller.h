@@ -33,9 +33,9 @@ public:
     // The controller of the one main window (null before it is made or
     // after it is gone).
 
-    QString &dateSep() override { return m_dateSep; }
+    QString &dateSep() { return m_dateSep; }
     QString m_dateSep;  // separator of the short date
-    QString &DocType() override { return m_DocType; }
+    QString &DocType() { return m_DocType; }
     QString m_DocType = QStringLiteral("IN");  // folder code of a new record
     void SubCheckDetailURL() override;
     // The form's fields (editorcontroller.cpp): wired once, from SubConnectEditor.
@@ -99,32 +99,45 @@ public:
     void LabelDate2_Action();
     void BVEditLabel_Edit();
     // Record editor state (the add/edit form on page 2).
-    bool &RecordEdit() override { return m_RecordEdit; }
+    bool &RecordEdit() { return m_RecordEdit; }
+    void setRecordEdit(bool stored) override { m_RecordEdit = stored; }
     bool m_RecordEdit = false;  // the form holds a stored record; saving updates it
-    QString &RecordID() override { return m_RecordID; }
+    QString &RecordID() { return m_RecordID; }
+    const QString &RecordID() const override { return m_RecordID; }
+    void setRecordID(const QString &id) override { m_RecordID = id; }
     QString m_RecordID;  // that record's ID, as text
-    bool &RecordGroup() override { return m_RecordGroup; }
+    bool &RecordGroup() { return m_RecordGroup; }
+    bool RecordGroup() const override { return m_RecordGroup; }
+    void SubEditMerge(qint64 survivor, const QVector<qint64> &others,
+                      const std::function<bool(Database &)> &plan) override;
+    void SubDropMerge() override;
     bool m_RecordGroup = false;  // the record results from a merge not yet saved
     // The merge's statements, applied inside the edit's save transaction;
     // leaving the form drops them.
-    std::function<bool(Database &)> &RecordGroupPlan() override { return m_RecordGroupPlan; }
+    std::function<bool(Database &)> &RecordGroupPlan() { return m_RecordGroupPlan; }
     std::function<bool(Database &)> m_RecordGroupPlan;
-    bool &ChangeRecordScan() override { return m_ChangeRecordScan; }
+    bool &ChangeRecordScan() { return m_ChangeRecordScan; }
+    void setChangeRecordScan(bool changed) override { m_ChangeRecordScan = changed; }
     bool m_ChangeRecordScan = false;  // the record's page set changed since loading
-    bool &DataNotSaved() override { return m_DataNotSaved; }
+    bool &DataNotSaved() { return m_DataNotSaved; }
+    void setDataNotSaved(bool changed) override { m_DataNotSaved = changed; }
     bool m_DataNotSaved = false;  // the form holds changes not yet saved
     const QColor &DocColor() const override { return m_DocColor; }
     QColor m_DocColor;  // colour of the folder of the record on the form
-    bool &TypeChanged() override { return m_TypeChanged; }
+    bool &TypeChanged() { return m_TypeChanged; }
+    void setTypeChanged(bool changed) override { m_TypeChanged = changed; }
     bool m_TypeChanged = false;  // a folder row was selected since the form's reset
     QDate InvoiceDate; // document date; invalid: none
     QDate InvoiceDate2; // second date; invalid: none
     QDate ContractDate; // contract date; invalid: none
     // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
     // SubDBReadTagsAside on TagReads and replaced when they arrive.
-    TagDictionary &Var_Tags() override { return m_Var_Tags; }
+    TagDictionary &Var_Tags() { return m_Var_Tags; }
+    const TagDictionary &Var_Tags() const override { return m_Var_Tags; }
     TagDictionary m_Var_Tags;
-    std::unique_ptr<EditorState> &editorState() override { return m_editorState; }
+    std::unique_ptr<EditorState> &editorState() { return m_editorState; }
+    bool SubCloseAfterSave() override;
+    bool closingAfterSave() const override;
     std::unique_ptr<EditorState> m_editorState;  // the form's working state (editor/editorstate.h)
     const std::shared_ptr<ReadWorker> &TagReads() const override { return m_TagReads; }
     std::shared_ptr<ReadWorker> m_TagReads;

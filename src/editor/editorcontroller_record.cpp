@@ -118,7 +118,7 @@ void removeSavedIntakeRow(EditorController &m, const QString &path, bool fileSto
         if (code != 0)
             BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(code));
     }
-    m.ports.intake->DicScanPath().remove(row.path);
+    m.ports.intake->SubForgetScanPath(row.path);
     delete m.ui.ListScan->takeTopLevelItem(index);
 }
 
@@ -786,7 +786,7 @@ void EditorController::SubClearForm(const QDate &invoiceDate)
     ContractDate = QDate();
     ui.FieldDateContract->setEditText(QString());
     ui.TextAreaDetail->setPlainText(QString());
-    ports.intake->DicScanPath().clear();
+    ports.intake->SubForgetScanPaths();
 }
 
 void EditorController::SubRecordEdit(const QString &id)
@@ -925,6 +925,31 @@ void EditorController::SubUpdateCategory(const QString &category)
 }
 
 QString EditorController::SubCleanField(const QString &text) { return RecordRules::cleanField(text); }
+
+void EditorController::SubEditMerge(qint64 survivor, const QVector<qint64> &others,
+                                    const std::function<bool(Database &)> &plan)
+{
+    m_RecordGroup = true;
+    m_RecordGroupPlan = plan;
+    m_editorState->groupOthers = others;
+    SubRecordEdit(QString::number(survivor));
+}
+
+void EditorController::SubDropMerge()
+{
+    m_RecordGroup = false;
+    m_RecordGroupPlan = {};
+}
+
+bool EditorController::SubCloseAfterSave()
+{
+    if (!m_editorState->saver.running())
+        return false;
+    m_editorState->closeAfterSave = true;
+    return true;
+}
+
+bool EditorController::closingAfterSave() const { return m_editorState->closeAfterSave; }
 
 void EditorController::SubAddCancel()
 {

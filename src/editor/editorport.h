@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -10,30 +11,36 @@ class QColor;
 class QDate;
 class ReadWorker;
 class TagDictionary;
-struct EditorState;
 
 // What the other parts of the window ask of the editor controller.
 class EditorPort
 {
 public:
-    virtual QString &dateSep() = 0;  // separator of the short date
-    virtual QString &DocType() = 0;  // folder code of a new record
     virtual void SubCheckDetailURL() = 0;
     // Record editor state (the add/edit form on page 2).
-    virtual bool &RecordEdit() = 0;  // the form holds a stored record; saving updates it
-    virtual QString &RecordID() = 0;  // that record's ID, as text
-    virtual bool &RecordGroup() = 0;  // the record results from a merge not yet saved
-    // The merge's statements, applied inside the edit's save transaction;
-    // leaving the form drops them.
-    virtual std::function<bool(Database &)> &RecordGroupPlan() = 0;
-    virtual bool &ChangeRecordScan() = 0;  // the record's page set changed since loading
-    virtual bool &DataNotSaved() = 0;  // the form holds changes not yet saved
+    virtual void setRecordEdit(bool stored) = 0;  // the form holds a stored record; saving updates it
+    virtual const QString &RecordID() const = 0;  // that record's ID, as text
+    virtual void setRecordID(const QString &id) = 0;
+    virtual bool RecordGroup() const = 0;  // the record results from a merge not yet saved
+    // Loads the record `survivor` into the form as the result of a merge not
+    // yet saved, folding `others` into it: `plan` holds the merge's
+    // statements, applied inside the edit's save transaction; leaving the
+    // form drops them. SubDropMerge drops a pending merge.
+    virtual void SubEditMerge(qint64 survivor, const QVector<qint64> &others,
+                              const std::function<bool(Database &)> &plan) = 0;
+    virtual void SubDropMerge() = 0;
+    virtual void setChangeRecordScan(bool changed) = 0;  // the record's page set changed since loading
+    virtual void setDataNotSaved(bool changed) = 0;  // the form holds changes not yet saved
     virtual const QColor &DocColor() const = 0;  // colour of the folder of the record on the form
-    virtual bool &TypeChanged() = 0;  // a folder row was selected since the form's reset
+    virtual void setTypeChanged(bool changed) = 0;  // a folder row was selected since the form's reset
     // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
     // SubDBReadTagsAside on TagReads and replaced when they arrive.
-    virtual TagDictionary &Var_Tags() = 0;
-    virtual std::unique_ptr<EditorState> &editorState() = 0;  // the form's working state (editor/editorstate.h)
+    virtual const TagDictionary &Var_Tags() const = 0;
+    // While a save writes: the window is to close once it has ended, and
+    // true; false when no save writes.
+    virtual bool SubCloseAfterSave() = 0;
+    // A close waits for the end of a save.
+    virtual bool closingAfterSave() const = 0;
     virtual const std::shared_ptr<ReadWorker> &TagReads() const = 0;
     // Enables Save (and its picture) exactly while the form may be saved.
     virtual void SubSaveCheckEnable() = 0;

@@ -204,8 +204,8 @@ QString takeFile(IntakeController &m, const QString &native, const DocFiles::Fil
     list->AddRow(row);
     list->setListIndex(list->ListCount() - 1);
     m.m_DicScanPath.insert(row.path, QString());
-    m.ports.editor->ChangeRecordScan() = true;
-    m.ports.editor->DataNotSaved() = true;
+    m.ports.editor->setChangeRecordScan(true);
+    m.ports.editor->setDataNotSaved(true);
     m.ports.editor->SubSaveCheckEnable();
     return {};
 }
@@ -362,13 +362,13 @@ void IntakeController::SubConnectIntake()
 void IntakeController::SubReadScanList(bool selectFirst)
 {
     IntakeList *list = scanList();
-    ports.editor->RecordEdit() = false;
+    ports.editor->setRecordEdit(false);
     ports.editor->SubClearForm(QDate());
     ui.PopupContract->setCurrentIndex(0);
     ui.PopupCurrency->setCurrentIndex(0);
     m_intakeState->ListScanManualSort = false;
     list->DeleteAllRows();
-    ports.editor->TypeChanged() = false;
+    ports.editor->setTypeChanged(false);
     if (ui.MainPage->Value() != 2) {
         shell.changePage(2);
         shell.SubResize();
@@ -385,7 +385,7 @@ void IntakeController::SubReadScanList(bool selectFirst)
     // Without a selected row the panel is emptied: the picture of a file
     // just saved never stays.
     SubSetPreview();
-    ports.editor->DataNotSaved() = false;
+    ports.editor->setDataNotSaved(false);
     SubCountSelectedScan();
     ui.BVPreview1->Invalidate();
     if (ui.FieldCompany->text().isEmpty())
@@ -478,7 +478,7 @@ void IntakeController::Event_DropObject(const QStringList &items)
             SubReadScanList(true);
         }
         appendRefusal(refused, SubAddScanFile(item, true));
-        ports.editor->DataNotSaved() = true;
+        ports.editor->setDataNotSaved(true);
     }
     tellRefused(*this, refused);
 }
@@ -533,7 +533,7 @@ void IntakeController::SubScanListChanged(qint64 rowsBefore)
 {
     ports.editor->SubSaveCheckEnable();
     if (rowsBefore > 1)
-        ports.editor->ChangeRecordScan() = true;
+        ports.editor->setChangeRecordScan(true);
     SubCountSelectedScan();
 }
 
@@ -618,7 +618,7 @@ void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
 void IntakeController::ListScan_DragReorderRows(qint64)
 {
     m_intakeState->ListScanManualSort = true;
-    ports.editor->ChangeRecordScan() = true;
+    ports.editor->setChangeRecordScan(true);
     SubScanListChanged(scanList()->ListCount());
 }
 

@@ -28,23 +28,34 @@ public:
     ~IntakeController() override;
 
     // The paths already in the intake list.
-    QMap<QString, QString> &DicScanPath() override { return m_DicScanPath; }
+    QMap<QString, QString> &DicScanPath() { return m_DicScanPath; }
+    void SubForgetScanPath(const QString &path) override { m_DicScanPath.remove(path); }
+    void SubForgetScanPaths() override { m_DicScanPath.clear(); }
     QMap<QString, QString> m_DicScanPath;
     // Progress of the text-index rebuild (ThreadDocIndex_Start); the close
     // waits for its end.
-    std::atomic<int> &ThreadIndexMax() override { return m_ThreadIndexMax; }
+    std::atomic<int> &ThreadIndexMax() { return m_ThreadIndexMax; }
+    int ThreadIndexMax() const override { return m_ThreadIndexMax.load(); }
     std::atomic<int> m_ThreadIndexMax{0};
-    std::atomic<int> &ThreadIndexValue() override { return m_ThreadIndexValue; }
+    std::atomic<int> &ThreadIndexValue() { return m_ThreadIndexValue; }
+    int ThreadIndexValue() const override { return m_ThreadIndexValue.load(); }
+    void setIndexProgress(int value, int maximum) override
+    {
+        m_ThreadIndexMax = maximum;
+        m_ThreadIndexValue = value;
+    }
     std::atomic<int> m_ThreadIndexValue{0};
     // A rebuild that ends without a database error shows no success message.
-    bool &NoMsg() override { return m_NoMsg; }
+    bool &NoMsg() { return m_NoMsg; }
+    void setNoMsg(bool quiet) override { m_NoMsg = quiet; }
     bool m_NoMsg = false;
     // The intake list (ListScan, made as an IntakeList); its hover row is the
     // list's MouseOverListScan.
     IntakeList *scanList() const override;
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
-    bool &SelfDraged() override { return m_SelfDraged; }
+    bool &SelfDraged() { return m_SelfDraged; }
+    void setSelfDraged(bool dragging) override { m_SelfDraged = dragging; }
     bool m_SelfDraged = false;
     // The sort, the ticks counted and the text-index rebuild
     // (intake/intakestate.h); released before the progress counters.

@@ -13,20 +13,22 @@ struct IntakeState;
 class IntakePort
 {
 public:
-    // The paths already in the intake list.
-    virtual QMap<QString, QString> &DicScanPath() = 0;
+    // The paths already in the intake list: one saved, or every one.
+    virtual void SubForgetScanPath(const QString &path) = 0;
+    virtual void SubForgetScanPaths() = 0;
     // Progress of the text-index rebuild (ThreadDocIndex_Start); the close
     // waits for its end.
-    virtual std::atomic<int> &ThreadIndexMax() = 0;
-    virtual std::atomic<int> &ThreadIndexValue() = 0;
+    virtual int ThreadIndexMax() const = 0;
+    virtual int ThreadIndexValue() const = 0;
+    virtual void setIndexProgress(int value, int maximum) = 0;
     // A rebuild that ends without a database error shows no success message.
-    virtual bool &NoMsg() = 0;
+    virtual void setNoMsg(bool quiet) = 0;
     // The intake list (ListScan, made as an IntakeList); its hover row is the
     // list's MouseOverListScan.
     virtual IntakeList *scanList() const = 0;
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
-    virtual bool &SelfDraged() = 0;
+    virtual void setSelfDraged(bool dragging) = 0;
     // The sort, the ticks counted and the text-index rebuild
     // (intake/intakestate.h).
     virtual const std::unique_ptr<IntakeState> &intakeState() const = 0;

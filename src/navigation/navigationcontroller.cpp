@@ -486,7 +486,7 @@ void NavigationController::ButtonDelete_Action()
     const qint64 first = ui.BVListItems->ListIndex();
     if (first < 0)
         return;
-    ports.editor->RecordID() = ui.BVListItems->Cell(first, DocRow::CellID);
+    ports.editor->setRecordID(ui.BVListItems->Cell(first, DocRow::CellID));
     if (ui.BVListItems->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
         SubConfirmDelFromTrash();
     else
@@ -539,7 +539,7 @@ void NavigationController::SubRemoveSelection()
     const qint64 current = ui.BVListItems->ListIndex();
     if (current < 0 || current >= ui.BVListItems->ListCount())
         return;
-    ports.editor->RecordID() = ui.BVListItems->Cell(current, DocRow::CellID);
+    ports.editor->setRecordID(ui.BVListItems->Cell(current, DocRow::CellID));
     QStringList toTrash;
     QStringList forGood;
     for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {

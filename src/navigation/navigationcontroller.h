@@ -31,11 +31,13 @@ public:
     // The controller of the one main window (null before it is made or
     // after it is gone).
 
-    QMap<QString, QString> &Var_Book() override { return m_Var_Book; }
+    QMap<QString, QString> &Var_Book() { return m_Var_Book; }
+    const QMap<QString, QString> &Var_Book() const override { return m_Var_Book; }
     QMap<QString, QString> m_Var_Book;  // folder code -> name
-    QMap<QString, int> &Var_Option() override { return m_Var_Option; }
+    QMap<QString, int> &Var_Option() { return m_Var_Option; }
     QMap<QString, int> m_Var_Option;  // folder code -> sub-folder option
-    QMap<QString, bool> &Var_Total() override { return m_Var_Total; }
+    QMap<QString, bool> &Var_Total() { return m_Var_Total; }
+    const QMap<QString, bool> &Var_Total() const override { return m_Var_Total; }
     QMap<QString, bool> m_Var_Total;  // folder code -> amounts count in totals
     // The navigation rows and behaviour on ListDB, attached at first use.
     NavList *navigationList() override;

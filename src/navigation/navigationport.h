@@ -16,9 +16,8 @@ struct SqlCondition;
 class NavigationPort
 {
 public:
-    virtual QMap<QString, QString> &Var_Book() = 0;  // folder code -> name
-    virtual QMap<QString, int> &Var_Option() = 0;  // folder code -> sub-folder option
-    virtual QMap<QString, bool> &Var_Total() = 0;  // folder code -> amounts count in totals
+    virtual const QMap<QString, QString> &Var_Book() const = 0;  // folder code -> name
+    virtual const QMap<QString, bool> &Var_Total() const = 0;  // folder code -> amounts count in totals
     // The navigation rows and behaviour on ListDB, attached at first use.
     virtual NavList *navigationList() = 0;
     // The filters of the document list: the condition of the row marked "1"

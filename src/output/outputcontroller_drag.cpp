@@ -46,14 +46,14 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
 {
     // Files dropped back on the window during the drag are ours: not taken
     // in. The flag falls on every way out.
-    ports.intake->SelfDraged() = true;
+    ports.intake->setSelfDraged(true);
     struct Reset
     {
         OutputController &m;
         ~Reset()
         {
             m.ui.BVListItems->setCursor(Qt::ArrowCursor);
-            m.ports.intake->SelfDraged() = false;
+            m.ports.intake->setSelfDraged(false);
         }
     } reset{*this};
 

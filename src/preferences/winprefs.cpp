@@ -539,7 +539,7 @@ void WinPrefs::Event_Close()
         // The form's currency is now the first code, as after any choice of one.
         currencies->setCurrentIndex(0);
         m.ports.docList->PopupCurrency_Change();
-        m.ports.docList->DefaultCurrency() = currencies->currentText();
+        m.ports.docList->setDefaultCurrency(currencies->currentText());
     }
     m.ports.editor->SubPopupType();
 }

@@ -90,7 +90,7 @@ void WinPrefs::ButtonVacuum_Action()
     ProgressBar1->setRange(0, ArchiveMaintenance::kSteps);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    m.ports.intake->NoMsg() = false;
+    m.ports.intake->setNoMsg(false);
     m.session->rollback();
     m_reindexAfterMaintenance = CheckDocIndex->isChecked();
 
@@ -177,8 +177,8 @@ void WinPrefs::followRebuild()
     // Both would close or rewrite the file the rebuild writes into.
     ButtonVacuum->setEnabled(false);
     ButtonDBFolder->setEnabled(false);
-    ProgressBar1->setRange(0, std::max(1, m_main.ports.intake->ThreadIndexMax().load()));
-    ProgressBar1->setValue(m_main.ports.intake->ThreadIndexValue().load());
+    ProgressBar1->setRange(0, std::max(1, m_main.ports.intake->ThreadIndexMax()));
+    ProgressBar1->setValue(m_main.ports.intake->ThreadIndexValue());
     ProgressBar1->show();
     TimerUpdate->start();
 }
@@ -189,8 +189,8 @@ void WinPrefs::TimerUpdate_Action()
         ProgressBar1->setValue(m_maintenance->steps.load());
         return;
     }
-    const int maximum = std::max(1, m_main.ports.intake->ThreadIndexMax().load());
-    const int value = std::min(m_main.ports.intake->ThreadIndexValue().load(), maximum);
+    const int maximum = std::max(1, m_main.ports.intake->ThreadIndexMax());
+    const int value = std::min(m_main.ports.intake->ThreadIndexValue(), maximum);
     if (ProgressBar1->maximum() != maximum)
         ProgressBar1->setMaximum(maximum);
     if (ProgressBar1->value() != value)

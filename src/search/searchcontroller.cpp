@@ -35,7 +35,7 @@ void SearchController::BVSearchField1_Delete()
 {
     ui.BVListItems->setListIndex(-1);
     ui.BVListItems->SortReset();
-    ports.docList->UserItemsSort().clear();
+    ports.docList->SubClearUserSort();
     if (ui.BVSearchField1->Text().isEmpty())
         ports.docList->SubReadItem();
 }

@@ -125,7 +125,7 @@ void showDocPage(ViewerController &m)
     m.ui.HTMLScan->setFocus();
     m.ui.CanvasFondView->update();
     m.ui.CanvasBottomView->update();
-    m.ports.editor->DataNotSaved() = false;
+    m.ports.editor->setDataNotSaved(false);
 }
 
 } // namespace

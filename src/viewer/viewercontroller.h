@@ -26,9 +26,14 @@ public:
 
     // The page of the selected record shown (from 1) and its page count: 0
     // until the preview panel has counted the record's pages.
-    qint64 &ActualPage() override { return m_ActualPage; }
+    qint64 &ActualPage() { return m_ActualPage; }
     qint64 m_ActualPage = 0;
-    qint64 &TotalPage() override { return m_TotalPage; }
+    qint64 &TotalPage() { return m_TotalPage; }
+    void SubNoPageCounted() override
+    {
+        m_ActualPage = 0;
+        m_TotalPage = 0;
+    }
     qint64 m_TotalPage = 0;
     // The last preview read, and its bytes.
     QByteArray m_PreviewBytes;

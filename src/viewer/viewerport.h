@@ -6,10 +6,10 @@
 class ViewerPort
 {
 public:
-    // The page of the selected record shown (from 1) and its page count: 0
-    // until the preview panel has counted the record's pages.
-    virtual qint64 &ActualPage() = 0;
-    virtual qint64 &TotalPage() = 0;
+    // The page shown (ActualPage, from 1) and the page count (TotalPage) of
+    // the selected record are 0 again until the preview panel has counted
+    // its pages.
+    virtual void SubNoPageCounted() = 0;
     // Shows page ActualPage of the record `id` (cell 20) on the document page.
     virtual void SubReadView(const QString &id) = 0;
     virtual void SubClearScanView() = 0;

@@ -31,30 +31,27 @@ namespace {
 class ListStandIn : public DocListPort
 {
 public:
-    QString &DefaultCurrency() override { return currency; }
-    QMap<QString, double> &CurrencyTotal() override { return totals; }
-    QMap<QString, double> &CurrencySel() override { return totals; }
+    void setDefaultCurrency(const QString &code) override { currency = code; }
     void SubReadItem() override { ++reloads; }
     void SubReadItemAfterRun() override { ++reloads; }
     void afterListShown(std::function<void()> step) override { step(); }
     void afterRowsDrawn(std::function<void()> step) override { step(); }
-    QString &UserItemsSort() override { return sort; }
-    QString &Var_Company() override { return caption; }
-    QString &Var_Reference() override { return caption; }
-    QString &Var_Category() override { return caption; }
-    QString &Var_Date() override { return caption; }
-    QString &Var_Date2() override { return caption; }
+    void SubClearUserSort() override { sort.clear(); }
+    const QString &Var_Company() const override { return caption; }
+    const QString &Var_Reference() const override { return caption; }
+    const QString &Var_Category() const override { return caption; }
+    const QString &Var_Date() const override { return caption; }
+    const QString &Var_Date2() const override { return caption; }
     void SubCurrencyTotal() override {}
     void PopupCurrency_Change() override {}
     void SubInit() override {}
-    void SubDBSaveLabel() override {}
+    void SubDBSaveLabel(int, const QString &) override {}
     void SubSelectView(int) override {}
 
     int reloads = 0;
     QString sort;
     QString currency;
     QString caption;
-    QMap<QString, double> totals;
 };
 
 // The archive controller as the search controller sees it: the files it is
