@@ -215,10 +215,10 @@ protected:
     // normal path, the record stored.
     void expectClosedAfterTheSave()
     {
-        ASSERT_TRUE(waitFor([this] { return window->editor().editorState()->closeAfterSave; }))
-            << "the close was not taken";
+        const bool taken = waitFor([this] { return window->editor().editorState()->closeAfterSave; });
         EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
         ASSERT_TRUE(TestSql::commit(holder));
+        ASSERT_TRUE(taken) << "the close was not taken";
         ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
         EXPECT_TRUE(QFile::exists(settingsFile()));
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
@@ -234,7 +234,7 @@ TEST_F(SaveHeld, AQuitDuringASaveWaitsForTheSaveToEnd)
 {
     ASSERT_NO_FATAL_FAILURE(startHeldSave());
     window->app().requestSessionClose();
-    expectClosedAfterTheSave();
+    ASSERT_NO_FATAL_FAILURE(expectClosedAfterTheSave());
 }
 
 // The user's ways to quit while a save writes, the rest of the window's
@@ -268,7 +268,7 @@ TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
         ASSERT_NO_FATAL_FAILURE(startHeldSave());
         QApplication::setActiveWindow(window);
         ASSERT_NO_FATAL_FAILURE(quit(*window));
-        expectClosedAfterTheSave();
+        ASSERT_NO_FATAL_FAILURE(expectClosedAfterTheSave());
     }
 }
 
