@@ -124,6 +124,19 @@ protected:
         m.editor().InvoiceDate = QDate(2024, 3, 15);
     }
 
+    // A stored record of "Garage" with one page; its ID ("" when not stored).
+    QString storeRecord()
+    {
+        const RecordStore::NewRecord stored = RecordStore::addRecord(
+            m.session().connection(),
+            RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+                                 QDateTime::currentDateTime()),
+            {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+              QStringLiteral("image/png")}},
+            RecordStore::PageSources());
+        return stored.stage == RecordStore::NewRecord::Done ? QString::number(stored.id) : QString();
+    }
+
     QString text(const QString &sql, const QVariantList &params = {})
     {
         auto set = TestSql::select(m.session().connection(), sql, params);
@@ -834,14 +847,8 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
 // through.
 TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
 {
-    const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session().connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
-                                    QDateTime::currentDateTime()),
-        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
-          QStringLiteral("image/png")}},
-        RecordStore::PageSources());
-    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
-    const QString id = QString::number(stored.id);
+    const QString id = storeRecord();
+    ASSERT_FALSE(id.isEmpty());
     const auto selectStored = [&] {
         BVListBox *list = m.controls().BVListItems;
         list->DeleteAllRows();
@@ -862,7 +869,6 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
                 texts.append(shown.text);
         return texts;
     };
-    int intakeRows = 0;
     struct Case
     {
         const char *name;
@@ -878,13 +884,13 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
              addIntakeRow(picture(QStringLiteral("new.png")), QStringLiteral("SCAN"), true);
              fillRequiredFields();
              m.controls().FieldCompany->setText(QStringLiteral("Neuf"));
-             intakeRows = m.controls().ListScan->topLevelItemCount();
          },
          save, [&] { return text(QStringLiteral("SELECT COUNT(*) FROM Item WHERE Name='Neuf'")) == QStringLiteral("1"); },
          [&] {
              EXPECT_EQ(m.controls().MainPage->Value(), 2);
              EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Neuf"));
-             EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), intakeRows);
+             // The scan folder's poll may list its files meanwhile.
+             EXPECT_EQ(m.controls().ListScan->findItems(QStringLiteral("new.png"), Qt::MatchExactly).size(), 1);
          }},
         {"an edited record's save",
          [&] {
@@ -968,7 +974,7 @@ TEST_F(EditorWindow, ASaveTheDiskRefusesSaysWhyAndLeavesTheFileAsItWas)
         EXPECT_EQ(messages.at(0).text, Languages::text(c.told));
         EXPECT_EQ(m.controls().MainPage->Value(), 2);
         EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
-        EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
+        EXPECT_EQ(m.controls().ListScan->findItems(QStringLiteral("big.png"), Qt::MatchExactly).size(), 1);
         EXPECT_EQ(QFileInfo(file).size(), before);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
         EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
