@@ -41,7 +41,8 @@ public:
     // Stamps the open archive's last change and commits.
     void SubDBChanged() override;
     // Makes the archive file `name` of App::DBPath the open archive; refused
-    // while the text index is being rebuilt.
+    // while the text index is being rebuilt, and a damaged file is refused
+    // (OpeningCheck) before anything reads or writes it.
     void SubDBOpen(const QString &name) override;
     // Settles LastOpenDB at start when the named file has gone.
     void SubCheckLastOpenDB(const QString &name) override;

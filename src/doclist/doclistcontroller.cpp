@@ -475,7 +475,7 @@ void DocListController::afterListShown(std::function<void()> step)
 
 void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session->bound(std::move(step))); }
 
-void DocListController::SubSessionClosed()
+void DocListController::sessionClosed()
 {
     AfterListShown.clear();
     for (const std::shared_ptr<ReadWorker> &reads : {ListReads, docListState->BatchReads})
@@ -923,7 +923,7 @@ void DocListController::BVListItems_EnableMenuItems()
 DocListController::DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
-    connect(&session, &ArchiveSession::closed, this, &DocListController::SubSessionClosed);
+    connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);
 }
 
 DocListController::~DocListController() = default;

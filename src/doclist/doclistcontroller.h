@@ -66,7 +66,7 @@ public:
     AfterPaint *RowsDrawn = nullptr;
     // The archive closed: the steps and reads asked of its opening are
     // dropped (a newer opening's reload brings its own).
-    void SubSessionClosed();
+    void sessionClosed();
     // A reload's first page, the navigation counts, the tag names, a step
     // held behind the rows' paint or the loader's next batch are on their way.
     bool listWorkPending() const;
