@@ -220,12 +220,14 @@ void AppController::Event_Open()
 void AppController::TimerOpen_Action()
 {
     // No step looks at the outcome of the opening: without an archive the
-    // window still ends its start-up.
-    ports.archive->SubDBOpen(settings.LastOpenDB);
+    // window still ends its start-up. The first pass waits for the opening,
+    // which a large file's check may end later.
+    ports.archive->SubDBOpen(settings.LastOpenDB, [this] {
+        if (settings.LastIndexUpdate.trimmed().isEmpty())
+            ports.archive->SubUpdateDBIndex();
+    });
     shell.SubIconAndText();
     checkDetailLinks(*this);
-    if (settings.LastIndexUpdate.trimmed().isEmpty())
-        ports.archive->SubUpdateDBIndex();
     BVModule::AppActive = true;
     shell.SubResize();
     ui.BVListItems->setViewMode(ui.BVListItems->DisplayMode());

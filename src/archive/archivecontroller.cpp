@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -260,14 +261,19 @@ void ArchiveController::SubUpdateDBIndex(std::function<void()> then)
 
 bool ArchiveController::maintenancePassRunning() const { return MaintenancePassUnderWay; }
 
-void ArchiveController::SubDBOpen(const QString &name)
+void ArchiveController::SubDBOpen(const QString &name, std::function<void()> then)
 {
     // The text-index worker writes into the open archive's file: the archive
     // is not switched under it.
     if (indexRebuildRunning()) {
         QApplication::beep();
+        if (then)
+            then();
         return;
     }
+    // An opening still waiting for its check gives way to this one.
+    if (m_OpeningCheck)
+        m_OpeningCheck->cancel();
     if (session->open()) {
         session->close();
         if (ui.BVListItems)
@@ -276,7 +282,6 @@ void ArchiveController::SubDBOpen(const QString &name)
 
     m_ArchiveReadError.clear();
     bool usable = false;
-    bool rebuildIndex = false;
     QString shownName;
     if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir()) {
         BVMsg::Error(QStringLiteral("Open Database error:"),
@@ -291,46 +296,75 @@ void ArchiveController::SubDBOpen(const QString &name)
             if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
                 file = giveRecoveryName(file);
             // A damaged file is refused before anything reads or writes it
-            // (the upgrades, the folder table).
+            // (the upgrades, the folder table). The check reads every page:
+            // a large file is checked beside the window, which goes on.
             session->setFile(file);
-            const Result<void> sound = OpeningCheck::run(file);
-            if (!sound) {
-                showFailure(sound);
-            } else if (!session->open()) {
-                // A refusal the user is not told of would pass for an opening.
-                // A file that bears SQLite's header but cannot be read (one cut
-                // short) is a damaged archive, not a foreign file.
-                const QString fileName = QFileInfo(file).fileName();
-                if (QFileInfo(file).size() > 0 && ArchiveSession::looksLikeArchive(file))
-                    BVMsg::Error(QStringLiteral("Open Database error:"),
-                                 ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
-                else
-                    BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
-            } else {
-                shownName = QFileInfo(file).fileName();
-                if (!session->tableExists(QStringLiteral("Config"))) {
-                    LegacyChain::Hooks hooks;
-                    hooks.progress = upgradeProgress(*this);
-                    hooks.totals = ports.navigation->Var_Total();
-                    // Each step of the chain builds on the pass before it: it runs to its end here.
-                    hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(session->connection())); };
-                    hooks.stamp = [this] { SubDBChanged(); };
-                    // A failed step is shown before the progress window starts closing.
-                    bool finished = false;
-                    hooks.progress.finish = [&finished] { finished = true; };
-                    const auto chain = LegacyChain::run(session->connection(), hooks);
-                    showFailure(chain.end);
-                    if (finished)
-                        BVUpdate::instance()->Finish();
-                    usable = chain.usable;
-                    rebuildIndex = chain.rebuildIndex;
-                }
-                // A file a chain step made usable stays so.
-                usable = SubDBCheckVersion(file) || usable;
+            if (QFileInfo(file).size() > OpeningCheck::inlineLimit()) {
+                if (!m_OpeningCheck)
+                    m_OpeningCheck = new Worker(this);
+                m_OpeningCheck->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
+                                      [this, file, then = std::move(then)](const Result<void> &sound) mutable {
+                                          openChecked(file, sound, std::move(then));
+                                      });
+                return;
             }
+            openChecked(file, OpeningCheck::run(file), std::move(then));
+            return;
         }
     }
+    finishOpening(usable, false, shownName, std::move(then));
+}
 
+void ArchiveController::openChecked(const QString &file, const Result<void> &sound, std::function<void()> then)
+{
+    bool usable = false;
+    bool rebuildIndex = false;
+    QString shownName;
+    if (!sound) {
+        showFailure(sound);
+    } else if (!session->open()) {
+        // A refusal the user is not told of would pass for an opening.
+        // A file that bears SQLite's header but cannot be read (one cut
+        // short) is a damaged archive, not a foreign file.
+        const QString fileName = QFileInfo(file).fileName();
+        if (QFileInfo(file).size() > 0 && ArchiveSession::looksLikeArchive(file))
+            BVMsg::Error(QStringLiteral("Open Database error:"),
+                         ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
+        else
+            BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
+    } else {
+        shownName = QFileInfo(file).fileName();
+        if (!session->tableExists(QStringLiteral("Config"))) {
+            LegacyChain::Hooks hooks;
+            hooks.progress = upgradeProgress(*this);
+            hooks.totals = ports.navigation->Var_Total();
+            // Each step of the chain builds on the pass before it: it runs to its end here.
+            hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(session->connection())); };
+            hooks.stamp = [this] { SubDBChanged(); };
+            // A failed step is shown before the progress window starts closing.
+            bool finished = false;
+            hooks.progress.finish = [&finished] { finished = true; };
+            const auto chain = LegacyChain::run(session->connection(), hooks);
+            showFailure(chain.end);
+            if (finished)
+                BVUpdate::instance()->Finish();
+            usable = chain.usable;
+            rebuildIndex = chain.rebuildIndex;
+        }
+        // A file a chain step made usable stays so.
+        usable = SubDBCheckVersion(file) || usable;
+    }
+    finishOpening(usable, rebuildIndex, shownName, std::move(then));
+}
+
+void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QString &shownName,
+                                      std::function<void()> then)
+{
+    // The caller's next steps come after the opening, whatever its outcome.
+    const auto next = qScopeGuard([&then] {
+        if (then)
+            then();
+    });
     if (!usable || !session->open()) {
         // A refused file is closed and forgotten, so nothing later writes to it.
         session->close();

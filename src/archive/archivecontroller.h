@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "archive/archiveport.h"
+#include "platform/result.h"
 #include "kit/windowcontroller.h"
 
 class Database;
 class MaintenanceRun;
 class MenuButton;
+class Worker;
 class QWidget;
 
 // The archive files the user drives: creation and the first record, opening
@@ -43,7 +45,10 @@ public:
     // Makes the archive file `name` of App::DBPath the open archive; refused
     // while the text index is being rebuilt, and a damaged file is refused
     // (OpeningCheck) before anything reads or writes it.
-    void SubDBOpen(const QString &name) override;
+    // A large file is checked off the window's thread (m_OpeningCheck), so
+    // the opening may end after the call returns: `then` runs once it has
+    // ended, whatever its outcome, unless a newer opening took its place.
+    void SubDBOpen(const QString &name, std::function<void()> then = {}) override;
     // Settles LastOpenDB at start when the named file has gone.
     void SubCheckLastOpenDB(const QString &name) override;
     // Checks and upgrades the archive file at `file` through a connection of
@@ -69,4 +74,10 @@ public:
     void SubArchiveReadFailed(const QString &error) override;
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
     QString m_ArchiveReadError;  // the first failed read since the opening; "" none
+
+private:
+    // The opening of `file` once its check has answered.
+    void openChecked(const QString &file, const Result<void> &sound, std::function<void()> then);
+    void finishOpening(bool usable, bool rebuildIndex, const QString &shownName, std::function<void()> then);
+    Worker *m_OpeningCheck = nullptr;  // the check of a large file; newest opening wins
 };

@@ -112,15 +112,15 @@ void ArchiveController::SubBackupDB()
         const WaitPointer wait;
         code = Backup::backupFile(archive, destination, Backup::ledgerIn(App::AppPath));
     }
-    SubDBOpen(name);
-    reloadDocumentList(*this);
-
-    if (session->isOpen() && code == FileOps::NoError)
-        BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
-    else if (code != FileOps::NoError)
-        BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
-    else
-        BVMsg::Error(Languages::text(Languages::Cons_BackupError), session->errorMessage());
+    SubDBOpen(name, [this, archive, destination, code] {
+        reloadDocumentList(*this);
+        if (session->isOpen() && code == FileOps::NoError)
+            BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
+        else if (code != FileOps::NoError)
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
+        else
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), session->errorMessage());
+    });
 }
 
 void ArchiveController::SubRestore()
@@ -183,30 +183,32 @@ void ArchiveController::SubRestore()
     }
     // Whatever happened, the archive of that name is open again: the restored
     // one, or after a failure the one it was to replace.
-    SubDBOpen(name);
-    if (restored.code == FileOps::NoError && !session->isOpen()) {
-        // The opening refused the restored file and has said why.
-        const int undone = Backup::undoRestore(restored, archive);
-        SubDBOpen(name);
+    SubDBOpen(name, [this, name, restored, chosen, archive, replacedReadWhole] {
+        if (restored.code == FileOps::NoError && !session->isOpen()) {
+            // The opening refused the restored file and has said why.
+            const int undone = Backup::undoRestore(restored, archive);
+            SubDBOpen(name, [this, undone, archive] {
+                reloadDocumentList(*this);
+                BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                             undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
+                                                        : fileError("restore", undone, archive));
+            });
+            return;
+        }
         reloadDocumentList(*this);
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
-                     undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
-                                                : fileError("restore", undone, archive));
-        return;
-    }
-    reloadDocumentList(*this);
 
-    if (restored.code != FileOps::NoError) {
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", restored.code, chosen));
-        return;
-    }
-    Backup::keepRestore(restored, !replacedReadWhole);
-    QString done = Languages::text(Languages::Cons_RestoreOK);
-    if (!replacedReadWhole && !restored.setAside.isEmpty())
-        done += QStringLiteral("\r")
-                + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
-                                       QFileInfo(restored.setAside).fileName());
-    BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
+        if (restored.code != FileOps::NoError) {
+            BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", restored.code, chosen));
+            return;
+        }
+        Backup::keepRestore(restored, !replacedReadWhole);
+        QString done = Languages::text(Languages::Cons_RestoreOK);
+        if (!replacedReadWhole && !restored.setAside.isEmpty())
+            done += QStringLiteral("\r")
+                    + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
+                                           QFileInfo(restored.setAside).fileName());
+        BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
+    });
 }
 
 void ArchiveController::ButtonDBOption_Action(MenuButton *)

@@ -11,8 +11,11 @@ public:
     // Stamps the open archive's last change and commits.
     virtual void SubDBChanged() = 0;
     // Makes the archive file `name` of App::DBPath the open archive; refused
-    // while the text index is being rebuilt.
-    virtual void SubDBOpen(const QString &name) = 0;
+    // while the text index is being rebuilt. A large file is checked off the
+    // window's thread first, so the opening may end after the call returns:
+    // `then` runs once it has ended, whatever its outcome, unless a newer
+    // opening took its place.
+    virtual void SubDBOpen(const QString &name, std::function<void()> then = {}) = 0;
     // Settles LastOpenDB at start when the named file has gone.
     virtual void SubCheckLastOpenDB(const QString &name) = 0;
     // Checks and upgrades the archive file at `file` through a connection of

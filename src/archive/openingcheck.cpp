@@ -12,6 +12,14 @@ namespace OpeningCheck {
 
 QString errorTitle() { return QStringLiteral("Open Database error:"); }
 
+namespace {
+qint64 g_inlineLimit = 16 * 1024 * 1024;
+}
+
+qint64 inlineLimit() { return g_inlineLimit; }
+
+void setInlineLimit(qint64 bytes) { g_inlineLimit = bytes; }
+
 Result<void> run(const QString &file)
 {
     const QFileInfo info(file);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -219,7 +220,10 @@ void WinPrefs::ButtonDBFolder_Action()
     WinDBPath::ShowModal();
     if (App::MsgButton != 2)
         return;
-    m.ports.archive->SubDBOpen(m.settings.LastOpenDB);
-    m.ports.docList->SubReadItem();
-    SubDBInfo();
+    m.ports.archive->SubDBOpen(m.settings.LastOpenDB, [self = QPointer<WinPrefs>(this)] {
+        if (!self)
+            return;
+        self->m_main.ports.docList->SubReadItem();
+        self->SubDBInfo();
+    });
 }

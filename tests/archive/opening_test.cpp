@@ -17,7 +17,9 @@
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
+#include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
+#include "archive/worker.h"
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
@@ -557,6 +559,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     ASSERT_TRUE(ArchiveBuilder().write(archive("sound.kartovexdb")));
     Dialogs::setScript([&damaged](const Dialogs::Request &) { return QStringList{damaged}; });
     main->settings().LastIndexUpdate = "2024-05-01";
+    const qint64 inlineLimit = OpeningCheck::inlineLimit();
     const struct
     {
         const char *road;
@@ -582,6 +585,15 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
          }},
         {"synchronise", [this] { main->sync().SubDBSync(); }},
         {"copy to", [this] { main->output().CopyTo_Action("damaged.kartovexdb"); }},
+        {"start-up, the file checked beside the window as a large one is",
+         [this, inlineLimit] {
+             OpeningCheck::setInlineLimit(0);
+             main->settings().LastOpenDB = "damaged.kartovexdb";
+             main->app().TimerOpen_Action();
+             EXPECT_TRUE(messages.shown.isEmpty()) << "the check ran in the opening's own turn";
+             EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
+             OpeningCheck::setInlineLimit(inlineLimit);
+         }},
     };
     // A window that opens on the file is closed at once, and counted.
     int windows = 0;
@@ -626,6 +638,41 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
         }
     }
     Dialogs::setScript({});
+}
+
+// A large file is checked beside the window: the call returns at once, the
+// archive opens when the check has answered, and the caller's next steps run
+// once, after it. A newer opening takes the place of one still being checked,
+// steps included.
+TEST_F(Opening, ALargeFileIsCheckedBesideTheWindowAndOpensAfterItsCheck)
+{
+    ASSERT_TRUE(ArchiveBuilder().write(archive("first.kartovexdb")));
+    ASSERT_TRUE(ArchiveBuilder().write(archive("second.kartovexdb")));
+    main->archive().SubDBOpen("second");
+    ASSERT_EQ(main->settings().LastOpenDB, "second.kartovexdb");
+    const qint64 inlineLimit = OpeningCheck::inlineLimit();
+    OpeningCheck::setInlineLimit(0);
+    messages.shown.clear();
+
+    int firstThen = 0, secondThen = 0;
+    main->archive().SubDBOpen("first", [&firstThen] { ++firstThen; });
+    EXPECT_FALSE(main->session().isOpen()) << "the check ran in the opening's own turn";
+    EXPECT_EQ(firstThen, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstThen > 0; }, 10000));
+    EXPECT_TRUE(main->session().isOpen());
+    EXPECT_EQ(main->settings().LastOpenDB, "first.kartovexdb");
+
+    // Two openings in a row: only the newest one opens and goes on.
+    firstThen = 0;
+    main->archive().SubDBOpen("first", [&firstThen] { ++firstThen; });
+    main->archive().SubDBOpen("second", [&secondThen] { ++secondThen; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondThen > 0 && Worker::running() == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->settings().LastOpenDB, "second.kartovexdb");
+    EXPECT_EQ(secondThen, 1);
+    EXPECT_EQ(firstThen, 0);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+    OpeningCheck::setInlineLimit(inlineLimit);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ class ArchiveStandIn : public ArchivePort
 {
 public:
     void SubDBChanged() override {}
-    void SubDBOpen(const QString &name) override { opened << name; }
+    void SubDBOpen(const QString &name, std::function<void()>) override { opened << name; }
     void SubCheckLastOpenDB(const QString &) override {}
     bool SubDBCheckVersion(const QString &) override { return true; }
     void SubUpdateDBIndex(std::function<void()>) override {}
