@@ -70,7 +70,13 @@ void OutputController::SubShare(const QString &tag)
             caption = row.text;
     m_shareProgress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Share), caption,
                                       int(ids.size()), done);
-    m_shareProgress->setCancel([this] { SubStopRuns(); });
+    // The user's cancel does not wait for the copy: it stops at its next
+    // record, and nothing of it is handed on.
+    m_shareProgress->setCancel([this] {
+        m_shareRun->cancel();
+        if (m_shareProgress)
+            m_shareProgress->finish();
+    });
     PrintCopies::Run run;
     run.folder = QDir(App::CachesPath).filePath(ShareFiles::folderName());
     run.naming = PrintCopies::Naming::StoredFirst;

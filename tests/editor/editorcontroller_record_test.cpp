@@ -881,7 +881,9 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         {"a new record's save",
          [&] {
              m.controls().MainPage->setValue(2);
-             addIntakeRow(picture(QStringLiteral("new.png")), QStringLiteral("SCAN"), true);
+             // Taken as the window takes a file, so the scan folder's poll
+             // knows it and never lists it twice.
+             ASSERT_TRUE(m.intake().SubAddScanFile(picture(QStringLiteral("new.png")), true).isEmpty());
              fillRequiredFields();
              m.controls().FieldCompany->setText(QStringLiteral("Neuf"));
          },

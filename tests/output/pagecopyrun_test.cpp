@@ -138,7 +138,8 @@ TEST(PageCopyRun, EscapeDuringAShareEndsItAndNothingIsHandedOn)
             qApp,
             [&f] {
                 QTest::keyClick(&f.m.widget(), Qt::Key_Escape);
-                f.delivered = true;
+                // The copy goes on only once the cancel the key asked for has run.
+                QMetaObject::invokeMethod(qApp, [&f] { f.delivered = true; }, Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     });
