@@ -102,7 +102,7 @@ void runCase(benchmark::State &state, const Case &c)
     list.setColumnCount(9);
     QMap<QString, double> totals;
     const QMap<QString, bool> foldersWithTotals{{"IN", true}, {"RE", true}, {"01", true}};
-    QHash<qint64, double> amounts;
+    std::vector<double> amounts;
 
     std::vector<double> bareSeconds;
     std::vector<double> oursSeconds;
@@ -121,7 +121,7 @@ void runCase(benchmark::State &state, const Case &c)
                 QVector<qint64> ids;
                 ListQuery::readIDs(db, st, ids);
                 list.reserveRows(ids.size());
-                amounts.reserve(ids.size());
+                amounts.reserve(size_t(ids.size()));
                 return ids;
             },
             [&](const QVector<qint64> &ids) {
@@ -262,7 +262,7 @@ static void BM_ListPaint(benchmark::State &state)
     for (int column = 0; column < 9; ++column)
         list.setHeading(column, headings[column]);
     QMap<QString, double> totals;
-    QHash<qint64, double> amounts;
+    std::vector<double> amounts;
     ListQuery::RowReader reader(QDateTime::currentDateTime());
     ListFill fill(list, totals, amounts);
     runReload({" order by ItemDate DESC", {}, false, false},

@@ -144,6 +144,12 @@ bool leaveDocumentView(DocListController &m)
 // The record ID of a row as an integer; 0 for none.
 qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, DocRow::CellID).toLongLong(); }
 
+// The stored amount of a listed row; 0 for none.
+double storedAmount(const DocListState &state, qint64 row)
+{
+    return row >= 0 && size_t(row) < state.RowAmount.size() ? state.RowAmount[size_t(row)] : 0.0;
+}
+
 // A record ID from the list control: decimal digits only, else none.
 std::optional<qint64> recordID(const QString &id)
 {
@@ -309,7 +315,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
         if (read->ok()) {
             state.SearchIDs = std::move(read->value().ids);
             list->reserveRows(state.SearchIDs.size());
-            state.RowAmount.reserve(state.SearchIDs.size());
+            state.RowAmount.reserve(size_t(state.SearchIDs.size()));
             listFill(m).add(std::move(read->value().rows));
         } else {
             // An archive that cannot be listed is not shown as an empty one.
@@ -368,9 +374,12 @@ bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::Docu
     if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
         || list->Cell(place.row, DocRow::CellCurrency) != row.currency())
         return false;
-    if (m.docListState->RowAmount.contains(place.id) && m.ports.navigation->Var_Total().value(row.typ(), false))
-        m.m_CurrencyTotal[row.currency()] += row.amount - m.docListState->RowAmount.value(place.id);
-    m.docListState->RowAmount.insert(place.id, row.amount);
+    std::vector<double> &amounts = m.docListState->RowAmount;
+    if (size_t(place.row) < amounts.size()) {
+        if (m.ports.navigation->Var_Total().value(row.typ(), false))
+            m.m_CurrencyTotal[row.currency()] += row.amount - amounts[size_t(place.row)];
+        amounts[size_t(place.row)] = row.amount;
+    }
     for (int cell = 0; cell < DocRow::CellsPerRow; ++cell)
         list->setCell(place.row, cell, row.cells[size_t(cell)]);
     list->setNewWidth(true);
@@ -585,7 +594,7 @@ void DocListController::BVListItems_Change()
 
     // The stored amounts, not the rounded text of CellAmount.
     for (const qint64 row : ui.BVListItems->model().Items.selectedRows())
-        m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += docListState->RowAmount.value(rowID(ui.BVListItems, row));
+        m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += storedAmount(*docListState, row);
     if (BVModule::WinTagsOpen)
         refreshTagWindow(*this);
     SubCurrencyTotal();
@@ -649,7 +658,7 @@ void DocListController::SubCurrencyTotal()
     std::optional<std::pair<double, QString>> firstSelected;
     if (selected == 1) {
         const qint64 row = ui.BVListItems->ListIndex();
-        firstSelected = {docListState->RowAmount.value(rowID(ui.BVListItems, row)),
+        firstSelected = {storedAmount(*docListState, row),
                          ui.BVListItems->Cell(row, DocRow::CellCurrency)};
     }
     const ListTotals::Line line = ListTotals::line(selected, ui.BVListItems->ListCount(), m_CurrencyTotal, m_CurrencySel,

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "doclist/listtotals.h"
 #include "platform/result.h"
@@ -29,7 +29,9 @@ struct DocListState
     std::deque<std::shared_ptr<Result<ListQuery::RowBlock>>> Batches;
     QString myItemIndex;              // record ID current before the reload; "" none
     QSet<qint64> myItemSelected;      // record IDs selected before it (when several were)
-    QHash<qint64, double> RowAmount;  // stored amount of each listed record, by ID
+    // The stored amount of each listed row, in the list's order (its rows
+    // are only ever appended): a fill copies a block's amounts in one go.
+    std::vector<double> RowAmount;
     // The fill selected rows again that the selection handler has not seen.
     bool SelectionRestored = false;
     // When the count-and-totals line follows the batches.

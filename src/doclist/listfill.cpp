@@ -13,9 +13,9 @@ void ListFill::add(ListQuery::RowBlock &&block)
     const qint64 first = m_list.ListCount();
     const bool several = m_selectedIds && !m_selectedIds->isEmpty();
     QVector<qint64> selected;
+    m_amounts.insert(m_amounts.end(), block.amounts.begin(), block.amounts.end());
     for (size_t i = 0; i < block.ids.size(); ++i) {
         const qint64 id = block.ids[i];
-        m_amounts.insert(id, block.amounts[i]);
         // The current row is the lowest selected one: selecting it is
         // making it current, also beside rows selected before it.
         if ((m_currentId != 0 && id == m_currentId) || (several && m_selectedIds->contains(id)))

@@ -311,6 +311,39 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     EXPECT_EQ(d.m.docList().CurrencyTotal(), (QMap<QString, double>{{"CHF", 1234.571}}));
 }
 
+// A saved record's row rewritten in place takes its new amount into the
+// list's total and into the sums of the rows selected then, the other rows
+// keeping theirs.
+TEST(DocListMain, SavedRowInPlaceCarriesItsNewAmountIntoTheSums)
+{
+    DocMain d;
+    QVector<qint64> ids;
+    for (const double amount : {10.0, 20.0, 40.0}) {
+        ArchiveRecord r;
+        r.amount = amount;
+        ids.append(d.a.add(r));
+    }
+    d.m.docList().SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
+    ASSERT_DOUBLE_EQ(d.m.docList().CurrencyTotal().value("EUR"), 70.0);
+    const qint64 middle = ids.at(1);
+    const int row = d.rowOf(middle);
+    ASSERT_NE(row, -1);
+    d.m.controls().BVListItems->setListIndex(row);
+
+    ASSERT_TRUE(TestSql::exec(d.a.db, "UPDATE Item SET Amount=25 WHERE ID=?", {middle}));
+    ASSERT_TRUE(TestSql::commit(d.a.db));
+    d.m.docList().SubReadSavedItem(QString::number(middle));
+    ASSERT_EQ(d.rowOf(middle), row); // rewritten where it was, not reloaded
+    EXPECT_DOUBLE_EQ(d.m.docList().CurrencyTotal().value("EUR"), 75.0);
+    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 25.0}}));
+
+    for (qint64 r = 0; r < d.m.controls().BVListItems->ListCount(); ++r)
+        d.m.controls().BVListItems->setSelected(r, true);
+    d.m.docList().BVListItems_Change();
+    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 75.0}}));
+}
+
 // The count and the totals of the status line, as the list's selection
 // says they should read.
 QString selectionLine(TestWindow &m)
