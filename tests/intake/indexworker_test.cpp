@@ -72,16 +72,26 @@ protected:
     std::atomic<int> maximum{0};
     std::atomic<int> value{0};
 
-    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &ScanFiles::SubExtractText)
+    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &ScanFiles::SubExtractText,
+                                 const QString &textProgram = {})
     {
         IndexRebuild::Options options;
         options.archivePath = archivePath;
         options.workFolder = work.path();
         options.extract = std::move(extract);
+        options.textProgram = textProgram;
         options.cancel = &cancel;
         options.maximum = &maximum;
         options.value = &value;
         return IndexRebuild::run(options);
+    }
+
+    // A run in a work folder of its own, the text taken by `textProgram`.
+    IndexRebuild::Result rebuildInNewFolder(const QString &textProgram)
+    {
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        return rebuild(&ScanFiles::SubExtractText, textProgram);
     }
 
     // "ItemID:OCR" of every DocIndex row, in table order.
@@ -259,14 +269,7 @@ TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
                                 QStandardPaths::findExecutable(QStringLiteral("true"))};
     for (const QString &program : programs) {
         SCOPED_TRACE(program.toStdString());
-        QTemporaryDir fresh;
-        work.swap(fresh);
-        IndexRebuild::Options options;
-        options.archivePath = archivePath;
-        options.workFolder = work.path();
-        options.extract = &ScanFiles::SubExtractText;
-        options.textProgram = program;
-        const IndexRebuild::Result result = IndexRebuild::run(options);
+        const IndexRebuild::Result result = rebuildInNewFolder(program);
         ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
         ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
         QStringList rows = index();
@@ -317,16 +320,7 @@ TEST_F(IndexRebuildTest, ParallelExtractionGivesTheIndexOfOnePageAfterAnother)
 
     for (const QString &program : {PdfTextProcess::program(), QString()}) {
         SCOPED_TRACE(program.toStdString());
-        QTemporaryDir fresh;
-        work.swap(fresh);
-        IndexRebuild::Options options;
-        options.archivePath = archivePath;
-        options.workFolder = work.path();
-        options.extract = &ScanFiles::SubExtractText;
-        options.textProgram = program;
-        options.maximum = &maximum;
-        options.value = &value;
-        const IndexRebuild::Result result = IndexRebuild::run(options);
+        const IndexRebuild::Result result = rebuildInNewFolder(program);
         ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
         ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
         EXPECT_EQ(result->pages, expected.size() - 1);
