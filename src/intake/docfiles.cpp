@@ -21,6 +21,9 @@
 
 namespace {
 
+// PDF files up to this size are read into memory before their text is taken.
+constexpr qint64 kPdfReadWhole = 16 * 1024 * 1024;
+
 bool isPdfPath(const QString &path)
 {
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
@@ -299,8 +302,17 @@ QString pdfText(const QString &path, const std::atomic<bool> *cancel)
     QFile file;
     if (!isPdfPath(path) || !openRegular(path, file))
         return {};
+    // The PDF library reads in small blocks, each a seek and a read of the
+    // file: a file of usual size is read whole first.
+    QBuffer whole;
+    QIODevice *source = &file;
+    if (file.size() <= kPdfReadWhole) {
+        whole.setData(file.readAll());
+        whole.open(QIODevice::ReadOnly);
+        source = &whole;
+    }
     QPdfDocument doc;
-    doc.load(&file);
+    doc.load(source);
     if (doc.error() != QPdfDocument::Error::None)
         return {};
     QStringList pages;

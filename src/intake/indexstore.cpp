@@ -97,13 +97,6 @@ QVector<Page> nextPages(Database &store, qint64 seq)
     return pages;
 }
 
-bool keepText(Database &store, const Page &page, const QString &text)
-{
-    return store.InsertRecord(QStringLiteral("Pages"), {{QStringLiteral("Seq"), page.seq},
-                                                        {QStringLiteral("ItemID"), page.itemId},
-                                                        {QStringLiteral("OCR"), text}});
-}
-
 Result<std::optional<QByteArray>> pageImage(Database &db, qint64 row)
 {
     std::optional<QByteArray> image;

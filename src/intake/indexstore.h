@@ -65,8 +65,6 @@ struct Page
 };
 // The pages of the store's list after `seq`, a slice at a time.
 QVector<Page> nextPages(Database &store, qint64 seq);
-// Keeps the text of a page in the store.
-bool keepText(Database &store, const Page &page, const QString &text);
 
 // The bytes of the archive's page row `row`; nothing when the page was
 // deleted meanwhile.

@@ -5,11 +5,19 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVector>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <malloc.h>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "archive/database.h"
 #include "archive/indexpending.h"
@@ -50,6 +58,190 @@ Error failed(const QString &error)
 {
     return Error(error);
 }
+
+// Pages read per batch of an extraction job: enough to keep its program
+// busy, few enough that the pages of a small archive make one batch.
+constexpr int kBatchPages = 32;
+// Extraction jobs at most (each with its own program), and batches read
+// ahead per job: the page bytes held at once stay bounded.
+constexpr int kMaxJobs = 4;
+constexpr int kBatchesPerJob = 2;
+// How often a wait for a batch looks at the cancel.
+constexpr auto kCancelLook = std::chrono::milliseconds(50);
+
+// Pages handed to an extraction job, with their bytes (none: deleted
+// meanwhile) and, once done, their texts (none for a deleted page).
+struct Batch
+{
+    QVector<Page> pages;
+    QVector<std::optional<QByteArray>> images;
+    QVector<std::optional<QString>> texts;
+    QString error;
+    bool cancelled = false;
+    bool done = false; // under the mutex of the Extraction
+};
+
+// The jobs that take the text of the pages in parallel, each with its own
+// program (and its own PDF document when it takes the text itself). A job
+// takes the batches in the order handed; the caller waits for them in that
+// order, so the texts are written as the pages were read.
+class Extraction
+{
+public:
+    explicit Extraction(const Options &options)
+        : m_options(options), m_jobs(std::clamp(QThread::idealThreadCount(), 1, kMaxJobs))
+    {
+        for (auto &job : m_jobs) {
+            job = std::make_unique<Worker>(nullptr);
+            job->start([this](const Worker::Cancel &stop) { return serve(stop); }, [](int) {});
+        }
+    }
+    // The jobs stop at their next page; a batch under way is dropped.
+    ~Extraction()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        for (auto &job : m_jobs)
+            job->cancel();
+        m_jobs.clear();
+    }
+    Extraction(const Extraction &) = delete;
+    Extraction &operator=(const Extraction &) = delete;
+
+    int batchesInFlight() const { return int(m_jobs.size()) * kBatchesPerJob; }
+
+    void hand(const std::shared_ptr<Batch> &batch)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.push_back(batch);
+        }
+        m_changed.notify_all();
+    }
+
+    // False when the run was cancelled (a batch done meanwhile may lack
+    // the texts of its last pages).
+    bool waitFor(const Batch &batch)
+    {
+        std::unique_lock lock(m_mutex);
+        while (!batch.done && !cancelled())
+            m_changed.wait_for(lock, kCancelLook);
+        return !cancelled();
+    }
+
+private:
+    bool cancelled() const { return m_options.cancel && m_options.cancel->load(); }
+
+    int serve(const Worker::Cancel &stop)
+    {
+        PdfTextProcess program(m_options.textProgram, m_options.cancel);
+        for (;;) {
+            std::shared_ptr<Batch> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_closed || !m_waiting.empty(); });
+                if (m_closed)
+                    return 0;
+                batch = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            try {
+                extract(*batch, program, stop);
+            } catch (const std::exception &e) {
+                batch->error = QString::fromLocal8Bit(e.what());
+            } catch (...) {
+                batch->error = QStringLiteral("The text index could not be rebuilt.");
+            }
+            batch->images.clear();
+            {
+                std::lock_guard lock(m_mutex);
+                batch->done = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // While the program reads a page, the next ones are made ready.
+    void extract(Batch &batch, PdfTextProcess &program, const Worker::Cancel &stop)
+    {
+        struct Asked
+        {
+            int index;
+            QString file;
+        };
+        QVector<Asked> asked;
+        batch.texts.resize(batch.pages.size());
+        const auto extracted = [&](const QString &file) {
+            return m_options.extract ? m_options.extract(file) : QString();
+        };
+        const auto takeOldest = [&] {
+            const Asked a = asked.takeFirst();
+            const std::optional<QString> text = program.take();
+            batch.texts[a.index] = text || cancelled() ? text.value_or(QString()) : extracted(a.file);
+            QFile::remove(a.file);
+        };
+        const auto takeAll = [&] {
+            while (!asked.isEmpty())
+                takeOldest();
+        };
+        // The answers outstanding are not waited for.
+        const auto dropAll = [&] {
+            for (const Asked &a : std::as_const(asked)) {
+                program.take();
+                QFile::remove(a.file);
+            }
+        };
+        for (int i = 0; i < batch.pages.size(); ++i) {
+            if (stop || cancelled()) {
+                batch.cancelled = true;
+                dropAll();
+                return;
+            }
+            if (m_options.value)
+                m_options.value->fetch_add(1);
+            if (!batch.images.at(i))
+                continue;
+            const QString file = QDir(m_options.workFolder)
+                                     .filePath(QStringLiteral("index_") + QString::number(batch.pages.at(i).seq - 1)
+                                               + QStringLiteral(".pdf"));
+            const int written = writePageFile(file, *batch.images.at(i));
+            batch.images[i] = QByteArray();
+            if (written != FileOps::NoError) {
+                batch.error = QStringLiteral("IOException in class ThreadDocIndex: ") + QString::number(written);
+                QFile::remove(file);
+                dropAll();
+                return;
+            }
+            // Asked of the program, whose oldest answer is taken once enough
+            // pages wait; a program that takes no more leaves the page to
+            // this job.
+            bool asks = program.ask(file);
+            if (!asks && !asked.isEmpty()) {
+                takeAll();
+                asks = program.ask(file);
+            }
+            if (asks) {
+                asked.append({i, file});
+                if (asked.size() > kPagesAhead)
+                    takeOldest();
+            } else {
+                batch.texts[i] = extracted(file);
+                QFile::remove(file);
+            }
+        }
+        takeAll();
+    }
+
+    const Options &m_options;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::shared_ptr<Batch>> m_waiting;
+    bool m_closed = false;
+    std::vector<std::unique_ptr<Worker>> m_jobs;
+};
 
 Result runChecked(const Options &options)
 {
@@ -113,84 +305,73 @@ Result runChecked(const Options &options)
     if (options.value)
         options.value->store(0);
 
-    // While the program reads a page, the next ones are made ready.
-    PdfTextProcess program(options.textProgram, options.cancel);
-    struct Asked
-    {
-        Page page;
-        QString file;
-    };
-    QVector<Asked> asked;
-    // A failed step is rolled back, which clears the connection's error.
-    QString keptError;
-    const auto storeFailed = [&] { return failed(keptError.isEmpty() ? store.ErrorMessage() : keptError); };
-    const auto keep = [&](const Asked &a, const QString &text) {
-        QFile::remove(a.file);
-        if (!keepText(store, a.page, text))
-            return false;
-        ++result.pages;
-        if (result.pages % kStoreBatch != 0)
-            return true;
-        const ::Result<void> batch = kept.commitStep();
-        keptError = batch.error().text;
-        return batch.ok();
-    };
-    const auto extracted = [&](const Asked &a) { return options.extract ? options.extract(a.file) : QString(); };
-    const auto takeOldest = [&] {
-        const Asked a = asked.takeFirst();
-        const std::optional<QString> text = program.take();
-        return keep(a, text ? *text : extracted(a));
-    };
-    const auto takeAll = [&] {
-        while (!asked.isEmpty()) {
-            if (!takeOldest())
-                return false;
-        }
-        return true;
-    };
-
+    // The pages are read here and handed out in batches to the extraction
+    // jobs; their texts come back in the order read and are written here.
+    Extraction extraction(options);
+    std::deque<std::shared_ptr<Batch>> inFlight;
+    RowBatch texts(store, QStringLiteral("Pages"), {QStringLiteral("Seq"), QStringLiteral("ItemID"), QStringLiteral("OCR")});
+    const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
     qint64 seq = 0;
-    for (QVector<Page> pages = nextPages(store, seq); !pages.isEmpty(); pages = nextPages(store, seq)) {
-        for (const Page &page : std::as_const(pages)) {
-            seq = page.seq;
-            if (options.cancel && *options.cancel) {
-                result.outcome = Rebuilt::Cancelled;
-                return result;
+    QVector<Page> slice;
+    int inSlice = 0;
+    bool allRead = false;
+    for (;;) {
+        while (!allRead && int(inFlight.size()) < extraction.batchesInFlight()) {
+            auto batch = std::make_shared<Batch>();
+            while (batch->pages.size() < kBatchPages) {
+                if (inSlice == slice.size()) {
+                    slice = nextPages(store, seq);
+                    inSlice = 0;
+                    if (slice.isEmpty()) {
+                        allRead = true;
+                        break;
+                    }
+                }
+                const Page &page = slice.at(inSlice++);
+                seq = page.seq;
+                if (cancelled()) {
+                    result.outcome = Rebuilt::Cancelled;
+                    return result;
+                }
+                const ::Result<std::optional<QByteArray>> image = pageImage(db, page.row);
+                if (!image)
+                    return failed(image.error().text);
+                batch->pages.append(page);
+                batch->images.append(*image.value());
             }
-            if (options.value)
-                options.value->fetch_add(1);
-            const ::Result<std::optional<QByteArray>> image = pageImage(db, page.row);
-            if (!image)
-                return failed(image.error().text);
-            // A page deleted meanwhile: its record no longer matches the start
-            // and keeps its rows anyway.
-            if (!image.value())
+            if (batch->pages.isEmpty())
+                break;
+            extraction.hand(batch);
+            inFlight.push_back(std::move(batch));
+        }
+        if (inFlight.empty())
+            break;
+        const std::shared_ptr<Batch> oldest = std::move(inFlight.front());
+        inFlight.pop_front();
+        if (!extraction.waitFor(*oldest) || oldest->cancelled) {
+            result.outcome = Rebuilt::Cancelled;
+            return result;
+        }
+        if (!oldest->error.isEmpty())
+            return failed(oldest->error);
+        for (int i = 0; i < oldest->pages.size(); ++i) {
+            // A page deleted meanwhile: its record no longer matches the
+            // start and keeps its rows anyway.
+            if (!oldest->texts.at(i))
                 continue;
-            const Asked a{page, QDir(options.workFolder)
-                                    .filePath(QStringLiteral("index_") + QString::number(page.seq - 1)
-                                              + QStringLiteral(".pdf"))};
-            const int written = writePageFile(a.file, *image.value());
-            if (written != FileOps::NoError)
-                return failed(QStringLiteral("IOException in class ThreadDocIndex: ") + QString::number(written));
-            // Asked of the program, whose oldest answer is taken once enough
-            // pages wait; a program that takes no more leaves the page to
-            // this thread.
-            bool asks = program.ask(a.file);
-            if (!asks && !asked.isEmpty()) {
-                if (!takeAll())
-                    return storeFailed();
-                asks = program.ask(a.file);
-            }
-            if (asks)
-                asked.append(a);
-            if (asks ? asked.size() > kPagesAhead && !takeOldest() : !keep(a, extracted(a)))
-                return storeFailed();
+            const Page &page = oldest->pages.at(i);
+            if (!texts.add({page.seq, page.itemId, *oldest->texts.at(i)}))
+                return failed(store.ErrorMessage());
+            if (++result.pages % kStoreBatch != 0)
+                continue;
+            if (!texts.flush())
+                return failed(store.ErrorMessage());
+            if (const ::Result<void> batch = kept.commitStep(); !batch)
+                return failed(batch.error().text);
         }
     }
-    if (!takeAll())
-        return storeFailed();
-    if (store.Error())
-        return storeFailed();
+    if (!texts.flush() || store.Error())
+        return failed(store.ErrorMessage());
     if (const ::Result<void> allKept = kept.commitStep(); !allKept)
         return failed(allKept.error().text);
     store.Close();

@@ -18,10 +18,13 @@ class Worker;
 // What the run knows of the archive lives in a text store in the run's own
 // folder ("index.db"), not in memory: each record with PDF pages, with its
 // save date and the rows and sizes of its pages, and the pages to read. The
-// pages are then read one at a time, each written to a page file of that
-// folder ("index_" + n + ".pdf"), its text taken (by the program
-// kartovex-pdftext when one is given, see pdftextprocess.h) and kept in the
-// store; the page file goes at once. Only at the end does the run write to
+// pages are then read in batches of a few dozen, handed to extraction jobs
+// (one per processor, at most four), each of which writes a page to a page
+// file of that folder ("index_" + n + ".pdf") and takes its text (by a
+// kartovex-pdftext of its own when one is given, see pdftextprocess.h); the
+// page file goes at once. A few batches per job are read ahead, no more;
+// their texts are kept in the store in the order read, many rows per
+// statement and a few thousand per commit. Only at the end does the run write to
 // the archive, in one transaction: for every record whose PDF pages it read,
 // that record's DocIndex rows are replaced by one row per PDF page, and the
 // archive's mark of a pending rebuild (indexpending.h) is removed. A record
@@ -38,6 +41,7 @@ struct Options
     QString workFolder;
     // The folded text of a PDF file, taken in this process: for every page
     // when `textProgram` is empty, else for the pages it gives no text for.
+    // Called by the extraction jobs, several at a time.
     std::function<QString(const QString &pdfPath)> extract;
     // The program that takes the text in a process of its own.
     QString textProgram;

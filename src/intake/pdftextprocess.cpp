@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/resource.h>
+
 namespace {
 
 // What the program keeps of the pages without text stays below about 60 MB
@@ -16,6 +18,8 @@ constexpr int kFailuresToGiveUp = 2;
 constexpr int kWaitStepMs = 100;
 constexpr int kStartMs = 30000;
 constexpr int kEndMs = 3000;
+// The program's scheduling priority, below the application's (0).
+constexpr int kProgramNice = 5;
 
 } // namespace
 
@@ -41,6 +45,9 @@ bool PdfTextProcess::start()
 {
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The rebuild keeps every processor busy with these programs: the
+    // window's thread must still get one at once when it wakes.
+    m_process->setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, kProgramNice); });
     m_process->start(m_program, {});
     if (!m_process->waitForStarted(kStartMs)) {
         m_process.reset();

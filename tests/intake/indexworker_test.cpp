@@ -75,16 +75,26 @@ protected:
     std::atomic<int> maximum{0};
     std::atomic<int> value{0};
 
-    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &ScanFiles::SubExtractText)
+    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &ScanFiles::SubExtractText,
+                                 const QString &textProgram = {})
     {
         IndexRebuild::Options options;
         options.archivePath = archivePath;
         options.workFolder = work.path();
         options.extract = std::move(extract);
+        options.textProgram = textProgram;
         options.cancel = &cancel;
         options.maximum = &maximum;
         options.value = &value;
         return IndexRebuild::run(options);
+    }
+
+    // A run in a work folder of its own, the text taken by `textProgram`.
+    IndexRebuild::Result rebuildInNewFolder(const QString &textProgram)
+    {
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        return rebuild(&ScanFiles::SubExtractText, textProgram);
     }
 
     // "ItemID:OCR" of every DocIndex row, in table order.
@@ -262,20 +272,86 @@ TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
                                 QStandardPaths::findExecutable(QStringLiteral("true"))};
     for (const QString &program : programs) {
         SCOPED_TRACE(program.toStdString());
-        QTemporaryDir fresh;
-        work.swap(fresh);
-        IndexRebuild::Options options;
-        options.archivePath = archivePath;
-        options.workFolder = work.path();
-        options.extract = &ScanFiles::SubExtractText;
-        options.textProgram = program;
-        const IndexRebuild::Result result = IndexRebuild::run(options);
+        const IndexRebuild::Result result = rebuildInNewFolder(program);
         ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
         ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
         QStringList rows = index();
         rows.sort();
         EXPECT_EQ(rows, expected);
     }
+}
+
+// Pages of many records, taken by several jobs at once, give exactly the
+// index of taking them one after another, in page order, whether the text
+// program or this process takes them.
+TEST_F(IndexRebuildTest, ParallelExtractionGivesTheIndexOfOnePageAfterAnother)
+{
+    struct Shape
+    {
+        int pdfPages;
+        bool unreadable; // a damaged PDF page among them
+    };
+    const Shape shapes[] = {{1, false}, {0, false}, {37, false}, {2, true}, {70, false}, {5, true}};
+    qint64 pictureOnly = 0;
+    for (int r = 0; r < int(std::size(shapes)); ++r) {
+        QVector<ArchivePage> pages;
+        for (int p = 0; p < shapes[r].pdfPages; ++p)
+            pages << pdfShowing(QStringLiteral("Dossier %1 feuille %2").arg(r).arg(p), QStringLiteral("stale"));
+        if (shapes[r].unreadable) {
+            ArchivePage damaged = pdfShowing(QString(), QStringLiteral("stale"));
+            damaged.image = QByteArray("%PDF-1.4 no more");
+            pages.insert(1, damaged);
+        }
+        pages << picture(QStringLiteral("kept"));
+        const qint64 id = archive.add(withPages(pages));
+        if (shapes[r].pdfPages == 0)
+            pictureOnly = id;
+    }
+    // One page after another, in the order of the pages.
+    QStringList expected{QString::number(pictureOnly) + QStringLiteral(":kept")};
+    QTemporaryDir pageFiles;
+    archive.db.SQLSelectEach(
+        QStringLiteral("SELECT ItemID, Image FROM Scan WHERE Typ LIKE '%pdf%' ORDER BY ItemID, rowid"),
+        {}, [&](const RecordSet &r) {
+            const QString file = pageFiles.filePath(QStringLiteral("page.pdf"));
+            EXPECT_TRUE(TestBytes::writeFile(file, r.blob(QStringLiteral("Image"))));
+            expected << QString::number(r.integer(0)) + u':' + ScanFiles::SubExtractText(file).trimmed();
+            return true;
+        });
+    ASSERT_EQ(expected.size(), 1 + 1 + 37 + 3 + 70 + 6);
+    ASSERT_TRUE(expected.last().endsWith(QStringLiteral(":dossier 5 feuille 4")));
+
+    for (const QString &program : {PdfTextProcess::program(), QString()}) {
+        SCOPED_TRACE(program.toStdString());
+        const IndexRebuild::Result result = rebuildInNewFolder(program);
+        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+        EXPECT_EQ(result->pages, expected.size() - 1);
+        EXPECT_EQ(value.load(), maximum.load());
+        EXPECT_EQ(index(), expected);
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("index.db")});
+    }
+}
+
+// A cancel while several batches are under way ends the run with the old
+// index whole and no page file left behind.
+TEST_F(IndexRebuildTest, ACancelAmidTheBatchesKeepsTheOldIndex)
+{
+    for (int r = 0; r < 60; ++r)
+        archive.add(withPages({pdfShowing(QStringLiteral("Recto"), QStringLiteral("old")), pdfShowing(QStringLiteral("Verso"))}));
+    const QStringList before = index();
+    std::atomic<int> taken{0};
+    const IndexRebuild::Result result = rebuild([&](const QString &path) {
+        if (++taken == 40)
+            cancel = true;
+        return ScanFiles::SubExtractText(path);
+    });
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
+    EXPECT_EQ(index(), before);
+    EXPECT_GE(value.load(), 40);
+    EXPECT_LT(value.load(), maximum.load());
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("index.db")});
 }
 
 // A rebuild the user asked for marks the archive before it reads a page, so
