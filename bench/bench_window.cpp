@@ -81,6 +81,7 @@
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
 #include "doclist/listquery.h"
+#include "editor/bvtags.h"
 #include "editor/recordform.h"
 #include "editor/recordstore.h"
 #include "intake/indexworker.h"
@@ -786,14 +787,17 @@ BENCHMARK(BM_FullTextEmptyField)->UseManualTime()->Unit(benchmark::kMillisecond)
 // the action ends with the click on Save, and the row is drawn once the list
 // page shows it with the new text, still current. `recorder`, when given,
 // records the statements in between. `counted`: when the list's work
-// (the tags read aside, the counts) had ended too.
+// (the tags read aside, the counts) had ended too. A `tag` becomes the
+// record's only tag.
 Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder *recorder = nullptr,
-               double *counted = nullptr)
+               double *counted = nullptr, const QString &tag = {})
 {
     const QString id = m->controls().BVListItems->Cell(row, DocRow::CellID);
     m->controls().BVListItems->setListIndex(row);
     m->editor().ButtonEdit_Action();
     m->controls().FieldReference->setText(reference);
+    if (!tag.isEmpty())
+        m->controls().BVTags1->setValue(tag);
     // The form's suggestions, read as its fields were filled, are no part of the save.
     waitUntil([m] { return !m->editor().SuggestReads->busy(); });
     Shown times;
@@ -819,9 +823,13 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
 // A record of the first page edited in the form (its reference) and saved,
 // until the list draws its row with the new text, still selected, beside
 // the statements of the same save (its write run on a connection of its own,
-// the reading back of its row) replayed on the same file.
+// the reading back of its row) replayed on the same file. With new_tag:1
+// each save gives the record a tag name no record carries, so the tag names
+// are read again (a pass over every record).
 static void BM_Save(benchmark::State &state)
 {
+    const bool newTag = state.range(0) == 1;
+    const auto tag = [newTag](int n) { return newTag ? QStringLiteral("Bench tag %1").arg(n) : QString(); };
     Main *m = window();
     if (!m) {
         state.SkipWithError("the archive did not open");
@@ -836,7 +844,8 @@ static void BM_Save(benchmark::State &state)
     constexpr qint64 row = 3;
     int n = 0;
     const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
-        saveEdit(m, row, QStringLiteral("Bench edit %1").arg(++n), recorder);
+        ++n;
+        saveEdit(m, row, QStringLiteral("Bench edit %1").arg(n), recorder, nullptr, tag(n));
     });
     BareReplay bare(true);
     bare.warm(statements);
@@ -845,7 +854,8 @@ static void BM_Save(benchmark::State &state)
         StallProbe probe;
         probe.start();
         double counted = 0;
-        const Shown times = saveEdit(m, row, QStringLiteral("Bench edit %1").arg(++n), nullptr, &counted);
+        ++n;
+        const Shown times = saveEdit(m, row, QStringLiteral("Bench edit %1").arg(n), nullptr, &counted, tag(n));
         stalls.push_back(probe.stop());
         results.push_back(times.drawn - times.acted);
         counts.push_back(counted - times.acted);
@@ -856,7 +866,7 @@ static void BM_Save(benchmark::State &state)
     state.counters["with_counts_ms"] = median(counts);
     state.counters["statements"] = double(statements.size());
 }
-BENCHMARK(BM_Save)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_Save)->ArgName("new_tag")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The magnifier menu over ten archives of 10,000 records (hard links of one
 // generated archive) beside the open one; argument 1: full-text mode.

@@ -393,7 +393,7 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         SubDBCreateBook();
     ports.navigation->SubDBReadBook();
     // A tags branch shown before the names came is built again with them.
-    ports.editor->SubDBReadTagsAside([this] { ports.editor->SubRefreshTAG(false); });
+    ports.editor->SubDBReadTags();
     ports.docList->SubInit();
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema

@@ -130,11 +130,15 @@ public:
     QDate InvoiceDate; // document date; invalid: none
     QDate InvoiceDate2; // second date; invalid: none
     QDate ContractDate; // contract date; invalid: none
-    // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
-    // SubDBReadTagsAside on TagReads and replaced when they arrive.
+    // Every tag name of the open archive, as SubDBReadTags last brought them.
     TagDictionary &Var_Tags() { return m_Var_Tags; }
     const TagDictionary &Var_Tags() const override { return m_Var_Tags; }
     TagDictionary m_Var_Tags;
+    bool Var_TagsReady() const override { return m_TagsHeld == m_TagsAsked; }
+    // The number of the newest read of the names asked for, and of the one
+    // whose names Var_Tags holds.
+    quint64 m_TagsAsked = 0;
+    quint64 m_TagsHeld = 0;
     std::unique_ptr<EditorState> &editorState() { return m_editorState; }
     bool SubCloseAfterSave() override;
     bool closingAfterSave() const override;
@@ -172,15 +176,14 @@ public:
     void SubAddCancel() override;
     void SubLabelMonth();
     void SubDBReadTags() override;
-    // The session's news of the tags: the dictionary read again and the
-    // Tags branch rebuilt from it (after a tag run of the editor's own, as
-    // that run asks), so that the records' news, which follows, reloads
-    // the list through the filter as it now stands.
+    // The session's news of the tags: the dictionary read again, and the
+    // Tags branch rebuilt once the names are in (after a tag run of the
+    // editor's own, as that run asks).
     void SubTagsChanged();
-    // The same read on TagReads, off the window's thread, for callers that
-    // need the names only later (a save, the opening); `then` runs once
-    // they are in.
-    void SubDBReadTagsAside(std::function<void()> then = {}) override;
+    // What waits for the names that SubDBReadTags brought.
+    void tagNamesRead(quint64 read);
+    // The Tags branch, once rebuilt, marks the Tags row (a tag run asked so).
+    bool m_TagsReadSelects = false;
     // Suggestions (editorcontroller_suggest.cpp): the pop-up's candidates and choice, the
     // keys of the company, reference and category fields, the filling from a
     // company's records and company detection on the selected intake file.

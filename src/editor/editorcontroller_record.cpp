@@ -26,7 +26,6 @@
 #include "app/forms.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
-#include "archive/readworker.h"
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
 #include "archive/writerun.h"
@@ -477,7 +476,12 @@ void announceSave(EditorController &m, const QList<qint64> &written, const QStri
                   const QString &tags, bool categoriesChanged)
 {
     ArchiveSession::Changes news = ArchiveSession::Records;
-    if (RecordStore::changesTagNames(tagsBefore, tags, m.m_Var_Tags))
+    // While the names are read again the dictionary may lack a name or hold
+    // one that went: the record's own names then decide.
+    TagDictionary ownNames;
+    for (const QString &name : tagsBefore)
+        ownNames.add(name);
+    if (RecordStore::changesTagNames(tagsBefore, tags, m.Var_TagsReady() ? m.m_Var_Tags : ownNames))
         news |= ArchiveSession::Tags;
     if (categoriesChanged)
         news |= ArchiveSession::Categories;
@@ -972,33 +976,4 @@ void EditorController::SubLabelMonth()
 {
     ui.LabelMonth->setText(RecordRules::labelMonth(ui.FieldWarranty->currentText()));
     m_DataNotSaved = true;
-}
-
-void EditorController::SubDBReadTags()
-{
-    // Read here, on the window's connection, it sees the caller's own
-    // changes; a read still under way on TagReads would bring older names.
-    if (m_TagReads)
-        m_TagReads->cancel();
-    m_Var_Tags = RecordStore::readTagDictionary(session->connection());
-}
-
-void EditorController::SubDBReadTagsAside(std::function<void()> then)
-{
-    if (!session->open()) {
-        SubDBReadTags();
-        if (then)
-            then();
-        return;
-    }
-    if (!m_TagReads)
-        m_TagReads = std::make_shared<ReadWorker>();
-    m_TagReads->submit(*session, this, [this, then](Database &reader, quint64) -> ReadWorker::Delivery {
-        auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
-        return [this, tags, then] {
-            m_Var_Tags = *tags;
-            if (then)
-                then();
-        };
-    });
 }

@@ -10,12 +10,15 @@
 #include <QMenu>
 
 #include "archive/archivesession.h"
+#include "archive/readworker.h"
+#include "archive/sqlcondition.h"
 #include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
+#include "editor/recordstore.h"
 #include "editor/savequestions.h"
 #include "editor/suggestions.h"
 #include "editor/tagruns.h"
@@ -36,10 +39,11 @@ const QString kTags = QStringLiteral("Tags");
 bool servesTags(const EditorController &m) { return m.m_editorState->FieldType == kTags; }
 
 // A tag run, one write run through the session with the last-change stamp,
-// told when it changed a record: the tags' news rebuilds the Tags branch
-// with `selectTagRow`, then the records' news reloads the list. A failed
-// run has been rolled back; the window then reads the archive again here,
-// as it stands. False when the run failed.
+// told when it changed a record: the tags' news reads the names again, and
+// the Tags branch is rebuilt with `selectTagRow` once they are in; the
+// records' news reloads the list. A failed run has been rolled back; the
+// window then reads the archive again here, as it stands. False when the
+// run failed.
 bool runTags(EditorController &m, bool selectTagRow,
                               const std::function<Result<QList<qint64>>(Database &)> &steps)
 {
@@ -49,8 +53,8 @@ bool runTags(EditorController &m, bool selectTagRow,
     m.m_TagRunSelects.reset();
     if (!run) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(run.error()));
+        m.m_TagsReadSelects = m.m_TagsReadSelects || selectTagRow;
         m.SubDBReadTags();
-        m.SubRefreshTAG(selectTagRow);
         m.ports.docList->SubReadItem();
     }
     return run.ok();
@@ -168,8 +172,53 @@ void EditorController::BVTags1_LostFocus()
 
 void EditorController::SubTagsChanged()
 {
+    m_TagsReadSelects = m_TagsReadSelects || m_TagRunSelects.value_or(false);
     SubDBReadTags();
-    SubRefreshTAG(m_TagRunSelects.value_or(false));
+}
+
+// A pass over every record: never on the window's thread, so the window
+// goes on after a save or a tag run while the names come. Until they are in
+// (Var_TagsReady), the tag window applies nothing and a save decides by its
+// record's own names whether names came or went.
+void EditorController::SubDBReadTags()
+{
+    const quint64 read = ++m_TagsAsked;
+    if (!session->open()) {
+        m_Var_Tags.clear();
+        tagNamesRead(read);
+        return;
+    }
+    if (!m_TagReads)
+        m_TagReads = std::make_shared<ReadWorker>();
+    m_TagReads->submit(*session, this, [this, read](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto tags = std::make_shared<TagDictionary>(RecordStore::readTagDictionary(reader));
+        return [this, read, tags] {
+            // Names read before a later change may miss what it did.
+            if (read != m_TagsAsked)
+                return;
+            m_Var_Tags = std::move(*tags);
+            tagNamesRead(read);
+        };
+    });
+    if (WinTags *window = WinTags::instance())
+        window->SubRefresh();
+}
+
+void EditorController::tagNamesRead(quint64 read)
+{
+    m_TagsHeld = read;
+    // A tag run that renamed or removed the tag of the active row changes
+    // the list's filter only now: the list, reloaded by the records' news
+    // before, is read again through the filter as it now stands.
+    const SqlCondition filter = ports.navigation->activeRecordCondition();
+    SubRefreshTAG(std::exchange(m_TagsReadSelects, false));
+    if (ports.navigation->activeRecordCondition() != filter)
+        ports.docList->SubReadItem();
+    if (WinTags *window = WinTags::instance())
+        window->SubRefresh();
+    // A name being typed is offered what the names now hold.
+    if (servesTags(*this) && !ui.BVTags1->newItem.isEmpty())
+        SubSearchField(false);
 }
 
 // A tag no record carries changes nothing and refreshes nothing.

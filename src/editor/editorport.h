@@ -33,9 +33,11 @@ public:
     virtual void setDataNotSaved(bool changed) = 0;  // the form holds changes not yet saved
     virtual const QColor &DocColor() const = 0;  // colour of the folder of the record on the form
     virtual void setTypeChanged(bool changed) = 0;  // a folder row was selected since the form's reset
-    // Every tag name of the open archive, rebuilt by SubDBReadTags, or by
-    // SubDBReadTagsAside on TagReads and replaced when they arrive.
+    // Every tag name of the open archive, as SubDBReadTags last brought them.
     virtual const TagDictionary &Var_Tags() const = 0;
+    // False from a change of the tag names until their read has brought
+    // them: Var_Tags may then lack a name or hold one that went.
+    virtual bool Var_TagsReady() const = 0;
     // While a save writes: the window is to close once it has ended, and
     // true; false when no save writes.
     virtual bool SubCloseAfterSave() = 0;
@@ -54,11 +56,10 @@ public:
     virtual void SubUpdateTypeAll(const QString &code) = 0;
     virtual void SubUpdateCategory(const QString &category) = 0;
     virtual void SubAddCancel() = 0;
+    // Reads the tag names again on TagReads, off the window's thread; once
+    // they are in, the Tags branch, the open tag window and the tag field's
+    // suggestions are rebuilt from them. A newer read drops an older one.
     virtual void SubDBReadTags() = 0;
-    // The same read on TagReads, off the window's thread, for callers that
-    // need the names only later (a save, the opening); `then` runs once
-    // they are in.
-    virtual void SubDBReadTagsAside(std::function<void()> then = {}) = 0;
     virtual void SubSearchForSupplier() = 0;
     virtual void SubDBTagRename(const QString &newTagName, const QString &oldTagName) = 0;
     // Asks first; removes the tag from every record carrying it.

@@ -134,8 +134,8 @@ WinTags::WinTags(EditorController &main)
     connect(ButtonAdd, &QPushButton::clicked, this, &WinTags::ButtonAdd_Action);
     connect(ButtonApply, &QPushButton::clicked, this, &WinTags::ButtonApply_Action);
     // A list read before a change of the archive is never applied: the news
-    // of the tag names, or of a record the window shows, reads it again.
-    connect(m.session, &ArchiveSession::tagsChanged, this, &WinTags::SubRefresh);
+    // of a record the window shows reads it again, and a read of the tag
+    // names (the news of the tags asks for one) empties it until they are in.
     connect(m.session, &ArchiveSession::recordsChanged, this, [this](const QList<qint64> &ids) {
         if (std::any_of(ids.cbegin(), ids.cend(), [this](qint64 id) { return m_shownIds.contains(id); }))
             SubRefresh();
@@ -201,7 +201,10 @@ void WinTags::SubRefresh()
         if (m.ui.BVListItems->Selected(row))
             ids.append(m.ui.BVListItems->Cell(row, DocRow::CellID).toLongLong());
     }
-    if (ids.isEmpty()) {
+    // While the tag names are read again after a change, the window shows
+    // nothing and applies nothing: a list without the newest names would
+    // take them from the records on Apply. The names' arrival refreshes it.
+    if (ids.isEmpty() || !m.Var_TagsReady()) {
         ButtonAdd->setEnabled(false);
         ButtonApply->setEnabled(false);
         return;
@@ -264,6 +267,8 @@ void WinTags::ListTags_CellLostFocus(int row)
 
 void WinTags::ButtonApply_Action()
 {
+    if (!ButtonApply->isEnabled())
+        return;
     QStringList names;
     QVector<bool> checked;
     for (int row = 0; row < rowCount(); ++row) {

@@ -19,7 +19,8 @@ class QTreeWidgetItem;
 // tag names or of a record it shows) drops the pending checks and rows.
 // One instance, made on first use and made anew after it was closed.
 // Escape and Ctrl+W close it like its close button, but not while it holds
-// checks or rows not applied yet.
+// checks or rows not applied yet. While the tag names are read again after
+// a change it shows no rows and both buttons are off, until they are in.
 class WinTags : public QWidget
 {
     Q_OBJECT

@@ -414,7 +414,8 @@ void NavigationController::ListDB_CellAction(int row, int column)
         SubDBSaveBook();
     } else if (kind == QLatin1String("FTAG")) {
         const QString name = nav->cell(row, CellCaption).trimmed();
-        if (name.isEmpty() || ports.editor->Var_Tags().contains(name)) {
+        // While the names are read again, no name can be told free.
+        if (name.isEmpty() || !ports.editor->Var_TagsReady() || ports.editor->Var_Tags().contains(name)) {
             Beep::sound();
             nav->setCell(row, CellCaption, nav->cell(row, CellTag));
             return;

@@ -12,8 +12,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QThread>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "app/bvmodule.h"
@@ -58,6 +62,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // Set first, so that every connection of the window reports.
+        TestSql::setStatementObserver([this](const QString &sql) {
+            std::function<void(const QString &)> hook;
+            {
+                std::lock_guard lock(hookMutex);
+                hook = statementHook;
+            }
+            if (hook)
+                hook(sql);
+        });
         TestSql::setFile(m.session().connection(), dir.filePath(QStringLiteral("tags.kartovexdb")));
         ASSERT_TRUE(TestSql::create(m.session().connection()));
         ASSERT_TRUE(ArchiveSchema::createTables(m.session().connection()));
@@ -74,6 +88,7 @@ protected:
                                             {QStringLiteral("OCR"), QStringLiteral("revision pneumatiques vidange")}}));
         ASSERT_TRUE(TestSql::commit(m.session().connection()));
         m.editor().SubDBReadTags();
+        ASSERT_TRUE(tagsRead());
         m.navigation().SubDBReadBook();
         m.editor().SubPopupType();
         m.editor().SubConnectEditor();
@@ -92,6 +107,14 @@ protected:
         Beep::setHook({});
         released = true;
         TestSql::setProgressObserver({});
+        TestSql::setStatementObserver({});
+    }
+
+    // The tag names are read off the window's thread: waits until the
+    // newest read asked for has brought them.
+    bool tagsRead()
+    {
+        return QTest::qWaitFor([this] { return m.editor().Var_TagsReady(); });
     }
 
     qint64 add(const QString &tags, const QString &name, const QString &info, const QString &category,
@@ -117,6 +140,15 @@ protected:
     QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
     NavList *nav() { return m.navigation().navigationList(); }
+    // The records the document list shows, by ID.
+    QList<qint64> listedIds()
+    {
+        QList<qint64> ids;
+        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
+            ids.append(m.controls().BVListItems->Cell(row, DocRow::CellID).toLongLong());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     int rowCaptioned(const QString &caption)
     {
         for (int r = 0; r < nav()->rowCount(); ++r) {
@@ -194,6 +226,10 @@ protected:
     int beeps = 0;
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};
+    // Called with each statement a connection of the window starts, on
+    // that connection's thread.
+    std::mutex hookMutex;
+    std::function<void(const QString &)> statementHook;
 };
 
 TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
@@ -206,6 +242,9 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
 
     nav()->setCell(row, CellCaption, QStringLiteral(" auto "));
     m.navigation().ListDB_CellAction(row, 0);
+    ASSERT_TRUE(tagsRead());
+    ASSERT_TRUE(waitForList(m));
+    EXPECT_EQ(listedIds(), (QList<qint64>{car, several})) << "the list follows the renamed tag";
     EXPECT_EQ(tagsOf(car), "auto");
     EXPECT_EQ(tagsOf(several), "x</tags>auto</tags>y");
     EXPECT_EQ(tagsOf(carpet), "carpet");
@@ -222,6 +261,9 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
     EXPECT_EQ(tagsOf(car), "auto");
     answer = QStringLiteral("yes");
     m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
+    ASSERT_TRUE(tagsRead());
+    ASSERT_TRUE(waitForList(m));
+    EXPECT_EQ(listedIds(), (QList<qint64>{several, carpet})) << "the list follows the Tags row";
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.last().operation, "Delete");
     EXPECT_EQ(messages.last().title, "Voulez-vous réellement supprimer le tag «\u00a0auto\u00a0»\u00a0?")
@@ -279,6 +321,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
 
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     EXPECT_EQ(told, 1);
+    ASSERT_TRUE(tagsRead());
     EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("auto")));
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
@@ -286,6 +329,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     selectRecords({car, carpet});
     m.editor().SubUpdateTag(QStringLiteral("neu"));
     EXPECT_EQ(told, 2);
+    ASSERT_TRUE(tagsRead());
     EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("neu")));
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
@@ -299,6 +343,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Error");
     EXPECT_EQ(told, 2);
+    ASSERT_TRUE(tagsRead());
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 }
 
@@ -657,6 +702,120 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
         EXPECT_TRUE(messages.isEmpty());
         EXPECT_EQ(tagsOf(saved), QStringLiteral("car</tags>") + tag);
         EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=?"), {saved}), category);
+        window->close();
+    }
+}
+
+// After a change of the tag names they are read again on a worker's
+// connection, never on the window's: the window goes on meanwhile, and the
+// open tag window shows nothing and applies nothing until they are in, so
+// its Apply never writes a list without the newest name back. A save that
+// keeps its record's names reads nothing.
+TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
+{
+    const QString dictionaryRead = QStringLiteral("SELECT Tags FROM Item where Tags<>''");
+    std::mutex mutex;
+    int readsOnWindowThread = 0;
+    int readsAside = 0;
+    {
+        std::lock_guard lock(hookMutex);
+        // A read aside is held at its start, before it takes any lock, so a
+        // save is never kept waiting by it.
+        statementHook = [&, dictionaryRead](const QString &sql) {
+            if (!sql.startsWith(dictionaryRead))
+                return;
+            if (QThread::currentThread() == qApp->thread()) {
+                std::lock_guard counted(mutex);
+                ++readsOnWindowThread;
+                return;
+            }
+            {
+                std::lock_guard counted(mutex);
+                ++readsAside;
+            }
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+    // A record's names in their order of the alphabet.
+    const auto sorted = [](const QString &stored) {
+        QStringList names = Tags::names(stored);
+        names.sort();
+        return names;
+    };
+    const auto save = [this](const QString &tags, const QString &reference) {
+        m.editor().SubRecordEdit(QString::number(car));
+        m.controls().BVTags1->setValue(tags);
+        m.controls().FieldReference->setText(reference);
+        m.editor().ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QString stored;  // car's tags after the change
+        bool namesChange;
+    };
+    const Case cases[] = {
+        {"a save that brings a name", [&] { save(QStringLiteral("car</tags>neu"), QStringLiteral("F-1a")); },
+         QStringLiteral("car</tags>neu"), true},
+        {"a tag run", [this] { m.editor().SubDBTagRename(QStringLiteral("lauf"), QStringLiteral("neu")); },
+         QStringLiteral("car</tags>lauf"), true},
+        {"a save that keeps its names", [&] { save(QStringLiteral("lauf</tags>car"), QStringLiteral("F-1b")); },
+         QStringLiteral("lauf</tags>car"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m.controls().MainPage->setValue(0);
+        m.docList().SubReadItem();
+        ASSERT_TRUE(waitForList(m));
+        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
+            if (m.controls().BVListItems->Cell(row, DocRow::CellID) == QString::number(car))
+                m.controls().BVListItems->setListIndex(row);
+        m.editor().SubOpenWinTags();
+        WinTags *window = WinTags::instance();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->ButtonApply->isEnabled());
+        held = false;
+        released = false;
+        {
+            std::lock_guard counted(mutex);
+            readsOnWindowThread = 0;
+            readsAside = 0;
+        }
+
+        c.change();
+        if (c.namesChange) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }, 3000)) << "no read of the names aside";
+            EXPECT_TRUE(windowAnswers());
+            EXPECT_FALSE(m.editor().Var_TagsReady());
+            EXPECT_EQ(window->rowCount(), 0);
+            EXPECT_FALSE(window->ButtonApply->isEnabled());
+            EXPECT_FALSE(window->ButtonAdd->isEnabled());
+            window->ButtonApply_Action();
+            EXPECT_EQ(sorted(tagsOf(car)), sorted(c.stored)) << "nothing is applied while the names are read";
+            released = true;
+        }
+        ASSERT_TRUE(tagsRead());
+        ASSERT_TRUE(waitForList(m));
+        ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
+        {
+            std::lock_guard counted(mutex);
+            EXPECT_EQ(readsOnWindowThread, 0);
+            EXPECT_EQ(readsAside, c.namesChange ? 1 : 0);
+        }
+        ASSERT_TRUE(window->ButtonApply->isEnabled());
+        QStringList checked;
+        for (int r = 0; r < window->rowCount(); ++r)
+            if (window->rowChecked(r))
+                checked << window->rowName(r);
+        checked.sort();
+        EXPECT_EQ(checked, sorted(c.stored));
+        window->ButtonApply_Action();
+        EXPECT_EQ(sorted(tagsOf(car)), sorted(c.stored)) << "Apply keeps the names";
         window->close();
     }
 }
