@@ -216,8 +216,9 @@ void EditorController::tagNamesRead(quint64 read)
         ports.docList->SubReadItem();
     if (WinTags *window = WinTags::instance())
         window->SubRefresh();
-    // A name being typed is offered what the names now hold.
-    if (servesTags(*this) && !ui.BVTags1->newItem.isEmpty())
+    // The tag field's suggestions, shown or being typed for, offer the
+    // names as they now stand.
+    if (servesTags(*this) && (!ui.BVSearchResult1->isHidden() || !ui.BVTags1->newItem.isEmpty()))
         SubSearchField(false);
 }
 

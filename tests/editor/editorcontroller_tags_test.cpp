@@ -199,6 +199,28 @@ protected:
         });
     }
 
+    // Counts the reads of the tag names by thread, and holds those of a
+    // worker at their start, before they take any lock (so no save waits
+    // for them), until `released` is set (ten seconds at most); `held`
+    // tells one is held.
+    void holdNameReads()
+    {
+        std::lock_guard lock(hookMutex);
+        statementHook = [this](const QString &sql) {
+            if (!sql.startsWith(QLatin1String("SELECT Tags FROM Item where Tags<>''")))
+                return;
+            if (QThread::currentThread() == qApp->thread()) {
+                ++nameReadsOnWindowThread;
+                return;
+            }
+            ++nameReadsAside;
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+
     // The window's thread runs a queued call while the read is held.
     bool windowAnswers()
     {
@@ -230,6 +252,8 @@ protected:
     // that connection's thread.
     std::mutex hookMutex;
     std::function<void(const QString &)> statementHook;
+    std::atomic<int> nameReadsOnWindowThread{0};
+    std::atomic<int> nameReadsAside{0};
 };
 
 TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
@@ -713,32 +737,7 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
 // keeps its record's names reads nothing.
 TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
 {
-    const QString dictionaryRead = QStringLiteral("SELECT Tags FROM Item where Tags<>''");
-    std::mutex mutex;
-    int readsOnWindowThread = 0;
-    int readsAside = 0;
-    {
-        std::lock_guard lock(hookMutex);
-        // A read aside is held at its start, before it takes any lock, so a
-        // save is never kept waiting by it.
-        statementHook = [&, dictionaryRead](const QString &sql) {
-            if (!sql.startsWith(dictionaryRead))
-                return;
-            if (QThread::currentThread() == qApp->thread()) {
-                std::lock_guard counted(mutex);
-                ++readsOnWindowThread;
-                return;
-            }
-            {
-                std::lock_guard counted(mutex);
-                ++readsAside;
-            }
-            held = true;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!released && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-    }
+    holdNameReads();
     // A record's names in their order of the alphabet.
     const auto sorted = [](const QString &stored) {
         QStringList names = Tags::names(stored);
@@ -781,11 +780,8 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         ASSERT_TRUE(window->ButtonApply->isEnabled());
         held = false;
         released = false;
-        {
-            std::lock_guard counted(mutex);
-            readsOnWindowThread = 0;
-            readsAside = 0;
-        }
+        nameReadsOnWindowThread = 0;
+        nameReadsAside = 0;
 
         c.change();
         if (c.namesChange) {
@@ -802,11 +798,8 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         ASSERT_TRUE(tagsRead());
         ASSERT_TRUE(waitForList(m));
         ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
-        {
-            std::lock_guard counted(mutex);
-            EXPECT_EQ(readsOnWindowThread, 0);
-            EXPECT_EQ(readsAside, c.namesChange ? 1 : 0);
-        }
+        EXPECT_EQ(nameReadsOnWindowThread, 0);
+        EXPECT_EQ(nameReadsAside, c.namesChange ? 1 : 0);
         ASSERT_TRUE(window->ButtonApply->isEnabled());
         QStringList checked;
         for (int r = 0; r < window->rowCount(); ++r)
@@ -818,6 +811,24 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         EXPECT_EQ(sorted(tagsOf(car)), sorted(c.stored)) << "Apply keeps the names";
         window->close();
     }
+}
+
+// A name typed into the form's tag field while the names are read again
+// is offered from the names once they are in.
+TEST_F(TagsWindow, TheTagFieldOffersTheNamesOnceRead)
+{
+    holdNameReads();
+    m.editor().BVTags1_GotFocus();
+    m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
+    m.controls().BVTags1->newItem = QStringLiteral("au");
+    m.editor().BVTags1_TextChange(m.controls().BVTags1->newItem);
+    EXPECT_FALSE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
+
+    released = true;
+    ASSERT_TRUE(tagsRead());
+    EXPECT_EQ(popupRows(), (QStringList{"auto"}));
+    EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
 }
 
 // Which saves may change the archive's tag names: the names read again only
