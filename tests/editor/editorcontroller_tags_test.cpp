@@ -140,6 +140,15 @@ protected:
     QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
     NavList *nav() { return m.navigation().navigationList(); }
+    // Selects the list's row of the record `id` and opens the tag window on it.
+    WinTags *openTagWindowOn(qint64 id)
+    {
+        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
+            if (m.controls().BVListItems->Cell(row, DocRow::CellID) == QString::number(id))
+                m.controls().BVListItems->setListIndex(row);
+        m.editor().SubOpenWinTags();
+        return WinTags::instance();
+    }
     // The records the document list shows, by ID.
     QList<qint64> listedIds()
     {
@@ -686,11 +695,7 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
             nav()->setExpanded(row, false);
             nav()->setExpanded(row, true);
         }
-        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
-            if (m.controls().BVListItems->Cell(row, DocRow::CellID) == QString::number(car))
-                m.controls().BVListItems->setListIndex(row);
-        m.editor().SubOpenWinTags();
-        WinTags *window = WinTags::instance();
+        WinTags *window = openTagWindowOn(car);
         ASSERT_TRUE(window);
 
         if (c.stored) {
@@ -771,11 +776,7 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         m.controls().MainPage->setValue(0);
         m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(m));
-        for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
-            if (m.controls().BVListItems->Cell(row, DocRow::CellID) == QString::number(car))
-                m.controls().BVListItems->setListIndex(row);
-        m.editor().SubOpenWinTags();
-        WinTags *window = WinTags::instance();
+        WinTags *window = openTagWindowOn(car);
         ASSERT_TRUE(window);
         ASSERT_TRUE(window->ButtonApply->isEnabled());
         held = false;
