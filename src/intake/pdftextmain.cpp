@@ -1,15 +1,31 @@
 // kartovex-pdftext: the text of PDF files for the rebuild of the text
-// index, in a process of its own (see pdftextprocess.h). Reads one path per
-// line; answers each with the byte count of the folded text in UTF-8, a new
-// line and the text. Ends at the end of its input.
+// index, in a process of its own (see pdftextprocess.h). Reads each file as
+// its byte count, a new line and its bytes; answers each with the byte
+// count of the folded text in UTF-8, a new line and the text. Ends at the
+// end of its input.
 
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cstdio>
-
 #include "app/bvmodule.h"
 #include "intake/docfiles.h"
+
+namespace {
+
+// `size` bytes of the input; fewer only at its end.
+QByteArray readBytes(QFile &in, qint64 size)
+{
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        const QByteArray part = in.read(size - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    return bytes;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,12 +35,17 @@ int main(int argc, char *argv[])
     if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
         return 1;
     for (;;) {
-        QByteArray line = in.readLine();
+        const QByteArray line = in.readLine();
         if (line.isEmpty())
             return 0;
-        if (line.endsWith('\n'))
-            line.chop(1);
-        const QByteArray text = BVModule::SubStringReplace(DocFiles::pdfText(QFile::decodeName(line))).toUtf8();
+        bool counted = false;
+        const qint64 size = line.trimmed().toLongLong(&counted);
+        if (!counted || size < 0)
+            return 1;
+        const QByteArray pdf = readBytes(in, size);
+        if (pdf.size() != size)
+            return 1;
+        const QByteArray text = BVModule::SubStringReplace(DocFiles::pdfTextOf(pdf)).toUtf8();
         if (out.write(QByteArray::number(text.size()) + '\n' + text) < 0 || !out.flush())
             return 1;
     }
