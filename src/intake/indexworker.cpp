@@ -33,11 +33,8 @@ namespace {
 
 using namespace IndexStore;
 
-// Texts written to the run's store per commit (each commit waits for the disk).
+// Texts written to the run's store per commit.
 constexpr int kStoreBatch = 2000;
-// Pages sent to the program before its oldest answer is taken, so neither
-// waits for the other page by page.
-constexpr int kPagesAhead = 8;
 
 const QString kStoreName = QStringLiteral("index.db");
 const QString kFolderTemplate = QStringLiteral("index-XXXXXX");
@@ -50,6 +47,11 @@ Error failed(const QString &error)
 // Pages read per batch of an extraction job: enough to keep its program
 // busy, few enough that the pages of a small archive make one batch.
 constexpr int kBatchPages = 32;
+// Pages sent to the program before its oldest answer is taken: a whole
+// batch of usual pages, so that the program and the job wake each other
+// once a batch, not once a page; the bytes sent ahead stay bounded.
+constexpr int kPagesAhead = kBatchPages;
+constexpr qint64 kBytesAhead = 4 * 1024 * 1024;
 // Extraction jobs at most (each with its own program), and batches read
 // ahead per job: the page bytes held at once stay bounded.
 constexpr int kMaxJobs = 4;
@@ -158,10 +160,12 @@ private:
     void extract(Batch &batch, PdfTextProcess &program, const Worker::Cancel &stop)
     {
         QVector<int> asked;
+        qint64 bytesAsked = 0;
         batch.texts.resize(batch.pages.size());
         const auto extracted = [&](int i) { return m_options.extract ? m_options.extract(*batch.images.at(i)) : QString(); };
         const auto takeOldest = [&] {
             const int i = asked.takeFirst();
+            bytesAsked -= batch.images.at(i)->size();
             const std::optional<QString> text = program.take();
             batch.texts[i] = text || cancelled() ? text.value_or(QString()) : extracted(i);
             batch.images[i] = QByteArray();
@@ -192,7 +196,8 @@ private:
             }
             if (asks) {
                 asked.append(i);
-                if (asked.size() > kPagesAhead)
+                bytesAsked += batch.images.at(i)->size();
+                while (asked.size() > kPagesAhead || (asked.size() > 1 && bytesAsked > kBytesAhead))
                     takeOldest();
             } else {
                 batch.texts[i] = extracted(i);
@@ -284,7 +289,12 @@ Result runChecked(const Options &options)
     bool allRead = false;
     for (;;) {
         while (!allRead && int(inFlight.size()) < extraction.batchesInFlight()) {
+            if (cancelled()) {
+                result.outcome = Rebuilt::Cancelled;
+                return result;
+            }
             auto batch = std::make_shared<Batch>();
+            QVector<qint64> rows;
             while (batch->pages.size() < kBatchPages) {
                 if (inSlice == slice.size()) {
                     slice = nextPages(store, seq);
@@ -296,18 +306,15 @@ Result runChecked(const Options &options)
                 }
                 const Page &page = slice.at(inSlice++);
                 seq = page.seq;
-                if (cancelled()) {
-                    result.outcome = Rebuilt::Cancelled;
-                    return result;
-                }
-                const ::Result<std::optional<QByteArray>> image = pageImage(db, page.row);
-                if (!image)
-                    return failed(image.error().text);
                 batch->pages.append(page);
-                batch->images.append(*image.value());
+                rows.append(page.row);
             }
             if (batch->pages.isEmpty())
                 break;
+            ::Result<QVector<std::optional<QByteArray>>> images = pageImages(db, rows);
+            if (!images)
+                return failed(images.error().text);
+            batch->images = std::move(images).value();
             extraction.hand(batch);
             inFlight.push_back(std::move(batch));
         }

@@ -101,9 +101,9 @@ bool PdfTextProcess::ask(const QByteArray &pdf)
     }
     ++m_files;
     ++m_outstanding;
+    // Written while take() waits: the files asked together go in one write.
     m_process->write(QByteArray::number(pdf.size()) + '\n');
     m_process->write(pdf);
-    m_process->waitForBytesWritten(kWaitStepMs);
     return true;
 }
 
