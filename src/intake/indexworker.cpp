@@ -9,7 +9,6 @@
 #include <QVector>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>

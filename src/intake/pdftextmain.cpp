@@ -89,8 +89,10 @@ private:
     {
         m_held.remove(0, m_at);
         m_at = 0;
+        // Unless the input has something at once, the asker may be waiting
+        // for the answers held before it sends more.
         pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&in, 1, 0) == 0 && !m_answers.write())
+        if (::poll(&in, 1, 0) != 1 && !m_answers.write())
             return false;
         const qsizetype had = m_held.size();
         m_held.resize(had + kReadBlock);
