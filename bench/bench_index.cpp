@@ -51,7 +51,7 @@ public:
         writer.commit();
     }
 
-    IndexRebuild::Result rebuild(const std::function<QString(const QString &)> &extract, const QString &program = {})
+    IndexRebuild::Result rebuild(const std::function<QString(const QByteArray &)> &extract, const QString &program = {})
     {
         QTemporaryDir work;
         IndexRebuild::Options options;
@@ -86,7 +86,7 @@ void BM_RebuildWithText(benchmark::State &state)
     }
     BenchArchive archive(pages);
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractText, program);
+        const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractPdfText, program);
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
             state.SkipWithError(result.error().text.toUtf8().constData());
     }
@@ -101,7 +101,7 @@ void BM_RebuildWithoutText(benchmark::State &state)
     BenchArchive archive(pages);
     const QString text = QStringLiteral("facture societe uvre cafe 1 234,56 eur ref lete").repeated(30);
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild([&text](const QString &) { return text; });
+        const IndexRebuild::Result result = archive.rebuild([&text](const QByteArray &) { return text; });
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
             state.SkipWithError(result.error().text.toUtf8().constData());
     }

@@ -965,6 +965,8 @@ static void BM_Reindex_Memory(benchmark::State &state)
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
     // The window's rebuild, which also tells from its thread when the run
     // itself ended: the end step on the window's thread comes after that.
+    // An opening starts the run only once its check of the file is done, so
+    // the case ends with the run's own end, not before its start.
     auto runEnded = std::make_shared<std::atomic<bool>>(false);
     m->intake().intakeState()->IndexRun = std::make_shared<IndexWorker>(
         [m](const IndexRebuild::Result &result) { m->intake().ThreadDocIndex_End(result); },
@@ -986,7 +988,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
                 return;
         }
         m->archive().SubDBOpen(kArchive);
-    }, [m] { return rebuildEnded(m); }, [runEnded] { return runEnded->load(); });
+    }, [m, runEnded] { return runEnded->load() && rebuildEnded(m); }, [runEnded] { return runEnded->load(); });
     BVMsg::setScript({});
 }
 BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

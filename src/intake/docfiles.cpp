@@ -157,6 +157,21 @@ const std::pair<const char16_t *, const char16_t *> kFoldPairs[] = {
     {u"õ", u"o"},  {u"ü", u"u"},  {u"û", u"u"},  {u"ù", u"u"}, {u"ÿ", u"y"},
 };
 
+QString textOfDocument(QIODevice *source, const std::atomic<bool> *cancel)
+{
+    QPdfDocument doc;
+    doc.load(source);
+    if (doc.error() != QPdfDocument::Error::None)
+        return {};
+    QStringList pages;
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        if (cancel && cancel->load())
+            return {};
+        pages << doc.getAllText(page).text();
+    }
+    return pages.join(u'\n');
+}
+
 } // namespace
 
 namespace DocFiles {
@@ -304,24 +319,17 @@ QString pdfText(const QString &path, const std::atomic<bool> *cancel)
         return {};
     // The PDF library reads in small blocks, each a seek and a read of the
     // file: a file of usual size is read whole first.
+    if (file.size() <= kPdfReadWhole)
+        return pdfTextOf(file.readAll(), cancel);
+    return textOfDocument(&file, cancel);
+}
+
+QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
+{
     QBuffer whole;
-    QIODevice *source = &file;
-    if (file.size() <= kPdfReadWhole) {
-        whole.setData(file.readAll());
-        whole.open(QIODevice::ReadOnly);
-        source = &whole;
-    }
-    QPdfDocument doc;
-    doc.load(source);
-    if (doc.error() != QPdfDocument::Error::None)
-        return {};
-    QStringList pages;
-    for (int page = 0; page < doc.pageCount(); ++page) {
-        if (cancel && cancel->load())
-            return {};
-        pages << doc.getAllText(page).text();
-    }
-    return pages.join(u'\n');
+    whole.setData(pdf);
+    whole.open(QIODevice::ReadOnly);
+    return textOfDocument(&whole, cancel);
 }
 
 QString clearOCR(const QString &text)

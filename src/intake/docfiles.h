@@ -87,6 +87,8 @@ QByteArray placeholderPng();
 // encrypted file, or once `*cancel` is set (looked at between pages). Safe
 // to call from any thread.
 QString pdfText(const QString &path, const std::atomic<bool> *cancel = nullptr);
+// The same of a PDF's bytes, whatever they are.
+QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
 
 // The folding for company matching: lower case, the letter pairs and accents
 // folded in a fixed order ("soeur" -> "sour", "Café" -> "cafe"), then

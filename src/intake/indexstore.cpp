@@ -1,5 +1,7 @@
 #include "intake/indexstore.h"
 
+#include <QHash>
+
 #include "archive/database.h"
 #include "archive/indexpending.h"
 #include "archive/writerun.h"
@@ -78,7 +80,9 @@ bool RowBatch::flush()
 
 bool createStore(Database &store)
 {
-    return store.CreateDatabaseFile()
+    // A run cut short starts again from nothing: its store need not
+    // outlast a crash, so its commits do not wait for the disk.
+    return store.CreateDatabaseFile() && store.SQLExecute(QStringLiteral("PRAGMA synchronous=OFF"))
         && store.SQLExecute(QStringLiteral("CREATE TABLE Items (ItemID INTEGER PRIMARY KEY, Signature TEXT)"))
         && store.SQLExecute(QStringLiteral("CREATE TABLE Now (ItemID INTEGER PRIMARY KEY, Signature TEXT)"))
         && store.SQLExecute(QStringLiteral("CREATE TABLE Todo (Seq INTEGER PRIMARY KEY, ItemID INTEGER, PageRow INTEGER)"))
@@ -97,17 +101,29 @@ QVector<Page> nextPages(Database &store, qint64 seq)
     return pages;
 }
 
-Result<std::optional<QByteArray>> pageImage(Database &db, qint64 row)
+Result<QVector<std::optional<QByteArray>>> pageImages(Database &db, const QVector<qint64> &rows)
 {
-    std::optional<QByteArray> image;
-    const bool read = db.SQLSelectEach(QStringLiteral("SELECT Image FROM Scan where rowid=?"), {row},
-                                       [&](const RecordSet &found) {
-                                           image = found.blob(QStringLiteral("Image"));
-                                           return false;
-                                       });
+    // A statement per page costs more than the page: its locks, and the
+    // check of the file at every start.
+    QHash<qint64, QByteArray> found;
+    QVariantList values;
+    for (const qint64 row : rows)
+        values << row;
+    const bool read = db.SQLSelectEach(
+        QStringLiteral("SELECT rowid, Image FROM Scan WHERE rowid IN (%1)").arg(QStringList(rows.size(), QStringLiteral("?")).join(u',')),
+        values, [&](const RecordSet &page) {
+            found.insert(page.integer(0), page.blob(QStringLiteral("Image")));
+            return true;
+        });
     if (!read)
         return runError(db);
-    return image;
+    QVector<std::optional<QByteArray>> images;
+    images.reserve(rows.size());
+    for (const qint64 row : rows) {
+        const auto page = found.constFind(row);
+        images.append(page != found.constEnd() ? std::optional<QByteArray>(*page) : std::nullopt);
+    }
+    return images;
 }
 
 // Writes the texts into the archive in one transaction: the records still as

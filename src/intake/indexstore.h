@@ -66,9 +66,9 @@ struct Page
 // The pages of the store's list after `seq`, a slice at a time.
 QVector<Page> nextPages(Database &store, qint64 seq);
 
-// The bytes of the archive's page row `row`; nothing when the page was
-// deleted meanwhile.
-Result<std::optional<QByteArray>> pageImage(Database &db, qint64 row);
+// The bytes of the archive's page rows `rows`, in their order, read by one
+// statement; nothing for a page deleted meanwhile.
+Result<QVector<std::optional<QByteArray>>> pageImages(Database &db, const QVector<qint64> &rows);
 
 // What the replaced index holds.
 struct Replaced

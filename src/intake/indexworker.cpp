@@ -9,7 +9,6 @@
 #include <QVector>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -33,26 +32,11 @@ namespace {
 
 using namespace IndexStore;
 
-// Texts written to the run's store per commit (each commit waits for the disk).
+// Texts written to the run's store per commit.
 constexpr int kStoreBatch = 2000;
-// Pages made ready for the program to read before its oldest answer is
-// taken, so neither waits for the other page by page.
-constexpr int kPagesAhead = 8;
 
 const QString kStoreName = QStringLiteral("index.db");
 const QString kFolderTemplate = QStringLiteral("index-XXXXXX");
-
-// A page file lives only while its text is taken: written plainly, with no
-// flush to the disk.
-int writePageFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    errno = 0;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
-        return FileOps::NoError;
-    const int code = FileOps::codeFromErrno(errno);
-    return code != FileOps::NoError ? code : int(FileOps::AccessDenied);
-}
 
 Error failed(const QString &error)
 {
@@ -62,6 +46,11 @@ Error failed(const QString &error)
 // Pages read per batch of an extraction job: enough to keep its program
 // busy, few enough that the pages of a small archive make one batch.
 constexpr int kBatchPages = 32;
+// Pages sent to the program before its oldest answer is taken: a whole
+// batch of usual pages, so that the program and the job wake each other
+// once a batch, not once a page; the bytes sent ahead stay bounded.
+constexpr int kPagesAhead = kBatchPages;
+constexpr qint64 kBytesAhead = 4 * 1024 * 1024;
 // Extraction jobs at most (each with its own program), and batches read
 // ahead per job: the page bytes held at once stay bounded.
 constexpr int kMaxJobs = 4;
@@ -164,72 +153,54 @@ private:
         }
     }
 
-    // While the program reads a page, the next ones are made ready.
+    // While the program reads a page, the next ones are sent. A page keeps
+    // its bytes until its answer came: without one the job takes the text
+    // itself.
     void extract(Batch &batch, PdfTextProcess &program, const Worker::Cancel &stop)
     {
-        struct Asked
-        {
-            int index;
-            QString file;
-        };
-        QVector<Asked> asked;
+        QVector<int> asked;
+        qint64 bytesAsked = 0;
         batch.texts.resize(batch.pages.size());
-        const auto extracted = [&](const QString &file) {
-            return m_options.extract ? m_options.extract(file) : QString();
-        };
+        const auto extracted = [&](int i) { return m_options.extract ? m_options.extract(*batch.images.at(i)) : QString(); };
         const auto takeOldest = [&] {
-            const Asked a = asked.takeFirst();
+            const int i = asked.takeFirst();
+            bytesAsked -= batch.images.at(i)->size();
             const std::optional<QString> text = program.take();
-            batch.texts[a.index] = text || cancelled() ? text.value_or(QString()) : extracted(a.file);
-            QFile::remove(a.file);
+            batch.texts[i] = text || cancelled() ? text.value_or(QString()) : extracted(i);
+            batch.images[i] = QByteArray();
         };
         const auto takeAll = [&] {
             while (!asked.isEmpty())
                 takeOldest();
         };
-        // The answers outstanding are not waited for.
-        const auto dropAll = [&] {
-            for (const Asked &a : std::as_const(asked)) {
-                program.take();
-                QFile::remove(a.file);
-            }
-        };
         for (int i = 0; i < batch.pages.size(); ++i) {
             if (stop || cancelled()) {
                 batch.cancelled = true;
-                dropAll();
+                // The answers outstanding are not waited for.
+                for (qsizetype n = asked.size(); n > 0; --n)
+                    program.take();
                 return;
             }
             if (m_options.value)
                 m_options.value->fetch_add(1);
             if (!batch.images.at(i))
                 continue;
-            const QString file = QDir(m_options.workFolder)
-                                     .filePath(QStringLiteral("index_") + QString::number(batch.pages.at(i).seq - 1)
-                                               + QStringLiteral(".pdf"));
-            const int written = writePageFile(file, *batch.images.at(i));
-            batch.images[i] = QByteArray();
-            if (written != FileOps::NoError) {
-                batch.error = QStringLiteral("IOException in class ThreadDocIndex: ") + QString::number(written);
-                QFile::remove(file);
-                dropAll();
-                return;
-            }
             // Asked of the program, whose oldest answer is taken once enough
             // pages wait; a program that takes no more leaves the page to
             // this job.
-            bool asks = program.ask(file);
+            bool asks = program.ask(*batch.images.at(i));
             if (!asks && !asked.isEmpty()) {
                 takeAll();
-                asks = program.ask(file);
+                asks = program.ask(*batch.images.at(i));
             }
             if (asks) {
-                asked.append({i, file});
-                if (asked.size() > kPagesAhead)
+                asked.append(i);
+                bytesAsked += batch.images.at(i)->size();
+                while (asked.size() > kPagesAhead || (asked.size() > 1 && bytesAsked > kBytesAhead))
                     takeOldest();
             } else {
-                batch.texts[i] = extracted(file);
-                QFile::remove(file);
+                batch.texts[i] = extracted(i);
+                batch.images[i] = QByteArray();
             }
         }
         takeAll();
@@ -317,7 +288,12 @@ Result runChecked(const Options &options)
     bool allRead = false;
     for (;;) {
         while (!allRead && int(inFlight.size()) < extraction.batchesInFlight()) {
+            if (cancelled()) {
+                result.outcome = Rebuilt::Cancelled;
+                return result;
+            }
             auto batch = std::make_shared<Batch>();
+            QVector<qint64> rows;
             while (batch->pages.size() < kBatchPages) {
                 if (inSlice == slice.size()) {
                     slice = nextPages(store, seq);
@@ -329,18 +305,15 @@ Result runChecked(const Options &options)
                 }
                 const Page &page = slice.at(inSlice++);
                 seq = page.seq;
-                if (cancelled()) {
-                    result.outcome = Rebuilt::Cancelled;
-                    return result;
-                }
-                const ::Result<std::optional<QByteArray>> image = pageImage(db, page.row);
-                if (!image)
-                    return failed(image.error().text);
                 batch->pages.append(page);
-                batch->images.append(*image.value());
+                rows.append(page.row);
             }
             if (batch->pages.isEmpty())
                 break;
+            ::Result<QVector<std::optional<QByteArray>>> images = pageImages(db, rows);
+            if (!images)
+                return failed(images.error().text);
+            batch->images = std::move(images).value();
             extraction.hand(batch);
             inFlight.push_back(std::move(batch));
         }
@@ -438,7 +411,7 @@ void IndexWorker::stop()
 }
 
 bool IndexWorker::startRun(const QString &archivePath, const QString &parentFolder,
-                           std::function<QString(const QString &)> extract, std::atomic<int> *maximum,
+                           std::function<QString(const QByteArray &)> extract, std::atomic<int> *maximum,
                            std::atomic<int> *value, bool userAsked)
 {
     if (running())

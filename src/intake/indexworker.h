@@ -19,10 +19,11 @@ class Worker;
 // folder ("index.db"), not in memory: each record with PDF pages, with its
 // save date and the rows and sizes of its pages, and the pages to read. The
 // pages are then read in batches of a few dozen, handed to extraction jobs
-// (one per processor, at most four), each of which writes a page to a page
-// file of that folder ("index_" + n + ".pdf") and takes its text (by a
-// kartovex-pdftext of its own when one is given, see pdftextprocess.h); the
-// page file goes at once. A few batches per job are read ahead, no more;
+// (one per processor, at most four), each of which sends a page's bytes to
+// a kartovex-pdftext of its own through a pipe (see pdftextprocess.h) and
+// takes its text from the answer, or takes the text itself when there is no
+// such program or it gives no answer; no page is written to a file. A few
+// batches per job are read ahead, no more;
 // their texts are kept in the store in the order read, many rows per
 // statement and a few thousand per commit. Only at the end does the run write to
 // the archive, in one transaction: for every record whose PDF pages it read,
@@ -39,10 +40,10 @@ struct Options
     QString archivePath;
     // The run's own folder; it holds nothing else.
     QString workFolder;
-    // The folded text of a PDF file, taken in this process: for every page
-    // when `textProgram` is empty, else for the pages it gives no text for.
-    // Called by the extraction jobs, several at a time.
-    std::function<QString(const QString &pdfPath)> extract;
+    // The folded text of a PDF page's bytes, taken in this process: for
+    // every page when `textProgram` is empty, else for the pages it gives no
+    // text for. Called by the extraction jobs, several at a time.
+    std::function<QString(const QByteArray &pdf)> extract;
     // The program that takes the text in a process of its own.
     QString textProgram;
     // A rebuild the user asked for: the archive is marked as waiting for it
@@ -75,7 +76,8 @@ Result run(const Options &options);
 
 // Removes what runs killed before their end left in the caches folder: the
 // folders "index-" + six letters or digits, with the store, its journal and
-// the page files in them. Nothing else is touched; a folder holding anything
+// the page files ("index_" + n + ".pdf") that runs of earlier versions wrote
+// in them. Nothing else is touched; a folder holding anything
 // else keeps it, and stays.
 //   index-Ab12Cd/index.db, index.db-journal, index_7.pdf -> removed
 //   index-Ab12Cd/notes.txt, index-abc/, index_7.pdf, Print/ -> kept
@@ -107,7 +109,7 @@ public:
     // used), the text taken by PdfTextProcess::program() when there is one.
     // False, and nothing started, while a run is on.
     bool startRun(const QString &archivePath, const QString &parentFolder,
-                  std::function<QString(const QString &)> extract, std::atomic<int> *maximum,
+                  std::function<QString(const QByteArray &)> extract, std::atomic<int> *maximum,
                   std::atomic<int> *value, bool userAsked = false);
     // The run stops before its next page and ends as cancelled.
     void cancel();

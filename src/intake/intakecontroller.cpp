@@ -661,7 +661,7 @@ bool IntakeController::ThreadDocIndex_Start(bool userAsked)
     // A poll before the worker counts its pages must not read the run as ended.
     m_ThreadIndexMax = 1;
     m_ThreadIndexValue = 0;
-    return m_intakeState->IndexRun->startRun(session->file(), App::CachesPath, &ScanFiles::SubExtractText, &m_ThreadIndexMax,
+    return m_intakeState->IndexRun->startRun(session->file(), App::CachesPath, &ScanFiles::SubExtractPdfText, &m_ThreadIndexMax,
                                            &m_ThreadIndexValue, userAsked);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -86,10 +85,9 @@ bool PdfTextProcess::waitForAnswer(qint64 bytes)
     return true;
 }
 
-bool PdfTextProcess::ask(const QString &path)
+bool PdfTextProcess::ask(const QByteArray &pdf)
 {
-    // A new line in the path would part the exchange from its answers.
-    if (m_program.isEmpty() || m_failures >= kFailuresToGiveUp || path.contains(u'\n'))
+    if (m_program.isEmpty() || m_failures >= kFailuresToGiveUp)
         return false;
     // The program starts again only once every answer was taken.
     if (m_process && m_files >= kFilesPerProcess) {
@@ -103,8 +101,9 @@ bool PdfTextProcess::ask(const QString &path)
     }
     ++m_files;
     ++m_outstanding;
-    m_process->write(QFile::encodeName(path) + '\n');
-    m_process->waitForBytesWritten(kWaitStepMs);
+    // Written while take() waits: the files asked together go in one write.
+    m_process->write(QByteArray::number(pdf.size()) + '\n');
+    m_process->write(pdf);
     return true;
 }
 
@@ -129,9 +128,9 @@ std::optional<QString> PdfTextProcess::take()
     return QString::fromUtf8(m_process->read(bytes));
 }
 
-std::optional<QString> PdfTextProcess::text(const QString &path)
+std::optional<QString> PdfTextProcess::text(const QByteArray &pdf)
 {
-    if (m_outstanding > 0 || !ask(path))
+    if (m_outstanding > 0 || !ask(pdf))
         return std::nullopt;
     return take();
 }

@@ -38,6 +38,11 @@ QString SubExtractText(const QString &path)
     return BVModule::SubStringReplace(DocFiles::pdfText(path));
 }
 
+QString SubExtractPdfText(const QByteArray &pdf)
+{
+    return BVModule::SubStringReplace(DocFiles::pdfTextOf(pdf));
+}
+
 QString SubClearOCR(const QString &text)
 {
     return DocFiles::clearOCR(text);

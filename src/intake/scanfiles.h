@@ -16,6 +16,8 @@ std::optional<QByteArray> SubOpenScan(const QString &path);
 QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
 // The folded text of every page of a PDF; "" for other files, never a message.
 QString SubExtractText(const QString &path);
+// The same of a PDF's bytes ("" when they are no PDF).
+QString SubExtractPdfText(const QByteArray &pdf);
 QString SubClearOCR(const QString &text);
 
 } // namespace ScanFiles

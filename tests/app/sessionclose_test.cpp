@@ -299,7 +299,7 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
         [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
         [](IndexRebuild::Options options) {
             options.textProgram.clear();
-            options.extract = [cancel = options.cancel](const QString &) {
+            options.extract = [cancel = options.cancel](const QByteArray &) {
                 while (!cancel->load())
                     QThread::msleep(1);
                 return QString();

@@ -75,7 +75,7 @@ protected:
     std::atomic<int> maximum{0};
     std::atomic<int> value{0};
 
-    IndexRebuild::Result rebuild(std::function<QString(const QString &)> extract = &ScanFiles::SubExtractText,
+    IndexRebuild::Result rebuild(std::function<QString(const QByteArray &)> extract = &ScanFiles::SubExtractPdfText,
                                  const QString &textProgram = {})
     {
         IndexRebuild::Options options;
@@ -94,7 +94,26 @@ protected:
     {
         QTemporaryDir fresh;
         work.swap(fresh);
-        return rebuild(&ScanFiles::SubExtractText, textProgram);
+        return rebuild(&ScanFiles::SubExtractPdfText, textProgram);
+    }
+
+    // A program made by a shell script in the archive's folder.
+    QString script(const QString &name, const QByteArray &body)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(TestBytes::writeFile(path, "#!/bin/sh\n" + body + '\n'));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return path;
+    }
+
+    // Programs that give no answer: one missing, one that ends at once, one
+    // that ends in the middle of its first answer.
+    QStringList notAnswering()
+    {
+        const QString endsAtOnce = QStandardPaths::findExecutable(QStringLiteral("true"));
+        EXPECT_FALSE(endsAtOnce.isEmpty());
+        return {dir.filePath(QStringLiteral("no-such-program")), endsAtOnce,
+                script(QStringLiteral("half-answer"), "printf '40\\ngarage'")};
     }
 
     // "ItemID:OCR" of every DocIndex row, in table order.
@@ -150,9 +169,9 @@ TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
     const qint64 one = archive.add(
         withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old")), pdfShowing(QStringLiteral("Deux"))}));
 
-    const IndexRebuild::Result result = rebuild([this](const QString &path) {
+    const IndexRebuild::Result result = rebuild([this](const QByteArray &pdf) {
         cancel = true;   // asked for while the first page is being read
-        return ScanFiles::SubExtractText(path);
+        return ScanFiles::SubExtractPdfText(pdf);
     });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
@@ -165,7 +184,7 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
     const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old"))}));
 
     // A failing extraction stops the run.
-    IndexRebuild::Result result = rebuild([](const QString &) -> QString { throw std::runtime_error("broken page"); });
+    IndexRebuild::Result result = rebuild([](const QByteArray &) -> QString { throw std::runtime_error("broken page"); });
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error().text, QStringLiteral("broken page"));
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
@@ -201,9 +220,9 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
 
     archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
     marked();
-    const auto cancelling = [this](const QString &path) {
+    const auto cancelling = [this](const QByteArray &pdf) {
         cancel = true;
-        return ScanFiles::SubExtractText(path);
+        return ScanFiles::SubExtractPdfText(pdf);
     };
     EXPECT_EQ(outcome(rebuild(cancelling)), IndexRebuild::Rebuilt::Cancelled);
     EXPECT_TRUE(stillMarked());
@@ -226,36 +245,53 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
 }
 
 // The text taken by the program in its own process is the text this process
-// takes; a program that gives no answer leaves the text to the caller.
+// takes, also for pages it cannot read and pages larger than a pipe holds,
+// asked one at a time or many ahead; a program that gives no answer, or
+// ends in the middle of one, leaves the text to the caller.
 TEST_F(IndexRebuildTest, TheTextProgramGivesTheTextOfThisProcessOrNone)
 {
-    struct File
+    QStringList manyPages;
+    for (int p = 0; p < 400; ++p)
+        manyPages << QStringLiteral("Relevé %1 du compte courant").arg(p);
+    struct Page
     {
         const char *name;
         QByteArray bytes;
     };
-    const File files[] = {
-        {"words.pdf", TestBytes::pdf({QStringLiteral("Facture Café Müller\nl'été")})},
-        {"blank.pdf", TestBytes::pdf({QString()})},
-        {"two.pdf", TestBytes::pdf({QStringLiteral("Un"), QStringLiteral("Deux")})},
-        {"damaged.pdf", QByteArray("%PDF-1.4 no more")},
+    const Page pages[] = {
+        {"words", TestBytes::pdf({QStringLiteral("Facture Café Müller\nl'été")})},
+        {"blank", TestBytes::pdf({QString()})},
+        {"no bytes", QByteArray()},
+        {"two pages", TestBytes::pdf({QStringLiteral("Un"), QStringLiteral("Deux")})},
+        {"damaged", QByteArray("%PDF-1.4 no more")},
+        {"not a pdf", TestBytes::picture()},
+        {"larger than a pipe", TestBytes::pdf(manyPages)},
+        {"after the large one", TestBytes::pdf({QStringLiteral("Garage Dupont")})},
     };
-    const QString endsAtOnce = QStandardPaths::findExecutable(QStringLiteral("true"));
+    ASSERT_GT(pages[6].bytes.size(), 256 * 1024);
+    ASSERT_TRUE(ScanFiles::SubExtractPdfText(pages[6].bytes).contains(QStringLiteral("releve 399 du compte")));
     ASSERT_FALSE(PdfTextProcess::program().isEmpty()) << "kartovex-pdftext is built with the program";
-    ASSERT_FALSE(endsAtOnce.isEmpty());
 
     PdfTextProcess program(PdfTextProcess::program(), nullptr);
-    PdfTextProcess missing(dir.filePath(QStringLiteral("no-such-program")), nullptr);
-    PdfTextProcess silent(endsAtOnce, nullptr);
-    for (const File &f : files) {
-        SCOPED_TRACE(f.name);
-        const QString path = work.filePath(QString::fromLatin1(f.name));
-        ASSERT_TRUE(TestBytes::writeFile(path, f.bytes));
-        EXPECT_EQ(program.text(path), std::optional<QString>(ScanFiles::SubExtractText(path)));
-        EXPECT_EQ(missing.text(path), std::nullopt);
-        EXPECT_EQ(silent.text(path), std::nullopt);
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(program.text(p.bytes), std::optional<QString>(ScanFiles::SubExtractPdfText(p.bytes)));
     }
-    EXPECT_EQ(program.text(work.filePath(QStringLiteral("gone.pdf"))), std::optional<QString>(QString()));
+    // All asked before the first answer is taken.
+    for (const Page &p : pages)
+        ASSERT_TRUE(program.ask(p.bytes)) << p.name;
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(program.take(), std::optional<QString>(ScanFiles::SubExtractPdfText(p.bytes)));
+    }
+
+    for (const QString &other : notAnswering()) {
+        PdfTextProcess failing(other, nullptr);
+        for (const Page &p : pages) {
+            SCOPED_TRACE(other.toStdString() + ": " + p.name);
+            EXPECT_EQ(failing.text(p.bytes), std::nullopt);
+        }
+    }
 }
 
 // Whether the program takes the text, cannot be started or stops answering,
@@ -268,9 +304,11 @@ TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
     const QString a = QString::number(one);
     QStringList expected{a + QStringLiteral(":garage dupont"), a + u':', QString::number(two) + QStringLiteral(":pharmacie")};
     expected.sort();
-    const QString programs[] = {PdfTextProcess::program(), dir.filePath(QStringLiteral("no-such-program")),
-                                QStandardPaths::findExecutable(QStringLiteral("true"))};
-    for (const QString &program : programs) {
+    // The program itself, killed once it read 3000 bytes: it answers the
+    // first pages and ends amid the next one, every time it is started.
+    const QString killedAmid = script(QStringLiteral("killed-amid"),
+                                      "head -c 3000 | '" + QFile::encodeName(PdfTextProcess::program()) + '\'');
+    for (const QString &program : QStringList{PdfTextProcess::program(), killedAmid} + notAnswering()) {
         SCOPED_TRACE(program.toStdString());
         const IndexRebuild::Result result = rebuildInNewFolder(program);
         ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
@@ -309,13 +347,11 @@ TEST_F(IndexRebuildTest, ParallelExtractionGivesTheIndexOfOnePageAfterAnother)
     }
     // One page after another, in the order of the pages.
     QStringList expected{QString::number(pictureOnly) + QStringLiteral(":kept")};
-    QTemporaryDir pageFiles;
     archive.db.SQLSelectEach(
         QStringLiteral("SELECT ItemID, Image FROM Scan WHERE Typ LIKE '%pdf%' ORDER BY ItemID, rowid"),
         {}, [&](const RecordSet &r) {
-            const QString file = pageFiles.filePath(QStringLiteral("page.pdf"));
-            EXPECT_TRUE(TestBytes::writeFile(file, r.blob(QStringLiteral("Image"))));
-            expected << QString::number(r.integer(0)) + u':' + ScanFiles::SubExtractText(file).trimmed();
+            expected << QString::number(r.integer(0)) + u':'
+                            + ScanFiles::SubExtractPdfText(r.blob(QStringLiteral("Image"))).trimmed();
             return true;
         });
     ASSERT_EQ(expected.size(), 1 + 1 + 37 + 3 + 70 + 6);
@@ -341,10 +377,10 @@ TEST_F(IndexRebuildTest, ACancelAmidTheBatchesKeepsTheOldIndex)
         archive.add(withPages({pdfShowing(QStringLiteral("Recto"), QStringLiteral("old")), pdfShowing(QStringLiteral("Verso"))}));
     const QStringList before = index();
     std::atomic<int> taken{0};
-    const IndexRebuild::Result result = rebuild([&](const QString &path) {
+    const IndexRebuild::Result result = rebuild([&](const QByteArray &pdf) {
         if (++taken == 40)
             cancel = true;
-        return ScanFiles::SubExtractText(path);
+        return ScanFiles::SubExtractPdfText(pdf);
     });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
@@ -361,12 +397,12 @@ TEST_F(IndexRebuildTest, TheUsersRunIsMarkedBeforeItsFirstPage)
 {
     archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
     std::optional<IndexPending::Origin> atFirstPage;
-    const auto markSeen = [&](const QString &path) {
+    const auto markSeen = [&](const QByteArray &pdf) {
         if (!atFirstPage) {
             Database other(archivePath);
             atFirstPage = other.Connect() ? IndexPending::pending(other) : std::nullopt;
         }
-        return ScanFiles::SubExtractText(path);
+        return ScanFiles::SubExtractPdfText(pdf);
     };
     IndexRebuild::Options options;
     options.archivePath = archivePath;
@@ -414,7 +450,7 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
 
     qint64 added = 0;
     bool saved = false;
-    const IndexRebuild::Result result = rebuild([&](const QString &path) {
+    const IndexRebuild::Result result = rebuild([&](const QByteArray &pdf) {
         if (!saved) {
             // The interface saves through its own connection meanwhile: an
             // edited record gets new pages and text, a new record is added,
@@ -443,7 +479,7 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
             }
             EXPECT_TRUE(ui.Commit());
         }
-        return ScanFiles::SubExtractText(path);
+        return ScanFiles::SubExtractPdfText(pdf);
     });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
@@ -465,7 +501,7 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
     std::thread commitLater;
     std::atomic<bool> runEnded{false};
     std::atomic<bool> runWaited{false};
-    const IndexRebuild::Result result = rebuild([&](const QString &path) {
+    const IndexRebuild::Result result = rebuild([&](const QByteArray &pdf) {
         if (!commitLater.joinable()) {
             // The interface is in the middle of a write when the run ends,
             // and ends it only once the run waits for it.
@@ -478,7 +514,7 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
                 ui.Commit();
             });
         }
-        return ScanFiles::SubExtractText(path);
+        return ScanFiles::SubExtractPdfText(pdf);
     });
     runEnded = true;
     commitLater.join();
@@ -588,8 +624,8 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
         ended << outcome(result);
         endedOn = QThread::currentThreadId();
     });
-    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractText, &maximum, &value));
-    EXPECT_FALSE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractText, &maximum, &value)) << "one at a time";
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractPdfText, &maximum, &value));
+    EXPECT_FALSE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractPdfText, &maximum, &value)) << "one at a time";
     run.cancel();
     EXPECT_TRUE(run.running()) << "running until its end step ran";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.running(); }, 20000));
@@ -598,7 +634,7 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
     EXPECT_FALSE(QFileInfo::exists(run.workFolder())) << "the run's folder goes with its thread";
 
     // A new run gets a cancel of its own; stopped, its end step never runs.
-    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractText, &maximum, &value));
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractPdfText, &maximum, &value));
     run.stop();
     EXPECT_FALSE(run.running());
     QTest::qWait(0);
