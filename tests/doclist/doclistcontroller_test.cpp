@@ -7,11 +7,15 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
@@ -422,6 +426,113 @@ TEST(DocListMain, ReloadKeepsTheSumsOfASelectionInTwoCurrencies)
         EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
         EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
     }
+}
+
+// Holds the first statement that reads the rows of a slice of IDs starting
+// with `firstId` (a batch of the list) until released; every other
+// statement runs. Set before the list's readers connect.
+class BatchHold
+{
+public:
+    explicit BatchHold(qint64 firstId) : m_state(std::make_shared<State>())
+    {
+        const QString slice = QStringLiteral("json_each('[%1,").arg(firstId);
+        TestSql::setStatementObserver([state = m_state, slice](const QString &sql) {
+            if (!sql.contains(slice) || state->held.exchange(true))
+                return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!state->released && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~BatchHold()
+    {
+        release();
+        TestSql::setStatementObserver({});
+    }
+    bool held() const { return m_state->held; }
+    void release() { m_state->released = true; }
+
+private:
+    struct State
+    {
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// The first page and three batches of records named by their number.
+struct BatchedMain : DocMain
+{
+    static constexpr int Count = int(ListQuery::FirstPage + 3 * ListQuery::BatchSize);
+
+    BatchedMain()
+    {
+        QVector<ArchiveRecord> records(Count);
+        for (int i = 0; i < Count; ++i)
+            records[i].name = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        a.add(records);
+    }
+    // The IDs in the order of `sort`, as the list is to hold them.
+    QStringList idsBy(const QString &sort)
+    {
+        QStringList ids;
+        const auto rows = TestSql::select(m.session().connection(), QStringLiteral("SELECT ID FROM Item") + sort + ", ID");
+        for (; rows && !rows->atEnd(); rows->MoveNext())
+            ids << rows->text(0);
+        return ids;
+    }
+    QStringList listedIds()
+    {
+        QStringList ids;
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            ids << m.controls().BVListItems->Cell(r, DocRow::CellID);
+        return ids;
+    }
+};
+
+// While the first batch is still being read, the second one comes on the
+// other reader; the list takes them in their order, each row once.
+TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
+{
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one processor: one batch reader";
+    BatchedMain d;
+    const QString sort = QStringLiteral(" order by upper(Name)");
+    const QStringList expected = d.idsBy(sort);
+    ASSERT_EQ(expected.size(), BatchedMain::Count);
+    d.m.docList().UserItemsSort() = sort;
+    BatchHold hold(expected[ListQuery::FirstPage].toLongLong());
+    d.m.docList().SubReadItem();
+    const auto &batches = d.m.docList().docListState->Batches;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.held() && batches.size() >= 2 && batches[1]; }, 10000))
+        << "the second batch is read while the first is held";
+    d.m.docList().TimerUpdateSearch_Action();
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage) << "nothing listed before its turn";
+    hold.release();
+    d.loadAll();
+    EXPECT_EQ(d.listedIds(), expected);
+}
+
+// A batch of a reload still being read when the next reload starts never
+// reaches the new list: that one ends with its own rows, in its order, each once.
+TEST(DocListMain, ABatchOfAnOlderReloadNeverReachesTheNewList)
+{
+    BatchedMain d;
+    const QString ascending = QStringLiteral(" order by upper(Name)");
+    const QString descending = QStringLiteral(" order by upper(Name) DESC");
+    const QStringList older = d.idsBy(ascending);
+    ASSERT_EQ(older.size(), BatchedMain::Count);
+    d.m.docList().UserItemsSort() = ascending;
+    BatchHold hold(older[ListQuery::FirstPage].toLongLong());
+    d.m.docList().SubReadItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.held(); }, 10000));
+    d.m.docList().UserItemsSort() = descending;
+    d.m.docList().SubReadItem();
+    hold.release();
+    d.loadAll();
+    EXPECT_EQ(d.listedIds(), d.idsBy(descending));
 }
 
 // A long fill writes the line as often as a reader can see it change, not
