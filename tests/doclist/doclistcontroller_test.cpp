@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/bvmodule.h"
@@ -483,6 +484,17 @@ struct BatchedMain : DocMain
             ids << rows->text(0);
         return ids;
     }
+    // Reloads the list in the order of `sort`, its first batch held by
+    // `hold`; the IDs in that order.
+    QStringList reloadHoldingFirstBatch(const QString &sort)
+    {
+        const QStringList ids = idsBy(sort);
+        m.docList().UserItemsSort() = sort;
+        hold.emplace(ids.value(int(ListQuery::FirstPage)).toLongLong());
+        m.docList().SubReadItem();
+        return ids;
+    }
+    std::optional<BatchHold> hold;
     QStringList listedIds()
     {
         QStringList ids;
@@ -499,18 +511,14 @@ TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
     if (QThread::idealThreadCount() < 2)
         GTEST_SKIP() << "one processor: one batch reader";
     BatchedMain d;
-    const QString sort = QStringLiteral(" order by upper(Name)");
-    const QStringList expected = d.idsBy(sort);
+    const QStringList expected = d.reloadHoldingFirstBatch(QStringLiteral(" order by upper(Name)"));
     ASSERT_EQ(expected.size(), BatchedMain::Count);
-    d.m.docList().UserItemsSort() = sort;
-    BatchHold hold(expected[ListQuery::FirstPage].toLongLong());
-    d.m.docList().SubReadItem();
     const auto &batches = d.m.docList().docListState->Batches;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.held() && batches.size() >= 2 && batches[1]; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held() && batches.size() >= 2 && batches[1]; }, 10000))
         << "the second batch is read while the first is held";
     d.m.docList().TimerUpdateSearch_Action();
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage) << "nothing listed before its turn";
-    hold.release();
+    d.hold->release();
     d.loadAll();
     EXPECT_EQ(d.listedIds(), expected);
 }
@@ -520,17 +528,12 @@ TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
 TEST(DocListMain, ABatchOfAnOlderReloadNeverReachesTheNewList)
 {
     BatchedMain d;
-    const QString ascending = QStringLiteral(" order by upper(Name)");
+    ASSERT_EQ(d.reloadHoldingFirstBatch(QStringLiteral(" order by upper(Name)")).size(), BatchedMain::Count);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held(); }, 10000));
     const QString descending = QStringLiteral(" order by upper(Name) DESC");
-    const QStringList older = d.idsBy(ascending);
-    ASSERT_EQ(older.size(), BatchedMain::Count);
-    d.m.docList().UserItemsSort() = ascending;
-    BatchHold hold(older[ListQuery::FirstPage].toLongLong());
-    d.m.docList().SubReadItem();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.held(); }, 10000));
     d.m.docList().UserItemsSort() = descending;
     d.m.docList().SubReadItem();
-    hold.release();
+    d.hold->release();
     d.loadAll();
     EXPECT_EQ(d.listedIds(), d.idsBy(descending));
 }
