@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -228,36 +230,63 @@ ListFill listFill(DocListController &m)
     return fill;
 }
 
-// Reads the batch at ReadOffset on BatchReads. Once it is there it waits in
-// Batches and the next one is read at once, so the reads follow each other
-// while the loader's ticks list what came. Nothing is read past the end, nor
-// after a failed batch.
-void readAhead(DocListController &m)
+// Whether a batch reader is still at work.
+bool batchesPending(const DocListState &state)
+{
+    return std::any_of(state.BatchReads.begin(), state.BatchReads.end(),
+                       [](const std::shared_ptr<ReadWorker> &reads) { return reads->pending(); });
+}
+
+void cancelBatches(DocListState &state)
+{
+    for (const std::shared_ptr<ReadWorker> &reads : state.BatchReads)
+        reads->cancel();
+    state.Batches.clear();
+}
+
+// Asks the batch reader `r` for the batch at ReadOffset. Once it is there it
+// takes its place in Batches and the reader goes on with the next batch no
+// other reader has, while the loader's ticks list what came in list order.
+// Nothing is read past the end, nor by a reader after its failed batch.
+void readAhead(DocListController &m, size_t r)
 {
     DocListState &state = *m.docListState;
-    if (!state.SearchReader)
-        state.SearchReader = std::make_shared<ListQuery::RowReader>(QDateTime::currentDateTime());
     const qint64 offset = state.ReadOffset;
     const QVector<qint64> ids = state.SearchIDs.mid(offset, ListQuery::BatchSize);
     if (ids.isEmpty())
         return;
-    if (!state.BatchReads)
-        state.BatchReads = std::make_shared<ReadWorker>();
-    state.BatchReads->submit(*m.session, &m,
-                             [&m, ids, offset, reader = state.SearchReader,
-                              totals = m.ports.navigation->Var_Total()](Database &db, quint64) -> ReadWorker::Delivery {
-                                 auto batch = std::make_shared<Result<ListQuery::RowBlock>>(
-                                     ListQuery::readBatch(db, ids, *reader, totals));
-                                 return [&m, batch, offset] {
-                                     DocListState &state = *m.docListState;
-                                     if (offset != state.ReadOffset)
-                                         return;
-                                     state.Batches.push_back(batch);
-                                     state.ReadOffset += ListQuery::BatchSize;
-                                     if (batch->ok())
-                                         readAhead(m);
-                                 };
-                             });
+    state.ReadOffset += ListQuery::BatchSize;
+    state.Batches.emplace_back();
+    state.BatchReads[r]->submit(*m.session, &m,
+                                [&m, r, ids, offset, reader = state.SearchReaders[r],
+                                 totals = m.ports.navigation->Var_Total()](Database &db, quint64) -> ReadWorker::Delivery {
+                                    auto batch = std::make_shared<Result<ListQuery::RowBlock>>(
+                                        ListQuery::readBatch(db, ids, *reader, totals));
+                                    return [&m, r, batch, offset] {
+                                        DocListState &state = *m.docListState;
+                                        const qint64 place = (offset - state.SearchOffset) / ListQuery::BatchSize;
+                                        if (offset < state.SearchOffset || place >= qint64(state.Batches.size()))
+                                            return;
+                                        state.Batches[size_t(place)] = batch;
+                                        if (batch->ok())
+                                            readAhead(m, r);
+                                    };
+                                });
+}
+
+// Starts the batch readers on the batches after the first page: as many as
+// there are processors, up to two (one more would only take the window's).
+void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowReader> &reader)
+{
+    DocListState &state = *m.docListState;
+    const size_t readers = QThread::idealThreadCount() > 1 ? 2 : 1;
+    while (state.BatchReads.size() < readers)
+        state.BatchReads.push_back(std::make_shared<ReadWorker>());
+    state.SearchReaders = {reader};
+    while (state.SearchReaders.size() < state.BatchReads.size())
+        state.SearchReaders.push_back(std::make_shared<ListQuery::RowReader>(*reader));
+    for (size_t r = 0; r < state.BatchReads.size(); ++r)
+        readAhead(m, r);
 }
 
 // The wait cursor is for a list query that takes long: it shows when the
@@ -290,7 +319,7 @@ void applySelectionButtons(DocListController &m)
 // old rows stay in view until then. `read` is null when the archive did not
 // connect: no statement ran and the batch loader stays off.
 void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
-                   std::shared_ptr<ListQuery::RowReader> reader)
+                   const std::shared_ptr<ListQuery::RowReader> &reader)
 {
     BVListBox *list = m.ui.BVListItems;
     DocListState &state = *m.docListState;
@@ -309,7 +338,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
     state.SearchOffset = ListQuery::FirstPage;
     state.ReadOffset = ListQuery::FirstPage;
     state.Batches.clear();
-    state.SearchReader = std::move(reader);
+    state.SearchReaders.clear();
 
     if (read) {
         if (read->ok()) {
@@ -321,7 +350,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
             // An archive that cannot be listed is not shown as an empty one.
             m.ports.archive->SubArchiveReadFailed(read->error().text);
         }
-        readAhead(m);
+        startBatches(m, reader);
         m.ui.TimerUpdateSearch->start();
     }
     list->setNewWidth(true);
@@ -406,9 +435,7 @@ void DocListController::SubReadItem()
 {
     const QDateTime now = QDateTime::currentDateTime();
     ui.TimerUpdateSearch->stop();
-    if (docListState->BatchReads)
-        docListState->BatchReads->cancel();
-    docListState->Batches.clear();
+    cancelBatches(*docListState);
     if (!ListReads)
         ListReads = std::make_shared<ReadWorker>();
     if (!session->open()) {
@@ -487,16 +514,15 @@ void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->
 void DocListController::sessionClosed()
 {
     AfterListShown.clear();
-    for (const std::shared_ptr<ReadWorker> &reads : {ListReads, docListState->BatchReads})
-        if (reads)
-            reads->cancel();
-    docListState->Batches.clear();
+    if (ListReads)
+        ListReads->cancel();
+    cancelBatches(*docListState);
 }
 
 bool DocListController::listWorkPending() const
 {
     return RowsDrawn->pending() || (ListReads && ListReads->pending()) || (ports.navigation->CountReads() && ports.navigation->CountReads()->pending())
-           || (ports.editor->TagReads() && ports.editor->TagReads()->pending()) || (docListState->BatchReads && docListState->BatchReads->pending());
+           || (ports.editor->TagReads() && ports.editor->TagReads()->pending()) || batchesPending(*docListState);
 }
 
 void DocListController::TimerUpdateSearch_Action()
@@ -504,13 +530,14 @@ void DocListController::TimerUpdateSearch_Action()
     DocListState &state = *docListState;
     // The batches are read ahead off the window's thread: a tick before the
     // next one is there has nothing to do yet.
-    if (state.Batches.empty() && state.BatchReads && state.BatchReads->pending())
+    const auto nextRead = [&state] { return !state.Batches.empty() && state.Batches.front(); };
+    if (!nextRead() && batchesPending(state))
         return;
     bool failed = !session->open();
     qint64 added = 0;
     if (!failed) {
         ListFill fill = listFill(*this);
-        for (qint64 n = 0; n < ListQuery::TickBatches && !state.Batches.empty(); ++n) {
+        for (qint64 n = 0; n < ListQuery::TickBatches && nextRead(); ++n) {
             const std::shared_ptr<Result<ListQuery::RowBlock>> batch = state.Batches.front();
             state.Batches.pop_front();
             if (!batch->ok()) {
@@ -525,8 +552,7 @@ void DocListController::TimerUpdateSearch_Action()
         state.SelectionRestored = state.SelectionRestored || fill.restored() > 0;
     }
     // Every row listed, or nothing more to come.
-    const bool done = failed || state.SearchOffset >= state.SearchIDs.size()
-                      || (state.Batches.empty() && !(state.BatchReads && state.BatchReads->pending()));
+    const bool done = failed || state.SearchOffset >= state.SearchIDs.size() || (!nextRead() && !batchesPending(state));
     if (!done) {
         // The line follows as often as a reader can see it change, not per batch.
         if (added > 0 && state.LinePace.due()) {
@@ -538,9 +564,7 @@ void DocListController::TimerUpdateSearch_Action()
         }
         return;
     }
-    if (state.BatchReads)
-        state.BatchReads->cancel();
-    state.Batches.clear();
+    cancelBatches(state);
     ui.BVListItems->setNewWidth(true);
     ui.BVListItems->Invalidate();
     const bool restored = std::exchange(state.SelectionRestored, false);
@@ -552,7 +576,7 @@ void DocListController::TimerUpdateSearch_Action()
         SubCurrencyTotal();
     ports.viewer->SubReadPreview();
     state.SearchOffset = 0;
-    state.SearchReader.reset();
+    state.SearchReaders.clear();
     ui.TimerUpdateSearch->stop();
 }
 

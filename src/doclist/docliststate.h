@@ -20,12 +20,18 @@ class ReadWorker;
 struct DocListState
 {
     qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
-    qint64 ReadOffset = 0;            // records listed or read ahead and waiting in Batches
+    qint64 ReadOffset = 0;            // records listed or asked of a batch reader
     QVector<qint64> SearchIDs;        // the reload's record IDs in list order
-    std::shared_ptr<ListQuery::RowReader> SearchReader; // makes the reload's rows; its caches last the reload
-    // The loader's batches, read one after the other on BatchReads; those
-    // read and not listed yet wait in Batches, in list order.
-    std::shared_ptr<ReadWorker> BatchReads;
+    // The loader's batches are read side by side, one per reader of
+    // BatchReads at a time, so a batch waiting for the window's thread
+    // holds up no read. Each reader makes its rows with its own RowReader
+    // (SearchReaders, same place): their caches last the reload and are
+    // not shared between threads.
+    std::vector<std::shared_ptr<ReadWorker>> BatchReads;
+    std::vector<std::shared_ptr<ListQuery::RowReader>> SearchReaders;
+    // One place per batch asked and not listed yet, in list order (the
+    // first is the batch at SearchOffset); a place stays empty until its
+    // batch is read.
     std::deque<std::shared_ptr<Result<ListQuery::RowBlock>>> Batches;
     QString myItemIndex;              // record ID current before the reload; "" none
     QSet<qint64> myItemSelected;      // record IDs selected before it (when several were)

@@ -44,6 +44,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 Main *g_main = nullptr;
 
@@ -56,10 +58,11 @@ void stopWorkers(Main &m, const QList<QObject *> &controllers)
         m.intake().intakeState()->IndexRun->stop();
     if (m.archive().MaintenancePass)
         m.archive().MaintenancePass->stop();
-    for (const std::shared_ptr<ReadWorker> &reads :
-         {m.docList().ListReads, m.navigation().CountReads(), m.editor().TagReads(), m.docList().docListState->BatchReads}) {
-        if (reads)
-            reads->stop();
+    std::vector<std::shared_ptr<ReadWorker>> reads = m.docList().docListState->BatchReads;
+    reads.insert(reads.end(), {m.docList().ListReads, m.navigation().CountReads(), m.editor().TagReads()});
+    for (const std::shared_ptr<ReadWorker> &worker : reads) {
+        if (worker)
+            worker->stop();
     }
     m.editor().editorState()->saver.stop();
     // The window's own, and those of its controllers, menus, panels and windows.

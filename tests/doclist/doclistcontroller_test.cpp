@@ -7,11 +7,16 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
@@ -422,6 +427,115 @@ TEST(DocListMain, ReloadKeepsTheSumsOfASelectionInTwoCurrencies)
         EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
         EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
     }
+}
+
+// Holds the first statement that reads the rows of a slice of IDs starting
+// with `firstId` (a batch of the list) until released; every other
+// statement runs. Set before the list's readers connect.
+class BatchHold
+{
+public:
+    explicit BatchHold(qint64 firstId) : m_state(std::make_shared<State>())
+    {
+        const QString slice = QStringLiteral("json_each('[%1,").arg(firstId);
+        TestSql::setStatementObserver([state = m_state, slice](const QString &sql) {
+            if (!sql.contains(slice) || state->held.exchange(true))
+                return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!state->released && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~BatchHold()
+    {
+        release();
+        TestSql::setStatementObserver({});
+    }
+    bool held() const { return m_state->held; }
+    void release() { m_state->released = true; }
+
+private:
+    struct State
+    {
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// The first page and three batches of records named by their number.
+struct BatchedMain : DocMain
+{
+    static constexpr int Count = int(ListQuery::FirstPage + 3 * ListQuery::BatchSize);
+
+    BatchedMain()
+    {
+        QVector<ArchiveRecord> records(Count);
+        for (int i = 0; i < Count; ++i)
+            records[i].name = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        a.add(records);
+    }
+    // The IDs in the order of `sort`, as the list is to hold them.
+    QStringList idsBy(const QString &sort)
+    {
+        QStringList ids;
+        const auto rows = TestSql::select(m.session().connection(), QStringLiteral("SELECT ID FROM Item") + sort + ", ID");
+        for (; rows && !rows->atEnd(); rows->MoveNext())
+            ids << rows->text(0);
+        return ids;
+    }
+    // Reloads the list in the order of `sort`, its first batch held by
+    // `hold`; the IDs in that order.
+    QStringList reloadHoldingFirstBatch(const QString &sort)
+    {
+        const QStringList ids = idsBy(sort);
+        m.docList().UserItemsSort() = sort;
+        hold.emplace(ids.value(int(ListQuery::FirstPage)).toLongLong());
+        m.docList().SubReadItem();
+        return ids;
+    }
+    std::optional<BatchHold> hold;
+    QStringList listedIds()
+    {
+        QStringList ids;
+        for (qint64 r = 0; r < m.controls().BVListItems->ListCount(); ++r)
+            ids << m.controls().BVListItems->Cell(r, DocRow::CellID);
+        return ids;
+    }
+};
+
+// While the first batch is still being read, the second one comes on the
+// other reader; the list takes them in their order, each row once.
+TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
+{
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one processor: one batch reader";
+    BatchedMain d;
+    const QStringList expected = d.reloadHoldingFirstBatch(QStringLiteral(" order by upper(Name)"));
+    ASSERT_EQ(expected.size(), BatchedMain::Count);
+    const auto &batches = d.m.docList().docListState->Batches;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held() && batches.size() >= 2 && batches[1]; }, 10000))
+        << "the second batch is read while the first is held";
+    d.m.docList().TimerUpdateSearch_Action();
+    EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage) << "nothing listed before its turn";
+    d.hold->release();
+    d.loadAll();
+    EXPECT_EQ(d.listedIds(), expected);
+}
+
+// A batch of a reload still being read when the next reload starts never
+// reaches the new list: that one ends with its own rows, in its order, each once.
+TEST(DocListMain, ABatchOfAnOlderReloadNeverReachesTheNewList)
+{
+    BatchedMain d;
+    ASSERT_EQ(d.reloadHoldingFirstBatch(QStringLiteral(" order by upper(Name)")).size(), BatchedMain::Count);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held(); }, 10000));
+    const QString descending = QStringLiteral(" order by upper(Name) DESC");
+    d.m.docList().UserItemsSort() = descending;
+    d.m.docList().SubReadItem();
+    d.hold->release();
+    d.loadAll();
+    EXPECT_EQ(d.listedIds(), d.idsBy(descending));
 }
 
 // A long fill writes the line as often as a reader can see it change, not
