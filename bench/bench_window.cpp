@@ -575,6 +575,9 @@ bool rebuildEnded(Main *m)
 static void BM_Start_WarmCache(benchmark::State &state)
 {
     std::vector<double> firsts, stalls, made, completes;
+    // An earlier session of the user's closed the archive sound.
+    writeSettings(true);
+    startWindow();
     for (auto _ : state) {
         writeSettings(true);
         double first = 0, stall = 0, window = 0, complete = 0;
