@@ -13,6 +13,7 @@
 #include "app/forms.h"
 #include "kit/bvmsg.h"
 #include "app/appcontroller.h"
+#include "archive/openingcheck.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -107,6 +108,8 @@ bool App::Event_Open(const QString &supportFolder)
     AppPath = folders.appPath;
     CachesPath = folders.cachesPath;
     DBPath = folders.dbPath;
+    // The archives this program closed sound are opened without reading every page.
+    OpeningCheck::setFingerprintFile(AppPath.isEmpty() ? QString() : QDir(AppPath).filePath(QStringLiteral("SoundArchives")));
     if (!DBPath.isEmpty())
         return true;
 

@@ -21,7 +21,6 @@
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/backup.h"
-#include "archive/openingcheck.h"
 #include "archive/archivesession.h"
 #include "archive/tagdictionary.h"
 #include "archive/windbpatherror.h"
@@ -209,9 +208,6 @@ void AppController::Event_Open()
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     shell.dialogParent()->setAcceptDrops(true);
     SubConfigRead();
-    // The archives this program closed sound are opened without reading every page.
-    OpeningCheck::setFingerprintFile(App::AppPath.isEmpty() ? QString()
-                                                            : QDir(App::AppPath).filePath(QStringLiteral("SoundArchives")));
     // What a backup or restore killed half-way left beside its files.
     Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
     // What a text-index rebuild killed half-way left in the caches folder.

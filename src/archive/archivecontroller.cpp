@@ -395,7 +395,11 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         SubDBCreateBook();
     ports.navigation->SubDBReadBook();
     // A tags branch shown before the names came is built again with them.
-    ports.editor->SubDBReadTagsAside([this] { ports.editor->SubRefreshTAG(false); });
+    // They are read once the list's first rows are shown: a read of every
+    // record's tags would share the processor with the list's own read.
+    ports.docList->afterListShown([this] {
+        ports.editor->SubDBReadTagsAside([this] { ports.editor->SubRefreshTAG(false); });
+    });
     ports.docList->SubInit();
     refreshPreferencesArchivePage(*this);
     // Started once the opening is over, so the worker never meets the schema
