@@ -53,6 +53,16 @@ using ArchiveFixtures::Kind;
 
 namespace {
 
+// Records whose long names fill many pages, so a damage in the middle of
+// the file hits some of them.
+QVector<ArchiveRecord> manyPages()
+{
+    QVector<ArchiveRecord> records(200);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
+    return records;
+}
+
 class Opening : public ::testing::Test
 {
 protected:
@@ -612,10 +622,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     for (const auto &d : damages) {
         SCOPED_TRACE(d.damage);
         QFile::remove(damaged);
-        QVector<ArchiveRecord> records(200);
-        for (int i = 0; i < records.size(); ++i)
-            records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
-        ASSERT_TRUE(ArchiveBuilder().records(records).write(damaged));
+        ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(damaged));
         {
             QFile file(damaged);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -761,10 +768,7 @@ TEST_F(Opening, AFileClosedSoundSkipsThePageCheckUntilItChanges)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(file);
-        QVector<ArchiveRecord> records(200);
-        for (int i = 0; i < records.size(); ++i)
-            records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
-        ASSERT_TRUE(ArchiveBuilder().records(records).write(file));
+        ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
         EXPECT_EQ(OpeningCheck::run(file).value(), Checked::Pages) << "a file made elsewhere";
         main->archive().SubDBOpen("kept");
         ASSERT_EQ(main->session().file(), file);
