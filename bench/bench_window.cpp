@@ -74,6 +74,7 @@
 #include "archive/worker.h"
 #include "archive/indexpending.h"
 #include "archive/maintenancerun.h"
+#include "archive/openingcheck.h"
 #include "bench_window.h"
 #include "benchdata.h"
 #include "common/testsql.h"
@@ -576,6 +577,17 @@ bool rebuildEnded(Main *m)
 static void BM_Start_WarmCache(benchmark::State &state)
 {
     std::vector<double> firsts, stalls, made, completes;
+    // An earlier session of the user's closed the archive sound; the window
+    // is made for the first time in the first iteration, as at a real start.
+    {
+        const QString file = QDir(App::DBPath).filePath(kArchive);
+        ArchiveSession earlier;
+        earlier.setFile(file);
+        if (!OpeningCheck::run(file) || !earlier.open()) {
+            state.SkipWithError("the archive did not open");
+            return;
+        }
+    }
     for (auto _ : state) {
         writeSettings(true);
         double first = 0, stall = 0, window = 0, complete = 0;

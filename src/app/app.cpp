@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,9 +11,11 @@
 #include <cerrno>
 
 #include "app/bvmodule.h"
+#include "kit/appstyle.h"
 #include "app/forms.h"
 #include "kit/bvmsg.h"
 #include "app/appcontroller.h"
+#include "archive/openingcheck.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -94,6 +97,8 @@ bool App::Event_Open(const QString &supportFolder)
     const QDateTime now = QDateTime::currentDateTime();
     startTime = static_cast<double>(Forms::secondsSince1904(now)) + now.time().msec() / 1000.0;
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setStyle(new AppStyle);
     BVVersion = BVBundleVersion();
     BVModule::picTitleBkg = titlePicture(qRgb(228, 228, 229), qRgb(203, 203, 203), qRgb(189, 189, 189),
                                          qRgb(166, 166, 166));
@@ -107,6 +112,8 @@ bool App::Event_Open(const QString &supportFolder)
     AppPath = folders.appPath;
     CachesPath = folders.cachesPath;
     DBPath = folders.dbPath;
+    // The archives this program closed sound are opened without reading every page.
+    OpeningCheck::setFingerprintFile(AppPath.isEmpty() ? QString() : QDir(AppPath).filePath(QStringLiteral("SoundArchives")));
     if (!DBPath.isEmpty())
         return true;
 

@@ -121,6 +121,7 @@ void ArchiveController::SubArchiveReadFailed(const QString &error)
     ports.docList->SubCurrencyTotal();
     if (shown)
         return;
+    OpeningCheck::distrust(session->file());
     // The check reads the whole file: it runs beside the window, and the
     // message comes when it is done (once, however often the list fails).
     const QString file = session->file();
@@ -303,7 +304,7 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
                 if (!m_OpeningCheck)
                     m_OpeningCheck = new Worker(this);
                 m_OpeningCheck->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
-                                      [this, file, then = std::move(then)](const Result<void> &sound) mutable {
+                                      [this, file, then = std::move(then)](const Result<OpeningCheck::Checked> &sound) mutable {
                                           openChecked(file, sound, std::move(then));
                                       });
                 return;
@@ -315,13 +316,14 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
     finishOpening(usable, false, shownName, std::move(then));
 }
 
-void ArchiveController::openChecked(const QString &file, const Result<void> &sound, std::function<void()> then)
+void ArchiveController::openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound,
+                                    std::function<void()> then)
 {
     bool usable = false;
     bool rebuildIndex = false;
     QString shownName;
     if (!sound) {
-        showFailure(sound);
+        showFailure(sound.error());
     } else if (!session->open()) {
         // A refusal the user is not told of would pass for an opening.
         // A file that bears SQLite's header but cannot be read (one cut

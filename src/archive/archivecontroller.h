@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "archive/archiveport.h"
+#include "archive/openingcheck.h"
 #include "platform/result.h"
 #include "kit/windowcontroller.h"
 
@@ -77,7 +78,7 @@ public:
 
 private:
     // The opening of `file` once its check has answered.
-    void openChecked(const QString &file, const Result<void> &sound, std::function<void()> then);
+    void openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound, std::function<void()> then);
     void finishOpening(bool usable, bool rebuildIndex, const QString &shownName, std::function<void()> then);
     Worker *m_OpeningCheck = nullptr;  // the check of a large file; newest opening wins
 };

@@ -3,10 +3,17 @@
 #include <mutex>
 
 #include "archive/database.h"
+#include "archive/openingcheck.h"
 
 ArchiveSession::ArchiveSession(QObject *parent) : QObject(parent), m_db(std::make_unique<Database>()) {}
 
-ArchiveSession::~ArchiveSession() = default;
+ArchiveSession::~ArchiveSession()
+{
+    if (m_db->isConnected()) {
+        m_db->Close();
+        OpeningCheck::closedSound(file());
+    }
+}
 
 QString ArchiveSession::file() const { return m_db->DatabaseFile(); }
 
@@ -36,6 +43,7 @@ void ArchiveSession::close()
     if (!m_db->isConnected())
         return;
     m_db->Close();
+    OpeningCheck::closedSound(file());
     ++m_generation;
     emit closed();
 }

@@ -1,4 +1,5 @@
 #include "archive/database.h"
+#include "archive/openingcheck.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -404,6 +405,8 @@ void Database::setError(int code, const QString &message)
 {
     m_errorCode = code == 0 ? SQLITE_ERROR : code;
     m_errorMessage = message;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        OpeningCheck::distrust(m_file);
 }
 
 bool Database::open(int flags)

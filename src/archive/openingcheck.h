@@ -11,16 +11,20 @@
 // copy. A hot journal a killed writer left is first rolled back, as any
 // opening would; then SQLite checks every page (PRAGMA quick_check) through a
 // read-only connection of its own, and nothing is written.
-//   a sound file                       -> ok
+//   a sound file                       -> ok, Checked::Pages
+//   a file this program closed sound, unchanged since (its fingerprint, see
+//   closedSound), no journal beside it -> ok, Checked::Fingerprint: no page read
 //   a file without SQLite's header, an empty one, none at all
-//                                      -> ok: no archive, the opening's own steps refuse it
+//                                      -> ok, Checked::NoArchive: the opening's own steps refuse it
 //   pages overwritten, cut short       -> error, title errorTitle(), text
 //                                         ArchiveCheck::damagedText(file name, what the check found)
 //   a journal that cannot be rolled back -> error, title errorTitle(), text its cause and the file name
 // Safe on any thread.
 namespace OpeningCheck {
 
-Result<void> run(const QString &file);
+enum class Checked { NoArchive, Fingerprint, Pages };
+
+Result<Checked> run(const QString &file);
 
 // The title of a refused opening's message.
 QString errorTitle();
@@ -30,5 +34,16 @@ QString errorTitle();
 qint64 inlineLimit();
 // Tests lower it to take the road of a large file with a small one.
 void setInlineLimit(qint64 bytes);
+
+// Where the fingerprints of the files closed sound are kept (Settings'
+// fingerprint list); "" keeps none, so every opening reads every page.
+void setFingerprintFile(const QString &path);
+// The session closed `file`: when it passed run() since it was last closed
+// and nothing met a damaged page of it meanwhile, its fingerprint (size,
+// modification time to the nanosecond, inode, change counter) is kept.
+void closedSound(const QString &file);
+// A read or a write met a damaged page of `file`, or its check failed: its
+// fingerprint is forgotten, so its next opening reads every page.
+void distrust(const QString &file);
 
 } // namespace OpeningCheck

@@ -2,10 +2,15 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,7 @@ private:
 
     void serve()
     {
+        yieldToTheWindow();
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_tasks.empty()) {
@@ -59,6 +65,20 @@ private:
         }
     }
 
+    // A job's thread gives the processor up to the window's thread and to
+    // the display server whenever they want it: a paint, or the answer to a
+    // round trip, never waits behind a read of the whole archive. On an idle
+    // processor the job runs as fast as before.
+    static void yieldToTheWindow()
+    {
+        const id_t self = id_t(::gettid());
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, self);
+        if (errno == 0)
+            ::setpriority(PRIO_PROCESS, self, std::min(nice + BackgroundNice, 19));
+    }
+
+    static constexpr int BackgroundNice = 5;
     static constexpr std::size_t KeptIdle = 8;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,5 +1,6 @@
 #include "kit/pictures.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -90,8 +91,13 @@ float hue(int percent) { return float(std::fmod(std::clamp(percent, 0, 100) / 10
 
 const QImage &Slot::get()
 {
-    if (m_image.isNull())
-        m_image = QImage(m_path);
+    if (m_image.isNull()) {
+        // Every picture is a PNG: told so, the reader asks no image plug-in
+        // about it, and none is loaded for it.
+        QImageReader reader(m_path, "png");
+        reader.setAutoDetectImageFormat(false);
+        m_image = reader.read();
+    }
     return m_image;
 }
 

@@ -29,7 +29,7 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
     const QDateTime now = QDateTime::currentDateTime();
     const QString file = CopyTo::targetFile(App::DBPath, target);
     // A damaged target is refused before its upgrade or the copy writes to it.
-    if (const Result<void> sound = OpeningCheck::run(file); !sound) {
+    if (const auto sound = OpeningCheck::run(file); !sound) {
         then(sound.error());
         return;
     }

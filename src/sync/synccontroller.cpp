@@ -42,7 +42,7 @@ void SyncController::SubDBSync()
         return;
     }
     // A damaged partner is refused before its upgrade could write to it.
-    if (const Result<void> sound = OpeningCheck::run(chosen); !sound) {
+    if (const auto sound = OpeningCheck::run(chosen); !sound) {
         BVMsg::Error(sound.error().title, sound.error().text);
         return;
     }

@@ -12,8 +12,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "app/app.h"
 #include "app/forms.h"
+#include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
@@ -48,6 +52,16 @@ using namespace ArchiveTesting;
 using ArchiveFixtures::Kind;
 
 namespace {
+
+// Records whose long names fill many pages, so a damage in the middle of
+// the file hits some of them.
+QVector<ArchiveRecord> manyPages()
+{
+    QVector<ArchiveRecord> records(200);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
+    return records;
+}
 
 class Opening : public ::testing::Test
 {
@@ -608,10 +622,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     for (const auto &d : damages) {
         SCOPED_TRACE(d.damage);
         QFile::remove(damaged);
-        QVector<ArchiveRecord> records(200);
-        for (int i = 0; i < records.size(); ++i)
-            records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
-        ASSERT_TRUE(ArchiveBuilder().records(records).write(damaged));
+        ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(damaged));
         {
             QFile file(damaged);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -673,6 +684,108 @@ TEST_F(Opening, ALargeFileIsCheckedBesideTheWindowAndOpensAfterItsCheck)
     EXPECT_EQ(firstThen, 0);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
     OpeningCheck::setInlineLimit(inlineLimit);
+}
+
+// A file this program closed after it passed its check opens without a page
+// read while it is as it was left; any change it shows, and any damage met
+// while it was open, brings the whole check back.
+TEST_F(Opening, AFileClosedSoundSkipsThePageCheckUntilItChanges)
+{
+    using Checked = OpeningCheck::Checked;
+    OpeningCheck::setFingerprintFile(dir.filePath("SoundArchives"));
+    const auto unset = qScopeGuard([] { OpeningCheck::setFingerprintFile(QString()); });
+    const QString file = archive("kept.kartovexdb");
+    struct stat left;
+    // Changes that leave size and times as they were, so only what is
+    // looked at besides tells.
+    const auto putTimesBack = [&file, &left] {
+        const struct timespec times[2] = {left.st_atim, left.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    };
+    const auto overwriteItemRoot = [&file] {
+        qint64 pageSize = 0, root = 0;
+        {
+            TestSql::Connection db(file);
+            ASSERT_TRUE(TestSql::connect(db));
+            pageSize = TestSql::select(db, "PRAGMA page_size")->integer(0);
+            root = TestSql::select(db, "SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
+        }
+        QFile bytesOf(file);
+        ASSERT_TRUE(bytesOf.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(bytesOf.seek((root - 1) * pageSize));
+        ASSERT_EQ(bytesOf.write(QByteArray(int(pageSize), '\xff')), pageSize);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> close;   // ends the window's use of the file
+        std::function<void()> change;  // what befalls the file afterwards
+        std::optional<Checked> reopened; // nothing: refused
+    } cases[] = {
+        {"closed as another archive opens, untouched", [this] { main->archive().SubDBOpen("other"); }, [] {},
+         Checked::Fingerprint},
+        {"closed as the window ends, untouched",
+         [this] {
+             main.reset();
+             main = std::make_unique<TestWindow>();
+         },
+         [] {}, Checked::Fingerprint},
+        {"a third zeroed", [this] { main->archive().SubDBOpen("other"); },
+         [&file] {
+             QFile bytesOf(file);
+             ASSERT_TRUE(bytesOf.open(QIODevice::ReadWrite));
+             const qint64 third = bytesOf.size() / 3;
+             ASSERT_TRUE(bytesOf.seek(third));
+             ASSERT_EQ(bytesOf.write(QByteArray(int(third), '\0')), third);
+         },
+         std::nullopt},
+        {"cut short", [this] { main->archive().SubDBOpen("other"); },
+         [&file] { ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() * 2 / 3)); }, std::nullopt},
+        {"written by another program, its size and times put back", [this] { main->archive().SubDBOpen("other"); },
+         [&file, &putTimesBack] {
+             {
+                 TestSql::Connection db(file);
+                 ASSERT_TRUE(TestSql::connect(db));
+                 ASSERT_TRUE(TestSql::exec(db, "UPDATE Item SET Info = 'changed' WHERE ID = 1"));
+                 ASSERT_TRUE(TestSql::commit(db));
+             }
+             putTimesBack();
+         },
+         Checked::Pages},
+        {"a page damaged while it was open, the damage met by a read",
+         [this, &file, &overwriteItemRoot, &putTimesBack] {
+             overwriteItemRoot();
+             putTimesBack();
+             const auto reader = ArchiveSession::connectionTo(file, true);
+             ASSERT_TRUE(TestSql::connect(*reader));
+             EXPECT_FALSE(TestSql::select(*reader, "SELECT count(*), sum(length(Info)) FROM Item"));
+             TestSql::close(*reader);
+             main->archive().SubDBOpen("other");
+         },
+         [] {}, std::nullopt},
+    };
+    ASSERT_TRUE(ArchiveBuilder().write(archive("other.kartovexdb")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
+        EXPECT_EQ(OpeningCheck::run(file).value(), Checked::Pages) << "a file made elsewhere";
+        main->archive().SubDBOpen("kept");
+        ASSERT_EQ(main->session().file(), file);
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &left), 0);
+        c.close();
+        ASSERT_NE(main->session().file(), file);
+        c.change();
+        const auto reopened = OpeningCheck::run(file);
+        if (c.reopened) {
+            ASSERT_TRUE(reopened) << reopened.error().text.toStdString();
+            EXPECT_EQ(reopened.value(), *c.reopened);
+        } else {
+            EXPECT_FALSE(reopened);
+            // Refused once, never trusted again: the next opening reads every page too.
+            EXPECT_FALSE(OpeningCheck::run(file));
+        }
+    }
 }
 
 } // namespace

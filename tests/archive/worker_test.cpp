@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 #include "archive/worker.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,24 @@ struct Endless
         };
     }
 };
+
+// A job gives the processor up to the window's thread: it runs five steps of
+// niceness below the thread that started it.
+TEST(Worker, AJobRunsBelowThePriorityOfItsStarter)
+{
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    ASSERT_EQ(errno, 0);
+    if (own > 19 - 5)
+        GTEST_SKIP() << "started at niceness " << own << ": no lower step to see";
+    QObject owner;
+    auto *worker = new Worker(&owner);
+    int ran = 100;
+    worker->start([](const Worker::Cancel &) { return ::getpriority(PRIO_PROCESS, id_t(::gettid())); },
+                  [&ran](int niceness) { ran = niceness; });
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran != 100; }, 10000));
+    EXPECT_EQ(ran, own + 5);
+}
 
 } // namespace
 

@@ -1,4 +1,6 @@
+#include "app/app.h"
 #include "app/bvmodule.h"
+#include "archive/openingcheck.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bveditlabel.h"
 #include "mainwindow/anchors.h"
@@ -18,6 +20,8 @@
 #include "kit/windowcontrols.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -457,4 +461,38 @@ TEST(MainWindow, EditorFlagsLastUntilTheListPageIsShown)
     m.controls().MainPage->setValue(0);
     EXPECT_FALSE(m.editor().RecordEdit());
     EXPECT_FALSE(m.editor().DataNotSaved());
+}
+
+// Making and showing the window reads no picture through an image plug-in:
+// a first read by file name asks every plug-in, so each of them, and the
+// libraries behind them, would be loaded on the window's thread.
+TEST(MainWindow, MakingTheWindowLoadsNoImagePlugin)
+{
+    const auto imagePlugins = [] {
+        QStringList mapped;
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (maps.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : maps.readAll().split('\n'))
+                if (line.contains("/imageformats/"))
+                    mapped << QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+        mapped.removeDuplicates();
+        return mapped;
+    };
+    QTemporaryDir support;
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    const auto restore = qScopeGuard([quitOnClose] {
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+        App::AppPath.clear();
+        App::CachesPath.clear();
+        App::DBPath.clear();
+        OpeningCheck::setFingerprintFile(QString());
+    });
+    ASSERT_TRUE(App::Event_Open(support.path()));
+    if (!imagePlugins().isEmpty())
+        GTEST_SKIP() << "an earlier test of this process loaded them";
+    {
+        ShownMain shown;
+        shown.m.repaint();
+    }
+    EXPECT_EQ(imagePlugins().join(u' ').toStdString(), "");
 }
