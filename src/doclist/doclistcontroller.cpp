@@ -230,15 +230,17 @@ ListFill listFill(DocListController &m)
     return fill;
 }
 
-// Whether a batch reader is still at work.
+// Whether a batch reader is still at work, or about to start.
 bool batchesPending(const DocListState &state)
 {
-    return std::any_of(state.BatchReads.begin(), state.BatchReads.end(),
-                       [](const std::shared_ptr<ReadWorker> &reads) { return reads->pending(); });
+    return state.BatchesAfterPaint
+           || std::any_of(state.BatchReads.begin(), state.BatchReads.end(),
+                          [](const std::shared_ptr<ReadWorker> &reads) { return reads->pending(); });
 }
 
 void cancelBatches(DocListState &state)
 {
+    state.BatchesAfterPaint.reset();
     for (const std::shared_ptr<ReadWorker> &reads : state.BatchReads)
         reads->cancel();
     state.Batches.clear();
@@ -350,7 +352,16 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
             // An archive that cannot be listed is not shown as an empty one.
             m.ports.archive->SubArchiveReadFailed(read->error().text);
         }
-        startBatches(m, reader);
+        // The batch readers start once the first rows are drawn: on a
+        // machine with two processors they would take one from that paint.
+        state.BatchesAfterPaint = reader;
+        m.afterRowsDrawn([&m, reader] {
+            DocListState &state = *m.docListState;
+            if (state.BatchesAfterPaint != reader)
+                return;
+            state.BatchesAfterPaint.reset();
+            startBatches(m, reader);
+        });
         m.ui.TimerUpdateSearch->start();
     }
     list->setNewWidth(true);
