@@ -65,9 +65,18 @@ void MenuButton::opening()
     m_backdrop = QImage();
     emit Open();
     // A button without a picture has no state pictures and draws nothing.
-    for (int look = 0; look < 4; ++look)
-        m_butPic[size_t(look)] = Pictures::tinted(myPic, menuButtonColour(look, isInvers), QImage(), false);
+    // Most buttons show one look for long: each is drawn when first needed,
+    // which keeps the first window's showing short.
+    m_shape = myPic;
     myPic = QImage();
+}
+
+const QImage &MenuButton::ButPic(int look) const
+{
+    QImage &pic = m_butPic[size_t(look)];
+    if (pic.isNull() && !m_shape.isNull())
+        pic = Pictures::tinted(m_shape, menuButtonColour(look, isInvers), QImage(), false);
+    return pic;
 }
 
 void MenuButton::showEvent(QShowEvent *event)
@@ -79,7 +88,7 @@ void MenuButton::showEvent(QShowEvent *event)
 
 void MenuButton::paintEvent(QPaintEvent *)
 {
-    const QImage &pic = m_butPic[size_t(m_state.look(BVModule::AppActive, isEnabled()))];
+    const QImage &pic = ButPic(m_state.look(BVModule::AppActive, isEnabled()));
     if (pic.isNull())
         return;
     QPainter p(this);

@@ -54,8 +54,9 @@ public:
     void Reset();
     void Set();
     const MenuButtonState &state() const { return m_state; }
-    // The state picture of a look (null before the button has opened).
-    const QImage &ButPic(int look) const { return m_butPic[size_t(look)]; }
+    // The state picture of a look (null before the button has opened),
+    // drawn at its first use.
+    const QImage &ButPic(int look) const;
     QImage myPic;
 
 signals:
@@ -77,7 +78,8 @@ private:
 
     MenuButtonState m_state;
     QImage m_backdrop;
-    std::array<QImage, 4> m_butPic;
+    QImage m_shape;
+    mutable std::array<QImage, 4> m_butPic;
     bool m_opened = false;
 };
 

@@ -89,8 +89,9 @@ float hue(int percent) { return float(std::fmod(std::clamp(percent, 0, 100) / 10
 
 } // namespace
 
-const QImage &Slot::get()
+QImage Slot::get()
 {
+    const QMutexLocker locked(&m_lock);
     if (m_image.isNull()) {
         // Every picture is a PNG: told so, the reader asks no image plug-in
         // about it, and none is loaded for it.

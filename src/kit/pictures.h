@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMutex>
 #include <QRectF>
 #include <QString>
 
@@ -13,15 +14,17 @@
 // drawn into new pictures.
 namespace Pictures {
 
-// One lazily loaded picture file.
+// One lazily loaded picture file. Any thread may ask: a job reads the
+// first window's pictures ahead of it.
 class Slot
 {
 public:
     explicit Slot(QString path) : m_path(std::move(path)) {}
     // The held picture, loading the file while none is held.
-    const QImage &get();
+    QImage get();
 
 private:
+    QMutex m_lock;
     QString m_path;
     QImage m_image;
 };

@@ -18,9 +18,11 @@
 #include "mainwindow/winabout.h"
 #include "kit/desktopfailure.h"
 #include "kit/menubutton.h"
+#include "kit/pictures.h"
 #include "kit/splitter.h"
 #include "kit/windowkeys.h"
 #include "navigation/navigationstate.h"
+#include "platform/sessionbus.h"
 #include "viewer/viewerstate.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
@@ -38,6 +40,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +53,45 @@
 
 namespace {
 Main *g_main = nullptr;
+
+// The pictures the window draws as it first opens, in the order it asks
+// for them.
+constexpr QImage (*FirstPictures[])() = {
+    &Pictures::IcOk, &Pictures::PicSave, &Pictures::PicPLeft, &Pictures::PicPRight, &Pictures::PicSplitter,
+    &Pictures::PicButAdd, &Pictures::PicButDB, &Pictures::PicButDel, &Pictures::PicButEdit, &Pictures::PicButPrint,
+    &Pictures::PicButView, &Pictures::PicButList, &Pictures::PicButTable, &Pictures::PicButGrid,
+    &Pictures::PicButLeft, &Pictures::PicButRight, &Pictures::IcDropList, &Pictures::PicButShare, &Pictures::IcInfo,
+    &Pictures::PicSaveWarning, &Pictures::PicShaBot, &Pictures::PicShaTop, &Pictures::PicKartovex,
+    &Pictures::IcFolderM, &Pictures::IcFolder, &Pictures::IcFileM, &Pictures::IcFile, &Pictures::IcDB,
+    &Pictures::IcBookmark, &Pictures::IcTag, &Pictures::IcContract, &Pictures::IcTrash, &Pictures::IcCheck,
+    &Pictures::IcDel, &Pictures::IcHistory, &Pictures::IcWarning};
+
+// The first window of a process would wait, in the middle of its making,
+// for the font configuration to be read and the interface's font matched,
+// for the session's message bus (the accessibility bridge asks for it at
+// the first label) and for its pictures to be decoded. Jobs do all three
+// beside the making; the window finds them done, or waits only for the rest.
+void startFirstUseAside(QObject *owner)
+{
+    // Each job's thread goes once its job has ended.
+    const auto start = [owner](auto job) {
+        auto *worker = new Worker(owner);
+        worker->start(std::move(job), [worker](bool) { worker->deleteLater(); });
+    };
+    start([font = QApplication::font()](const Worker::Cancel &) {
+        QFontDatabase::families();
+        return QFontMetrics(font).height() > 0;
+    });
+    start([](const Worker::Cancel &) { return QDBusConnection::sessionBus().isConnected(); });
+    start([](const Worker::Cancel &cancel) {
+        for (QImage (*picture)() : FirstPictures) {
+            if (cancel)
+                break;
+            picture();
+        }
+        return true;
+    });
+}
 
 // Every worker of the window stops, and its thread is waited for, before
 // anything its result would go to is taken down; after this no result
@@ -79,6 +123,8 @@ Main::Main(QWidget *parent)
     : QMainWindow(parent), m_session(std::make_unique<ArchiveSession>())
 {
     g_main = this;
+    SessionBus::settleMissing();
+    startFirstUseAside(this);
     // The designed window; the settings' frame replaces its size and place
     // when the window opens.
     setWindowTitle(QStringLiteral("Brovik Kartovex"));

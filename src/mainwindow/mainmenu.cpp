@@ -298,6 +298,11 @@ void MainMenu::setEnabled(const QString &name, bool enabled)
 
 QMenuBar *MainMenu::menuBarFor(QWidget *window)
 {
+    // The bar stays in its window on every desktop: the window's layout
+    // counts its height, and looking for a desktop-wide menu would ask the
+    // session's message bus first, a wait of up to tens of milliseconds at
+    // every start.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     auto *bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("MainMenu"));
     for (QMenu *menu : std::as_const(m_topMenus))
