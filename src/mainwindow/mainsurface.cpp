@@ -1,6 +1,7 @@
 #include "mainwindow/mainsurface.h"
 
 #include "mainwindow/main.h"
+#include "platform/displayqueue.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,15 @@ MainSurface::MainSurface(Main *main) : QWidget(main), m_main(main)
 
 void MainSurface::paintEvent(QPaintEvent *)
 {
+    // The window's first paint has just asked the display server for the
+    // window's off-screen copy, and that request would go out only with the
+    // finished picture: the server would then make the copy, take in the
+    // picture, and keep every round trip of the window waiting for both.
+    // Sent now, the copy is made while the window paints.
+    if (!m_painted) {
+        m_painted = true;
+        DisplayQueue::send();
+    }
     QPainter g(this);
     m_main->Event_Paint(g);
 }

@@ -22,4 +22,5 @@ protected:
 
 private:
     Main *m_main;
+    bool m_painted = false;
 };
