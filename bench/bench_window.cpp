@@ -33,9 +33,10 @@
 // exactly the statements the window ran from the user's action to that
 // paint (recorded with the statement observer during one action, bound
 // values written in), replayed one after the other straight through the
-// sqlite3 C API on a connection of its own to the same file, warm; for the
-// other cases it runs the statements of the result the user waited for. The
-// ratio compares the two.
+// sqlite3 C API on a connection of its own to the same file, warm (a folder
+// click's on the processor its list reader ran on, alone); for the other
+// cases it runs the statements of the result the user waited for. The ratio
+// compares the two.
 //
 // The archive is copied into a temporary data folder first (the cases
 // write to it). Run pinned to two cores, as a small machine has them:
@@ -61,10 +62,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/bvmodule.h"
@@ -305,6 +310,23 @@ public:
             BenchData::bareStatement(m_db, sql);
         return nowMs() - start;
     }
+    // The same on a thread of its own held to `processor` (any, when -1),
+    // the calling thread waiting for it.
+    double runOn(int processor, const QStringList &statements)
+    {
+        double elapsed = 0;
+        std::thread thread([&] {
+            if (processor >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(processor, &set);
+                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+            }
+            elapsed = run(statements);
+        });
+        thread.join();
+        return elapsed;
+    }
 
 private:
     sqlite3 *m_db = nullptr;
@@ -330,6 +352,44 @@ double bareWholeList(const ListQuery::Input &input)
     const double elapsed = nowMs() - start;
     sqlite3_close(bare);
     return elapsed;
+}
+
+// The time in ns each thread of this process has run so far, by thread ID.
+std::map<int, qint64> threadRunTimes()
+{
+    std::map<int, qint64> times;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            times[tid.toInt()] = schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return times;
+}
+
+// The processor last used by the thread, the calling one aside, that ran
+// longest since `before` (threadRunTimes()); -1 when none ran.
+int busiestProcessorSince(const std::map<int, qint64> &before)
+{
+    const int self = int(::gettid());
+    int busiest = -1;
+    qint64 longest = 0;
+    for (const auto &[tid, ran] : threadRunTimes()) {
+        const auto was = before.find(tid);
+        const qint64 span = ran - (was == before.end() ? 0 : was->second);
+        if (tid != self && span > longest) {
+            longest = span;
+            busiest = tid;
+        }
+    }
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(busiest));
+    if (busiest < 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name (which may hold spaces) start
+    // with the third; the processor is the 39th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 36 ? fields[36].toInt() : -1;
 }
 
 // Whether the window's list holds every row of its reload, the batch loader
@@ -647,11 +707,14 @@ BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 // A click on the folder row of `code` (another than the marked one); the
 // action ends with the click. `recorder`, when given, records the
-// statements from the click to the drawn rows.
-Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
+// statements from the click to the drawn rows. `reader`, when given, is set
+// to the processor of the thread that ran longest from the click to the
+// drawn rows, the window's aside: the list's reader.
+Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr, int *reader = nullptr)
 {
     const int row = m->navigation().navigationList()->findRow(NavRows::CellCode, code);
     Shown times{0, -1};
+    std::map<int, qint64> ranBefore;
     const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, m, [&] {
         if (times.drawn >= 0)
             return;
@@ -659,7 +722,11 @@ Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nu
             recorder->stop();
         drawPending(m);
         times.drawn = nowMs();
+        if (reader)
+            *reader = busiestProcessorSince(ranBefore);
     });
+    if (reader)
+        ranBefore = threadRunTimes();
     if (recorder)
         recorder->start();
     times.acted = nowMs();
@@ -695,11 +762,17 @@ static void BM_FolderClick(benchmark::State &state)
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
-        const Shown times = clickFolder(m, codes[turn]);
+        int reader = -1;
+        const Shown times = clickFolder(m, codes[turn], nullptr, &reader);
         stalls.push_back(probe.stop());
         results.push_back(times.drawn - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
-        bares.push_back(bare.run(statements[size_t(turn)]));
+        // The statements ran alone on one processor, and two processors of
+        // a virtual machine may differ by a third in speed for seconds: the
+        // bare side runs on the same one, once the list's batch readers
+        // (which would share it) have ended.
+        waitUntil([m] { return !m->docList().listWorkPending(); });
+        bares.push_back(bare.runOn(reader, statements[size_t(turn)]));
         turn = 1 - turn;
     }
     report(state, stalls, results, bares);
