@@ -154,6 +154,9 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
 // turn would): the moment after it is when the user sees the change.
 void drawPending(Main *m)
 {
+    // Right after the window's first picture its paints wait for the display.
+    while (m->paintsHeld())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
     QCoreApplication::sendPostedEvents(m, QEvent::UpdateRequest);
 }
 

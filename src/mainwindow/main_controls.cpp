@@ -387,7 +387,8 @@ void createListAndToolbarControls(WindowControls &ui)
     ui.ListDB->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.ListDB->setFrameShape(QFrame::NoFrame);
     ui.ListDB->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
-    ui.ListDB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // As needed once the window's first picture is on screen (Main).
+    ui.ListDB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui.ListDB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui.ListDB->setDragDropMode(QAbstractItemView::NoDragDrop);
     ui.ListDB->setAttribute(Qt::WA_MacShowFocusRect, false);

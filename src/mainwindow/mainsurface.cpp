@@ -18,10 +18,12 @@ void MainSurface::paintEvent(QPaintEvent *)
     // window's off-screen copy, and that request would go out only with the
     // finished picture: the server would then make the copy, take in the
     // picture, and keep every round trip of the window waiting for both.
-    // Sent now, the copy is made while the window paints.
+    // Sent now, the copy is made while the window paints. The paints after
+    // this one wait, off this thread, until the display has taken it in.
     if (!m_painted) {
         m_painted = true;
         DisplayQueue::send();
+        m_main->firstFramePainted();
     }
     QPainter g(this);
     m_main->Event_Paint(g);

@@ -34,6 +34,9 @@
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -495,4 +498,56 @@ TEST(MainWindow, MakingTheWindowLoadsNoImagePlugin)
         shown.m.repaint();
     }
     EXPECT_EQ(imagePlugins().join(u' ').toStdString(), "");
+}
+
+// The window's first picture holds the paints after it until the display
+// has taken it in: a paint asked for meanwhile waits, then comes, and the
+// navigation list's scroll bar goes back to showing only when needed.
+TEST(MainWindow, APaintAskedForWhileTheFirstPictureGoesOutComesOnceItIsIn)
+{
+    class Watch : public QObject
+    {
+    public:
+        std::function<void(QObject *)> painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted(watched);
+            return false;
+        }
+    };
+    Main m;
+    QLabel *info = m.controls().LabelInfo;
+    int infoPaints = 0;
+    int before = -1;
+    int whileHeld = -1;
+    bool held = false;
+    Watch watch;
+    watch.painted = [&](QObject *watched) {
+        if (watched == info) {
+            ++infoPaints;
+            return;
+        }
+        if (before >= 0)
+            return;
+        before = infoPaints;
+        // Once this first paint of the window has gone out.
+        QTimer::singleShot(0, &m, [&] {
+            held = m.paintsHeld();
+            before = infoPaints;
+            info->update();
+            QCoreApplication::sendPostedEvents(&m, QEvent::UpdateRequest);
+            whileHeld = infoPaints;
+        });
+    };
+    m.controls().Surface->installEventFilter(&watch);
+    info->installEventFilter(&watch);
+    m.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whileHeld >= 0; }));
+    EXPECT_TRUE(held);
+    EXPECT_EQ(whileHeld, before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.paintsHeld() && infoPaints > whileHeld; }));
+    EXPECT_EQ(m.controls().ListDB->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    m.controls().Surface->removeEventFilter(&watch);
+    info->removeEventFilter(&watch);
 }
