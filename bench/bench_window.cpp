@@ -93,7 +93,9 @@
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
+#include "mainwindow/firstpicture.h"
 #include "mainwindow/main.h"
+#include "mainwindow/mainsurface.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "platform/fileops.h"
@@ -155,7 +157,7 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
 void drawPending(Main *m)
 {
     // Right after the window's first picture its paints wait for the display.
-    while (m->paintsHeld())
+    while (static_cast<MainSurface *>(m->controls().Surface)->firstPicture().holding())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
     QCoreApplication::sendPostedEvents(m, QEvent::UpdateRequest);
 }

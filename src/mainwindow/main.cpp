@@ -22,8 +22,6 @@
 #include "kit/splitter.h"
 #include "kit/windowkeys.h"
 #include "navigation/navigationstate.h"
-#include "platform/displayqueue.h"
-#include "platform/freshmemory.h"
 #include "platform/sessionbus.h"
 #include "viewer/viewerstate.h"
 #include "app/appcontroller.h"
@@ -41,7 +39,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QFontDatabase>
@@ -51,10 +48,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QWindow>
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -294,70 +288,6 @@ QRect Main::windowRect(const QWidget *control) const
     if (control == ui.Surface)
         return ui.Surface->rect();
     return QRect(control->mapTo(ui.Surface, QPoint(0, 0)), control->size());
-}
-
-// The window's picture is memory the display shares, made at the window's
-// first paint, and that paint would take a trap into the system for each of
-// its pages as it fills the background: several milliseconds on a virtual
-// machine. Made just before, at the size the paint would make it, its pages
-// are asked for in one call.
-void Main::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (QWindow *window = windowHandle())
-        window->installEventFilter(this);
-}
-
-bool Main::eventFilter(QObject *watched, QEvent *event)
-{
-    QWindow *window = windowHandle();
-    if (event->type() == QEvent::Expose && watched == window && window->isExposed()) {
-        window->removeEventFilter(this);
-        if (QBackingStore *store = backingStore()) {
-            if (store->size() != size())
-                store->resize(size());
-            if (const QPaintDevice *device = store->paintDevice(); device && device->devType() == QInternal::Image) {
-                const auto *picture = static_cast<const QImage *>(device);
-                FreshMemory::prepare(picture->constBits(), std::size_t(picture->sizeInBytes()));
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// A window's first picture keeps the display busy for tens of milliseconds
-// (a first window of a process: its off-screen copy made and cleared, the
-// picture taken in). The toolkit's next paint would wait for it on this
-// thread before drawing, and so would anything else that asks the display
-// a question. Until the display has answered, paints are held back and the
-// window's thread stays free; the held paint comes as soon as it answers,
-// when it would have come anyway. The navigation list shows its scroll bar
-// until then: showing it once the window is on screen asks the display
-// where the pointer is, and hiding it does not.
-void Main::firstFramePainted()
-{
-    m_firstFrameOut = true;
-    // After this paint's picture has gone out.
-    QMetaObject::invokeMethod(this, [this] {
-        DisplayQueue::whenCaughtUp(this, [this] { firstFrameTakenIn(); });
-    }, Qt::QueuedConnection);
-}
-
-void Main::firstFrameTakenIn()
-{
-    m_firstFrameOut = false;
-    ui.ListDB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (std::exchange(m_paintHeld, false))
-        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-}
-
-bool Main::event(QEvent *event)
-{
-    if (event->type() == QEvent::UpdateRequest && m_firstFrameOut) {
-        m_paintHeld = true;
-        return true;
-    }
-    return QMainWindow::event(event);
 }
 
 void Main::closeEvent(QCloseEvent *event)

@@ -90,21 +90,12 @@ public:
     void SliderSizeM1_ValueChanged() override;
     void SliderSizeM2_ValueChanged() override;
 
-    // Paints held back until the display has taken in the window's first
-    // picture (the first paint holds them; see firstFramePainted).
-    bool paintsHeld() const { return m_firstFrameOut; }
-
 protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class MainSurface;
-    void firstFramePainted();
-    void firstFrameTakenIn();
     friend class MainMenu;
 
     // The window's own events on its background (Surface).
@@ -157,8 +148,6 @@ private:
     WindowControls ui;
     SettingsValues m_settings = Settings::beforeReading();
     std::unique_ptr<ArchiveSession> m_session;
-    bool m_firstFrameOut = false;
-    bool m_paintHeld = false;
     ControllerPorts m_ports;
     std::unique_ptr<AppController> m_app;
     std::unique_ptr<ArchiveController> m_archive;

@@ -387,7 +387,7 @@ void createListAndToolbarControls(WindowControls &ui)
     ui.ListDB->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.ListDB->setFrameShape(QFrame::NoFrame);
     ui.ListDB->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
-    // As needed once the window's first picture is on screen (Main).
+    // As needed once the window's first picture is in (FirstPicture).
     ui.ListDB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui.ListDB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui.ListDB->setDragDropMode(QAbstractItemView::NoDragDrop);

@@ -1,30 +1,21 @@
 #include "mainwindow/mainsurface.h"
 
 #include "mainwindow/main.h"
-#include "platform/displayqueue.h"
+#include "mainwindow/firstpicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTreeWidget>
 #include <QWindow>
 
-MainSurface::MainSurface(Main *main) : QWidget(main), m_main(main)
+MainSurface::MainSurface(Main *main) : QWidget(main), m_main(main), m_firstPicture(new FirstPicture(main, this))
 {
     setMouseTracking(true);
 }
 
 void MainSurface::paintEvent(QPaintEvent *)
 {
-    // The window's first paint has just asked the display server for the
-    // window's off-screen copy, and that request would go out only with the
-    // finished picture: the server would then make the copy, take in the
-    // picture, and keep every round trip of the window waiting for both.
-    // Sent now, the copy is made while the window paints. The paints after
-    // this one wait, off this thread, until the display has taken it in.
-    if (!m_painted) {
-        m_painted = true;
-        DisplayQueue::send();
-        m_main->firstFramePainted();
-    }
+    m_firstPicture->painted(m_main->controls().ListDB);
     QPainter g(this);
     m_main->Event_Paint(g);
 }

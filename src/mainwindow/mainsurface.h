@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class FirstPicture;
 class Main;
 
 // The content area of the main window: the window's own background, on which
@@ -13,6 +14,8 @@ class MainSurface : public QWidget
 
 public:
     explicit MainSurface(Main *main);
+    // The window's first picture, and the paints held back after it.
+    FirstPicture &firstPicture() { return *m_firstPicture; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -22,5 +25,5 @@ protected:
 
 private:
     Main *m_main;
-    bool m_painted = false;
+    FirstPicture *m_firstPicture;
 };

@@ -5,7 +5,9 @@
 #include "editor/bveditlabel.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
+#include "mainwindow/firstpicture.h"
 #include "mainwindow/main.h"
+#include "mainwindow/mainsurface.h"
 #include "kit/button.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
@@ -517,6 +519,7 @@ TEST(MainWindow, APaintAskedForWhileTheFirstPictureGoesOutComesOnceItIsIn)
         }
     };
     Main m;
+    FirstPicture &first = static_cast<MainSurface *>(m.controls().Surface)->firstPicture();
     QLabel *info = m.controls().LabelInfo;
     int infoPaints = 0;
     int before = -1;
@@ -533,7 +536,7 @@ TEST(MainWindow, APaintAskedForWhileTheFirstPictureGoesOutComesOnceItIsIn)
         before = infoPaints;
         // Once this first paint of the window has gone out.
         QTimer::singleShot(0, &m, [&] {
-            held = m.paintsHeld();
+            held = first.holding();
             before = infoPaints;
             info->update();
             QCoreApplication::sendPostedEvents(&m, QEvent::UpdateRequest);
@@ -546,7 +549,7 @@ TEST(MainWindow, APaintAskedForWhileTheFirstPictureGoesOutComesOnceItIsIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return whileHeld >= 0; }));
     EXPECT_TRUE(held);
     EXPECT_EQ(whileHeld, before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.paintsHeld() && infoPaints > whileHeld; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.holding() && infoPaints > whileHeld; }));
     EXPECT_EQ(m.controls().ListDB->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     m.controls().Surface->removeEventFilter(&watch);
     info->removeEventFilter(&watch);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QAbstractScrollArea;
+class QWidget;
+
+// A window's first picture keeps the display busy for tens of milliseconds
+// (for a process's first window: the picture's off-screen copy made and
+// cleared, then the picture taken in). The toolkit's next paint would wait
+// for that on the window's thread, and so would anything else that asks the
+// display a question. From the first paint until the display has answered,
+// the window's paints are held back and its thread stays free; the held
+// paint comes as soon as the display answers, when it would have come
+// anyway. Before that paint, the picture's memory is asked for in one call.
+class FirstPicture : public QObject
+{
+public:
+    // Watches `window`, a top-level widget, from its first showing on.
+    FirstPicture(QWidget *window, QObject *parent);
+
+    // Called during the window's first paint. `scrollsLate` shows its
+    // vertical scroll bar until the display has answered and then only when
+    // needed: showing one on a window on screen asks the display where the
+    // pointer is, and hiding it does not.
+    void painted(QAbstractScrollArea *scrollsLate);
+    // Paints are held back.
+    bool holding() const { return m_out; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void prepareMemory();
+    void takenIn();
+
+    QWidget *m_window;
+    QPointer<QAbstractScrollArea> m_scrollsLate;
+    bool m_started = false;
+    bool m_out = false;
+    bool m_held = false;
+};
