@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -67,8 +66,9 @@ public:
     }
     ~Answer() override
     {
-        // An answer nobody will take would stay in the connection's keeping.
-        if (!m_answered)
+        // An answer nobody will take would stay in the connection's keeping;
+        // a connection already closed (the application ending) keeps nothing.
+        if (!m_answered && connection() == m_connection)
             Xcb::get().discardReply(m_connection, m_sequence);
     }
 
