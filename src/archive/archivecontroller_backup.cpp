@@ -13,6 +13,8 @@
 #include "archive/backup.h"
 #include "archive/archivesession.h"
 #include "archive/filetypesdb.h"
+#include "archive/openingcheck.h"
+#include "archive/worker.h"
 #include "archive/winadddb.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -73,6 +75,40 @@ public:
     WaitPointer &operator=(const WaitPointer &) = delete;
 };
 
+// The backup's copy, once the check of the archive has answered.
+void copyChecked(ArchiveController &m, const QString &archive, const QString &destination,
+                 const Result<OpeningCheck::Checked> &sound)
+{
+    if (!sound) {
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), sound.error().text);
+        return;
+    }
+    // The archive changed or got busy while a large file was checked.
+    if (m.indexRebuildRunning() || !archiveOpen(m) || !Backup::sameFile(openArchiveFile(m), archive)) {
+        QApplication::beep();
+        return;
+    }
+    const QString name = QFileInfo(archive).fileName();
+    m.session->close();
+    int code;
+    {
+        const WaitPointer wait;
+        code = Backup::backupFile(archive, destination, Backup::ledgerIn(App::AppPath));
+    }
+    m.SubDBOpen(name, [&m, archive, destination, code] {
+        reloadDocumentList(m);
+        if (code != FileOps::NoError)
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
+        else if (m.session->isOpen())
+            BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
+        else // the copy was made; the opening has said why the archive did not open again
+            BVMsg::Error(Languages::text(Languages::Cons_Error),
+                         Languages::fillFirst(Languages::text(MainTexts::Cons_BackupNotReopened), u"$$",
+                                              QDir::toNativeSeparators(destination))
+                             + QStringLiteral("\r") + QDir::toNativeSeparators(archive));
+    });
+}
+
 } // namespace
 
 void ArchiveController::SubBackupDB()
@@ -105,22 +141,20 @@ void ArchiveController::SubBackupDB()
         return;
     }
 
-    const QString name = QFileInfo(archive).fileName();
-    session->close();
-    int code;
-    {
-        const WaitPointer wait;
-        code = Backup::backupFile(archive, destination, Backup::ledgerIn(App::AppPath));
+    // A copy of a damaged archive would pass for a sound backup: the archive
+    // is checked as an opening checks it, before anything is written at the
+    // destination; a damaged one is refused and stays open as it was. A
+    // large file is checked beside the window, which goes on meanwhile.
+    if (QFileInfo(archive).size() > OpeningCheck::inlineLimit()) {
+        auto *check = new Worker(this);
+        check->start([archive](const Worker::Cancel &) { return OpeningCheck::run(archive); },
+                     [this, check, archive, destination](const Result<OpeningCheck::Checked> &sound) {
+                         check->deleteLater();
+                         copyChecked(*this, archive, destination, sound);
+                     });
+        return;
     }
-    SubDBOpen(name, [this, archive, destination, code] {
-        reloadDocumentList(*this);
-        if (session->isOpen() && code == FileOps::NoError)
-            BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
-        else if (code != FileOps::NoError)
-            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
-        else
-            BVMsg::Error(Languages::text(Languages::Cons_BackupError), session->errorMessage());
-    });
+    copyChecked(*this, archive, destination, OpeningCheck::run(archive));
 }
 
 void ArchiveController::SubRestore()
@@ -147,26 +181,29 @@ void ArchiveController::SubRestore()
                          + QDir::toNativeSeparators(chosen));
         return;
     }
-    // The chosen file is judged as an opening reads it, every page included,
-    // before anything is written to it or replaced by it; a journal a killed
-    // writer left beside it is first rolled back, as any opening would.
+    // The chosen file is only read: it is copied beside the archive (with a
+    // journal a killed writer left, rolled back into the copy), and the copy
+    // is judged as an opening reads it, every page included, then raised to
+    // the current version, before anything is replaced by it.
+    Backup::Staged staged;
     ArchiveCheck::Result checked;
-    int settled;
     {
         const WaitPointer wait;
-        settled = Backup::settleJournal(chosen);
-        if (settled == FileOps::NoError)
-            checked = ArchiveCheck::examine(chosen);
+        staged = Backup::stageRestore(chosen, archive);
+        if (staged.code == FileOps::NoError)
+            checked = ArchiveCheck::examine(staged.file);
     }
-    if (settled != FileOps::NoError) {
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", settled, chosen));
+    if (staged.code != FileOps::NoError) {
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", staged.code, chosen));
         return;
     }
     if (!checked.usable()) {
+        Backup::dropStaged(staged);
         BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen));
         return;
     }
-    if (!SubDBCheckVersion(chosen)) {
+    if (!SubDBCheckVersion(staged.file)) {
+        Backup::dropStaged(staged);
         BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
         return;
     }
@@ -179,7 +216,7 @@ void ArchiveController::SubRestore()
     Backup::Restored restored;
     {
         const WaitPointer wait;
-        restored = Backup::restoreFile(chosen, archive);
+        restored = Backup::restoreFile(staged, archive);
     }
     // Whatever happened, the archive of that name is open again: the restored
     // one, or after a failure the one it was to replace.

@@ -184,19 +184,54 @@ void removeWithJournal(const QString &file)
 
 } // namespace
 
-Restored restoreFile(const QString &chosen, const QString &archive)
+Staged stageRestore(const QString &chosen, const QString &archive)
 {
     if (sameFile(chosen, archive))
         return {FileOps::InUse, {}};
-    if (const int code = settleJournal(chosen); code != FileOps::NoError)
-        return {code, {}};
-    const QString incoming = freeNameBeside(archive, kTemporaryMark + QStringLiteral("restore"));
-    if (const int code = FileOps::copy(chosen, incoming); code != FileOps::NoError)
-        return {code, {}};
+    Staged staged{FileOps::NoError, freeNameBeside(archive, kTemporaryMark + QStringLiteral("restore"))};
+    const auto failed = [&staged](int code) {
+        dropStaged(staged);
+        return Staged{code, {}};
+    };
+    if (const int code = FileOps::copy(chosen, staged.file); code != FileOps::NoError)
+        return failed(code);
+    // A copy from read-only media keeps its mode: the restored archive must
+    // take the user's writes.
+    QFile copy(staged.file);
+    if (!(copy.permissions() & QFileDevice::WriteOwner) && !copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner))
+        return failed(FileOps::AccessDenied);
+    // A killed writer's journal is played back into the copy, never into
+    // the chosen file.
+    if (present(journalOf(chosen))) {
+        if (const int code = FileOps::copy(journalOf(chosen), journalOf(staged.file)); code != FileOps::NoError)
+            return failed(code);
+        if (const int code = settleJournal(staged.file); code != FileOps::NoError)
+            return failed(code);
+    }
+    return staged;
+}
+
+void dropStaged(const Staged &staged)
+{
+    if (!staged.file.isEmpty())
+        removeWithJournal(staged.file);
+}
+
+Restored restoreFile(const Staged &staged, const QString &archive)
+{
+    const QString &incoming = staged.file;
+    if (incoming.isEmpty() || !QFileInfo(incoming).isFile())
+        return {FileOps::NotFound, {}};
+    if (present(journalOf(incoming))) {
+        if (const int code = settleJournal(incoming); code != FileOps::NoError) {
+            dropStaged(staged);
+            return {code, {}};
+        }
+    }
     // The replaced archive becomes ".old" whole, with its own last
     // transaction rolled back, and leaves no journal for the restored file.
     if (const int code = settleJournal(archive); code != FileOps::NoError) {
-        FileOps::remove(incoming);
+        dropStaged(staged);
         return {code, {}};
     }
 
@@ -209,20 +244,20 @@ Restored restoreFile(const QString &chosen, const QString &archive)
                 done.setAside = candidate;
         }
         if (const int code = moveWithJournal(old, done.setAside); code != FileOps::NoError) {
-            FileOps::remove(incoming);
+            dropStaged(staged);
             return {code, {}};
         }
     } else if (present(journalOf(old))) {
         // A journal without its file would be played onto the new ".old".
         if (const int code = FileOps::remove(journalOf(old)); code != FileOps::NoError) {
-            FileOps::remove(incoming);
+            dropStaged(staged);
             return {code, {}};
         }
     }
     const auto putBack = [&](int code) {
         if (!done.setAside.isEmpty())
             moveWithJournal(done.setAside, old);
-        FileOps::remove(incoming);
+        dropStaged(staged);
         return Restored{code, {}};
     };
     const bool hadArchive = QFileInfo::exists(archive);

@@ -38,6 +38,22 @@ int settleJournal(const QString &file);
 // temporary file of a killed copy is found again (removeLeftovers).
 int backupFile(const QString &archive, const QString &destination, const QString &ledger = {});
 
+// The chosen file of a restore, copied beside the archive under a hidden
+// ".kvtmp-" name (a journal beside the chosen file is copied with it and
+// rolled back into the copy there), writable by its owner. Every check and
+// upgrade works on this copy: the chosen file is only read, so a backup on
+// read-only media restores and an older backup stays as it was. `code` is
+// the file error that stopped it; nothing is then left beside the archive.
+struct Staged
+{
+    int code = 0;
+    QString file;
+};
+// Choosing the archive itself is refused with 104 and copies nothing.
+Staged stageRestore(const QString &chosen, const QString &archive);
+// A staged copy that is not restored after all goes, with its journal.
+void dropStaged(const Staged &staged);
+
 // What a restore did: the file error that stopped it (nothing was then
 // replaced), and where the earlier ".old" file was set aside meanwhile.
 struct Restored
@@ -46,17 +62,14 @@ struct Restored
     QString setAside; // "" when there was no earlier ".old" file
 };
 
-// Replaces the archive file by a copy of `chosen` and keeps the replaced
-// file as its ".old" file in the same folder. The chosen file is first
-// copied completely beside the archive (a hidden ".kvtmp-" name); only then
-// is the earlier ".old" file set aside under a name of its own
-// ("KartovexDB.old" -> "KartovexDB.old.1", the first number free), the
-// archive renamed to ".old" and the copy renamed to the archive's name. So
-// a failed copy changes nothing, a failed rename puts every file back, and
-// no earlier copy is gone before the restored archive has opened (then
-// keepRestore or undoRestore). Choosing the archive itself is refused with
-// 104 and changes nothing.
-Restored restoreFile(const QString &chosen, const QString &archive);
+// Replaces the archive file by the staged copy and keeps the replaced file
+// as its ".old" file in the same folder. The earlier ".old" file is first
+// set aside under a name of its own ("KartovexDB.old" -> "KartovexDB.old.1",
+// the first number free), then the archive is renamed to ".old" and the
+// copy to the archive's name. So a failure (the staged copy is then gone)
+// puts every file back, and no earlier copy is gone before the restored
+// archive has opened (then keepRestore or undoRestore).
+Restored restoreFile(const Staged &staged, const QString &archive);
 // The restored archive opened: the earlier ".old" set aside goes, unless
 // `keepSetAside` (the archive it replaced did not read whole, so that
 // earlier file may be the last sound copy).

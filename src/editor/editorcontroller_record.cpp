@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -175,6 +176,18 @@ void warnPlaceholderPreviews(const QStringList &files)
 QString recordGoneText()
 {
     return Languages::text(MainTexts::Cons_RecordGone);
+}
+
+// Why a save could not reach its archive: a file gone from its place (its
+// folder moved away, its disk unplugged) is said in words with its path;
+// otherwise the write's own refusal.
+QString unreachableText(const EditorController &m, const QString &refusal)
+{
+    const QString file = m.session->file();
+    if (file.isEmpty() || QFileInfo(file).isFile())
+        return refusal;
+    return Languages::text(MainTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
+           + QDir::toNativeSeparators(file);
 }
 
 // The saved rows leave the intake list, from the last to the first.
@@ -500,7 +513,7 @@ bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<Intake
     // Nothing of the record was stored: the form, its intake rows and their
     // files stay for another try, so no duplicate can come of it.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(m, saved.error));
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
@@ -568,6 +581,11 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
     case RecordStore::PagesFailed:
         BVMsg::Error(saved.error().title, saved.error().text);
         return false;
+    case RecordStore::NotConnected:
+        // The archive could not be reached: the form keeps the user's text
+        // for a try once it is back.
+        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(m, saved.error().text));
+        return false;
     case RecordStore::MergeFailed: // the form, the merge and its plan stay
     case RecordStore::RowFailed:
     case RecordStore::RunFailed:
@@ -575,7 +593,7 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
         BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error().text);
         return false;
     default:
-        // Saved, or no archive to write to: the form ends.
+        // Saved: the form ends.
         break;
     }
     if (saved) {

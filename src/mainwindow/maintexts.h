@@ -9,6 +9,10 @@ namespace MainTexts {
 inline constexpr Languages::Text Cons_RecordGone{u"Main.Cons_RecordGone",
     u"Ce document n'existe plus dans la base de données : il a été supprimé entre-temps. Vos modifications n'ont "
     u"pas été enregistrées ; elles restent dans le formulaire."};
+inline constexpr Languages::Text Cons_ArchiveUnreachable{u"Main.Cons_ArchiveUnreachable",
+    u"La base de données est introuvable : son dossier a été déplacé ou renommé, ou son disque n'est plus "
+    u"branché. Rien n'a été enregistré ; vos modifications restent dans le formulaire. Remettez le dossier en "
+    u"place, puis enregistrez de nouveau."};
 inline constexpr Languages::Text Cons_Saving{u"Main.Cons_Saving", u"Enregistrement…"};
 inline constexpr Languages::Text Cons_UnreadAmount{u"Main.Cons_UnreadAmount",
     u"$$ : le montant « ## » se lit de plus d'une façon, ou ne se lit pas comme un nombre. Écrivez-le par "
@@ -36,6 +40,10 @@ inline constexpr Languages::Text Cons_BackupOntoArchive{u"Main.Cons_BackupOntoAr
     u"La destination choisie est la base de données ouverte elle-même : une "
     u"sauvegarde ne peut pas la remplacer. Choisissez un autre fichier."};
 
+inline constexpr Languages::Text Cons_BackupNotReopened{u"Main.Cons_BackupNotReopened",
+    u"La sauvegarde a été écrite dans $$, mais la base de données n'a pas pu être rouverte ensuite : le "
+    u"message précédent en donne la raison."};
+
 inline constexpr Languages::Text Cons_RestoreFromArchive{u"Main.Cons_RestoreFromArchive",
     u"Le fichier choisi est la base de données ouverte elle-même : elle ne peut "
     u"pas être restaurée à partir d'elle-même. Choisissez une copie de "
@@ -49,8 +57,9 @@ inline constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept"
     u"La base de données remplacée n'était pas lisible en entier : la copie "
     u"précédente reste gardée sous le nom $$."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_RecordGone, Cons_Saving, Cons_UnreadAmount, Cons_UnreadDate,
-    Cons_UnreadTitle, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8, Cons_ScanSkippedTitle, Cons_ScanSkipped,
-    Cons_SyncWithItself, Cons_BackupOntoArchive, Cons_RestoreFromArchive, Cons_RestoreNotOpened, Cons_EarlierOldKept};
+inline constexpr Languages::Text Texts[] = {Cons_RecordGone, Cons_ArchiveUnreachable, Cons_Saving,
+    Cons_UnreadAmount, Cons_UnreadDate, Cons_UnreadTitle, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8,
+    Cons_ScanSkippedTitle, Cons_ScanSkipped, Cons_SyncWithItself, Cons_BackupOntoArchive, Cons_BackupNotReopened,
+    Cons_RestoreFromArchive, Cons_RestoreNotOpened, Cons_EarlierOldKept};
 
 } // namespace MainTexts

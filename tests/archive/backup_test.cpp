@@ -1,4 +1,6 @@
+#include <QCryptographicHash>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,11 +21,13 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
+#include "archive/openingcheck.h"
 #include "archive/winadddb.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
+#include "common/listwait.h"
 #include "common/testsql.h"
 #include "messagelog.h"
 #include "kit/languages.h"
@@ -689,14 +693,133 @@ TEST_F(BackupRestore, RestoredOldFileIsRaisedToTheCurrentVersion)
 {
     const QString chosen = elsewhere("early.kartovexdb");
     ArchiveFixtures::write(Kind::V401, chosen);
+    const QByteArray before = bytes(chosen);
     answer = {chosen};
     main->archive().SubRestore();
+    // The copy is raised, never the user's backup.
+    EXPECT_EQ(bytes(chosen), before);
     TestSql::Connection checked(chosen);
     ASSERT_TRUE(TestSql::connect(checked));
-    EXPECT_EQ(configValue(checked, "DBVersion"), "4.0.2");
+    EXPECT_EQ(configValue(checked, "DBVersion"), "4.0.1");
     expectOpenOnTheArchive();
     EXPECT_EQ(configValue(main->session().connection(), "DBVersion"), "4.1");
     EXPECT_EQ(markerOf(oldFile()), "current");
+}
+
+// A backup of an older version kept on read-only media (a file of mode 444
+// in a folder of mode 555): the copy beside the archive is raised to the
+// current version and restored, and the chosen file stays as it was, its
+// checksum unchanged. Run as root, the mode bits stop no write: the
+// unchanged checksum then tells that nothing wrote to it.
+TEST_F(BackupRestore, OlderBackupOnReadOnlyMediaRestoresAndStaysAsItWas)
+{
+    const QString media = dir.filePath("media");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("media"));
+    const QString chosen = media + "/early.kartovexdb";
+    ArchiveFixtures::write(Kind::V401, chosen);
+    mark(chosen, "early");
+    const QByteArray sum = QCryptographicHash::hash(bytes(chosen), QCryptographicHash::Sha256);
+    const QFileDevice::Permissions readable =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions listable =
+        readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(chosen, readable));
+    ASSERT_TRUE(QFile::setPermissions(media, listable));
+    struct Writable
+    {
+        QString folder;
+        ~Writable() { QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner); }
+    } writable{media};
+
+    answer = {chosen};
+    main->archive().SubRestore();
+
+    EXPECT_EQ(QCryptographicHash::hash(bytes(chosen), QCryptographicHash::Sha256).toHex(), sum.toHex());
+    EXPECT_EQ(QDir(media).entryList(QDir::Files | QDir::Hidden), QStringList{"early.kartovexdb"});
+    expectOpenOnTheArchive();
+    EXPECT_EQ(configValue(main->session().connection(), "Marker"), "early");
+    EXPECT_EQ(configValue(main->session().connection(), "DBVersion"), "4.1");
+    EXPECT_EQ(markerOf(oldFile()), "current");
+    // The restored archive takes the user's writes, whatever the media's mode.
+    EXPECT_TRUE(QFileInfo(archive()).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(leftovers(), QStringList());
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[1].operation, "Ok");
+    EXPECT_EQ(messages.shown[1].text, Languages::text(Languages::Cons_RestoreOK));
+}
+
+// A backup that a writer was killed writing: its last transaction is
+// rolled back in the copy that is restored; the backup and its journal
+// stay as they were.
+TEST_F(BackupRestore, ChosenBackupWithAHotJournalIsRolledBackInTheCopyOnly)
+{
+    const QString chosen = otherArchive("killed.kartovexdb", "second");
+    killedWriter(chosen);
+    const QByteArray file = bytes(chosen);
+    const QByteArray journal = bytes(chosen + "-journal");
+    answer = {chosen};
+    main->archive().SubRestore();
+
+    EXPECT_EQ(bytes(chosen), file);
+    EXPECT_EQ(bytes(chosen + "-journal"), journal);
+    expectOpenOnTheArchive();
+    EXPECT_EQ(configValue(main->session().connection(), "Marker"), "second");
+    TestSql::close(main->session().connection());
+    EXPECT_EQ(integrity(archive()), "ok");
+    EXPECT_FALSE(QFileInfo::exists(archive() + "-journal"));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// A damaged archive is refused before its copy: nothing is written at the
+// destination, the archive stays open, and the one message names the file
+// in the interface's language, whether the check ran in the window's turn
+// or beside it (a large file).
+TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedAndWritesNothing)
+{
+    const QString big = QDir(App::DBPath).filePath("Big.kartovexdb");
+    bigArchive(big, "big");
+    main->archive().SubDBOpen("Big.kartovexdb");
+    ASSERT_EQ(TestSql::file(main->session().connection()), big);
+    zeroMiddlePages(big);
+    const QByteArray damaged = bytes(big);
+    ASSERT_NE(Languages::text(Languages::Cons_BackupError, "en"), Languages::text(Languages::Cons_BackupError, "fr"));
+    struct Restore
+    {
+        QLocale locale;
+        qint64 limit = OpeningCheck::inlineLimit();
+        ~Restore()
+        {
+            QLocale::setDefault(locale);
+            OpeningCheck::setInlineLimit(limit);
+        }
+    } restore;
+    const struct
+    {
+        const char *lang;
+        bool beside; // checked off the window's thread
+    } cases[] = {{"fr", false}, {"en", false}, {"fr", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + (c.beside ? " beside" : " inline"));
+        QLocale::setDefault(QLocale(QString(c.lang) == "en" ? "en_US" : "fr_FR"));
+        OpeningCheck::setInlineLimit(c.beside ? 0 : restore.limit);
+        const QString target = elsewhere("copy.kartovexdb");
+        messages.shown.clear();
+        answer = {target};
+        main->archive().SubBackupDB();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
+
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_EQ(bytes(big), damaged);
+        EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
+        EXPECT_EQ(TestSql::file(main->session().connection()), big);
+        ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
+        EXPECT_EQ(messages.shown[0].operation, "Error");
+        EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_BackupError, c.lang));
+        EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(ArchiveCheck::Cons_ArchiveDamaged, c.lang)))
+            << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains("Big.kartovexdb")) << messages.shown[0].text.toStdString();
+    }
 }
 
 TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)

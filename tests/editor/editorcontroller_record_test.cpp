@@ -36,6 +36,7 @@
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
 #include "kit/windowshell.h"
+#include "mainwindow/maintexts.h"
 #include "mainwindow/canvas.h"
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
@@ -839,6 +840,49 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     EXPECT_TRUE(QFileInfo::exists(cached));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), stamp);
+}
+
+// The archive's folder is moved away while a record is being edited: the
+// save keeps the form with the user's text and says in words why, naming
+// the file; once the folder is back, the same save goes through.
+TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DB")));
+    const QString file = dir.filePath(QStringLiteral("DB/papers.kartovexdb"));
+    ASSERT_TRUE(ArchiveBuilder().write(file));
+    TestSql::close(m.session().connection());
+    TestSql::setFile(m.session().connection(), file);
+    ASSERT_TRUE(TestSql::connect(m.session().connection()));
+    const QString id = storeRecord();
+    ASSERT_FALSE(id.isEmpty());
+    m.editor().SubRecordEdit(id);
+    m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
+    m.editor().DataNotSaved() = true;
+
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("DB"), QStringLiteral("DB.gone")));
+    messages.clear();
+    m.editor().ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
+    EXPECT_EQ(messages.at(0).text, Languages::text(MainTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
+                                       + QDir::toNativeSeparators(file));
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_TRUE(m.editor().RecordEdit());
+    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
+
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("DB.gone"), QStringLiteral("DB")));
+    messages.clear();
+    m.editor().ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
+    EXPECT_EQ(messages.size(), 0);
+    EXPECT_FALSE(m.editor().RecordEdit());
+    TestSql::Connection saved(file);
+    ASSERT_TRUE(TestSql::connect(saved));
+    auto name = TestSql::select(saved, QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id});
+    ASSERT_TRUE(name && name->RowCount() == 1);
+    EXPECT_EQ(name->text(0), QStringLiteral("Garage Neuf"));
 }
 
 // Another copy of the program holds the archive's write lock (its long
