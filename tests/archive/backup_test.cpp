@@ -28,6 +28,7 @@
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "common/listwait.h"
+#include "common/listwait.h"
 #include "common/testsql.h"
 #include "messagelog.h"
 #include "kit/languages.h"
@@ -780,6 +781,8 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedAndWritesNothing)
     bigArchive(big, "big");
     main->archive().SubDBOpen("Big.kartovexdb");
     ASSERT_EQ(TestSql::file(main->session().connection()), big);
+    // The opening's reads are done: only the backup meets the damage.
+    ASSERT_TRUE(waitForList(*main));
     zeroMiddlePages(big);
     const QByteArray damaged = bytes(big);
     ASSERT_NE(Languages::text(Languages::Cons_BackupError, "en"), Languages::text(Languages::Cons_BackupError, "fr"));
