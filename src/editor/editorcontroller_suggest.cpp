@@ -580,6 +580,8 @@ namespace {
 
 struct Detected
 {
+    QString text;                 // the row's text, read from its file when it had none
+    bool looked = false;          // the archive was searched for its names
     QStringList names;
     Suggestions::AutoFill fill;   // from the records of the one name found
 };
@@ -602,27 +604,38 @@ void EditorController::SubSearchForSupplier()
     ui.FieldCompany->setFocus(Qt::OtherFocusReason);
     LastSelectedScan = path;
 
-    if (list->Cell(row, 6).isEmpty())
-        list->setCell(row, 6, ScanFiles::SubExtractText(path));
-    const QString text = ScanFiles::SubClearOCR(list->Cell(row, 6));
-    if (text.isEmpty() || !session->open())
+    // A file's text is read aside with the detection: a PDF of a thousand
+    // pages takes seconds. Picked files come with theirs.
+    const QString known = list->Cell(row, 6);
+    if (!known.isEmpty() && (ScanFiles::SubClearOCR(known).isEmpty() || !session->open()))
         return;
     CompanyReads->start(
-        [reader = session->workerConnection(), text](const Worker::Cancel &cancel) {
-            return readAside(reader, cancel, [&](Database &db) {
-                Detected found;
+        [reader = session->open() ? session->workerConnection() : nullptr, path, known](const Worker::Cancel &cancel) {
+            Detected found;
+            found.text = known.isEmpty() ? ScanFiles::SubExtractTextAside(path, cancel) : known;
+            const QString text = ScanFiles::SubClearOCR(found.text);
+            if (text.isEmpty() || !reader || cancel.load())
+                return found;
+            readAside(reader, cancel, [&](Database &db) {
                 found.names = Supplier::detect(db, text, &DocFiles::clearOCR).names;
                 if (found.names.size() == 1)
                     found.fill = Suggestions::autoFill(db, found.names.first(), false);
-                return found;
+                return true;
             });
+            found.looked = true;
+            return found;
         },
-        [this, path](const Detected &found) {
+        [this, path, read = known.isEmpty()](const Detected &found) {
+            // The text read stays with its file's row, wherever the row is now.
+            IntakeList *list = ports.intake->scanList();
+            for (int i = 0; read && i < list->ListCount(); ++i) {
+                if (list->Cell(i, 1) == path && list->Cell(i, 6).isEmpty())
+                    list->setCell(i, 6, found.text);
+            }
             // Dropped when the user moved on: another file, a stored record,
             // or a company typed meanwhile.
-            IntakeList *list = ports.intake->scanList();
             const int row = list->ListIndex();
-            if (row < 0 || list->Cell(row, 1) != path || LastSelectedScan != path || m_RecordEdit ||
+            if (!found.looked || row < 0 || list->Cell(row, 1) != path || LastSelectedScan != path || m_RecordEdit ||
                 !ui.SwitchDataAnalysis->Value() || !ui.FieldCompany->text().isEmpty())
                 return;
             fillRows(*ui.BVSearchResult1, found.names);

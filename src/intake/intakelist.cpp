@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
@@ -35,9 +36,24 @@ public:
     }
 };
 
+// A row that knows its place in the order being applied, so that the
+// model itself moves the rows (one layout change): the selection, the
+// current row and the ticks stay with their rows, and no row is taken out.
+class IntakeItem : public QTreeWidgetItem
+{
+public:
+    int place = 0;
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const auto *row = dynamic_cast<const IntakeItem *>(&other);
+        return row ? place < row->place : QTreeWidgetItem::operator<(other);
+    }
+};
+
 QTreeWidgetItem *itemFor(const IntakeRow &row)
 {
-    auto *item = new QTreeWidgetItem;
+    auto *item = new IntakeItem;
     item->setText(0, row.name);
     item->setText(1, row.path);
     item->setText(2, row.source);
@@ -199,19 +215,27 @@ void IntakeList::SortRows(int column, bool descending)
         pages.append(Cell(i, 2) == IntakeSource::Cache);
     }
     const QVector<int> order = ScanFolder::sortOrder(keys, pages, descending);
+    // Rows already in order are left alone: the poll sorts every few
+    // seconds, and nothing may move under the pointer.
+    bool inOrder = true;
+    for (int place = 0; place < order.size() && inOrder; ++place)
+        inOrder = order.at(place) == place;
+    if (inOrder)
+        return;
 
+    // The row at the top of the view stays there, whatever came before it.
+    QTreeWidgetItem *top = itemAt(QPoint(CheckAreaWidth + 1, 0));
+    const int topRow = top ? indexOfTopLevelItem(top) : -1;
+    const int topOffset = top ? visualItemRect(top).top() : 0;
+    for (int place = 0; place < order.size(); ++place) {
+        if (auto *item = dynamic_cast<IntakeItem *>(topLevelItem(order.at(place))))
+            item->place = place;
+    }
     const QSignalBlocker blocker(this);
-    const int selected = ListIndex();
-    QTreeWidgetItem *selectedItem = selected >= 0 ? topLevelItem(selected) : nullptr;
-    QList<QTreeWidgetItem *> taken = invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem *> sorted;
-    sorted.reserve(taken.size());
-    for (int index : order)
-        sorted.append(taken.at(index));
-    addTopLevelItems(sorted);
-    if (selectedItem) {
-        setCurrentItem(selectedItem);
-        selectedItem->setSelected(true);
+    sortItems(column, Qt::AscendingOrder);
+    if (top && indexOfTopLevelItem(top) != topRow) {
+        scrollToItem(top, QAbstractItemView::PositionAtTop);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - topOffset);
     }
     viewport()->update();
 }

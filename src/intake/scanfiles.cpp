@@ -38,6 +38,11 @@ QString SubExtractText(const QString &path)
     return BVModule::SubStringReplace(DocFiles::pdfText(path));
 }
 
+QString SubExtractTextAside(const QString &path, const std::atomic<bool> &cancel)
+{
+    return BVModule::SubStringReplace(DocFiles::pdfText(path, &cancel));
+}
+
 QString SubExtractPdfText(const QByteArray &pdf)
 {
     return BVModule::SubStringReplace(DocFiles::pdfTextOf(pdf));

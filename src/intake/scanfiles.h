@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include <QByteArray>
@@ -16,6 +17,8 @@ std::optional<QByteArray> SubOpenScan(const QString &path);
 QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
 // The folded text of every page of a PDF; "" for other files, never a message.
 QString SubExtractText(const QString &path);
+// The same off the window's thread: a set `cancel` ends it early with "".
+QString SubExtractTextAside(const QString &path, const std::atomic<bool> &cancel);
 // The same of a PDF's bytes ("" when they are no PDF).
 QString SubExtractPdfText(const QByteArray &pdf);
 QString SubClearOCR(const QString &text);

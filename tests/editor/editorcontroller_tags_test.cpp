@@ -24,6 +24,7 @@
 #include "archive/archivesession.h"
 #include "archive/schema.h"
 #include "archive/worker.h"
+#include "common/testbytes.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -650,6 +651,49 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
         EXPECT_EQ(m.controls().FieldReference->text(), "") << c.what;
         EXPECT_EQ(m.controls().FieldCategory->currentText(), "") << c.what;
     }
+}
+
+// A scan-folder file's text is read aside: the call returns before it is
+// read, the form fills once it came, and it stays with the file's row. A
+// newer current row drops the read of the one before.
+TEST_F(TagsWindow, CompanyDetectionReadsTheFilesTextAside)
+{
+    m.controls().SwitchDataAnalysis->Value(true);
+    IntakeList *list = m.intake().scanList();
+    const struct {
+        const char *name;
+        const char *page;
+    } files[] = {{"boulangerie.pdf", "Facture de la Boulangerie du centre"},
+                 {"garage.pdf", "Vidange et revision des pneumatiques"}};
+    for (const auto &f : files) {
+        IntakeRow row;
+        row.name = QString::fromLatin1(f.name);
+        row.path = QDir::toNativeSeparators(dir.filePath(row.name));
+        ASSERT_TRUE(TestBytes::writeFile(row.path, TestBytes::pdf({QString::fromLatin1(f.page)})));
+        list->AddRow(row);
+    }
+
+    list->setListIndex(0);
+    m.editor().SubSearchForSupplier();
+    EXPECT_TRUE(list->Cell(0, 6).isEmpty()) << "read on the window's thread";
+    EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
+    readsEnded();
+    EXPECT_TRUE(list->Cell(0, 6).contains(QStringLiteral("boulangerie"))) << list->Cell(0, 6).toStdString();
+    EXPECT_EQ(m.controls().FieldCompany->text(), "Boulangerie");
+    EXPECT_EQ(m.controls().FieldReference->text(), "B-1");
+    EXPECT_EQ(m.controls().FieldCategory->currentText(), "Pain");
+
+    // The garage's file becomes current while the bakery's is read again.
+    list->setCell(0, 6, QString());
+    m.editor().LastSelectedScan.clear();
+    m.editor().SubSearchForSupplier();
+    list->setListIndex(1);
+    m.editor().SubSearchForSupplier();
+    readsEnded();
+    EXPECT_TRUE(list->Cell(0, 6).isEmpty()) << "the older read was dropped";
+    EXPECT_TRUE(list->Cell(1, 6).contains(QStringLiteral("vidange"))) << list->Cell(1, 6).toStdString();
+    EXPECT_EQ(m.controls().FieldCompany->text(), "Garage du Lac");
+    EXPECT_EQ(m.controls().FieldCategory->currentText(), "Entretien");
 }
 
 TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -479,6 +481,97 @@ TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
     m.settings().SelectFirstFile = true;
     m.intake().SubUpdateScanList();
     EXPECT_EQ(list->ListIndex(), 1);
+}
+
+namespace {
+
+// What the user sees of the intake list: the rows in order with their
+// ticks, the selected file, the file at the top of the view.
+struct ListView
+{
+    QStringList names;
+    QMap<QString, bool> ticked;
+    QString selected;
+    QString top;
+    bool operator==(const ListView &) const = default;
+};
+
+[[maybe_unused]] void PrintTo(const ListView &v, std::ostream *os)
+{
+    QStringList rows;
+    for (const QString &name : v.names)
+        rows << (v.ticked.value(name) ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + name;
+    *os << "selected " << v.selected.toStdString() << ", top " << v.top.toStdString() << ", rows "
+        << rows.join(u' ').toStdString();
+}
+
+ListView seen(const IntakeList &list)
+{
+    ListView v;
+    v.names = names(list);
+    for (int i = 0; i < list.ListCount(); ++i)
+        v.ticked.insert(list.Cell(i, 0), list.CellCheck(i));
+    v.selected = list.ListIndex() >= 0 ? list.Cell(list.ListIndex(), 0) : QString();
+    v.top = list.RowAt(0) >= 0 ? list.Cell(list.RowAt(0), 0) : QString();
+    return v;
+}
+
+} // namespace
+
+// The poll runs every five seconds while the user works in the list: when
+// the folder did not change it touches nothing, and when files came or went
+// the rows that stay keep their ticks, the selection and their place on
+// screen, so that the next click lands on the row the user aimed at.
+TEST_F(IntakeMainTest, ThePollLeavesTheRowsThatStayWhereTheUserSeesThem)
+{
+    for (int i = 1; i <= 40; ++i)
+        write(scan, QStringLiteral("f%1.pdf").arg(i, 2, 10, QLatin1Char('0')));
+    m.intake().SubReadScanList(true);
+    m.widget().resize(1096, 980);
+    m.widget().show();
+    QApplication::processEvents();
+    ASSERT_EQ(list->ListCount(), 40);
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list must scroll";
+
+    // The selected row is scrolled out of view; rows further down are ticked.
+    list->setListIndex(1);
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    for (int i = 30; i < 40; i += 3)
+        list->setCellCheck(i, true);
+    const ListView before = seen(*list);
+    ASSERT_NE(before.top, before.names.at(0));
+    const int scrolled = bar->value();
+
+    QAbstractItemModel *model = list->model();
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy change(list, &IntakeList::Change);
+    m.intake().SubUpdateScanList();
+    QApplication::processEvents();
+    EXPECT_EQ(removed.count() + inserted.count() + moved.count() + reset.count(), 0) << "nothing changed in the folder";
+    EXPECT_EQ(change.count(), 0);
+    EXPECT_EQ(seen(*list), before);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // One file comes, sorted above every row; one goes and keeps its row.
+    bar->setValue(bar->maximum() / 2);
+    list->setListIndex(list->RowAt(0) + 2);
+    QApplication::processEvents();
+    const ListView middle = seen(*list);
+    change.clear();
+    ASSERT_TRUE(QFile::remove(QDir(scan).filePath(QStringLiteral("f38.pdf"))));
+    write(scan, QStringLiteral("a00.pdf"));
+    m.intake().SubUpdateScanList();
+    QApplication::processEvents();
+    ListView expected = middle;
+    expected.names.prepend(QStringLiteral("a00.pdf"));
+    expected.ticked.insert(QStringLiteral("a00.pdf"), false);
+    EXPECT_EQ(seen(*list), expected);
+    EXPECT_EQ(change.count(), 0);
 }
 
 TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
