@@ -303,6 +303,19 @@ QString amountSearch(double amount, const QLocale &locale)
     return AmountFormat(locale).search(amount);
 }
 
+std::optional<double> storedAmountValue(const QVariant &stored)
+{
+    if (stored.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double amount = stored.toDouble(&ok);
+    if (!ok || !std::isfinite(amount))
+        return std::nullopt;
+    return amount;
+}
+
+double storedAmount(const QVariant &stored) { return storedAmountValue(stored).value_or(0.0); }
+
 namespace {
 
 // A typed amount cut into its digit groups and the marks between them.

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -87,6 +88,13 @@ QString amountDisplay(double amount, const QLocale &locale = QLocale());
 // Amount of the search text, "-######.00": as above without grouping:
 // 1234567.891 -> "1234567.89", -12.5 -> "-12.50", 0 -> ".00".
 QString amountSearch(double amount, const QLocale &locale = QLocale());
+// The Amount column as stored, as a number: NULL, a text that is no number
+// and a value that is not finite ('NaN', 'inf', 1e999) are no amount, 0, so
+// that one such row never spoils a total.
+//   12.5 -> 12.5   "-5" -> -5   "NaN" -> 0   "inf" -> 0   NULL -> 0
+double storedAmount(const QVariant &stored);
+// The same, telling no amount apart: none for all but a finite number.
+std::optional<double> storedAmountValue(const QVariant &stored);
 // The two patterns for one locale, its separators read once (the list
 // formats an amount for every row it shows).
 class AmountFormat

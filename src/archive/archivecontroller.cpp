@@ -227,14 +227,27 @@ bool ArchiveController::SubDBCheckVersion(const QString &file)
 namespace {
 
 // The end of a maintenance pass: its errors shown, the day of a pass that
-// ran over a connected archive kept, the list reloaded.
-void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass)
+// ran over a connected archive kept. The pass commits slice by slice on a
+// connection of its own: once it went over the archive of this opening,
+// its news of the records is told through the session, and the list
+// follows from it.
+void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening)
 {
     for (const QString &error : pass.errors)
         BVMsg::Error(Maintenance::errorTitle(), error);
-    if (pass.connected)
-        m.settings.LastIndexUpdate = today();
-    m.ports.docList->SubReadItemAfterRun();
+    if (!pass.connected)
+        return;
+    m.settings.LastIndexUpdate = today();
+    if (!opening.lasts())
+        return;
+    m.ports.docList->giveBackAfterRun();
+    m.session->announce(ArchiveSession::Records, {});
+}
+
+// A pass run to its end on the window's own connection, during an opening.
+void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass)
+{
+    endOfPass(m, pass, m.session->ticket());
 }
 
 } // namespace
@@ -244,7 +257,6 @@ void ArchiveController::SubUpdateDBIndex(std::function<void()> then)
     if (maintenancePassRunning())
         return;
     if (!session->open()) {
-        endOfPass(*this, {});
         if (then)
             then();
         return;
@@ -252,9 +264,10 @@ void ArchiveController::SubUpdateDBIndex(std::function<void()> then)
     if (!MaintenancePass)
         MaintenancePass = std::make_shared<MaintenanceRun>();
     MaintenancePassUnderWay = MaintenancePass->start(
-        session->file(), QLocale(), this, [this, then = std::move(then)](const Maintenance::PassResult &pass) {
+        session->file(), QLocale(), this,
+        [this, then = std::move(then), opening = session->ticket()](const Maintenance::PassResult &pass) {
             MaintenancePassUnderWay = false;
-            endOfPass(*this, pass);
+            endOfPass(*this, pass, opening);
             if (then)
                 then();
         });

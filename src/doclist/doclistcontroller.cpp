@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "app/bvmodule.h"
@@ -24,6 +25,7 @@
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
+#include "archive/writerun.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -38,6 +40,7 @@
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
 #include "kit/afterpaint.h"
+#include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
@@ -145,6 +148,23 @@ bool leaveDocumentView(DocListController &m)
 
 // The record ID of a row as an integer; 0 for none.
 qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, DocRow::CellID).toLongLong(); }
+
+// A write of the list's settings in the archive (captions, hidden columns):
+// one run through the session, without a last-change stamp, as they change
+// no record. A refused write is shown; the caller reads back what is stored.
+void writeSettings(DocListController &m, const std::function<bool(Database &)> &steps)
+{
+    if (!m.session->open())
+        return;
+    const Result<void> run = m.session->write(ArchiveSession::Changes(), QDateTime(),
+                                              [&steps](Database &db) -> Result<QList<qint64>> {
+                                                  if (!steps(db))
+                                                      return runError(db);
+                                                  return QList<qint64>();
+                                              });
+    if (!run)
+        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(run.error()));
+}
 
 // The stored amount of a listed row; 0 for none.
 double storedAmount(const DocListState &state, qint64 row)
@@ -473,9 +493,11 @@ void DocListController::SubReadItem()
 
 void DocListController::SubReadItemAfterRun()
 {
-    ui.BVListItems->giveBackWhenEmptied();
+    giveBackAfterRun();
     SubReadItem();
 }
+
+void DocListController::giveBackAfterRun() { ui.BVListItems->giveBackWhenEmptied(); }
 
 void DocListController::SubReadSavedItem(const QString &id)
 {
@@ -801,7 +823,8 @@ void DocListController::SubDBSaveLabel(int field, const QString &caption)
 
 void DocListController::SubDBSaveLabel()
 {
-    Labels::save(session->connection(), {m_Var_Company, m_Var_Reference, m_Var_Category, m_Var_Date, m_Var_Date2});
+    const Labels::Captions captions{m_Var_Company, m_Var_Reference, m_Var_Category, m_Var_Date, m_Var_Date2};
+    writeSettings(*this, [&captions](Database &db) { return Labels::write(db, captions); });
     SubDBReadLabel();
     ui.BVListItems->setNewWidth(true);
     ui.BVListItems->Invalidate();
@@ -821,7 +844,7 @@ void DocListController::SubDBSaveHideColumn()
     HiddenColumns::Flags hidden{};
     for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
         hidden[k] = ui.BVListItems->HideColumn(HiddenColumns::Columns[k]);
-    HiddenColumns::save(session->connection(), hidden);
+    writeSettings(*this, [&hidden](Database &db) { return HiddenColumns::write(db, hidden); });
     SubDBReadHideColumn();
 }
 

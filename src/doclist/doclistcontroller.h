@@ -46,6 +46,7 @@ public:
     // never shown); the rest comes by TimerUpdateSearch in batches.
     void SubReadItem() override;
     void SubReadItemAfterRun() override;
+    void giveBackAfterRun() override;
     // After a save of the record `id`: its row rewritten where it stands when
     // it keeps its place in the list, else the whole list reloaded.
     void SubReadSavedItem(const QString &id);

@@ -18,6 +18,9 @@ public:
     // The reload after a run over the whole archive: the memory that the
     // old rows free is handed back to the system, as the run's own was.
     virtual void SubReadItemAfterRun() = 0;
+    // The same for the reload that the news of such a run brings: the memory
+    // that the rows it empties free is handed back to the system.
+    virtual void giveBackAfterRun() = 0;
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way.
     virtual void afterListShown(std::function<void()> step) = 0;

@@ -32,26 +32,28 @@ Captions read(Database &db)
     return captions;
 }
 
+bool write(Database &db, const Captions &captions)
+{
+    const Captions defaults = builtIn();
+    for (int f = 0; f < FieldCount; ++f) {
+        const QString name = configName(Field(f));
+        if (!db.SQLExecute(QStringLiteral("DELETE from Config where Name=?"), {name}))
+            return false;
+        const QString caption = captions[size_t(f)].trimmed();
+        if (caption.isEmpty() || caption.compare(defaults[size_t(f)], Qt::CaseInsensitive) == 0)
+            continue;
+        if (!db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), name},
+                                                        {QStringLiteral("Value"), caption}}))
+            return false;
+    }
+    return true;
+}
+
 bool save(Database &db, const Captions &captions)
 {
     if (!db.Connect())
         return false;
-    const Captions defaults = builtIn();
-    const auto writeCaptions = [&] {
-        for (int f = 0; f < FieldCount; ++f) {
-            const QString name = configName(Field(f));
-            if (!db.SQLExecute(QStringLiteral("DELETE from Config where Name=?"), {name}))
-                return false;
-            const QString caption = captions[size_t(f)].trimmed();
-            if (caption.isEmpty() || caption.compare(defaults[size_t(f)], Qt::CaseInsensitive) == 0)
-                continue;
-            if (!db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), name},
-                                                            {QStringLiteral("Value"), caption}}))
-                return false;
-        }
-        return true;
-    };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), writeCaptions)).ok();
+    return commitRun(db, runInSavepoint(db, QStringLiteral("labels"), [&] { return write(db, captions); })).ok();
 }
 
 } // namespace Labels
@@ -65,20 +67,22 @@ Flags read(Database &db)
     return parse(firstValue(db, kHideColumn));
 }
 
+bool write(Database &db, const Flags &hidden)
+{
+    const QString value = compose(hidden);
+    if (!db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? where Name=?"), {value, kHideColumn}))
+        return false;
+    if (db.ChangedRows() > 0)
+        return true;
+    return db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), kHideColumn},
+                                                      {QStringLiteral("Value"), value}});
+}
+
 bool save(Database &db, const Flags &hidden)
 {
     if (!db.Connect())
         return false;
-    const QString value = compose(hidden);
-    const auto writeFlags = [&] {
-        if (!db.SQLExecute(QStringLiteral("UPDATE Config SET Value=? where Name=?"), {value, kHideColumn}))
-            return false;
-        if (db.ChangedRows() > 0)
-            return true;
-        return db.InsertRecord(QStringLiteral("Config"), {{QStringLiteral("Name"), kHideColumn},
-                                                          {QStringLiteral("Value"), value}});
-    };
-    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), writeFlags)).ok();
+    return commitRun(db, runInSavepoint(db, QStringLiteral("hidecolumn"), [&] { return write(db, hidden); })).ok();
 }
 
 } // namespace HiddenColumns

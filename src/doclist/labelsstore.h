@@ -26,6 +26,9 @@ Captions read(Database &db);
 // leaves the stored captions as they were. False when nothing was stored.
 //   {" Lieferant ", "libellé", "", ...} -> one row "#LabelCompany" = "Lieferant"
 bool save(Database &db, const Captions &captions);
+// The statements of save() alone, inside the caller's transaction (a write
+// run of the session); false at the first that failed.
+bool write(Database &db, const Captions &captions);
 
 } // namespace Labels
 
@@ -44,5 +47,8 @@ Flags read(Database &db);
 // Updates every "#HideColumn" row (an empty one too) with the flags, inserts
 // one only when none exists, and commits. False when nothing was stored.
 bool save(Database &db, const Flags &hidden);
+// The statements of save() alone, inside the caller's transaction; false at
+// the first that failed.
+bool write(Database &db, const Flags &hidden);
 
 } // namespace HiddenColumns

@@ -256,7 +256,7 @@ DocumentRow RowReader::read(const RecordSet &r)
     c[CellCategory] = m_categories.text(r, Category);
     c[CellDate] = day(r, ItemDate).text;
     c[CellDate2] = day(r, ItemDate2).text;
-    row.amount = r.value(Amount).toDouble();
+    row.amount = Forms::storedAmount(r.value(Amount));
     c[CellAmount] = m_amountFormat.display(row.amount);
     const qint64 contract = r.integer(ContractTyp);
     if (contract > 0) {

@@ -11,7 +11,6 @@
 
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
-#include "archive/sqlcondition.h"
 #include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -208,12 +207,9 @@ void EditorController::tagNamesRead(quint64 read)
 {
     m_TagsHeld = read;
     // A tag run that renamed or removed the tag of the active row changes
-    // the list's filter only now: the list, reloaded by the records' news
-    // before, is read again through the filter as it now stands.
-    const SqlCondition filter = ports.navigation->activeRecordCondition();
+    // the list's filter only now: the rebuilt branch reads the list again
+    // through the filter as it now stands.
     SubRefreshTAG(std::exchange(m_TagsReadSelects, false));
-    if (ports.navigation->activeRecordCondition() != filter)
-        ports.docList->SubReadItem();
     if (WinTags *window = WinTags::instance())
         window->SubRefresh();
     // The tag field's suggestions, shown or being typed for, offer the

@@ -75,7 +75,7 @@ QString searchOf(const RecordSet &set, const QLocale &locale)
     const ItemSearchValues values = ItemSearch::fromStored(
         set.text(QStringLiteral("Category")), set.text(QStringLiteral("Tags")), set.text(QStringLiteral("Name")),
         set.text(QStringLiteral("Info")), set.text(QStringLiteral("ItemDate")), set.text(QStringLiteral("ItemDate2")),
-        set.real(QStringLiteral("Amount")), set.text(QStringLiteral("Currency")),
+        Forms::storedAmount(set.value(QStringLiteral("Amount"))), set.text(QStringLiteral("Currency")),
         set.text(QStringLiteral("ContractDate")), set.text(QStringLiteral("Detail")));
     return ItemSearch::build(values, locale);
 }
@@ -296,7 +296,7 @@ std::optional<StoredRecord> readRecord(Database &db, const QString &id)
     record.info = set->text(QStringLiteral("Info"));
     record.itemDate = set->text(QStringLiteral("ItemDate"));
     record.itemDate2 = set->text(QStringLiteral("ItemDate2"));
-    record.amount = set->real(QStringLiteral("Amount"));
+    record.amount = Forms::storedAmount(set->value(QStringLiteral("Amount")));
     record.warranty = set->boolean(QStringLiteral("Warranty"));
     record.warrantyTime = set->integer(QStringLiteral("WarrantyTime"));
     record.currency = set->text(QStringLiteral("Currency"));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
 #include "archive/tagdictionary.h"
@@ -31,7 +32,7 @@ QString searchWith(const RecordSet &row, const QString &tags, const QLocale &loc
 {
     const ItemSearchValues values = ItemSearch::fromStored(
         row.text(Category), tags, row.text(Name), row.text(Info), row.text(ItemDate), row.text(ItemDate2),
-        row.value(Amount).toDouble(), row.text(Currency), row.text(ContractDate), row.text(Detail));
+        Forms::storedAmount(row.value(Amount)), row.text(Currency), row.text(ContractDate), row.text(Detail));
     return ItemSearch::build(values, locale);
 }
 

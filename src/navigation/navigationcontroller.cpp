@@ -93,6 +93,37 @@ QStringList bookShape(NavigationController &m)
     return shape;
 }
 
+// What names a row across a rebuild of the rows: its code, its name (a tag
+// row's stored tag; the caption of a row that is no folder's own, as a
+// folder row's may be edited) and the code of the row it lies under.
+struct RowName
+{
+    QString code;
+    QString name;
+    QString parent;
+    bool operator==(const RowName &) const = default;
+};
+
+RowName rowName(NavList &nav, int row)
+{
+    const QString kind = nav.cell(row, CellKind);
+    const int parent = nav.parentRow(row);
+    return {nav.cell(row, CellCode),
+            kind == QLatin1String("FTAG") ? nav.cell(row, CellTag)
+            : kind == QLatin1String("FL") ? QString()
+                                          : nav.cell(row, CellCaption),
+            parent >= 0 ? nav.cell(parent, CellCode) : QString()};
+}
+
+// The row named `name`; -1 when there is none.
+int findNamed(NavList &nav, const RowName &name)
+{
+    for (int r = 0; r < nav.rowCount(); ++r)
+        if (rowName(nav, r) == name)
+            return r;
+    return -1;
+}
+
 void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
 
 // One write run through the session, whose news refreshes what the window
@@ -243,10 +274,17 @@ bool NavigationController::ListDB_CellClick(int row, bool contextual)
     } else {
         return true;
     }
+    // The rows may be built anew while the menu is open (the tag names read
+    // again after a save): the command goes to the row that was clicked,
+    // found by its name, and to none when it is gone.
+    const RowName clicked = rowName(*nav, row);
     const QString tag = MenuBuilder::popUp(menu, QCursor::pos()).tag;
     if (tag.isEmpty())
         return false;
-    SubNavigationAction(row, tag);
+    const int named = findNamed(*nav, clicked);
+    if (named < 0)
+        return false;
+    SubNavigationAction(named, tag);
     return true;
 }
 
@@ -342,17 +380,23 @@ void NavigationController::ListDB_DoubleClick()
     ui.BVSearchResult1->Hide();
 }
 
+void NavigationController::addSubRows(int row)
+{
+    NavList *nav = navigationList();
+    if (!session->open())
+        return;
+    const QString code = nav->cell(row, CellCode);
+    const QDate today = navigationDay(*navigationState);
+    const QVector<Row> rows =
+        NavRows::subRows(session->connection(), code, int(SubFolderValue(code)), ports.editor->Var_Tags().keys(), today);
+    for (const Row &sub : rows)
+        nav->addChildRow(row, sub);
+}
+
 void NavigationController::ListDB_ExpandRow(int row)
 {
     NavList *nav = navigationList();
-    if (session->open()) {
-        const QString code = nav->cell(row, CellCode);
-        const QDate today = navigationDay(*navigationState);
-        const QVector<Row> rows =
-            NavRows::subRows(session->connection(), code, int(SubFolderValue(code)), ports.editor->Var_Tags().keys(), today);
-        for (const Row &sub : rows)
-            nav->addChildRow(row, sub);
-    }
+    addSubRows(row);
     SubListTotalItems();
     nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
 }
@@ -625,20 +669,39 @@ void NavigationController::SubDBReadBook()
 
 void NavigationController::SubFoldersChanged()
 {
-    // The folder rows keep their place when only names or totals flags
-    // changed: the list keeps the rows the user opened and both filters.
-    // Any other change builds the rows anew.
-    const QStringList order = m_BookOrder;
+    // The folder rows are kept when only names or totals flags changed: the
+    // list keeps the rows the user opened and both filters, and a renamed
+    // folder's row moves, with its sub-rows, to its place by name (the
+    // order the form's folder pop-up follows too). Any other change builds
+    // the rows anew.
     readBook();
     if (bookShape(*this) != navigationState->BookShape) {
         buildBookRows();
         return;
     }
-    m_BookOrder = order;
     NavList *nav = navigationList();
-    for (int row = 0; row < nav->rowCount(); ++row)
-        if (nav->parentRow(row) < 0 && nav->cell(row, CellKind) == QLatin1String("FL"))
+    int first = -1;
+    for (int row = 0; row < nav->rowCount(); ++row) {
+        if (nav->parentRow(row) < 0 && nav->cell(row, CellKind) == QLatin1String("FL")) {
             nav->setCell(row, CellCaption, SubFolderText(nav->cell(row, CellCode)));
+            if (first < 0)
+                first = row;
+        }
+    }
+    if (first >= 0) {
+        // The first level's place of the first folder row.
+        int place = 0;
+        for (int r = 0; r < first; ++r)
+            place += nav->parentRow(r) < 0 ? 1 : 0;
+        for (int i = 0; i < m_BookOrder.size(); ++i) {
+            int row = -1;
+            for (int r = 0; r < nav->rowCount() && row < 0; ++r)
+                if (nav->parentRow(r) < 0 && nav->cell(r, CellKind) == QLatin1String("FL")
+                    && nav->cell(r, CellCode) == m_BookOrder[i])
+                    row = r;
+            nav->moveFirstLevel(row, place + i);
+        }
+    }
     nav->refresh();
     ports.docList->SubReadItem();
 }
@@ -662,34 +725,45 @@ void NavigationController::SubRefreshBranch(const QString &branch, bool selectBr
         }
     }
     const bool hadActive = !code.isEmpty();
-    for (int r = 0; r < nav->rowCount(); ++r) {
-        if (sameCode(nav->cell(r, CellCode), branch) && nav->expanded(r)) {
-            nav->setExpanded(r, false);
-            nav->setExpanded(r, true);
-            break;
+    const SqlCondition filter = activeRecordCondition();
+    // The sub-rows are built anew in place: no collapse hands the filter to
+    // the branch row on the way, and the list stays where the user left it.
+    const int top = nav->scrollTop();
+    const int branchRow = nav->findRow(CellCode, branch);
+    const bool rebuilt = nav->expanded(branchRow);
+    if (rebuilt) {
+        nav->removeChildRows(branchRow);
+        addSubRows(branchRow);
+    }
+    if (hadActive || selectBranchRow) {
+        int target = -1;
+        for (int r = 0; hadActive && r < nav->rowCount() && target < 0; ++r) {
+            if (nav->cell(r, CellCaption).trimmed().compare(caption, Qt::CaseInsensitive) == 0
+                && sameCode(nav->cell(r, CellCode), code))
+                target = r;
+        }
+        if (target < 0)
+            target = branchRow;
+        // One record filter: a row gone hands its mark to the branch row.
+        if (target >= 0) {
+            for (int r = 0; r < nav->rowCount(); ++r) {
+                if (r != target && nav->cell(r, CellMarker) == kRecordMarker)
+                    nav->setCell(r, CellMarker, QString());
+            }
+            nav->setCell(target, CellMarker, kRecordMarker);
         }
     }
-    if (!hadActive && !selectBranchRow)
-        return;
-    int target = -1;
-    for (int r = 0; hadActive && r < nav->rowCount() && target < 0; ++r) {
-        if (nav->cell(r, CellCaption).trimmed().compare(caption, Qt::CaseInsensitive) == 0
-            && sameCode(nav->cell(r, CellCode), code))
-            target = r;
-    }
-    if (target < 0)
-        target = nav->findRow(CellCode, branch);
-    if (target < 0)
-        return;
-    // One record filter: collapsing the branch handed its row's mark to the
-    // branch row.
-    for (int r = 0; r < nav->rowCount(); ++r) {
-        if (r != target && nav->cell(r, CellMarker) == kRecordMarker)
-            nav->setCell(r, CellMarker, QString());
-    }
-    nav->setSelectedRow(target);
-    nav->setCell(target, CellMarker, kRecordMarker);
+    const int marked = nav->findRow(CellMarker, kRecordMarker);
+    if (marked >= 0 && nav->selectedRow() != marked)
+        nav->setSelectedRow(marked);
+    nav->setScrollTop(top);
+    if (rebuilt)
+        SubListTotalItems();
     nav->refresh();
+    // The list is read again only when the active row's filter changed (a
+    // renamed or removed tag); else it shows the active row's records.
+    if (activeRecordCondition() != filter)
+        ports.docList->SubReadItem();
 }
 
 void NavigationController::SubCategoriesChanged() { SubRefreshBranch(QStringLiteral("CAT")); }

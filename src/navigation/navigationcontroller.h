@@ -63,6 +63,8 @@ public:
     bool ListDB_CellClick(int row, bool contextual);
     void ListDB_DoubleClick();
     void ListDB_ExpandRow(int row);
+    // The sub-rows of `row`, read from the archive, added under it.
+    void addSubRows(int row);
     void ListDB_CollapseRow(int row);
     void ListDB_Change();
     bool ListDB_KeyDown(const QString &key);

@@ -54,9 +54,11 @@ public:
     virtual void SubRemoveSelection() = 0;
     // The display name of the folder `code` (Book::folderText).
     virtual QString SubFolderText(const QString &code) = 0;
-    // Rebuilds the branch `branch` ("TAG", "CAT") when it is open and marks
-    // its active row again (with selectBranchRow, the branch row when none
-    // of its rows stays active).
+    // Rebuilds the rows of the branch `branch` ("TAG", "CAT") in place when
+    // it is open, the list keeping its scroll position, and marks its active
+    // row again by its name (with selectBranchRow, the branch row when none
+    // of its rows stays active); the document list is read again when that
+    // changed the active row's filter.
     virtual void SubRefreshBranch(const QString &branch, bool selectBranchRow = false) = 0;
     // Reads the folders of the open archive into the folder dictionaries.
     virtual void SubDBReadBook() = 0;

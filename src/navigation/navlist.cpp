@@ -10,7 +10,9 @@
 #include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QPainter>
@@ -135,11 +137,11 @@ NavList::NavList(QTreeWidget *tree) : QObject(tree), m_tree(tree)
     tree->setDragDropMode(QAbstractItemView::NoDragDrop);
     tree->setContextMenuPolicy(Qt::PreventContextMenu);
     tree->setItemDelegate(new NavDelegate(this, [this](const QModelIndex &index) {
-        const int row = flatRow(m_tree, index);
-        // After the editor has closed: the handler may rebuild the rows.
-        QTimer::singleShot(0, this, [this, row] {
-            if (m_handlers.cellAction)
-                m_handlers.cellAction(row, 0);
+        // After the editor has closed: the handler may rebuild the rows. The
+        // edited row is found where it then stands; gone, nothing is done.
+        QTimer::singleShot(0, this, [this, edited = QPersistentModelIndex(index)] {
+            if (edited.isValid() && m_handlers.cellAction)
+                m_handlers.cellAction(flatRow(m_tree, edited), 0);
         });
     }));
     tree->installEventFilter(this);
@@ -278,6 +280,48 @@ int NavList::addChildRow(int parent, const NavRows::Row &row)
 
 void NavList::removeAllRows() { m_tree->clear(); }
 
+void NavList::removeChildRows(int row)
+{
+    QTreeWidgetItem *it = item(row);
+    if (!it)
+        return;
+    const QSignalBlocker quiet(m_tree);
+    const auto children = it->takeChildren();
+    qDeleteAll(children);
+}
+
+void NavList::moveFirstLevel(int row, int place)
+{
+    QTreeWidgetItem *it = item(row);
+    if (!it || it->parent() || place < 0 || place >= m_tree->topLevelItemCount())
+        return;
+    const int from = m_tree->indexOfTopLevelItem(it);
+    if (from == place)
+        return;
+    const bool open = it->isExpanded();
+    QTreeWidgetItem *current = m_tree->currentItem();
+    const bool selected = current && current->isSelected();
+    const QSignalBlocker quiet(m_tree);
+    const int top = scrollTop();
+    m_tree->takeTopLevelItem(from);
+    m_tree->insertTopLevelItem(place, it);
+    it->setExpanded(open);
+    if (current) {
+        m_tree->setCurrentItem(current);
+        current->setSelected(selected);
+    }
+    setScrollTop(top);
+}
+
+int NavList::scrollTop() const { return m_tree->verticalScrollBar()->value(); }
+
+void NavList::setScrollTop(int top)
+{
+    // The rows' new places first, so that the scroll range takes them in.
+    m_tree->doItemsLayout();
+    m_tree->verticalScrollBar()->setValue(top);
+}
+
 int NavList::depth(int row) const
 {
     const QTreeWidgetItem *it = item(row);
@@ -339,8 +383,16 @@ int NavList::findRow(int cell, const QString &text) const
 
 void NavList::editCaption(int row)
 {
-    if (!item(row))
+    QTreeWidgetItem *it = item(row);
+    if (!it)
         return;
+    // The row is followed while the window comes to the front: rows built
+    // anew meanwhile may move it; gone, no editor opens.
+    const QModelIndex index = it->parent()
+                                  ? m_tree->model()->index(it->parent()->indexOfChild(it), 0,
+                                                           m_tree->model()->index(m_tree->indexOfTopLevelItem(it->parent()), 0))
+                                  : m_tree->model()->index(m_tree->indexOfTopLevelItem(it), 0);
+    const QPersistentModelIndex target(index);
     // The view's editor keeps the focus only while its window is active: when
     // the window comes to the front later, the focus returns to the tree and
     // the editor closes. So the window is brought to the front first and the
@@ -353,12 +405,13 @@ void NavList::editCaption(int row)
     }
     window->activateWindow();
     auto *opened = new QObject(this);
-    const auto open = [this, row, opened] {
+    const auto open = [this, target, opened] {
         if (opened->property("done").toBool())
             return;
         opened->setProperty("done", true);
         opened->deleteLater();
-        openCaptionEditor(row);
+        if (target.isValid())
+            openCaptionEditor(flatRow(m_tree, target));
     };
     // The widgets learn of the activation after this signal.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, opened, [window, opened, open](QWindow *focus) {

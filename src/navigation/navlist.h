@@ -43,6 +43,16 @@ public:
     // A sub-row as the last child of the row `parent`; returns its index.
     int addChildRow(int parent, const NavRows::Row &row);
     void removeAllRows();
+    // Removes the sub-rows of `row` without running a handler: the row
+    // stays open, for sub-rows added again at once.
+    void removeChildRows(int row);
+    // Moves the first-level row `row`, with its sub-rows, its cells and its
+    // open state, to the place `place` of the first level, without running a
+    // handler; the selected row stays selected.
+    void moveFirstLevel(int row, int place);
+    // The vertical scroll position of the list, in its own units.
+    int scrollTop() const;
+    void setScrollTop(int top);
     // Depth of a row: 0 first level, 1 sub-row.
     int depth(int row) const;
     // The row a sub-row lies under; -1 for a first-level row.

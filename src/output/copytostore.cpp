@@ -71,7 +71,8 @@ ItemValues readValues(const RecordSet &rs, const QDateTime &now)
     v.itemDateStored = rs.text(QStringLiteral("ItemDate"));
     v.itemDate = storedDate(v.itemDateStored);
     const QVariant amount = rs.value(QStringLiteral("Amount"));
-    v.amount = amount.isNull() ? QVariant() : QVariant(amount.toDouble());
+    const std::optional<double> number = Forms::storedAmountValue(amount);
+    v.amount = number ? QVariant(*number) : QVariant();
     v.currency = rs.text(QStringLiteral("Currency"));
     v.warranty = rs.boolean(QStringLiteral("Warranty"));
     v.warrantyTime = rs.integer(QStringLiteral("WarrantyTime"));

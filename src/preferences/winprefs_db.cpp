@@ -148,7 +148,13 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
         m.settings.LastIndexUpdate = Forms::sqlDate(QDate::currentDate());
     if (!report)
         return;
-    m.ports.docList->SubReadItemAfterRun();
+    // The pass commits the records it brings up to the rules on a
+    // connection of its own: its news goes through the session, and the
+    // list follows from it.
+    if (ArchiveMaintenance::passRan(result) && m.session && m.session->isOpen()) {
+        m.ports.docList->giveBackAfterRun();
+        m.session->announce(ArchiveSession::Records, {});
+    }
 
     bool following = false;
     if (result.ok() && m_reindexAfterMaintenance) {

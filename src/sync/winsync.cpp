@@ -27,7 +27,6 @@
 #include "kit/pictures.h"
 #include "sync/synccontroller.h"
 #include "sync/syncinfo.h"
-#include "doclist/doclistport.h"
 #include "kit/windowshell.h"
 
 namespace {
@@ -359,10 +358,23 @@ void WinSync::SubUpdateInfos()
 
 // ---- buttons and the run ----
 
-void WinSync::reloadList()
+void WinSync::announceRun(const SyncRun::Counts &counts)
 {
-    if (SyncController *m = SyncController::current())
-        m->ports.docList->SubReadItem();
+    SyncController *m = SyncController::current();
+    if (!m || !m->session || !m_run->intoOpen || !m_run->intoOpen->lasts())
+        return;
+    const auto changed = [](const SyncRun::TableCounts &table) {
+        return table.inserted + table.rewritten + table.deleted > 0;
+    };
+    ArchiveSession::Changes changes;
+    // The tag names and the categories are the records' own.
+    if (changed(counts.items))
+        changes |= ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories;
+    if (changed(counts.pages) || changed(counts.texts))
+        changes |= ArchiveSession::Records;
+    if (changed(counts.folders))
+        changes |= ArchiveSession::Folders;
+    m->session->announce(changes, {});
 }
 
 void WinSync::ButtonSync_Action()
@@ -374,16 +386,14 @@ void WinSync::ButtonSync_Action()
         const QString open = m && m->session ? m->session->file() : QString();
         const QString partner = CheckDB ? CheckDB->file() : QString();
         if (SubSynchronize(SyncDir == 1 ? open : partner, SyncDir == 1 ? partner : open, CheckSyncDel->isChecked()))
-            return; // the run's end shows its outcome and reloads the list
+            return; // the run's end shows its outcome and tells what it changed
         SyncDir = 4;
         SubUpdateInfos();
-        reloadList();
         return;
     }
     if (SyncDir == 4)
         SyncDir = 0;
     accept();
-    reloadList();
 }
 
 void WinSync::ButtonCancel_Action() { reject(); }
@@ -405,6 +415,10 @@ bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinati
     ProgressSync->show();
 
     m_run = std::make_shared<RunState>();
+    if (SyncController *m = SyncController::current(); m && m->session && m->session->isOpen()
+                                                         && !destinationFile.isEmpty()
+                                                         && destinationFile == m->session->file())
+        m_run->intoOpen = m->session->ticket();
     SyncRun::Options options;
     options.deleteMissing = deleteMissing;
     options.started = QDateTime::currentDateTime();
@@ -435,7 +449,9 @@ void WinSync::runEnded(const Result<SyncRun::Counts> &result)
         SyncLastError = result.error().text;
     SyncDir = result ? 3 : 4;
     SubUpdateInfos();
-    reloadList();
+    // A failed run was rolled back: the open archive is as it was.
+    if (result)
+        announceRun(result.value());
 }
 
 // Escape, the close button and Cancel all end here: not while a run goes on.

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "kit/languages.h"
+#include "archive/archivesession.h"
 #include "sync/syncrun.h"
 
 class ArchiveSession;
@@ -190,12 +191,16 @@ private:
     void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);
     void showProgress();
     void runEnded(const Result<SyncRun::Counts> &result);
-    // The main window's list reloaded, as every press of ButtonSync ends.
-    void reloadList();
+    // The news of a run committed into the open archive, told through its
+    // session: the window's list, totals and branches follow.
+    void announceRun(const SyncRun::Counts &counts);
 
     struct RunState
     {
         std::atomic<qint64> steps{0};
+        // The run writes into the archive of this opening of the session;
+        // none when it writes into the partner.
+        std::optional<ArchiveSession::Ticket> intoOpen;
     };
     std::shared_ptr<RunState> m_run;
     Worker *m_worker = nullptr;

@@ -350,6 +350,24 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     EXPECT_FALSE(TestSql::inTransaction(main->session().connection()));
 }
 
+// The maintenance pass commits on a connection of its own: once it has gone
+// over the open archive, its records' news is told through the session,
+// once, and the list follows from it.
+TEST_F(Opening, APassTellsItsNewsThroughTheSession)
+{
+    fixture(Kind::V41, "first.kartovexdb");
+    main->archive().SubDBOpen("first");
+    ASSERT_EQ(main->settings().LastOpenDB, "first.kartovexdb");
+    waitForIndexRebuild();
+    ASSERT_TRUE(waitForList(*main));
+    int told = 0;
+    QObject::connect(&main->session(), &ArchiveSession::recordsChanged, &main->session(), [&told] { ++told; });
+    main->archive().SubUpdateDBIndex();
+    ASSERT_TRUE(waitForPass(*main));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
 TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
 {
     fixture(Kind::V41, "first.kartovexdb");

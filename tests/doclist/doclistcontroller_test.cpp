@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/bvmodule.h"
+#include "app/forms.h"
 #include "archive/archivesession.h"
 #include "common/temparchive.h"
 #include "common/listwait.h"
@@ -599,6 +600,45 @@ TEST(DocListMain, ListShowsTheWaitCursorWhileItsQueryTakesLong)
     EXPECT_NE(cursorOver(d.m.controls().BVSearchField1), Qt::WaitCursor);
 }
 
+// An amount stored as no finite number counts as no amount: the list's
+// total, the totals line, the selection's sums and the row's amount (what
+// an export writes) are those of the record without one, and the other
+// records keep their share.
+TEST(DocListMain, AnAmountThatIsNoFiniteNumberCountsAsNone)
+{
+    DocMain d;
+    ArchiveRecord r;
+    r.amount = 12;
+    d.a.add(r);
+    r.amount = -5;
+    d.a.add(r);
+    r.amount = 0;
+    const qint64 odd = d.a.add(r);
+    const struct
+    {
+        const char *stored; // an SQL literal
+    } cases[] = {{"NULL"}, {"'NaN'"}, {"'nan'"}, {"'inf'"}, {"'-Infinity'"}, {"1e999"}, {"-1e999"}, {"'abc'"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(TestSql::exec(d.a.db, QStringLiteral("UPDATE Item SET Amount=%1 WHERE ID=?").arg(c.stored), {odd}));
+        ASSERT_TRUE(TestSql::commit(d.a.db));
+        d.m.controls().BVListItems->DeleteAllRows();
+        d.m.docList().SubReadItem();
+        ASSERT_TRUE(waitForList(d.m));
+        ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 3);
+        EXPECT_EQ(d.m.docList().CurrencyTotal(), (QMap<QString, double>{{"EUR", 7}}));
+        EXPECT_EQ(d.m.controls().LabelInfo->text(),
+                  Languages::totalsCaption(0, 3) + " " + Forms::amountDisplay(7) + " EUR");
+        EXPECT_EQ(d.m.controls().BVListItems->Cell(d.rowOf(odd), DocRow::CellAmount), Forms::amountDisplay(0));
+        for (qint64 row = 0; row < 3; ++row)
+            d.m.controls().BVListItems->setSelected(row, true);
+        d.m.docList().BVListItems_Change();
+        EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 7}}));
+        d.m.controls().BVListItems->setListIndex(d.rowOf(odd));
+        EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 0}}));
+    }
+}
+
 TEST(DocListMain, TotalsLineOnTheListPage)
 {
     DocMain d;
@@ -720,6 +760,38 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     d.m.docList().SubInit();
     EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(3));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
+}
+
+// The captions and the hidden columns are written through the session; a
+// write the archive refuses is shown, and the list shows what is stored.
+TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
+{
+    DocMain d;
+    d.m.docList().SubInit();
+    QVector<BVMsg::Shown> shown;
+    BVMsg::setScript([&shown](const BVMsg::Shown &message) {
+        shown.append(message);
+        return QStringLiteral("ok");
+    });
+    for (const char *when : {"INSERT", "UPDATE", "DELETE"})
+        ASSERT_TRUE(TestSql::exec(d.a.db, QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON Config "
+                                                         "BEGIN SELECT RAISE(ABORT,'settings are read-only'); END")
+                                              .arg(when)));
+    ASSERT_TRUE(TestSql::commit(d.a.db));
+
+    d.m.docList().SubHeaderRename(3, "Rubrique");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].operation, "Error");
+    EXPECT_EQ(shown[0].text, "settings are read-only");
+    EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
+    EXPECT_EQ(d.m.docList().Var_Category(), "Catégorie");
+
+    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].operation, "Error");
+    EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(7));
+    EXPECT_FALSE(TestSql::inTransaction(d.m.session().connection()));
+    BVMsg::setScript({});
 }
 
 TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -720,6 +722,100 @@ TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)
 // A save that brings a tag and a category no record carried: the open tag
 // window and the open Tags and Categories branches show them at once, and
 // an Apply in the tag window afterwards keeps the new tag in the archive.
+// A save that brings a tag name builds the Tags branch again once the
+// names are in: the active tag row stays the list's filter, the list shows
+// its records still, and the branch stays where the user scrolled it.
+TEST_F(TagsWindow, ASaveBringingATagNameKeepsTheActiveTagRowsListAndTheScroll)
+{
+    // Enough names that the branch scrolls.
+    for (int i = 0; i < 40; ++i)
+        add(QStringLiteral("etiquette-longue-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Divers"),
+            QStringLiteral("E-%1").arg(i), QStringLiteral("Divers"), QStringLiteral("IN"),
+            QStringLiteral("2024-06-01 10:00:00"));
+    m.editor().SubDBReadTags();
+    ASSERT_TRUE(tagsRead());
+    m.setContentSize(900, 500);
+    m.widget().show();
+    nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
+    m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), false);
+    ASSERT_TRUE(waitForList(m));
+    ASSERT_EQ(listedIds(), (QList<qint64>{carpet}));
+    QScrollBar *scroll = m.controls().ListDB->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    const int top = scroll->maximum();
+    scroll->setValue(top);
+
+    // A name sorted above the active row's comes.
+    m.editor().SubRecordEdit(QString::number(carpet));
+    m.controls().BVTags1->setValue(QStringLiteral("carpet</tags>aaa-neu"));
+    m.editor().ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
+    ASSERT_TRUE(tagsRead());
+    ASSERT_TRUE(waitForList(m));
+    ASSERT_TRUE(messages.isEmpty());
+    ASSERT_GE(rowCaptioned(QStringLiteral("aaa-neu")), 0);
+
+    const int row = rowCaptioned(QStringLiteral("carpet"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(nav()->findRow(CellMarker, QStringLiteral("1")), row);
+    EXPECT_EQ(nav()->selectedRow(), row);
+    EXPECT_EQ(listedIds(), (QList<qint64>{carpet})) << "the list follows the active tag row";
+    EXPECT_EQ(scroll->value(), top);
+}
+
+// A command of the tag row's menu acts on the row that was clicked, by its
+// name, also when the names are read again while the menu is open and the
+// row moved; on no row when it is gone.
+TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
+{
+    m.widget().show();
+    QApplication::setActiveWindow(&m.widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+    nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
+    ASSERT_TRUE(waitForList(m));
+    // While the menu is open: `change`, the names read again, then `command`.
+    const auto whileOpen = [this](std::function<void()> change, const QString &command) {
+        QTimer::singleShot(0, &m.widget(), [this, change, command] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            change();
+            m.editor().SubDBReadTags();
+            EXPECT_TRUE(tagsRead());
+            for (QAction *action : menu->actions())
+                if (action->data().toString() == command)
+                    action->trigger();
+            menu->close();
+        });
+    };
+
+    // A name sorted above it comes: Rename opens the editor on it.
+    whileOpen([this] { add(QStringLiteral("aaa"), QStringLiteral("A"), QStringLiteral("A-1"), QString(),
+                           QStringLiteral("IN"), QStringLiteral("2024-06-01 10:00:00")); },
+              QStringLiteral("Rename"));
+    const int clicked = rowCaptioned(QStringLiteral("carpet"));
+    m.navigation().ListDB_CellClick(clicked, true);
+    ASSERT_NE(rowCaptioned(QStringLiteral("carpet")), clicked) << "the row moved";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return nav()->captionEditor() != nullptr; }, 2000));
+    auto *editor = qobject_cast<QLineEdit *>(nav()->captionEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "carpet");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+    ASSERT_TRUE(waitForList(m));
+
+    // Its name goes: Delete asks nothing and deletes nothing.
+    whileOpen([this] {
+        ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Tags='' WHERE ID=?"), {carpet}));
+        ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    }, QStringLiteral("DelTag"));
+    m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), true);
+    ASSERT_EQ(rowCaptioned(QStringLiteral("carpet")), -1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(tagsOf(car), "car");
+    EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");
+}
+
 TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
 {
     struct Case

@@ -341,7 +341,7 @@ TEST(NavigationList, RenamingAFolderInPlace)
         t.nav()->setCell(in, CellCaption, c.typed);
         t.m.navigation().ListDB_CellAction(in, 0);
         EXPECT_EQ(t.beeps - beeps, c.refused ? 1 : 0) << c.typed;
-        EXPECT_EQ(t.cell(in, CellCaption), c.shown) << c.typed;
+        EXPECT_EQ(t.cell(t.row("IN"), CellCaption), c.shown) << c.typed;
     }
     EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), "Rechnungen");
     EXPECT_EQ(t.m.navigation().Var_Book().value("IN"), "Rechnungen");
@@ -351,8 +351,72 @@ TEST(NavigationList, RenamingAFolderInPlace)
     const int re = t.row("RE");
     t.nav()->setCell(re, CellCaption, "   ");
     t.m.navigation().ListDB_CellAction(re, 0);
-    EXPECT_EQ(t.cell(re, CellCaption), "Quittances");
+    EXPECT_EQ(t.cell(t.row("RE"), CellCaption), "Quittances");
     EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='RE'"), "Quittances");
+}
+
+// A renamed folder takes its place by name at once, in the navigation list
+// and in the form's folder pop-up, as a new start would show it; its row
+// keeps its sub-rows open and the filter it held.
+TEST(NavigationList, ARenamedFolderTakesItsPlaceByNameAtOnce)
+{
+    NavMain t;
+    t.m.editor().SubPopupType();
+    const auto storedOrder = [&t] {
+        QStringList codes;
+        auto set = TestSql::select(t.m.session().connection(), "SELECT Typ FROM Book ORDER BY Name");
+        for (; set && !set->atEnd(); set->MoveNext())
+            codes << set->text(0);
+        return codes;
+    };
+    const auto shownOrder = [&t] {
+        QStringList codes;
+        for (int r = 0; r < t.nav()->rowCount(); ++r)
+            if (t.nav()->parentRow(r) < 0 && t.cell(r, CellKind) == "FL")
+                codes << t.cell(r, CellCode);
+        return codes;
+    };
+    const auto popupOrder = [&t] {
+        QStringList codes;
+        const QStringList known = t.m.navigation().BookOrder();
+        for (int i = 0; i < t.m.controls().PopupType->count(); ++i) {
+            const QString code = t.m.controls().PopupType->itemData(i).toString().section('|', 1, 1);
+            if (known.contains(code))
+                codes << code;
+        }
+        return codes;
+    };
+    ASSERT_EQ(shownOrder(), storedOrder());
+    const int in = t.row("IN");
+    t.nav()->setExpanded(in, true);
+    t.m.navigation().ListDB_CellClick(in, false);
+    ASSERT_TRUE(waitForList(t.m));
+    const int subRows = t.nav()->rowCount();
+
+    for (const char *name : {"Zoo", "Aaa"}) {
+        SCOPED_TRACE(name);
+        const QStringList before = shownOrder();
+        const int row = t.row("IN");
+        t.nav()->setCell(row, CellCaption, name);
+        t.m.navigation().ListDB_CellAction(row, 0);
+        ASSERT_TRUE(waitForList(t.m));
+        ASSERT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), name);
+        EXPECT_NE(shownOrder(), before) << "the row moved";
+        EXPECT_EQ(shownOrder(), storedOrder());
+        EXPECT_EQ(popupOrder(), storedOrder());
+        EXPECT_EQ(t.m.navigation().BookOrder(), storedOrder());
+        const int moved = t.row("IN");
+        EXPECT_EQ(t.cell(moved, CellCaption), name);
+        EXPECT_TRUE(t.nav()->expanded(moved));
+        EXPECT_EQ(t.nav()->rowCount(), subRows) << "the sub-rows went with it";
+        EXPECT_EQ(t.marked("1"), moved);
+        EXPECT_EQ(t.nav()->selectedRow(), moved);
+        for (int r = 0; r < t.nav()->rowCount(); ++r) {
+            if (t.nav()->parentRow(r) >= 0 && t.cell(r, CellCode) == "IN") {
+                EXPECT_EQ(t.nav()->parentRow(r), moved);
+            }
+        }
+    }
 }
 
 TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)

@@ -238,11 +238,16 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     EXPECT_EQ(tagRows(), 1);
     p.m.editor().RecordGroup() = false;
 
+    // The run's pass commits on a connection of its own: its records' news
+    // is told through the session, once.
+    int told = 0;
+    QObject::connect(&p.m.session(), &ArchiveSession::recordsChanged, &p.m.session(), [&told] { ++told; });
     w->CheckDocIndex->setChecked(true);
     w->ButtonVacuum->click();
     EXPECT_FALSE(w->ButtonVacuum->isEnabled());
     EXPECT_TRUE(!w->ProgressBar1->isHidden());
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->ButtonVacuum->isEnabled(); }, 20000));
+    EXPECT_EQ(told, 1);
     EXPECT_FALSE(p.m.archive().indexRebuildRunning()) << "the button comes back only once the rebuild has ended";
     EXPECT_FALSE(!w->ProgressBar1->isHidden());
     EXPECT_EQ(tagRows(), 0);

@@ -34,6 +34,7 @@ public:
     void setDefaultCurrency(const QString &code) override { currency = code; }
     void SubReadItem() override { ++reloads; }
     void SubReadItemAfterRun() override { ++reloads; }
+    void giveBackAfterRun() override {}
     void afterListShown(std::function<void()> step) override { step(); }
     void afterRowsDrawn(std::function<void()> step) override { step(); }
     void SubClearUserSort() override { sort.clear(); }

@@ -28,6 +28,12 @@
 #include "editor/editorcontroller.h"
 #include "sync/synccontroller.h"
 #include "kit/windowcontrols.h"
+#include "common/listwait.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/doclistcontroller.h"
+#include "navigation/navigationcontroller.h"
+#include "navigation/navlist.h"
+#include "navigation/navrows.h"
 
 using SyncFixture::Archive;
 using SyncFixture::bytes;
@@ -222,6 +228,65 @@ TEST(WinSync, TheArrowReversesTheDirectionAndTheRunFollowsIt)
     QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
     EXPECT_EQ(s.w->SyncDir, 3);
     EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo3));
+}
+
+// A run into the open archive tells what it changed through the session
+// once committed, each news once; the list, its totals and the navigation
+// follow: the new folder with its totals flag and its records' picture, the
+// new tag and category in their branches.
+TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
+{
+    Windowed s;
+    s.partner.exec("INSERT INTO Book (ID,Name,Typ,Option,Total,Color) VALUES (9,'Assurances vie','AV',0,1,0)");
+    s.partner.record(3, "Mutuelle", "neu");
+    s.partner.exec("UPDATE Item SET Typ='AV', Category='Neuve' WHERE ID=3");
+    s.m.navigation().SubDBReadBook();
+    s.m.editor().SubDBReadTags();
+    ASSERT_TRUE(waitForList(s.m));
+    ASSERT_EQ(s.m.controls().BVListItems->ListCount(), 2);
+    ASSERT_EQ(s.m.docList().CurrencyTotal(), (QMap<QString, double>{{"EUR", 25}}));
+    QStringList news;
+    ArchiveSession &session = s.m.session();
+    QObject::connect(&session, &ArchiveSession::recordsChanged, &session, [&news] { news << "records"; });
+    QObject::connect(&session, &ArchiveSession::tagsChanged, &session, [&news] { news << "tags"; });
+    QObject::connect(&session, &ArchiveSession::foldersChanged, &session, [&news] { news << "folders"; });
+    QObject::connect(&session, &ArchiveSession::categoriesChanged, &session, [&news] { news << "categories"; });
+
+    s.open();
+    if (s.w->SyncDir == 1)
+        QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    ASSERT_EQ(s.w->SyncDir, 2);
+    s.run();
+    ASSERT_EQ(s.w->SyncDir, 3) << s.w->SyncLastError;
+    ASSERT_TRUE(waitForList(s.m));
+    news.sort();
+    EXPECT_EQ(news, (QStringList{"categories", "folders", "records", "tags"}));
+
+    EXPECT_EQ(s.m.controls().BVListItems->ListCount(), 3);
+    EXPECT_EQ(s.m.docList().CurrencyTotal(), (QMap<QString, double>{{"EUR", 37.5}}));
+    EXPECT_TRUE(s.m.controls().BVListItems->dicIcon().contains("AV")) << "the new folder's records have its picture";
+    NavList *nav = s.m.navigation().navigationList();
+    const int folder = nav->findRow(NavRows::CellCode, "AV");
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(nav->cell(folder, NavRows::CellCaption), "Assurances vie");
+    for (const auto &[branch, row] : {std::pair{"TAG", "neu"}, std::pair{"CAT", "Neuve"}}) {
+        const int top = nav->findRow(NavRows::CellCode, branch);
+        nav->setExpanded(top, true);
+        const int sub = nav->findRow(NavRows::CellCaption, row);
+        ASSERT_GE(sub, 0) << branch;
+        EXPECT_EQ(nav->parentRow(sub), top) << branch;
+    }
+
+    // A run into the partner leaves the open archive as it was: no news.
+    news.clear();
+    s.local.record(4, "Local");
+    s.open();
+    if (s.w->SyncDir == 2)
+        QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    ASSERT_EQ(s.w->SyncDir, 1);
+    s.run();
+    ASSERT_EQ(s.w->SyncDir, 3) << s.w->SyncLastError;
+    EXPECT_TRUE(news.isEmpty());
 }
 
 TEST(WinSync, EscapePressesCancelOnlyWhileItIsShown)
