@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archivecontroller.h"
+#include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archivetesting.h"
 #include "common/archivebuilder.h"
@@ -157,8 +159,8 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
              WinPrefs *w = WinPrefs::instance();
              ASSERT_NE(w, nullptr);
              w->SubDBInfo();
-             ASSERT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalDoc->text() != QLatin1String(": "); }, 10000));
-             EXPECT_EQ(w->LabelTotalDoc->text(), ": -");
+             EXPECT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalDoc->text() == QLatin1String(": -"); }, 10000))
+                 << w->LabelTotalDoc->text().toStdString();
          }},
         {"the sync window's counts",
          "Scan",
@@ -179,7 +181,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
          "Scan",
          [this, &selectAll] {
              selectAll();
-             QTimer::singleShot(0, &main->widget(), [] {
+             QTimer::singleShot(0, &main->widget(), [this] {
                  WinExport *w = WinExport::current();
                  ASSERT_NE(w, nullptr);
                  w->RadioFolder[1]->click();
@@ -210,7 +212,10 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         messages.shown.clear();
 
         r.take();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !errors().isEmpty(); }, 10000)) << "no message";
+        if (!QTest::qWaitFor([this] { return !errors().isEmpty(); }, 10000)) {
+            ADD_FAILURE() << "no message";
+            continue;
+        }
         QTest::qWait(50);
         const QVector<BVMsg::Shown> shown = errors();
         ASSERT_EQ(shown.size(), 1);
