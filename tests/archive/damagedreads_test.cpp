@@ -19,6 +19,7 @@
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
+#include "archive/worker.h"
 #include "archivetesting.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
@@ -216,7 +217,9 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
             ADD_FAILURE() << "no message";
             continue;
         }
-        QTest::qWait(50);
+        // A second message would come from a check still running.
+        ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
+        QCoreApplication::processEvents();
         const QVector<BVMsg::Shown> shown = errors();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].title, "Open Database error:");
