@@ -10,6 +10,8 @@
 #include "kit/languages.h"
 #include "platform/fileops.h"
 
+#include <sqlite3.h>
+
 namespace ArchiveCheck {
 namespace {
 
@@ -154,6 +156,17 @@ QString reason(const Result &result, const QString &shownName, const QString &la
 QString damagedText(const QString &fileName, const QString &found, const QString &lang)
 {
     return Languages::text(Cons_ArchiveDamaged, lang) + QStringLiteral("\r") + fileName + QStringLiteral("\r\r")
+        + Languages::text(QuickCheck::Cons_QuickCheck, lang) + QStringLiteral("\r") + found;
+}
+
+bool isDamage(const Error &failure) { return failure.code == SQLITE_CORRUPT || failure.code == SQLITE_NOTADB; }
+
+QString readFailureText(const QString &fileName, const Error &read, const QString &found, const QString &lang)
+{
+    const QString technical = read.text.isEmpty() ? QString() : QStringLiteral("\r\r") + read.text;
+    if (isDamage(read) || found != QLatin1String("ok"))
+        return damagedText(fileName, found, lang) + technical;
+    return Languages::text(Cons_ReadFailed, lang) + QStringLiteral("\r") + fileName + technical + QStringLiteral("\r\r")
         + Languages::text(QuickCheck::Cons_QuickCheck, lang) + QStringLiteral("\r") + found;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "kit/languages.h"
+#include "platform/result.h"
 
 // What a file offered as an archive from outside the window's own opening
 // (the file chosen for a restore, the target of a copy) is, judged through a
@@ -49,16 +50,33 @@ QString reason(const Result &result, const QString &shownName, const QString &la
 // file's name, then what SQLite's check found under its heading.
 QString damagedText(const QString &fileName, const QString &found, const QString &lang = {});
 
+// A read or a write met pages SQLite cannot read: its code 11 (damaged) or
+// 26 (not a database).
+bool isDamage(const Error &failure);
+
+// A read of the open archive that failed, for the user, with what SQLite's
+// check of the file then found (`found`, "ok" for a sound file): words first,
+// then the technical lines.
+//   damage met, or found by the check -> damagedText(fileName, found) + "\r\r" + the read's error
+//   anything else                     -> Cons_ReadFailed + "\r" + fileName + "\r\r" + the read's error
+//                                        + "\r\r" + the check's heading + "\rok"
+QString readFailureText(const QString &fileName, const Error &read, const QString &found, const QString &lang = {});
+
 // The sentence naming the parts a file lacks ($$ the list in the result).
 inline constexpr Languages::Text Cons_ArchiveIncomplete{u"Main.Cons_ArchiveIncomplete",
     u"Il manque à ce fichier des tables ou des colonnes d'une base de données "
     u"Kartovex : $$."};
 inline constexpr Languages::Text Cons_ArchiveDamaged{u"Main.Cons_ArchiveDamaged",
     u"Cette base de données est endommagée : SQLite ne peut pas la lire en "
-    u"entier."};
+    u"entier. Restaurez-la à partir d'une sauvegarde (« Restaurer la base de données... »)."};
 inline constexpr Languages::Text Cons_NotAnArchive{u"Main.Cons_NotAnArchive",
     u"Ce fichier n'est pas une base de données Kartovex."};
+inline constexpr Languages::Text Cons_ReadFailed{u"Main.Cons_ArchiveReadFailed",
+    u"La base de données n'a pas pu être lue : ce que la fenêtre montre d'elle peut être incomplet. "
+    u"Ouvrez-la de nouveau ; si l'erreur revient, restaurez-la à partir d'une sauvegarde "
+    u"(« Restaurer la base de données... »)."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_ArchiveIncomplete, Cons_ArchiveDamaged, Cons_NotAnArchive};
+inline constexpr Languages::Text Texts[] = {Cons_ArchiveIncomplete, Cons_ArchiveDamaged, Cons_NotAnArchive,
+    Cons_ReadFailed};
 
 } // namespace ArchiveCheck

@@ -113,26 +113,25 @@ bool ArchiveController::indexRebuildRunning() const
     return ports.intake->ThreadDocIndex_Running() || maintenancePassRunning();
 }
 
-void ArchiveController::SubArchiveReadFailed(const QString &error)
+void ArchiveController::SubArchiveReadFailed(const Error &error)
 {
     const bool shown = !m_ArchiveReadError.isEmpty();
     if (!shown)
-        m_ArchiveReadError = error.isEmpty() ? QStringLiteral("SQLite error") : error;
+        m_ArchiveReadError = error.text.isEmpty() ? QStringLiteral("SQLite error") : error.text;
     ports.docList->SubCurrencyTotal();
     if (shown)
         return;
     OpeningCheck::distrust(session->file());
     // The check reads the whole file: it runs beside the window, and the
-    // message comes when it is done (once, however often the list fails).
+    // message comes when it is done (once, however often the reads fail).
     const QString file = session->file();
-    const QString failed = m_ArchiveReadError;
+    const Error failed{m_ArchiveReadError, error.code};
     auto *check = new Worker(this);
     check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
-                 [check, failed](const QString &found) {
+                 [check, file, failed](const QString &found) {
                      check->deleteLater();
                      BVMsg::Error(QStringLiteral("Open Database error:"),
-                                  failed + QStringLiteral("\r\r") + Languages::text(QuickCheck::Cons_QuickCheck)
-                                      + QStringLiteral("\r") + found);
+                                  ArchiveCheck::readFailureText(QFileInfo(file).fileName(), failed, found));
                  });
 }
 
@@ -419,11 +418,15 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
     const std::optional<IndexPending::Origin> pending = IndexPending::pending(session->connection());
     if (!rebuildIndex && !pending)
         return;
-    const bool userAsked = pending == IndexPending::Origin::User;
+    const bool userAsked = pending == IndexPending::Origin::User || pending == IndexPending::Origin::Asked;
     if (indexRebuildRunning())
         return;
+    // Resumed only when it had begun; one the maintenance never reached is said so.
     if (userAsked)
-        BVMsg::Info(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(IndexPending::Cons_Resumed), shell.dialogParent());
+        BVMsg::Info(Languages::text(Languages::Cons_DBIndexTitle),
+                    Languages::text(pending == IndexPending::Origin::User ? IndexPending::Cons_Resumed
+                                                                          : IndexPending::Cons_NotBegun),
+                    shell.dialogParent());
     if (ports.intake->ThreadDocIndex_Start())
         ports.intake->setNoMsg(!userAsked);
 }

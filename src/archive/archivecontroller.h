@@ -72,7 +72,7 @@ public:
     // A read of the open archive failed (its list, its counts, its opening):
     // the error is shown once per opening, with what PRAGMA quick_check
     // finds, and the status line says that the archive could not be read.
-    void SubArchiveReadFailed(const QString &error) override;
+    void SubArchiveReadFailed(const Error &error) override;
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
     QString m_ArchiveReadError;  // the first failed read since the opening; "" none
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/result.h"
+
 // What the other parts of the window ask of the archive controller.
 class ArchivePort
 {
@@ -29,10 +31,13 @@ public:
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     virtual bool indexRebuildRunning() const = 0;
-    // A read of the open archive failed (its list, its counts, its opening):
-    // the error is shown once per opening, with what PRAGMA quick_check
-    // finds, and the status line says that the archive could not be read.
-    virtual void SubArchiveReadFailed(const QString &error) = 0;
+    // A read of the open archive failed (its list, its counts, its opening,
+    // the viewer's pages, the preferences' and the sync window's figures,
+    // an export, a copy to another archive, a write that met damaged
+    // pages): the error is shown once per opening, in words first, then
+    // with what PRAGMA quick_check finds (ArchiveCheck::readFailureText), and
+    // the status line says that the archive could not be read.
+    virtual void SubArchiveReadFailed(const Error &error) = 0;
     virtual const QString &ArchiveReadError() const = 0;  // the first failed read since the opening; "" none
 
 protected:

@@ -73,9 +73,9 @@ std::function<void()> ArchiveSession::bound(std::function<void()> step) const
 
 Database &ArchiveSession::connection() const { return *m_db; }
 
-QString ArchiveSession::errorMessage() const { return errorOf(*m_db); }
+QString ArchiveSession::errorMessage() const { return m_db->ErrorMessage(); }
 
-QString ArchiveSession::errorOf(const Database &connection) { return connection.ErrorMessage(); }
+Error ArchiveSession::errorOf(const Database &connection) { return {connection.ErrorMessage(), connection.ErrorCode()}; }
 
 bool ArchiveSession::inTransaction() const { return m_db->inTransaction(); }
 

@@ -70,8 +70,8 @@ public:
     Database &connection() const;
     // The error of the connection's last statement; "" none.
     QString errorMessage() const;
-    // The same for a worker's connection.
-    static QString errorOf(const Database &connection);
+    // The error of a worker's connection, with SQLite's code.
+    static Error errorOf(const Database &connection);
     // A transaction is under way on the window's connection.
     bool inTransaction() const;
     // Ends the transaction under way, keeping nothing of it.

@@ -10,6 +10,7 @@ namespace {
 const QString kName = QStringLiteral("IndexRebuild");
 const QString kUpgrade = QStringLiteral("pending");
 const QString kUser = QStringLiteral("reindex");
+const QString kAsked = QStringLiteral("asked");
 
 bool hasRow(Database &db, const QString &sql)
 {
@@ -22,27 +23,31 @@ bool hasRow(Database &db, const QString &sql)
 bool mark(Database &db, Origin origin)
 {
     const std::optional<Origin> before = pending(db);
-    if (before && (*before == Origin::User || origin == Origin::Upgrade))
+    if (before && *before >= origin)
         return true;
     if (!db.TableExists(QStringLiteral("Config")))
         return db.InsertRecord(QStringLiteral("Version"), {{QStringLiteral("Item"), kName}});
     return db.SQLExecute(QStringLiteral("DELETE FROM Config WHERE Name=?"), {kName})
            && db.InsertRecord(QStringLiteral("Config"),
                               {{QStringLiteral("Name"), kName},
-                               {QStringLiteral("Value"), origin == Origin::User ? kUser : kUpgrade}});
+                               {QStringLiteral("Value"), origin == Origin::User    ? kUser
+                                                         : origin == Origin::Asked ? kAsked
+                                                                                   : kUpgrade}});
 }
 
 std::optional<Origin> pending(Database &db)
 {
     if (db.TableExists(QStringLiteral("Config"))) {
         auto set = db.SQLSelect(QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {kName});
-        if (set) {
+        if (set && set->RowCount() > 0) {
+            Origin found = Origin::Upgrade;
             for (; !set->atEnd(); set->MoveNext()) {
                 if (set->text(0) == kUser)
                     return Origin::User;
+                if (set->text(0) == kAsked)
+                    found = Origin::Asked;
             }
-            if (set->RowCount() > 0)
-                return Origin::Upgrade;
+            return found;
         }
     }
     if (db.TableExists(QStringLiteral("Version")) && hasRow(db, QStringLiteral("SELECT 1 FROM Version WHERE Item=?")))

@@ -24,12 +24,15 @@ class Database;
 namespace IndexPending {
 
 // Who asked for the rebuild: the upgrade of an old file ends it without a
-// word; the user, who started it from the preferences, is told of it.
-enum class Origin { Upgrade, User };
+// word; the user, who asked for it from the preferences, is told of it.
+// Asked: the user asked for it with the maintenance run, which marks it
+// before its first write, and it has not begun; User: it had begun.
+enum class Origin { Upgrade, Asked, User };
 
 // Writes the mark, without committing; false on failure (the connection's
-// error set). Marking twice leaves one mark; the user's mark stays the
-// user's (an upgrade's mark becomes the user's when the user asks).
+// error set). Marking twice leaves one mark, never going back in the order
+// Upgrade, Asked, User (an upgrade's mark becomes the user's when the user
+// asks; a begun rebuild's stays so).
 bool mark(Database &db, Origin origin = Origin::Upgrade);
 
 // Who asked for the rebuild the archive waits for; nullopt when it waits
@@ -47,7 +50,13 @@ bool clear(Database &db);
 inline constexpr Languages::Text Cons_Resumed{u"Main.Cons_DBIndexResumed",
     u"La réindexation de tous les documents pdf a été interrompue avant sa fin. "
     u"Elle reprend maintenant ; un message vous dira quand elle sera terminée."};
+// The message of an opening that starts a rebuild the user had asked for
+// with the maintenance run, which stopped before the rebuild could begin.
+inline constexpr Languages::Text Cons_NotBegun{u"Main.Cons_DBIndexNotBegun",
+    u"La réindexation de tous les documents pdf demandée avec la maintenance de la base de données "
+    u"n'avait pas pu commencer : la maintenance s'est arrêtée avant. Elle commence maintenant ; "
+    u"un message vous dira quand elle sera terminée."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_Resumed};
+inline constexpr Languages::Text Texts[] = {Cons_Resumed, Cons_NotBegun};
 
 } // namespace IndexPending

@@ -193,7 +193,7 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
                 giveWayWhile(control, Database::readersBusy);
             slice = commitRun(db, slice);
             if (!slice.ok()) {
-                result.errors.append(slice.error().text);
+                result.errors.append(WriteFailure::message(slice.error()));
                 break;
             }
             if (control && control->done)

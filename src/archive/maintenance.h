@@ -33,7 +33,7 @@ struct PassResult
 {
     bool connected = false; // false: `db` did not connect and nothing was done
     bool cancelled = false; // stopped on request between two slices
-    QStringList errors;     // the connection's error of each failed step, in order
+    QStringList errors;     // each failed step's error, in words first (WriteFailure::message), in order
 
     explicit operator bool() const { return connected; }
 };

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -58,23 +59,53 @@ void ScopedSavepoint::rollback()
 
 Error runError(const Database &db) { return {db.ErrorMessage(), db.ErrorCode()}; }
 
-QString WriteFailure::text(const Error &failure, const QString &lang)
+namespace {
+
+// The words of the SQLite codes that tell what befell a write; nothing for
+// the others.
+std::optional<Languages::Text> wordsOf(int code)
 {
-    switch (failure.code) {
+    switch (code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return Languages::text(Cons_ArchiveInUse, lang);
+        return WriteFailure::Cons_ArchiveInUse;
     case SQLITE_FULL:
-        return Languages::text(Cons_ArchiveDiskFull, lang);
+        return WriteFailure::Cons_ArchiveDiskFull;
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-        return Languages::text(Cons_ArchiveReadOnly, lang);
+        return WriteFailure::Cons_ArchiveReadOnly;
     case SQLITE_IOERR:
-        return Languages::text(Cons_ArchiveDiskError, lang);
+        return WriteFailure::Cons_ArchiveDiskError;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return WriteFailure::Cons_ArchiveDamaged;
     default:
-        return failure.text.isEmpty() ? Languages::text(Cons_ArchiveNotWritten, lang) : failure.text;
+        return std::nullopt;
     }
+}
+
+// The archive's own rules speak for themselves (a trigger's RAISE text).
+bool keepsItsText(const Error &failure) { return failure.code == 0 || failure.code == SQLITE_CONSTRAINT; }
+
+} // namespace
+
+QString WriteFailure::text(const Error &failure, const QString &lang)
+{
+    if (const auto words = wordsOf(failure.code))
+        return Languages::text(*words, lang);
+    return failure.text.isEmpty() ? Languages::text(Cons_ArchiveNotWritten, lang) : failure.text;
+}
+
+QString WriteFailure::detail(const Error &failure) { return keepsItsText(failure) ? QString() : failure.text; }
+
+QString WriteFailure::message(const Error &failure, const QString &lang)
+{
+    const QString technical = detail(failure);
+    if (technical.isEmpty())
+        return text(failure, lang);
+    const auto words = wordsOf(failure.code);
+    return Languages::text(words ? *words : Cons_ArchiveNotWritten, lang) + QStringLiteral("\r\r") + technical;
 }
 
 Result<void> runInSavepoint(Database &db, const QString &name, const std::function<bool()> &steps)

@@ -53,11 +53,22 @@ Error runError(const Database &db);
 //   13 full                               -> Cons_ArchiveDiskFull
 //   8 read-only, 14 cannot open, 3 denied -> Cons_ArchiveReadOnly
 //   10 disk I/O                           -> Cons_ArchiveDiskError
+//   11 damaged, 26 not a database         -> Cons_ArchiveDamaged
 //   {"item refused", 19}                  -> "item refused"
 //   {"", 0}                               -> Cons_ArchiveNotWritten
 namespace WriteFailure {
 
 QString text(const Error &failure, const QString &lang = {});
+// SQLite's own words, shown after text()'s as the technical detail; "" when
+// text() shows them already (a refusal of the archive's own rules) or there
+// are none:
+//   {"database or disk is full", 13} -> "database or disk is full"
+//   {"item refused", 19}             -> ""
+QString detail(const Error &failure);
+// The whole message: text(), then detail() after a blank line.
+//   {"database or disk is full", 13} -> Cons_ArchiveDiskFull + "\r\rdatabase or disk is full"
+//   {"no such table: Item", 1}       -> Cons_ArchiveNotWritten + "\r\rno such table: Item"
+QString message(const Error &failure, const QString &lang = {});
 
 inline constexpr Languages::Text Cons_ArchiveInUse{u"Main.Cons_ArchiveInUse",
     u"La base de données est utilisée par une autre copie du programme, qui y écrit en ce moment : rien n'a été enregistré. Réessayez dans un instant."};
@@ -69,9 +80,12 @@ inline constexpr Languages::Text Cons_ArchiveDiskError{u"Main.Cons_ArchiveDiskEr
     u"Le disque de la base de données a refusé une lecture ou une écriture : rien n'a été enregistré."};
 inline constexpr Languages::Text Cons_ArchiveNotWritten{u"Main.Cons_ArchiveNotWritten",
     u"La base de données n'a pas pu être modifiée : rien n'a été enregistré."};
+inline constexpr Languages::Text Cons_ArchiveDamaged{u"Main.Cons_ArchiveDamagedWrite",
+    u"La base de données est endommagée : rien n'a été enregistré. Restaurez-la à partir d'une sauvegarde "
+    u"(« Restaurer la base de données... »)."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_ArchiveInUse, Cons_ArchiveDiskFull, Cons_ArchiveReadOnly,
-    Cons_ArchiveDiskError, Cons_ArchiveNotWritten};
+    Cons_ArchiveDiskError, Cons_ArchiveNotWritten, Cons_ArchiveDamaged};
 
 } // namespace WriteFailure
 

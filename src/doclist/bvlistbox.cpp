@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using bvlist::Timer;
@@ -257,7 +258,13 @@ public:
                 }
                 return rows;
             },
-            [box = b](const BVRowBatch &rows) { box->m_model.rowsRead(rows); });
+            [box = b](const BVRowBatch &rows) {
+                box->m_model.rowsRead(rows);
+                const auto failed = std::find_if(rows.begin(), rows.end(),
+                                                 [](const auto &row) { return row.second.readError.has_value(); });
+                if (failed != rows.end() && box->m_host)
+                    box->m_host->RowsUnreadable(*failed->second.readError);
+            });
     }
 
     void invalidateHeader() override

@@ -27,6 +27,8 @@ public:
     virtual bool KeyDown(const QString &key) { Q_UNUSED(key); return false; }
     // The display name of a folder code, for the rows with preview.
     virtual QString FolderText(const QString &code) { Q_UNUSED(code); return {}; }
+    // The rows' data could not be read from the archive.
+    virtual void RowsUnreadable(const Error &error) { Q_UNUSED(error); }
 };
 
 // The document list control: a header strip, a list canvas drawn in three

@@ -13,6 +13,9 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
+
+#include "platform/result.h"
 
 // The document list without its widgets: row store, selection by mouse and
 // keys, header sorting, the overlay scroller's arithmetic and fade, display
@@ -71,6 +74,9 @@ struct BVRowData
     qint64 pages = 0;
     QImage picture;
     QString detail;
+    // The archive could not be read (SQLite's code): the row is not one
+    // without pages or preview.
+    std::optional<Error> readError;
 };
 using BVRowBatch = QVector<QPair<QString, BVRowData>>;
 

@@ -109,6 +109,7 @@ public:
     }
     bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
     QString FolderText(const QString &code) override { return m_main.ports.navigation->SubFolderText(code); }
+    void RowsUnreadable(const Error &error) override { m_main.ports.archive->SubArchiveReadFailed(error); }
 
 private:
     DocListController &m_main;
@@ -370,7 +371,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
             listFill(m).add(std::move(read->value().rows));
         } else {
             // An archive that cannot be listed is not shown as an empty one.
-            m.ports.archive->SubArchiveReadFailed(read->error().text);
+            m.ports.archive->SubArchiveReadFailed(read->error());
         }
         // The batch readers start once the first rows are drawn: on a
         // machine with two processors they would take one from that paint.
@@ -574,7 +575,7 @@ void DocListController::TimerUpdateSearch_Action()
             const std::shared_ptr<Result<ListQuery::RowBlock>> batch = state.Batches.front();
             state.Batches.pop_front();
             if (!batch->ok()) {
-                ports.archive->SubArchiveReadFailed(batch->error().text);
+                ports.archive->SubArchiveReadFailed(batch->error());
                 failed = true;
                 break;
             }

@@ -31,12 +31,25 @@ BVRowData RowDataQuery::read(const QString &id, const std::atomic<bool> &cancel)
         return row;
     readToTheEnd(*m_db, cancel, [&] {
         row = {};
-        if (!m_db->Connect())
+        // Each query clears the connection's error first: looked at after each.
+        const auto check = [&row, this] {
+            if (!row.readError && m_db->ErrorCode() != 0)
+                row.readError = Error{m_db->ErrorMessage(), m_db->ErrorCode()};
+        };
+        if (!m_db->Connect()) {
+            check();
             return;
+        }
         row.pages = GetRowDoc(*m_db, *key);
+        check();
         row.picture = GetRowPicture(*m_db, *key);
+        check();
         row.detail = GetRowDetail(*m_db, *key);
+        check();
     });
+    // A read stopped by `cancel` is no failure.
+    if (cancel.load())
+        row.readError.reset();
     return row;
 }
 

@@ -43,6 +43,13 @@ Error failed(const QString &error)
     return Error(error);
 }
 
+// A statement's failure: what befell it in words first, SQLite's own after
+// them (a full disk, a read-only file).
+Error failed(const Error &error)
+{
+    return Error{WriteFailure::message(error), error.code};
+}
+
 // Pages read per batch of an extraction job: enough to keep its program
 // busy, few enough that the pages of a small archive make one batch.
 constexpr int kBatchPages = 32;
@@ -221,22 +228,22 @@ Result runChecked(const Options &options)
                       + QString::number(int(FileOps::DestinationMissing)));
     Database db(options.archivePath);
     if (!db.Connect())
-        return failed(db.ErrorMessage());
+        return failed(runError(db));
     // Marked before anything is read: a run cut short from here on is
-    // started again at the next opening.
+    // started again at the next opening, which says that it had begun.
     StepRun steps(db);
-    if (options.userAsked) {
+    if (options.userAsked || IndexPending::pending(db) == IndexPending::Origin::Asked) {
         const ::Result<void> marked = IndexPending::mark(db, IndexPending::Origin::User)
                                           ? steps.commitStep()
                                           : ::Result<void>(runError(db));
         if (!marked)
-            return failed(marked.error().text);
+            return failed(marked.error());
     }
 
     const QString storePath = QDir(options.workFolder).filePath(kStoreName);
     Database store(storePath);
     if (!createStore(store))
-        return failed(store.ErrorMessage());
+        return failed(runError(store));
     RowBatch items(store, QStringLiteral("Items"), {QStringLiteral("ItemID"), QStringLiteral("Signature")});
     RowBatch todo(store, QStringLiteral("Todo"), {QStringLiteral("ItemID"), QStringLiteral("PageRow")});
     int pageCount = 0;
@@ -253,9 +260,9 @@ Result runChecked(const Options &options)
     // The store keeps the texts taken, a batch per step.
     StepRun kept(store);
     if (!listed || !items.flush() || !todo.flush())
-        return failed(store.Error() ? store.ErrorMessage() : db.ErrorMessage());
+        return failed(store.Error() ? runError(store) : runError(db));
     if (const ::Result<void> listedKept = kept.commitStep(); !listedKept)
-        return failed(listedKept.error().text);
+        return failed(listedKept.error());
 
     Rebuilt result;
     if (pageCount == 0) {
@@ -266,7 +273,7 @@ Result runChecked(const Options &options)
             const ::Result<void> cleared =
                 IndexPending::clear(db) ? steps.commitStep() : ::Result<void>(runError(db));
             if (!cleared)
-                return failed(cleared.error().text);
+                return failed(cleared.error());
         }
         result.outcome = Rebuilt::NoPages;
         return result;
@@ -312,7 +319,7 @@ Result runChecked(const Options &options)
                 break;
             ::Result<QVector<std::optional<QByteArray>>> images = pageImages(db, rows);
             if (!images)
-                return failed(images.error().text);
+                return failed(images.error());
             batch->images = std::move(images).value();
             extraction.hand(batch);
             inFlight.push_back(std::move(batch));
@@ -334,23 +341,23 @@ Result runChecked(const Options &options)
                 continue;
             const Page &page = oldest->pages.at(i);
             if (!texts.add({page.seq, page.itemId, *oldest->texts.at(i)}))
-                return failed(store.ErrorMessage());
+                return failed(runError(store));
             if (++result.pages % kStoreBatch != 0)
                 continue;
             if (!texts.flush())
-                return failed(store.ErrorMessage());
+                return failed(runError(store));
             if (const ::Result<void> batch = kept.commitStep(); !batch)
-                return failed(batch.error().text);
+                return failed(batch.error());
         }
     }
     if (!texts.flush() || store.Error())
-        return failed(store.ErrorMessage());
+        return failed(runError(store));
     if (const ::Result<void> allKept = kept.commitStep(); !allKept)
-        return failed(allKept.error().text);
+        return failed(allKept.error());
     store.Close();
     const ::Result<Replaced> replaced = replaceIndex(db, storePath, options.cancel);
     if (!replaced)
-        return failed(replaced.error().text);
+        return failed(replaced.error());
     result.records = replaced->records;
     result.keptRecords = replaced->keptRecords;
     result.outcome = Rebuilt::Done;

@@ -6,6 +6,7 @@
 #include "kit/windowshell.h"
 
 #include "app/settings.h"
+#include "archive/archivecheck.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/sqlcondition.h"
@@ -132,7 +133,11 @@ bool writeOrShow(NavigationController &m, ArchiveSession::Changes changes, const
                  const std::function<Result<QList<qint64>>(Database &)> &steps)
 {
     const Result<void> run = m.session->write(changes, stamp, steps);
-    if (!run)
+    if (!run && ArchiveCheck::isDamage(run.error()))
+        // Damaged pages met by the run's reads or writes (emptying the
+        // trash reads every record of it): told as every read tells them.
+        m.ports.archive->SubArchiveReadFailed(run.error());
+    else if (!run)
         showError(WriteFailure::text(run.error()));
     return run.ok();
 }
@@ -498,7 +503,7 @@ void NavigationController::SubListTotalItems()
                        [this, cache = CountCache, rows, targets, search](Database &reader,
                                                                          quint64 connection) -> ReadWorker::Delivery {
                            const auto counts = cache->count(reader, connection, targets, search);
-                           QString error;
+                           Error error;
                            if (std::any_of(counts.begin(), counts.end(), [](const auto &n) { return !n; }))
                                error = ArchiveSession::errorOf(reader);
                            return [this, rows, targets, counts, error] {

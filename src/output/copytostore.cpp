@@ -118,14 +118,14 @@ public:
             if (read++ % kRowsPerRead == 0 && !readAnew())
                 return fail(m_source);
             if (!copyRow(row))
-                return Error{m_error};
+                return m_error;
             if (m_request.done)
                 ++*m_request.done;
         }
         m_source.Rollback();
         const ::Result<void> committed = run.commit(m_request.now);
         if (!committed)
-            return failWith(committed.error().text);
+            return failWith(Error{WriteFailure::message(committed.error())});
         return m_result;
     }
 
@@ -133,14 +133,19 @@ private:
     bool readAnew() { return m_source.Rollback() && m_source.SQLExecute(QStringLiteral("BEGIN")); }
 
     // Ends the run with the error of `db`; the target's run is undone as
-    // it ends.
-    Error fail(Database &db) { return failWith(db.ErrorMessage()); }
-    Error failWith(const QString &error)
+    // it ends. The source's error keeps SQLite's code, for the window to
+    // tell a damaged archive as every read does; the target's is worded
+    // here, as a write's.
+    Error fail(Database &db)
+    {
+        return failWith(&db == &m_source ? runError(db) : Error{WriteFailure::message(runError(db))});
+    }
+    Error failWith(const Error &error)
     {
         m_error = error;
         if (m_source.isConnected())
             m_source.Rollback();
-        return Error{error};
+        return error;
     }
 
     // The duplicate test runs once per record; without an index on these
@@ -382,7 +387,7 @@ private:
     Database &m_target;
     const Request &m_request;
     Copied m_result;
-    QString m_error;
+    Error m_error;
     QHash<QString, QString> m_folders; // source code -> target code, for this run
 };
 

@@ -75,9 +75,9 @@ ExportRun::Status ExportRun::step()
     return m_status;
 }
 
-ExportRun::Status ExportRun::fail(const QString &path, const QString &error)
+ExportRun::Status ExportRun::fail(const QString &path, const QString &error, int code)
 {
-    m_failure = Error{QDir::toNativeSeparators(path) + QStringLiteral(": ") + error};
+    m_failure = Error{QDir::toNativeSeparators(path) + QStringLiteral(": ") + error, code};
     m_pages.clear();
     return m_status = Status::Failed;
 }
@@ -88,7 +88,7 @@ bool ExportRun::beginRecord()
     m_pages.clear();
     m_page = 0;
     const auto dbFailure = [this] {
-        fail(m_db.DatabaseFile(), m_db.ErrorMessage());
+        fail(m_db.DatabaseFile(), m_db.ErrorMessage(), m_db.ErrorCode());
         return false;
     };
     if (!m_db.Connect())
@@ -135,7 +135,7 @@ ExportRun::Status ExportRun::writePage()
     const Page &page = m_pages.at(m_page);
     const Result<std::optional<QByteArray>> image = PageStore::pageBytes(m_db, page.rowid);
     if (!image)
-        return fail(m_db.DatabaseFile(), image.error().text);
+        return fail(m_db.DatabaseFile(), image.error().text, image.error().code);
     if (!image.value()) {
         // Removed since the record began: nothing to write.
         ++m_page;

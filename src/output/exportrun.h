@@ -75,7 +75,8 @@ public:
     // writing order, joined by ", ".
     const QMap<qint64, QString> &fileNames() const { return m_fileNames; }
     // What stopped a failed run, for the window: the file, folder or archive
-    // concerned and the system's error text, "path: error".
+    // concerned and the system's error text, "path: error"; SQLite's code
+    // when the archive could not be read.
     const Error &failure() const { return m_failure; }
     // Pages written so far.
     qint64 pagesWritten() const { return m_pagesWritten; }
@@ -91,7 +92,7 @@ private:
     bool beginRecord();
     Status writePage();
     Status finishPage();
-    Status fail(const QString &path, const QString &error);
+    Status fail(const QString &path, const QString &error, int code = 0);
 
     Database &m_db;
     QString m_folder;

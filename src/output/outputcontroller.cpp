@@ -79,6 +79,9 @@ void OutputController::CopyTo_Action(const QString &target)
             BVMsg::Ok(Languages::text(Languages::Cons_CopyToOK),
                       ArchiveNames::baseName(settings.LastOpenDB) + QStringLiteral(" -> ")
                           + ArchiveNames::baseName(QFileInfo(target).fileName()));
+        else if (ArchiveCheck::isDamage(copied.error()))
+            // Damaged pages of the open archive, met while it was read.
+            ports.archive->SubArchiveReadFailed(copied.error());
         else
             BVMsg::Error(copied.error().title.isEmpty() ? Languages::text(Languages::Cons_Error) : copied.error().title,
                          copied.error().text);

@@ -24,6 +24,8 @@
 
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/archivecheck.h"
+#include "archive/archiveport.h"
 #include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
@@ -457,7 +459,11 @@ void WinExport::runSteps()
         case ExportRun::Status::Failed: {
             const Error failure = m_run->failure();
             stopRun();
-            BVMsg::Error(Languages::text(Languages::Cons_Error), failure.text, this);
+            // Damaged pages of the archive are told as every read tells them.
+            if (ArchiveCheck::isDamage(failure))
+                m_main.ports.archive->SubArchiveReadFailed(failure);
+            else
+                BVMsg::Error(Languages::text(Languages::Cons_Error), failure.text, this);
             return;
         }
         case ExportRun::Status::Done: {

@@ -18,7 +18,7 @@ namespace ArchiveMaintenance {
 ::Result<void> markReindex(Database &db)
 {
     return commitRun(db, runInSavepoint(db, QStringLiteral("reindex"), [&db] {
-        return IndexPending::mark(db, IndexPending::Origin::User);
+        return IndexPending::mark(db, IndexPending::Origin::Asked);
     }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "archive/database.h"
 #include "archive/maintenance.h"
+#include "archive/writerun.h"
 #include "preferences/maintenancestore.h"
 
 namespace ArchiveMaintenance {
@@ -12,34 +13,36 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool r
         if (stepsDone)
             ++*stepsDone;
     };
+    // Each step's failure in words first, SQLite's own after them.
+    const auto failed = [](const Error &error, Stage stage) { return Error{WriteFailure::message(error), stage}; };
     Database db(archivePath);
     if (!db.Connect())
-        return Error{db.ErrorMessage(), Statements};
+        return failed(runError(db), Statements);
 
     if (reindexFollows) {
         const Result<void> marked = markReindex(db);
         if (!marked.ok())
-            return Error{marked.error().text, Statements};
+            return failed(marked.error(), Statements);
     }
     const Result<void> statements = indexesAndTags(db);
     if (!statements.ok())
-        return Error{statements.error().text, Statements};
+        return failed(statements.error(), Statements);
     stepDone();
 
     const Maintenance::PassResult pass = Maintenance::runPass(db);
     if (!pass.connected)
-        return Error{db.ErrorMessage(), PassNotRun};
+        return failed(runError(db), PassNotRun);
     if (!pass.errors.isEmpty())
         return Error{pass.errors.first(), Pass};
     stepDone();
 
     if (!vacuum(db))
-        return Error{db.ErrorMessage(), Vacuum};
+        return failed(runError(db), Vacuum);
     stepDone();
 
     const Result<void> analyzed = analyze(db);
     if (!analyzed.ok())
-        return Error{analyzed.error().text, Analyze};
+        return failed(analyzed.error(), Analyze);
     stepDone();
 
     return {};

@@ -7,9 +7,10 @@
 // The maintenance run of the preferences window's archive page, on a
 // connection of its own to the archive file:
 //   0. with a re-index to follow, the archive marked as waiting for it
-//      (indexpending.h), committed before anything else is written: a run
-//      killed in any later step, or in the rebuild, is resumed at the next
-//      opening, which tells the user so;
+//      (indexpending.h, Origin::Asked), committed before anything else is
+//      written: a run that fails or is killed in any later step, or in the
+//      rebuild, has the rebuild started at the next opening, which tells the
+//      user whether it had begun;
 //   1. the two indexes by ItemID of Scan and DocIndex, made when missing,
 //      and the obsolete Config rows "#Tags" removed, in one committed run;
 //   2. the maintenance pass over every record (Maintenance::runPass);
@@ -27,8 +28,9 @@ inline constexpr int kSteps = 4;
 enum Stage { Statements = 1, PassNotRun, Pass, Vacuum, Analyze };
 
 // `stepsDone` (may be null) counts the finished steps, 0 to kSteps. The
-// error's text is the connection's error of the failed statement; a mark
-// that cannot be written fails the run as a Statements error.
+// error's text is what befell the failed statement in words, then its
+// connection's error (WriteFailure::message); a mark that cannot be written
+// fails the run as a Statements error.
 Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone = nullptr, bool reindexFollows = false);
 
 // Whether the maintenance pass went over the archive during `run`.

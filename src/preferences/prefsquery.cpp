@@ -21,11 +21,20 @@ ArchiveCounts countArchive(const QString &archivePath)
     ArchiveCounts counts;
     Database db(archivePath);
     db.setReadOnly(true);
-    if (!db.Connect())
+    const auto unread = [&db, &counts] {
+        if (!counts.failed)
+            counts.failed = Error{db.ErrorMessage(), db.ErrorCode()};
+        return QStringLiteral("-");
+    };
+    if (!db.Connect()) {
+        counts.records = counts.pages = unread();
         return counts;
-    const auto count = [&db](const QString &sql) {
+    }
+    const auto count = [&db, &unread](const QString &sql) {
         auto rs = db.SQLSelect(sql);
-        return rs && !rs->atEnd() ? QString::number(rs->integer(0)) : QStringLiteral("0");
+        if (!rs)
+            return unread();
+        return !rs->atEnd() ? QString::number(rs->integer(0)) : QStringLiteral("0");
     };
     counts.records = count(QStringLiteral("SELECT count(*) FROM Item where ID>0"));
     counts.pages = count(QStringLiteral("SELECT count(*) FROM Scan where ItemID>0"));

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
+#include "platform/result.h"
+
 class Database;
 
 // What the preferences' database page reads of the archive.
@@ -13,12 +17,14 @@ namespace PrefsRules {
 QString archiveVersion(Database &db);
 
 // The numbers of records (the trash included) and of stored pages of the
-// archive file, read through a read-only connection of their own; "0" for
-// a count that cannot be read.
+// archive file, read through a read-only connection of their own; "-" for
+// a count that cannot be read, never a number, and `failed` tells why
+// (SQLite's code).
 struct ArchiveCounts
 {
     QString records = QStringLiteral("0");
     QString pages = QStringLiteral("0");
+    std::optional<Error> failed;
 };
 ArchiveCounts countArchive(const QString &archivePath);
 

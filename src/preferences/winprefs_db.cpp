@@ -65,6 +65,8 @@ void WinPrefs::countArchive(const QString &path)
                                  return;
                              LabelTotalItems->setText(QStringLiteral(": ") + counts.records);
                              LabelTotalDoc->setText(QStringLiteral(": ") + counts.pages);
+                             if (counts.failed && m_main.session && m_main.session->file() == path)
+                                 m_main.ports.archive->SubArchiveReadFailed(*counts.failed);
                          });
 }
 

@@ -20,12 +20,14 @@ namespace SyncInfo {
 namespace {
 
 // The same numbers as walking every ID, without copying them out.
-QString count(Database &db, const QString &sql)
+Result<QString> count(Database &db, const QString &sql)
 {
     if (!db.Connect())
-        return QString();
+        return runError(db);
     const auto set = db.SQLSelect(sql);
-    if (!set || set->RowCount() == 0 || set->integer(0) == 0)
+    if (!set)
+        return runError(db);
+    if (set->RowCount() == 0 || set->integer(0) == 0)
         return QString();
     return QString::number(set->integer(0));
 }
@@ -47,9 +49,9 @@ QString dbVersion(Database &db)
     return configValue(db, QStringLiteral("DBVersion")).value_or(QString::fromLatin1(sqlite3_libversion()));
 }
 
-QString totalItems(Database &db) { return count(db, QStringLiteral("SELECT count(*) FROM Item where ID>0")); }
+Result<QString> totalItems(Database &db) { return count(db, QStringLiteral("SELECT count(*) FROM Item where ID>0")); }
 
-QString totalDoc(Database &db) { return count(db, QStringLiteral("SELECT count(*) FROM Scan where ItemID>0")); }
+Result<QString> totalDoc(Database &db) { return count(db, QStringLiteral("SELECT count(*) FROM Scan where ItemID>0")); }
 
 std::optional<qint64> lastChange(Database &db)
 {
@@ -280,12 +282,12 @@ public:
     bool folders();
     bool stamp();
 
-    // The first failure's text.
-    const QString &error() const { return m_error; }
+    // The first failure: its text and SQLite's code.
+    const Error &error() const { return m_error; }
 
 private:
     // The first failure ends the run; its text is the one shown.
-    bool fail(const QString &error)
+    bool fail(const Error &error)
     {
         if (!m_failed) {
             m_failed = true;
@@ -293,8 +295,9 @@ private:
         }
         return false;
     }
-    bool failSource() { return fail(m_src.ErrorMessage()); }
-    bool failDestination() { return fail(m_dst.ErrorMessage()); }
+    bool fail(const QString &error) { return fail(Error(error)); }
+    bool failSource() { return fail(runError(m_src)); }
+    bool failDestination() { return fail(runError(m_dst)); }
 
     bool step(TableCounts &counts, bool progress)
     {
@@ -349,7 +352,7 @@ private:
     Counts &m_result;
     QDateTime m_started;
     bool m_failed = false;
-    QString m_error;
+    Error m_error;
 };
 
 bool Runner::deletePass(const QString &table, const QString &key, TableCounts &counts, bool progress,
@@ -643,28 +646,28 @@ bool Runner::stamp()
 ::Result<Counts> run(Database &source, Database &destination, const Options &options)
 {
     if (!source.Connect())
-        return Error(source.ErrorMessage());
+        return runError(source);
     if (!destination.Connect())
-        return Error(destination.ErrorMessage());
+        return runError(destination);
     if (destination.inTransaction())
         return Error(QStringLiteral("The destination holds changes that are not saved yet"));
     ScopedSavepoint transaction(destination, QStringLiteral("sync"));
     if (!transaction.begun())
-        return Error(destination.ErrorMessage());
+        return runError(destination);
     Counts counts;
     Runner runner(source, destination, options, counts);
     if (!(runner.items() && runner.pages() && runner.texts() && runner.folders() && runner.stamp())) {
         transaction.rollback();
-        return Error(runner.error());
+        return runner.error();
     }
     if (!transaction.release()) {
-        const QString error = destination.ErrorMessage();
+        const Error error = runError(destination);
         transaction.rollback();
-        return Error(error);
+        return error;
     }
     const ::Result<void> committed = commitRun(destination);
     if (!committed)
-        return Error(committed.error().text);
+        return committed.error();
     return counts;
 }
 

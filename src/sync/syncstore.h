@@ -10,17 +10,19 @@
 
 class Database;
 
-// What the synchronisation window shows of an archive file. Readers never
-// fail: what cannot be read gives their fallback.
+// What the synchronisation window shows of an archive file. The version and
+// the stamp fall back when they cannot be read; the counts tell a failed
+// read (SQLite's code), never shown as an archive without records.
 namespace SyncInfo {
 
 // The Config row "DBVersion" ("4.1"); the SQLite library's version when
 // the row is missing, empty or unreadable; "-" when `db` does not connect.
 QString dbVersion(Database &db);
 // The number of records (ID > 0, the trash included) and of page rows
-// (ItemID > 0) in decimal digits; "" for none, a failed query or no connection.
-QString totalItems(Database &db);
-QString totalDoc(Database &db);
+// (ItemID > 0) in decimal digits; "" for none; an error for a failed query
+// or no connection.
+Result<QString> totalItems(Database &db);
+Result<QString> totalDoc(Database &db);
 // The last-change stamp "DBLastChange" as whole seconds since 1904-01-01
 // 00:00 local time: "3700000000" -> 3700000000, "12abc" -> 12, "abc" -> 0;
 // none when the row is missing or empty, or `db` does not connect.

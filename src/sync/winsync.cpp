@@ -19,7 +19,9 @@
 
 #include "app/bvmodule.h"
 #include "app/forms.h"
+#include "archive/archiveport.h"
 #include "archive/archivesession.h"
+#include "archive/writerun.h"
 #include "archive/worker.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/kitwindow.h"
@@ -250,8 +252,8 @@ void WinSync::Event_Open()
 // ---- panels ----
 
 QString WinSync::SubDBVersion(Database &db) { return SyncInfo::dbVersion(db); }
-QString WinSync::SubTotalItems(Database &db) { return SyncInfo::totalItems(db); }
-QString WinSync::SubTotalDoc(Database &db) { return SyncInfo::totalDoc(db); }
+Result<QString> WinSync::SubTotalItems(Database &db) { return SyncInfo::totalItems(db); }
+Result<QString> WinSync::SubTotalDoc(Database &db) { return SyncInfo::totalDoc(db); }
 QString WinSync::SubFileSize(qint64 bytes) { return Languages::fileSize(bytes, QLocale()); }
 std::optional<qint64> WinSync::SubLastChange(Database &db) { return SyncInfo::lastChange(db); }
 
@@ -262,8 +264,8 @@ void WinSync::clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *it
     path->setText(QStringLiteral("-"));
 }
 
-void WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items,
-                        QLabel *docs, QLabel *path, std::optional<qint64> &lastChange)
+std::optional<Error> WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size,
+                                       QLabel *items, QLabel *docs, QLabel *path, std::optional<qint64> &lastChange)
 {
     Database &db = archive.connection();
     const QFileInfo file(archive.file());
@@ -271,10 +273,20 @@ void WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *
     version->setText(prefix + SubDBVersion(db));
     name->setText(prefix + file.fileName());
     size->setText(prefix + SubFileSize(file.size()));
-    items->setText(prefix + SubTotalItems(db));
-    docs->setText(prefix + SubTotalDoc(db));
+    // A count that cannot be read shows "-", never the blank of none.
+    std::optional<Error> failed;
+    const auto shown = [&failed](const Result<QString> &count) {
+        if (count)
+            return count.value();
+        if (!failed)
+            failed = count.error();
+        return QStringLiteral("-");
+    };
+    items->setText(prefix + shown(SubTotalItems(db)));
+    docs->setText(prefix + shown(SubTotalDoc(db)));
     path->setText(nativeFolder(file.filePath()));
     lastChange = SubLastChange(db);
+    return failed;
 }
 
 void WinSync::SubDBInfo1()
@@ -284,8 +296,9 @@ void WinSync::SubDBInfo1()
         clearPanel(LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath);
         return;
     }
-    fillPanel(*m->session, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath,
-              LastChange1);
+    if (const auto failed = fillPanel(*m->session, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems,
+                                      LabelTotalDoc, LabelDBPath, LastChange1))
+        m->ports.archive->SubArchiveReadFailed(*failed);
 }
 
 void WinSync::SubDBInfo2()
@@ -296,8 +309,9 @@ void WinSync::SubDBInfo2()
         clearPanel(LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2, LabelDBPath2);
         return;
     }
-    fillPanel(*CheckDB, LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2, LabelDBPath2,
-              LastChange2);
+    // The partner passed the opening check: a count it fails shows "-".
+    (void)fillPanel(*CheckDB, LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2,
+                    LabelDBPath2, LastChange2);
 }
 
 // ---- state ----
@@ -339,7 +353,8 @@ void WinSync::SubUpdateInfos()
         break;
     case 4:
         LabelInfo->setText(Languages::text(Cons_SyncInfo4) + QStringLiteral("\n\n<< ") + SyncLastError
-                           + QStringLiteral(" >>"));
+                           + QStringLiteral(" >>")
+                           + (SyncLastDetail.isEmpty() ? QString() : QStringLiteral("\n\n") + SyncLastDetail));
         LabelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
         LabelInfo->setPalette(palette);
@@ -445,8 +460,11 @@ void WinSync::runEnded(const Result<SyncRun::Counts> &result)
 {
     m_progressTimer->stop();
     showProgress();
-    if (!result)
-        SyncLastError = result.error().text;
+    if (!result) {
+        // Words first; SQLite's own after them, when the words are not its.
+        SyncLastError = WriteFailure::text(result.error());
+        SyncLastDetail = WriteFailure::detail(result.error());
+    }
     SyncDir = result ? 3 : 4;
     SubUpdateInfos();
     // A failed run was rolled back: the open archive is as it was.

@@ -79,8 +79,8 @@ public:
     void SubDBInfo1();
     void SubDBInfo2();
     static QString SubDBVersion(Database &db);
-    static QString SubTotalItems(Database &db);
-    static QString SubTotalDoc(Database &db);
+    static Result<QString> SubTotalItems(Database &db);
+    static Result<QString> SubTotalDoc(Database &db);
     static QString SubFileSize(qint64 bytes);
     static std::optional<qint64> SubLastChange(Database &db);
 
@@ -139,6 +139,9 @@ public:
     std::optional<qint64> LastChange2;
     qint64 SyncDir = 0;
     QString SyncLastError;
+    // SQLite's own words for the last error, shown after it; "" when
+    // SyncLastError is already the archive's own text.
+    QString SyncLastDetail;
 
     QLabel *LabelInfo = nullptr;
     QGroupBox *GroupBox1 = nullptr;
@@ -185,8 +188,10 @@ protected:
 
 private:
     explicit WinSync(QWidget *parent);
-    void fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items,
-                   QLabel *docs, QLabel *path, std::optional<qint64> &lastChange);
+    // Fills one panel; the counts' read error when they could not be read
+    // (shown as "-").
+    std::optional<Error> fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size,
+                                   QLabel *items, QLabel *docs, QLabel *path, std::optional<qint64> &lastChange);
     void clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path);
     void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);
     void showProgress();

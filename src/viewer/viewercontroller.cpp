@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "archive/archiveport.h"
 #include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -163,7 +164,10 @@ void ViewerController::SubReadView(const QString &id)
     if (record && !App::CachesPath.isEmpty() && session->open()) {
         const ViewStore::PageFile file =
             ViewStore::writeViewPage(session->connection(), *record, m_ActualPage, App::CachesPath, ViewStore::microseconds());
-        if (file.found && file.errorCode != 0) {
+        if (file.readError) {
+            // A page that cannot be read is not a record without pages.
+            ports.archive->SubArchiveReadFailed(*file.readError);
+        } else if (file.found && file.errorCode != 0) {
             ioError(QStringLiteral("ReadView"), file.errorCode);
         } else if (file.found) {
             viewerState->ViewName = QFileInfo(file.path).absoluteFilePath();
@@ -353,21 +357,32 @@ void ViewerController::SubReadPreview()
 
             // A record ID that is not a number has no rows.
             if (const auto record = ViewStore::recordId(cell(DocRow::CellID))) {
+                // A read that fails is told as such, never shown as a
+                // record without details or pages.
+                const auto failed = [this](const Error &error) { ports.archive->SubArchiveReadFailed(error); };
                 const ViewStore::PreviewRecord r = ViewStore::readPreview(session->connection(), *record);
+                if (r.readError)
+                    failed(*r.readError);
                 in.haveItem = r.haveItem;
                 in.saveDate = r.saveDate;
                 in.tags = r.tags;
                 in.detail = r.detail;
                 in.fileNames = r.fileNames;
                 if (m_TotalPage == 0) {
-                    if (const auto pages = ViewStore::countPages(session->connection(), *record)) {
-                        m_TotalPage = *pages;
+                    const auto pages = ViewStore::countPages(session->connection(), *record);
+                    if (!pages) {
+                        failed(pages.error());
+                    } else if (pages.value()) {
+                        m_TotalPage = *pages.value();
                         m_ActualPage = 1;
                     }
                 }
                 // The same bytes give the same picture: a save that kept the
                 // pages keeps it, and the panel its shrunk copy.
-                const QByteArray bytes = ViewStore::previewBytes(session->connection(), *record, m_ActualPage);
+                const auto read = ViewStore::previewBytes(session->connection(), *record, m_ActualPage);
+                if (!read)
+                    failed(read.error());
+                const QByteArray bytes = read ? read.value() : QByteArray();
                 if (bytes != m_PreviewBytes) {
                     m_PreviewBytes = bytes;
                     m_PreviewPicture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
@@ -429,7 +444,9 @@ void ViewerController::SubOpenInPreview(const QString &id)
         return;
     const ViewStore::Opened opened = ViewStore::openRecordPages(
         session->connection(), *record, App::CachesPath, [](const QString &path) { return ViewStore::openFile(path); });
-    if (opened.errorCode != 0)
+    if (opened.readError)
+        ports.archive->SubArchiveReadFailed(*opened.readError);
+    else if (opened.errorCode != 0)
         ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
 }
 

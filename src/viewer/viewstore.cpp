@@ -35,6 +35,9 @@ QString distinctName(const QDir &dir, const QString &base, const QSet<QString> &
     }
 }
 
+// The connection's error after a query that failed.
+Error queryError(const Database &db) { return {db.ErrorMessage(), db.ErrorCode()}; }
+
 } // namespace
 
 namespace ViewStore {
@@ -63,7 +66,11 @@ PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &fold
     PageFile result;
     const auto set = db.SQLSelect(QStringLiteral("SELECT Image,Typ,FileName FROM Scan where ItemID=? and Page=?"),
                                   {id, page});
-    if (!set || set->atEnd())
+    if (!set) {
+        result.readError = queryError(db);
+        return result;
+    }
+    if (set->atEnd())
         return result;
     const QByteArray image = set->blob(QStringLiteral("Image"));
     if (image.isEmpty())
@@ -78,32 +85,44 @@ PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &fold
 PreviewRecord readPreview(Database &db, qint64 id)
 {
     PreviewRecord r;
-    if (const auto item = db.SQLSelect(QStringLiteral("SELECT * FROM Item where ID=?"), {id}); item && !item->atEnd()) {
+    const auto item = db.SQLSelect(QStringLiteral("SELECT * FROM Item where ID=?"), {id});
+    if (!item) {
+        r.readError = queryError(db);
+        return r;
+    }
+    if (!item->atEnd()) {
         r.haveItem = true;
         r.saveDate = item->text(QStringLiteral("SaveDate"));
         r.tags = item->text(QStringLiteral("Tags"));
         r.detail = item->text(QStringLiteral("Detail"));
     }
-    if (const auto names = db.SQLSelect(QStringLiteral("SELECT FileName FROM Scan where ItemID=?"), {id})) {
-        for (; !names->atEnd(); names->MoveNext())
-            r.fileNames << names->text(QStringLiteral("FileName"));
+    const auto names = db.SQLSelect(QStringLiteral("SELECT FileName FROM Scan where ItemID=?"), {id});
+    if (!names) {
+        r.readError = queryError(db);
+        return r;
     }
+    for (; !names->atEnd(); names->MoveNext())
+        r.fileNames << names->text(QStringLiteral("FileName"));
     return r;
 }
 
-std::optional<qint64> countPages(Database &db, qint64 id)
+Result<std::optional<qint64>> countPages(Database &db, qint64 id)
 {
     const auto pages = db.SQLSelect(QStringLiteral("SELECT Page FROM Scan where ItemID=?"), {id});
-    if (!pages || pages->atEnd() || pages->text(QStringLiteral("Page")).isEmpty())
-        return std::nullopt;
-    return pages->RowCount();
+    if (!pages)
+        return queryError(db);
+    if (pages->atEnd() || pages->text(QStringLiteral("Page")).isEmpty())
+        return std::optional<qint64>();
+    return std::optional<qint64>(pages->RowCount());
 }
 
-QByteArray previewBytes(Database &db, qint64 id, qint64 page)
+Result<QByteArray> previewBytes(Database &db, qint64 id, qint64 page)
 {
     const auto set = db.SQLSelect(QStringLiteral("SELECT Preview FROM Scan where ItemID=? and Page=?"), {id, page});
-    if (!set || set->atEnd())
-        return {};
+    if (!set)
+        return queryError(db);
+    if (set->atEnd())
+        return QByteArray();
     return set->blob(QStringLiteral("Preview"));
 }
 
@@ -118,7 +137,11 @@ Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Ope
 {
     Opened result;
     const auto set = db.SQLSelect(QStringLiteral("SELECT Image, Typ, FileName FROM Scan where ItemID=?"), {id});
-    if (!set || set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
+    if (!set) {
+        result.readError = queryError(db);
+        return result;
+    }
+    if (set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
         return result;
     const QDir dir(folder);
     QSet<QString> taken;       // paths written by this call

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/result.h"
+
 class Database;
 
 // What the viewer reads from an archive and the page files it writes into
@@ -24,13 +26,16 @@ qint64 microseconds();
 // "File_" + micros + the page's extension (by type name, else guessed from
 // its bytes), the name cleared first. `found` is false when there is no such
 // page or its bytes are empty (nothing is written); errorCode is the
-// platform's file error code of a failed write.
+// platform's file error code of a failed write; readError the archive's
+// error (SQLite's code) when the page could not be read, never taken for a
+// page that is not there.
 struct PageFile
 {
     bool found = false;
     QString path;
     QString extension;
     int errorCode = 0;
+    std::optional<Error> readError;
 };
 PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder, qint64 micros);
 
@@ -40,13 +45,15 @@ struct PreviewRecord
     bool haveItem = false;          // the Item query gave a row
     QString saveDate, tags, detail; // of that row
     QStringList fileNames;          // Scan.FileName of every page, query order
+    std::optional<Error> readError; // the first query that failed (SQLite's code)
 };
 PreviewRecord readPreview(Database &db, qint64 id);
 // The number of pages of a record; nullopt when it has none (or the first
-// row's page number is empty).
-std::optional<qint64> countPages(Database &db, qint64 id);
-// The stored preview of a page (JPEG or PNG); empty when there is none.
-QByteArray previewBytes(Database &db, qint64 id, qint64 page);
+// row's page number is empty). An error when the pages cannot be read.
+Result<std::optional<qint64>> countPages(Database &db, qint64 id);
+// The stored preview of a page (JPEG or PNG); empty when there is none. An
+// error when it cannot be read.
+Result<QByteArray> previewBytes(Database &db, qint64 id, qint64 page);
 
 // Opens a file in the desktop's default application (Desktop::openFile:
 // false at once for a missing file; `failed` runs later when no application
@@ -71,6 +78,7 @@ struct Opened
     QStringList files;      // written and handed to open, in order
     int errorCode = 0;      // of the failed write, 0 when none
     QString failedFile;
+    std::optional<Error> readError; // the pages could not be read (SQLite's code)
 };
 Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Opener &open);
 

@@ -28,6 +28,11 @@ TEST(IndexPending, TheUsersMarkWinsAndStaysOne)
         {"upgrade then user", {Origin::Upgrade, Origin::User}, Origin::User},
         {"user then upgrade", {Origin::User, Origin::Upgrade}, Origin::User},
         {"user twice", {Origin::User, Origin::User}, Origin::User},
+        {"asked", {Origin::Asked}, Origin::Asked},
+        {"upgrade then asked", {Origin::Upgrade, Origin::Asked}, Origin::Asked},
+        {"asked then begun", {Origin::Asked, Origin::User}, Origin::User},
+        {"begun then asked again", {Origin::User, Origin::Asked}, Origin::User},
+        {"asked then upgrade", {Origin::Asked, Origin::Upgrade}, Origin::Asked},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

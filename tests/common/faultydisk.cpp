@@ -60,6 +60,17 @@ int openFile(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags
     f->flags = flags;
     if (!g_faults.journals && (flags & SQLITE_OPEN_MAIN_JOURNAL))
         return SQLITE_CANTOPEN;
+    if ((flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE) && !g_faults.readOnly.isEmpty() && name
+        && g_faults.readOnly == QByteArray(name)) {
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        f->flags = flags;
+        const int rc = g_system->xOpen(g_system, name, f->real, flags, outFlags);
+        if (outFlags)
+            *outFlags = flags;
+        if (f->real->pMethods)
+            f->base.pMethods = &kMethods;
+        return rc;
+    }
     const int rc = g_system->xOpen(g_system, name, f->real, flags, outFlags);
     if (f->real->pMethods)
         f->base.pMethods = &kMethods;

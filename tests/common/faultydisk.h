@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 // A disk as SQLite sees it that refuses what a full or a read-only one
 // refuses: while it lives it is SQLite's default file system (a layer over
@@ -9,6 +9,9 @@
 //   fullAt >= 0: a write that would take a database file past that many
 //                bytes fails as SQLite's "database or disk is full" does
 //   journals off: no rollback journal can be made, as in a read-only folder
+//   readOnly:    the database file at that absolute path opens read-only, as
+//                from read-only media (SQLite's "attempt to write a readonly
+//                database" at the first write)
 //
 //   FaultyDisk disk({.fullAt = QFileInfo(file).size() + 4096});
 class FaultyDisk
@@ -18,6 +21,7 @@ public:
     {
         qint64 fullAt = -1;
         bool journals = true;
+        QByteArray readOnly{};
     };
     explicit FaultyDisk(Faults faults);
     ~FaultyDisk();

@@ -58,7 +58,7 @@ public:
         m_asked << id;
         m_threads << QThread::currentThread();
         return {pages.value(id, 1), pictures.value(id),
-                QString("Note of record %1, kept with the original in the blue folder.").arg(id)};
+                QString("Note of record %1, kept with the original in the blue folder.").arg(id), std::nullopt};
     }
     QStringList asked() const
     {

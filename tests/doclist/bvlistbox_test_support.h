@@ -56,7 +56,7 @@ public:
     {
         BVRowBatch rows;
         for (const QString &id : ids)
-            rows.append({id, BVRowData{pageCounts.value(id, 1), pictures.value(id), "detail " + id}});
+            rows.append({id, BVRowData{pageCounts.value(id, 1), pictures.value(id), "detail " + id, std::nullopt}});
         return rows;
     }
 

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@
 #include "archive/archivesession.h"
 #include "archive/database.h"
 #include "archive/indexpending.h"
+#include "archive/writerun.h"
+#include "common/faultydisk.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
@@ -177,6 +180,23 @@ TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+}
+
+// A disk that fills during the run: what befell it in words and what to
+// do first, SQLite's own words after them.
+TEST_F(IndexRebuildTest, AFullDiskIsToldInWordsThenInSQLitesOwn)
+{
+    for (int i = 0; i < 4; ++i)
+        archive.add(withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old"))}));
+    IndexRebuild::Result result = Error(QString());
+    {
+        const FaultyDisk disk({.fullAt = QFileInfo(archivePath).size()});
+        result = rebuild([](const QByteArray &) { return QString(30000, u'x'); });
+    }
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().text.startsWith(Languages::text(WriteFailure::Cons_ArchiveDiskFull) + "\r\r"))
+        << result.error().text.toStdString();
+    EXPECT_TRUE(result.error().text.endsWith("database or disk is full")) << result.error().text.toStdString();
 }
 
 TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)

@@ -140,7 +140,9 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
         if (!stale.isEmpty()) {
             EXPECT_TRUE(QFileInfo::exists(QDir(stale).filePath(QStringLiteral("index.db"))));
         }
-        EXPECT_EQ(pending(), IndexPending::Origin::User);
+        // Killed in the maintenance, the re-index had not begun.
+        const bool begun = moment == kInRebuild;
+        EXPECT_EQ(pending(), begun ? IndexPending::Origin::User : IndexPending::Origin::Asked);
         EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("stale")});
 
         QStringList shown;
@@ -161,7 +163,8 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
         delete m;
 
         const QString title = Languages::text(Languages::Cons_DBIndexTitle);
-        EXPECT_EQ(shown, (QStringList{QStringLiteral("Info|") + title + u'|' + Languages::text(IndexPending::Cons_Resumed),
+        const QString said = Languages::text(begun ? IndexPending::Cons_Resumed : IndexPending::Cons_NotBegun);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Info|") + title + u'|' + said,
                                       QStringLiteral("Ok|") + title + u'|' + Languages::text(Languages::Cons_DBIndexOK)}));
         EXPECT_EQ(indexTexts(), QStringList{QStringLiteral("facture")});
         EXPECT_EQ(pending(), std::nullopt);

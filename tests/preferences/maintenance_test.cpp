@@ -1,10 +1,14 @@
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "archive/database.h"
 #include "archive/indexpending.h"
 #include "archive/schema.h"
+#include "archive/writerun.h"
+#include "common/faultydisk.h"
 #include "common/testsql.h"
+#include "kit/languages.h"
 #include "preferences/prefsmaintenance.h"
 
 namespace {
@@ -83,6 +87,27 @@ TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
     EXPECT_EQ(a.tagRows(), 2);
 }
 
+// A disk that fills during the run: the message says so in words and what
+// to do, SQLite's own words after them; the re-index it asked for is marked
+// as not begun.
+TEST(ArchiveMaintenance, AFullDiskIsToldInWordsThenInSQLitesOwn)
+{
+    OldArchive a;
+    for (int i = 0; i < 200; ++i)
+        TestSql::insert(a.db, "Item", {{"Typ", "IN"}, {"Name", QString(400, u'x')}, {"ToDel", false}});
+    ASSERT_TRUE(TestSql::commit(a.db));
+    TestSql::close(a.db);
+    Result<void> result;
+    {
+        const FaultyDisk disk({.fullAt = QFileInfo(a.path).size()});
+        result = ArchiveMaintenance::run(a.path, nullptr, true);
+    }
+    ASSERT_FALSE(result.ok());
+    const QString words = Languages::text(WriteFailure::Cons_ArchiveDiskFull);
+    EXPECT_TRUE(result.error().text.startsWith(words + "\r\r")) << result.error().text.toStdString();
+    EXPECT_TRUE(result.error().text.endsWith("database or disk is full")) << result.error().text.toStdString();
+}
+
 // A run followed by a re-index marks the archive before its first write:
 // whichever of its writes the program is killed at, the next opening finds
 // the mark and resumes the re-index.
@@ -100,7 +125,7 @@ TEST(ArchiveMaintenance, EveryWriteOfARunBeforeAReindexFindsTheArchiveMarked)
             return;
         looking = true;
         Database other(a.path);
-        const bool marked = other.Connect() && IndexPending::pending(other) == IndexPending::Origin::User;
+        const bool marked = other.Connect() && IndexPending::pending(other) == IndexPending::Origin::Asked;
         other.Close();
         looking = false;
         written << verb;

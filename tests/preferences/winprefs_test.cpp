@@ -1,19 +1,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "archive/archivesession.h"
+#include "archive/indexpending.h"
+#include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
@@ -253,6 +258,58 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     EXPECT_EQ(tagRows(), 0);
     for (const BVMsg::Shown &shown : p.messages)
         EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
+}
+
+// A maintenance that stopped before the re-index it was to be followed by
+// leaves the re-index to the next opening, which says that it had not
+// begun (not that it was cut short), then runs it to its end.
+TEST(WinPrefs, AReindexTheMaintenanceNeverReachedIsNotToldAsInterrupted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("DB") && QDir(dir.path()).mkdir("Caches"));
+    App::DBPath = dir.filePath("DB");
+    App::CachesPath = dir.filePath("Caches");
+    const auto unset = qScopeGuard([] {
+        App::DBPath.clear();
+        App::CachesPath.clear();
+    });
+    ArchiveRecord record;
+    record.name = "Garage";
+    record.pages = {pdfPage("Facture")};
+    ASSERT_TRUE(ArchiveBuilder().config("#Tags", "x").record(record).write(QDir(App::DBPath).filePath("kept.kartovexdb")));
+    ASSERT_TRUE(ArchiveBuilder().write(QDir(App::DBPath).filePath("other.kartovexdb")));
+    {
+        TestSql::Connection db(QDir(App::DBPath).filePath("kept.kartovexdb"));
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER keepTags BEFORE DELETE ON Config WHEN OLD.Name='#Tags' "
+                                      "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
+        ASSERT_TRUE(TestSql::commit(db));
+    }
+    PrefsMain p;
+    p.m.archive().SubDBOpen("kept");
+    ASSERT_TRUE(p.m.session().isOpen());
+    WinPrefs *w = WinPrefs::instance();
+    ASSERT_TRUE(w);
+    w->CheckDocIndex->setChecked(true);
+    w->ButtonVacuum->click();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->maintenanceRunning(); }, 20000));
+    ASSERT_EQ(p.messages.size(), 1);
+    EXPECT_EQ(p.messages[0].operation, "Error");
+    EXPECT_FALSE(p.m.archive().indexRebuildRunning());
+    PrefsMain::closeWindow();
+
+    p.messages.clear();
+    p.m.archive().SubDBOpen("other");
+    p.m.archive().SubDBOpen("kept");
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.messages.size() >= 2; }, 20000));
+    const QString title = Languages::text(Languages::Cons_DBIndexTitle);
+    EXPECT_EQ(p.messages[0].operation, "Info");
+    EXPECT_EQ(p.messages[0].text, Languages::text(IndexPending::Cons_NotBegun));
+    EXPECT_EQ(p.messages[1].operation, "Ok");
+    EXPECT_EQ(p.messages[1].text, Languages::text(Languages::Cons_DBIndexOK));
+    TestSql::Connection check(QDir(App::DBPath).filePath("kept.kartovexdb"));
+    ASSERT_TRUE(TestSql::connect(check));
+    EXPECT_EQ(IndexPending::pending(check), std::nullopt);
 }
 
 // The texts keep their French defaults to the character: the double space,

@@ -66,7 +66,7 @@ public:
     bool SubDBCheckVersion(const QString &) override { return true; }
     void SubUpdateDBIndex(std::function<void()>) override {}
     bool indexRebuildRunning() const override { return false; }
-    void SubArchiveReadFailed(const QString &) override {}
+    void SubArchiveReadFailed(const Error &) override {}
     const QString &ArchiveReadError() const override { return readError; }
 
     QStringList opened;

@@ -16,6 +16,8 @@
 
 #include "app/forms.h"
 #include "archive/archivesession.h"
+#include "archive/writerun.h"
+#include "common/faultydisk.h"
 #include "common/testsql.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -186,6 +188,29 @@ TEST(WinSync, AFailedRunLeavesThePartnerByteIdenticalAndShowsItsError)
     s.w->ButtonSync->click();
     EXPECT_EQ(s.w->SyncDir, 0);
     EXPECT_FALSE(s.w->isVisible());
+}
+
+// A partner on read-only media: the window says in words what befell the
+// run and what to do, SQLite's own words after them; the partner keeps its bytes.
+TEST(WinSync, ARunIntoAReadOnlyPartnerIsToldInWords)
+{
+    Windowed s;
+    s.local.record(3, "Nouveau");
+    const QByteArray before = bytes(s.partner.path);
+    const FaultyDisk disk({.readOnly = QFile::encodeName(QFileInfo(s.partner.path).absoluteFilePath())});
+    s.open();
+    ASSERT_EQ(s.w->SyncDir, 1);
+
+    s.run();
+    EXPECT_EQ(s.w->SyncDir, 4);
+    const QString words = Languages::text(WriteFailure::Cons_ArchiveReadOnly);
+    EXPECT_EQ(s.w->SyncLastError, words);
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< " + words
+                                          + " >>\n\nattempt to write a readonly database");
+    EXPECT_EQ(bytes(s.partner.path), before);
+    // Its connections close while the disk is still there.
+    delete s.w;
+    s.w = nullptr;
 }
 
 TEST(WinSync, TheArrowReversesTheDirectionAndTheRunFollowsIt)

@@ -1,0 +1,233 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "archive/archivecheck.h"
+#include "archive/archivecontroller.h"
+#include "archive/archivesession.h"
+#include "archive/quickcheck.h"
+#include "archive/worker.h"
+#include "archivetesting.h"
+#include "common/archivebuilder.h"
+#include "common/listwait.h"
+#include "common/testsql.h"
+#include "common/testwindow.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/doclistcontroller.h"
+#include "kit/languages.h"
+#include "kit/windowcontrols.h"
+#include "messagelog.h"
+#include "navigation/navigationcontroller.h"
+#include "output/outputcontroller.h"
+#include "output/winexport.h"
+#include "platform/dialogs.h"
+#include "preferences/winprefs.h"
+#include "sync/winsync.h"
+#include "viewer/viewercontroller.h"
+#include "viewer/viewstore.h"
+
+using namespace ArchiveTesting;
+
+namespace {
+
+// Overwrites the root pages of `table` and of its indexes, as a disk that
+// lost them would, and raises the file's change counter so that every
+// connection reads the pages again.
+void damageTable(const QString &file, const QString &table)
+{
+    qint64 pageSize = 0;
+    QList<qint64> roots;
+    {
+        TestSql::Connection db(file);
+        ASSERT_TRUE(TestSql::connect(db));
+        pageSize = TestSql::select(db, "PRAGMA page_size")->integer(0);
+        auto rows = TestSql::select(db, "SELECT rootpage FROM sqlite_master WHERE tbl_name=? AND rootpage>0", {table});
+        for (; rows && !rows->atEnd(); rows->MoveNext())
+            roots << rows->integer(0);
+    }
+    ASSERT_FALSE(roots.isEmpty());
+    QFile bytesOf(file);
+    ASSERT_TRUE(bytesOf.open(QIODevice::ReadWrite));
+    for (const qint64 root : roots) {
+        ASSERT_TRUE(bytesOf.seek((root - 1) * pageSize));
+        ASSERT_EQ(bytesOf.write(QByteArray(int(pageSize), '\xff')), pageSize);
+    }
+    ASSERT_TRUE(bytesOf.seek(24));
+    QByteArray counter = bytesOf.read(4);
+    ASSERT_EQ(counter.size(), 4);
+    counter[3] = char(counter[3] + 1);
+    ASSERT_TRUE(bytesOf.seek(24));
+    ASSERT_EQ(bytesOf.write(counter), 4);
+}
+
+class DamagedReads : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    MessageLog messages;
+    std::unique_ptr<TestWindow> main;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("DB"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("Caches"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+        App::DBPath = dir.filePath("DB");
+        App::CachesPath = dir.filePath("Caches");
+        main = std::make_unique<TestWindow>();
+        main->docList().SubConnectDocList();
+        ViewStore::setOpener([](const QString &) { return true; });
+    }
+    void TearDown() override
+    {
+        if (WinPrefs *w = WinPrefs::openWindow())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        ViewStore::setOpener({});
+        Dialogs::setScript({});
+        App::DBPath.clear();
+        App::CachesPath.clear();
+    }
+    QString archive(const QString &name) const { return QDir(App::DBPath).filePath(name); }
+    QVector<BVMsg::Shown> errors() const
+    {
+        QVector<BVMsg::Shown> found;
+        for (const BVMsg::Shown &m : messages.shown)
+            if (m.operation == QLatin1String("Error"))
+                found << m;
+        return found;
+    }
+};
+
+// Every read of the open archive that meets damaged pages says so through
+// one message: the damage in words first, the file's name, then what the
+// check and the read found; none shows an empty result as if the archive
+// held nothing there.
+TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
+{
+    QVector<ArchiveRecord> records(3);
+    for (int i = 0; i < records.size(); ++i) {
+        records[i].name = QStringLiteral("Garage %1").arg(i);
+        records[i].pages = {pdfPage(QStringLiteral("Facture %1").arg(i)), jpegPage()};
+    }
+    records[2].toDel = true;
+    const QString pristine = dir.filePath("pristine.kartovexdb");
+    ASSERT_TRUE(ArchiveBuilder().records(records).write(pristine));
+    ASSERT_TRUE(ArchiveBuilder().write(archive("other.kartovexdb")));
+    ASSERT_TRUE(ArchiveBuilder().write(archive("target.kartovexdb")));
+    const QString partner = dir.filePath("partner.kartovexdb");
+    ASSERT_TRUE(ArchiveBuilder().records(records).write(partner));
+    const QString damaged = archive("damaged.kartovexdb");
+    Dialogs::setScript([this](const Dialogs::Request &) { return QStringList{dir.filePath("out")}; });
+
+    const auto selectAll = [this] {
+        for (qint64 r = 0; r < main->controls().BVListItems->ListCount(); ++r)
+            main->controls().BVListItems->setSelected(r, true);
+        main->controls().BVListItems->setListIndex(0);
+    };
+    const struct
+    {
+        const char *road;
+        const char *table; // the table whose pages are lost
+        std::function<void()> take;
+    } roads[] = {
+        {"the list", "Item", [this] { main->docList().SubReadItem(); }},
+        {"the viewer's page", "Scan", [this] { main->viewer().SubReadView("1"); }},
+        {"the preview panel",
+         "Scan",
+         [this, &selectAll] {
+             selectAll();
+             main->viewer().SubReadPreview();
+         }},
+        {"the pages opened outside", "Scan", [this] { main->viewer().SubOpenInPreview("1"); }},
+        {"the preferences' counts",
+         "Scan",
+         [] {
+             WinPrefs *w = WinPrefs::instance();
+             ASSERT_NE(w, nullptr);
+             w->SubDBInfo();
+             EXPECT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalDoc->text() == QLatin1String(": -"); }, 10000))
+                 << w->LabelTotalDoc->text().toStdString();
+         }},
+        {"the sync window's counts",
+         "Scan",
+         [&partner] {
+             std::unique_ptr<WinSync> w(WinSync::instance());
+             w->CheckDBFile = partner;
+             w->SubUpdateInfos();
+             EXPECT_EQ(w->LabelTotalDoc->text(), ": -");
+             EXPECT_EQ(w->LabelTotalDoc2->text(), ": 6");
+         }},
+        {"copy to",
+         "Scan",
+         [this, &selectAll] {
+             selectAll();
+             main->output().CopyTo_Action("target.kartovexdb");
+         }},
+        {"export",
+         "Scan",
+         [this, &selectAll] {
+             selectAll();
+             QTimer::singleShot(0, &main->widget(), [this] {
+                 WinExport *w = WinExport::current();
+                 ASSERT_NE(w, nullptr);
+                 w->RadioFolder[1]->click();
+                 w->ButtonExport->click();
+                 EXPECT_TRUE(QTest::qWaitFor([w] { return !w->running(); }, 10000));
+                 if (WinExport::current() && WinExport::current()->isVisible())
+                     WinExport::current()->ButtonCancel->click();
+             });
+             main->output().SubExport(true);
+         }},
+        {"emptying the trash", "Scan", [this] { main->navigation().SubConfirmEmptyTrash(); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        main->archive().SubDBOpen("other");
+        QFile::remove(damaged);
+        ASSERT_TRUE(QFile::copy(pristine, damaged));
+        main->archive().SubDBOpen("damaged");
+        ASSERT_EQ(main->session().file(), damaged);
+        main->docList().SubReadItem();
+        ASSERT_TRUE(waitForList(*main));
+        ASSERT_GT(main->controls().BVListItems->ListCount(), 0);
+        damageTable(damaged, QString::fromLatin1(r.table));
+        const QString found = QuickCheck::run(damaged);
+        ASSERT_NE(found, "ok");
+        QCoreApplication::processEvents();
+        main->archive().m_ArchiveReadError.clear();
+        messages.shown.clear();
+
+        r.take();
+        if (!QTest::qWaitFor([this] { return !errors().isEmpty(); }, 10000)) {
+            ADD_FAILURE() << "no message";
+            continue;
+        }
+        // A second message would come from a check still running.
+        ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
+        QCoreApplication::processEvents();
+        const QVector<BVMsg::Shown> shown = errors();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].title, "Open Database error:");
+        EXPECT_TRUE(shown[0].text.startsWith(ArchiveCheck::damagedText("damaged.kartovexdb", found)))
+            << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains("malformed")) << shown[0].text.toStdString();
+        EXPECT_EQ(main->controls().LabelInfo->text(), Languages::text(QuickCheck::Cons_ArchiveUnreadable));
+    }
+}
+
+} // namespace
