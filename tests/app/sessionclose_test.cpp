@@ -364,8 +364,11 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
     });
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning());
-    EXPECT_TRUE(window->close());
+    // From the event loop, as the user's close comes.
+    bool closed = false;
+    QTimer::singleShot(0, window, [this, &closed] { closed = window->close(); });
     ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    EXPECT_TRUE(closed);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
 
