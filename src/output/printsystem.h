@@ -49,7 +49,7 @@ Papers papers(const QString &printer, const std::atomic<bool> *cancel = nullptr,
 QString serverSilent(const QString &program, const QString &lang = {});
 
 inline constexpr Languages::Text Cons_ServerSilent{u"PrintSystem.Cons_ServerSilent",
-    u"Le serveur d'impression ne répond pas : « $$ » a été arrêté."};
+    u"Le serveur d'impression ne répond pas : «\u00a0$$\u00a0» a été arrêté."};
 inline constexpr Languages::Text Cons_NotSent{u"PrintSystem.Cons_NotSent", u"pas envoyé à l'imprimante"};
 inline constexpr Languages::Text Cons_Looking{u"PrintSystem.Cons_Looking", u"Recherche des imprimantes…"};
 // Every text above, for the checks of the translation tables.

@@ -111,7 +111,7 @@ std::optional<Warning> act(const QString &tag, const QStringList &copies, const 
 // The words of a zip stopped at its limit: "Le programme « zip » ne
 // répond pas : il a été arrêté et rien n'a été partagé."
 inline constexpr Languages::Text Cons_ZipSilent{u"ShareFiles.Cons_ZipSilent",
-    u"Le programme « $$ » ne répond pas : il a été arrêté et rien n'a été partagé."};
+    u"Le programme «\u00a0$$\u00a0» ne répond pas : il a été arrêté et rien n'a été partagé."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_ZipSilent};
 
