@@ -333,7 +333,15 @@ bool AppController::Event_CancelClose(bool)
     // A save still writing ends first; the window then closes.
     if (ports.editor->SubCloseAfterSave())
         return true;
-    return ports.intake->ThreadDocIndex_Running();
+    // A rebuild of the text index stops before its next page and writes
+    // nothing; the archive keeps its mark, so the next opening starts it
+    // again (and tells the user of a rebuild they had started).
+    if (ports.intake->ThreadDocIndex_Running()) {
+        ports.intake->ThreadDocIndex_Cancel();
+        if (const auto &run = ports.intake->intakeState()->IndexRun)
+            run->stop();
+    }
+    return false;
 }
 
 void AppController::requestSessionClose()

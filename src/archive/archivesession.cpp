@@ -4,8 +4,12 @@
 
 #include "archive/database.h"
 #include "archive/openingcheck.h"
+#include "archive/writeworker.h"
 
-ArchiveSession::ArchiveSession(QObject *parent) : QObject(parent), m_db(std::make_unique<Database>()) {}
+ArchiveSession::ArchiveSession(QObject *parent)
+    : QObject(parent), m_db(std::make_unique<Database>()), m_asideWriter(std::make_unique<WriteWorker>())
+{
+}
 
 ArchiveSession::~ArchiveSession()
 {
@@ -160,6 +164,62 @@ void ArchiveSession::announce(Changes changes, const QList<qint64> &ids)
     if (changes & Records)
         emit recordsChanged(ids);
 }
+
+void ArchiveSession::writeAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
+                                std::function<void(const Result<void> &)> done)
+{
+    m_asideWaiting.push_back([this, changes, stamp, steps = std::move(steps), receiver = QPointer<QObject>(receiver),
+                              done = std::move(done), file = file(), ticket = ticket()] {
+        const auto finish = [this, changes, receiver, done, ticket](const Result<QList<qint64>> &run) {
+            m_asideRunning = false;
+            if (run && ticket.lasts())
+                announce(changes, run.value());
+            if (receiver && done)
+                done(run ? Result<void>() : Result<void>(run.error()));
+            nextAside();
+        };
+        m_asideRunning = m_asideWriter->start(file, this, [changes, stamp, steps, finish](Database &db) {
+            Result<QList<qint64>> run = [&]() -> Result<QList<qint64>> {
+                if (!db.Connect())
+                    return runError(db);
+                WriteRun write(db);
+                if (!write.begun())
+                    return runError(db);
+                Result<QList<qint64>> written = steps(db);
+                if (!written)
+                    return written.error();
+                const Result<void> committed = stamp.isValid() ? write.commit(stamp) : write.commit();
+                if (!committed)
+                    return committed.error();
+                return written;
+            }();
+            return WriteWorker::Delivery([finish, run] { finish(run); });
+        });
+        if (!m_asideRunning)
+            finish(Error(QString()));
+    });
+    if (!m_asideRunning)
+        nextAside();
+}
+
+void ArchiveSession::nextAside()
+{
+    if (m_asideRunning || m_asideWaiting.empty())
+        return;
+    // After the delivery of the run before: its writer counts as busy until then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_asideRunning || m_asideWaiting.empty())
+                return;
+            const std::function<void()> start = std::move(m_asideWaiting.front());
+            m_asideWaiting.pop_front();
+            start();
+        },
+        Qt::QueuedConnection);
+}
+
+bool ArchiveSession::writingAside() const { return m_asideRunning || !m_asideWaiting.empty(); }
 
 Result<void> ArchiveSession::tryOut(const std::function<bool(Database &)> &steps)
 {

@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
 #include "archive/writerun.h"
 
 class Database;
+class WriteWorker;
 
 // The open archive: the window's connection to its file, the connections of
 // the workers reading it, and the news of what changed in it. Window code
@@ -117,6 +119,18 @@ public:
     // The value is the records written.
     Result<QList<qint64>> writeFound(Changes changes, const QDateTime &stamp,
                                      const std::function<Result<QList<qint64>>(Database &)> &steps);
+    // The same run as write(), on a connection of its own off the window's
+    // thread (a WriteWorker's), so that a wait for another copy's write
+    // lock holds no window. On the session's thread, once the run ended:
+    // the news of a committed run, while the opening under way lasts, then
+    // `done` with the result, while `receiver` lives. One run at a time, in
+    // the order asked; a run is never cut short (the session's end waits
+    // for it).
+    using Steps = std::function<Result<QList<qint64>>(Database &)>;
+    void writeAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
+                    std::function<void(const Result<void> &)> done);
+    // A writeAside() run is under way or waits for its turn.
+    bool writingAside() const;
     // `steps` tried inside a savepoint that is always rolled back: whether
     // they would go through, with the error of the first one that fails.
     Result<void> tryOut(const std::function<bool(Database &)> &steps);
@@ -136,9 +150,17 @@ private:
     Result<QList<qint64>> run(Changes changes, const QDateTime &stamp,
                               const std::function<Result<QList<qint64>>(Database &)> &steps, bool commitUnfound);
 
+    // Starts the next writeAside() run that waits, when none runs.
+    void nextAside();
+
     std::unique_ptr<Database> m_db;
     // A new number at every open and every close.
     quint64 m_generation = 0;
+    // writeAside(): the runs waiting for their turn, and their writer (last:
+    // gone first, it waits for the run under way).
+    std::deque<std::function<void()>> m_asideWaiting;
+    bool m_asideRunning = false;
+    std::unique_ptr<WriteWorker> m_asideWriter;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ArchiveSession::Changes)

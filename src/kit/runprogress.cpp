@@ -1,5 +1,6 @@
 #include "kit/runprogress.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -32,13 +33,29 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+// The window's quit command: its action's keys (the menu's quit item), or
+// the platform's quit keys.
+bool isQuitKey(const QWidget *window, const QKeyEvent &key)
+{
+    const QKeySequence pressed(key.keyCombination());
+    if (window) {
+        const QList<QAction *> actions = window->findChildren<QAction *>();
+        for (const QAction *action : actions)
+            if (action->menuRole() == QAction::QuitRole && action->shortcuts().contains(pressed))
+                return true;
+    }
+    return key.matches(QKeySequence::Quit);
+}
+
 } // namespace
 
 RunProgress::RunProgress(QWidget *over, const QString &title, const QString &caption, int total,
                          std::shared_ptr<const std::atomic<int>> done)
-    : QDialog(over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_done(std::move(done))
+    : QDialog(over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_window(over ? over->window() : nullptr), m_done(std::move(done))
 {
-    setWindowModality(Qt::ApplicationModal);
+    // Held by the input filter below, not by modality (see the header).
+    setWindowModality(Qt::NonModal);
     setWindowTitle(title);
     setFixedSize(420, 92);
     DialogParts::label(this, caption, DialogParts::pixelFont(13), Qt::AlignLeft | Qt::AlignVCenter,
@@ -67,8 +84,22 @@ void RunProgress::finish()
 
 void RunProgress::setCancel(std::function<void()> cancel) { m_cancel = std::move(cancel); }
 
+void RunProgress::closeWindow()
+{
+    const QPointer<QWidget> window = m_window;
+    // The cancel may end the panel; the window's close ends the run in any case.
+    if (m_cancel)
+        m_cancel();
+    if (window)
+        window->close();
+}
+
 bool RunProgress::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && isQuitKey(m_window, *static_cast<QKeyEvent *>(event))) {
+        QMetaObject::invokeMethod(this, &RunProgress::closeWindow, Qt::QueuedConnection);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && m_cancel) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (UserCancel::isCancelKey(key->key(), key->modifiers())) {

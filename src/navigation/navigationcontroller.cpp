@@ -173,16 +173,29 @@ bool saveBook(NavigationController &m)
     return saved;
 }
 
-// The records in and out of the trash: the list follows from the session's
-// news of them, or here when nothing was committed.
+// A trash run, on a connection of its own off the window's thread: a wait
+// for another copy's write lock holds no window. The list follows from the
+// session's news, or from here when nothing was committed (a failure is
+// shown first).
+void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, ArchiveSession::Steps steps)
+{
+    if (!m.session->open()) {
+        m.ports.docList->SubReadItem();
+        return;
+    }
+    m.session->writeAside(changes, QDateTime::currentDateTime(), std::move(steps), &m, [&m](const Result<void> &run) {
+        if (run)
+            return;
+        showError(WriteFailure::text(run.error()));
+        m.ports.docList->SubReadItem();
+    });
+}
+
+// The records in and out of the trash.
 void writeTrash(NavigationController &m, const QVector<qint64> &ids, bool inTrash)
 {
-    const bool committed = m.session->open()
-                           && writeOrShow(m, ArchiveSession::Records, QDateTime::currentDateTime(), [&](Database &db) {
-                                  return onRecords(Trash::setInTrash(db, ids, inTrash), ids);
-                              });
-    if (!committed)
-        m.ports.docList->SubReadItem();
+    writeTrashRun(m, ArchiveSession::Records,
+                  [ids, inTrash](Database &db) { return onRecords(Trash::setInTrash(db, ids, inTrash), ids); });
 }
 
 } // namespace
@@ -575,13 +588,8 @@ void NavigationController::SubConfirmDelFromTrash()
         return;
     // The tags only these records carried leave the dictionary.
     const QVector<qint64> ids = selectedIds(*this);
-    const bool committed = session->open()
-                           && writeOrShow(*this, ArchiveSession::Records | ArchiveSession::Tags,
-                                          QDateTime::currentDateTime(), [&](Database &db) {
-                                              return onRecords(Trash::deleteForGood(db, ids), ids);
-                                          });
-    if (!committed)
-        ports.docList->SubReadItem();
+    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags,
+                  [ids](Database &db) { return onRecords(Trash::deleteForGood(db, ids), ids); });
 }
 
 void NavigationController::SubRemoveSelection()
@@ -628,15 +636,11 @@ void NavigationController::SubRemoveSelection()
     // The tags only the deleted records carried leave the dictionary.
     const ArchiveSession::Changes changes =
         deleteAgreed ? ArchiveSession::Records | ArchiveSession::Tags : ArchiveSession::Changes(ArchiveSession::Records);
-    const bool committed = session->open()
-                           && writeOrShow(*this, changes, QDateTime::currentDateTime(),
-                                          [&](Database &db) -> Result<QList<qint64>> {
-                                              if (const Result<void> moved = Trash::setInTrash(db, trashIds, true); !moved)
-                                                  return moved.error();
-                                              return onRecords(Trash::deleteForGood(db, deleteIds), trashIds + deleteIds);
-                                          });
-    if (!committed)
-        ports.docList->SubReadItem();
+    writeTrashRun(*this, changes, [trashIds, deleteIds](Database &db) -> Result<QList<qint64>> {
+        if (const Result<void> moved = Trash::setInTrash(db, trashIds, true); !moved)
+            return moved.error();
+        return onRecords(Trash::deleteForGood(db, deleteIds), trashIds + deleteIds);
+    });
     if (ui.MainPage->Value() != 0)
         shell.changePage(0);
 }
@@ -648,16 +652,12 @@ void NavigationController::SubConfirmEmptyTrash()
         return;
     if (ui.MainPage->Value() == 1)
         shell.changePage(0);
-    const bool committed = session->open()
-                           && writeOrShow(*this, ArchiveSession::Records | ArchiveSession::Tags,
-                                          QDateTime::currentDateTime(), [](Database &db) -> Result<QList<qint64>> {
-                                              const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
-                                              if (!emptied)
-                                                  return emptied.error();
-                                              return QList<qint64>(emptied->begin(), emptied->end());
-                                          });
-    if (!committed)
-        ports.docList->SubReadItem();
+    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags, [](Database &db) -> Result<QList<qint64>> {
+        const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
+        if (!emptied)
+            return emptied.error();
+        return QList<qint64>(emptied->begin(), emptied->end());
+    });
 }
 
 QString NavigationController::SubFolderText(const QString &code) { return Book::folderText(m_Var_Book, code); }

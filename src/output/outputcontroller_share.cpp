@@ -50,15 +50,17 @@ void OutputController::SubShare(const QString &tag)
     ports.app->SubDelKartovexFiles(true);
     if (App::CachesPath.isEmpty())
         return;
-    const auto act = [this, tag](const QStringList &copies) {
+    const ShareFiles::Settings shareSettings{settings.UseSystemShare, settings.MailClient};
+    const auto act = [this, tag, shareSettings](const QStringList &copies, const ShareFiles::Packed &packed) {
+        const auto show = [](const ShareFiles::Warning &warning) { BVMsg::Warning(warning.title, warning.text); };
         const auto warning = ShareFiles::act(
-            tag, copies, App::CachesPath, ShareFiles::Settings{settings.UseSystemShare, settings.MailClient},
-            [this] { ports.app->SubDelKartovexFiles(false); }, [this](const QString &file) { SubSendEmail(file); });
+            tag, copies, packed, App::CachesPath, shareSettings, [this] { ports.app->SubDelKartovexFiles(false); },
+            [this](const QString &file) { SubSendEmail(file); }, show);
         if (warning)
-            BVMsg::Warning(warning->title, warning->text);
+            show(*warning);
     };
     if (!session->open()) {
-        act({});
+        act({}, {});
         return;
     }
 
@@ -81,14 +83,25 @@ void OutputController::SubShare(const QString &tag)
     run.folder = QDir(App::CachesPath).filePath(ShareFiles::folderName());
     run.naming = PrintCopies::Naming::StoredFirst;
     // The pages are read through a connection of the run's own: a close of
-    // the window or of the archive takes nothing from under the copying.
+    // the window or of the archive takes nothing from under the copying. The
+    // zip is the run's too: a cancel or a quit stops it, and nothing is
+    // handed on.
+    struct Shared
+    {
+        Result<PrintCopies::Copies> copies;
+        ShareFiles::Packed packed;
+    };
     m_shareRun->start(
-        [reader = session->workerConnection(), ids, run, done](const Worker::Cancel &cancel) {
-            return PrintCopies::copyAside(*reader, ids, run, *done, cancel);
+        [reader = session->workerConnection(), ids, run, done, tag, caches = App::CachesPath](const Worker::Cancel &cancel) {
+            Shared shared{PrintCopies::copyAside(*reader, ids, run, *done, cancel), {}};
+            if (shared.copies && !cancel)
+                shared.packed = ShareFiles::pack(tag, shared.copies->paths, caches, &cancel);
+            return shared;
         },
-        [this, labels, act](const Result<PrintCopies::Copies> &outcome) {
+        [this, labels, act](const Shared &shared) {
             if (m_shareProgress)
                 m_shareProgress->finish();
+            const Result<PrintCopies::Copies> &outcome = shared.copies;
             if (!outcome) {
                 WinPrint::showCopyError(outcome.error().text, outcome.error().code);
                 return;
@@ -99,7 +112,7 @@ void OutputController::SubShare(const QString &tag)
                 if (CloseRequest::pending())
                     return;
             }
-            act(outcome->paths);
+            act(outcome->paths, shared.packed);
         });
 }
 

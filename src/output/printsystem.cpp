@@ -57,27 +57,41 @@ Papers commonPapers()
                   QStringLiteral("A4")};
 }
 
-Printers printers()
+QString serverSilent(const QString &program, const QString &lang)
+{
+    return Languages::fillEvery(Languages::text(Cons_ServerSilent, lang), u"$$", program);
+}
+
+Printers printers(const std::atomic<bool> *cancel)
 {
     Printers found;
-    const ProcessRunner::Result list = ProcessRunner::run(QStringLiteral("lpstat"), {QStringLiteral("-e")});
+    const QString lpstat = QStringLiteral("lpstat");
+    const ProcessRunner::Result list =
+        ProcessRunner::run(lpstat, {QStringLiteral("-e")}, QueryLimitMs, ProcessRunner::AtLimit::Stop, cancel);
     if (list.ok())
         found.names = parsePrinters(list.output);
     if (found.names.isEmpty()) {
-        found.problem = list.ok() ? QString() : list.message(QStringLiteral("lpstat"));
+        found.problem = list.ok() ? QString() : list.timedOut ? serverSilent(lpstat) : list.message(lpstat);
         return found;
     }
-    const ProcessRunner::Result standard = ProcessRunner::run(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+    const ProcessRunner::Result standard =
+        ProcessRunner::run(lpstat, {QStringLiteral("-d")}, QueryLimitMs, ProcessRunner::AtLimit::Stop, cancel);
     found.standard = standard.ok() ? parseDefault(standard.output, found.names) : QString();
+    if (standard.timedOut)
+        found.problem = serverSilent(lpstat);
     if (found.standard.isEmpty())
         found.standard = found.names.first();
     return found;
 }
 
-Papers papers(const QString &printer)
+Papers papers(const QString &printer, const std::atomic<bool> *cancel, QString *problem)
 {
+    const QString lpoptions = QStringLiteral("lpoptions");
     const ProcessRunner::Result options =
-        ProcessRunner::run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), printer, QStringLiteral("-l")});
+        ProcessRunner::run(lpoptions, {QStringLiteral("-p"), printer, QStringLiteral("-l")}, QueryLimitMs,
+                           ProcessRunner::AtLimit::Stop, cancel);
+    if (problem)
+        *problem = options.timedOut ? serverSilent(lpoptions) : QString();
     const Papers offered = options.ok() ? parsePapers(options.output) : Papers{};
     return offered.names.isEmpty() ? commonPapers() : offered;
 }

@@ -1,8 +1,11 @@
 #include "output/sharefiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "kit/languages.h"
 #include "platform/desktop.h"
@@ -20,7 +23,8 @@ bool exists(const QString &path)
 }
 
 std::optional<Warning> mail(const QString &file, const Settings &settings,
-                            const std::function<void(const QString &file)> &sendEmail)
+                            const std::function<void(const QString &file)> &sendEmail,
+                            const std::function<void(const Warning &warning)> &told)
 {
     if (settings.useSystemShare) {
         if (QFileInfo(file).isFile() && sendEmail)
@@ -30,11 +34,19 @@ std::optional<Warning> mail(const QString &file, const Settings &settings,
     const auto command = mailClientCommand(settings.mailClient, file);
     if (!command)
         return std::nullopt;
-    const ProcessRunner::Result result =
-        ProcessRunner::run(command->program, command->arguments, MailProgramWaitMs);
-    if (result.ok())
-        return std::nullopt;
-    return Warning{result.message(command->program), Languages::text(Languages::Cons_MailError)};
+    ProcessRunner::start(command->program, command->arguments, MailProgramWaitMs, ProcessRunner::AtLimit::LeaveRunning,
+                         [program = command->program, told](const ProcessRunner::Result &result) {
+                             if (!result.ok() && told)
+                                 told(Warning{result.message(program), Languages::text(Languages::Cons_MailError)});
+                         });
+    return std::nullopt;
+}
+
+bool needsZip(const QString &tag, const QStringList &copies)
+{
+    if (tag.compare(QLatin1String("ShowZip"), Qt::CaseInsensitive) == 0)
+        return true;
+    return copies.size() > 1 && tag.compare(QLatin1String("Email"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -99,31 +111,59 @@ Command composerCommand(const QString &subject, const QString &file)
 
 void showFolder(const QString &folder) { Desktop::openFolder(folder); }
 
-std::optional<Warning> act(const QString &tag, const QStringList &copies, const QString &cachesFolder,
-                           const Settings &settings, const std::function<void()> &emptyShareFolder,
-                           const std::function<void(const QString &file)> &sendEmail)
+int zipLimitMs(qint64 copiedBytes) { return int(std::min<qint64>(60000 + copiedBytes / 10000, 3600000)); }
+
+Packed pack(const QString &tag, const QStringList &copies, const QString &cachesFolder, const std::atomic<bool> *cancel)
+{
+    Packed packed;
+    if (!needsZip(tag, copies))
+        return packed;
+    packed.needed = true;
+    qint64 bytes = 0;
+    for (const QString &copy : copies)
+        bytes += QFileInfo(copy).size();
+    const QString zipFile = zipPath(cachesFolder, copies.size());
+    const Command zip = zipCommand(zipFile, QDir(cachesFolder).filePath(folderName()));
+    const ProcessRunner::Result result =
+        ProcessRunner::run(zip.program, zip.arguments, zipLimitMs(bytes), ProcessRunner::AtLimit::Stop, cancel);
+    if (result.ok()) {
+        packed.file = zipFile;
+        return packed;
+    }
+    // What a stopped zip left is not shared.
+    if (result.timedOut || result.cancelled)
+        QFile::remove(zipFile);
+    if (result.timedOut)
+        packed.warning = Warning{Languages::text(Languages::Cons_Error),
+                                 Languages::fillEvery(Languages::text(Cons_ZipSilent), u"$$", zip.program)};
+    else if (!result.cancelled)
+        packed.warning = Warning{Languages::text(Languages::Cons_Error), result.message(zip.program)};
+    return packed;
+}
+
+std::optional<Warning> act(const QString &tag, const QStringList &copies, const Packed &packed,
+                           const QString &cachesFolder, const Settings &settings,
+                           const std::function<void()> &emptyShareFolder,
+                           const std::function<void(const QString &file)> &sendEmail,
+                           const std::function<void(const Warning &warning)> &told)
 {
     const QString shareFolder = QDir(cachesFolder).filePath(folderName());
-    const bool email = tag.compare(QLatin1String("Email"), Qt::CaseInsensitive) == 0;
     const bool showZip = tag.compare(QLatin1String("ShowZip"), Qt::CaseInsensitive) == 0;
     if (tag.compare(QLatin1String("ShowDoc"), Qt::CaseInsensitive) == 0) {
         showFolder(shareFolder);
         return std::nullopt;
     }
-    if (copies.size() == 1 && email)
-        return mail(copies.first(), settings, sendEmail);
-    if (copies.size() <= 1 && !showZip)
+    if (!packed.needed) {
+        if (copies.size() == 1 && tag.compare(QLatin1String("Email"), Qt::CaseInsensitive) == 0)
+            return mail(copies.first(), settings, sendEmail, told);
         return std::nullopt;
-
-    const QString zipFile = zipPath(cachesFolder, copies.size());
-    const Command zip = zipCommand(zipFile, shareFolder);
-    const ProcessRunner::Result result = ProcessRunner::run(zip.program, zip.arguments);
-    if (!result.ok())
-        return Warning{Languages::text(Languages::Cons_Error), result.message(zip.program)};
+    }
+    if (packed.file.isEmpty())
+        return packed.warning;
     if (emptyShareFolder)
         emptyShareFolder();
-    const QString moved = QDir(shareFolder).filePath(QFileInfo(zipFile).fileName());
-    FileOps::move(zipFile, moved);
+    const QString moved = QDir(shareFolder).filePath(QFileInfo(packed.file).fileName());
+    FileOps::move(packed.file, moved);
     if (showZip) {
         showFolder(shareFolder);
         return std::nullopt;
@@ -131,7 +171,7 @@ std::optional<Warning> act(const QString &tag, const QStringList &copies, const 
     if (!exists(moved))
         return Warning{Languages::text(Languages::Cons_Error),
                        QStringLiteral("No Zip file in App.CachesPath.Child(KartovexFiles)!")};
-    return mail(moved, settings, sendEmail);
+    return mail(moved, settings, sendEmail, told);
 }
 
 } // namespace ShareFiles

@@ -4,8 +4,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+
+#include "kit/languages.h"
 
 // The share menu of the toolbar: its rows, and what a chosen row does with
 // the copies of the selected pages once they lie in the share folder
@@ -52,6 +55,9 @@ QString emailBody(); // "\n\n\n"
 // How long a mail program may take before it counts as open with its
 // message; a failure comes back within that time.
 constexpr int MailProgramWaitMs = 5000;
+// How long `zip` may run: a minute, and a second more for every 10 MB of
+// copies; one still running then is stopped and told.
+int zipLimitMs(qint64 copiedBytes);
 
 // Opens a folder in the desktop's file manager; a failure goes to the
 // desktop's failure report (Desktop::openFolder).
@@ -69,20 +75,44 @@ struct Warning
     QString text;
 };
 
-// What a chosen row does after the copying, `copies` being the copies
-// written, in the share folder of `cachesFolder`:
+// The zip of a row that needs one (more than one copy for "Email", any
+// number for "ShowZip"), made in the share run's job once the copies are
+// written: `zip` into the caches folder (zipPath) within zipLimitMs. Without
+// a zip to make, `needed` is false and nothing runs. A zip that failed, was
+// stopped at its limit or cancelled leaves `file` empty; the first two say
+// why in `warning`.
+struct Packed
+{
+    bool needed = false;
+    QString file;
+    std::optional<Warning> warning;
+};
+Packed pack(const QString &tag, const QStringList &copies, const QString &cachesFolder,
+            const std::atomic<bool> *cancel = nullptr);
+
+// What a chosen row does after the copying and its `packed` zip, on the
+// window's thread, `copies` being the copies written, in the share folder of
+// `cachesFolder`:
 //   "ShowDoc": the share folder is shown.
 //   "Email" with one copy: that copy is mailed.
-//   more than one copy, or "ShowZip": the copies are zipped into the caches
-//     folder (zipPath); then emptyShareFolder() runs, the zip file moves into
-//     the share folder, and "ShowZip" shows the folder while "Email" mails
-//     the zip file. A failed zip leaves the copies and returns its warning.
+//   a zip made: emptyShareFolder() runs, the zip file moves into the share
+//     folder, and "ShowZip" shows the folder while "Email" mails the zip
+//     file. A failed zip leaves the copies and returns its warning.
 //   "Email" without a copy: nothing.
 // Mailing goes to sendEmail when useSystemShare is on (for an existing
-// file), else to the mail program, whose failure comes back as a warning
-// titled with its output.
-std::optional<Warning> act(const QString &tag, const QStringList &copies, const QString &cachesFolder,
-                           const Settings &settings, const std::function<void()> &emptyShareFolder,
-                           const std::function<void(const QString &file)> &sendEmail);
+// file), else to the mail program, started without waiting for it: its
+// failure comes back later to `told`, titled with its output.
+std::optional<Warning> act(const QString &tag, const QStringList &copies, const Packed &packed,
+                           const QString &cachesFolder, const Settings &settings,
+                           const std::function<void()> &emptyShareFolder,
+                           const std::function<void(const QString &file)> &sendEmail,
+                           const std::function<void(const Warning &warning)> &told = {});
+
+// The words of a zip stopped at its limit: "Le programme « zip » ne
+// répond pas : il a été arrêté et rien n'a été partagé."
+inline constexpr Languages::Text Cons_ZipSilent{u"ShareFiles.Cons_ZipSilent",
+    u"Le programme «\u00a0$$\u00a0» ne répond pas : il a été arrêté et rien n'a été partagé."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_ZipSilent};
 
 } // namespace ShareFiles

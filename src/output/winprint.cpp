@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -342,22 +343,39 @@ void WinPrint::SubPrint()
         return;
     }
     const QStringList options = PrintJob::lpOptions(PrintJob::readPageSetup(text), CheckAutoFit->isChecked());
-    runCopies(PrintCopies::Naming::Numbered, [options](const QStringList &copies) {
-        QStringList failures;
-        for (const QString &path : copies) {
-            const auto result = ProcessRunner::run(QStringLiteral("lp"), PrintJob::lpArguments(options, path));
-            if (!result.ok())
-                failures.append(QFileInfo(path).fileName() + QStringLiteral(": ") + result.message(QStringLiteral("lp")));
-        }
-        if (failures.isEmpty())
-            return;
-        // One message for the run, the first lines of what lp said.
-        const qsizetype shown = std::min<qsizetype>(failures.size(), 10);
-        QString text = failures.mid(0, shown).join(QLatin1Char('\r'));
-        if (shown < failures.size())
-            text += QStringLiteral("\r…");
-        BVMsg::Warning(Languages::text(Languages::Cons_Error), text);
-    });
+    // lp runs in the run's job, each page within its limit; a print server
+    // that does not answer stops the run there. Cancel stops lp too.
+    runCopies(
+        PrintCopies::Naming::Numbered,
+        [options](const QStringList &copies, const Worker::Cancel &cancel) {
+            QStringList failures;
+            const QString lp = QStringLiteral("lp");
+            for (qsizetype i = 0; i < copies.size() && !cancel; ++i) {
+                const QString name = QFileInfo(copies[i]).fileName();
+                const auto result = ProcessRunner::run(lp, PrintJob::lpArguments(options, copies[i]),
+                                                       PrintSystem::PrintLimitMs, ProcessRunner::AtLimit::Stop, &cancel);
+                if (result.timedOut) {
+                    failures.append(name + QStringLiteral(" : ") + PrintSystem::serverSilent(lp));
+                    for (qsizetype j = i + 1; j < copies.size(); ++j)
+                        failures.append(QFileInfo(copies[j]).fileName() + QStringLiteral(" : ")
+                                        + Languages::text(PrintSystem::Cons_NotSent));
+                    break;
+                }
+                if (!result.ok() && !result.cancelled)
+                    failures.append(name + QStringLiteral(": ") + result.message(lp));
+            }
+            return failures;
+        },
+        [](const QStringList &, const QStringList &failures) {
+            if (failures.isEmpty())
+                return;
+            // One message for the run, the first lines of what lp said.
+            const qsizetype shown = std::min<qsizetype>(failures.size(), 10);
+            QString text = failures.mid(0, shown).join(QLatin1Char('\r'));
+            if (shown < failures.size())
+                text += QStringLiteral("\r…");
+            BVMsg::Warning(Languages::text(Languages::Cons_Error), text);
+        });
 }
 
 void WinPrint::SubOpenDoc()
@@ -366,13 +384,13 @@ void WinPrint::SubOpenDoc()
         accept();
         return;
     }
-    runCopies(PrintCopies::Naming::StoredFirst, [](const QStringList &copies) {
+    runCopies(PrintCopies::Naming::StoredFirst, {}, [](const QStringList &copies, const QStringList &) {
         for (const QString &path : copies)
             ViewStore::openFile(path);
     });
 }
 
-void WinPrint::runCopies(PrintCopies::Naming naming, std::function<void(const QStringList &copies)> handOn)
+void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
 {
     OutputController *m = OutputController::current();
     const QStringList ids = selectedIds(*m->ui.BVListItems);
@@ -393,14 +411,23 @@ void WinPrint::runCopies(PrintCopies::Naming naming, std::function<void(const QS
     run.naming = naming;
     // The pages are read through a connection of the run's own; the run
     // goes with the window, at the latest, cancelled and waited for.
+    struct Copied
+    {
+        Result<PrintCopies::Copies> copies;
+        QStringList told;
+    };
     m_copies->start(
-        [reader = m->session->workerConnection(), ids, run, done](const Worker::Cancel &cancel) {
-            return PrintCopies::copyAside(*reader, ids, run, *done, cancel);
+        [reader = m->session->workerConnection(), ids, run, done, inJob](const Worker::Cancel &cancel) {
+            Copied copied{PrintCopies::copyAside(*reader, ids, run, *done, cancel), {}};
+            if (copied.copies && inJob && !cancel)
+                copied.told = inJob(copied.copies->paths, cancel);
+            return copied;
         },
-        [this, labels, progress, done, handOn](const Result<PrintCopies::Copies> &outcome) {
+        [this, labels, progress, done, handOn](const Copied &copied) {
             m_progressPoll->stop();
             if (progress)
                 setProgress(done->load());
+            const Result<PrintCopies::Copies> &outcome = copied.copies;
             if (!outcome) {
                 showCopyError(outcome.error().text, outcome.error().code);
                 return;
@@ -411,7 +438,7 @@ void WinPrint::runCopies(PrintCopies::Naming naming, std::function<void(const QS
                 if (CloseRequest::pending())
                     return;
             }
-            handOn(outcome->paths);
+            handOn(outcome->paths, copied.told);
             accept();
         });
 }
@@ -459,26 +486,70 @@ PageSetupDialog::PageSetupDialog(QWidget *parent) : QDialog(parent)
     ButtonOK = DialogParts::button(this, QStringLiteral("OK"), QRect(308, 178, 100, 20));
     ButtonOK->setDefault(true);
 
-    const PrintSystem::Printers found = PrintSystem::printers();
-    PopupPrinter->addItems(found.names);
-    PopupPrinter->setCurrentIndex(int(found.names.indexOf(found.standard)));
-    LabelProblem->setText(found.problem);
-    LabelProblem->setVisible(!found.problem.isEmpty());
-    ButtonOK->setEnabled(!found.names.isEmpty());
-    PopupPrinter_Change();
+    // The print system is asked aside: the dialog shows at once, and its
+    // lists fill when the answers come (a silent server is told then).
+    m_reads = new Worker(this);
+    PopupPrinter->setEnabled(false);
+    PopupPaper->setEnabled(false);
+    ButtonOK->setEnabled(false);
+    LabelProblem->setText(Languages::text(PrintSystem::Cons_Looking));
+    m_reads->start(
+        [](const Worker::Cancel &cancel) {
+            Found found;
+            found.printers = PrintSystem::printers(&cancel);
+            found.papers = found.printers.standard.isEmpty() || cancel
+                               ? PrintSystem::commonPapers()
+                               : PrintSystem::papers(found.printers.standard, &cancel, &found.problem);
+            if (!found.printers.problem.isEmpty())
+                found.problem = found.printers.problem;
+            return found;
+        },
+        [this](const Found &found) { showPrinters(found); });
 
     connect(PopupPrinter, &QComboBox::currentIndexChanged, this, &PageSetupDialog::PopupPrinter_Change);
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void PageSetupDialog::PopupPrinter_Change()
+void PageSetupDialog::showPrinters(const Found &found)
 {
-    const QString printer = PopupPrinter->currentText();
-    const PrintSystem::Papers offered = printer.isEmpty() ? PrintSystem::commonPapers() : PrintSystem::papers(printer);
+    {
+        const QSignalBlocker quiet(PopupPrinter);
+        PopupPrinter->clear();
+        PopupPrinter->addItems(found.printers.names);
+        PopupPrinter->setCurrentIndex(int(found.printers.names.indexOf(found.printers.standard)));
+    }
+    PopupPrinter->setEnabled(!found.printers.names.isEmpty());
+    ButtonOK->setEnabled(!found.printers.names.isEmpty());
+    showPapers(found.papers, found.problem);
+}
+
+void PageSetupDialog::showPapers(const PrintSystem::Papers &offered, const QString &problem)
+{
+    LabelProblem->setText(problem);
+    LabelProblem->setVisible(!problem.isEmpty());
     PopupPaper->clear();
     PopupPaper->addItems(offered.names);
     PopupPaper->setCurrentIndex(int(offered.names.indexOf(offered.standard)));
+    PopupPaper->setEnabled(true);
+}
+
+void PageSetupDialog::PopupPrinter_Change()
+{
+    const QString printer = PopupPrinter->currentText();
+    if (printer.isEmpty()) {
+        showPapers(PrintSystem::commonPapers(), QString());
+        return;
+    }
+    // A newer choice drops the answer for an older one.
+    PopupPaper->setEnabled(false);
+    m_reads->start(
+        [printer](const Worker::Cancel &cancel) {
+            Found found;
+            found.papers = PrintSystem::papers(printer, &cancel, &found.problem);
+            return found;
+        },
+        [this](const Found &found) { showPapers(found.papers, found.problem); });
 }
 
 PrintJob::PageSetup PageSetupDialog::pageSetup() const

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
 #include "kit/languages.h"
 #include "output/printcopies.h"
 #include "output/printjob.h"
+#include "output/printsystem.h"
 
 class BVListBox;
 class QCheckBox;
@@ -150,8 +152,12 @@ private:
     bool startProgress(qint64 records);
     void setProgress(qint64 value);
     // Copies the selected records' pages into the print folder on a worker,
-    // then hands them to `handOn` and closes the window.
-    void runCopies(PrintCopies::Naming naming, std::function<void(const QStringList &copies)> handOn);
+    // where `inJob` (when given) then takes them and returns the lines to
+    // tell; then hands the copies and those lines to `handOn` and closes the
+    // window. Cancel stops the job, `inJob` too.
+    using InJob = std::function<QStringList(const QStringList &copies, const std::atomic<bool> &cancel)>;
+    using HandOn = std::function<void(const QStringList &copies, const QStringList &told)>;
+    void runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn);
 
     Worker *m_copies = nullptr;
     QTimer *m_progressPoll = nullptr;
@@ -160,6 +166,8 @@ private:
 // The page-setup dialog: printer, paper, orientation and scale. It always
 // opens on the print system's defaults (the default printer, its default
 // paper, portrait, 100 %); confirmed, it gives the page setup to store.
+// The print system is asked off the window's thread: the lists fill when
+// its answers come, and a server that does not answer is told.
 class PageSetupDialog : public QDialog
 {
     Q_OBJECT
@@ -191,5 +199,15 @@ public:
     QPushButton *ButtonCancel = nullptr;
 
 private:
+    struct Found
+    {
+        PrintSystem::Printers printers;
+        PrintSystem::Papers papers;
+        QString problem;
+    };
     void PopupPrinter_Change();
+    void showPrinters(const Found &found);
+    void showPapers(const PrintSystem::Papers &offered, const QString &problem);
+
+    Worker *m_reads = nullptr;
 };

@@ -14,9 +14,14 @@ Report &failureReport()
     return r;
 }
 
+// How long the desktop's program may take to refuse a request: one still
+// running then has handed it to an application (or is that application).
+constexpr int kAnswerMs = 15000;
+
 void run(const QString &program, const QStringList &arguments, const Error &failure, std::function<void()> failed)
 {
-    ProcessRunner::start(program, arguments, [failure, failed](const ProcessRunner::Result &result) {
+    ProcessRunner::start(program, arguments, kAnswerMs, ProcessRunner::AtLimit::LeaveRunning,
+                         [failure, failed](const ProcessRunner::Result &result) {
         if (result.ok())
             return;
         if (failed)

@@ -14,7 +14,8 @@
 // asked: when no application could take the request (the program is
 // missing, or it ended with a failure, as xdg-open does for a type no
 // application handles), the request's `failed` runs, or the failure report
-// when the caller gave none.
+// when the caller gave none. A program still running after a while has
+// taken the request and is left to run.
 namespace Desktop {
 
 // A request no application took, as an error: its code tells which kind

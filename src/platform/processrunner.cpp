@@ -1,7 +1,9 @@
 #include "platform/processrunner.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include <memory>
 
@@ -9,10 +11,29 @@ namespace ProcessRunner {
 
 namespace {
 
+// How often run() looks at its cancel flag and its clock.
+constexpr int kStepMs = 50;
+// How long a stopped program gets to be gone.
+constexpr int kStopWaitMs = 2000;
+
 Fake &fake()
 {
     static Fake f;
     return f;
+}
+
+std::atomic<int> g_limitCap{0};
+
+void prepare(QProcess &process)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+}
+
+void stop(QProcess &process)
+{
+    process.kill();
+    process.waitForFinished(kStopWaitMs);
 }
 
 } // namespace
@@ -20,6 +41,8 @@ Fake &fake()
 QString Result::message(const QString &program) const
 {
     const QString text = output.trimmed();
+    if (timedOut)
+        return program + QStringLiteral(": no answer within its time limit") + (text.isEmpty() ? QString() : u'\n' + text);
     if (!text.isEmpty())
         return text;
     if (!started)
@@ -29,31 +52,61 @@ QString Result::message(const QString &program) const
 
 void setFake(Fake f) { fake() = std::move(f); }
 
-Result run(const QString &program, const QStringList &arguments, int waitMs)
+void setLimitCap(int ms) { g_limitCap.store(ms > 0 ? ms : 0); }
+
+int effectiveLimit(int limitMs)
+{
+    const int cap = g_limitCap.load();
+    return cap > 0 && limitMs > cap ? cap : limitMs;
+}
+
+Result run(const QString &program, const QStringList &arguments, int limitMs, AtLimit atLimit,
+           const std::atomic<bool> *cancel)
 {
     if (fake())
         return fake()(Call{program, arguments, false});
+    const int limit = effectiveLimit(limitMs);
     Result result;
     auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
+    prepare(*process);
+    QElapsedTimer clock;
+    clock.start();
     process->start(program, arguments, QIODevice::ReadOnly);
-    if (!process->waitForStarted(-1)) {
+    if (!process->waitForStarted(std::max(limit, kStepMs))) {
         result.output = program + QStringLiteral(": ") + process->errorString();
+        if (process->state() != QProcess::NotRunning)
+            stop(*process);
         return result;
     }
     result.started = true;
-    if (!process->waitForFinished(waitMs < 0 ? -1 : waitMs) && process->state() != QProcess::NotRunning) {
+    QByteArray output;
+    while (!process->waitForFinished(kStepMs) && process->state() != QProcess::NotRunning) {
+        output += process->readAll();
+        if (cancel && cancel->load()) {
+            result.cancelled = true;
+            stop(*process);
+            return result;
+        }
+        if (clock.elapsed() < limit)
+            continue;
+        if (atLimit == AtLimit::Stop) {
+            result.timedOut = true;
+            stop(*process);
+            result.output = QString::fromLocal8Bit(output + process->readAll());
+            return result;
+        }
         // It goes on by itself. The object lives until the program ends (a
-        // destroyed QProcess would kill it) and keeps its pipe drained.
+        // destroyed QProcess would kill it) and keeps its pipe drained; it
+        // belongs to no thread's loop but the application's.
         result.stillRunning = true;
-        result.output = QString::fromLocal8Bit(process->readAll());
+        result.output = QString::fromLocal8Bit(output + process->readAll());
         QProcess *running = process.release();
+        running->moveToThread(QCoreApplication::instance()->thread());
         QObject::connect(running, &QProcess::readyRead, running, [running] { running->readAll(); });
         QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
         return result;
     }
-    result.output = QString::fromLocal8Bit(process->readAll());
+    result.output = QString::fromLocal8Bit(output + process->readAll());
     if (process->exitStatus() == QProcess::NormalExit)
         result.exitCode = process->exitCode();
     else if (result.output.trimmed().isEmpty())
@@ -80,7 +133,8 @@ Result launch(const QString &program, const QStringList &arguments)
     return result;
 }
 
-void start(const QString &program, const QStringList &arguments, std::function<void(const Result &)> ended)
+void start(const QString &program, const QStringList &arguments, int limitMs, AtLimit atLimit,
+           std::function<void(const Result &)> ended)
 {
     if (fake()) {
         const Result result = fake()(Call{program, arguments, false});
@@ -90,33 +144,59 @@ void start(const QString &program, const QStringList &arguments, std::function<v
     }
     // The object lives until the program ends: a destroyed QProcess would kill it.
     auto *process = new QProcess;
-    auto output = std::make_shared<QByteArray>();
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::readyRead, process, [process, output] { output->append(process->readAll()); });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, program, ended](QProcess::ProcessError error) {
+    prepare(*process);
+    struct State
+    {
+        QByteArray output;
+        bool answered = false; // `ended` ran
+        bool timedOut = false; // stopped at its limit
+    };
+    auto state = std::make_shared<State>();
+    const auto answer = [state, ended](const Result &result) {
+        if (state->answered)
+            return;
+        state->answered = true;
+        if (ended)
+            ended(result);
+    };
+    QObject::connect(process, &QProcess::readyRead, process, [process, state] { state->output.append(process->readAll()); });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, program, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         Result result;
         result.output = program + QStringLiteral(": ") + process->errorString();
         process->deleteLater();
-        if (ended)
-            ended(result);
+        answer(result);
     });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, program, output, ended](int exitCode, QProcess::ExitStatus status) {
+                     [process, program, state, answer](int exitCode, QProcess::ExitStatus status) {
                          Result result;
                          result.started = true;
-                         output->append(process->readAll());
-                         result.output = QString::fromLocal8Bit(*output);
-                         if (status == QProcess::NormalExit)
+                         result.timedOut = state->timedOut;
+                         state->output.append(process->readAll());
+                         result.output = QString::fromLocal8Bit(state->output);
+                         if (status == QProcess::NormalExit && !state->timedOut)
                              result.exitCode = exitCode;
-                         else if (result.output.trimmed().isEmpty())
+                         else if (result.output.trimmed().isEmpty() && !state->timedOut)
                              result.output = program + QStringLiteral(": ") + process->errorString();
                          process->deleteLater();
-                         if (ended)
-                             ended(result);
+                         answer(result);
                      });
+    QTimer::singleShot(effectiveLimit(limitMs), process, [process, state, atLimit, answer] {
+        if (state->answered || process->state() == QProcess::NotRunning)
+            return;
+        if (atLimit == AtLimit::Stop) {
+            // Its end follows as `finished`, told as a stop at the limit.
+            state->timedOut = true;
+            process->kill();
+            return;
+        }
+        Result result;
+        result.started = true;
+        result.stillRunning = true;
+        result.output = QString::fromLocal8Bit(state->output);
+        answer(result);
+    });
     process->start(program, arguments, QIODevice::ReadOnly);
 }
 

@@ -376,13 +376,15 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_TRUE(window->controls().ButtonDBOption->isEnabled());
 }
 
-TEST_F(MainAppTest, CloseIsRefusedWhileTheIndexWorkerRuns)
+// A close while the index is rebuilt is not refused: it stops the rebuild
+// (which the archive's mark starts again at the next opening).
+TEST_F(MainAppTest, ACloseDuringARebuildStopsItInsteadOfBeingRefused)
 {
     EXPECT_FALSE(window->app().Event_CancelClose(false));
     HeldIndexRebuild rebuild(*window);
-    EXPECT_TRUE(window->app().Event_CancelClose(true));
-    ASSERT_TRUE(rebuild.release());
-    EXPECT_FALSE(window->app().Event_CancelClose(false));
+    ASSERT_TRUE(window->intake().ThreadDocIndex_Running());
+    EXPECT_FALSE(window->app().Event_CancelClose(true));
+    EXPECT_FALSE(window->intake().ThreadDocIndex_Running());
 }
 
 TEST_F(MainAppTest, ZipFilesAndSharedCopies)

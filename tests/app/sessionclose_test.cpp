@@ -40,6 +40,7 @@
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
+#include "kit/languages.h"
 #include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
 #include "app/appcontroller.h"
@@ -308,8 +309,6 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
         });
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
-    // The user's own close waits for the rebuild.
-    EXPECT_FALSE(window->close());
     window->app().requestSessionClose();
     ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
@@ -332,6 +331,55 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     EXPECT_TRUE(shown.isEmpty()) << "a resumed rebuild ends without a success message";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 300);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 0);
+}
+
+// The user's quit (the window's close, Ctrl+Q) during a rebuild the user
+// had started is never ignored: the rebuild stops, writing nothing and
+// keeping the archive's mark, and the window closes; the next opening
+// starts the rebuild again and says so.
+TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumesItAndSaysSo)
+{
+    {
+        TestSql::Connection db(archiveFile());
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='reindex' WHERE Name='IndexRebuild'")));
+        ASSERT_TRUE(TestSql::commit(db));
+    }
+    IntakeController &intake = window->intake();
+    intake.intakeState()->IndexRun = std::make_shared<IndexWorker>(
+        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
+        [](IndexRebuild::Options options) {
+            options.textProgram.clear();
+            options.extract = [cancel = options.cancel](const QByteArray &) {
+                while (!cancel->load())
+                    QThread::msleep(1);
+                return QString();
+            };
+            return IndexRebuild::run(options);
+        });
+    QVector<BVMsg::Shown> shown;
+    BVMsg::setScript([&shown](const BVMsg::Shown &m) {
+        shown.append(m);
+        return QStringLiteral("yes");
+    });
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(window->archive().indexRebuildRunning());
+    // From the event loop, as the user's close comes.
+    bool closed = false;
+    QTimer::singleShot(0, window, [this, &closed] { closed = window->close(); });
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
+
+    shown.clear();
+    window = new Main;
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitFor([this] { return !window->intake().ThreadDocIndex_Running(); }));
+    BVMsg::setScript({});
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first().text, Languages::text(IndexPending::Cons_Resumed));
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 300);
 }
 
 // The pending rebuild's archive, with records enough that the list's read

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "archive/archivesession.h"
 #include "editor/editorstate.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
@@ -13,9 +14,24 @@
 // waits (running the event loop) until the newest reload's first page and
 // its counts are shown. False when they did not come within ten seconds.
 template <class Window>
+bool waitForWrites(Window &m);
+
+template <class Window>
 bool waitForList(Window &m)
 {
-    return QTest::qWaitFor([&m] { return !m.docList().listWorkPending(); }, 10000);
+    return waitForWrites(m) && QTest::qWaitFor([&m] { return !m.docList().listWorkPending(); }, 10000);
+}
+
+// The writes the session runs off the window's thread (the trash runs):
+// waits until each has ended and its news and end step have run. A write
+// waiting for another copy's lock gives up after five seconds.
+template <class Window>
+bool waitForWrites(Window &m)
+{
+    if constexpr (requires { m.session().writingAside(); })
+        return QTest::qWaitFor([&m] { return !m.session().writingAside(); }, 20000);
+    else
+        return true;
 }
 
 // Waits until a maintenance pass has ended and its end step has run.

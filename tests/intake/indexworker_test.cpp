@@ -592,7 +592,7 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     const QString runFolder = m.intake().intakeState()->IndexRun->workFolder();
     EXPECT_TRUE(runFolder.startsWith(caches));
     EXPECT_FALSE(m.intake().ThreadDocIndex_Start());
-    EXPECT_TRUE(m.app().Event_CancelClose(false));
+    EXPECT_TRUE(m.intake().ThreadDocIndex_Running());
     ASSERT_TRUE(waitForEnd());
 
     EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::text(Languages::Cons_DBIndexTitle) + u'|'

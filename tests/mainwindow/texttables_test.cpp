@@ -18,6 +18,8 @@
 #include "mainwindow/maintexts.h"
 #include "mainwindow/winabout.h"
 #include "output/winexport.h"
+#include "output/printsystem.h"
+#include "output/sharefiles.h"
 #include "output/winprint.h"
 #include "preferences/winprefs.h"
 #include "search/bvsearchfield.h"
@@ -56,6 +58,7 @@ const Table kTables[] = {
     {"SaveQuestions", SaveQuestions::Texts}, {"FieldRules", FieldRules::Texts},
     {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
     {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
+    {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

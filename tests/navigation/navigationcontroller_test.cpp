@@ -1,6 +1,7 @@
 #include "archive/archivesession.h"
 #include "archive/laststamp.h"
 #include "common/listwait.h"
+#include "archive/writerun.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -578,6 +579,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     t.selectRecords({3});
     t.m.editor().RecordID() = "4";
     t.m.navigation().SubConfirmDel();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer cet enregistrement?");
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=4"), 1);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=3"), 0);
@@ -589,12 +591,14 @@ TEST(NavigationTrash, RestoreAndDeleteForGood)
     NavFixture::Messages yes;
     t.selectRecords({5}, true);
     t.m.navigation().SubRecoverTrash();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_TRUE(yes.shown.isEmpty());
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=5"), 0);
 
     // The toolbar chooses by the first selected row.
     t.selectRecords({9}, true);
     t.m.navigation().ButtonDelete_Action();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer ce fichier de la corbeille?");
     EXPECT_EQ(yes.shown.last().text, "ATTENTION: Cette action est irréversible !");
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ID=9"), 0);
@@ -634,6 +638,7 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     t.selectRecords({1, 2});
     NavFixture::Messages yes;
     t.m.navigation().SubConfirmDel();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.lastChange(), before);
     ASSERT_EQ(yes.shown.size(), 2);
     EXPECT_EQ(yes.shown[1].operation, "Error");
@@ -691,6 +696,7 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
                          [&told](const QList<qint64> &ids) { told << ids; });
         NavFixture::Messages yes;
         c.action(t.m);
+        ASSERT_TRUE(waitForWrites(t.m));
         ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told[0], c.told);
         ASSERT_TRUE(waitForList(t.m));
@@ -793,6 +799,7 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
         QObject::connect(&t.m.session(), &ArchiveSession::foldersChanged, [&told] { ++told.folders; });
         NavFixture::Messages yes;
         c.action(t);
+        ASSERT_TRUE(waitForWrites(t.m));
         EXPECT_TRUE(told == c.told) << told.records << told.tags << told.folders;
         ASSERT_TRUE(waitForList(t.m));
         c.check(t);
@@ -929,6 +936,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         QObject::connect(&t.m.session(), &ArchiveSession::foldersChanged, [&told] { ++told.folders; });
         NavFixture::Messages yes;
         c.action(t);
+        ASSERT_TRUE(waitForWrites(t.m));
         EXPECT_TRUE(told == c.told) << told.records << told.tags << told.folders;
         ASSERT_TRUE(waitForList(t.m));
         EXPECT_EQ(t.lastChange() != stampBefore, c.told.records > 0) << "stamped exactly when told";
@@ -946,6 +954,45 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
     }
 }
 
+// Another copy of the program holds the archive's write lock: the trash
+// run waits for it in its job, never on the window's thread. The call
+// returns while the lock is held; let go in time, the run goes through;
+// held past the wait, the run says in words that another copy writes, and
+// nothing is written.
+TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
+{
+    NavMain t;
+    t.selectRecords({1, 2});
+    NavFixture::Messages yes;
+    {
+        TestSql::Connection holder(t.a.path);
+        ASSERT_TRUE(TestSql::connect(holder));
+        ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
+        t.m.navigation().SubConfirmDel();
+        EXPECT_TRUE(t.m.session().writingAside()) << "the call returned while the run waits";
+        EXPECT_EQ(yes.shown.size(), 1) << "the question only: no answer yet";
+        ASSERT_TRUE(TestSql::commit(holder));
+    }
+    ASSERT_TRUE(waitForList(t.m));
+    EXPECT_EQ(yes.shown.size(), 1);
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
+
+    t.selectRecords({3});
+    t.m.editor().RecordID() = "3";
+    TestSql::Connection holder(t.a.path);
+    ASSERT_TRUE(TestSql::connect(holder));
+    ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
+    t.m.navigation().SubConfirmDel();
+    EXPECT_TRUE(t.m.session().writingAside());
+    EXPECT_EQ(yes.shown.size(), 2) << "the question only: no answer yet";
+    ASSERT_TRUE(waitForList(t.m));
+    ASSERT_EQ(yes.shown.size(), 3);
+    EXPECT_EQ(yes.shown.last().operation, "Error");
+    EXPECT_EQ(yes.shown.last().text, Languages::text(WriteFailure::Cons_ArchiveInUse));
+    ASSERT_TRUE(TestSql::commit(holder));
+    EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=3"), 0);
+}
+
 TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
 {
     NavMain t;
@@ -958,6 +1005,7 @@ TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
     QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told; });
     NavFixture::Messages yes;
     t.m.navigation().SubConfirmDel();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(told, 0);
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(listedIds(t.m), before);

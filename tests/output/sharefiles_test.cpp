@@ -1,7 +1,12 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "archive/worker.h"
+#include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "kit/languages.h"
 #include "output/printfixture.h"
@@ -117,8 +122,9 @@ TEST(ShareFiles, DecisionByRowAndNumberOfCopies)
         }
         QStringList mailed;
         int emptied = 0;
+        const ShareFiles::Packed packed = ShareFiles::pack(c.tag, copies, f.caches);
         const auto warning = ShareFiles::act(
-            c.tag, copies, f.caches, {c.systemShare, 0},
+            c.tag, copies, packed, f.caches, {c.systemShare, 0},
             [&] {
                 ++emptied;
                 f.m.app().SubDelKartovexFiles(false);
@@ -147,7 +153,10 @@ TEST(ShareFiles, AFailedZipKeepsTheCopiesAndSaysWhy)
     for (const QString &c : copies)
         TestBytes::writeFile(c, "%PDF");
     bool emptied = false;
-    const auto warning = ShareFiles::act("ShowZip", copies, f.caches, {}, [&] { emptied = true; }, {});
+    const ShareFiles::Packed packed = ShareFiles::pack("ShowZip", copies, f.caches);
+    EXPECT_TRUE(packed.needed);
+    EXPECT_TRUE(packed.file.isEmpty());
+    const auto warning = ShareFiles::act("ShowZip", copies, packed, f.caches, {}, [&] { emptied = true; }, {});
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->title, Languages::text(Languages::Cons_Error));
     EXPECT_EQ(warning->text, "zip error: Nothing to do!");
@@ -175,9 +184,13 @@ TEST(ShareFiles, AMailProgramThatFailsIsReportedWithItsOutput)
     for (const auto &c : cases) {
         f.calls.clear();
         f.answer = [&](const ProcessRunner::Call &) { return c.result; };
-        const auto warning = ShareFiles::act("Email", {copy}, f.caches, {false, 2}, {}, {});
+        // The program is not waited for: its failure comes back later.
+        std::optional<ShareFiles::Warning> warning;
+        EXPECT_FALSE(ShareFiles::act("Email", {copy}, ShareFiles::pack("Email", {copy}, f.caches), f.caches,
+                                     {false, 2}, {}, {}, [&](const ShareFiles::Warning &w) { warning = w; }));
         ASSERT_EQ(f.calls.size(), 1);
         EXPECT_FALSE(f.calls.first().detached);
+        QTest::qWait(0);
         EXPECT_EQ(warning ? warning->title.toStdString() : std::string(), c.title);
         if (warning) {
             EXPECT_EQ(warning->text, Languages::text(Languages::Cons_MailError));
@@ -219,4 +232,119 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
                                            "\n\n\n", "--attach", f.share() + "/Kartovex_2_Files.zip"}));
     EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"Kartovex_2_Files.zip"}));
     EXPECT_TRUE(f.messages.isEmpty());
+}
+
+namespace {
+
+// Two selected records for a share whose zip is the real runner's.
+void addTwoSelected(PrintFixture &f)
+{
+    const QByteArray pdf = TestBytes::pdf();
+    f.addRecord({page(pdf, "application/pdf", "a.pdf")});
+    f.addRecord({page(pdf, "application/pdf", "b.pdf")});
+    f.selectAll();
+    f.m.settings().UseSystemShare = false;
+    f.m.settings().MailClient = 0;
+}
+
+} // namespace
+
+// The zip is the share run's, off the window's thread: a zip that never
+// answers is stopped at its limit and told with its name; the copies stay
+// and no mail program starts.
+TEST(ShareFiles, AZipThatNeverAnswersIsStoppedAndToldAndNothingIsMailed)
+{
+    PrintFixture f;
+    addTwoSelected(f);
+    SilentPrograms silent({"zip"});
+    silent.answering("xdg-email");
+    f.m.output().SubShare("Email");
+    EXPECT_TRUE(f.messages.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 20000));
+    EXPECT_TRUE(silent.started("zip"));
+    EXPECT_EQ(f.messages, QStringList{"Warning|" + Languages::text(Languages::Cons_Error) + "|"
+                                      + Languages::fillEvery(Languages::text(ShareFiles::Cons_ZipSilent), u"$$", "zip")});
+    EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"a.pdf", "b.pdf"}));
+    EXPECT_FALSE(silent.started("xdg-email"));
+}
+
+// A cancel (Escape) or a quit (what a quit signal and the window's close
+// do) during the zip stops it: nothing is handed on, no mail program starts.
+TEST(ShareFiles, ACancelOrAQuitDuringTheZipStartsNoMailProgram)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(PrintFixture &)> stop;
+    } cases[] = {
+        {"Escape",
+         [](PrintFixture &f) {
+             QApplication::postEvent(f.m.controls().BVListItems,
+                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         }},
+        {"a quit", [](PrintFixture &f) { f.m.output().SubStopRuns(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f;
+        addTwoSelected(f);
+        SilentPrograms silent({"zip"}, 0); // no limit but the program's own: only the stop ends it
+        silent.answering("xdg-email");
+        f.m.output().SubShare("Email");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.started("zip"); }, 20000));
+        c.stop(f);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
+        QTest::qWait(0);
+        EXPECT_FALSE(silent.started("xdg-email"));
+        EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join(u'\n').toStdString();
+        EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"a.pdf", "b.pdf"}));
+    }
+}
+
+// While a run's panel shows, the user's quit keys and a close of the
+// window from its title bar cancel the run and close the window; nothing
+// of the run is handed on.
+TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(PrintFixture &)> quit;
+    } cases[] = {
+        {"Ctrl+Q",
+         [](PrintFixture &f) {
+             QApplication::postEvent(f.m.controls().BVListItems,
+                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, "q"));
+         }},
+        {"the title bar's close",
+         [](PrintFixture &f) {
+             // The system drops a window's close while a modal window shows.
+             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+             EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+             f.m.widget().close();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f;
+        addTwoSelected(f);
+        f.m.widget().show();
+        SilentPrograms silent({"zip"}, 0);
+        silent.answering("xdg-email");
+        f.m.output().SubShare("Email");
+        // The panel shows once the run lasts.
+        const auto panelShown = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->inherits("QDialog") && w->isVisible())
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.started("zip") && panelShown(); }, 20000));
+        c.quit(f);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.m.widget().isVisible(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
+        QTest::qWait(0);
+        EXPECT_FALSE(silent.started("xdg-email"));
+        EXPECT_FALSE(panelShown());
+    }
 }

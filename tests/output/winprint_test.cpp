@@ -2,12 +2,14 @@
 
 #include <QMainWindow>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
 #include "kit/menubutton.h"
@@ -324,4 +326,57 @@ TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
     TestBytes::writeFile(f.print(), "plain");
     f.m.output().SubDelPrint();
     EXPECT_EQ(PrintFixture::bytesOf(f.print()), "plain");
+}
+
+// lp runs off the window's thread, each page within its limit: a print
+// server that never answers stops the run at the first page, and the user
+// is told so with the program's name; the pages after it are not sent.
+TEST(WinPrint, APrintServerThatNeverAnswersStopsLpAndSaysSo)
+{
+    WindowFixture f;
+    f.storeSetup({"Office_Laser", "A4", "1", "1"});
+    f.addSelectedRecords(2, page(TestBytes::pdf(), "application/pdf"));
+    WinPrint &w = f.open();
+    SilentPrograms silent({"lp"});
+    w.SubPrint();
+    EXPECT_TRUE(f.messages.isEmpty()) << "the call returns at once";
+    ASSERT_TRUE(f.closedAfterTheRun());
+    EXPECT_TRUE(silent.started("lp"));
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.messages.first(), "Warning|" + Languages::text(Languages::Cons_Error) + "|File_000001.pdf : "
+                                      + PrintSystem::serverSilent("lp") + "\rFile_000002.pdf : "
+                                      + Languages::text(PrintSystem::Cons_NotSent));
+}
+
+// The page-setup dialog shows at once and asks the print system aside; a
+// server that never answers is told with the program's name, the lists
+// filled with what did answer.
+TEST(PageSetupDialog, APrintServerThatNeverAnswersIsToldAndTheDialogShowsAtOnce)
+{
+    const struct
+    {
+        const char *name;
+        QStringList silent;
+        const char *printerScript; // lpstat's answer, when it answers
+        const char *problem;       // the program told
+        int printers;
+    } cases[] = {
+        {"lpstat silent", {"lpstat", "lpoptions"}, nullptr, "lpstat", 0},
+        {"lpoptions silent", {"lpoptions"}, "echo Office_Laser", "lpoptions", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SilentPrograms silent(c.silent);
+        if (c.printerScript)
+            silent.answering("lpstat", c.printerScript);
+        PageSetupDialog dialog;
+        EXPECT_EQ(dialog.LabelProblem->text(), Languages::text(PrintSystem::Cons_Looking));
+        EXPECT_FALSE(dialog.ButtonOK->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dialog.LabelProblem->text() != Languages::text(PrintSystem::Cons_Looking); }, 20000));
+        EXPECT_EQ(dialog.LabelProblem->text(), PrintSystem::serverSilent(c.problem));
+        EXPECT_EQ(dialog.PopupPrinter->count(), c.printers);
+        EXPECT_EQ(dialog.ButtonOK->isEnabled(), c.printers > 0);
+        EXPECT_EQ(dialog.PopupPaper->currentText(), PrintSystem::commonPapers().standard);
+    }
 }
