@@ -78,8 +78,9 @@ public:
 void ArchiveController::SubBackupDB()
 {
     // The index worker writes through the open connection: it is not closed
-    // under it. Without an open archive there is nothing to copy.
-    if (indexRebuildRunning() || !archiveOpen(*this)) {
+    // under it, nor under the page check. Without an open archive there is
+    // nothing to copy.
+    if (archiveBusy() || !archiveOpen(*this)) {
         QApplication::beep();
         return;
     }
@@ -126,8 +127,9 @@ void ArchiveController::SubBackupDB()
 void ArchiveController::SubRestore()
 {
     // Without an open archive there is nothing to replace; a restore then
-    // would make an archive the user did not ask for.
-    if (indexRebuildRunning() || !archiveOpen(*this)) {
+    // would make an archive the user did not ask for. Not under a rebuild
+    // or the page check.
+    if (archiveBusy() || !archiveOpen(*this)) {
         QApplication::beep();
         return;
     }

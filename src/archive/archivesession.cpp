@@ -3,16 +3,13 @@
 #include <mutex>
 
 #include "archive/database.h"
-#include "archive/openingcheck.h"
 
 ArchiveSession::ArchiveSession(QObject *parent) : QObject(parent), m_db(std::make_unique<Database>()) {}
 
 ArchiveSession::~ArchiveSession()
 {
-    if (m_db->isConnected()) {
+    if (m_db->isConnected())
         m_db->Close();
-        OpeningCheck::closedSound(file());
-    }
 }
 
 QString ArchiveSession::file() const { return m_db->DatabaseFile(); }
@@ -43,7 +40,6 @@ void ArchiveSession::close()
     if (!m_db->isConnected())
         return;
     m_db->Close();
-    OpeningCheck::closedSound(file());
     ++m_generation;
     emit closed();
 }
