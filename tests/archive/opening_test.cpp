@@ -881,11 +881,13 @@ TEST_F(Opening, TheOldFingerprintFileIsNeverRead)
             ended = true;
         });
         const bool endedAlone = QTest::qWaitFor([&ended] { return ended.load(); }, 10000);
-        if (!endedAlone) {
-            // Lets a reader of the pipe go: a writer comes and goes.
+        // Lets every reader of the pipe go, however often it opens it: a
+        // writer comes and goes.
+        while (!ended.load()) {
             const int writer = ::open(QFile::encodeName(prints).constData(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0)
                 ::close(writer);
+            QTest::qWaitFor([&ended] { return ended.load(); }, 100);
         }
         opening.join();
         EXPECT_TRUE(endedAlone);
