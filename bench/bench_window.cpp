@@ -642,8 +642,9 @@ bool rebuildEnded(Main *m)
 static void BM_Start_WarmCache(benchmark::State &state)
 {
     std::vector<double> firsts, stalls, made, completes;
-    // An earlier session of the user's closed the archive sound; the window
-    // is made for the first time in the first iteration, as at a real start.
+    // An earlier session of the user's read the archive whole (its pages are
+    // in the system's cache); the window is made for the first time in the
+    // first iteration, as at a real start.
     {
         const QString file = QDir(App::DBPath).filePath(kArchive);
         ArchiveSession earlier;

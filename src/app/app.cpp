@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -15,7 +16,6 @@
 #include "app/forms.h"
 #include "kit/bvmsg.h"
 #include "app/appcontroller.h"
-#include "archive/openingcheck.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -112,8 +112,11 @@ bool App::Event_Open(const QString &supportFolder)
     AppPath = folders.appPath;
     CachesPath = folders.cachesPath;
     DBPath = folders.dbPath;
-    // The archives this program closed sound are opened without reading every page.
-    OpeningCheck::setFingerprintFile(AppPath.isEmpty() ? QString() : QDir(AppPath).filePath(QStringLiteral("SoundArchives")));
+    // Earlier versions kept there the fingerprints of the archives they
+    // closed sound, to open them unchecked; nothing trusts them now. The
+    // name goes whatever it is (a removal reads nothing).
+    if (!AppPath.isEmpty())
+        QFile::remove(QDir(AppPath).filePath(QStringLiteral("SoundArchives")));
     if (!DBPath.isEmpty())
         return true;
 

@@ -453,43 +453,4 @@ Result<void> writeFile(const QString &path, const QString &text)
     return {};
 }
 
-QString fingerprintsText(const QList<FileFingerprint> &prints)
-{
-    QString text;
-    for (const FileFingerprint &p : prints)
-        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(p.size).arg(p.modified).arg(p.inode).arg(p.changeCounter).arg(p.path);
-    return text;
-}
-
-QList<FileFingerprint> fingerprints(const QString &text)
-{
-    QList<FileFingerprint> prints;
-    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        // The path comes last: it may hold tabs of its own.
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() < 5)
-            continue;
-        FileFingerprint p;
-        bool sized = false, dated = false, numbered = false, counted = false;
-        p.size = fields[0].toLongLong(&sized);
-        p.modified = fields[1].toLongLong(&dated);
-        p.inode = fields[2].toULongLong(&numbered);
-        p.changeCounter = fields[3].toUInt(&counted);
-        p.path = fields.mid(4).join(u'\t');
-        if (sized && dated && numbered && counted && !p.path.isEmpty())
-            prints << p;
-    }
-    return prints;
-}
-
-QList<FileFingerprint> withFingerprint(QList<FileFingerprint> prints, const FileFingerprint &print)
-{
-    prints.removeIf([&print](const FileFingerprint &p) { return p.path == print.path; });
-    if (!print.path.contains(u'\n'))
-        prints.prepend(print);
-    if (prints.size() > MaxFingerprints)
-        prints.resize(MaxFingerprints);
-    return prints;
-}
-
 } // namespace Settings

@@ -146,30 +146,4 @@ void migrateLegacyArchive(const QString &appPath, const QString &dbPath);
 // tells why.
 Result<void> writeFile(const QString &path, const QString &text);
 
-// An archive file as this program left it when it closed it sound: an
-// opening that finds the file so trusts it without reading every page.
-struct FileFingerprint
-{
-    QString path;                 // absolute
-    qint64 size = 0;
-    qint64 modified = 0;          // nanoseconds since the epoch
-    quint64 inode = 0;
-    quint32 changeCounter = 0;    // SQLite's file change counter (header offset 24)
-
-    bool operator==(const FileFingerprint &other) const = default;
-};
-
-// The fingerprints kept of the files closed last.
-inline constexpr int MaxFingerprints = 20;
-
-// One line each, in list order: "size\tmodified\tinode\tcounter\tpath".
-QString fingerprintsText(const QList<FileFingerprint> &prints);
-// Lines that do not read back whole are left out:
-//   "10\t20\t30\t40\t/a/b c.kartovexdb" -> {"/a/b c.kartovexdb", 10, 20, 30, 40}
-//   "10\t20\t30\t/a", "x\t20\t30\t40\t/a", "10\t20\t30\t40\t" -> nothing
-QList<FileFingerprint> fingerprints(const QString &text);
-// `print` first, in place of an older one of its path; the oldest beyond
-// MaxFingerprints dropped. A path holding a line break is not kept.
-QList<FileFingerprint> withFingerprint(QList<FileFingerprint> prints, const FileFingerprint &print);
-
 } // namespace Settings

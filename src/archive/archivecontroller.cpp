@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <utility>
 
 #include "app/app.h"
 #include "app/forms.h"
@@ -121,7 +122,10 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
     ports.docList->SubCurrencyTotal();
     if (shown)
         return;
-    OpeningCheck::distrust(session->file());
+    // The page check under way reads the whole file already: it tells of a
+    // damage itself, and brings this message back when the pages are sound.
+    if (archiveChecking())
+        return;
     // The check reads the whole file: it runs beside the window, and the
     // message comes when it is done (once, however often the reads fail).
     const QString file = session->file();
@@ -255,6 +259,11 @@ void ArchiveController::SubUpdateDBIndex(std::function<void()> then)
 {
     if (maintenancePassRunning())
         return;
+    // The pass writes: it waits for the page check's answer.
+    if (archiveChecking()) {
+        m_AfterCheck.push_back([this, then = std::move(then)]() mutable { SubUpdateDBIndex(std::move(then)); });
+        return;
+    }
     if (!session->open()) {
         if (then)
             then();
@@ -287,6 +296,7 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
     // An opening still waiting for its check gives way to this one.
     if (m_OpeningCheck)
         m_OpeningCheck->cancel();
+    endPageCheck();
     if (session->open()) {
         session->close();
         if (ui.BVListItems)
@@ -308,10 +318,17 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
         } else {
             if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
                 file = giveRecoveryName(file);
-            // A damaged file is refused before anything reads or writes it
-            // (the upgrades, the folder table). The check reads every page:
-            // a large file is checked beside the window, which goes on.
+            // A damaged file is refused before anything writes to it (the
+            // upgrades, the folder table). The check reads every page: a
+            // large file is checked beside the window, which goes on. One
+            // whose opening writes nothing opens first, so its first rows
+            // come at once; its writes wait for the check.
             session->setFile(file);
+            if (QFileInfo(file).size() > OpeningCheck::inlineLimit() && !OpeningCheck::hasJournal(file)
+                && VersionCheck::opensWithoutWrite(file)) {
+                openChecked(file, OpeningCheck::Checked::Pages, std::move(then), true);
+                return;
+            }
             if (QFileInfo(file).size() > OpeningCheck::inlineLimit()) {
                 if (!m_OpeningCheck)
                     m_OpeningCheck = new Worker(this);
@@ -329,8 +346,13 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
 }
 
 void ArchiveController::openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound,
-                                    std::function<void()> then)
+                                    std::function<void()> then, bool checkBeside)
 {
+    // Nothing writes to the file until its pages have passed.
+    if (checkBeside) {
+        m_CheckedFile = file;
+        OpeningCheck::holdWrites(file);
+    }
     bool usable = false;
     bool rebuildIndex = false;
     QString shownName;
@@ -374,26 +396,19 @@ void ArchiveController::openChecked(const QString &file, const Result<OpeningChe
 void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QString &shownName,
                                       std::function<void()> then)
 {
+    // The page check of a file opened before it starts once the caller's
+    // reload has shown its first rows (at once when none comes).
+    const auto check = qScopeGuard([this] {
+        if (archiveChecking())
+            ports.docList->afterListShown([this] { startPageCheck(); });
+    });
     // The caller's next steps come after the opening, whatever its outcome.
     const auto next = qScopeGuard([&then] {
         if (then)
             then();
     });
     if (!usable || !session->open()) {
-        // A refused file is closed and forgotten, so nothing later writes to it.
-        session->close();
-        session->setFile(QString());
-        if (ui.ButtonAdd)
-            ui.ButtonAdd->setEnabled(false);
-        settings.LastOpenDB.clear();
-        shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
-        // Nothing of the archive closed above stays on screen.
-        if (ui.BVListItems) {
-            if (NavList *nav = ports.navigation->navigationList())
-                nav->removeAllRows();
-            ports.docList->SubReadItem();
-            ports.viewer->SubReadPreview();
-        }
+        closeRefused();
         return;
     }
     if (ui.ButtonAdd && ui.MainPage && ui.MainPage->Value() == 0)
@@ -415,6 +430,34 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
     // earlier opening started but did not finish is started again. One of
     // an upgrade ends without a success message; one the user had started
     // says that it goes on, and reports its end.
+    // The rebuild writes: it waits for the page check's answer.
+    if (archiveChecking())
+        m_RebuildAfterCheck = rebuildIndex;
+    else
+        resumeIndexRebuild(rebuildIndex);
+}
+
+void ArchiveController::closeRefused()
+{
+    endPageCheck();
+    // A refused file is closed and forgotten, so nothing later writes to it.
+    session->close();
+    session->setFile(QString());
+    if (ui.ButtonAdd)
+        ui.ButtonAdd->setEnabled(false);
+    settings.LastOpenDB.clear();
+    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
+    // Nothing of the archive closed above stays on screen.
+    if (ui.BVListItems) {
+        if (NavList *nav = ports.navigation->navigationList())
+            nav->removeAllRows();
+        ports.docList->SubReadItem();
+        ports.viewer->SubReadPreview();
+    }
+}
+
+void ArchiveController::resumeIndexRebuild(bool rebuildIndex)
+{
     const std::optional<IndexPending::Origin> pending = IndexPending::pending(session->connection());
     if (!rebuildIndex && !pending)
         return;
@@ -431,9 +474,62 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         ports.intake->setNoMsg(!userAsked);
 }
 
+void ArchiveController::startPageCheck()
+{
+    if (m_CheckedFile.isEmpty() || m_CheckedFile != session->file() || (m_PageCheck && m_PageCheck->busy()))
+        return;
+    if (!m_PageCheck)
+        m_PageCheck = new Worker(this);
+    // The window goes on; the pointer says that work runs beside it.
+    if (!m_BusyCursor) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_BusyCursor = true;
+    }
+    m_PageCheck->start([file = m_CheckedFile](const Worker::Cancel &cancel) { return OpeningCheck::pages(file, &cancel); },
+                       [this](const Result<void> &sound) { pageCheckAnswered(sound); });
+}
+
+void ArchiveController::pageCheckAnswered(const Result<void> &sound)
+{
+    const bool rebuild = m_RebuildAfterCheck;
+    std::vector<std::function<void()>> after = std::move(m_AfterCheck);
+    endPageCheck();
+    if (!sound) {
+        // As at any other opening of a damaged file: its message, the file
+        // closed and forgotten, nothing written.
+        showFailure(sound.error());
+        closeRefused();
+    } else {
+        // A read that failed meanwhile was not for a damaged page: it is told now.
+        if (const QString failed = std::exchange(m_ArchiveReadError, QString()); !failed.isEmpty())
+            SubArchiveReadFailed(failed);
+        resumeIndexRebuild(rebuild);
+        refreshPreferencesArchivePage(*this);
+    }
+    for (const std::function<void()> &step : after)
+        step();
+}
+
+void ArchiveController::endPageCheck()
+{
+    if (m_PageCheck)
+        m_PageCheck->cancel();
+    if (!m_CheckedFile.isEmpty())
+        OpeningCheck::releaseWrites(m_CheckedFile);
+    m_CheckedFile.clear();
+    m_RebuildAfterCheck = false;
+    m_AfterCheck.clear();
+    if (m_BusyCursor) {
+        QApplication::restoreOverrideCursor();
+        m_BusyCursor = false;
+    }
+}
+
 ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports)
 {
+    // A closed archive is no longer checked, and its writes no longer held.
+    connect(&session, &ArchiveSession::closed, this, [this] { endPageCheck(); });
 }
 
-ArchiveController::~ArchiveController() = default;
+ArchiveController::~ArchiveController() { endPageCheck(); }

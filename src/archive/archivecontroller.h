@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "archive/archiveport.h"
 #include "archive/openingcheck.h"
@@ -44,11 +45,16 @@ public:
     // Stamps the open archive's last change and commits.
     void SubDBChanged() override;
     // Makes the archive file `name` of App::DBPath the open archive; refused
-    // while the text index is being rebuilt, and a damaged file is refused
-    // (OpeningCheck) before anything reads or writes it.
-    // A large file is checked off the window's thread (m_OpeningCheck), so
-    // the opening may end after the call returns: `then` runs once it has
+    // while the text index is being rebuilt. Every opening checks every page
+    // (OpeningCheck). A small file is checked before anything reads it. A
+    // large one that opens without a write (no journal, no upgrade, its
+    // folder table there) opens at once, its first rows come, and its pages
+    // are checked beside the window (archiveChecking); any other large one
+    // is checked off the window's thread first (m_OpeningCheck), so the
+    // opening may end after the call returns: `then` runs once it has
     // ended, whatever its outcome, unless a newer opening took its place.
+    // A damaged file is refused, or closed when the check beside the window
+    // finds it, with the damage message, and nothing is written to it.
     void SubDBOpen(const QString &name, std::function<void()> then = {}) override;
     // Settles LastOpenDB at start when the named file has gone.
     void SubCheckLastOpenDB(const QString &name) override;
@@ -60,7 +66,8 @@ public:
     // The maintenance pass over every record of the open archive, on a
     // thread and connection of its own (MaintenancePass); the window goes on.
     // Its end shows the errors, keeps the day in LastIndexUpdate, reloads
-    // the list and then runs `then`. A call while a pass runs does nothing.
+    // the list and then runs `then`. A call while a pass runs does nothing;
+    // one during the page check starts when the check finds the file sound.
     void SubUpdateDBIndex(std::function<void()> then = {}) override;
     std::shared_ptr<MaintenanceRun> MaintenancePass;
     bool MaintenancePassUnderWay = false;
@@ -69,6 +76,11 @@ public:
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     bool indexRebuildRunning() const override;
+    // The open archive's pages are being checked beside the window: every
+    // write to it is refused meanwhile (OpeningCheck::holdWrites).
+    bool archiveChecking() const override { return !m_CheckedFile.isEmpty(); }
+    // Nothing may write to the open archive now: a rebuild or its check.
+    bool archiveBusy() const override { return indexRebuildRunning() || archiveChecking(); }
     // A read of the open archive failed (its list, its counts, its opening):
     // the error is shown once per opening, with what PRAGMA quick_check
     // finds, and the status line says that the archive could not be read.
@@ -78,7 +90,23 @@ public:
 
 private:
     // The opening of `file` once its check has answered.
-    void openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound, std::function<void()> then);
+    // `checkBeside`: opened before its check, which starts after the first rows.
+    void openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound, std::function<void()> then,
+                     bool checkBeside = false);
     void finishOpening(bool usable, bool rebuildIndex, const QString &shownName, std::function<void()> then);
+    // A refused or damaged file closed and forgotten, nothing of it on screen.
+    void closeRefused();
+    // The text-index rebuild an upgrade asked for, or one an earlier opening left unfinished.
+    void resumeIndexRebuild(bool rebuildIndex);
+    // The page check of the open file beside the window, its answer, its end.
+    void startPageCheck();
+    void pageCheckAnswered(const Result<void> &sound);
+    void endPageCheck();
     Worker *m_OpeningCheck = nullptr;  // the check of a large file; newest opening wins
+    Worker *m_PageCheck = nullptr;     // the check of the open file beside the window
+    QString m_CheckedFile;             // the open file whose writes the check holds; "" none
+    // What waits for the check to find the file sound.
+    bool m_RebuildAfterCheck = false;
+    std::vector<std::function<void()>> m_AfterCheck;
+    bool m_BusyCursor = false;
 };

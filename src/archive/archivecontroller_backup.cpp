@@ -114,8 +114,9 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
 void ArchiveController::SubBackupDB()
 {
     // The index worker writes through the open connection: it is not closed
-    // under it. Without an open archive there is nothing to copy.
-    if (indexRebuildRunning() || !archiveOpen(*this)) {
+    // under it, nor under the page check. Without an open archive there is
+    // nothing to copy.
+    if (archiveBusy() || !archiveOpen(*this)) {
         QApplication::beep();
         return;
     }
@@ -160,8 +161,9 @@ void ArchiveController::SubBackupDB()
 void ArchiveController::SubRestore()
 {
     // Without an open archive there is nothing to replace; a restore then
-    // would make an archive the user did not ask for.
-    if (indexRebuildRunning() || !archiveOpen(*this)) {
+    // would make an archive the user did not ask for. Not under a rebuild
+    // or the page check.
+    if (archiveBusy() || !archiveOpen(*this)) {
         QApplication::beep();
         return;
     }

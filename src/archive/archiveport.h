@@ -14,7 +14,8 @@ public:
     virtual void SubDBChanged() = 0;
     // Makes the archive file `name` of App::DBPath the open archive; refused
     // while the text index is being rebuilt. A large file is checked off the
-    // window's thread first, so the opening may end after the call returns:
+    // window's thread, first or after its first rows (archiveChecking), so
+    // the opening may end after the call returns:
     // `then` runs once it has ended, whatever its outcome, unless a newer
     // opening took its place.
     virtual void SubDBOpen(const QString &name, std::function<void()> then = {}) = 0;
@@ -31,6 +32,11 @@ public:
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     virtual bool indexRebuildRunning() const = 0;
+    // The open archive's pages are being checked beside the window (a large
+    // file opened before its check): every write to it is refused meanwhile.
+    virtual bool archiveChecking() const = 0;
+    // Nothing may write to the open archive now: a rebuild or its check.
+    virtual bool archiveBusy() const = 0;
     // A read of the open archive failed (its list, its counts, its opening,
     // the viewer's pages, the preferences' and the sync window's figures,
     // an export, a copy to another archive, a write that met damaged

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "archive/database.h"
-#include "archive/openingcheck.h"
 #include "archive/writeworker.h"
 
 ArchiveSession::ArchiveSession(QObject *parent)
@@ -13,10 +12,8 @@ ArchiveSession::ArchiveSession(QObject *parent)
 
 ArchiveSession::~ArchiveSession()
 {
-    if (m_db->isConnected()) {
+    if (m_db->isConnected())
         m_db->Close();
-        OpeningCheck::closedSound(file());
-    }
 }
 
 QString ArchiveSession::file() const { return m_db->DatabaseFile(); }
@@ -47,7 +44,6 @@ void ArchiveSession::close()
     if (!m_db->isConnected())
         return;
     m_db->Close();
-    OpeningCheck::closedSound(file());
     ++m_generation;
     emit closed();
 }

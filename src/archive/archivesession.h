@@ -42,8 +42,7 @@ public:
     bool open();
     bool isOpen() const;
     // Ends the connection (pending changes are rolled back); `closed` follows
-    // when one was open. A file that passed its opening check keeps its
-    // fingerprint (OpeningCheck::closedSound).
+    // when one was open.
     void close();
     // The opening under way, as what was asked of it (a read, a step waiting
     // for the list) keeps it: it lasts while the session's connection to that

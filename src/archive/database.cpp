@@ -1,5 +1,7 @@
 #include "archive/database.h"
 #include "archive/openingcheck.h"
+#include "archive/quickcheck.h"
+#include "kit/languages.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -344,6 +346,12 @@ void Database::setInterruptible(const std::atomic<bool> *cancel)
     m_interruptible = true;
 }
 
+void Database::setCancel(const std::atomic<bool> *cancel)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancel = cancel;
+}
+
 int Database::onBusy(void *self, int attempt)
 {
     auto *db = static_cast<Database *>(self);
@@ -381,7 +389,7 @@ int Database::onProgress(void *self)
     auto *db = static_cast<Database *>(self);
     if (const auto observer = progressObserver().snapshot())
         (*observer)();
-    if ((db->m_cancel && db->m_cancel->load(std::memory_order_relaxed)) || writersWaiting()) {
+    if ((db->m_cancel && db->m_cancel->load(std::memory_order_relaxed)) || (db->m_interruptible && writersWaiting())) {
         db->m_interrupted = true;
         return 1;
     }
@@ -405,8 +413,6 @@ void Database::setError(int code, const QString &message)
 {
     m_errorCode = code == 0 ? SQLITE_ERROR : code;
     m_errorMessage = message;
-    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-        OpeningCheck::distrust(m_file);
 }
 
 bool Database::open(int flags)
@@ -421,7 +427,7 @@ bool Database::open(int flags)
         return false;
     }
     sqlite3_busy_handler(handle, onBusy, this);
-    if (m_interruptible)
+    if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
     if (statementObserver().isSet())
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
@@ -494,10 +500,20 @@ bool Database::inTransaction() const
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+bool Database::refuseHeldWrite()
+{
+    if (!OpeningCheck::writesHeld(m_file))
+        return false;
+    setError(SQLITE_BUSY, Languages::text(QuickCheck::Cons_CheckUnderWay));
+    return true;
+}
+
 bool Database::beginIfNeeded()
 {
     if (!sqlite3_get_autocommit(m_db))
         return true;
+    if (refuseHeldWrite())
+        return false;
     const WaitScope waitScope{this};
     char *err = nullptr;
     // The write lock at once: a transaction that read first and then found
@@ -547,6 +563,8 @@ bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
     if (wrote)
         *wrote = writes;
     if (writes && !isVacuum(sql) && !beginIfNeeded())
+        return false;
+    if (writes && isVacuum(sql) && refuseHeldWrite())
         return false;
 
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

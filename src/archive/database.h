@@ -107,6 +107,9 @@ public:
     // any connection waits for a lock (writersWaiting()). Such a connection
     // never counts as waiting itself.
     void setInterruptible(const std::atomic<bool> *cancel);
+    // A long read of its own (the page check): from the next connect on, its
+    // statement stops once `*cancel` is true, and only then.
+    void setCancel(const std::atomic<bool> *cancel);
     // A statement was stopped that way since the last clearInterrupted().
     bool wasInterrupted() const { return m_interrupted; }
     void clearInterrupted() { m_interrupted = false; }
@@ -190,6 +193,9 @@ private:
     bool prepareAndRun(const QString &sql, const QVariantList &params,
                        const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);
     bool beginIfNeeded();
+    // True, with the error set, while the page check of the file holds its
+    // writes (OpeningCheck::holdWrites).
+    bool refuseHeldWrite();
     // False, with the error set, when there is no open connection.
     bool requireConnection();
     bool endTransaction(const QString &statement);

@@ -2,18 +2,19 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include "platform/result.h"
 
-// The check every opening of an archive file passes before the file is read
-// for the window or written to: the start-up, the database menu, an archive
-// made or renamed, the data folder changed, an archive chosen among the
-// search's other archives, the partner of a synchronisation, the target of a
-// copy. A hot journal a killed writer left is first rolled back, as any
-// opening would; then SQLite checks every page (PRAGMA quick_check) through a
-// read-only connection of its own, and nothing is written.
+// The check every opening of an archive file passes, in every run of the
+// program: the start-up, the database menu, an archive made or renamed, the
+// data folder changed, an archive chosen among the search's other archives,
+// the partner of a synchronisation, the target of a copy. A hot journal a
+// killed writer left is first rolled back, as any opening would; then SQLite
+// checks every page (PRAGMA quick_check) through a read-only connection of
+// its own, and nothing is written. Nothing of an earlier run is trusted: a
+// file may have been changed or damaged since, its times put back.
 //   a sound file                       -> ok, Checked::Pages
-//   a file this program closed sound, unchanged since (its fingerprint, see
-//   closedSound), no journal beside it -> ok, Checked::Fingerprint: no page read
 //   a file without SQLite's header, an empty one, none at all
 //                                      -> ok, Checked::NoArchive: the opening's own steps refuse it
 //   pages overwritten, cut short       -> error, title errorTitle(), text
@@ -22,9 +23,18 @@
 // Safe on any thread.
 namespace OpeningCheck {
 
-enum class Checked { NoArchive, Fingerprint, Pages };
+enum class Checked { NoArchive, Pages };
 
 Result<Checked> run(const QString &file);
+
+// The page check alone, for a file already opened without a journal beside
+// it (ArchiveController checks a large one so, beside the window, after its
+// first rows). It stops, with an empty error, once `*cancel` is true; writers
+// waiting for the file do not stop it.
+Result<void> pages(const QString &file, const std::atomic<bool> *cancel = nullptr);
+
+// A journal lies beside `file`: run() plays it back, which writes.
+bool hasJournal(const QString &file);
 
 // The title of a refused opening's message.
 QString errorTitle();
@@ -35,15 +45,12 @@ qint64 inlineLimit();
 // Tests lower it to take the road of a large file with a small one.
 void setInlineLimit(qint64 bytes);
 
-// Where the fingerprints of the files closed sound are kept (Settings'
-// fingerprint list); "" keeps none, so every opening reads every page.
-void setFingerprintFile(const QString &path);
-// The session closed `file`: when it passed run() since it was last closed
-// and nothing met a damaged page of it meanwhile, its fingerprint (size,
-// modification time to the nanosecond, inode, change counter) is kept.
-void closedSound(const QString &file);
-// A read or a write met a damaged page of `file`, or its check failed: its
-// fingerprint is forgotten, so its next opening reads every page.
-void distrust(const QString &file);
+// While the page check of an open file runs, every connection of this
+// program refuses to write to it (Database): a write would wait for the
+// check's read lock and fail, or land in a damaged file. Held once per call
+// to holdWrites, released by releaseWrites.
+void holdWrites(const QString &file);
+void releaseWrites(const QString &file);
+bool writesHeld(const QString &file);
 
 } // namespace OpeningCheck

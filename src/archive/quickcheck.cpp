@@ -7,10 +7,12 @@
 
 namespace QuickCheck {
 
-QString run(const QString &file, int maxLines)
+QString run(const QString &file, int maxLines, const std::atomic<bool> *cancel)
 {
     Database db(file);
     db.setReadOnly(true);
+    if (cancel)
+        db.setCancel(cancel);
     if (!db.Connect())
         return db.ErrorMessage();
     QStringList lines;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include "kit/languages.h"
 
 // SQLite's own check of an archive file (PRAGMA quick_check), through a
@@ -10,9 +12,11 @@
 //   a damaged page               -> "*** in database main ***\nTree 2 page 2: ..." (at most `maxLines` lines,
 //                                   then the error that stopped the check, when one did)
 //   a file that does not connect -> the connection's error
+// The check stops once `*cancel` is true (what it found then means nothing);
+// writers waiting for the file do not stop it.
 namespace QuickCheck {
 
-QString run(const QString &file, int maxLines = 8);
+QString run(const QString &file, int maxLines = 8, const std::atomic<bool> *cancel = nullptr);
 
 // The status line of an archive that could not be read.
 inline constexpr Languages::Text Cons_ArchiveUnreadable{u"Main.Cons_ArchiveUnreadable",
@@ -20,7 +24,10 @@ inline constexpr Languages::Text Cons_ArchiveUnreadable{u"Main.Cons_ArchiveUnrea
 // The heading of what the check found, in the messages about a damaged file.
 inline constexpr Languages::Text Cons_QuickCheck{u"Main.Cons_QuickCheck",
     u"Vérification du fichier (PRAGMA quick_check) :"};
+// A write refused while the open archive's pages are being checked.
+inline constexpr Languages::Text Cons_CheckUnderWay{u"Main.Cons_CheckUnderWay",
+    u"La base de données est en cours de vérification : aucune modification n'est possible avant la fin de la vérification. Réessayez dans un instant."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_ArchiveUnreadable, Cons_QuickCheck};
+inline constexpr Languages::Text Texts[] = {Cons_ArchiveUnreadable, Cons_QuickCheck, Cons_CheckUnderWay};
 
 } // namespace QuickCheck

@@ -204,4 +204,15 @@ Result<bool> check(const QString &path, const Progress &progress,
     return true;
 }
 
+bool opensWithoutWrite(const QString &path)
+{
+    Database db(path);
+    db.setReadOnly(true);
+    if (!db.Connect())
+        return false;
+    const auto version = db.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name='DBVersion'"));
+    return version && version->RowCount() > 0 && versionNumber(version->text(QStringLiteral("Value"))) >= 410
+        && db.TableExists(QStringLiteral("Book"));
+}
+
 } // namespace VersionCheck

@@ -57,4 +57,10 @@ Result<bool> check(const QString &path, const Progress &progress = {},
               const std::function<bool(Database &)> &rebuildSearch = {},
               const QDateTime &now = QDateTime::currentDateTime());
 
+// An opening of the file at `path` writes nothing to it: its version is
+// current (check() accepts it as it is) and its folder table (Book) is
+// there. Read through a read-only connection of its own; a file that cannot
+// be read so answers false.
+bool opensWithoutWrite(const QString &path);
+
 } // namespace VersionCheck

@@ -68,7 +68,7 @@ MenuEnabling::Input enablingInput(Main &m)
     in.buttonDelete = m.controls().ButtonDelete->isEnabled();
     in.dontDisplayMSG = m.settings().DontDisplayMSG;
     in.archiveOpen = !m.session().file().isEmpty();
-    in.archiveBusy = m.archive().indexRebuildRunning();
+    in.archiveBusy = m.archive().archiveBusy();
     return in;
 }
 

@@ -22,7 +22,7 @@ struct Input
     bool buttonDelete = false;
     bool dontDisplayMSG = false;
     bool archiveOpen = true;   // an archive is open (a refused opening leaves none)
-    bool archiveBusy = false;  // a text-index rebuild or a maintenance pass holds the archive's file
+    bool archiveBusy = false;  // a text-index rebuild, a maintenance pass or the page check holds the archive's file
 };
 
 // The items the pass sets, in the order it sets them, with their state:

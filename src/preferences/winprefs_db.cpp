@@ -51,6 +51,9 @@ void WinPrefs::SubDBInfo()
     LabelDBName->setText(colon + info.fileName());
     LabelDBSize->setText(colon + SubFileSize(info.size()));
     LabelDBPath->setText(App::DBPath.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(App::DBPath));
+    // The run waits for the open archive's page check: off until it answers.
+    if (!maintenanceRunning() && !m_main.ports.archive->indexRebuildRunning())
+        ButtonVacuum->setEnabled(!m_main.ports.archive->archiveChecking());
     countArchive(file);
 }
 
@@ -81,9 +84,9 @@ void WinPrefs::ButtonVacuum_Action()
         SubDBInfo();
         return;
     }
-    // The run rewrites the whole file: never under a rebuild, nor while a
-    // merge waits for the editor's save.
-    if (maintenanceRunning() || m.ports.archive->indexRebuildRunning() || m.ports.editor->RecordGroup()) {
+    // The run rewrites the whole file: never under a rebuild or the page
+    // check, nor while a merge waits for the editor's save.
+    if (maintenanceRunning() || m.ports.archive->archiveBusy() || m.ports.editor->RecordGroup()) {
         Beep::sound();
         return;
     }

@@ -21,9 +21,9 @@
 void SyncController::SubDBSync()
 {
     // A run into the open archive would share it with the index worker's
-    // writes, or with a merge that is waiting for its save.
+    // writes or its page check, or with a merge that is waiting for its save.
     // Without an open archive there is nothing to synchronise with.
-    if (ports.archive->indexRebuildRunning() || ports.editor->RecordGroup() || session->inTransaction() || session->file().isEmpty()) {
+    if (ports.archive->archiveBusy() || ports.editor->RecordGroup() || session->inTransaction() || session->file().isEmpty()) {
         Beep::sound();
         return;
     }

@@ -406,39 +406,4 @@ TEST(SettingsFiles, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{QStringLiteral("Configurations.plist")});
 }
 
-TEST(SettingsFingerprints, ALineReadsBackWholeOrNotAtAll)
-{
-    const Settings::FileFingerprint odd{QStringLiteral("/a/b\tc d.kartovexdb"), 10, 1700000000123456789LL,
-                                        18446744073709551615ULL, 4294967295U};
-    EXPECT_EQ(Settings::fingerprints(Settings::fingerprintsText({odd})), QList<Settings::FileFingerprint>{odd});
-    const struct
-    {
-        const char *line;
-        int kept;
-    } lines[] = {
-        {"10\t20\t30\t40\t/a", 1}, {"10\t20\t30\t/a", 0}, {"x\t20\t30\t40\t/a", 0}, {"10\t20\t30\t-4\t/a", 0},
-        {"10\t20\t30\t40\t", 0},   {"", 0},
-    };
-    for (const auto &l : lines)
-        EXPECT_EQ(Settings::fingerprints(QString::fromUtf8(l.line)).size(), l.kept) << l.line;
-}
-
-TEST(SettingsFingerprints, TheNewestOfEachPathIsKeptFirstUpToTheLimit)
-{
-    QList<Settings::FileFingerprint> prints;
-    for (int i = 0; i < Settings::MaxFingerprints + 5; ++i)
-        prints = Settings::withFingerprint(prints, {QStringLiteral("/f%1").arg(i), i, i, quint64(i), quint32(i)});
-    ASSERT_EQ(prints.size(), Settings::MaxFingerprints);
-    EXPECT_EQ(prints.first().path, QStringLiteral("/f%1").arg(Settings::MaxFingerprints + 4));
-    EXPECT_EQ(prints.last().path, "/f5");
-
-    prints = Settings::withFingerprint(prints, {"/f10", 99, 99, 99, 99});
-    ASSERT_EQ(prints.size(), Settings::MaxFingerprints);
-    EXPECT_EQ(prints.first(), (Settings::FileFingerprint{"/f10", 99, 99, 99, 99}));
-    EXPECT_EQ(std::count_if(prints.cbegin(), prints.cend(), [](const auto &p) { return p.path == "/f10"; }), 1);
-
-    // A line break would split its line: such a path is not kept.
-    EXPECT_EQ(Settings::withFingerprint(prints, {"/f11\n", 2, 2, 2, 2}), prints);
-}
-
 } // namespace

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "app/app.h"
 #include "app/forms.h"
@@ -21,6 +28,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
+#include "archive/database.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
 #include "archive/worker.h"
@@ -44,7 +52,9 @@
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 #include "output/outputcontroller.h"
+#include "platform/beep.h"
 #include "platform/dialogs.h"
+#include "preferences/winprefs.h"
 #include "sync/synccontroller.h"
 #include "common/testwait.h"
 
@@ -669,141 +679,322 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     Dialogs::setScript({});
 }
 
-// A large file is checked beside the window: the call returns at once, the
-// archive opens when the check has answered, and the caller's next steps run
-// once, after it. A newer opening takes the place of one still being checked,
-// steps included.
-TEST_F(Opening, ALargeFileIsCheckedBesideTheWindowAndOpensAfterItsCheck)
+// A large file is checked beside the window. One whose opening writes
+// nothing opens in the call and is checked after its first rows. One that
+// must be upgraded first (an earlier version) is checked before a byte of it
+// is written: the call returns at once, the archive opens when the check has
+// answered, and the caller's next steps run once, after it. A newer opening
+// takes the place of one still being checked, steps included.
+TEST_F(Opening, ALargeFileIsCheckedBesideTheWindow)
 {
     ASSERT_TRUE(ArchiveBuilder().write(archive("first.kartovexdb")));
     ASSERT_TRUE(ArchiveBuilder().write(archive("second.kartovexdb")));
+    fixture(Kind::V402, "older.kartovexdb");
     main->archive().SubDBOpen("second");
     ASSERT_EQ(main->settings().LastOpenDB, "second.kartovexdb");
     const qint64 inlineLimit = OpeningCheck::inlineLimit();
     OpeningCheck::setInlineLimit(0);
     messages.shown.clear();
 
-    int firstThen = 0, secondThen = 0;
+    int firstThen = 0, secondThen = 0, olderThen = 0;
     main->archive().SubDBOpen("first", [&firstThen] { ++firstThen; });
-    EXPECT_FALSE(main->session().isOpen()) << "the check ran in the opening's own turn";
-    EXPECT_EQ(firstThen, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstThen > 0; }, 10000));
-    EXPECT_TRUE(main->session().isOpen());
+    EXPECT_TRUE(main->session().isOpen()) << "the opening waited for the check";
+    EXPECT_EQ(firstThen, 1);
     EXPECT_EQ(main->settings().LastOpenDB, "first.kartovexdb");
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->archive().archiveChecking());
+
+    main->archive().SubDBOpen("older", [&olderThen] { ++olderThen; });
+    EXPECT_FALSE(main->session().isOpen()) << "the upgrade did not wait for the check";
+    EXPECT_EQ(olderThen, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return olderThen > 0; }, 10000));
+    EXPECT_TRUE(main->session().isOpen());
+    EXPECT_EQ(main->settings().LastOpenDB, "older.kartovexdb");
+    waitForIndexRebuild();
 
     // Two openings in a row: only the newest one opens and goes on.
-    firstThen = 0;
-    main->archive().SubDBOpen("first", [&firstThen] { ++firstThen; });
+    olderThen = 0;
+    ASSERT_TRUE(QFile::remove(archive("older.kartovexdb")));
+    fixture(Kind::V402, "older.kartovexdb");
+    main->archive().SubDBOpen("older", [&olderThen] { ++olderThen; });
     main->archive().SubDBOpen("second", [&secondThen] { ++secondThen; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondThen > 0 && Worker::running() == 0; }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(main->settings().LastOpenDB, "second.kartovexdb");
     EXPECT_EQ(secondThen, 1);
-    EXPECT_EQ(firstThen, 0);
+    EXPECT_EQ(olderThen, 0);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
     OpeningCheck::setInlineLimit(inlineLimit);
 }
 
-// A file this program closed after it passed its check opens without a page
-// read while it is as it was left; any change it shows, and any damage met
-// while it was open, brings the whole check back.
-TEST_F(Opening, AFileClosedSoundSkipsThePageCheckUntilItChanges)
+// Overwrites the root page of the Item table with bytes SQLite cannot read.
+void overwriteItemRoot(const QString &file)
 {
-    using Checked = OpeningCheck::Checked;
-    OpeningCheck::setFingerprintFile(dir.filePath("SoundArchives"));
-    const auto unset = qScopeGuard([] { OpeningCheck::setFingerprintFile(QString()); });
-    const QString file = archive("kept.kartovexdb");
+    qint64 pageSize = 0, root = 0;
+    {
+        TestSql::Connection db(file);
+        ASSERT_TRUE(TestSql::connect(db));
+        pageSize = TestSql::select(db, "PRAGMA page_size")->integer(0);
+        root = TestSql::select(db, "SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
+    }
+    QFile bytesOf(file);
+    ASSERT_TRUE(bytesOf.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(bytesOf.seek((root - 1) * pageSize));
+    ASSERT_EQ(bytesOf.write(QByteArray(int(pageSize), '\xff')), pageSize);
+}
+
+// The data folders of a real start made in `support` (App::Event_Open), put
+// back as the fixture had them at the end.
+class RealStart
+{
+public:
+    explicit RealStart(const QString &support) : m_quitOnClose(QGuiApplication::quitOnLastWindowClosed()), m_dbPath(App::DBPath)
+    {
+        made = App::Event_Open(support);
+    }
+    ~RealStart()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(m_quitOnClose);
+        App::AppPath.clear();
+        App::CachesPath.clear();
+        App::DBPath = m_dbPath;
+    }
+    bool made = false;
+
+private:
+    bool m_quitOnClose;
+    QString m_dbPath;
+};
+
+// Nothing an earlier run left is trusted. A file that this program opened
+// and closed sound, then damaged while it was closed or while it was open,
+// its size and times as they were, is refused at the next start with the
+// damage message, whether its pages are checked before it opens (a small
+// file) or beside the window after its first rows (a large one), and it
+// keeps its bytes.
+TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
+{
+    QTemporaryDir support;
+    RealStart start(support.path());
+    ASSERT_TRUE(start.made);
+    const QString file = QDir(App::DBPath).filePath("kept.kartovexdb");
+    ASSERT_TRUE(ArchiveBuilder().write(QDir(App::DBPath).filePath("other.kartovexdb")));
     struct stat left;
-    // Changes that leave size and times as they were, so only what is
-    // looked at besides tells.
     const auto putTimesBack = [&file, &left] {
         const struct timespec times[2] = {left.st_atim, left.st_mtim};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
     };
-    const auto overwriteItemRoot = [&file] {
-        qint64 pageSize = 0, root = 0;
-        {
-            TestSql::Connection db(file);
-            ASSERT_TRUE(TestSql::connect(db));
-            pageSize = TestSql::select(db, "PRAGMA page_size")->integer(0);
-            root = TestSql::select(db, "SELECT rootpage FROM sqlite_master WHERE name='Item'")->integer(0);
-        }
-        QFile bytesOf(file);
-        ASSERT_TRUE(bytesOf.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(bytesOf.seek((root - 1) * pageSize));
-        ASSERT_EQ(bytesOf.write(QByteArray(int(pageSize), '\xff')), pageSize);
+    const auto damageInPlace = [&file, &putTimesBack] {
+        overwriteItemRoot(file);
+        putTimesBack();
     };
     const struct
     {
         const char *what;
-        std::function<void()> close;   // ends the window's use of the file
-        std::function<void()> change;  // what befalls the file afterwards
-        std::optional<Checked> reopened; // nothing: refused
+        std::function<void()> whileOpen;
+        std::function<void()> afterClose;
     } cases[] = {
-        {"closed as another archive opens, untouched", [this] { main->archive().SubDBOpen("other"); }, [] {},
-         Checked::Fingerprint},
-        {"closed as the window ends, untouched",
-         [this] {
-             main.reset();
-             main = std::make_unique<TestWindow>();
-         },
-         [] {}, Checked::Fingerprint},
-        {"a third zeroed", [this] { main->archive().SubDBOpen("other"); },
-         [&file] {
+        {"damaged while closed, its times put back", [] {}, damageInPlace},
+        {"damaged while open, its times put back", damageInPlace, [] {}},
+        {"replaced in place by a damaged copy of the same size and times", [] {},
+         [&file, &putTimesBack] {
+             QByteArray copy = bytes(file);
+             const qsizetype third = copy.size() / 3;
+             copy.replace(third, third, QByteArray(third, '\0'));
              QFile bytesOf(file);
              ASSERT_TRUE(bytesOf.open(QIODevice::ReadWrite));
-             const qint64 third = bytesOf.size() / 3;
-             ASSERT_TRUE(bytesOf.seek(third));
-             ASSERT_EQ(bytesOf.write(QByteArray(int(third), '\0')), third);
-         },
-         std::nullopt},
-        {"cut short", [this] { main->archive().SubDBOpen("other"); },
-         [&file] { ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() * 2 / 3)); }, std::nullopt},
-        {"written by another program, its size and times put back", [this] { main->archive().SubDBOpen("other"); },
-         [&file, &putTimesBack] {
-             {
-                 TestSql::Connection db(file);
-                 ASSERT_TRUE(TestSql::connect(db));
-                 ASSERT_TRUE(TestSql::exec(db, "UPDATE Item SET Info = 'changed' WHERE ID = 1"));
-                 ASSERT_TRUE(TestSql::commit(db));
-             }
+             ASSERT_EQ(bytesOf.write(copy), copy.size());
+             bytesOf.close();
              putTimesBack();
-         },
-         Checked::Pages},
-        {"a page damaged while it was open, the damage met by a read",
-         [this, &file, &overwriteItemRoot, &putTimesBack] {
-             overwriteItemRoot();
-             putTimesBack();
-             const auto reader = ArchiveSession::connectionTo(file, true);
-             ASSERT_TRUE(TestSql::connect(*reader));
-             EXPECT_FALSE(TestSql::select(*reader, "SELECT count(*), sum(length(Info)) FROM Item"));
-             TestSql::close(*reader);
-             main->archive().SubDBOpen("other");
-         },
-         [] {}, std::nullopt},
+         }},
     };
-    ASSERT_TRUE(ArchiveBuilder().write(archive("other.kartovexdb")));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(file);
-        ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
-        EXPECT_EQ(OpeningCheck::run(file).value(), Checked::Pages) << "a file made elsewhere";
-        main->archive().SubDBOpen("kept");
-        ASSERT_EQ(main->session().file(), file);
-        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &left), 0);
-        c.close();
-        ASSERT_NE(main->session().file(), file);
-        c.change();
-        const auto reopened = OpeningCheck::run(file);
-        if (c.reopened) {
-            ASSERT_TRUE(reopened) << reopened.error().text.toStdString();
-            EXPECT_EQ(reopened.value(), *c.reopened);
-        } else {
-            EXPECT_FALSE(reopened);
-            // Refused once, never trusted again: the next opening reads every page too.
-            EXPECT_FALSE(OpeningCheck::run(file));
+    const qint64 inlineLimit = OpeningCheck::inlineLimit();
+    const auto unset = qScopeGuard([inlineLimit] { OpeningCheck::setInlineLimit(inlineLimit); });
+    const auto settled = [] { return QTest::qWaitFor([] { return Worker::running() == 0; }, 10000); };
+    for (const qint64 limit : {inlineLimit, qint64(0)}) {
+        SCOPED_TRACE(limit == 0 ? "a large file" : "a small file");
+        OpeningCheck::setInlineLimit(limit);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            QFile::remove(file);
+            ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
+            main->archive().SubDBOpen("kept");
+            ASSERT_TRUE(settled());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(main->session().file(), file);
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &left), 0);
+            c.whileOpen();
+            main->archive().SubDBOpen("other");
+            ASSERT_TRUE(settled());
+            QCoreApplication::processEvents();
+            ASSERT_NE(main->session().file(), file);
+            c.afterClose();
+            const QString found = QuickCheck::run(file);
+            ASSERT_NE(found, "ok");
+            const QByteArray before = QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256);
+
+            // The next start.
+            main.reset();
+            main = std::make_unique<TestWindow>();
+            messages.shown.clear();
+            main->settings().LastIndexUpdate = "2024-05-01";
+            main->settings().LastOpenDB = "kept.kartovexdb";
+            main->app().TimerOpen_Action();
+            main->docList().SubReadItem();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000)) << "opened unchecked";
+            ASSERT_TRUE(settled());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+            EXPECT_EQ(messages.shown[0].title, "Open Database error:");
+            EXPECT_EQ(messages.shown[0].text, ArchiveCheck::damagedText("kept.kartovexdb", found));
+            EXPECT_NE(main->session().file(), file);
+            EXPECT_TRUE(main->settings().LastOpenDB.isEmpty());
+            EXPECT_EQ(QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256), before);
         }
     }
+}
+
+// The file where earlier versions kept the fingerprints of the archives they
+// closed is never read, whatever stands there: a start and an opening go on
+// and check the archive's pages.
+TEST_F(Opening, TheOldFingerprintFileIsNeverRead)
+{
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+    } kinds[] = {
+        {"a named pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a file of 600 MB",
+         [](const QString &path) {
+             QFile big(path);
+             // Sparse: it takes no room on the disk.
+             return big.open(QIODevice::WriteOnly) && big.resize(600LL * 1024 * 1024);
+         }},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir support;
+        const QString appFolder = QDir(support.path()).filePath("BrovikSoftware/Kartovex");
+        ASSERT_TRUE(QDir().mkpath(appFolder));
+        const QString prints = QDir(appFolder).filePath("SoundArchives");
+        ASSERT_TRUE(k.make(prints));
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(prints).constData(), IN_OPEN | IN_ACCESS), 0);
+
+        RealStart start(support.path());
+        ASSERT_TRUE(start.made);
+        const QString file = QDir(App::DBPath).filePath("kept.kartovexdb");
+        ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
+        overwriteItemRoot(file);
+        // The opening's check on a thread of its own: a read of a pipe
+        // nobody writes to would never end.
+        std::atomic<bool> ended{false};
+        Result<OpeningCheck::Checked> checked = OpeningCheck::Checked::NoArchive;
+        std::thread opening([&] {
+            checked = OpeningCheck::run(file);
+            ended = true;
+        });
+        const bool endedAlone = QTest::qWaitFor([&ended] { return ended.load(); }, 10000);
+        // Lets every reader of the pipe go, however often it opens it: a
+        // writer comes and goes.
+        while (!ended.load()) {
+            const int writer = ::open(QFile::encodeName(prints).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            QTest::qWaitFor([&ended] { return ended.load(); }, 100);
+        }
+        opening.join();
+        EXPECT_TRUE(endedAlone);
+        EXPECT_FALSE(checked) << "the damaged archive was trusted";
+        // Its removal brings events of its own; an open or a read is none of them.
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            EXPECT_EQ(event->mask & (IN_OPEN | IN_ACCESS), 0u) << "the file was opened or read";
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// A large file whose opening writes nothing opens at once; its pages are
+// checked beside the window after that, and until the check has answered
+// nothing writes to it: a write through the session is refused with words
+// saying why, and the maintenance pass and the preferences' run (which
+// would wait for the check's lock and fail) wait for its answer or are off.
+// Once the pages passed, the pass that waited runs and writes go through.
+TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
+{
+    const QString file = archive("big.kartovexdb");
+    ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
+    const qint64 inlineLimit = OpeningCheck::inlineLimit();
+    OpeningCheck::setInlineLimit(0);
+    // Every long read stops at its first look at its cancel flag until
+    // released: the page check among them.
+    std::atomic<bool> released{false};
+    std::atomic<int> held{0};
+    Database::setProgressObserver([&released, &held] {
+        if (!released.load()) {
+            ++held;
+            released.wait(false);
+        }
+    });
+    const auto release = [&released] {
+        released = true;
+        released.notify_all();
+    };
+    int beeps = 0;
+    Beep::setHook([&beeps] { ++beeps; });
+    const auto undo = qScopeGuard([&release, inlineLimit] {
+        release();
+        Database::setProgressObserver({});
+        Beep::setHook({});
+        OpeningCheck::setInlineLimit(inlineLimit);
+    });
+    const QByteArray before = QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256);
+    messages.shown.clear();
+
+    main->archive().SubDBOpen("big");
+    EXPECT_TRUE(main->session().isOpen()) << "the opening waited for the check";
+    EXPECT_EQ(main->settings().LastOpenDB, "big.kartovexdb");
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.load() > 0; }, 10000)) << "nothing reads the file";
+
+    const auto writeInfo = [this] {
+        return main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+            return db.SQLExecute(QStringLiteral("UPDATE Item SET Info = 'changed' WHERE ID = 1"));
+        });
+    };
+    const Result<void> refused = writeInfo();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, Languages::text(QuickCheck::Cons_CheckUnderWay));
+    bool passEnded = false;
+    main->archive().SubUpdateDBIndex([&passEnded] { passEnded = true; });
+    EXPECT_FALSE(main->archive().maintenancePassRunning()) << "the pass started under the check";
+    EXPECT_TRUE(main->archive().archiveBusy());
+    WinPrefs *prefs = WinPrefs::instance();
+    ASSERT_TRUE(prefs);
+    EXPECT_FALSE(prefs->ButtonVacuum->isEnabled());
+    prefs->ButtonVacuum->click();
+    prefs->ButtonVacuum_Action();
+    EXPECT_FALSE(prefs->maintenanceRunning());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256), before);
+
+    release();
+    ASSERT_TRUE(QTest::qWaitFor([&passEnded] { return passEnded; }, 20000));
+    EXPECT_FALSE(main->archive().archiveBusy());
+    EXPECT_TRUE(prefs->ButtonVacuum->isEnabled());
+    EXPECT_TRUE(main->session().isOpen());
+    EXPECT_TRUE(writeInfo());
+    for (const BVMsg::Shown &shown : messages.shown)
+        EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
+    if (WinPrefs *w = WinPrefs::openWindow())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
-#include "archive/openingcheck.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bveditlabel.h"
 #include "mainwindow/anchors.h"
@@ -490,7 +489,6 @@ TEST(MainWindow, MakingTheWindowLoadsNoImagePlugin)
         App::AppPath.clear();
         App::CachesPath.clear();
         App::DBPath.clear();
-        OpeningCheck::setFingerprintFile(QString());
     });
     ASSERT_TRUE(App::Event_Open(support.path()));
     if (!imagePlugins().isEmpty())

@@ -66,6 +66,8 @@ public:
     bool SubDBCheckVersion(const QString &) override { return true; }
     void SubUpdateDBIndex(std::function<void()>) override {}
     bool indexRebuildRunning() const override { return false; }
+    bool archiveChecking() const override { return false; }
+    bool archiveBusy() const override { return false; }
     void SubArchiveReadFailed(const Error &) override {}
     const QString &ArchiveReadError() const override { return readError; }
 
