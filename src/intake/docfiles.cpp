@@ -332,6 +332,10 @@ QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
     return textOfDocument(&whole, cancel);
 }
 
+PdfLibraryHold::PdfLibraryHold() : m_document(std::make_unique<QPdfDocument>()) {}
+
+PdfLibraryHold::~PdfLibraryHold() = default;
+
 QString clearOCR(const QString &text)
 {
     QString folded = text.toLower();
