@@ -82,7 +82,10 @@ void report(benchmark::State &state, int pages)
 void BM_RebuildWithText(benchmark::State &state)
 {
     const int pages = int(state.range(0));
-    const QString program = state.range(1) ? PdfTextProcess::program() : QString();
+    // KARTOVEX_BENCH_TEXT_PROGRAM names another build of the program, to
+    // compare two in the same conditions.
+    const QString other = qEnvironmentVariable("KARTOVEX_BENCH_TEXT_PROGRAM");
+    const QString program = !state.range(1) ? QString() : other.isEmpty() ? PdfTextProcess::program() : other;
     if (state.range(1) && program.isEmpty()) {
         state.SkipWithError("kartovex-pdftext is missing");
         return;
