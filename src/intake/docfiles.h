@@ -111,6 +111,14 @@ private:
     std::unique_ptr<QPdfDocument> m_document;
 };
 
+// Files whose reading went over the bounds of the text program (a PDF made
+// to unpack to gigabytes, PickedFiles::read): until the file changes (its
+// size or its time), this process draws it as the placeholder and reads no
+// text from it (makePreview, pdfText, the intake view), instead of reading
+// it again without a bound. Safe on any thread.
+void markOverBound(const QString &path);
+bool isOverBound(const QString &path);
+
 // The folding for company matching: lower case, the letter pairs and accents
 // folded in a fixed order ("soeur" -> "sour", "Café" -> "cafe"), then
 // apostrophes, double quotes, digits and "kmditemversion" removed, ends trimmed:

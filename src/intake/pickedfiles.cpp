@@ -148,6 +148,7 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
     QVector<Picked> picked;
     BoundedReads reads(bounds, cancel);
     const auto overBound = [](Picked &file) {
+        DocFiles::markOverBound(file.path);
         file.overBound = true;
         file.preview = DocFiles::placeholderPng();
         file.text.clear();

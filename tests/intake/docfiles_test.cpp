@@ -391,7 +391,16 @@ TEST_F(PickedBoundsTest, ABombGetsThePlaceholderAndNoTextWithinTheBounds)
         EXPECT_FALSE(decoded(l.preview).isNull());
         EXPECT_EQ(l.text, order.last() == letter ? QStringLiteral("garage dupont") : QString());
     }
+    // Later reads in this process (the intake view, the company detection,
+    // the save) give the placeholder and no text at once, until the file changes.
+    EXPECT_TRUE(DocFiles::isOverBound(bomb));
+    EXPECT_FALSE(DocFiles::isOverBound(letter));
+    EXPECT_EQ(DocFiles::makePreview(bomb), DocFiles::placeholderPng());
+    EXPECT_TRUE(ScanFiles::SubExtractText(bomb).isEmpty());
     EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was read in this process";
+    ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdf({QStringLiteral("Pharmacie du centre")})));
+    EXPECT_FALSE(DocFiles::isOverBound(bomb));
+    EXPECT_EQ(ScanFiles::SubExtractText(bomb), QStringLiteral("pharmacie du centre"));
 }
 
 // A cancel amid one long file (a bomb without a time bound) ends the
