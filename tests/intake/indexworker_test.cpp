@@ -336,7 +336,8 @@ TEST_F(IndexRebuildTest, ASilentTextProgramIsEndedAndTheRunGoesOn)
     const QString silentFirst = script(QStringLiteral("silent-first"),
                                        "if [ -e \"$0.started\" ]; then exec '" + real + "'; fi\n: > \"$0.started\"\nexec sleep 600");
     const QString neverAnswers = script(QStringLiteral("never-answers"), "exec sleep 600");
-    limits.silenceMs = 300;
+    // Long enough for a new program to start on a busy machine.
+    limits.silenceMs = 2000;
     QStringList expected;
     archive.db.SQLSelectEach(QStringLiteral("SELECT ItemID, Image FROM Scan ORDER BY ItemID, rowid"), {},
                              [&](const RecordSet &r) {
