@@ -2,6 +2,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "common/testbytes.h"
 #include "intake/scanfiles.h"
 #include "intake/docfiles.h"
@@ -62,6 +64,27 @@ void BM_Text(benchmark::State &state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Text)->Unit(benchmark::kMillisecond);
+
+// The text of a one-page letter in Helvetica, not embedded, read alone, one
+// file after another: with the PDF library set up and torn down with each
+// file (hold:0), and kept set up by a DocFiles::PdfLibraryHold (hold:1) as
+// kartovex-pdftext and the rebuild's jobs keep it. Without the hold the
+// library looks at the system's font folders again for every file.
+void BM_TextStandardFont(benchmark::State &state)
+{
+    QStringList lines;
+    for (int line = 0; line < 30; ++line)
+        lines << QStringLiteral("Facture 2024-%1 : Garage Dupont, 1 234,56 EUR TTC").arg(line + 1);
+    const QByteArray page = TestBytes::pdfStandardFont({lines.join(u'\n')});
+    std::optional<DocFiles::PdfLibraryHold> hold;
+    if (state.range(0))
+        hold.emplace();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScanFiles::SubExtractPdfText(page));
+    state.counters["ms_per_page"] = benchmark::Counter(1e-3 * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TextStandardFont)->ArgName("hold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,13 +14,15 @@
 // The rebuild of the text index over the PDF pages of an archive: with the
 // real text extraction (pages per second), taken by the program
 // kartovex-pdftext as the application does (program:1) or in this process
-// (program:0), and with the extraction left out, which leaves the reading of
-// the pages, the text store and the final replacement of DocIndex.
+// (program:0), of pages whose font is embedded (font:0) or is Helvetica,
+// not embedded (font:1, as generated invoices are), and with the extraction
+// left out, which leaves the reading of the pages, the text store and the
+// final replacement of DocIndex.
 namespace {
 
 constexpr int kPagesPerRecord = 2;
 
-QByteArray letter(int record, int page)
+QByteArray letter(int record, int page, bool standardFont)
 {
     QStringList lines;
     for (int line = 0; line < 30; ++line)
@@ -28,14 +30,15 @@ QByteArray letter(int record, int page)
                      .arg(record)
                      .arg(page)
                      .arg(line);
-    return TestBytes::pdf({lines.join(u'\n')}, {.fontSize = 10});
+    return standardFont ? TestBytes::pdfStandardFont({lines.join(u'\n')})
+                        : TestBytes::pdf({lines.join(u'\n')}, {.fontSize = 10});
 }
 
 // An archive of `pages` PDF pages, two per record, each with a stale text row.
 class BenchArchive
 {
 public:
-    explicit BenchArchive(int pages) : path(dir.filePath(QStringLiteral("bench.kartovexdb")))
+    explicit BenchArchive(int pages, bool standardFont = false) : path(dir.filePath(QStringLiteral("bench.kartovexdb")))
     {
         ArchiveBuilder().write(path);
         ArchiveWriter writer(path);
@@ -43,7 +46,7 @@ public:
         for (int r = 0; r < records; ++r) {
             ArchiveRecord record;
             for (int p = 0; p < kPagesPerRecord && r * kPagesPerRecord + p < pages; ++p) {
-                record.pages << ArchivePage{letter(r, p), QStringLiteral("application/pdf"), {}, {},
+                record.pages << ArchivePage{letter(r, p, standardFont), QStringLiteral("application/pdf"), {}, {},
                                             QStringLiteral("stale")};
             }
             writer.add(record);
@@ -79,12 +82,15 @@ void report(benchmark::State &state, int pages)
 void BM_RebuildWithText(benchmark::State &state)
 {
     const int pages = int(state.range(0));
-    const QString program = state.range(1) ? PdfTextProcess::program() : QString();
+    // KARTOVEX_BENCH_TEXT_PROGRAM names another build of the program, to
+    // compare two in the same conditions.
+    const QString other = qEnvironmentVariable("KARTOVEX_BENCH_TEXT_PROGRAM");
+    const QString program = !state.range(1) ? QString() : other.isEmpty() ? PdfTextProcess::program() : other;
     if (state.range(1) && program.isEmpty()) {
         state.SkipWithError("kartovex-pdftext is missing");
         return;
     }
-    BenchArchive archive(pages);
+    BenchArchive archive(pages, state.range(2) != 0);
     for (auto _ : state) {
         const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractPdfText, program);
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
@@ -92,7 +98,7 @@ void BM_RebuildWithText(benchmark::State &state)
     }
     report(state, pages);
 }
-BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "program"})->ArgsProduct({{100, 1000}, {0, 1}})
+BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "program", "font"})->ArgsProduct({{100, 1000, 2000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_RebuildWithoutText(benchmark::State &state)

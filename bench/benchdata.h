@@ -1,7 +1,9 @@
 #pragma once
 
 // A realistic archive for the benchmarks: N records (2N pages, each with
-// 1-2 KB of folded French-like words as its extracted text), made once by
+// 1-2 KB of folded French-like words as its extracted text, and as its bytes
+// one shared letter of 30 lines in Helvetica, a font that is not embedded,
+// as generated invoices are), made once by
 // the tests' archive builder (tests/common). With KARTOVEX_BENCH_DIR naming
 // a folder it is kept there, so later runs and other benchmark programs reuse
 // it; otherwise it lives in a temporary folder removed when the program ends.
@@ -41,7 +43,7 @@
 namespace BenchData {
 
 // Bumped whenever the generated content changes, so stale caches are made again.
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 
 inline QString folder()
 {
@@ -192,8 +194,12 @@ inline QString sqlDate(const QDate &date)
 inline bool fill(const QString &file, int records)
 {
     ArchiveWriter writer(file);
-    // Every page shares one real (blank) PDF page and one small JPEG preview.
-    const QByteArray image = TestBytes::pdf({QString()});
+    // Every page shares one real PDF page of text in a font that is not
+    // embedded (what the text-index rebuild reads) and one small JPEG preview.
+    QStringList lines;
+    for (int line = 0; line < 30; ++line)
+        lines << QStringLiteral("Facture 2024-%1 : Garage Dupont, vidange et pneus, 1 234,56 EUR TTC").arg(line + 1);
+    const QByteArray image = TestBytes::pdfStandardFont({lines.join(u'\n')});
     const QByteArray preview = TestBytes::picture({.size = {95, 130}, .fill = Qt::white, .ruled = true, .quality = 60});
     static const char *const folders[] = {"IN", "IN", "IN", "RE", "RE", "WA", "DO", "DO", "US", "01"};
     static const char *const currencies[] = {"EUR", "EUR", "EUR", "EUR", "EUR", "EUR", "EUR", "CHF", "USD", "GBP"};

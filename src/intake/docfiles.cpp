@@ -1,10 +1,14 @@
 #include "intake/docfiles.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfDocument>
@@ -23,6 +27,23 @@ namespace {
 
 // PDF files up to this size are read into memory before their text is taken.
 constexpr qint64 kPdfReadWhole = 16 * 1024 * 1024;
+
+// A file as it was when its reading went over the bounds.
+struct Seen
+{
+    qint64 size = -1;
+    qint64 modified = -1;
+    bool operator==(const Seen &) const = default;
+};
+
+Seen seen(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? Seen{info.size(), info.lastModified().toMSecsSinceEpoch()} : Seen{};
+}
+
+QMutex overBoundLock;
+QHash<QString, Seen> overBoundFiles;
 
 bool isPdfPath(const QString &path)
 {
@@ -288,10 +309,30 @@ QSize fittedPreviewSize(const QSize &source)
     return {int(w * s), int(h * s)};
 }
 
+void markOverBound(const QString &path)
+{
+    const Seen now = seen(path);
+    const QMutexLocker lock(&overBoundLock);
+    overBoundFiles.insert(QFileInfo(path).absoluteFilePath(), now);
+}
+
+bool isOverBound(const QString &path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    {
+        const QMutexLocker lock(&overBoundLock);
+        if (!overBoundFiles.contains(key))
+            return false;
+    }
+    const Seen now = seen(path);
+    const QMutexLocker lock(&overBoundLock);
+    return overBoundFiles.value(key) == now;
+}
+
 QByteArray makePreview(const QString &path, bool *placeholder)
 {
     QImage preview;
-    if (QFileInfo(path).isFile())
+    if (QFileInfo(path).isFile() && !isOverBound(path))
         preview = isPdfPath(path) || startsLikePdf(path) ? pdfFirstPage(path) : pictureFile(path);
     const QByteArray jpeg = preview.isNull() ? QByteArray() : encodeJpeg(preview);
     if (placeholder)
@@ -315,7 +356,7 @@ QByteArray placeholderPng()
 QString pdfText(const QString &path, const std::atomic<bool> *cancel)
 {
     QFile file;
-    if (!isPdfPath(path) || !openRegular(path, file))
+    if (!isPdfPath(path) || isOverBound(path) || !openRegular(path, file))
         return {};
     // The PDF library reads in small blocks, each a seek and a read of the
     // file: a file of usual size is read whole first.
@@ -331,6 +372,10 @@ QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
     whole.open(QIODevice::ReadOnly);
     return textOfDocument(&whole, cancel);
 }
+
+PdfLibraryHold::PdfLibraryHold() : m_document(std::make_unique<QPdfDocument>()) {}
+
+PdfLibraryHold::~PdfLibraryHold() = default;
 
 QString clearOCR(const QString &text)
 {

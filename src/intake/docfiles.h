@@ -8,6 +8,9 @@
 #include "kit/languages.h"
 
 #include <atomic>
+#include <memory>
+
+class QPdfDocument;
 
 // Document files of the intake: the bytes a page stores, its preview and the
 // text of a PDF. Pure functions of a path; their callers add the messages.
@@ -89,6 +92,32 @@ QByteArray placeholderPng();
 QString pdfText(const QString &path, const std::atomic<bool> *cancel = nullptr);
 // The same of a PDF's bytes, whatever they are.
 QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
+
+// While one lives, the PDF library stays set up in this process, with what
+// it learnt of the system's fonts. The library is set up with the first
+// document and torn down with the last: without a hold, every file read
+// alone sets it up again, and a font that is not embedded (Helvetica of a
+// generated invoice) makes it scan the system's font folders anew, about
+// thirty times the cost of the page itself. Safe to make on any thread.
+class PdfLibraryHold
+{
+public:
+    PdfLibraryHold();
+    ~PdfLibraryHold();
+    PdfLibraryHold(const PdfLibraryHold &) = delete;
+    PdfLibraryHold &operator=(const PdfLibraryHold &) = delete;
+
+private:
+    std::unique_ptr<QPdfDocument> m_document;
+};
+
+// Files whose reading went over the bounds of the text program (a PDF made
+// to unpack to gigabytes, PickedFiles::read): until the file changes (its
+// size or its time), this process draws it as the placeholder and reads no
+// text from it (makePreview, pdfText, the intake view), instead of reading
+// it again without a bound. Safe on any thread.
+void markOverBound(const QString &path);
+bool isOverBound(const QString &path);
 
 // The folding for company matching: lower case, the letter pairs and accents
 // folded in a fixed order ("soeur" -> "sour", "Café" -> "cafe"), then

@@ -22,6 +22,7 @@
 #include "archive/indexpending.h"
 #include "archive/worker.h"
 #include "archive/writerun.h"
+#include "intake/docfiles.h"
 #include "intake/indexstore.h"
 #include "intake/pdftextprocess.h"
 #include "platform/fileops.h"
@@ -73,6 +74,7 @@ struct Batch
     QVector<std::optional<QByteArray>> images;
     QVector<std::optional<QString>> texts;
     QString error;
+    int skipped = 0; // pages over the text program's bounds
     bool cancelled = false;
     bool done = false; // under the mutex of the Extraction
 };
@@ -133,7 +135,10 @@ private:
 
     int serve(const Worker::Cancel &stop)
     {
-        PdfTextProcess program(m_options.textProgram, m_options.cancel);
+        PdfTextProcess program(m_options.textProgram, m_options.cancel, m_options.textLimits);
+        // The pages read here, when the program is not there, are read
+        // with the library kept set up.
+        const DocFiles::PdfLibraryHold library;
         for (;;) {
             std::shared_ptr<Batch> batch;
             {
@@ -145,7 +150,9 @@ private:
                 m_waiting.pop_front();
             }
             try {
+                const int skipped = program.skipped();
                 extract(*batch, program, stop);
+                batch->skipped = program.skipped() - skipped;
             } catch (const std::exception &e) {
                 batch->error = QString::fromLocal8Bit(e.what());
             } catch (...) {
@@ -334,6 +341,7 @@ Result runChecked(const Options &options)
         }
         if (!oldest->error.isEmpty())
             return failed(oldest->error);
+        result.skippedPages += oldest->skipped;
         for (int i = 0; i < oldest->pages.size(); ++i) {
             // A page deleted meanwhile: its record no longer matches the
             // start and keeps its rows anyway.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "intake/pdftextprocess.h"
 #include "platform/result.h"
 
 class QTemporaryDir;
@@ -44,8 +45,10 @@ struct Options
     // every page when `textProgram` is empty, else for the pages it gives no
     // text for. Called by the extraction jobs, several at a time.
     std::function<QString(const QByteArray &pdf)> extract;
-    // The program that takes the text in a process of its own.
+    // The program that takes the text in a process of its own, and its
+    // bounds: a page over them is indexed without text.
     QString textProgram;
+    PdfTextProcess::Limits textLimits{};
     // A rebuild the user asked for: the archive is marked as waiting for it
     // before any page is read (IndexPending::Origin::User).
     bool userAsked = false;
@@ -68,6 +71,7 @@ struct Rebuilt
     int pages = 0;        // pages whose text was taken
     int records = 0;      // records whose rows were replaced
     int keptRecords = 0;  // records changed meanwhile, left as they were
+    int skippedPages = 0; // pages over the text program's bounds, indexed without text
 };
 using Result = ::Result<Rebuilt>;
 

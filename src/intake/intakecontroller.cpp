@@ -276,8 +276,12 @@ void takePicked(IntakeController &m, int pickedCount, const QVector<PickedFiles:
     QStringList refused;
     // The viewer and the company detection follow the last row only.
     list->setListEnabled(false);
-    for (const PickedFiles::Picked &file : picked)
+    for (const PickedFiles::Picked &file : picked) {
         appendRefusal(refused, takeFile(m, file.path, file.found, limit, check, file.preview, file.text));
+        // Listed all the same, with the placeholder and no text.
+        if (file.overBound)
+            refused.append(QFileInfo(file.path).fileName() + u'\n' + Languages::text(PickedFiles::Cons_OverBound));
+    }
     list->setListEnabled(true);
     m.SubSetPreview();
     m.SubSortListScan();

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 
@@ -12,9 +15,8 @@ namespace {
 // What the program keeps of the pages without text stays below about 60 MB
 // (12 KB a scanned page); each start costs about a tenth of a second.
 constexpr int kFilesPerProcess = 5000;
-constexpr int kFailuresToGiveUp = 2;
 // How often a wait for the answer looks at the cancel.
-constexpr int kWaitStepMs = 100;
+constexpr int kWaitStepMs = 50;
 constexpr int kStartMs = 30000;
 constexpr int kEndMs = 3000;
 // The program's scheduling priority, below the application's (0).
@@ -22,8 +24,8 @@ constexpr int kProgramNice = 5;
 
 } // namespace
 
-PdfTextProcess::PdfTextProcess(const QString &program, const std::atomic<bool> *cancel)
-    : m_program(program), m_cancel(cancel)
+PdfTextProcess::PdfTextProcess(const QString &program, const std::atomic<bool> *cancel, Limits limits)
+    : m_program(program), m_cancel(cancel), m_limits(limits)
 {
 }
 
@@ -45,8 +47,16 @@ bool PdfTextProcess::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The rebuild keeps every processor busy with these programs: the
-    // window's thread must still get one at once when it wakes.
-    m_process->setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, kProgramNice); });
+    // window's thread must still get one at once when it wakes. A file
+    // that unpacks to gigabytes ends the program, not the machine's memory.
+    const rlim_t memory = rlim_t(m_limits.memoryBytes);
+    m_process->setChildProcessModifier([memory] {
+        ::setpriority(PRIO_PROCESS, 0, kProgramNice);
+        const rlimit space{memory, memory};
+        ::setrlimit(RLIMIT_AS, &space);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    });
     m_process->start(m_program, {});
     if (!m_process->waitForStarted(kStartMs)) {
         m_process.reset();
@@ -67,70 +77,155 @@ void PdfTextProcess::stop()
         m_process->waitForFinished(kEndMs);
     }
     m_process.reset();
-    m_outstanding = 0;
 }
 
-// Waits for the answer's line (bytes < 0) or for that many bytes of text.
-bool PdfTextProcess::waitForAnswer(qint64 bytes)
+void PdfTextProcess::kill()
 {
-    const auto arrived = [&] {
-        return bytes < 0 ? m_process->canReadLine() : m_process->bytesAvailable() >= bytes;
-    };
-    while (!arrived()) {
-        if (m_cancel && m_cancel->load())
-            return false;
-        if (!m_process->waitForReadyRead(kWaitStepMs) && m_process->state() == QProcess::NotRunning)
-            return arrived();
-    }
-    return true;
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(kEndMs);
+    m_process.reset();
 }
 
-bool PdfTextProcess::ask(const QByteArray &pdf)
+bool PdfTextProcess::send(const QByteArray &pdf)
 {
-    if (m_program.isEmpty() || m_failures >= kFailuresToGiveUp)
-        return false;
-    // The program starts again only once every answer was taken.
-    if (m_process && m_files >= kFilesPerProcess) {
-        if (m_outstanding > 0)
-            return false;
-        stop();
-    }
-    if (!m_process && !start()) {
-        m_failures = kFailuresToGiveUp;
-        return false;
-    }
     ++m_files;
-    ++m_outstanding;
     // Written while take() waits: the files asked together go in one write.
     m_process->write(QByteArray::number(pdf.size()) + '\n');
     m_process->write(pdf);
     return true;
 }
 
+// Waits for the answer's line (bytes < 0) or for that many bytes of text;
+// the program may stay silent for the limit at most.
+PdfTextProcess::Answer PdfTextProcess::waitForAnswer(qint64 bytes)
+{
+    const auto arrived = [&] {
+        return bytes < 0 ? m_process->canReadLine() : m_process->bytesAvailable() >= bytes;
+    };
+    QElapsedTimer silent;
+    silent.start();
+    while (!arrived()) {
+        if (cancelled())
+            return Answer::Cancelled;
+        if (silent.elapsed() >= m_limits.silenceMs)
+            return Answer::Failed;
+        const qint64 had = m_process->bytesAvailable();
+        const int step = int(std::min<qint64>(kWaitStepMs, m_limits.silenceMs - silent.elapsed()));
+        if (!m_process->waitForReadyRead(std::max(step, 1)) && m_process->state() == QProcess::NotRunning)
+            return arrived() ? Answer::Text : Answer::Failed;
+        if (m_process->bytesAvailable() > had)
+            silent.restart();
+    }
+    return Answer::Text;
+}
+
+PdfTextProcess::Answer PdfTextProcess::answer(QString &text)
+{
+    Answer got = waitForAnswer(-1);
+    if (got != Answer::Text)
+        return got;
+    bool counted = false;
+    const qint64 bytes = m_process->readLine().trimmed().toLongLong(&counted);
+    if (!counted || bytes < 0)
+        return Answer::Failed;
+    got = waitForAnswer(bytes);
+    if (got == Answer::Text)
+        text = QString::fromUtf8(m_process->read(bytes));
+    return got;
+}
+
+bool PdfTextProcess::ask(const QByteArray &pdf)
+{
+    if (m_program.isEmpty() || m_broken)
+        return false;
+    // The program starts again only once every answer was taken.
+    if (m_process && m_files >= kFilesPerProcess) {
+        if (!m_asked.empty())
+            return false;
+        stop();
+    }
+    if (!m_process && (!m_asked.empty() || !start())) {
+        m_broken = m_asked.empty();
+        return false;
+    }
+    m_asked.push_back(pdf);
+    return send(pdf);
+}
+
+// A file whose answer did not come, asked alone of a new program; the
+// files asked after it go to that program too.
+std::optional<QString> PdfTextProcess::askedAgain(const QByteArray &pdf)
+{
+    std::deque<QByteArray> rest;
+    rest.swap(m_asked);
+    kill();
+    const auto resend = [&] {
+        if (m_process)
+            for (const QByteArray &next : rest)
+                send(next);
+        m_asked.swap(rest);
+    };
+    QString text;
+    Answer got = Answer::Failed;
+    if (start()) {
+        send(pdf);
+        got = answer(text);
+    }
+    if (got == Answer::Text) {
+        resend();
+        return text;
+    }
+    // A program that ended of itself (its input cut, an exit code) is not
+    // there; one killed by a signal (out of memory) or stalled may have
+    // met a file over its bounds.
+    const bool endedItself = m_process && m_process->state() == QProcess::NotRunning
+                             && m_process->exitStatus() == QProcess::NormalExit;
+    kill();
+    if (got == Answer::Cancelled || cancelled()) {
+        m_asked.swap(rest);
+        return std::nullopt;
+    }
+    // The program still answers an empty file: this file is over its bounds.
+    QString none;
+    if (!endedItself && start() && send(QByteArray()) && answer(none) == Answer::Text) {
+        ++m_skipped;
+        resend();
+        return QString();
+    }
+    kill();
+    m_broken = true;
+    m_asked.swap(rest);
+    return std::nullopt;
+}
+
 std::optional<QString> PdfTextProcess::take()
 {
-    if (m_outstanding == 0 || !m_process)
+    if (m_asked.empty())
         return std::nullopt;
-    --m_outstanding;
-    bool answered = waitForAnswer(-1);
-    qint64 bytes = -1;
-    if (answered) {
-        bytes = m_process->readLine().trimmed().toLongLong(&answered);
-        answered = answered && bytes >= 0 && waitForAnswer(bytes);
-    }
-    if (!answered) {
-        // The answers still outstanding go with the program.
-        stop();
-        ++m_failures;
+    const QByteArray pdf = m_asked.front();
+    m_asked.pop_front();
+    if (!m_process || m_broken)
         return std::nullopt;
+    QString text;
+    switch (answer(text)) {
+    case Answer::Text:
+        return text;
+    case Answer::Cancelled:
+        // The answers outstanding go with the program.
+        kill();
+        m_asked.clear();
+        return std::nullopt;
+    case Answer::Failed:
+        break;
     }
-    m_failures = 0;
-    return QString::fromUtf8(m_process->read(bytes));
+    return askedAgain(pdf);
 }
 
 std::optional<QString> PdfTextProcess::text(const QByteArray &pdf)
 {
-    if (m_outstanding > 0 || !ask(pdf))
+    if (!m_asked.empty() || !ask(pdf))
         return std::nullopt;
     return take();
 }

@@ -1,17 +1,158 @@
 #include "intake/pickedfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <memory>
+#include <sys/resource.h>
 
 #include "app/bvmodule.h"
+#include "intake/pdftextprocess.h"
 #include "intake/scantype.h"
 
 namespace PickedFiles {
 
+namespace {
+
+// How often a wait for the program looks at the cancel.
+constexpr int kWaitStepMs = 50;
+constexpr int kStartMs = 30000;
+constexpr int kEndMs = 3000;
+
+// The files read by the program, one after another; a file over the bounds
+// ends the program, the next file starts another.
+class BoundedReads
+{
+public:
+    enum Outcome { Read, OverBound, Cancelled, NoProgram };
+
+    BoundedReads(const Bounds &bounds, const std::atomic<bool> &cancel) : m_bounds(bounds), m_cancel(cancel) {}
+    ~BoundedReads()
+    {
+        if (!m_process)
+            return;
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(kEndMs))
+            kill();
+    }
+    BoundedReads(const BoundedReads &) = delete;
+    BoundedReads &operator=(const BoundedReads &) = delete;
+
+    Outcome read(const QString &path, const QByteArray &what, QByteArray &preview, QString &text)
+    {
+        if (m_bounds.program.isEmpty() || m_broken)
+            return NoProgram;
+        if (!m_process && !start())
+            return NoProgram;
+        const QByteArray name = path.toUtf8();
+        m_process->write(what + ' ' + QByteArray::number(name.size()) + '\n' + name);
+        QElapsedTimer spent;
+        spent.start();
+        Outcome got = wait(spent, -1);
+        if (got != Read)
+            return got;
+        const QList<QByteArray> sizes = m_process->readLine().trimmed().split(' ');
+        const qint64 previewBytes = sizes.size() == 3 ? sizes.at(1).toLongLong() : -1;
+        const qint64 textBytes = sizes.size() == 3 ? sizes.at(2).toLongLong() : -1;
+        if (previewBytes < 0 || textBytes < 0) {
+            kill();
+            m_broken = true;
+            return NoProgram;
+        }
+        got = wait(spent, previewBytes + textBytes);
+        if (got != Read)
+            return got;
+        preview = sizes.at(0) == "1" ? DocFiles::placeholderPng() : m_process->read(previewBytes);
+        if (sizes.at(0) == "1")
+            m_process->read(previewBytes);
+        text = QString::fromUtf8(m_process->read(textBytes));
+        return Read;
+    }
+
+private:
+    bool start()
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const rlim_t memory = rlim_t(m_bounds.memoryBytes);
+        m_process->setChildProcessModifier([memory] {
+            const rlimit space{memory, memory};
+            ::setrlimit(RLIMIT_AS, &space);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        });
+        m_process->start(m_bounds.program, {QStringLiteral("--files")});
+        if (m_process->waitForStarted(kStartMs))
+            return true;
+        m_process.reset();
+        m_broken = true;
+        return false;
+    }
+
+    void kill()
+    {
+        if (!m_process)
+            return;
+        m_process->kill();
+        m_process->waitForFinished(kEndMs);
+        m_process.reset();
+    }
+
+    // Waits for the answer's line (bytes < 0) or for that many bytes.
+    Outcome wait(const QElapsedTimer &spent, qint64 bytes)
+    {
+        const auto arrived = [&] {
+            return bytes < 0 ? m_process->canReadLine() : m_process->bytesAvailable() >= bytes;
+        };
+        while (!arrived()) {
+            if (m_cancel.load()) {
+                kill();
+                return Cancelled;
+            }
+            if (spent.elapsed() >= m_bounds.fileMs) {
+                kill();
+                return OverBound;
+            }
+            if (!m_process->waitForReadyRead(kWaitStepMs) && m_process->state() == QProcess::NotRunning
+                && !arrived()) {
+                // Ended of itself, not by a signal: the program does not work.
+                const bool endedItself = m_process->exitStatus() == QProcess::NormalExit;
+                m_process.reset();
+                m_broken = endedItself;
+                return endedItself ? NoProgram : OverBound;
+            }
+        }
+        return Read;
+    }
+
+    const Bounds &m_bounds;
+    const std::atomic<bool> &m_cancel;
+    std::unique_ptr<QProcess> m_process;
+    bool m_broken = false;
+};
+
+} // namespace
+
+Bounds defaultBounds()
+{
+    Bounds bounds;
+    bounds.program = PdfTextProcess::program();
+    return bounds;
+}
+
 QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint64 maxBytes,
-                     const std::atomic<bool> &cancel, std::atomic<int> *done)
+                     const std::atomic<bool> &cancel, std::atomic<int> *done, const Bounds &bounds)
 {
     QVector<Picked> picked;
+    BoundedReads reads(bounds, cancel);
+    const auto overBound = [](Picked &file) {
+        DocFiles::markOverBound(file.path);
+        file.overBound = true;
+        file.preview = DocFiles::placeholderPng();
+        file.text.clear();
+    };
     int last = -1;
     for (const QString &path : paths) {
         if (cancel.load())
@@ -22,7 +163,19 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
             file.path = native;
             file.found = DocFiles::examine(file.path, maxBytes);
             if (file.found.status == DocFiles::FileRead::Ok) {
-                file.preview = DocFiles::makePreview(file.path);
+                QString none;
+                switch (reads.read(file.path, "p", file.preview, none)) {
+                case BoundedReads::Read:
+                    break;
+                case BoundedReads::OverBound:
+                    overBound(file);
+                    break;
+                case BoundedReads::Cancelled:
+                    return picked;
+                case BoundedReads::NoProgram:
+                    file.preview = DocFiles::makePreview(file.path);
+                    break;
+                }
                 last = int(picked.size());
             }
         }
@@ -30,8 +183,23 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
         if (done)
             ++*done;
     }
-    if (last >= 0)
-        picked[last].text = BVModule::SubStringReplace(DocFiles::pdfText(picked[last].path, &cancel));
+    if (last < 0 || picked[last].overBound)
+        return picked;
+    Picked &file = picked[last];
+    QByteArray none;
+    switch (reads.read(file.path, "t", none, file.text)) {
+    case BoundedReads::Read:
+        break;
+    case BoundedReads::OverBound:
+        overBound(file);
+        break;
+    case BoundedReads::Cancelled:
+        file.text.clear();
+        break;
+    case BoundedReads::NoProgram:
+        file.text = BVModule::SubStringReplace(DocFiles::pdfText(file.path, &cancel));
+        break;
+    }
     return picked;
 }
 

@@ -22,21 +22,39 @@ struct Picked
     DocFiles::FileRead found; // examine()'s answer: nothing is read
     QByteArray preview;       // the row's preview, for a regular file of an accepted type
     QString text;             // the folded text of the last such file, for the company detection
+    bool overBound = false;   // its reading went over the bounds: placeholder preview, no text
 };
+
+// The bounds of one file's reading (its preview, its text), done by
+// kartovex-pdftext (--files) in a process of its own so that a file made to
+// unpack to gigabytes, or to take hours, ends only that process. Without
+// the program the files are read in this process, unbounded.
+struct Bounds
+{
+    QString program;                          // "" : read in this process
+    int fileMs = 60000;                       // the time of one file
+    qint64 memoryBytes = qint64(2) << 30;     // the program's address space
+};
+// The program next to this one, with the bounds above.
+Bounds defaultBounds();
 
 // Each path in order: for a file of an accepted type not in `listed`, its
 // native form and examine()'s answer against `maxBytes`, and for a regular
 // one its preview; the last regular one also gets its text. Nothing but a regular
 // file is ever opened. `*done` counts the paths looked at; a set `cancel` is
 // looked at between files (and between the pages of a text) and ends the
-// run with what it has.
+// run with what it has, within a tenth of a second also amid a file. A file
+// whose reading goes over `bounds` gets the placeholder and no text.
 QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint64 maxBytes,
-                     const std::atomic<bool> &cancel, std::atomic<int> *done);
+                     const std::atomic<bool> &cancel, std::atomic<int> *done, const Bounds &bounds = defaultBounds());
 
 // The status line while the files are read: "$$" the files looked at, "##" all of them.
 inline constexpr Languages::Text Cons_Reading{u"Main.Cons_PickReading",
     u"Lecture des fichiers choisis : $$ sur ##"};
+// Said of a file whose reading went over the bounds, after its name.
+inline constexpr Languages::Text Cons_OverBound{u"Main.Cons_PickOverBound",
+    u"Ce fichier demande trop de mémoire ou de temps pour être lu : il est ajouté sans aperçu ni texte."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_Reading};
+inline constexpr Languages::Text Texts[] = {Cons_Reading, Cons_OverBound};
 
 } // namespace PickedFiles

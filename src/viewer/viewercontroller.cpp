@@ -8,6 +8,7 @@
 #include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "intake/scantype.h"
 #include "kit/button.h"
@@ -224,8 +225,10 @@ void ViewerController::SubReadScanView()
         SubClearScanView();
     } else {
         const QString path = selectedIntakePath(*this);
-        // A file that has gone shows the blank page, not the file shown before.
-        if (!QFileInfo(path).isFile())
+        // A file that has gone shows the blank page, not the file shown before;
+        // so does one whose reading went over the bounds (it is not read
+        // again here, without one).
+        if (!QFileInfo(path).isFile() || DocFiles::isOverBound(path))
             ui.HTMLScan->clear();
         else
             ui.HTMLScan->load(path);

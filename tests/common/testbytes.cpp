@@ -35,6 +35,98 @@ QByteArray pdf(const QStringList &pages, const PdfLayout &layout)
     return bytes;
 }
 
+namespace {
+
+// A PDF file of numbered objects, its cross-reference table written at the end.
+class HandWritten
+{
+public:
+    HandWritten() : m_bytes("%PDF-1.4\n") {}
+    int next() const { return int(m_offsets.size()) + 1; }
+    void object(const QByteArray &body)
+    {
+        m_offsets << m_bytes.size();
+        m_bytes += QByteArray::number(m_offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    void stream(const QByteArray &dictionary, const QByteArray &data)
+    {
+        object("<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data
+               + "\nendstream");
+    }
+    QByteArray finish()
+    {
+        const qsizetype xref = m_bytes.size();
+        const QByteArray count = QByteArray::number(m_offsets.size() + 1);
+        m_bytes += "xref\n0 " + count + "\n0000000000 65535 f \n";
+        for (const qsizetype offset : std::as_const(m_offsets))
+            m_bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        m_bytes += "trailer\n<< /Size " + count + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref)
+                   + "\n%%EOF\n";
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+    QList<qsizetype> m_offsets;
+};
+
+QByteArray pdfString(const QString &text)
+{
+    QByteArray out = "(";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '(' || u == ')' || u == '\\')
+            out += '\\';
+        if (u >= 32 && u < 127)
+            out += char(u);
+        else if (u >= 160 && u < 256)
+            out += '\\' + QByteArray::number(u, 8);
+        else
+            out += '?';
+    }
+    return out + ')';
+}
+
+} // namespace
+
+QByteArray pdfStandardFont(const QStringList &pages)
+{
+    HandWritten pdf;
+    const int count = int(pages.size());
+    QByteArray kids;
+    for (int page = 0; page < count; ++page)
+        kids += QByteArray::number(4 + 2 * page) + " 0 R ";
+    pdf.object("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>");
+    pdf.object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (int page = 0; page < count; ++page) {
+        pdf.object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                   "/Contents " + QByteArray::number(pdf.next() + 1) + " 0 R >>");
+        QByteArray content = "BT /F1 10 Tf 40 790 Td 12 TL\n";
+        for (const QString &line : pages.at(page).split(u'\n'))
+            content += pdfString(line) + " '\n";
+        pdf.stream({}, content + "ET");
+    }
+    return pdf.finish();
+}
+
+QByteArray pdfBomb(int levels)
+{
+    HandWritten pdf;
+    pdf.object("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /X 5 0 R >> >> "
+               "/Contents 4 0 R >>");
+    pdf.stream({}, "/X Do");
+    const QByteArray tenTimes = QByteArray("/X Do\n").repeated(10);
+    for (int level = 0; level < levels; ++level)
+        pdf.stream("/Type /XObject /Subtype /Form /BBox [0 0 595 842] /Resources << /XObject << /X "
+                       + QByteArray::number(pdf.next() + 1) + " 0 R >> >>",
+                   tenTimes);
+    pdf.stream("/Type /XObject /Subtype /Form /BBox [0 0 595 842]", QByteArray("0 0 1 1 re f\n").repeated(100));
+    return pdf.finish();
+}
+
 QByteArray picture(const PictureLook &look)
 {
     QImage image(look.size, QImage::Format_RGB32);

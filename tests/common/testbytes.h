@@ -28,6 +28,19 @@ struct PdfLayout
 //   pdf({""})                                -> one blank page, no font
 QByteArray pdf(const QStringList &pages = {QStringLiteral("Page")}, const PdfLayout &layout = {});
 
+// A PDF written by hand, one page per entry, each showing its lines in
+// Helvetica, a standard font that is not embedded (as many generated
+// invoices are): the PDF library looks for a system font for it. Latin-1
+// text; other characters become '?'.
+//   pdfStandardFont({"Facture 12\nSociété Café"}) -> one page, about 400 bytes
+QByteArray pdfStandardFont(const QStringList &pages);
+
+// A PDF of a few kilobytes whose one page draws a form that draws the next
+// ten times, `levels` deep, the last drawing 100 rectangles: drawing or
+// reading the page costs the time and memory of 100 * 10^levels
+// rectangles (4: seconds and 300 MB; 7: hours and tens of gigabytes).
+QByteArray pdfBomb(int levels);
+
 // How picture() draws.
 struct PictureLook
 {

@@ -8,10 +8,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 #include "common/testbytes.h"
 #include "intake/docfiles.h"
+#include "intake/pickedfiles.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -328,4 +333,92 @@ TEST(DocFilesClearOCR, Table)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DocFiles::clearOCR(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+namespace {
+
+// A pick of `names` (with their bytes) written in a folder of its own.
+class PickedBoundsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> done{0};
+    PickedFiles::Bounds bounds = [] {
+        PickedFiles::Bounds b = PickedFiles::defaultBounds();
+        b.fileMs = 3000;
+        b.memoryBytes = qint64(768) << 20;
+        return b;
+    }();
+
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(TestBytes::writeFile(path, bytes));
+        return QDir::toNativeSeparators(path);
+    }
+
+    static long peakKilobytes()
+    {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return use.ru_maxrss;
+    }
+};
+
+} // namespace
+
+// A PDF bomb among the picked files, first or last, gets the placeholder and
+// no text and is marked as over the bounds; the files beside it are read as
+// usual, and this process's memory does not grow with the bomb.
+TEST_F(PickedBoundsTest, ABombGetsThePlaceholderAndNoTextWithinTheBounds)
+{
+    ASSERT_FALSE(bounds.program.isEmpty());
+    const QString bomb = file(QStringLiteral("bombe.pdf"), TestBytes::pdfBomb(7));
+    const QString letter = file(QStringLiteral("lettre.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));
+    const long before = peakKilobytes();
+    for (const QStringList &order : {QStringList{bomb, letter}, QStringList{letter, bomb}}) {
+        SCOPED_TRACE(order.join(u' ').toStdString());
+        const QVector<PickedFiles::Picked> picked = PickedFiles::read(order, {}, -1, cancel, &done, bounds);
+        ASSERT_EQ(picked.size(), 2);
+        const PickedFiles::Picked &b = picked.at(order.indexOf(bomb));
+        const PickedFiles::Picked &l = picked.at(order.indexOf(letter));
+        EXPECT_TRUE(b.overBound);
+        EXPECT_EQ(b.preview, DocFiles::placeholderPng());
+        EXPECT_TRUE(b.text.isEmpty());
+        EXPECT_FALSE(l.overBound);
+        EXPECT_NE(l.preview, DocFiles::placeholderPng());
+        EXPECT_FALSE(decoded(l.preview).isNull());
+        EXPECT_EQ(l.text, order.last() == letter ? QStringLiteral("garage dupont") : QString());
+    }
+    // Later reads in this process (the intake view, the company detection,
+    // the save) give the placeholder and no text at once, until the file changes.
+    EXPECT_TRUE(DocFiles::isOverBound(bomb));
+    EXPECT_FALSE(DocFiles::isOverBound(letter));
+    EXPECT_EQ(DocFiles::makePreview(bomb), DocFiles::placeholderPng());
+    EXPECT_TRUE(ScanFiles::SubExtractText(bomb).isEmpty());
+    EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was read in this process";
+    ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdf({QStringLiteral("Pharmacie du centre")})));
+    EXPECT_FALSE(DocFiles::isOverBound(bomb));
+    EXPECT_EQ(ScanFiles::SubExtractText(bomb), QStringLiteral("pharmacie du centre"));
+}
+
+// A cancel amid one long file (a bomb without a time bound) ends the
+// reading: the program is ended, the file is not listed.
+TEST_F(PickedBoundsTest, ACancelActsAmidALongRead)
+{
+    bounds.fileMs = 24 * 3600 * 1000;
+    bounds.memoryBytes = qint64(4) << 30;
+    const QString letter = file(QStringLiteral("lettre.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));
+    const QString bomb = file(QStringLiteral("bombe.pdf"), TestBytes::pdfBomb(8));
+    std::thread canceller([this] {
+        while (done.load() < 1)
+            std::this_thread::yield();
+        cancel = true;
+    });
+    const QVector<PickedFiles::Picked> picked = PickedFiles::read({letter, bomb}, {}, -1, cancel, &done, bounds);
+    canceller.join();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.at(0).path, letter);
+    EXPECT_EQ(done.load(), 1);
 }

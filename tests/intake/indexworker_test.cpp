@@ -22,6 +22,7 @@
 #include "common/faultydisk.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
+#include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
 #include "intake/pdftextprocess.h"
@@ -77,6 +78,7 @@ protected:
     std::atomic<bool> cancel{false};
     std::atomic<int> maximum{0};
     std::atomic<int> value{0};
+    PdfTextProcess::Limits limits{};
 
     IndexRebuild::Result rebuild(std::function<QString(const QByteArray &)> extract = &ScanFiles::SubExtractPdfText,
                                  const QString &textProgram = {})
@@ -86,6 +88,7 @@ protected:
         options.workFolder = work.path();
         options.extract = std::move(extract);
         options.textProgram = textProgram;
+        options.textLimits = limits;
         options.cancel = &cancel;
         options.maximum = &maximum;
         options.value = &value;
@@ -337,6 +340,99 @@ TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
         rows.sort();
         EXPECT_EQ(rows, expected);
     }
+}
+
+// A program that stops answering (stopped, hung) is ended once silent
+// past the limit: the pages it had are asked of a new one, or taken here
+// when none answers, and the run goes on to the same index.
+TEST_F(IndexRebuildTest, ASilentTextProgramIsEndedAndTheRunGoesOn)
+{
+    for (int r = 0; r < 4; ++r)
+        archive.add(withPages({pdfShowing(QStringLiteral("Garage %1").arg(r), QStringLiteral("old")),
+                               pdfShowing(QStringLiteral("Pharmacie %1").arg(r))}));
+    const QByteArray real = QFile::encodeName(PdfTextProcess::program());
+    // The first one started says nothing and reads nothing; the later ones
+    // are the real program.
+    const QString silentFirst = script(QStringLiteral("silent-first"),
+                                       "if [ -e \"$0.started\" ]; then exec '" + real + "'; fi\n: > \"$0.started\"\nexec sleep 600");
+    const QString neverAnswers = script(QStringLiteral("never-answers"), "exec sleep 600");
+    // Long enough for a new program to start on a busy machine.
+    limits.silenceMs = 2000;
+    QStringList expected;
+    archive.db.SQLSelectEach(QStringLiteral("SELECT ItemID, Image FROM Scan ORDER BY ItemID, rowid"), {},
+                             [&](const RecordSet &r) {
+                                 expected << QString::number(r.integer(0)) + u':'
+                                                 + ScanFiles::SubExtractPdfText(r.blob(QStringLiteral("Image"))).trimmed();
+                                 return true;
+                             });
+    struct Case
+    {
+        QString program;
+        bool takenHere; // the pages are taken by this process
+    };
+    for (const Case &c : {Case{silentFirst, false}, Case{neverAnswers, true}}) {
+        SCOPED_TRACE(c.program.toStdString());
+        std::atomic<int> takenHere{0};
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        const IndexRebuild::Result result = rebuild(
+            [&](const QByteArray &pdf) {
+                ++takenHere;
+                return ScanFiles::SubExtractPdfText(pdf);
+            },
+            c.program);
+        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+        EXPECT_EQ(result->skippedPages, 0);
+        EXPECT_EQ(index(), expected);
+        EXPECT_EQ(takenHere.load() > 0, c.takenHere) << takenHere.load();
+    }
+    EXPECT_TRUE(QFile::exists(silentFirst + QStringLiteral(".started")));
+}
+
+// A page that would take the program past its memory or its time (a PDF
+// bomb) ends only the program: that page is indexed without text, never
+// read in this process, and the other pages keep theirs.
+TEST_F(IndexRebuildTest, APageOverTheProgramsBoundsIsIndexedWithoutText)
+{
+    ArchivePage bomb = pdfShowing(QString(), QStringLiteral("old"));
+    bomb.image = TestBytes::pdfBomb(7);
+    const qint64 id = archive.add(withPages({pdfShowing(QStringLiteral("Garage Dupont")), bomb,
+                                             pdfShowing(QStringLiteral("Pharmacie"))}));
+    limits.silenceMs = 3000;
+    limits.memoryBytes = qint64(768) << 20;
+    std::atomic<bool> bombTakenHere{false};
+    const IndexRebuild::Result result = rebuild(
+        [&](const QByteArray &pdf) {
+            if (pdf == bomb.image) {
+                bombTakenHere = true;
+                return QString();
+            }
+            return ScanFiles::SubExtractPdfText(pdf);
+        },
+        PdfTextProcess::program());
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_FALSE(bombTakenHere.load());
+    EXPECT_EQ(result->skippedPages, 1);
+    const QString a = QString::number(id);
+    EXPECT_EQ(index(), (QStringList{a + QStringLiteral(":garage dupont"), a + u':', a + QStringLiteral(":pharmacie")}));
+}
+
+// A page in Helvetica, not embedded, read one after another by the program
+// (which keeps the library set up) and by this process while a hold keeps
+// it: the same words each time.
+TEST_F(IndexRebuildTest, PagesInAFontThatIsNotEmbeddedReadTheSameInALongLivedLibrary)
+{
+    const QByteArray page = TestBytes::pdfStandardFont({QStringLiteral("Facture 12\nSoci\u00e9t\u00e9 Caf\u00e9 (Lyon)")});
+    // The library ends a line with a carriage return and a line feed.
+    const QString expected = QStringLiteral("facture 12\r\nsociete cafe (lyon)");
+    PdfTextProcess program(PdfTextProcess::program(), nullptr);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(program.text(page), std::optional<QString>(expected)) << n;
+    const DocFiles::PdfLibraryHold hold;
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(ScanFiles::SubExtractPdfText(page), expected) << n;
 }
 
 // Pages of many records, taken by several jobs at once, give exactly the
