@@ -35,8 +35,9 @@ socklen_t addressOf(const QByteArray &name, sockaddr_un &address)
 // What the running copy answers to a start that asks for its window.
 constexpr char kAnswer[] = "ok\n";
 // How long a start waits for that answer: the running copy gives it from
-// its event loop, which a start of its own or a long paint may hold a while.
-constexpr int kAnswerWait = 3000;
+// its event loop, which its own start may hold a while. A copy that is gone
+// closes the connection at once.
+constexpr int kAnswerWait = 10000;
 // How long a start waits for a copy that holds the lock or the socket's name
 // and does not answer (it was killed a moment ago and is going) to let go.
 constexpr int kGoingWait = 3000;

@@ -5,6 +5,7 @@
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
+#include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/menuenabling.h"
