@@ -299,6 +299,41 @@ static void BM_ListPaint(benchmark::State &state)
 }
 BENCHMARK(BM_ListPaint)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The table with a 5 MB label in its first row, drawn as a new text each
+// time (one character of it changed, the paint's text cache has never seen
+// it): drawing the 40 rows must cost no more than a frame (16 ms).
+static void BM_ListPaintHugeLabel(benchmark::State &state)
+{
+    BVListBox list;
+    list.setColumnCount(9);
+    const QStringList headings{" ", "Société", "Référence", "Catégorie", "Date", "Échéance", "Montant",
+                               "Fin de garantie", "Contrats"};
+    for (int column = 0; column < 9; ++column)
+        list.setHeading(column, headings[column]);
+    for (int row = 0; row < 40; ++row) {
+        list.AddRow(QStringLiteral("IN"));
+        list.setCell(row, 1, QStringLiteral("Garage Dupont"));
+        list.setCell(row, 2, QStringLiteral("Révision %1").arg(row));
+        list.setCell(row, 4, QStringLiteral("12.03.2024"));
+        list.setCell(row, 6, QStringLiteral("128.40"));
+    }
+    const QString line = QStringLiteral("Relevé de compte n° 2024-03, pages jointes ");
+    QString label = line.repeated(5 * 1024 * 1024 / int(line.size()));
+    list.resize(1200, 800);
+    list.setNewWidth(true);
+    QImage window(list.size(), QImage::Format_ARGB32_Premultiplied);
+    list.render(&window);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        label[0] = QChar(u'A' + round++ % 26);
+        list.setCell(0, 2, label);
+        state.ResumeTiming();
+        list.render(&window);
+    }
+}
+BENCHMARK(BM_ListPaintHugeLabel)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // For reference: the whole list read by re-running the sorted query with a
 // growing offset for every batch (each batch sorts the whole result again),
 // bare C API only. This is why batches are slices of one ID list.

@@ -1,7 +1,9 @@
 #include "app/singlecopy.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -9,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -28,22 +32,37 @@ socklen_t addressOf(const QByteArray &name, sockaddr_un &address)
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
-// The folder's absolute path with every link resolved.
-QString canonicalFolder(const QString &appFolder)
+// What the running copy answers to a start that asks for its window.
+constexpr char kAnswer[] = "ok\n";
+// How long a start waits for that answer: the running copy gives it from
+// its event loop, which its own start may hold a while. A copy that is gone
+// closes the connection at once.
+constexpr int kAnswerWait = 10000;
+// How long a start waits for a copy that holds the lock or the socket's name
+// and does not answer (it was killed a moment ago and is going) to let go.
+constexpr int kGoingWait = 3000;
+
+// The folder as the file system knows it: its device and inode, which
+// every path to it shares (links, bind mounts, other spellings). A folder
+// that does not exist is named from the nearest folder above it that
+// does, with what is missing below kept as written.
+QByteArray folderIdentity(const QString &appFolder)
 {
-    // The nearest folder that exists is resolved (links, "..") and what is
-    // missing below it is kept as written: a folder that cannot be made
-    // still has one name, whichever link it is reached through.
     QFileInfo existing(QFileInfo(appFolder).absoluteFilePath());
     QStringList missing;
     while (!existing.exists() && !existing.isRoot()) {
         missing.prepend(existing.fileName());
         existing.setFile(existing.absolutePath());
     }
-    QString path = existing.canonicalFilePath();
+    struct stat status;
+    QByteArray identity;
+    if (::stat(QFile::encodeName(existing.absoluteFilePath()).constData(), &status) == 0)
+        identity = QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino));
+    else
+        identity = existing.canonicalFilePath().toUtf8();
     for (const QString &part : std::as_const(missing))
-        path = QDir(path).filePath(part);
-    return path;
+        identity += '/' + part.toUtf8();
+    return identity;
 }
 
 } // namespace
@@ -69,32 +88,43 @@ QString SingleCopy::lockFile(const QString &appFolder)
 
 QByteArray SingleCopy::socketName(const QString &appFolder)
 {
-    const QByteArray path = canonicalFolder(appFolder).toUtf8();
-    return "kartovex-" + QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex();
+    return "kartovex-" + QCryptographicHash::hash(folderIdentity(appFolder), QCryptographicHash::Sha1).toHex();
 }
 
 SingleCopy::Start SingleCopy::start()
 {
     if (m_lock)
         return Start::First;
-    auto lock = std::make_unique<QLockFile>(lockFile(m_folder));
-    // The lock lasts as long as the copy runs, however long that is; only a
-    // lock whose process has gone is stale.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_lock = std::move(lock);
-        listen();
-        return Start::First;
+    const QDeadlineTimer going(kGoingWait);
+    for (;;) {
+        auto lock = std::make_unique<QLockFile>(lockFile(m_folder));
+        // The lock lasts as long as the copy runs, however long that is; only a
+        // lock whose process has gone is stale.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_lock = std::move(lock);
+            listen();
+            return Start::First;
+        }
+        if (lock->error() == QLockFile::LockFailedError) {
+            if (askRunningCopy())
+                return Start::HandedOver;
+        } else {
+            // No lock file: the first copy to bind the socket is the one that runs.
+            const int bound = listen();
+            if (bound == 0)
+                return Start::Unlocked;
+            if (askRunningCopy())
+                return Start::HandedOver;
+            if (bound != EADDRINUSE)
+                return Start::NotSure;
+        }
+        // The holder did not answer: killed a moment ago, it lets go of the
+        // lock and the name as soon as it is gone; stuck, it keeps them.
+        if (going.hasExpired())
+            return Start::AlreadyRunning;
+        ::usleep(20 * 1000);
     }
-    if (lock->error() == QLockFile::LockFailedError)
-        return askRunningCopy() ? Start::HandedOver : Start::AlreadyRunning;
-    // No lock file: the first copy to bind the socket is the one that runs.
-    const int bound = listen();
-    if (bound == 0)
-        return Start::Unlocked;
-    if (askRunningCopy())
-        return Start::HandedOver;
-    return bound == EADDRINUSE ? Start::AlreadyRunning : Start::NotSure;
 }
 
 int SingleCopy::listen()
@@ -120,7 +150,9 @@ void SingleCopy::acceptRequest()
     const int client = ::accept4(m_server, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0)
         return;
-    // Every connection asks for the window; what it wrote is not read.
+    // Every connection asks for the window. The answer tells the start that
+    // this copy is alive and took the request.
+    [[maybe_unused]] const auto n = ::send(client, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
     ::close(client);
     emit showRequested();
 }
@@ -132,11 +164,21 @@ bool SingleCopy::askRunningCopy() const
         return false;
     sockaddr_un address;
     const socklen_t length = addressOf(socketName(m_folder), address);
-    // The connection itself is the request: the running copy may take it
-    // and close it before these bytes arrive, which must not end this one.
-    const bool asked = ::connect(client, reinterpret_cast<const sockaddr *>(&address), length) == 0;
-    if (asked)
-        [[maybe_unused]] const auto n = ::send(client, "show\n", 5, MSG_NOSIGNAL);
+    // The connection is the request. A copy being killed may still let it
+    // in (its socket lasts until it is gone): only its answer tells that it
+    // will show its window.
+    bool answered = false;
+    if (::connect(client, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
+        const QDeadlineTimer wait(kAnswerWait);
+        pollfd watched{client, POLLIN, 0};
+        int ready;
+        do
+            ready = ::poll(&watched, 1, int(wait.remainingTime()));
+        while (ready < 0 && errno == EINTR);
+        char answer[sizeof kAnswer] = {};
+        if (ready > 0 && ::recv(client, answer, sizeof kAnswer - 1, MSG_WAITALL) == qsizetype(sizeof kAnswer - 1))
+            answered = std::memcmp(answer, kAnswer, sizeof kAnswer - 1) == 0;
+    }
     ::close(client);
-    return asked;
+    return answered;
 }

@@ -18,7 +18,9 @@ class QSocketNotifier;
 // The first copy holds a lock file in the application folder for as long
 // as it runs (a copy that was killed leaves a stale lock, which the next
 // start takes over) and listens on a local socket named after the folder.
-// A second start asks it to show its window and ends.
+// A second start asks it to show its window and ends once it has answered;
+// a copy that does not answer (killed a moment before) is waited for a
+// little, and the start runs in its place once it is gone.
 //
 // Where the lock file cannot be made (no right to write in the folder), the
 // socket alone stands for it: it can be bound by one copy only, so a second
@@ -65,9 +67,9 @@ public:
     // system writes paths.
     static QString folderText(const Languages::Text &text, const QString &appFolder, const QString &lang = {});
 
-    // The lock file and the socket's name, both from the folder's path; the
-    // name from its canonical path, so that a link to the folder (the data
-    // folder given through a symbolic link) names the same copy.
+    // The lock file, in the folder, and the socket's name, from the folder's
+    // device and inode, so that every path to the folder (a symbolic link,
+    // a bind mount) names the same copy.
     static QString lockFile(const QString &appFolder);
     static QByteArray socketName(const QString &appFolder);
 

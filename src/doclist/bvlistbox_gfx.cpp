@@ -259,10 +259,11 @@ void BVGfx::DrawString(const QString &text, double x, double y, double wrapWidth
     m_painter.setPen(m_color);
     if (shorten || wrapWidth <= 0) {
         const double cut = shorten ? wrapWidth : 0;
+        const QString shown = shorten ? shownPart(text, cut) : text;
         // Laid out in the painter's own font, so that drawing it takes the
         // glyphs as they are.
-        const QStaticText &line = textCache().line({f.pixelSize(), m_bold, text, cut}, [&] {
-            QString one = oneLine(text);
+        const QStaticText &line = textCache().line({f.pixelSize(), m_bold, shown, cut}, [&] {
+            QString one = oneLine(shown);
             if (cut > 0)
                 one = QFontMetricsF(f).elidedText(one, Qt::ElideRight, cut);
             QStaticText laidOut(one);
@@ -277,6 +278,13 @@ void BVGfx::DrawString(const QString &text, double x, double y, double wrapWidth
     wrapped.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     wrapped.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_painter.drawText(QRectF(x, y - m_ascent, wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft, wrapped);
+}
+
+QString BVGfx::shownPart(const QString &text, double width)
+{
+    // No glyph of the list's fonts is narrower than half a point.
+    const qsizetype most = qsizetype(std::ceil(std::max(0.0, width))) * 2 + 64;
+    return text.size() > most ? text.left(most) : text;
 }
 
 std::unique_ptr<BVGfx> BVGfx::Clip(double x, double y, double width, double height)

@@ -59,6 +59,10 @@ public:
     // one line cut to wrapWidth with an ellipsis (nothing when wrapWidth is
     // not positive); otherwise wrapped to wrapWidth.
     void DrawString(const QString &text, double x, double y, double wrapWidth = 0, bool shorten = false);
+    // The part of a text that a line cut to `width` can show, more or less:
+    // a label of megabytes is laid out and shortened from its start alone,
+    // at the cost of what the cell shows.
+    static QString shownPart(const QString &text, double width);
 
     // A context whose origin is (x, y) of this one and which draws only
     // inside the rectangle, with this context's font, size, weight and colour.

@@ -154,28 +154,36 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
             g.DrawRetina(m.dicIcon.value(folder), 6, y + 2);
 
         const qint64 textY = y + baseline;
+        // Every text stays in its column, whatever its length makes of it.
+        const auto inColumn = [&](int k) {
+            return g.Clip(double(left[size_t(k)]), double(y), double(m.ColWidth[size_t(k)]), double(rowHeight));
+        };
+        const qint64 cellY = textY - y;
         // Cells 1 to 5 are the texts of columns 1 to 5.
         for (int k = 1; k <= 5; ++k) {
             if (k == 2 && m.ColWidth[2] <= 12)
                 continue;
             if (k >= 3 && m.HideColumn[size_t(k)])
                 continue;
-            g.DrawString(m.Cell(r, k), left[size_t(k)] + 6, textY, m.ColWidth[size_t(k)] - 12, true);
+            inColumn(k)->DrawString(m.Cell(r, k), 6, cellY, m.ColWidth[size_t(k)] - 12, true);
         }
 
         // Amount: the currency code at the left, the amount against the right edge.
-        const QString currency = m.Cell(r, CellCurrency);
-        g.DrawString(currency, left[6] + 6, textY);
-        const QString amount = m.Cell(r, CellAmount);
-        const double room = double(m.ColWidth[6]) - 18 - g.StringWidth(currency);
-        if (g.StringWidth(amount) <= room)
-            g.DrawString(amount, double(right(6)) - g.StringWidth(amount) - 6, textY);
-        else if (room > 0)
-            g.DrawString(amount, double(right(6)) - room - 6, textY, towardZero(room), true);
+        {
+            const auto cell = inColumn(6);
+            const QString currency = m.Cell(r, CellCurrency);
+            cell->DrawString(currency, 6, cellY);
+            const QString amount = m.Cell(r, CellAmount);
+            const double room = double(m.ColWidth[6]) - 18 - g.StringWidth(currency);
+            if (g.StringWidth(amount) <= room)
+                cell->DrawString(amount, double(m.ColWidth[6]) - g.StringWidth(amount) - 6, cellY);
+            else if (room > 0)
+                cell->DrawString(amount, double(m.ColWidth[6]) - room - 6, cellY, towardZero(room), true);
+        }
 
         const QString warranty = m.Cell(r, CellWarrantyEnd);
         if (!warranty.isEmpty() && !m.HideColumn[7]) {
-            g.DrawString(warranty, left[7] + 6, textY);
+            inColumn(7)->DrawString(warranty, 6, cellY);
             g.DrawRetina(isMark(m.Cell(r, CellWarrantyRuns), "X") ? Pictures::IcCheck() : Pictures::IcDel(),
                          right(7) - 25, y + 2);
         }
@@ -187,7 +195,7 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
                 g.DrawRetina(iconNamed(mark.icon), left[8] + 4, y + 2);
             if (mark.smallFont)
                 g.setTextFont(QStringLiteral("SmallSystem"));
-            g.DrawString(mark.text, left[8] + 24, textY);
+            inColumn(8)->DrawString(mark.text, 24, cellY);
             g.setTextFont(QStringLiteral("System"));
         }
     }

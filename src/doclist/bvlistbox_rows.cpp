@@ -56,7 +56,9 @@ void BVRowStore::DeleteAllRows()
         // The job holds the only reference: one left here would free the
         // rows on this thread whenever the job let go of its own first.
         m_freeing->start(
-            [rows = std::move(rows), giveBack](const Worker::Cancel &) mutable {
+            [rows = std::move(rows), giveBack, observer = m_freeingObserver](const Worker::Cancel &) mutable {
+                if (observer)
+                    observer();
                 rows.reset();
                 // glibc keeps what the rows held: they were made on the
                 // reading threads, in arenas of their own, and the next

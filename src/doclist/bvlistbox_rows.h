@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     // The next emptying of a long list hands what it frees back to the
     // system, once its rows are freed.
     void giveBackWhenEmptied() { m_giveBack = true; }
+    // For tests: called on the thread that frees an emptied long list, just
+    // before it lets go of the rows (it may hold them there).
+    void setFreeingObserver(std::function<void()> observer) { m_freeingObserver = std::move(observer); }
 
     QString Cell(qint64 row, qint64 column) const;
     void setCell(qint64 row, qint64 column, const QString &text);
@@ -97,4 +101,5 @@ private:
     // Frees the cells of a long list that was emptied, made at the first.
     std::unique_ptr<Worker> m_freeing;
     bool m_giveBack = false;
+    std::function<void()> m_freeingObserver;
 };

@@ -31,12 +31,15 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
     }
+    // The field is being undone: the surface outlives it a little and may
+    // still lose the focus, with nothing left to hand that to.
+    void forgetField() { m_field = nullptr; }
 
 protected:
     bool event(QEvent *event) override
     {
         // Tab reaches the key rules before it can move the focus.
-        if (event->type() == QEvent::KeyPress) {
+        if (m_field && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const bool command = key->modifiers() & Qt::ControlModifier;
             QString text = BVListBox::keyText(key->key(), key->modifiers(), key->text());
@@ -53,21 +56,27 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
+        if (!m_field)
+            return;
         QPainter g(this);
         m_field->CanvasTags_Paint(g);
     }
     void focusInEvent(QFocusEvent *event) override
     {
         QWidget::focusInEvent(event);
-        m_field->CanvasTags_GotFocus();
+        if (m_field)
+            m_field->CanvasTags_GotFocus();
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         QWidget::focusOutEvent(event);
-        m_field->CanvasTags_LostFocus();
+        if (m_field)
+            m_field->CanvasTags_LostFocus();
     }
     void mousePressEvent(QMouseEvent *event) override
     {
+        if (!m_field)
+            return;
         const QPoint at = event->position().toPoint();
         m_field->CanvasTags_MouseDown(at.x(), at.y(), event->button() == Qt::RightButton,
                                       event->modifiers() & Qt::ControlModifier);
@@ -75,6 +84,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         // The second press of a double click, then the double click itself.
+        if (!m_field)
+            return;
         const QPoint at = event->position().toPoint();
         const bool contextual = event->button() == Qt::RightButton;
         m_field->CanvasTags_MouseDown(at.x(), at.y(), contextual, event->modifiers() & Qt::ControlModifier);
@@ -99,6 +110,8 @@ BVTags::BVTags(QWidget *parent) : QWidget(parent)
     connect(TimerBlink, &QTimer::timeout, this, &BVTags::TimerBlink_Action);
     connect(TimerWinHeight, &QTimer::timeout, this, &BVTags::TimerWinHeight_Action);
 }
+
+BVTags::~BVTags() { static_cast<TagsCanvas *>(CanvasTags)->forgetField(); }
 
 bool BVTags::AddTag(const QString &name)
 {

@@ -24,6 +24,7 @@ class BVTags : public QWidget
 
 public:
     explicit BVTags(QWidget *parent = nullptr);
+    ~BVTags() override;
 
     QWidget *CanvasTags = nullptr;
     QTimer *TimerBlink = nullptr;

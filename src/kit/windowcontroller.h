@@ -32,18 +32,20 @@ template <class C>
 class LiveController
 {
 public:
-    static C *current() { return s_live; }
+    // The cast waits for the call: while the base is being made or undone the
+    // object is not yet, or no longer, a C.
+    static C *current() { return s_live ? static_cast<C *>(s_live) : nullptr; }
     // The main window, the parent of those windows' dialogs.
-    static QWidget *dialogWindow() { return s_live ? s_live->shell.dialogParent() : nullptr; }
+    static QWidget *dialogWindow() { return s_live ? current()->shell.dialogParent() : nullptr; }
 
 protected:
-    LiveController() { s_live = static_cast<C *>(this); }
+    LiveController() { s_live = this; }
     ~LiveController()
     {
-        if (s_live == static_cast<C *>(this))
+        if (s_live == this)
             s_live = nullptr;
     }
 
 private:
-    static inline C *s_live = nullptr;
+    static inline LiveController *s_live = nullptr;
 };

@@ -21,6 +21,9 @@ QVector<QPair<QString, bool>> states(const Input &in)
     return {
         {QStringLiteral("HelpResetMSG"), in.dontDisplayMSG},
         {QStringLiteral("FichierTags"), any},
+        // Also when the list lost the focus (to the menu bar, after a menu
+        // closed with Escape): its own pass does not run then.
+        {QStringLiteral("FichierDisplay"), singleRow(in) && listPage},
         {QStringLiteral("EditPrefs"), true},
         {QStringLiteral("FichierExport"), any && listPage},
         {QStringLiteral("FichierCategory"), any && listPage},

@@ -27,8 +27,9 @@ struct Input
 
 // The items the pass sets, in the order it sets them, with their state:
 //   HelpResetMSG by dontDisplayMSG; FichierTags with a selection on any
-//   page; EditPrefs always; FichierExport, FichierCategory, FichierTypeDoc
-//   and FichierPrint with a selection on page 0; FichierGroup with 2 to 23
+//   page; FichierDisplay with exactly one row selected on page 0 (wherever
+//   the focus is); EditPrefs always; FichierExport, FichierCategory,
+//   FichierTypeDoc and FichierPrint with a selection on page 0; FichierGroup with 2 to 23
 //   rows on page 0; FichierAdd, FichierEdit, FichierRemove as their buttons;
 //   FichierBackup, FichierRestore and FichierSync while an archive is open
 //   and no rebuild or pass holds its file (they would replace or copy it

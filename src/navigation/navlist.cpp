@@ -123,7 +123,8 @@ NavList *NavList::attach(QTreeWidget *tree)
     return new NavList(tree);
 }
 
-NavList::NavList(QTreeWidget *tree) : QObject(tree), m_tree(tree)
+NavList::NavList(QTreeWidget *tree)
+    : QObject(tree), m_tree(tree), m_treeObject(tree), m_viewport(tree->viewport())
 {
     // The list draws its own indentation and triangles, so each row's cell
     // spans the whole width.
@@ -618,7 +619,7 @@ void NavList::paintRow(QPainter &p, int row, int width, int height) const
 
 bool NavList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tree->viewport()) {
+    if (watched == m_viewport) {
         switch (event->type()) {
         case QEvent::Paint: {
             // The part below the last row; the rows are drawn over it.
@@ -659,7 +660,7 @@ bool NavList::eventFilter(QObject *watched, QEvent *event)
     }
     // A key the caption editor leaves (Shift, an arrow) reaches the tree too:
     // only keys typed on the tree itself are the list's.
-    if (watched == m_tree && event->type() == QEvent::KeyPress && m_tree->hasFocus()) {
+    if (watched == m_treeObject && event->type() == QEvent::KeyPress && m_tree->hasFocus()) {
         if (m_handlers.keyDown)
             m_handlers.keyDown(static_cast<QKeyEvent *>(event)->text());
     }

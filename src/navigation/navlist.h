@@ -126,6 +126,10 @@ private:
     QImage pictureOf(const QString &code, const QString &count) const;
 
     QTreeWidget *m_tree;
+    // The watched widgets, kept as plain widgets: the filter still sees their
+    // events while the tree is being undone, when it is no longer a tree.
+    QObject *m_treeObject;
+    QObject *m_viewport;
     Handlers m_handlers;
     // The rows in flat order, made again after any change of the tree's rows.
     mutable QVector<QTreeWidgetItem *> m_items;

@@ -3,6 +3,13 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer build: any report ends the test program, so its test fails.
+// Qt keeps some of its memory to the end on purpose: leaks are not looked for.
+extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char *__ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+#endif
+
 // Every test program owns one QApplication (offscreen under ctest) and never
 // touches the user's real data folders.
 int main(int argc, char **argv)

@@ -413,6 +413,33 @@ TEST(BVGfxText, KeptTextsFollowSizeWeightCutAndTheApplicationFont)
     EXPECT_EQ(inkRight(whole(13, false)), plain) << "and the old one again after it";
 }
 
+// A label of megabytes (pasted from a whole file) is shortened from its
+// start alone, and drawn as a shorter text that overflows its cell is.
+TEST(BVGfxText, AHugeTextIsCutFromABoundedPrefix)
+{
+    const QString line = QStringLiteral("Relevé de compte n° 2024-03, pages jointes ");
+    const QString huge = line.repeated(5 * 1024 * 1024 / int(line.size()));
+    const QString overflowing = line.repeated(40);
+    EXPECT_LT(BVGfx::shownPart(huge, 300).size(), 4096);
+    EXPECT_EQ(BVGfx::shownPart(overflowing, 300), overflowing.left(BVGfx::shownPart(overflowing, 300).size()));
+    EXPECT_EQ(BVGfx::shownPart(line, 300), line) << "a text that may fit stays whole";
+
+    const auto picture = [](const QString &text) {
+        QImage image(400, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        BVGfx g(painter, image.width(), image.height());
+        g.DrawString(text, 4, 24, 300, true);
+        painter.end();
+        return image;
+    };
+    const QImage cut = picture(overflowing);
+    EXPECT_EQ(picture(huge), cut);
+    const int right = inkRight([&](BVGfx &g) { g.DrawString(huge, 4, 24, 300, true); });
+    EXPECT_LE(right, 4 + 300);
+    EXPECT_GT(right, 4 + 250) << "cut with its ellipsis at the edge";
+}
+
 // --- painting into the control
 
 TEST(BVListRender, TableWidthPassRunsOnlyWhenAskedAndWithNineColumns)
@@ -495,6 +522,43 @@ TEST(BVListRender, ColumnsStayPutWhenTheRestOfTheListArrives)
     list.RowsAdded();
     layOut();
     EXPECT_GT(companyWidth(), shortCompany + 100) << "a new list: its own first rows";
+}
+
+// Every cell's text is cut at its column's edge: a label of megabytes
+// leaves the columns to its right (category, dates, amount) as a short one
+// does.
+TEST(BVListRender, ALongLabelStaysInItsColumn)
+{
+    BVModule::AppActive = true;
+    BVListBox list;
+    list.resize(1000, 200);
+    list.show();
+    setUpList(list);
+    fill(list);
+    const QString line = QStringLiteral("Relevé de compte n° 2024-03, pages jointes ");
+    list.setCell(0, DocRow::CellReference, line.repeated(5 * 1024 * 1024 / int(line.size())));
+    list.setNewWidth(true);
+    const QImage longLabel = list.grab().toImage();
+    const QString widths = list.ColumnWidths();
+    const BVListModel &m = list.model();
+    const int labelRight = int(m.ColWidth[0] + m.ColWidth[1] + m.ColWidth[2]);
+    ASSERT_GT(labelRight, 100);
+    ASSERT_LT(labelRight, 700) << "the other columns are on the canvas";
+
+    list.setCell(0, DocRow::CellReference, QStringLiteral("Relevé"));
+    const QImage shortLabel = list.grab().toImage();
+    ASSERT_EQ(list.ColumnWidths(), widths);
+    int changed = 0;
+    for (int y = 0; y < longLabel.height(); ++y)
+        for (int x = labelRight; x < longLabel.width(); ++x)
+            changed += longLabel.pixel(x, y) != shortLabel.pixel(x, y);
+    EXPECT_EQ(changed, 0) << "pixels right of the label's column";
+    // The label itself is drawn, up to its column's edge.
+    int ink = 0;
+    for (int y = 22; y < 22 + int(m.RowHeight); ++y)
+        for (int x = labelRight - 40; x < labelRight; ++x)
+            ink += qGray(longLabel.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 0);
 }
 
 TEST(BVListRender, RowsWithPreviewDrawAPlaceholderAndReadOffTheWindowThread)

@@ -2,47 +2,41 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
-// The store's row runs are std::vector buffers: the program's operator
-// delete is replaced here so that a test can count the large buffers a
-// thread releases while it watches.
-namespace {
-
-constexpr std::size_t kLarge = 100 * 1024;
-thread_local bool t_watching = false;
-std::atomic<int> g_largeReleasedWatched{0};
-
-void release(void *p, std::size_t size)
-{
-    if (t_watching && size >= kLarge)
-        g_largeReleasedWatched.fetch_add(1);
-    std::free(p);
-}
-
-} // namespace
-
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t size) noexcept { release(p, size); }
-
+// Every row holds a reference to one shared text: that text is alone again
+// exactly when the rows are gone. The freeing thread is held at its start
+// until the emptying thread has looked, so nothing here is a race.
 TEST(BVListRows, ALongListIsNeverFreedOnTheThreadThatEmptiesIt)
 {
-    // Which thread lets go of the rows last is a race: many rounds give
-    // the freeing thread many chances to finish first.
-    const QString shared = QStringLiteral("Garage Dupont");
-    BVRowStore s;
-    for (int round = 0; round < 100; ++round) {
+    const QString shared = QStringLiteral("Garage Dupont").repeated(2);
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    std::promise<std::thread::id> freeing;
+    std::future<std::thread::id> freedOn = freeing.get_future();
+    {
+        BVRowStore s;
+        s.setFreeingObserver([released, &freeing] {
+            freeing.set_value(std::this_thread::get_id());
+            released.wait();
+        });
         std::vector<BVRowStore::Cells> run(6000);
         for (BVRowStore::Cells &cells : run)
             cells[0] = shared;
         s.AddRows(std::move(run));
-        t_watching = true;
+        ASSERT_FALSE(shared.isDetached());
+
         s.DeleteAllRows();
-        t_watching = false;
-        ASSERT_EQ(s.ListCount(), 0);
+        EXPECT_EQ(s.ListCount(), 0);
+        // Still held: the rows were not freed before the emptying returned.
+        EXPECT_FALSE(shared.isDetached());
+        go.set_value();
+        // The store waits for its freeing when it goes.
     }
-    EXPECT_EQ(g_largeReleasedWatched.load(), 0);
+    EXPECT_TRUE(shared.isDetached());
+    ASSERT_EQ(freedOn.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_NE(freedOn.get(), std::this_thread::get_id());
 }

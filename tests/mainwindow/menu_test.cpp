@@ -5,6 +5,7 @@
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
+#include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/menuenabling.h"
@@ -399,6 +400,39 @@ TEST(MainMenuWindow, TheListsItemsFollowTheSelectionAfterASecondaryWindowCloses)
             EXPECT_TRUE(bar().item(QString::fromLatin1(item))->isEnabled()) << item;
         QApplication::setActiveWindow(&t.m);
     }
+}
+
+// A menu closed with Escape leaves the keyboard focus on the menu bar:
+// Afficher still follows the list's selection, and the next opening (or a
+// shortcut) finds it as the selection says.
+TEST(MainMenuWindow, DisplayFollowsTheSelectionAfterTheMenuBarTookTheFocus)
+{
+    MenuMain t;
+    t.addRow(1);
+    t.addRow(2);
+    t.select({0});
+    t.m.show();
+    QApplication::setActiveWindow(&t.m);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.m));
+    t.m.controls().BVListItems->SetFocus();
+    bar().enableItems(&t.m);
+    ASSERT_TRUE(bar().item(QStringLiteral("FichierDisplay"))->isEnabled());
+
+    auto *menuBar = t.m.findChild<QMenuBar *>(QStringLiteral("MainMenu"));
+    ASSERT_NE(menuBar, nullptr);
+    menuBar->setFocus(Qt::MenuBarFocusReason);
+    ASSERT_EQ(t.m.focusWidget(), menuBar);
+    struct Case { QVector<qint64> rows; bool display; };
+    for (const Case &c : {Case{{0}, true}, Case{{0, 1}, false}, Case{{}, false}, Case{{1}, true}}) {
+        t.select(c.rows);
+        bar().enableItems(&t.m);
+        EXPECT_EQ(bar().item(QStringLiteral("FichierDisplay"))->isEnabled(), c.display) << c.rows.size();
+    }
+    // Away from the list's page the list's items stay off.
+    t.select({0});
+    t.m.controls().MainPage->setValue(2);
+    bar().enableItems(&t.m);
+    EXPECT_FALSE(bar().item(QStringLiteral("FichierDisplay"))->isEnabled());
 }
 
 TEST(MenuEnabling, SubmenuEntriesFollowTheFoldersAndCategories)
