@@ -905,7 +905,7 @@ TEST_F(Opening, TheOldFingerprintFileIsNeverRead)
             const int writer = ::open(QFile::encodeName(prints).constData(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0)
                 ::close(writer);
-            QTest::qWaitFor([&ended] { return ended.load(); }, 100);
+            (void)QTest::qWaitFor([&ended] { return ended.load(); }, 100);
         }
         opening.join();
         EXPECT_TRUE(endedAlone);
