@@ -127,18 +127,25 @@ int findNamed(NavList &nav, const RowName &name)
 
 void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
 
+// A refused write run is told in words; damaged pages met by its reads or
+// writes (emptying the trash reads every record of it) are told as every
+// read tells them.
+void showWriteFailure(NavigationController &m, const Error &error)
+{
+    if (ArchiveCheck::isDamage(error))
+        m.ports.archive->SubArchiveReadFailed(error);
+    else
+        showError(WriteFailure::text(error));
+}
+
 // One write run through the session, whose news refreshes what the window
 // shows; a failure is shown. False when nothing was committed.
 bool writeOrShow(NavigationController &m, ArchiveSession::Changes changes, const QDateTime &stamp,
                  const std::function<Result<QList<qint64>>(Database &)> &steps)
 {
     const Result<void> run = m.session->write(changes, stamp, steps);
-    if (!run && ArchiveCheck::isDamage(run.error()))
-        // Damaged pages met by the run's reads or writes (emptying the
-        // trash reads every record of it): told as every read tells them.
-        m.ports.archive->SubArchiveReadFailed(run.error());
-    else if (!run)
-        showError(WriteFailure::text(run.error()));
+    if (!run)
+        showWriteFailure(m, run.error());
     return run.ok();
 }
 
@@ -186,7 +193,7 @@ void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, Arc
     m.session->writeAside(changes, QDateTime::currentDateTime(), std::move(steps), &m, [&m](const Result<void> &run) {
         if (run)
             return;
-        showError(WriteFailure::text(run.error()));
+        showWriteFailure(m, run.error());
         m.ports.docList->SubReadItem();
     });
 }
