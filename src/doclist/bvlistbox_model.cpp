@@ -187,7 +187,7 @@ void BVListModel::Invalidate()
     m_sink->invalidateList();
 }
 
-void BVListModel::publishColumnWidths(const std::array<qint64, 9> &widths, const QString &text)
+void BVListModel::publishColumnWidths(const std::array<qint64, DocRow::ListColumns> &widths, const QString &text)
 {
     std::copy(widths.begin(), widths.end(), ColWidth.begin());
     Items.setColumnWidths(text);

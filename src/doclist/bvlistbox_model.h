@@ -184,7 +184,7 @@ public:
     void Invalidate();
     // The table painter's width pass: ColWidth 0..8, the store's widths text,
     // NewWidth cleared and the header redrawn.
-    void publishColumnWidths(const std::array<qint64, 9> &widths, const QString &text);
+    void publishColumnWidths(const std::array<qint64, DocRow::ListColumns> &widths, const QString &text);
     // Empties the row caches, the queue and the icons, then the rows.
     void Reset();
 

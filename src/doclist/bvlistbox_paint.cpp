@@ -81,11 +81,11 @@ void drawPages(BVGfx &g, qint64 pages, double px, double top, double width, doub
 
 void widthPass(BVGfx &g, BVListModel &m)
 {
-    if (!m.NewWidth || m.Items.ColumnCount() != 9)
+    if (!m.NewWidth || m.Items.ColumnCount() != DocRow::ListColumns)
         return;
     const double cw = g.StringWidth(QStringLiteral("AHZ-069")) / 7;
-    std::array<double, 9> headings{};
-    for (size_t i = 1; i < 9; ++i)
+    std::array<double, DocRow::ListColumns> headings{};
+    for (size_t i = 1; i < headings.size(); ++i)
         headings[i] = g.StringWidth(m.Heading[i]);
     ColumnWidths widths = textWidths(cw, headings, m.TextLen, m.HideColumn);
     shareFreeWidth(widths, m.HideColumn, g.Width());
@@ -98,8 +98,8 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
     const qint64 rowHeight = m.RowHeight;
     const qint64 baseline = towardZero((g.StringHeight(QStringLiteral("App"), 100) + double(rowHeight)) / 2 - 2);
     const qint64 w = g.Width();
-    std::array<qint64, 9> left{};
-    for (int k = 0; k < 9; ++k)
+    std::array<qint64, DocRow::ListColumns> left{};
+    for (int k = 0; k < DocRow::ListColumns; ++k)
         left[size_t(k)] = columnLeft(m, k);
     auto right = [&](int k) { return left[size_t(k)] + m.ColWidth[size_t(k)]; };
 
@@ -436,7 +436,7 @@ Frame paintFrame(qint64 mode, qint64 width, qint64 height, qint64 scrollValue, q
     return f;
 }
 
-ColumnWidths textWidths(double charWidth, const std::array<double, 9> &headingWidth,
+ColumnWidths textWidths(double charWidth, const std::array<double, DocRow::ListColumns> &headingWidth,
                         const std::array<qint64, 13> &textLen, const std::array<bool, 13> &hideColumn)
 {
     ColumnWidths w{};

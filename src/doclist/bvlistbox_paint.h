@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 
+#include "doclist/docrow.h"
+
 class BVGfx;
 class BVListModel;
 
@@ -28,7 +30,7 @@ struct Frame
 // 3 cells of 166; scroll 448 -> start 6, offset 192.
 Frame paintFrame(qint64 mode, qint64 width, qint64 height, qint64 scrollValue, qint64 rowHeight);
 
-using ColumnWidths = std::array<qint64, 9>;
+using ColumnWidths = std::array<qint64, DocRow::ListColumns>;
 constexpr qint64 AmountWidthCap = 200;
 
 // Column widths from the longest texts and the headings (before the free
@@ -37,7 +39,7 @@ constexpr qint64 AmountWidthCap = 200;
 // amount is elided), warranty, contract + 48; each
 // at least its heading + 24; hidden columns 0; the contract column at least
 // as wide as the date column.
-ColumnWidths textWidths(double charWidth, const std::array<double, 9> &headingWidth,
+ColumnWidths textWidths(double charWidth, const std::array<double, DocRow::ListColumns> &headingWidth,
                         const std::array<qint64, 13> &textLen, const std::array<bool, 13> &hideColumn);
 // Gives the canvas width left by columns 0 and 3 to 8 to the company and
 // reference columns (the category column shrinks to 140 first when that

@@ -771,8 +771,8 @@ void DocListController::SubInit()
         m_DefaultCurrency = ui.PopupCurrency->currentText();
     }
     ports.editor->SubPopupType();
-    ui.BVListItems->setColumnCount(9);
-    const QString headings[9] = {QStringLiteral(" "),
+    ui.BVListItems->setColumnCount(DocRow::ListColumns);
+    const QString headings[DocRow::ListColumns] = {QStringLiteral(" "),
                                  m_Var_Company,
                                  m_Var_Reference,
                                  m_Var_Category,
@@ -781,7 +781,7 @@ void DocListController::SubInit()
                                  Languages::text(Languages::Cons_Amount),
                                  Languages::text(Languages::Cons_WarrantyEnd),
                                  Languages::text(Languages::Cons_Contracts)};
-    for (int column = 0; column < 9; ++column)
+    for (int column = 0; column < DocRow::ListColumns; ++column)
         ui.BVListItems->setHeading(column, headings[column]);
     SubDBReadLabel();
     SubDBReadHideColumn();

@@ -30,6 +30,8 @@ enum Cell : int {
 };
 
 constexpr int CellsPerRow = 21;
+// The list's columns, cells 0 to 8.
+constexpr int ListColumns = 9;
 
 using Cells = std::array<QString, CellsPerRow>;
 

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "doclist/docrow.h"
 #include "platform/result.h"
 
 // The two summaries that close an export: "KartovexExport.txt", a header
@@ -43,7 +44,7 @@ struct ContractWords
 // the chosen folder) and the names of the files written for it.
 struct Row
 {
-    std::array<QString, 21> cells;
+    DocRow::Cells cells;
     QString folder;
     QString fileNames;
 };
