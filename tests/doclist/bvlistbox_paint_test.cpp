@@ -157,17 +157,6 @@ QString rgb(QRgb p)
     return QString("%1,%2,%3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
 }
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    } while (t.elapsed() < ms);
-    QCoreApplication::processEvents();
-}
-
 // Runs the event loop until done() holds, for at most ten seconds.
 bool settleUntil(const std::function<bool()> &done)
 {
@@ -241,7 +230,7 @@ TEST(BVListPaint, WidthsFromTextsAndHeadings)
     len[3] = 40;
     len[4] = 10;
     len[8] = 2;
-    std::array<double, 9> heading{};
+    std::array<double, DocRow::ListColumns> heading{};
     heading[5] = 100;
     std::array<bool, 13> hide{};
     hide[7] = true;
@@ -594,8 +583,10 @@ TEST(BVListRender, RowsWithPreviewDrawAPlaceholderAndReadOffTheWindowThread)
     EXPECT_FALSE(host.reader->anyOnThisThread()) << "every read on a worker's thread";
     shot = list.grab().toImage();
     EXPECT_TRUE(near(shot.pixel(x, y), 30, 160, 60, 8)) << "the preview once it arrived " << rgb(shot.pixel(x, y));
-    settle(20);
-    EXPECT_EQ(host.reader->asked().size(), rowsOnScreen) << "a repaint asks nothing";
+    // That paint found every preview at hand: a read it asked for would be
+    // pending from the moment it was asked.
+    EXPECT_TRUE(list.model().rowsPending().isEmpty()) << "a repaint asks nothing";
+    EXPECT_EQ(host.reader->asked().size(), rowsOnScreen);
     EXPECT_FALSE(list.NewWidth());
 }
 
