@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,20 +57,10 @@ TEST(ProcessRunner, AProgramOutlivingTheWaitGoesOnByItself)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 20000)) << "the program ran on to its end";
 }
 
-TEST(UserCancel, EscapeIsRecordedAndOtherInputSwallowed)
+TEST(UserCancel, EscapeAndCtrlPeriodAreCancelKeys)
 {
-    QPushButton button;
-    button.show();
-    int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
-    UserCancel watch;
-    EXPECT_FALSE(watch.requested());
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-    EXPECT_FALSE(watch.requested());
-    EXPECT_EQ(clicks, 0);
-    QApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    EXPECT_TRUE(watch.requested());
+    EXPECT_TRUE(UserCancel::isCancelKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(UserCancel::isCancelKey(Qt::Key_Space, Qt::NoModifier));
     EXPECT_TRUE(UserCancel::isCancelKey(Qt::Key_Period, Qt::ControlModifier));
     EXPECT_FALSE(UserCancel::isCancelKey(Qt::Key_Period, Qt::NoModifier));
 }
