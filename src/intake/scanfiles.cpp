@@ -1,6 +1,5 @@
 #include "intake/scanfiles.h"
 
-#include <QFileInfo>
 
 #include "app/bvmodule.h"
 #include "intake/docfiles.h"
@@ -9,18 +8,6 @@
 
 namespace ScanFiles {
 #include "kit/windowshell.h"
-
-std::optional<QByteArray> SubOpenScan(const QString &path)
-{
-    const DocFiles::FileRead read = DocFiles::readWholeFile(path);
-    if (read.status == DocFiles::FileRead::Ok)
-        return read.bytes;
-    if (read.status == DocFiles::FileRead::Missing)
-        return std::nullopt;
-    BVMsg::Warning(Languages::text(Languages::Cons_Error) + u' ' + QFileInfo(path).fileName(),
-                   DocFiles::failureText(read));
-    return std::nullopt;
-}
 
 QByteArray SubOpenScanPreview(const QString &path, bool showWarning)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <optional>
 
 #include <QByteArray>
 #include <QString>
@@ -10,9 +9,6 @@
 // once and never taken for an empty page.
 namespace ScanFiles {
 
-// The file's bytes; nullopt when there is no such file (silently) or it
-// cannot be read (after a warning).
-std::optional<QByteArray> SubOpenScan(const QString &path);
 // The JPEG preview, or the placeholder PNG (with a warning when asked).
 QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
 // The folded text of every page of a PDF; "" for other files, never a message.

@@ -252,40 +252,39 @@ TEST_F(DocFilesTest, RowPreviewFillsTheCacheOnceAndThenReusesIt)
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(DocFilesTest, OpenScanReadsWholeFilesAndReportsFailures)
+TEST_F(DocFilesTest, WholeFileReadsGiveTheBytesOrTheFailure)
 {
     QByteArray bytes;
     for (int i = 0; i < 70000; ++i)
         bytes += char(i % 251);
-    const auto whole = ScanFiles::SubOpenScan(writeFile(QStringLiteral("data.tif"), bytes));
-    ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(*whole, bytes);
+    const DocFiles::FileRead whole = DocFiles::readWholeFile(writeFile(QStringLiteral("data.tif"), bytes));
+    ASSERT_EQ(whole.status, DocFiles::FileRead::Ok);
+    EXPECT_EQ(whole.bytes, bytes);
 
-    EXPECT_FALSE(ScanFiles::SubOpenScan(path(QStringLiteral("missing.pdf"))).has_value());
-    EXPECT_TRUE(shown.isEmpty()) << "a missing file is not reported";
+    EXPECT_EQ(DocFiles::readWholeFile(path(QStringLiteral("missing.pdf"))).status, DocFiles::FileRead::Missing);
 
-    // A folder exists but gives no stream: a failure, warned, never empty bytes.
+    // A folder exists but gives no stream: a failure, never empty bytes.
     const QString folder = path(QStringLiteral("folder.pdf"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_FALSE(ScanFiles::SubOpenScan(folder).has_value());
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_Error) + QStringLiteral(" folder.pdf"));
-    EXPECT_EQ(shown.at(0).text, QStringLiteral("OpenScanFile.Read error: 21"));
+    const DocFiles::FileRead read = DocFiles::readWholeFile(folder);
+    EXPECT_NE(read.status, DocFiles::FileRead::Ok);
+    EXPECT_NE(read.status, DocFiles::FileRead::Missing);
+    EXPECT_TRUE(read.bytes.isEmpty());
+    EXPECT_EQ(DocFiles::failureText(read), QStringLiteral("OpenScanFile.Read error: 21"));
 }
 
 // Special files named like documents are refused at once, each with a
-// message naming it: nothing blocks on a FIFO, nothing reads /dev/zero.
+// failure text: nothing blocks on a FIFO, nothing reads /dev/zero.
 TEST_F(DocFilesTest, OpenScanRefusesSpecialEmptyAndOversizeFiles)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.pdf"))));
     writeFile(QStringLiteral("empty.pdf"), {});
     for (const QString &name : {QStringLiteral("pipe.pdf"), QStringLiteral("zero.pdf"), QStringLiteral("empty.pdf")}) {
-        shown.clear();
-        EXPECT_FALSE(ScanFiles::SubOpenScan(path(name)).has_value()) << name.toStdString();
-        ASSERT_EQ(shown.size(), 1) << name.toStdString();
-        EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_Error) + u' ' + name);
-        EXPECT_FALSE(shown.at(0).text.isEmpty());
+        const DocFiles::FileRead read = DocFiles::readWholeFile(path(name));
+        EXPECT_NE(read.status, DocFiles::FileRead::Ok) << name.toStdString();
+        EXPECT_NE(read.status, DocFiles::FileRead::Missing) << name.toStdString();
+        EXPECT_FALSE(DocFiles::failureText(read).isEmpty()) << name.toStdString();
     }
 
     const QString doc = writeFile(QStringLiteral("doc.pdf"), QByteArray(5000, 'x'));
