@@ -40,7 +40,6 @@ public:
     void MoveFirst() { m_current = 0; }
     void MoveNext() { if (m_current < RowCount()) ++m_current; }
     int position() const { return m_current; }
-    void setPosition(int row) { m_current = row; }
 
     // Column by name (case-insensitive) or position, in the current row.
     int columnIndex(const QString &name) const;

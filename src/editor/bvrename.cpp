@@ -91,7 +91,6 @@ QString BVRename::PopUp(const QString &name, int x, int y, int arrow)
     if (QWidget *host = window(); host && host != this)
         host->removeEventFilter(this);
     hide();
-    emit Closed();
     return newName;
 }
 

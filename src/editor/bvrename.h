@@ -52,9 +52,6 @@ public:
     };
     void setPointerProbe(std::function<Pointer()> probe) { m_probe = std::move(probe); }
 
-signals:
-    void Closed();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -168,7 +168,6 @@ void BVSwitch::CanvasSwitch_MouseDown()
 {
     Value(!m_state.isON);
     m_canvas->setFocus(Qt::MouseFocusReason);
-    emit ValueChanged();
 }
 
 void BVSwitch::CanvasSwitch_KeyDown(QKeyEvent *event)
@@ -187,5 +186,4 @@ void BVSwitch::CanvasSwitch_KeyDown(QKeyEvent *event)
     if (const auto value = SwitchState::keyValue(m_state.isON, event->key(), event->text()))
         Value(*value);
     event->accept();
-    emit ValueChanged();
 }

@@ -26,8 +26,8 @@ struct SwitchState
 // and the tests).
 void paintSwitch(QPainter &p, const SwitchState &state, int width, int height, bool enabled);
 
-// A small slide switch. Value writes start the knob's slide and raise
-// nothing; a click or a key raises ValueChanged.
+// A small slide switch. Value writes start the knob's slide; a click turns
+// the switch, a key sets it. Its users read Value() when they need it.
 class BVSwitch : public QWidget
 {
     Q_OBJECT
@@ -44,9 +44,6 @@ public:
 
     // The slide step, run by the timer every 20 ms.
     void TimerSwitch_Action();
-
-signals:
-    void ValueChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

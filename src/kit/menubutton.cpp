@@ -63,7 +63,6 @@ void MenuButton::opening()
     m_opened = true;
     myPic = m_backdrop;
     m_backdrop = QImage();
-    emit Open();
     // A button without a picture has no state pictures and draws nothing.
     // Most buttons show one look for long: each is drawn when first needed,
     // which keeps the first window's showing short.

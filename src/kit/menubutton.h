@@ -61,7 +61,6 @@ public:
 
 signals:
     void Action();
-    void Open();
 
 protected:
     void showEvent(QShowEvent *event) override;

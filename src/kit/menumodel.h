@@ -24,7 +24,6 @@ struct Entry
     QVector<Entry> submenu;  // of a submenu header, possibly none
 
     bool isSeparator() const { return kind == Kind::Separator; }
-    bool isSubmenu() const { return kind == Kind::Submenu; }
 };
 
 Entry action(const QString &text, const QString &tag, bool checked = false, bool enabled = true);

@@ -154,7 +154,6 @@ void DocView::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     event->acceptProposedAction();
-    emit dragEntered(paths.first());
 }
 
 void DocView::dragMoveEvent(QDragMoveEvent *event)
@@ -168,7 +167,6 @@ void DocView::dragMoveEvent(QDragMoveEvent *event)
 void DocView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     event->accept();
-    emit dragExited();
 }
 
 void DocView::dropEvent(QDropEvent *event)

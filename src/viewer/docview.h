@@ -54,10 +54,6 @@ public:
 
 signals:
     void documentComplete(const QString &path);
-    // A drag holding local files entered the view (the first file's path),
-    // or left it without a drop.
-    void dragEntered(const QString &path);
-    void dragExited();
     // Local files were dropped on the view.
     void filesDropped(const QStringList &paths);
     // The user asked for the shown document in a window of its own.

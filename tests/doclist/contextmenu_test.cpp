@@ -20,7 +20,7 @@ QStringList outline(const QVector<MenuModel::Entry> &entries)
 {
     QStringList out;
     for (const MenuModel::Entry &e : entries) {
-        if (e.isSubmenu())
+        if (e.kind == MenuModel::Entry::Kind::Submenu)
             out << e.text + u'{' + outline(e.submenu).join(u',') + u'}';
         else if (e.isSeparator())
             out << QStringLiteral("-");

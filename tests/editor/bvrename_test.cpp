@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -56,7 +55,6 @@ struct RenameHost
 TEST(BVRename, ReturnGivesTheTextAsTyped)
 {
     RenameHost h;
-    QSignalSpy closed(h.rename, &BVRename::Closed);
     const QString result = h.popUp("Fournisseur", 300, 100, 0, [&] {
         EXPECT_EQ(h.rename->geometry(), QRect(170, 100, 260, 80));
         EXPECT_TRUE(h.rename->isVisible());
@@ -65,7 +63,6 @@ TEST(BVRename, ReturnGivesTheTextAsTyped)
     });
     EXPECT_EQ(result, "  Vendeur ");
     EXPECT_FALSE(h.rename->isVisible());
-    EXPECT_EQ(closed.count(), 1);
 
     EXPECT_EQ(h.popUp("Date", 300, 100, 0, [&] {
         h.rename->FieldName->clear();

@@ -67,16 +67,13 @@ TEST(BVSwitch, KeyTable)
         EXPECT_EQ(SwitchState::keyValue(c.on, c.key, QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
-TEST(BVSwitch, UserInputRaisesValueChangedAndValueWritesDoNot)
+TEST(BVSwitch, ValueWritesSlideAndUserInputTurnsTheSwitch)
 {
     BVSwitch sw;
     sw.show();
-    int changed = 0;
-    QObject::connect(&sw, &BVSwitch::ValueChanged, [&] { ++changed; });
 
     sw.Value(true);
     EXPECT_TRUE(sw.Value());
-    EXPECT_EQ(changed, 0);
     EXPECT_TRUE(sw.TimerSwitch()->isActive());
     for (int i = 0; i < 6; ++i)
         sw.TimerSwitch_Action();
@@ -85,19 +82,15 @@ TEST(BVSwitch, UserInputRaisesValueChangedAndValueWritesDoNot)
 
     click(sw.CanvasSwitch());
     EXPECT_FALSE(sw.Value());
-    EXPECT_EQ(changed, 1);
     click(sw.CanvasSwitch());
     EXPECT_TRUE(sw.Value());
-    EXPECT_EQ(changed, 2);
 
-    key(sw.CanvasSwitch(), Qt::Key_1, QStringLiteral("1")); // no change, still reported
+    key(sw.CanvasSwitch(), Qt::Key_1, QStringLiteral("1"));
     EXPECT_TRUE(sw.Value());
-    EXPECT_EQ(changed, 3);
     key(sw.CanvasSwitch(), Qt::Key_X, QStringLiteral("x"));
-    EXPECT_EQ(changed, 4);
+    EXPECT_TRUE(sw.Value());
     key(sw.CanvasSwitch(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_FALSE(sw.Value());
-    EXPECT_EQ(changed, 5);
 }
 
 TEST(BVSwitch, SlideTurnsBackFromWhereTheKnobIs)

@@ -105,17 +105,14 @@ TEST(MenuButton, BuildsStatePicturesAndRaisesActionOnAStrictlyInsideRelease)
     MenuButton button;
     button.resize(32, 32);
     button.setBackdrop(blackSquare(64));
-    int opened = 0;
     int actions = 0;
     bool selectedAtAction = false;
-    QObject::connect(&button, &MenuButton::Open, [&] { ++opened; });
     QObject::connect(&button, &MenuButton::Action, [&] {
         ++actions;
         selectedAtAction = button.state().Selected;
     });
     button.setSwitch(true);
     button.show();
-    EXPECT_EQ(opened, 1);
     EXPECT_TRUE(button.myPic.isNull());
     EXPECT_EQ(button.ButPic(3).pixelColor(10, 10), QColor(12, 122, 254));
     EXPECT_EQ(button.ButPic(0).pixelColor(10, 10), QColor(127, 127, 127));
