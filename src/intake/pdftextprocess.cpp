@@ -49,14 +49,7 @@ bool PdfTextProcess::start()
     // The rebuild keeps every processor busy with these programs: the
     // window's thread must still get one at once when it wakes. A file
     // that unpacks to gigabytes ends the program, not the machine's memory.
-    const rlim_t memory = rlim_t(m_limits.memoryBytes);
-    m_process->setChildProcessModifier([memory] {
-        ::setpriority(PRIO_PROCESS, 0, kProgramNice);
-        const rlimit space{memory, memory};
-        ::setrlimit(RLIMIT_AS, &space);
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-    });
+    boundTextProgram(*m_process, m_limits.memoryBytes, kProgramNice);
     m_process->start(m_program, {});
     if (!m_process->waitForStarted(kStartMs)) {
         m_process.reset();
@@ -228,4 +221,23 @@ std::optional<QString> PdfTextProcess::text(const QByteArray &pdf)
     if (!m_asked.empty() || !ask(pdf))
         return std::nullopt;
     return take();
+}
+
+void boundTextProgram(QProcess &process, qint64 memoryBytes, int nice)
+{
+    const rlim_t memory = rlim_t(memoryBytes);
+    process.setChildProcessModifier([memory, nice] {
+        if (nice != 0)
+            ::setpriority(PRIO_PROCESS, 0, nice);
+#ifndef __SANITIZE_ADDRESS__
+        // A sanitized build reserves terabytes of address space for its
+        // shadow memory at start: under a cap its programs could not start.
+        const rlimit space{memory, memory};
+        ::setrlimit(RLIMIT_AS, &space);
+#else
+        (void)memory;
+#endif
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    });
 }

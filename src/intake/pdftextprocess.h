@@ -34,6 +34,10 @@ struct PdfTextLimits
     qint64 memoryBytes = qint64(2) << 30;
 };
 
+// Bounds a text program started by `process`: its address space to
+// `memoryBytes`, no core file, and, with `nice`, a lower priority.
+void boundTextProgram(QProcess &process, qint64 memoryBytes, int nice = 0);
+
 class PdfTextProcess
 {
 public:

@@ -6,7 +6,6 @@
 #include <QProcess>
 
 #include <memory>
-#include <sys/resource.h>
 
 #include "app/bvmodule.h"
 #include "intake/pdftextprocess.h"
@@ -76,13 +75,7 @@ private:
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const rlim_t memory = rlim_t(m_bounds.memoryBytes);
-        m_process->setChildProcessModifier([memory] {
-            const rlimit space{memory, memory};
-            ::setrlimit(RLIMIT_AS, &space);
-            const rlimit noCore{0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-        });
+        boundTextProgram(*m_process, m_bounds.memoryBytes);
         m_process->start(m_bounds.program, {QStringLiteral("--files")});
         if (m_process->waitForStarted(kStartMs))
             return true;

@@ -701,9 +701,9 @@ TEST_F(Opening, ALargeFileIsCheckedBesideTheWindow)
     EXPECT_TRUE(main->session().isOpen()) << "the opening waited for the check";
     EXPECT_EQ(firstThen, 1);
     EXPECT_EQ(main->settings().LastOpenDB, "first.kartovexdb");
+    // The check starts once the first rows are in, and ends on its own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->archive().archiveChecking(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(main->archive().archiveChecking());
 
     main->archive().SubDBOpen("older", [&olderThen] { ++olderThen; });
     EXPECT_FALSE(main->session().isOpen()) << "the upgrade did not wait for the check";

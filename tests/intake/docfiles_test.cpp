@@ -372,6 +372,9 @@ protected:
 // usual, and this process's memory does not grow with the bomb.
 TEST_F(PickedBoundsTest, ABombGetsThePlaceholderAndNoTextWithinTheBounds)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
+#endif
     ASSERT_FALSE(bounds.program.isEmpty());
     const QString bomb = file(QStringLiteral("bombe.pdf"), TestBytes::pdfBomb(7));
     const QString letter = file(QStringLiteral("lettre.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));

@@ -395,6 +395,9 @@ TEST_F(IndexRebuildTest, ASilentTextProgramIsEndedAndTheRunGoesOn)
 // read in this process, and the other pages keep theirs.
 TEST_F(IndexRebuildTest, APageOverTheProgramsBoundsIsIndexedWithoutText)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
+#endif
     ArchivePage bomb = pdfShowing(QString(), QStringLiteral("old"));
     bomb.image = TestBytes::pdfBomb(7);
     const qint64 id = archive.add(withPages({pdfShowing(QStringLiteral("Garage Dupont")), bomb,
