@@ -289,24 +289,30 @@ protected:
         record.pages = QVector<ArchivePage>(300, page);
         ASSERT_TRUE(ArchiveBuilder().config(QStringLiteral("IndexRebuild"), QStringLiteral("pending")).record(record).write(archiveFile()));
     }
+
+    // The window's next rebuild waits at its first page for its cancel.
+    void holdRebuildUntilCancelled()
+    {
+        IntakeController &intake = window->intake();
+        intake.intakeState()->IndexRun = std::make_shared<IndexWorker>(
+            [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
+            [](IndexRebuild::Options options) {
+                options.textProgram.clear();
+                options.extract = [cancel = options.cancel](const QByteArray &) {
+                    while (!cancel->load())
+                        QThread::msleep(1);
+                    return QString();
+                };
+                return IndexRebuild::run(options);
+            });
+    }
 };
 
 TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAgain)
 {
     // The run's first page waits for its cancel, so the close always finds
     // the rebuild under way, however fast the machine.
-    IntakeController &intake = window->intake();
-    intake.intakeState()->IndexRun = std::make_shared<IndexWorker>(
-        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
-        [](IndexRebuild::Options options) {
-            options.textProgram.clear();
-            options.extract = [cancel = options.cancel](const QByteArray &) {
-                while (!cancel->load())
-                    QThread::msleep(1);
-                return QString();
-            };
-            return IndexRebuild::run(options);
-        });
+    holdRebuildUntilCancelled();
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     window->app().requestSessionClose();
@@ -345,18 +351,7 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
         ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='reindex' WHERE Name='IndexRebuild'")));
         ASSERT_TRUE(TestSql::commit(db));
     }
-    IntakeController &intake = window->intake();
-    intake.intakeState()->IndexRun = std::make_shared<IndexWorker>(
-        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
-        [](IndexRebuild::Options options) {
-            options.textProgram.clear();
-            options.extract = [cancel = options.cancel](const QByteArray &) {
-                while (!cancel->load())
-                    QThread::msleep(1);
-                return QString();
-            };
-            return IndexRebuild::run(options);
-        });
+    holdRebuildUntilCancelled();
     QVector<BVMsg::Shown> shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m);

@@ -25,6 +25,17 @@
 
 namespace {
 
+// What a lock of this program writes into its file, taken and let go at
+// once ("" when it could not be taken).
+QByteArray lockContents(const QString &path)
+{
+    QLockFile lock(path);
+    if (!lock.tryLock(0))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool waitFor(const std::function<bool()> &condition, int ms = 20000)
 {
     QElapsedTimer clock;
@@ -169,14 +180,8 @@ TEST(SingleCopy, TheLockOfACopyThatWasKilledIsTakenOver)
 {
     QTemporaryDir dir;
     const QString path = SingleCopy::lockFile(dir.path());
-    QByteArray contents;
-    {
-        QLockFile lock(path);
-        ASSERT_TRUE(lock.tryLock(0));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        contents = file.readAll();
-    }
+    QByteArray contents = lockContents(path);
+    ASSERT_FALSE(contents.isEmpty());
     // The same lock, held by a process that is gone.
     contents.replace(0, contents.indexOf('\n'), QByteArray::number(deadProcess()));
     QFile file(path);
@@ -220,14 +225,8 @@ TEST(SingleCopy, AStartRunsInPlaceOfACopyThatIsGoing)
             }
             ASSERT_GT(holder, 0);
             const QString path = SingleCopy::lockFile(folder);
-            QByteArray contents;
-            {
-                QLockFile lock(path);
-                ASSERT_TRUE(lock.tryLock(0));
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-                contents = file.readAll();
-            }
+            QByteArray contents = lockContents(path);
+            ASSERT_FALSE(contents.isEmpty());
             contents.replace(0, contents.indexOf('\n'), QByteArray::number(holder));
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
