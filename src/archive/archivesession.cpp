@@ -164,38 +164,86 @@ void ArchiveSession::announce(Changes changes, const QList<qint64> &ids)
 void ArchiveSession::writeAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
                                 std::function<void(const Result<void> &)> done)
 {
-    m_asideWaiting.push_back([this, changes, stamp, steps = std::move(steps), receiver = QPointer<QObject>(receiver),
-                              done = std::move(done), file = file(), ticket = ticket()] {
-        const auto finish = [this, changes, receiver, done, ticket](const Result<QList<qint64>> &run) {
-            m_asideRunning = false;
-            if (run && ticket.lasts())
+    writeRunAside(changes, stamp, std::move(steps), true, receiver,
+                  [done = std::move(done)](const Result<QList<qint64>> &run) {
+                      if (done)
+                          done(run ? Result<void>() : Result<void>(run.error()));
+                  });
+}
+
+void ArchiveSession::writeFoundAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
+                                     std::function<void(const Result<QList<qint64>> &)> done)
+{
+    writeRunAside(changes, stamp, std::move(steps), false, receiver, std::move(done));
+}
+
+void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Steps steps, bool commitUnfound,
+                                   QObject *receiver, std::function<void(const Result<QList<qint64>> &)> done)
+{
+    queueAside([this, changes, stamp, steps = std::move(steps), commitUnfound, receiver = QPointer<QObject>(receiver),
+                done = std::move(done), ticket = ticket()](Database &db) -> std::function<void()> {
+        Result<QList<qint64>> run = [&]() -> Result<QList<qint64>> {
+            if (!db.Connect())
+                return runError(db);
+            WriteRun write(db);
+            if (!write.begun())
+                return runError(db);
+            Result<QList<qint64>> written = steps(db);
+            if (!written)
+                return written.error();
+            // Nothing written: the run is rolled back as it ends.
+            if (written.value().isEmpty() && !commitUnfound)
+                return written;
+            const Result<void> committed = stamp.isValid() ? write.commit(stamp) : write.commit();
+            if (!committed)
+                return committed.error();
+            return written;
+        }();
+        return [this, changes, commitUnfound, receiver, done, ticket, run = std::move(run)] {
+            if (run && !(run.value().isEmpty() && !commitUnfound) && ticket.lasts())
                 announce(changes, run.value());
             if (receiver && done)
-                done(run ? Result<void>() : Result<void>(run.error()));
-            nextAside();
+                done(run);
         };
-        m_asideRunning = m_asideWriter->start(file, this, [changes, stamp, steps, finish](Database &db) {
-            Result<QList<qint64>> run = [&]() -> Result<QList<qint64>> {
-                if (!db.Connect())
-                    return runError(db);
-                WriteRun write(db);
-                if (!write.begun())
-                    return runError(db);
-                Result<QList<qint64>> written = steps(db);
-                if (!written)
-                    return written.error();
-                const Result<void> committed = stamp.isValid() ? write.commit(stamp) : write.commit();
-                if (!committed)
-                    return committed.error();
-                return written;
-            }();
-            return WriteWorker::Delivery([finish, run] { finish(run); });
-        });
-        if (!m_asideRunning)
-            finish(Error(QString()));
     });
-    if (!m_asideRunning)
-        nextAside();
+}
+
+void ArchiveSession::tryOutAside(std::function<bool(Database &)> steps, QObject *receiver,
+                                 std::function<void(const Result<void> &)> done)
+{
+    queueAside([steps = std::move(steps), receiver = QPointer<QObject>(receiver),
+                done = std::move(done)](Database &db) -> std::function<void()> {
+        Result<void> tried;
+        if (!db.Connect()) {
+            tried = runError(db);
+        } else {
+            // Never committed: the run is rolled back as it ends.
+            WriteRun run(db);
+            if (!run.begun() || !steps(db))
+                tried = runError(db);
+        }
+        return [receiver, done, tried] {
+            if (receiver && done)
+                done(tried);
+        };
+    });
+}
+
+void ArchiveSession::runAside(QObject *receiver, Job job)
+{
+    queueAside([receiver = QPointer<QObject>(receiver), job = std::move(job)](Database &db) -> std::function<void()> {
+        std::function<void()> step = job(db);
+        return [receiver, step = std::move(step)] {
+            if (receiver && step)
+                step();
+        };
+    });
+}
+
+void ArchiveSession::queueAside(AsideJob job)
+{
+    m_asideWaiting.push_back({file(), std::move(job)});
+    nextAside();
 }
 
 void ArchiveSession::nextAside()
@@ -208,9 +256,22 @@ void ArchiveSession::nextAside()
         [this] {
             if (m_asideRunning || m_asideWaiting.empty())
                 return;
-            const std::function<void()> start = std::move(m_asideWaiting.front());
+            auto [file, job] = std::move(m_asideWaiting.front());
             m_asideWaiting.pop_front();
-            start();
+            m_asideRunning = m_asideWriter->start(file, this, [this, job](Database &db) {
+                std::function<void()> delivery = job(db);
+                return WriteWorker::Delivery([this, delivery = std::move(delivery)] {
+                    m_asideRunning = false;
+                    if (delivery)
+                        delivery();
+                    nextAside();
+                });
+            });
+            // The writer still ends a delivery: the run keeps its turn.
+            if (!m_asideRunning) {
+                m_asideWaiting.push_front({std::move(file), std::move(job)});
+                nextAside();
+            }
         },
         Qt::QueuedConnection);
 }

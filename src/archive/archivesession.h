@@ -128,6 +128,27 @@ public:
     using Steps = std::function<Result<QList<qint64>>(Database &)>;
     void writeAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
                     std::function<void(const Result<void> &)> done);
+    // writeFound() the same way: a run that wrote no record ends without a
+    // commit, a stamp or news; `done` gets the records written.
+    void writeFoundAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
+                         std::function<void(const Result<QList<qint64>> &)> done);
+    // tryOut() the same way, in turn with the runs above: `steps` inside a
+    // run that is always rolled back, then `done` with whether they went
+    // through. `steps` may hand back what they found (files written beside
+    // the archive) through their own captures before the rollback.
+    void tryOutAside(std::function<bool(Database &)> steps, QObject *receiver,
+                     std::function<void(const Result<void> &)> done);
+    // A job of its own in turn with the runs above, for a store that makes
+    // its run itself: `job` gets a new connection to the session's file, not
+    // yet connected, off the window's thread; the step it hands back runs on
+    // the session's thread while `receiver` lives (it tells the news itself,
+    // announce()).
+    //   session.runAside(window, [ids](Database &db) -> std::function<void()> {
+    //       const Result<void> run = Store::update(db, ids);   // writer's thread
+    //       return [run] { showOrAnnounce(run); };              // window's thread
+    //   });
+    using Job = std::function<std::function<void()>(Database &)>;
+    void runAside(QObject *receiver, Job job);
     // A writeAside() run is under way or waits for its turn.
     bool writingAside() const;
     // `steps` tried inside a savepoint that is always rolled back: whether
@@ -149,15 +170,23 @@ private:
     Result<QList<qint64>> run(Changes changes, const QDateTime &stamp,
                               const std::function<Result<QList<qint64>>(Database &)> &steps, bool commitUnfound);
 
+    // The run of writeAside() and its kin: `job` over the writer's new
+    // connection, off the window's thread; the delivery it returns runs on
+    // the session's thread, then the next run starts.
+    using AsideJob = std::function<std::function<void()>(Database &)>;
+    void queueAside(AsideJob job);
+    // A write run of writeAside() or writeFoundAside(), then its news and `done`.
+    void writeRunAside(Changes changes, const QDateTime &stamp, Steps steps, bool commitUnfound, QObject *receiver,
+                       std::function<void(const Result<QList<qint64>> &)> done);
     // Starts the next writeAside() run that waits, when none runs.
     void nextAside();
 
     std::unique_ptr<Database> m_db;
     // A new number at every open and every close.
     quint64 m_generation = 0;
-    // writeAside(): the runs waiting for their turn, and their writer (last:
+    // writeAside(): the runs waiting for their turn with their file, and their writer (last:
     // gone first, it waits for the run under way).
-    std::deque<std::function<void()>> m_asideWaiting;
+    std::deque<std::pair<QString, AsideJob>> m_asideWaiting;
     bool m_asideRunning = false;
     std::unique_ptr<WriteWorker> m_asideWriter;
 };

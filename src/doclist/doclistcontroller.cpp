@@ -151,20 +151,28 @@ bool leaveDocumentView(DocListController &m)
 qint64 rowID(const BVListBox *list, qint64 row) { return list->Cell(row, DocRow::CellID).toLongLong(); }
 
 // A write of the list's settings in the archive (captions, hidden columns):
-// one run through the session, without a last-change stamp, as they change
-// no record. A refused write is shown; the caller reads back what is stored.
-void writeSettings(DocListController &m, const std::function<bool(Database &)> &steps)
+// one run without a last-change stamp, as they change no record, on a
+// connection of its own off the window's thread (a wait for another copy's
+// write lock holds no window). A refused write is shown; `then` reads back
+// what is stored once the run ended.
+void writeSettings(DocListController &m, std::function<bool(Database &)> steps, std::function<void()> then)
 {
-    if (!m.session->open())
+    if (!m.session->open()) {
+        then();
         return;
-    const Result<void> run = m.session->write(ArchiveSession::Changes(), QDateTime(),
-                                              [&steps](Database &db) -> Result<QList<qint64>> {
-                                                  if (!steps(db))
-                                                      return runError(db);
-                                                  return QList<qint64>();
-                                              });
-    if (!run)
-        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(run.error()));
+    }
+    m.session->writeAside(
+        ArchiveSession::Changes(), QDateTime(),
+        [steps = std::move(steps)](Database &db) -> Result<QList<qint64>> {
+            if (!steps(db))
+                return runError(db);
+            return QList<qint64>();
+        },
+        &m, [then = std::move(then)](const Result<void> &run) {
+            if (!run)
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(run.error()));
+            then();
+        });
 }
 
 // The stored amount of a listed row; 0 for none.
@@ -825,10 +833,11 @@ void DocListController::SubDBSaveLabel(int field, const QString &caption)
 void DocListController::SubDBSaveLabel()
 {
     const Labels::Captions captions{m_Var_Company, m_Var_Reference, m_Var_Category, m_Var_Date, m_Var_Date2};
-    writeSettings(*this, [&captions](Database &db) { return Labels::write(db, captions); });
-    SubDBReadLabel();
-    ui.BVListItems->setNewWidth(true);
-    ui.BVListItems->Invalidate();
+    writeSettings(*this, [captions](Database &db) { return Labels::write(db, captions); }, [this] {
+        SubDBReadLabel();
+        ui.BVListItems->setNewWidth(true);
+        ui.BVListItems->Invalidate();
+    });
 }
 
 void DocListController::SubDBReadHideColumn()
@@ -845,8 +854,8 @@ void DocListController::SubDBSaveHideColumn()
     HiddenColumns::Flags hidden{};
     for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
         hidden[k] = ui.BVListItems->HideColumn(HiddenColumns::Columns[k]);
-    writeSettings(*this, [&hidden](Database &db) { return HiddenColumns::write(db, hidden); });
-    SubDBReadHideColumn();
+    writeSettings(*this, [hidden](Database &db) { return HiddenColumns::write(db, hidden); },
+                  [this] { SubDBReadHideColumn(); });
 }
 
 // ---------------------------------------------------------------------------

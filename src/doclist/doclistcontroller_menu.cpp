@@ -170,14 +170,19 @@ void DocListController::SubGroupItems()
     if (!plan)
         return;
 
-    // Tried now, so that an error shows before the editor opens; written
-    // for good only inside the save of the merged record.
-    const Result<void> tried = session->tryOut([&](Database &db) { return RecordMerge::apply(db, *plan); });
-    if (!tried.ok()) {
-        ports.editor->SubDropMerge();
-        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(tried.error()));
-        return;
-    }
-    ports.editor->SubEditMerge(plan->survivor, plan->others,
-                               [merge = *plan](Database &target) { return RecordMerge::apply(target, merge); });
+    // Tried now, off the window's thread (a wait for another copy's write
+    // lock holds no window), so that an error shows before the editor opens;
+    // written for good only inside the save of the merged record.
+    session->tryOutAside([merge = *plan](Database &db) { return RecordMerge::apply(db, merge); }, this,
+                         [this, merge = *plan](const Result<void> &tried) {
+                             if (!tried.ok()) {
+                                 ports.editor->SubDropMerge();
+                                 BVMsg::Error(Languages::text(Languages::Cons_Error),
+                                              WriteFailure::message(tried.error()));
+                                 return;
+                             }
+                             ports.editor->SubEditMerge(merge.survivor, merge.others, [merge](Database &target) {
+                                 return RecordMerge::apply(target, merge);
+                             });
+                         });
 }

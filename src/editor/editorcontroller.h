@@ -226,14 +226,12 @@ public:
     void SubDBTagRename(const QString &newTagName, const QString &oldTagName) override;
     // Asks first; removes the tag from every record carrying it.
     void SubDeleteTAG(const QString &tagName) override;
-    // Gives every record selected in the document list exactly these tags.
-    void SubUpdateTag(const QString &tagsText);
+    // Gives every record selected in the document list exactly these tags,
+    // off the window's thread; `ended` follows once the runs ended.
+    void SubUpdateTag(const QString &tagsText, std::function<void()> ended = {});
     // Rebuilds the tags branch when it is open and marks the active tag row
     // again (with selectTagRow, the Tags row when no tag row stays active).
     void SubRefreshTAG(bool selectTagRow = false) override;
-    // While a tag run of the editor's own is under way: the selectTagRow
-    // its news rebuilds the Tags branch with.
-    std::optional<bool> m_TagRunSelects;
     // Shows the tag window (FichierTags, the list's "TAG" item).
     void SubOpenWinTags() override;
 };

@@ -399,32 +399,47 @@ SaveDates::Loaded selectedSaveDates(EditorController &m)
 }
 
 // A batch change of the records `ids` run once with the check against
-// `loaded`: the records changed elsewhere meanwhile are left, and the user
-// chooses to change them anyway or to see them as they are now (the list's
-// reload that follows). Returns the records it changed.
-QList<qint64> runCheckedBatch(const QStringList &ids, const SaveDates::Loaded &loaded,
-                              const std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *)> &run,
-                              const std::function<Result<void>(const QVector<qint64> &)> &overwrite)
+// `loaded`, off the window's thread (a wait for another copy's write lock
+// holds no window): the records changed elsewhere meanwhile are left, and
+// the user chooses to change them anyway or to see them as they are now
+// (the list's reload that follows). `then` gets the records it changed.
+using BatchRun = std::function<Result<void>(Database &, const SaveDates::Loaded &, QVector<qint64> *)>;
+using BatchOverwrite = std::function<Result<void>(Database &, const QVector<qint64> &)>;
+void runCheckedBatch(EditorController &m, const QStringList &ids, const SaveDates::Loaded &loaded, BatchRun run,
+                     BatchOverwrite overwrite, std::function<void(const QList<qint64> &)> then)
 {
-    QVector<qint64> changed;
-    const Result<void> done = run(loaded, &changed);
-    if (!done) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(done.error()));
-        return {};
-    }
-    QList<qint64> written;
-    for (const QString &id : ids)
-        if (!changed.contains(id.toLongLong()))
-            written.append(id.toLongLong());
-    if (!changed.isEmpty()
-        && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size())) == QLatin1String("yes")) {
-        const Result<void> again = overwrite(changed);
-        if (again)
-            written += changed;
-        else
-            BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(again.error()));
-    }
-    return written;
+    m.session->runAside(&m, [&m, ids, loaded, run = std::move(run), overwrite = std::move(overwrite),
+                             then = std::move(then)](Database &db) -> std::function<void()> {
+        QVector<qint64> changed;
+        const Result<void> done = run(db, loaded, &changed);
+        return [&m, ids, changed, done, overwrite, then] {
+            if (!done) {
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(done.error()));
+                then({});
+                return;
+            }
+            QList<qint64> written;
+            for (const QString &id : ids)
+                if (!changed.contains(id.toLongLong()))
+                    written.append(id.toLongLong());
+            if (changed.isEmpty()
+                || BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
+                       != QLatin1String("yes")) {
+                then(written);
+                return;
+            }
+            m.session->runAside(&m, [changed, overwrite, written, then](Database &db) -> std::function<void()> {
+                const Result<void> again = overwrite(db, changed);
+                return [changed, written, then, again]() mutable {
+                    if (again)
+                        written += changed;
+                    else
+                        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(again.error()));
+                    then(written);
+                };
+            });
+        };
+    });
 }
 
 // The list follows a batch change: through the session's news of the records
@@ -466,7 +481,7 @@ void moveToFolder(EditorController &m, const QStringList &ids, const QString &co
             progress->finish();
             QList<qint64> written = movedBefore;
             if (!moved) {
-                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(moved.error()));
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(moved.error()));
             } else {
                 for (const QString &id : ids)
                     if (!changed->contains(id.toLongLong()))
@@ -934,16 +949,16 @@ void EditorController::SubUpdateTypeAll(const QString &code)
 void EditorController::SubUpdateCategory(const QString &category)
 {
     const QStringList ids = selectedRecordIds(*this);
-    const QList<qint64> written = runCheckedBatch(
-        ids, selectedSaveDates(*this),
-        [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
-            return RecordStore::updateCategory(session->connection(), ids, category, QDateTime::currentDateTime(), {loaded, changed});
+    runCheckedBatch(
+        *this, ids, selectedSaveDates(*this),
+        [ids, category](Database &db, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
+            return RecordStore::updateCategory(db, ids, category, QDateTime::currentDateTime(), {loaded, changed});
         },
-        [&](const QVector<qint64> &changed) {
-            return RecordStore::updateCategory(session->connection(), idTexts(changed), category, QDateTime::currentDateTime());
-        });
-    // The Categories branch reads the categories again: one may have come or gone.
-    reloadAfterBatch(*this, written, ArchiveSession::Categories);
+        [category](Database &db, const QVector<qint64> &changed) {
+            return RecordStore::updateCategory(db, idTexts(changed), category, QDateTime::currentDateTime());
+        },
+        // The Categories branch reads the categories again: one may have come or gone.
+        [this](const QList<qint64> &written) { reloadAfterBatch(*this, written, ArchiveSession::Categories); });
 }
 
 QString EditorController::SubCleanField(const QString &text) { return RecordRules::cleanField(text); }

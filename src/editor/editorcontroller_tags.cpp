@@ -37,26 +37,29 @@ const QString kTags = QStringLiteral("Tags");
 
 bool servesTags(const EditorController &m) { return m.m_editorState->FieldType == kTags; }
 
-// A tag run, one write run through the session with the last-change stamp,
-// told when it changed a record: the tags' news reads the names again, and
-// the Tags branch is rebuilt with `selectTagRow` once they are in; the
-// records' news reloads the list. A failed run has been rolled back; the
-// window then reads the archive again here, as it stands. False when the
-// run failed.
-bool runTags(EditorController &m, bool selectTagRow,
-                              const std::function<Result<QList<qint64>>(Database &)> &steps)
+// A tag run, one write run with the last-change stamp on a connection of
+// its own off the window's thread (a wait for another copy's write lock
+// holds no window), told when it changed a record: the tags' news reads the
+// names again, and the Tags branch is rebuilt with `selectTagRow` once they
+// are in; the records' news reloads the list. A failed run has been rolled
+// back; the window then reads the archive again, as it stands. `then`
+// follows on the window's thread, told whether the run went through.
+void runTags(EditorController &m, bool selectTagRow, ArchiveSession::Steps steps, std::function<void(bool)> then = {})
 {
-    m.m_TagRunSelects = selectTagRow;
-    const Result<QList<qint64>> run = m.session->writeFound(ArchiveSession::Records | ArchiveSession::Tags,
-                                                            QDateTime::currentDateTime(), steps);
-    m.m_TagRunSelects.reset();
-    if (!run) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(run.error()));
-        m.m_TagsReadSelects = m.m_TagsReadSelects || selectTagRow;
-        m.SubDBReadTags();
-        m.ports.docList->SubReadItem();
-    }
-    return run.ok();
+    m.session->writeFoundAside(
+        ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(), std::move(steps), &m,
+        [&m, selectTagRow, then = std::move(then)](const Result<QList<qint64>> &run) {
+            // The names the news asked for come after this, from their reader.
+            if (!run || !run.value().isEmpty())
+                m.m_TagsReadSelects = m.m_TagsReadSelects || selectTagRow;
+            if (!run) {
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(run.error()));
+                m.SubDBReadTags();
+                m.ports.docList->SubReadItem();
+            }
+            if (then)
+                then(run.ok());
+        });
 }
 
 } // namespace
@@ -171,7 +174,6 @@ void EditorController::BVTags1_LostFocus()
 
 void EditorController::SubTagsChanged()
 {
-    m_TagsReadSelects = m_TagsReadSelects || m_TagRunSelects.value_or(false);
     SubDBReadTags();
 }
 
@@ -223,7 +225,7 @@ void EditorController::SubDBTagRename(const QString &newTagName, const QString &
 {
     if (!session->open())
         return;
-    runTags(*this, true, [&](Database &db) { return TagRuns::renameTag(db, oldTagName, newTagName); });
+    runTags(*this, true, [oldTagName, newTagName](Database &db) { return TagRuns::renameTag(db, oldTagName, newTagName); });
 }
 
 void EditorController::SubDeleteTAG(const QString &tagName)
@@ -233,13 +235,16 @@ void EditorController::SubDeleteTAG(const QString &tagName)
         return;
     if (!session->open())
         return;
-    runTags(*this, true, [&](Database &db) { return TagRuns::deleteTag(db, tagName); });
+    runTags(*this, true, [tagName](Database &db) { return TagRuns::deleteTag(db, tagName); });
 }
 
-void EditorController::SubUpdateTag(const QString &tagsText)
+void EditorController::SubUpdateTag(const QString &tagsText, std::function<void()> ended)
 {
-    if (!session->open())
+    if (!session->open()) {
+        if (ended)
+            ended();
         return;
+    }
     QVector<qint64> ids;
     for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
         if (ui.BVListItems->Selected(row))
@@ -248,14 +253,28 @@ void EditorController::SubUpdateTag(const QString &tagsText)
     // A record changed elsewhere since the tag window read it is left until
     // the user chooses; the question waits outside any run, and the answer
     // is a run of its own.
-    QVector<qint64> changed;
-    const bool run = runTags(*this, false, [&](Database &db) {
-        return TagRuns::setTags(db, ids, tagsText, QLocale(), m_editorState->tagWindowLoaded, &changed);
-    });
-    if (run && !changed.isEmpty()
-        && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
-               == QLatin1String("yes"))
-        runTags(*this, false, [&](Database &db) { return TagRuns::setTags(db, changed, tagsText); });
+    auto changed = std::make_shared<QVector<qint64>>();
+    runTags(
+        *this, false,
+        [ids, tagsText, loaded = m_editorState->tagWindowLoaded, changed](Database &db) {
+            return TagRuns::setTags(db, ids, tagsText, QLocale(), loaded, changed.get());
+        },
+        [this, tagsText, changed, ended](bool done) {
+            if (done && !changed->isEmpty()
+                && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
+                       == QLatin1String("yes")) {
+                runTags(
+                    *this, false,
+                    [changed = *changed, tagsText](Database &db) { return TagRuns::setTags(db, changed, tagsText); },
+                    [ended](bool) {
+                        if (ended)
+                            ended();
+                    });
+                return;
+            }
+            if (ended)
+                ended();
+        });
 }
 
 void EditorController::SubRefreshTAG(bool selectTagRow)

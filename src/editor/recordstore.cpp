@@ -174,7 +174,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
     std::lock_guard lock(db.mutex());
     ScopedSavepoint pages(db, kPagesSavepoint);
     if (!pages.begun()) {
-        run.error = WriteFailure::text(runError(db));
+        run.error = WriteFailure::message(runError(db));
         return run;
     }
     // Undoes the whole run: nothing of it is stored, so no file may be deleted.
@@ -216,7 +216,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
                             && db.InsertRecord(QStringLiteral("DocIndex"),
                                                {{QStringLiteral("ItemID"), itemId}, {QStringLiteral("OCR"), text}});
         if (!stored) {
-            run.error = WriteFailure::text(runError(db));
+            run.error = WriteFailure::message(runError(db));
             run.failedPath = row.path;
             return fail();
         }
@@ -225,7 +225,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
             run.nonEmptyRows.append(i);
     }
     if (!pages.release()) {
-        run.error = WriteFailure::text(runError(db));
+        run.error = WriteFailure::message(runError(db));
         return fail();
     }
     run.ok = true;
@@ -237,7 +237,7 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
 {
     NewRecord result;
     if (!db.Connect()) {
-        result.error = WriteFailure::text(runError(db));
+        result.error = WriteFailure::message(runError(db));
         return result;
     }
     // One run: a record is never left committed without its pages, which
@@ -260,7 +260,7 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
         // The row's own failure or the run's (its begin, the stamp, the
         // commit, which undo the page rows too) is the run's error.
         if (result.stage == NewRecord::ItemFailed || result.pages.ok)
-            result.error = WriteFailure::text(run.error());
+            result.error = WriteFailure::message(run.error());
         result.pages.ok = false;
         result.pages.storedRows.clear();
         result.pages.nonEmptyRows.clear();
@@ -414,7 +414,7 @@ Error pageFailure(const PageRun &run, const QString &error)
 Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
 {
     if (!db.Connect())
-        return Error{WriteFailure::text(runError(db)), NotConnected};
+        return Error{WriteFailure::message(runError(db)), NotConnected};
     const std::optional<qint64> id = recordNumber(save.recordId);
 
     EditSaved saved;
@@ -432,7 +432,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         if (!save.overwrite) {
             const Result<QVector<qint64>> changed = SaveDates::changedSince(db, save.loaded);
             if (!changed) {
-                failed = Error{WriteFailure::text(changed.error()), RunFailed};
+                failed = Error{WriteFailure::message(changed.error()), RunFailed};
                 return false;
             }
             if (!changed->isEmpty()) {
@@ -455,7 +455,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         if (save.merge) {
             ScopedSavepoint merge(db, kMergeSavepoint);
             if (!merge.begun() || !save.merge(db) || !merge.release()) {
-                failed = Error{WriteFailure::text(runError(db)), MergeFailed};
+                failed = Error{WriteFailure::message(runError(db)), MergeFailed};
                 return false;
             }
         }
@@ -466,7 +466,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         }
         applyEdit(*stored, save.row, locale);
         if (!db.Update(*stored)) {
-            failed = Error{WriteFailure::text(runError(db)), RowFailed};
+            failed = Error{WriteFailure::message(runError(db)), RowFailed};
             return false;
         }
         saved.categoriesChanged = categoriesChange(db, *id, categoriesBefore, save.row.category);
@@ -475,7 +475,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         saved.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
         if (!db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
             || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
-            failed = pageFailure(PageRun(), WriteFailure::text(runError(db)));
+            failed = pageFailure(PageRun(), WriteFailure::message(runError(db)));
             return false;
         }
         const PageRun pages = insertPages(db, *id, save.rows, sources);
@@ -496,7 +496,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         FileOps::remove(copy);
     if (failed)
         return *failed;
-    return Error{WriteFailure::text(run.error()), RunFailed};
+    return Error{WriteFailure::message(run.error()), RunFailed};
 }
 
 Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,

@@ -65,7 +65,7 @@ struct StoredPages
 struct PageRun : StoredPages
 {
     bool ok = false;
-    QString error;              // what the user is told of a failed statement (WriteFailure::text)
+    QString error;              // what the user is told of a failed statement (WriteFailure::message)
     QString failedPath;         // the file whose page a failed statement was storing
     FileFailure file;           // set (row >= 0) when a file could not be read
 };
@@ -91,7 +91,7 @@ struct NewRecord
     enum Stage { Done, ItemFailed, PagesFailed };
     Stage stage = ItemFailed;
     qint64 id = 0;  // 0 unless Done
-    QString error;  // what the user is told of the failure (WriteFailure::text)
+    QString error;  // what the user is told of the failure (WriteFailure::message)
     PageRun pages;
     bool categoriesChanged = false; // its category is one no other record carries
 };

@@ -275,10 +275,13 @@ void WinTags::ButtonApply_Action()
         names.append(rowName(row));
         checked.append(rowChecked(row));
     }
-    m.SubUpdateTag(TagRuns::appliedText(names, checked));
-    // The window may have been closed while a message was shown.
-    if (s_instance == this)
-        SubRefresh();
+    // The checks stay as they are until the run ended; the window may be
+    // gone by then.
+    ButtonApply->setEnabled(false);
+    m.SubUpdateTag(TagRuns::appliedText(names, checked), [window = QPointer<WinTags>(this)] {
+        if (window && s_instance == window)
+            window->SubRefresh();
+    });
 }
 
 void WinTags::resizeEvent(QResizeEvent *event)

@@ -135,18 +135,32 @@ void showWriteFailure(NavigationController &m, const Error &error)
     if (ArchiveCheck::isDamage(error))
         m.ports.archive->SubArchiveReadFailed(error);
     else
-        showError(WriteFailure::text(error));
+        showError(WriteFailure::message(error));
 }
 
-// One write run through the session, whose news refreshes what the window
-// shows; a failure is shown. False when nothing was committed.
-bool writeOrShow(NavigationController &m, ArchiveSession::Changes changes, const QDateTime &stamp,
-                 const std::function<Result<QList<qint64>>(Database &)> &steps)
+// A change of the folders' rows, on a connection of its own off the
+// window's thread: a wait for another copy's write lock holds no window.
+// The folder list, the form's folder pop-up and the document list follow
+// from the session's news; a failure is shown. `then` follows on the
+// window's thread, told whether the run was committed. Stamped only when
+// `stamp` is valid.
+void writeFolders(NavigationController &m, const QDateTime &stamp, std::function<Result<void>(Database &)> steps,
+                  std::function<void(bool)> then = {})
 {
-    const Result<void> run = m.session->write(changes, stamp, steps);
-    if (!run)
-        showWriteFailure(m, run.error());
-    return run.ok();
+    m.session->writeAside(
+        ArchiveSession::Folders, stamp,
+        [steps = std::move(steps)](Database &db) -> Result<QList<qint64>> {
+            const Result<void> run = steps(db);
+            if (!run)
+                return run.error();
+            return QList<qint64>();
+        },
+        &m, [&m, then = std::move(then)](const Result<void> &run) {
+            if (!run)
+                showWriteFailure(m, run.error());
+            if (then)
+                then(run.ok());
+        });
 }
 
 // A store's run on the records `ids`, handed to the session as theirs.
@@ -157,27 +171,24 @@ Result<QList<qint64>> onRecords(const Result<void> &run, const QVector<qint64> &
     return QList<qint64>(ids.begin(), ids.end());
 }
 
-// A change of the folders' rows: the folder list, the form's folder pop-up
-// and the document list follow from the session's news. Stamped only when
-// `stamp` is valid.
-bool writeFolders(NavigationController &m, const QDateTime &stamp, const std::function<Result<void>(Database &)> &steps)
-{
-    return writeOrShow(m, ArchiveSession::Folders, stamp, [&](Database &db) { return onRecords(steps(db), {}); });
-}
-
 // The names, options and totals flags of the folders as the window holds
 // them, stored with the last-change stamp. Refused, the folders are shown
-// as they are stored.
-bool saveBook(NavigationController &m)
+// as they are stored. `then` follows once stored.
+void saveBook(NavigationController &m, std::function<void()> then = {})
 {
     if (!m.session->open())
-        return false;
-    const bool saved = writeFolders(m, QDateTime::currentDateTime(), [&m](Database &db) {
-        return Book::saveFolders(db, m.Var_Book(), m.Var_Option(), m.Var_Total());
-    });
-    if (!saved)
-        m.SubFoldersChanged();
-    return saved;
+        return;
+    writeFolders(
+        m, QDateTime::currentDateTime(),
+        [book = m.Var_Book(), option = m.Var_Option(), total = m.Var_Total()](Database &db) {
+            return Book::saveFolders(db, book, option, total);
+        },
+        [&m, then = std::move(then)](bool saved) {
+            if (!saved)
+                m.SubFoldersChanged();
+            else if (then)
+                then();
+        });
 }
 
 // A trash run, on a connection of its own off the window's thread: a wait
@@ -341,20 +352,21 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
         m_Var_Option[code] = int(NavMenus::tagValue(tag));
         // The rows are built anew from the session's news; the folder is the
         // filter again, open as it was under its new grouping.
-        if (!saveBook(*this))
-            return;
-        const int folderRow = nav->findRow(CellCode, code);
-        if (folderRow < 0)
-            return;
-        const bool wasFilter = nav->cell(folderRow, CellMarker) == kRecordMarker;
-        for (int r = 0; r < nav->rowCount(); ++r)
-            if (nav->cell(r, CellMarker) == kRecordMarker)
-                nav->setCell(r, CellMarker, QString());
-        nav->setSelectedRow(folderRow);
-        nav->setCell(folderRow, CellMarker, kRecordMarker);
-        nav->setExpanded(folderRow, wasOpen);
-        if (!wasFilter)
-            ports.docList->SubReadItem();
+        saveBook(*this, [this, code, wasOpen] {
+            NavList *nav = navigationList();
+            const int folderRow = nav->findRow(CellCode, code);
+            if (folderRow < 0)
+                return;
+            const bool wasFilter = nav->cell(folderRow, CellMarker) == kRecordMarker;
+            for (int r = 0; r < nav->rowCount(); ++r)
+                if (nav->cell(r, CellMarker) == kRecordMarker)
+                    nav->setCell(r, CellMarker, QString());
+            nav->setSelectedRow(folderRow);
+            nav->setCell(folderRow, CellMarker, kRecordMarker);
+            nav->setExpanded(folderRow, wasOpen);
+            if (!wasFilter)
+                ports.docList->SubReadItem();
+        });
     }
 }
 
@@ -839,13 +851,13 @@ void NavigationController::SubDeleteBook(const QString &code)
         != QLatin1String("yes"))
         return;
     if (session->open())
-        writeFolders(*this, QDateTime(), [&](Database &db) { return Book::deleteFolder(db, code); });
+        writeFolders(*this, QDateTime(), [code](Database &db) { return Book::deleteFolder(db, code); });
 }
 
 void NavigationController::SubUpdateBookColor(const QString &code, qint64 colorCode)
 {
     if (session->open())
-        writeFolders(*this, QDateTime(), [&](Database &db) { return Book::updateColor(db, code, int(colorCode)); });
+        writeFolders(*this, QDateTime(), [code, colorCode](Database &db) { return Book::updateColor(db, code, int(colorCode)); });
 }
 
 void NavigationController::TimerOpenWinAddFolder_Action()

@@ -183,17 +183,17 @@ void WinAddFolder::PopupOption_Open()
     PopupOption->setCurrentIndex(4);
 }
 
-void WinAddFolder::ButtonOK_Action()
-{
-    SubAddFolder();
-    accept();
-}
+void WinAddFolder::ButtonOK_Action() { SubAddFolder(); }
 
 void WinAddFolder::SubAddFolder()
 {
     NavigationController &m = m_main;
-    if (!m.session->open() || FolderTyp.isEmpty())
+    if (m_adding)
         return;
+    if (!m.session->open() || FolderTyp.isEmpty()) {
+        accept();
+        return;
+    }
     ArchiveSchema::Folder folder;
     folder.id = int(Book::folderId(FolderTyp));
     folder.name = FieldName->text().trimmed();
@@ -202,21 +202,44 @@ void WinAddFolder::SubAddFolder()
     folder.total = CheckTotal->isChecked();
     folder.color = int(FolderColor);
 
-    // The folder list and the form's folder pop-up are built again from the
-    // session's news of it.
-    const Result<void> added =
-        m.session->write(ArchiveSession::Folders, QDateTime(), [&](Database &db) -> Result<QList<qint64>> {
+    // Written off the window's thread: a wait for another copy's write lock
+    // holds no window. The sheet stays, its buttons disabled, until the run
+    // ends; the folder list and the form's folder pop-up are built again from
+    // the session's news of it.
+    showAdding(true);
+    m.session->writeAside(
+        ArchiveSession::Folders, QDateTime(),
+        [folder](Database &db) -> Result<QList<qint64>> {
             const Result<void> run = Book::addFolder(db, folder);
             if (!run)
                 return run.error();
             return QList<qint64>();
+        },
+        this, [this, folder](const Result<void> &added) {
+            showAdding(false);
+            if (!added.ok()) {
+                // The sheet stays for another name or a later try.
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(added.error()));
+                m_main.ports.docList->SubReadItem();
+                SubCheckOK();
+                return;
+            }
+            folderAdded(folder);
+            accept();
         });
-    if (!added.ok()) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(added.error()));
-        m.ports.docList->SubReadItem();
-        return;
-    }
+}
 
+void WinAddFolder::showAdding(bool on)
+{
+    m_adding = on;
+    ButtonOK->setEnabled(!on);
+    ButtonCancel->setEnabled(!on);
+    FieldName->setEnabled(!on);
+}
+
+void WinAddFolder::folderAdded(const ArchiveSchema::Folder &folder)
+{
+    NavigationController &m = m_main;
     NavList *nav = m.navigationList();
     for (int row = 0; row < nav->rowCount(); ++row) {
         const bool isNew = NavRows::sameCode(nav->cell(row, NavRows::CellCode), FolderTyp);
@@ -257,7 +280,12 @@ void WinAddFolder::ButtonCancel_Action()
     QDialog::reject();
 }
 
-void WinAddFolder::reject() { ButtonCancel_Action(); }
+void WinAddFolder::reject()
+{
+    // The write under way decides how the sheet ends.
+    if (!m_adding)
+        ButtonCancel_Action();
+}
 
 void WinAddFolder::CanvasColor_Paint(QPainter &g)
 {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "archive/schema.h"
+
 class NavigationController;
 class QCheckBox;
 class QComboBox;
@@ -70,5 +72,10 @@ public:
 
 private:
     void createControls();
+    // While the new folder is written: OK, Cancel and the name disabled.
+    void showAdding(bool on);
+    // The new folder marked and selected in the list and the form's pop-up.
+    void folderAdded(const ArchiveSchema::Folder &folder);
     NavigationController &m_main;
+    bool m_adding = false;
 };

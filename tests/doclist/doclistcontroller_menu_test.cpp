@@ -353,12 +353,14 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
 
     answer = "no";
     m.docList().SubListMenuAction(0, "Group", QString(), QString());
+    ASSERT_TRUE(waitForWrites(m));
     EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
 
     answer = "yes";
     messages.clear();
     m.docList().SubListMenuAction(0, "Group", QString(), QString());
+    ASSERT_TRUE(waitForWrites(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Ask2");
     EXPECT_EQ(messages[0].title, Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$", "3"));
@@ -387,10 +389,12 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     const QStringList before = dumpRecords(m.session().connection());
     list({{2}, {1}, {3}});
     m.docList().SubGroupItems();
+    ASSERT_TRUE(waitForWrites(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     // Unrelated commands that commit while the merge waits.
     m.archive().SubDBChanged();
     m.docList().SubDBSaveHideColumn();
+    ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(dumpRecords(m.session().connection()), before);
     m.editor().ButtonCancel_Action();
     EXPECT_FALSE(m.editor().RecordGroup());
@@ -401,6 +405,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     // another record saves that record alone.
     list({{2}, {1}, {3}});
     m.docList().SubGroupItems();
+    ASSERT_TRUE(waitForWrites(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     m.controls().MainPage->setValue(0);
     EXPECT_FALSE(m.editor().RecordGroup());
@@ -435,6 +440,8 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         messages.clear();
 
         m.docList().SubGroupItems();
+        ASSERT_TRUE(waitForWrites(m));
+    ASSERT_TRUE(waitForWrites(m));
         if (!c.failBeforeGroup) {
             ASSERT_TRUE(m.editor().RecordGroup()) << c.name;
             ASSERT_TRUE(TestSql::exec(m.session().connection(), trigger) && TestSql::commit(m.session().connection()));

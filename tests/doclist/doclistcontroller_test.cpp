@@ -729,9 +729,12 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     EXPECT_EQ(d.m.controls().BVListItems->Heading(6), "Montant");
 
     d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+
+    ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_TRUE(d.m.controls().BVListItems->HideColumn(7));
     EXPECT_EQ(HiddenColumns::read(d.m.session().connection()), (HiddenColumns::Flags{false, false, true, false}));
     d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide3");
+    ASSERT_TRUE(waitForWrites(d.m));
     const auto entries = HeaderMenu::entries({d.m.controls().BVListItems->HideColumn(3), d.m.controls().BVListItems->HideColumn(5),
                                               d.m.controls().BVListItems->HideColumn(7), d.m.controls().BVListItems->HideColumn(8)},
                                              d.m.docList().Var_Category(), d.m.docList().Var_Date2());
@@ -739,19 +742,23 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     EXPECT_FALSE(entries[3].checked);
     EXPECT_TRUE(entries[4].checked);
     d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+    ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(7));
     EXPECT_TRUE(d.m.controls().BVListItems->HideColumn(3));
 
     // The same caption in other letters stores nothing.
     d.m.docList().SubHeaderRename(1, "FOURNISSEUR");
+    ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_EQ(d.m.docList().Var_Company(), "Fournisseur");
     d.m.docList().SubHeaderRename(3, "Rubrique");
+    ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Rubrique");
     EXPECT_EQ(d.m.controls().LabelCategory->Value(), "Rubrique");
     EXPECT_EQ(Labels::read(d.m.session().connection())[Labels::Category], "Rubrique");
     EXPECT_EQ(HeaderMenu::entries({}, d.m.docList().Var_Category(), d.m.docList().Var_Date2())[2].text, "Masquer la colonne Rubrique");
     // An empty caption brings the built-in one back.
     d.m.docList().SubHeaderRename(3, "");
+    ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
 
     // Another archive shows its own captions and columns.
@@ -780,6 +787,8 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
     ASSERT_TRUE(TestSql::commit(d.a.db));
 
     d.m.docList().SubHeaderRename(3, "Rubrique");
+
+    ASSERT_TRUE(waitForWrites(d.m));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].operation, "Error");
     EXPECT_EQ(shown[0].text, "settings are read-only");
@@ -787,6 +796,8 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
     EXPECT_EQ(d.m.docList().Var_Category(), "Catégorie");
 
     d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+
+    ASSERT_TRUE(waitForWrites(d.m));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].operation, "Error");
     EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(7));

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "common/listwait.h"
 #include "common/testsql.h"
 #include "editor/bvrename.h"
 #include "app/bvmodule.h"
@@ -601,6 +602,8 @@ TEST_F(FormWindow, RenamedCaptionsAreStoredUnlessBlankOrTheDefault)
         caption->SubEdit();
         caption->FieldEdit()->setText(typed);
         QTest::keyClick(caption->FieldEdit(), Qt::Key_Return);
+        // The caption is written off the window's thread.
+        EXPECT_TRUE(waitForWrites(m));
     };
 
     m.controls().BVSearchResult1->show();

@@ -973,7 +973,9 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         messages.clear();
         c.command();
         ASSERT_TRUE(waitForList(m));
-        EXPECT_EQ(errors(), QStringList{Languages::text(WriteFailure::Cons_ArchiveInUse)});
+        // The sentence first, then SQLite's own words.
+        EXPECT_EQ(errors(), QStringList{Languages::text(WriteFailure::Cons_ArchiveInUse)
+                                        + QStringLiteral("\r\rdatabase is locked")});
         EXPECT_FALSE(c.written());
         c.kept();
 
@@ -996,12 +998,13 @@ TEST_F(EditorWindow, ASaveTheDiskRefusesSaysWhyAndLeavesTheFileAsItWas)
         const char *name;
         FaultyDisk::Faults faults;
         Languages::Text told;
+        const char *sqliteWords; // shown after the sentence
     };
     const QString file = TestSql::file(m.session().connection());
     const qint64 before = QFileInfo(file).size();
     const Case cases[] = {
-        {"a full disk", {.fullAt = before + 64 * 1024}, WriteFailure::Cons_ArchiveDiskFull},
-        {"a read-only folder", {.journals = false}, WriteFailure::Cons_ArchiveReadOnly},
+        {"a full disk", {.fullAt = before + 64 * 1024}, WriteFailure::Cons_ArchiveDiskFull, "database or disk is full"},
+        {"a read-only folder", {.journals = false}, WriteFailure::Cons_ArchiveReadOnly, "unable to open database file"},
     };
     const QString big = QDir(scan()).filePath(QStringLiteral("big.png"));
     ASSERT_TRUE(TestBytes::writeFile(big, QByteArray(8'000'000, 'x')));
@@ -1017,7 +1020,8 @@ TEST_F(EditorWindow, ASaveTheDiskRefusesSaysWhyAndLeavesTheFileAsItWas)
             ASSERT_TRUE(waitForSave(m));
         }
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.at(0).text, Languages::text(c.told));
+        EXPECT_EQ(messages.at(0).text,
+                  Languages::text(c.told) + QStringLiteral("\r\r") + QString::fromUtf8(c.sqliteWords));
         EXPECT_EQ(m.controls().MainPage->Value(), 2);
         EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
         EXPECT_EQ(m.controls().ListScan->findItems(QStringLiteral("big.png"), Qt::MatchExactly).size(), 1);

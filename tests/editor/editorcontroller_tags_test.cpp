@@ -340,6 +340,7 @@ TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
     stampBefore = stamp();
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
+    ASSERT_TRUE(waitForWrites(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Error");
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("record refused")));
@@ -356,6 +357,8 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     m.editor().Var_Tags().add(QStringLiteral("stale"));
 
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
+
+    ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(told, 1);
     ASSERT_TRUE(tagsRead());
     EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("auto")));
@@ -364,6 +367,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     m.editor().Var_Tags().add(QStringLiteral("stale"));
     selectRecords({car, carpet});
     m.editor().SubUpdateTag(QStringLiteral("neu"));
+    ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(told, 2);
     ASSERT_TRUE(tagsRead());
     EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("neu")));
@@ -376,6 +380,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
     m.editor().Var_Tags().add(QStringLiteral("stale"));
     m.editor().SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
+    ASSERT_TRUE(waitForWrites(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Error");
     EXPECT_EQ(told, 2);
@@ -410,6 +415,7 @@ TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
     if (const QString shots = qEnvironmentVariable("KARTOVEX_SHOTS"); !shots.isEmpty())
         window->grab().save(QDir(shots).filePath(QStringLiteral("wintags.png")));
     window->ButtonApply_Action();
+    ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(tagsOf(car), "car</tags>x</tags>neu");
     EXPECT_EQ(tagsOf(carpet), "car</tags>x</tags>neu");
     EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "common/listwait.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
 #include <QTimer>
@@ -1121,6 +1122,8 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
         m.controls().BVListItems->setSelected(row, true);
     }
     m.docList().SubGroupItems();
+    // The merge is tried off the window's thread before the editor opens.
+    ASSERT_TRUE(waitForWrites(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     ASSERT_EQ(m.intake().scanList()->ListCount(), 2);
     EXPECT_EQ(m.intake().scanList()->CheckedCount(), 2);

@@ -181,6 +181,7 @@ TEST(NavigationList, CategoriesRowKeepsOneCaption)
 
     t.m.docList().Var_Category() = "Rubrique";
     t.m.docList().SubDBSaveLabel();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(caption(), "Rubrique");
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(caption(), "Rubrique");
@@ -341,6 +342,7 @@ TEST(NavigationList, RenamingAFolderInPlace)
         const int beeps = t.beeps;
         t.nav()->setCell(in, CellCaption, c.typed);
         t.m.navigation().ListDB_CellAction(in, 0);
+        ASSERT_TRUE(waitForWrites(t.m));
         EXPECT_EQ(t.beeps - beeps, c.refused ? 1 : 0) << c.typed;
         EXPECT_EQ(t.cell(t.row("IN"), CellCaption), c.shown) << c.typed;
     }
@@ -513,6 +515,7 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     NavFixture::Messages yes;
     chooseFromNextMenu("DelFolder");
     EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("01"), true));
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.row("01"), -1);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Typ='01'"), 0);
@@ -525,11 +528,13 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     NavMain t;
     chooseFromNextMenu("NoTotal");
     EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("IN"), true));
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_FALSE(t.m.navigation().Var_Total().value("IN"));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Total FROM Book WHERE Typ='IN'"), 0);
 
     chooseFromNextMenu("HSV|147");
     t.m.navigation().ListDB_CellClick(t.row("IN"), true);
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Color FROM Book WHERE Typ='IN'"), 147);
     EXPECT_EQ(t.m.navigation().Var_Color().value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
     // The rebuild keeps the folder as the filter.
@@ -539,6 +544,7 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     t.nav()->setExpanded(t.row("IN"), true);
     chooseFromNextMenu("VAL|3");
     t.m.navigation().ListDB_CellClick(t.row("IN"), true);
+    ASSERT_TRUE(waitForWrites(t.m));
     const int in = t.row("IN");
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Option FROM Book WHERE Typ='IN'"), 3);
     EXPECT_TRUE(t.nav()->expanded(in));
@@ -548,6 +554,7 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     // Option 0: a plain row.
     chooseFromNextMenu("VAL|0");
     t.m.navigation().ListDB_CellClick(t.row("IN"), true);
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_FALSE(t.nav()->expandable(t.row("IN")));
 }
 
@@ -988,7 +995,8 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
     ASSERT_TRUE(waitForList(t.m));
     ASSERT_EQ(yes.shown.size(), 3);
     EXPECT_EQ(yes.shown.last().operation, "Error");
-    EXPECT_EQ(yes.shown.last().text, Languages::text(WriteFailure::Cons_ArchiveInUse));
+    EXPECT_EQ(yes.shown.last().text,
+              Languages::text(WriteFailure::Cons_ArchiveInUse) + QStringLiteral("\r\rdatabase is locked"));
     ASSERT_TRUE(TestSql::commit(holder));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=3"), 0);
 }
@@ -1102,14 +1110,18 @@ TEST(FolderMenuItems, MoveAndCategorise)
 
     t.selectRecords({1, 3});
     FichierCategoryItem("Maison d'été", "CAT").Event_Action();
+    // So does the change of category.
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     t.selectRecords({1, 3});
     FichierCategoryItem("-", "").Event_Action();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     t.selectRecords({1});
     FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=1"), "");
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=3"), "Maison d'été");
 }
@@ -1123,6 +1135,7 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
 
     t.selectRecords({1, 3});
     FichierCategoryItem("Maison d'été", "CAT").Event_Action();
+    ASSERT_TRUE(waitForWrites(t.m));
     ASSERT_EQ(told, QList<QList<qint64>>({{1, 3}}));
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_NE(listedIds(t.m), QStringList({"1", "3"})) << "the list was read again";
@@ -1142,6 +1155,7 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     t.selectRecords({1, 3});
     NavFixture::Messages yes;
     FichierCategoryItem("Garage", "CAT").Event_Action();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(told.size(), 2);
     ASSERT_EQ(yes.shown.size(), 1);
     EXPECT_EQ(yes.shown[0].operation, "Error");

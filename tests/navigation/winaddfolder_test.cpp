@@ -10,7 +10,9 @@
 #include "navigation/winaddfolder.h"
 
 #include "navfixture.h"
+#include "common/listwait.h"
 #include "common/testwait.h"
+#include "navmessages.h"
 #include "kit/pictures.h"
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
@@ -103,6 +105,11 @@ TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
     s.sheet->CheckTotal->setChecked(false);
     s.sheet->FolderColor = 56;
     s.sheet->ButtonOK->click();
+    // Written off the window's thread: the sheet waits, its buttons off.
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(s.sheet->ButtonCancel->isEnabled());
+    ASSERT_TRUE(waitForWrites(s.m));
+    EXPECT_EQ(s.sheet->result(), QDialog::Accepted);
 
     EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book WHERE ID=6 AND Name='Banque' AND Typ='01' AND Option=1 "
                              "AND Total=0 AND Color=56"),
@@ -119,6 +126,26 @@ TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
     // The next sheet proposes the next code.
     s.open();
     EXPECT_EQ(s.sheet->FolderTyp, "02");
+}
+
+// A folder the archive refuses (another copy took the code meanwhile):
+// the message says so, and the sheet stays for another try.
+TEST(WinAddFolder, ARefusedFolderKeepsTheSheetOpenAndSaysWhy)
+{
+    Sheet s;
+    ASSERT_TRUE(TestSql::exec(s.m.session().connection(),
+                              "CREATE TRIGGER refuse BEFORE INSERT ON Book BEGIN SELECT RAISE(ABORT,'folder refused'); END"));
+    ASSERT_TRUE(TestSql::commit(s.m.session().connection()));
+    NavFixture::Messages messages;
+    s.sheet->FieldName->setText("Banque");
+    s.sheet->ButtonOK->click();
+    ASSERT_TRUE(waitForWrites(s.m));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, "folder refused");
+    EXPECT_NE(s.sheet->result(), QDialog::Accepted);
+    EXPECT_TRUE(s.ok()) << "OK again, for another try";
+    EXPECT_TRUE(s.sheet->ButtonCancel->isEnabled());
+    EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book WHERE Name='Banque'"), 0);
 }
 
 TEST(WinAddFolder, TheFolderListFollowsTheSessionsNewsOfFolders)

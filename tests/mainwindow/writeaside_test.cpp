@@ -1,0 +1,203 @@
+#include "app/app.h"
+#include "archive/archivesession.h"
+#include "archive/writerun.h"
+#include "common/faultydisk.h"
+#include "common/listwait.h"
+#include "common/testsql.h"
+#include "common/testwindow.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "kit/languages.h"
+#include "kit/windowcontrols.h"
+#include "navigation/navigationstate.h"
+#include "navigation/navlist.h"
+#include "navigation/navrows.h"
+#include "navigation/winaddfolder.h"
+
+#include "navigation/navfixture.h"
+#include "navigation/navmessages.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "navigation/navigationcontroller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+using NavFixture::count;
+
+namespace {
+
+// A main window on the navigation fixture's archive.
+struct WriteMain
+{
+    NavFixture::Archive a;
+    TestWindow m;
+    // The new-folder sheet of a case, kept while its write runs.
+    std::unique_ptr<WinAddFolder> sheet;
+
+    // The merged record's pages are written into the caches folder.
+    const QString savedCaches = App::CachesPath;
+
+    WriteMain()
+    {
+        App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
+        QDir().mkpath(App::CachesPath);
+        TestSql::setFile(m.session().connection(), a.path);
+        TestSql::connect(m.session().connection());
+        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.editor().SubDBReadTags();
+        m.navigation().SubDBReadBook();
+        waitForList(m);
+    }
+    ~WriteMain()
+    {
+        waitForWrites(m);
+        App::CachesPath = savedCaches;
+    }
+
+    // Puts rows with these record IDs into the document list, all selected.
+    void selectRecords(const QVector<qint64> &ids)
+    {
+        m.controls().BVListItems->DeleteAllRows();
+        for (const qint64 id : ids) {
+            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            const qint64 r = m.controls().BVListItems->LastIndex();
+            m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+            m.controls().BVListItems->setSelected(r, true);
+        }
+    }
+    bool holds(const char *sql) { return count(m.session().connection(), QString::fromUtf8(sql)) > 0; }
+};
+
+// A user's write through its window road, and how its result shows.
+struct Road
+{
+    const char *name;
+    std::function<void(WriteMain &)> act;
+    std::function<bool(WriteMain &)> done;
+};
+
+const QVector<Road> &roads()
+{
+    static const QVector<Road> list = {
+        {"folder colour", [](WriteMain &t) { t.m.navigation().SubUpdateBookColor(QStringLiteral("DO"), 7); },
+         [](WriteMain &t) { return t.holds("SELECT count(*) FROM Book WHERE Typ='DO' AND Color=7"); }},
+        {"folder renamed in the list",
+         [](WriteMain &t) {
+             NavList *nav = t.m.navigation().navigationList();
+             const int row = nav->findRow(NavRows::CellCode, QStringLiteral("DO"));
+             nav->setCell(row, NavRows::CellCaption, QStringLiteral("Papiers"));
+             t.m.navigation().ListDB_CellAction(row, 0);
+         },
+         [](WriteMain &t) { return t.holds("SELECT count(*) FROM Book WHERE Typ='DO' AND Name='Papiers'"); }},
+        {"new folder",
+         [](WriteMain &t) {
+             t.sheet = std::make_unique<WinAddFolder>(t.m.navigation());
+             t.sheet->prepare();
+             t.sheet->FieldName->setText(QStringLiteral("Neuf"));
+             t.sheet->SubAddFolder();
+             EXPECT_FALSE(t.sheet->ButtonOK->isEnabled()) << "no second OK while the folder is written";
+         },
+         [](WriteMain &t) {
+             return t.holds("SELECT count(*) FROM Book WHERE Name='Neuf'") && t.sheet->result() == QDialog::Accepted;
+         }},
+        {"tag renamed", [](WriteMain &t) { t.m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car")); },
+         [](WriteMain &t) { return t.holds("SELECT count(*) FROM Item WHERE ID=1 AND Tags='auto'"); }},
+        {"tag removed", [](WriteMain &t) { t.m.editor().SubDeleteTAG(QStringLiteral("carpet")); },
+         [](WriteMain &t) { return t.holds("SELECT count(*) FROM Item WHERE ID=2 AND Tags='home'"); }},
+        {"tags of the selected records",
+         [](WriteMain &t) {
+             t.selectRecords({4});
+             t.m.editor().SubUpdateTag(QStringLiteral("neuf"));
+         },
+         [](WriteMain &t) { return t.holds("SELECT count(*) FROM Item WHERE ID=4 AND Tags='neuf'"); }},
+        {"category of the selected records",
+         [](WriteMain &t) {
+             t.selectRecords({1, 2});
+             t.m.editor().SubUpdateCategory(QStringLiteral("Neuve"));
+         },
+         [](WriteMain &t) {
+             return count(t.m.session().connection(),
+                          QStringLiteral("SELECT count(*) FROM Item WHERE ID IN (1,2) AND Category='Neuve'"))
+                    == 2;
+         }},
+        {"list caption", [](WriteMain &t) { t.m.docList().SubDBSaveLabel(0, QStringLiteral("Magasin")); },
+         [](WriteMain &t) {
+             return t.holds("SELECT count(*) FROM Config WHERE Name='#LabelCompany' AND Value='Magasin'");
+         }},
+        {"merge tried before the editor opens",
+         [](WriteMain &t) {
+             t.selectRecords({3, 4});
+             t.m.docList().SubGroupItems();
+         },
+         [](WriteMain &t) { return std::as_const(t.m.editor()).RecordGroup(); }},
+    };
+    return list;
+}
+
+// Another copy of the program holds the archive's write lock: every write
+// waits for it in its run, never on the window's thread. The call returns
+// at once, with the run waiting; once the lock is let go, the run goes
+// through and its result shows.
+TEST(WritesAside, AWriteWaitingForAnotherCopysLockHoldsNoWindow)
+{
+    for (const Road &road : roads()) {
+        SCOPED_TRACE(road.name);
+        WriteMain t;
+        NavFixture::Messages yes;
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        road.act(t);
+        const bool waiting = t.m.session().writingAside();
+        const bool doneWhileHeld = road.done(t);
+        EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        EXPECT_TRUE(waiting) << "the call returned while its run waits for the lock";
+        EXPECT_FALSE(doneWhileHeld);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return road.done(t); }, 20000)) << "written once the lock is let go";
+        EXPECT_TRUE(waitForWrites(t.m));
+        for (const BVMsg::Shown &shown : yes.shown)
+            EXPECT_NE(shown.operation, QStringLiteral("Error")) << shown.text;
+    }
+}
+
+// A write the disk refuses says so in the interface's words first, then
+// gives SQLite's own words after a blank line, whatever road it came by.
+TEST(WritesAside, ARefusedWriteShowsTheSentenceThenSQLitesWords)
+{
+    const QString sentence = Languages::text(WriteFailure::Cons_ArchiveReadOnly);
+    for (const Road &road : roads()) {
+        SCOPED_TRACE(road.name);
+        WriteMain t;
+        NavFixture::Messages yes;
+        {
+            // Only connections opened meanwhile see the read-only disk: the
+            // runs' own, not the window's.
+            FaultyDisk disk({.readOnly = QFile::encodeName(QFileInfo(t.a.path).absoluteFilePath())});
+            road.act(t);
+            ASSERT_TRUE(waitForWrites(t.m));
+        }
+        EXPECT_FALSE(road.done(t));
+        QStringList errors;
+        for (const BVMsg::Shown &shown : yes.shown)
+            if (shown.operation == QLatin1String("Error"))
+                errors << shown.text;
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'|');
+        EXPECT_TRUE(errors.first().startsWith(sentence + QStringLiteral("\r\r"))) << errors.first();
+        EXPECT_TRUE(errors.first().endsWith(QStringLiteral("attempt to write a readonly database"))) << errors.first();
+    }
+}
+
+} // namespace
