@@ -709,6 +709,33 @@ bool refuseUnreadFields(EditorController &m)
     return true;
 }
 
+// The pages of the record the form edits, as writeCachedPages or
+// writeMergedPages gave them.
+void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &pages)
+{
+    if (!pages) {
+        // A page that cannot be listed would be dropped by the next save of
+        // the pages: the record is not edited at all.
+        BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
+        m.ui.ListScan->clear();
+        m.m_DataNotSaved = false;
+        m.SubAddCancel();
+        return;
+    }
+    for (const IntakeRow &row : pages.value())
+        appendIntakeRow(m, row);
+
+    if (m.ui.ListScan->topLevelItemCount() > 0)
+        m.ui.ListScan->setCurrentItem(m.ui.ListScan->topLevelItem(0));
+    if (!m.m_RecordGroup)
+        updateScanList(m);
+    m.SubSaveCheckEnable();
+    m.m_DataNotSaved = false;
+    m.m_ChangeRecordScan = false;
+    m.ui.FieldReference->setFocus();
+    m.ui.FieldCompany->setFocus();
+}
+
 // A press of the mouse on Cancel clears the unsaved mark before the button
 // acts, so a click leaves without the question; Escape still asks.
 class CancelPressWatch : public QObject
@@ -875,32 +902,22 @@ void EditorController::SubRecordEdit(const QString &id)
         ui.TextAreaDetail->setPlainText(record->detail);
     }
 
-    // A record merged with others shows the pages it will have once saved.
-    const Result<QVector<IntakeRow>> pages =
-        m_RecordGroup && m_RecordGroupPlan
-            ? RecordStore::writeMergedPages(session->connection(), id, App::CachesPath, m_RecordGroupPlan)
-            : RecordStore::writeCachedPages(session->connection(), id, App::CachesPath);
-    if (!pages) {
-        // A page that cannot be listed would be dropped by the next save of
-        // the pages: the record is not edited at all.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
-        ui.ListScan->clear();
-        m_DataNotSaved = false;
-        SubAddCancel();
+    // A record merged with others shows the pages it will have once saved:
+    // the merge is applied in a run always rolled back, on the session's
+    // writer, so that a wait for another copy's write lock holds no window.
+    if (m_RecordGroup && m_RecordGroupPlan) {
+        session->runAside(this, [this, id, plan = m_RecordGroupPlan,
+                                 caches = App::CachesPath](Database &db) -> std::function<void()> {
+            const Result<QVector<IntakeRow>> pages = RecordStore::writeMergedPages(db, id, caches, plan);
+            return [this, id, pages] {
+                // The form went on to something else meanwhile.
+                if (m_RecordID == id && m_RecordGroup && ui.MainPage->Value() == 2)
+                    showEditedPages(*this, pages);
+            };
+        });
         return;
     }
-    for (const IntakeRow &row : pages.value())
-        appendIntakeRow(*this, row);
-
-    if (ui.ListScan->topLevelItemCount() > 0)
-        ui.ListScan->setCurrentItem(ui.ListScan->topLevelItem(0));
-    if (!m_RecordGroup)
-        updateScanList(*this);
-    SubSaveCheckEnable();
-    m_DataNotSaved = false;
-    m_ChangeRecordScan = false;
-    ui.FieldReference->setFocus();
-    ui.FieldCompany->setFocus();
+    showEditedPages(*this, RecordStore::writeCachedPages(session->connection(), id, App::CachesPath));
 }
 
 void EditorController::SubSaveToDB()

@@ -357,6 +357,8 @@ Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, con
 Result<QVector<IntakeRow>> writeMergedPages(Database &db, const QString &id, const QString &cachesPath,
                                             const MergePlan &merge)
 {
+    if (!db.Connect())
+        return runError(db);
     std::lock_guard lock(db.mutex());
     ScopedSavepoint preview(db, kMergePreviewSavepoint);
     if (!preview.begun() || !merge(db))

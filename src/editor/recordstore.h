@@ -147,7 +147,7 @@ using MergePlan = std::function<bool(Database &db)>;
 // The pages writeCachedPages gives for the record once `merge` is applied.
 // The merge runs in a savepoint rolled back before the return, so nothing
 // of it stays on the connection; a merge that fails lists no page and
-// hands back the connection's error.
+// hands back the connection's error. `db` is connected first when it is not.
 Result<QVector<IntakeRow>> writeMergedPages(Database &db, const QString &id, const QString &cachesPath, const MergePlan &merge);
 
 // An edited record.
