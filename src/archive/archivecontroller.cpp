@@ -19,6 +19,7 @@
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"
 #include "archive/archivesession.h"
+#include "archive/writerun.h"
 #include "archive/firstrecord.h"
 #include "archive/indexpending.h"
 #include "archive/laststamp.h"
@@ -165,7 +166,7 @@ void ArchiveController::SubDBCreateBook()
         return;
     const Result<void> made = ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
     if (!made)
-        BVMsg::Error(QStringLiteral("Update Database error:"), made.error().text);
+        BVMsg::Error(QStringLiteral("Update Database error:"), WriteFailure::message(made.error()));
 }
 
 void ArchiveController::SubAddToFirstDB()
@@ -191,7 +192,7 @@ void ArchiveController::SubAddToFirstDB()
         page.text = ScanFiles::SubExtractText(path);
         const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
         if (!written)
-            BVMsg::Error(Languages::text(Languages::Cons_Error), written.error().text);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(written.error()));
     }
     ports.app->setFirstRun(false);
 }

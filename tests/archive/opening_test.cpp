@@ -356,7 +356,10 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     messages.shown.clear();
     main->archive().SubDBCreateBook();
     ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
-    EXPECT_FALSE(messages.shown[0].text.isEmpty());
+    // The sentence first, then SQLite's own words.
+    EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(WriteFailure::Cons_ArchiveNotWritten) + "\r\r"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.endsWith("table Book already exists")) << messages.shown[0].text.toStdString();
     EXPECT_FALSE(TestSql::inTransaction(main->session().connection()));
 }
 
