@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -141,7 +142,10 @@ const QVector<Road> &roads()
              t.selectRecords({3, 4});
              t.m.docList().SubGroupItems();
          },
-         [](WriteMain &t) { return std::as_const(t.m.editor()).RecordGroup(); }},
+         // The editor shows the merged record with the pages of both.
+         [](WriteMain &t) {
+             return std::as_const(t.m.editor()).RecordGroup() && t.m.controls().ListScan->topLevelItemCount() == 2;
+         }},
     };
     return list;
 }
