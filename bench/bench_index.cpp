@@ -98,8 +98,11 @@ void BM_RebuildWithText(benchmark::State &state)
     }
     report(state, pages);
 }
+// Timed on the wall clock: the text is taken on other threads and in other
+// processes. The 20,000 pages of the application's own way give the estimate
+// of an archive of 100,000 records (200,000 pages): ten times the time.
 BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "program", "font"})->ArgsProduct({{100, 1000, 2000}, {0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+    ->Args({20000, 1, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RebuildWithoutText(benchmark::State &state)
 {
@@ -113,7 +116,7 @@ void BM_RebuildWithoutText(benchmark::State &state)
     }
     report(state, pages);
 }
-BENCHMARK(BM_RebuildWithoutText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildWithoutText)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,17 +3,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-// What the program keeps of the pages without text stays below about 60 MB
-// (12 KB a scanned page); each start costs about a tenth of a second.
+// Files asked between two looks at the program's resident memory, and, where
+// it cannot be read, files per program: what the program keeps of the pages
+// without text then stays below about 60 MB (12 KB a scanned page).
+constexpr int kFilesPerLook = 256;
 constexpr int kFilesPerProcess = 5000;
 // How often a wait for the answer looks at the cancel.
 constexpr int kWaitStepMs = 50;
@@ -56,7 +60,25 @@ bool PdfTextProcess::start()
         return false;
     }
     m_files = 0;
+    m_restartDue = false;
+    ++m_starts;
     return true;
+}
+
+// Whether the program should make way for a new one: its resident memory
+// is over the bound, or, where that cannot be read, it read its share of
+// files.
+bool PdfTextProcess::outgrown()
+{
+    if (m_files == 0 || m_files % kFilesPerLook != 0)
+        return false;
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(m_process->processId()));
+    const QList<QByteArray> sizes = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ') : QList<QByteArray>();
+    bool read = false;
+    const qint64 residentPages = sizes.size() > 1 ? sizes.at(1).toLongLong(&read) : 0;
+    if (!read)
+        return m_files >= kFilesPerProcess;
+    return residentPages * qint64(::sysconf(_SC_PAGESIZE)) > m_limits.residentBytes;
 }
 
 void PdfTextProcess::stop()
@@ -134,9 +156,12 @@ bool PdfTextProcess::ask(const QByteArray &pdf)
     if (m_program.isEmpty() || m_broken)
         return false;
     // The program starts again only once every answer was taken.
-    if (m_process && m_files >= kFilesPerProcess) {
-        if (!m_asked.empty())
+    if (m_process && (m_restartDue || outgrown())) {
+        if (!m_asked.empty()) {
+            m_restartDue = true;
             return false;
+        }
+        m_restartDue = false;
         stop();
     }
     if (!m_process && (!m_asked.empty() || !start())) {

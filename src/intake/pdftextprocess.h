@@ -15,7 +15,11 @@ class QProcess;
 // text that it reads (scans, blank pages) and never gives them back; in
 // the rebuild of the text index of a large archive that would grow without
 // bound. The end of the program's process gives them back: it is started on
-// first use and again after every few thousand files. A file that would
+// first use and again once its resident memory passes a bound (looked at
+// every few hundred files), or, where that cannot be read, after every few
+// thousand files. A start costs about a tenth of a second (the library
+// looks at the system's fonts), so a program reading pages of text, which
+// do not make it grow, lives on. A file that would
 // take more memory or time than the program's bounds (a PDF made to unpack
 // to gigabytes) ends or stalls only the program, which is then ended.
 //
@@ -32,6 +36,9 @@ struct PdfTextLimits
     int silenceMs = 30000;
     // The program's address space (RLIMIT_AS).
     qint64 memoryBytes = qint64(2) << 30;
+    // The program's resident memory over which it is started anew, once
+    // every answer it owes was taken.
+    qint64 residentBytes = qint64(80) << 20;
 };
 
 // Bounds a text program started by `process`: its address space to
@@ -70,6 +77,8 @@ public:
     std::optional<QString> text(const QByteArray &pdf);
     // Files given "" because they were over the bounds.
     int skipped() const { return m_skipped; }
+    // Programs started so far.
+    int starts() const { return m_starts; }
 
     // The program beside the running program, else the one this build
     // made; "" when neither is there.
@@ -81,6 +90,7 @@ private:
     void stop();
     void kill();
     bool cancelled() const { return m_cancel && m_cancel->load(); }
+    bool outgrown();
     bool send(const QByteArray &pdf);
     Answer waitForAnswer(qint64 bytes);
     Answer answer(QString &text);
@@ -92,6 +102,8 @@ private:
     std::unique_ptr<QProcess> m_process;
     std::deque<QByteArray> m_asked; // files asked whose answer was not taken
     int m_files = 0;                // files asked of the running process
+    bool m_restartDue = false;      // the running process is to make way
     bool m_broken = false;          // the program does not answer
     int m_skipped = 0;
+    int m_starts = 0;
 };

@@ -438,6 +438,50 @@ TEST_F(IndexRebuildTest, PagesInAFontThatIsNotEmbeddedReadTheSameInALongLivedLib
         EXPECT_EQ(ScanFiles::SubExtractPdfText(page), expected) << n;
 }
 
+// A program is started anew only once its resident memory passes its bound:
+// pages of text, read by hundreds, do not make it grow, and a program over
+// its bound makes way at the next look, every answer still given in order.
+TEST_F(IndexRebuildTest, TheTextProgramMakesWayOnlyOnceItsMemoryIsOverItsBound)
+{
+    const QByteArray pages[] = {
+        TestBytes::pdfStandardFont({QStringLiteral("Facture 1\nGarage Dupont")}),
+        TestBytes::pdfStandardFont({QStringLiteral("Relev\u00e9 2\nBanque")}),
+        TestBytes::pdf({QStringLiteral("Contrat 3\nl'\u00e9t\u00e9")}),
+    };
+    QStringList expected;
+    for (const QByteArray &page : pages)
+        expected << ScanFiles::SubExtractPdfText(page);
+    constexpr int kFiles = 600;
+    struct Case
+    {
+        const char *name;
+        qint64 residentBytes;
+        int starts;
+    };
+    // Looked at every 256 files: over the bound at 256 and at 512.
+    for (const Case &c : {Case{"default bound", PdfTextProcess::Limits{}.residentBytes, 1}, Case{"always over", 1, 3}}) {
+        SCOPED_TRACE(c.name);
+        limits.residentBytes = c.residentBytes;
+        PdfTextProcess program(PdfTextProcess::program(), nullptr, limits);
+        QStringList texts;
+        int asked = 0;
+        for (int n = 0; n < kFiles; ++n) {
+            if (!program.ask(pages[n % 3])) {
+                for (; asked > 0; --asked)
+                    texts << program.take().value_or(QStringLiteral("none"));
+                ASSERT_TRUE(program.ask(pages[n % 3])) << n;
+            }
+            ++asked;
+        }
+        for (; asked > 0; --asked)
+            texts << program.take().value_or(QStringLiteral("none"));
+        ASSERT_EQ(texts.size(), kFiles);
+        for (int n = 0; n < kFiles; ++n)
+            ASSERT_EQ(texts.at(n), expected.at(n % 3)) << n;
+        EXPECT_EQ(program.starts(), c.starts);
+    }
+}
+
 // Pages of many records, taken by several jobs at once, give exactly the
 // index of taking them one after another, in page order, whether the text
 // program or this process takes them.
