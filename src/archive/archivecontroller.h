@@ -73,6 +73,9 @@ public:
     bool MaintenancePassUnderWay = false;
     // From the start of a pass until its end step ran.
     bool maintenancePassRunning() const;
+    // Stops a pass under way and waits for its thread: nothing of it
+    // arrives after this.
+    void stopWorkers();
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     bool indexRebuildRunning() const override;

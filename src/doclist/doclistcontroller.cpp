@@ -25,6 +25,7 @@
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
+#include "mainwindow/categorylist.h"
 #include "archive/writerun.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
@@ -50,7 +51,6 @@
 #include "editor/bvtags.h"
 #include "editor/wintags.h"
 #include "mainwindow/mainmenu.h"
-#include "navigation/navlist.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "app/appport.h"
@@ -244,9 +244,10 @@ namespace {
 
 // A filler of the list that puts back the selection of before the reload
 // as its rows arrive.
-ListFill listFill(DocListController &m)
+// `totals`: the controller's CurrencyTotal.
+ListFill listFill(DocListController &m, QMap<QString, double> &totals)
 {
-    ListFill fill(*m.ui.BVListItems, m.m_CurrencyTotal, m.docListState->RowAmount);
+    ListFill fill(*m.ui.BVListItems, totals, m.docListState->RowAmount);
     fill.restore(m.docListState->myItemIndex.toLongLong(), m.docListState->myItemSelected);
     return fill;
 }
@@ -341,7 +342,7 @@ void applySelectionButtons(DocListController &m)
 // list emptied and given the first page, then what depends on the list. The
 // old rows stay in view until then. `read` is null when the archive did not
 // connect: no statement ran and the batch loader stays off.
-void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
+void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<ListQuery::FirstPageRead> *read,
                    const std::shared_ptr<ListQuery::RowReader> &reader)
 {
     BVListBox *list = m.ui.BVListItems;
@@ -354,7 +355,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
         for (const qint64 row : list->model().Items.selectedRows())
             state.myItemSelected.insert(rowID(list, row));
     }
-    m.m_CurrencyTotal.clear();
+    totals.clear();
     state.RowAmount.clear();
     list->DeleteAllRows();
     state.SearchIDs.clear();
@@ -368,7 +369,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
             state.SearchIDs = std::move(read->value().ids);
             list->reserveRows(state.SearchIDs.size());
             state.RowAmount.reserve(size_t(state.SearchIDs.size()));
-            listFill(m).add(std::move(read->value().rows));
+            listFill(m, totals).add(std::move(read->value().rows));
         } else {
             // An archive that cannot be listed is not shown as an empty one.
             m.ports.archive->SubArchiveReadFailed(read->error());
@@ -395,7 +396,6 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
     m.ports.navigation->SubListTotalItems();
     for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
         step();
-    emit m.ListShown();
 }
 
 // A saved record's row in the list and the IDs around it in the list's
@@ -429,7 +429,8 @@ std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
 // The saved record's new cells written over its row, the selection and the
 // rest of the list left as they are. False when its folder or currency
 // changed: the totals then take a reload.
-bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::DocumentRow &&row)
+bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const SavedPlace &place,
+                  ListQuery::DocumentRow &&row)
 {
     BVListBox *list = m.ui.BVListItems;
     if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
@@ -438,7 +439,7 @@ bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::Docu
     std::vector<double> &amounts = m.docListState->RowAmount;
     if (size_t(place.row) < amounts.size()) {
         if (m.ports.navigation->Var_Total().value(row.typ(), false))
-            m.m_CurrencyTotal[row.currency()] += row.amount - amounts[size_t(place.row)];
+            totals[row.currency()] += row.amount - amounts[size_t(place.row)];
         amounts[size_t(place.row)] = row.amount;
     }
     for (int cell = 0; cell < DocRow::CellsPerRow; ++cell)
@@ -457,7 +458,6 @@ bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::Docu
     }
     for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
         step();
-    emit m.ListShown();
     return true;
 }
 
@@ -472,7 +472,7 @@ void DocListController::SubReadItem()
         ListReads = std::make_shared<ReadWorker>();
     if (!session->open()) {
         ListReads->cancel();
-        showFirstPage(*this, nullptr, nullptr);
+        showFirstPage(*this, m_CurrencyTotal, nullptr, nullptr);
         return;
     }
     // The filters, the search text and the sort as they stand now; the
@@ -484,7 +484,7 @@ void DocListController::SubReadItem()
         auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
         auto read = std::make_shared<Result<ListQuery::FirstPageRead>>(
             ListQuery::readFirstPage(reader, input, *rows, totals));
-        return [this, rows, read] { showFirstPage(*this, read.get(), rows); };
+        return [this, rows, read] { showFirstPage(*this, m_CurrencyTotal, read.get(), rows); };
     });
     // Counted from the first of a run of reloads (keys typed faster than
     // the query answers), not from the last.
@@ -521,7 +521,7 @@ void DocListController::SubReadSavedItem(const QString &id)
         if (ListQuery::readBlock(session->connection(), {place->id}, reader, ports.navigation->Var_Total(), block) && block.ids.size() == 1)
             saved = ListQuery::DocumentRow{std::move(block.cells[0]), block.amounts[0], block.ids[0]};
     }
-    if (!saved || !showSavedRow(*this, *place, std::move(*saved)))
+    if (!saved || !showSavedRow(*this, m_CurrencyTotal, *place, std::move(*saved)))
         SubReadItem();
 }
 
@@ -545,6 +545,16 @@ void DocListController::afterListShown(std::function<void()> step)
 
 void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session->bound(std::move(step))); }
 
+void DocListController::stopWorkers()
+{
+    std::vector<std::shared_ptr<ReadWorker>> reads = docListState->BatchReads;
+    reads.push_back(ListReads);
+    for (const std::shared_ptr<ReadWorker> &worker : reads) {
+        if (worker)
+            worker->stop();
+    }
+}
+
 void DocListController::sessionClosed()
 {
     AfterListShown.clear();
@@ -555,8 +565,8 @@ void DocListController::sessionClosed()
 
 bool DocListController::listWorkPending() const
 {
-    return RowsDrawn->pending() || (ListReads && ListReads->pending()) || (ports.navigation->CountReads() && ports.navigation->CountReads()->pending())
-           || (ports.editor->TagReads() && ports.editor->TagReads()->pending()) || batchesPending(*docListState);
+    return RowsDrawn->pending() || (ListReads && ListReads->pending()) || ports.navigation->countsPending()
+           || ports.editor->tagsPending() || batchesPending(*docListState);
 }
 
 void DocListController::TimerUpdateSearch_Action()
@@ -570,7 +580,7 @@ void DocListController::TimerUpdateSearch_Action()
     bool failed = !session->open();
     qint64 added = 0;
     if (!failed) {
-        ListFill fill = listFill(*this);
+        ListFill fill = listFill(*this, m_CurrencyTotal);
         for (qint64 n = 0; n < ListQuery::TickBatches && nextRead(); ++n) {
             const std::shared_ptr<Result<ListQuery::RowBlock>> batch = state.Batches.front();
             state.Batches.pop_front();
@@ -807,10 +817,7 @@ void DocListController::SubDBReadLabel()
     ui.LabelCheckReference->setText(m_Var_Reference);
     ui.LabelCheckDate->setText(m_Var_Date);
     setCategoryMenuText(*this, m_Var_Category);
-    NavList *navigation = ports.navigation->navigationList();
-    const int categories = navigation->findRow(NavRows::CellCode, QStringLiteral("CAT"));
-    if (categories != -1)
-        navigation->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(m_Var_Category));
+    ports.navigation->SubCategoriesCaption(m_Var_Category);
 }
 
 void DocListController::SubDBSaveLabel(int field, const QString &caption)
@@ -992,6 +999,13 @@ DocListController::DocListController(WindowShell &shell, WindowControls &ui, Arc
     : WindowController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
     connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);
+    MenuCategories = new CategoryList(this);
+    connect(MenuCategories, &CategoryList::updated, this, &DocListController::categoriesRead);
+}
+
+QStringList DocListController::menuCategories()
+{
+    return session->open() ? MenuCategories->current(session->file()) : QStringList();
 }
 
 DocListController::~DocListController() = default;

@@ -26,6 +26,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorsteps.h"
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -35,7 +36,7 @@ namespace {
 
 const QString kTags = QStringLiteral("Tags");
 
-bool servesTags(const EditorController &m) { return m.m_editorState->FieldType == kTags; }
+bool servesTags(const EditorController &m) { return m.editorState().FieldType == kTags; }
 
 // A tag run, one write run through the session with the last-change stamp,
 // told when it changed a record: the tags' news reads the names again, and
@@ -46,13 +47,13 @@ bool servesTags(const EditorController &m) { return m.m_editorState->FieldType =
 bool runTags(EditorController &m, bool selectTagRow,
                               const std::function<Result<QList<qint64>>(Database &)> &steps)
 {
-    m.m_TagRunSelects = selectTagRow;
+    EditorSteps::tagRunSelects(m) = selectTagRow;
     const Result<QList<qint64>> run = m.session->writeFound(ArchiveSession::Records | ArchiveSession::Tags,
                                                             QDateTime::currentDateTime(), steps);
-    m.m_TagRunSelects.reset();
+    EditorSteps::tagRunSelects(m).reset();
     if (!run) {
         BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::text(run.error()));
-        m.m_TagsReadSelects = m.m_TagsReadSelects || selectTagRow;
+        EditorSteps::tagsReadSelects(m) = EditorSteps::tagsReadSelects(m) || selectTagRow;
         m.SubDBReadTags();
         m.ports.docList->SubReadItem();
     }
@@ -179,6 +180,8 @@ void EditorController::SubTagsChanged()
 // goes on after a save or a tag run while the names come. Until they are in
 // (Var_TagsReady), the tag window applies nothing and a save decides by its
 // record's own names whether names came or went.
+bool EditorController::tagsPending() const { return m_TagReads && m_TagReads->pending(); }
+
 void EditorController::SubDBReadTags()
 {
     const quint64 read = ++m_TagsAsked;

@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "archive/indexpending.h"
+#include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "archive/schema.h"
@@ -236,12 +237,13 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     WinPrefs *w = WinPrefs::instance();
     ASSERT_TRUE(w);
 
-    p.m.editor().RecordGroup() = true;
+    holdMerge(p.m);
     w->ButtonVacuum->click();
     EXPECT_EQ(p.beeps, 1);
     EXPECT_FALSE(w->maintenanceRunning());
     EXPECT_EQ(tagRows(), 1);
-    p.m.editor().RecordGroup() = false;
+    p.m.editor().SubDropMerge();
+    p.m.shell().changePage(0);
 
     // The run's pass commits on a connection of its own: its records' news
     // is told through the session, once.
