@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVector>
 
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/app.h"
 #include "archive/archivesession.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
@@ -64,12 +66,39 @@ inline void holdStaleTag(TestWindow &m, const QString &name)
     ASSERT_TRUE(m.editor().Var_Tags().contains(name));
 }
 
-// The form holds a merge of the archive's first record waiting for its save
-// (the form shows that record).
-inline void holdMerge(TestWindow &m)
+// While it lives, the form holds a merge of the archive's first record
+// waiting for its save (the form shows that record; its pages are written
+// to a caches folder of its own). release() drops the merge and shows the
+// list page again.
+class HeldMerge
 {
-    auto first = TestSql::select(m.session().connection(), QStringLiteral("SELECT min(ID) FROM Item"));
-    ASSERT_TRUE(first && first->RowCount() && !first->text(0).isEmpty());
-    m.editor().SubEditMerge(first->text(0).toLongLong(), {}, [](Database &) { return true; });
-    ASSERT_TRUE(m.editor().RecordGroup());
-}
+public:
+    explicit HeldMerge(TestWindow &m) : m_main(m), m_caches(App::CachesPath)
+    {
+        App::CachesPath = m_folder.path();
+        auto first = TestSql::select(m.session().connection(), QStringLiteral("SELECT min(ID) FROM Item"));
+        const bool found = first && first->RowCount() && !first->text(0).isEmpty();
+        EXPECT_TRUE(found) << "the archive holds a record";
+        if (found)
+            m.editor().SubEditMerge(first->text(0).toLongLong(), {}, [](Database &) { return true; });
+        EXPECT_TRUE(m.editor().RecordGroup());
+    }
+    ~HeldMerge() { release(); }
+    HeldMerge(const HeldMerge &) = delete;
+    HeldMerge &operator=(const HeldMerge &) = delete;
+
+    void release()
+    {
+        if (std::exchange(m_released, true))
+            return;
+        m_main.editor().SubDropMerge();
+        m_main.shell().changePage(0);
+        App::CachesPath = m_caches;
+    }
+
+private:
+    TestWindow &m_main;
+    QString m_caches;
+    QTemporaryDir m_folder;
+    bool m_released = false;
+};

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "app/app.h"
 #include "archive/archivesession.h"
@@ -237,13 +240,12 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     WinPrefs *w = WinPrefs::instance();
     ASSERT_TRUE(w);
 
-    holdMerge(p.m);
+    std::optional<HeldMerge> merge(std::in_place, p.m);
     w->ButtonVacuum->click();
     EXPECT_EQ(p.beeps, 1);
     EXPECT_FALSE(w->maintenanceRunning());
     EXPECT_EQ(tagRows(), 1);
-    p.m.editor().SubDropMerge();
-    p.m.shell().changePage(0);
+    merge.reset();
 
     // The run's pass commits on a connection of its own: its records' news
     // is told through the session, once.

@@ -429,12 +429,11 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
         });
     };
 
-    holdMerge(c.m);
+    std::optional<HeldMerge> merge(std::in_place, c.m);
     c.m.sync().SubDBSync();
     EXPECT_EQ(c.beeps, 1);
     EXPECT_TRUE(c.asked.isEmpty());
-    c.m.editor().SubDropMerge();
-    c.m.shell().changePage(0);
+    merge.reset();
 
     const struct
     {
