@@ -2,13 +2,7 @@
 
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
-#include "archive/maintenancerun.h"
-#include "archive/readworker.h"
 #include "archive/worker.h"
-#include "doclist/docliststate.h"
-#include "editor/editorstate.h"
-#include "intake/indexworker.h"
-#include "intake/intakestate.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/controls.h"
