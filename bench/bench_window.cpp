@@ -394,8 +394,8 @@ int busiestProcessorSince(const std::map<int, qint64> &before)
 // stopped.
 bool listComplete(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().docListState->SearchOffset == 0
-           && m->controls().BVListItems->ListCount() == m->docList().docListState->SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().listState().SearchOffset == 0
+           && m->controls().BVListItems->ListCount() == m->docList().listState().SearchIDs.size();
 }
 
 bool writeSettings(bool passDone)
@@ -567,7 +567,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         bares.push_back(bare.run(statements));
     }
     report(state, stalls, results, bares);
-    state.counters["rows"] = double(m->docList().docListState->SearchIDs.size());
+    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.size());
 }
 
@@ -867,7 +867,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     sqlite3_close(bare);
     m->settings().SearchAll = false;
     report(state, stalls, results, bares);
-    state.counters["rows"] = double(m->docList().docListState->SearchIDs.size());
+    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
 }
 BENCHMARK(BM_FullTextEmptyField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

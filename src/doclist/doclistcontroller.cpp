@@ -62,6 +62,13 @@
 #include "preferences/preferencesport.h"
 #include "viewer/viewerport.h"
 
+// The controller's private state, for its helper functions in this file.
+struct DocListSteps
+{
+    static DocListState &state(DocListController &m) { return *m.docListState; }
+    static QVector<std::function<void()>> &afterListShown(DocListController &m) { return m.AfterListShown; }
+};
+
 namespace {
 
 // The tag window marks the tags of the selection.
@@ -247,8 +254,8 @@ namespace {
 // `totals`: the controller's CurrencyTotal.
 ListFill listFill(DocListController &m, QMap<QString, double> &totals)
 {
-    ListFill fill(*m.ui.BVListItems, totals, m.docListState->RowAmount);
-    fill.restore(m.docListState->myItemIndex.toLongLong(), m.docListState->myItemSelected);
+    ListFill fill(*m.ui.BVListItems, totals, DocListSteps::state(m).RowAmount);
+    fill.restore(DocListSteps::state(m).myItemIndex.toLongLong(), DocListSteps::state(m).myItemSelected);
     return fill;
 }
 
@@ -274,7 +281,7 @@ void cancelBatches(DocListState &state)
 // Nothing is read past the end, nor by a reader after its failed batch.
 void readAhead(DocListController &m, size_t r)
 {
-    DocListState &state = *m.docListState;
+    DocListState &state = DocListSteps::state(m);
     const qint64 offset = state.ReadOffset;
     const QVector<qint64> ids = state.SearchIDs.mid(offset, ListQuery::BatchSize);
     if (ids.isEmpty())
@@ -287,7 +294,7 @@ void readAhead(DocListController &m, size_t r)
                                     auto batch = std::make_shared<Result<ListQuery::RowBlock>>(
                                         ListQuery::readBatch(db, ids, *reader, totals));
                                     return [&m, r, batch, offset] {
-                                        DocListState &state = *m.docListState;
+                                        DocListState &state = DocListSteps::state(m);
                                         const qint64 place = (offset - state.SearchOffset) / ListQuery::BatchSize;
                                         if (offset < state.SearchOffset || place >= qint64(state.Batches.size()))
                                             return;
@@ -302,7 +309,7 @@ void readAhead(DocListController &m, size_t r)
 // there are processors, up to two (one more would only take the window's).
 void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowReader> &reader)
 {
-    DocListState &state = *m.docListState;
+    DocListState &state = DocListSteps::state(m);
     const size_t readers = QThread::idealThreadCount() > 1 ? 2 : 1;
     while (state.BatchReads.size() < readers)
         state.BatchReads.push_back(std::make_shared<ReadWorker>());
@@ -319,8 +326,8 @@ void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowRead
 // the list or the window would not replace.
 void hideWaitCursor(DocListController &m)
 {
-    if (m.docListState->WaitCursor)
-        m.docListState->WaitCursor->stop();
+    if (DocListSteps::state(m).WaitCursor)
+        DocListSteps::state(m).WaitCursor->stop();
     if (waitCursorShown())
         QApplication::restoreOverrideCursor();
 }
@@ -346,7 +353,7 @@ void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<L
                    const std::shared_ptr<ListQuery::RowReader> &reader)
 {
     BVListBox *list = m.ui.BVListItems;
-    DocListState &state = *m.docListState;
+    DocListState &state = DocListSteps::state(m);
     hideWaitCursor(m);
     state.myItemSelected.clear();
     const qint64 current = list->ListIndex();
@@ -378,7 +385,7 @@ void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<L
         // machine with two processors they would take one from that paint.
         state.BatchesAfterPaint = reader;
         m.afterRowsDrawn([&m, reader] {
-            DocListState &state = *m.docListState;
+            DocListState &state = DocListSteps::state(m);
             if (state.BatchesAfterPaint != reader)
                 return;
             state.BatchesAfterPaint.reset();
@@ -394,7 +401,7 @@ void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<L
     m.BVListItems_Change();
     state.LinePace.restart();
     m.ports.navigation->SubListTotalItems();
-    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+    for (const std::function<void()> &step : std::exchange(DocListSteps::afterListShown(m), {}))
         step();
 }
 
@@ -413,7 +420,7 @@ std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
 {
     if (!m.ListReads || m.ListReads->pending())
         return std::nullopt;
-    const QVector<qint64> &ids = m.docListState->SearchIDs;
+    const QVector<qint64> &ids = DocListSteps::state(m).SearchIDs;
     const qsizetype at = ids.indexOf(id);
     if (at < 0 || at >= m.ui.BVListItems->ListCount() || rowID(m.ui.BVListItems, at) != id)
         return std::nullopt;
@@ -436,7 +443,7 @@ bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const Sav
     if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
         || list->Cell(place.row, DocRow::CellCurrency) != row.currency())
         return false;
-    std::vector<double> &amounts = m.docListState->RowAmount;
+    std::vector<double> &amounts = DocListSteps::state(m).RowAmount;
     if (size_t(place.row) < amounts.size()) {
         if (m.ports.navigation->Var_Total().value(row.typ(), false))
             totals[row.currency()] += row.amount - amounts[size_t(place.row)];
@@ -456,7 +463,7 @@ bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const Sav
         if (BVModule::WinTagsOpen)
             refreshTagWindow(m);
     }
-    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+    for (const std::function<void()> &step : std::exchange(DocListSteps::afterListShown(m), {}))
         step();
     return true;
 }
@@ -544,6 +551,8 @@ void DocListController::afterListShown(std::function<void()> step)
 }
 
 void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session->bound(std::move(step))); }
+
+void DocListController::setLinePaceClock(std::function<qint64()> clock) { docListState->LinePace.setClock(std::move(clock)); }
 
 void DocListController::stopWorkers()
 {

@@ -62,9 +62,7 @@ public:
     // no reload is on its way. A step waiting for a reload of an archive that
     // is closed meanwhile never runs.
     void afterListShown(std::function<void()> step) override;
-    QVector<std::function<void()>> AfterListShown;
     void afterRowsDrawn(std::function<void()> step) override;
-    AfterPaint *RowsDrawn = nullptr;
     // The archive closed: the steps and reads asked of its opening are
     // dropped (a newer opening's reload brings its own).
     void sessionClosed();
@@ -81,7 +79,10 @@ public:
     // ORDER BY of the last heading click; "": the default sort.
     const QString &UserItemsSort() const { return m_UserItemsSort; }
     void SubClearUserSort() override { m_UserItemsSort.clear(); }
-    std::unique_ptr<DocListState> docListState; // the reload under way (doclist/docliststate.h)
+    // The reload under way (doclist/docliststate.h), to read.
+    const DocListState &listState() const { return *docListState; }
+    // The clock the totals line's pace is kept by (tests set one).
+    void setLinePaceClock(std::function<qint64()> clock);
     // The five field captions of the open archive.
     const QString &Var_Company() const override { return m_Var_Company; }
     const QString &Var_Reference() const override { return m_Var_Reference; }
@@ -134,6 +135,12 @@ signals:
     void categoriesRead();
 
 private:
+    // The controller's own helpers (doclistcontroller.cpp).
+    friend struct DocListSteps;
+
+    QVector<std::function<void()>> AfterListShown;
+    AfterPaint *RowsDrawn = nullptr;
+    std::unique_ptr<DocListState> docListState;
     CategoryList *MenuCategories = nullptr;
     QString m_DefaultCurrency;
     QMap<QString, double> m_CurrencyTotal;

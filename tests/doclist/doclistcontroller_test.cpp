@@ -121,13 +121,13 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         d.m.docList().BVListItems_HeaderPressed(1, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->ListCount() > 0; }, 10000));
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), std::min(count, 1250)) << count;
-        EXPECT_EQ(d.m.docList().docListState->SearchOffset, 1250);
+        EXPECT_EQ(d.m.docList().listState().SearchOffset, 1250);
         EXPECT_TRUE(d.m.controls().TimerUpdateSearch->isActive());
 
         d.m.controls().BVListItems->setNewWidth(false);
         d.loadAll();
         EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive());
-        EXPECT_EQ(d.m.docList().docListState->SearchOffset, 0);
+        EXPECT_EQ(d.m.docList().listState().SearchOffset, 0);
         EXPECT_TRUE(d.m.controls().BVListItems->NewWidth()) << "the widths follow the whole list";
 
         QSet<QString> ids;
@@ -510,7 +510,7 @@ TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
     BatchedMain d;
     const QStringList expected = d.reloadHoldingFirstBatch(1, false);
     ASSERT_EQ(expected.size(), BatchedMain::Count);
-    const auto &batches = d.m.docList().docListState->Batches;
+    const auto &batches = d.m.docList().listState().Batches;
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held() && batches.size() >= 2 && batches[1]; }, 10000))
         << "the second batch is read while the first is held";
     d.m.docList().TimerUpdateSearch_Action();
@@ -543,7 +543,7 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     const qint64 count = ListQuery::FirstPage + 2 * ListQuery::TickBatches * ListQuery::BatchSize + 250;
     d.a.add(QVector<ArchiveRecord>(count));
     qint64 now = 0;
-    d.m.docList().docListState->LinePace.setClock([&now] { return now; });
+    d.m.docList().setLinePaceClock([&now] { return now; });
     d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m)); // the first page, and every batch read behind it
     const QString firstPage = d.m.controls().LabelInfo->text();

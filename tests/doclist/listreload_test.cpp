@@ -114,7 +114,7 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     for (const QStringList &shown : std::as_const(d.companies))
         EXPECT_EQ(shown, QStringList({"beta"})) << "only the newest reload reached the list";
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 300);
-    EXPECT_EQ(d.m.docList().docListState->SearchIDs.size(), 300);
+    EXPECT_EQ(d.m.docList().listState().SearchIDs.size(), 300);
 }
 
 TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)

@@ -164,7 +164,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
             main->docList().afterListShown([&] {
                 firstPages << main->controls().BVListItems->ListCount();
                 loading << (main->controls().TimerUpdateSearch->isActive()
-                            && main->docList().docListState->SearchOffset == 1250);
+                            && main->docList().listState().SearchOffset == 1250);
             });
         }
     };
