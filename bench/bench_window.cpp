@@ -1094,7 +1094,7 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
     if (state.range(0) == 0) {
         memoryOfRun(state, m, [m] { m->archive().SubUpdateDBIndex(); },
                     [m] { return !m->archive().maintenancePassRunning(); },
-                    [m] { return !m->archive().MaintenancePass->running(); });
+                    [m] { return !m->archive().maintenancePassWorking(); });
         return;
     }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("ok"); });

@@ -288,6 +288,8 @@ void ArchiveController::stopWorkers()
 
 bool ArchiveController::maintenancePassRunning() const { return MaintenancePassUnderWay; }
 
+bool ArchiveController::maintenancePassWorking() const { return MaintenancePass && MaintenancePass->running(); }
+
 void ArchiveController::SubDBOpen(const QString &name, std::function<void()> then)
 {
     // The text-index worker writes into the open archive's file: the archive
