@@ -3,8 +3,8 @@
 // changed, 3,000 added (with up to two pages and two text rows each) and 3,000
 // removed (with theirs) on the source side. The destination is restored
 // from its first copy before every run, outside the timing. Reported as
-// rows per second (every record, page and text row the run compared or
-// visited in a delete pass) and differing records per second. Beside it,
+// rows per second (the run's progress steps: every record and page it
+// compared or visited in a delete pass) and differing records per second. Beside it,
 // the same result reached by plain SQL set operations through the sqlite3
 // C API (ATTACH, EXCEPT, INSERT OR REPLACE, NOT IN), as a floor.
 //
@@ -19,6 +19,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+
+#include <atomic>
 
 #include "benchdata.h"
 #include "sync/syncrun.h"
@@ -130,12 +132,15 @@ void runCase(benchmark::State &state, bool ours)
         QElapsedTimer timer;
         timer.start();
         if (ours) {
-            const Result<SyncRun::Counts> r = SyncRun::run(source, destination, {});
+            std::atomic<qint64> steps{0};
+            SyncRun::Options options;
+            options.steps = &steps;
+            const Result<SyncRun::Counts> r = SyncRun::run(source, destination, options);
             if (!r) {
                 state.SkipWithError(qPrintable(r.error().text));
                 return;
             }
-            rows = r->rowsVisited();
+            rows = steps.load();
         } else if (!sqlReference(source, destination)) {
             state.SkipWithError("the SQL reference failed");
             return;

@@ -54,6 +54,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -93,9 +94,7 @@
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
-#include "mainwindow/firstpicture.h"
 #include "mainwindow/main.h"
-#include "mainwindow/mainsurface.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "platform/fileops.h"
@@ -156,8 +155,9 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
 // turn would): the moment after it is when the user sees the change.
 void drawPending(Main *m)
 {
-    // Right after the window's first picture its paints wait for the display.
-    while (static_cast<MainSurface *>(m->controls().Surface)->firstPicture().holding())
+    // Right after the window's first picture its paints wait for the display;
+    // its navigation list then shows its scroll bar only when needed.
+    while (m->isVisible() && m->controls().ListDB->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
     QCoreApplication::sendPostedEvents(m, QEvent::UpdateRequest);
 }
@@ -166,22 +166,15 @@ void drawPending(Main *m)
 // batches after the first page go on being read while the user works).
 bool resultIn(Main *m)
 {
-    return !(m->docList().ListReads && m->docList().ListReads->pending()) && !(m->navigation().CountReads() && m->navigation().CountReads()->pending())
-           && !(m->editor().TagReads() && m->editor().TagReads()->pending());
+    return !(m->docList().ListReads && m->docList().ListReads->pending()) && !m->navigation().countsPending()
+           && !m->editor().tagsPending();
 }
 
-// Runs the event loop until the window shows a first page for which
-// `last` holds, then until its counts are in too.
+// Runs the event loop until `last` holds (a step the window ran at a first
+// page it showed set it), then until its counts are in too.
 void waitForShown(Main *m, const std::function<bool()> &last)
 {
-    QEventLoop loop;
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, &loop, [&] {
-        if (last())
-            loop.quit();
-    }, Qt::QueuedConnection);
-    loop.exec();
-    QObject::disconnect(connection);
+    waitUntil(last);
     waitUntil([m] { return resultIn(m); });
 }
 
@@ -401,8 +394,8 @@ int busiestProcessorSince(const std::map<int, qint64> &before)
 // stopped.
 bool listComplete(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().docListState->SearchOffset == 0
-           && m->controls().BVListItems->ListCount() == m->docList().docListState->SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().listState().SearchOffset == 0
+           && m->controls().BVListItems->ListCount() == m->docList().listState().SearchIDs.size();
 }
 
 bool writeSettings(bool passDone)
@@ -431,24 +424,33 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     const double start = nowMs();
     auto m = std::make_unique<Main>();
     double firstRows = -1;
-    // Captures this function's locals: disconnected before it returns.
-    const QMetaObject::Connection shown = QObject::connect(&m->docList(), &DocListController::ListShown, m.get(), [&firstRows, &m, start] {
-        if (firstRows < 0 && m->controls().BVListItems->ListCount() > 0) {
-            drawPending(m.get());
-            firstRows = nowMs() - start;
-        }
-    });
+    // A step waits for the first page of each reload under way until one
+    // shows rows; it captures this function's locals, and runs at the latest
+    // while the window's start ends below.
+    bool armed = false;
+    const auto watchFirstRows = [&] {
+        if (armed || firstRows >= 0 || !m->docList().ListReads || !m->docList().ListReads->pending())
+            return;
+        armed = true;
+        m->docList().afterListShown([&firstRows, &m, &armed, start] {
+            armed = false;
+            if (firstRows < 0 && m->controls().BVListItems->ListCount() > 0) {
+                drawPending(m.get());
+                firstRows = nowMs() - start;
+            }
+        });
+    };
     m->app().Event_Open();
     m->show();
     const double made = nowMs() - start;
     double complete = -1;
     const bool started = waitUntil([&] {
+        watchFirstRows();
         if (complete < 0 && firstRows >= 0 && listComplete(m.get()))
             complete = nowMs() - start;
         return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
-    QObject::disconnect(shown);
     if (!started || m->settings().LastOpenDB != kArchive)
         return nullptr;
     if (firstRowsMs)
@@ -501,14 +503,6 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
     waitUntil([m] { return !m->docList().listWorkPending(); });
     int typed = 0;
     Shown times{0, -1};
-    const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, m, [&] {
-        if (typed == word.size() && times.drawn < 0) {
-            if (recorder)
-                recorder->stop();
-            drawPending(m);
-            times.drawn = nowMs();
-        }
-    });
     for (int k = 0; k < word.size(); ++k) {
         QTimer::singleShot(k * kKeyGapMs, m, [&, k] {
             if (k + 1 == word.size()) {
@@ -518,10 +512,18 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
             }
             typed = k + 1;
             m->controls().BVSearchField1->AddText(word.mid(k, 1));
+            // The last key's reload: its first page shown.
+            if (typed == word.size()) {
+                m->docList().afterListShown([&] {
+                    if (recorder)
+                        recorder->stop();
+                    drawPending(m);
+                    times.drawn = nowMs();
+                });
+            }
         });
     }
     waitForShown(m, [&] { return times.drawn >= 0; });
-    QObject::disconnect(connection);
     return times;
 }
 
@@ -565,7 +567,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         bares.push_back(bare.run(statements));
     }
     report(state, stalls, results, bares);
-    state.counters["rows"] = double(m->docList().docListState->SearchIDs.size());
+    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.size());
 }
 
@@ -634,7 +636,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 
 bool rebuildEnded(Main *m)
 {
-    return m->intake().intakeState()->IndexRun && !m->intake().ThreadDocIndex_Running();
+    return m->intake().intakeState().IndexRun && !m->intake().ThreadDocIndex_Running();
 }
 
 } // namespace
@@ -721,9 +723,13 @@ Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nu
     const int row = m->navigation().navigationList()->findRow(NavRows::CellCode, code);
     Shown times{0, -1};
     std::map<int, qint64> ranBefore;
-    const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, m, [&] {
-        if (times.drawn >= 0)
-            return;
+    if (reader)
+        ranBefore = threadRunTimes();
+    if (recorder)
+        recorder->start();
+    times.acted = nowMs();
+    m->navigation().ListDB_CellClick(row, false);
+    m->docList().afterListShown([&] {
         if (recorder)
             recorder->stop();
         drawPending(m);
@@ -731,14 +737,7 @@ Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nu
         if (reader)
             *reader = busiestProcessorSince(ranBefore);
     });
-    if (reader)
-        ranBefore = threadRunTimes();
-    if (recorder)
-        recorder->start();
-    times.acted = nowMs();
-    m->navigation().ListDB_CellClick(row, false);
     waitForShown(m, [&] { return times.drawn >= 0; });
-    QObject::disconnect(connection);
     return times;
 }
 
@@ -813,19 +812,15 @@ static void BM_ListComplete(benchmark::State &state)
     std::vector<double> stalls, results, firsts, bares;
     for (auto _ : state) {
         double shown = -1;
-        const auto connection = QObject::connect(&m->docList(), &DocListController::ListShown, m, [&] {
-            if (shown < 0)
-                shown = nowMs();
-        });
         StallProbe probe;
         probe.start();
         const double click = nowMs();
         m->docList().SubReadItem();
+        m->docList().afterListShown([&] { shown = nowMs(); });
         waitUntil([&] { return shown >= 0 && listComplete(m); });
         drawPending(m);
         const double done = nowMs();
         stalls.push_back(probe.stop());
-        QObject::disconnect(connection);
         results.push_back(done - click);
         firsts.push_back(shown - click);
         state.SetIterationTime((done - click) / 1000.0);
@@ -852,8 +847,10 @@ static void BM_FullTextEmptyField(benchmark::State &state)
         StallProbe probe;
         probe.start();
         const double start = nowMs();
+        bool firstPage = false;
         m->docList().SubReadItem();
-        waitForShown(m, [] { return true; });
+        m->docList().afterListShown([&firstPage] { firstPage = true; });
+        waitForShown(m, [&firstPage] { return firstPage; });
         drawPending(m);
         const double shown = nowMs() - start;
         stalls.push_back(probe.stop());
@@ -870,7 +867,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     sqlite3_close(bare);
     m->settings().SearchAll = false;
     report(state, stalls, results, bares);
-    state.counters["rows"] = double(m->docList().docListState->SearchIDs.size());
+    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
 }
 BENCHMARK(BM_FullTextEmptyField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -890,7 +887,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
     if (!tag.isEmpty())
         m->controls().BVTags1->setValue(tag);
     // The form's suggestions, read as its fields were filled, are no part of the save.
-    waitUntil([m] { return !m->editor().SuggestReads->busy(); });
+    waitUntil([m] { return !m->editor().suggestionsReading(); });
     Shown times;
     if (recorder)
         recorder->start();
@@ -929,7 +926,7 @@ static void BM_Save(benchmark::State &state)
     m->settings().SearchAll = false;
     m->controls().BVSearchField1->Text(QString());
     // The default sort (document date): an edited reference keeps the row in place.
-    m->docList().UserItemsSort().clear();
+    m->docList().SubClearUserSort();
     m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     waitUntil([m] { return !m->docList().listWorkPending(); });
     constexpr qint64 row = 3;
@@ -1059,17 +1056,17 @@ static void BM_Reindex_Memory(benchmark::State &state)
     // An opening starts the run only once its check of the file is done, so
     // the case ends with the run's own end, not before its start.
     auto runEnded = std::make_shared<std::atomic<bool>>(false);
-    m->intake().intakeState()->IndexRun = std::make_shared<IndexWorker>(
+    m->intake().useIndexRun(std::make_shared<IndexWorker>(
         [m](const IndexRebuild::Result &result) { m->intake().ThreadDocIndex_End(result); },
         [runEnded](const IndexRebuild::Options &options) {
             const IndexRebuild::Result result = IndexRebuild::run(options);
             runEnded->store(true);
             return result;
-        });
+        }));
     memoryOfRun(state, m, [m, atOpening, runEnded] {
         runEnded->store(false);
         if (!atOpening) {
-            m->intake().NoMsg() = false;
+            m->intake().setNoMsg(false);
             m->intake().ThreadDocIndex_Start();
             return;
         }
@@ -1097,7 +1094,7 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
     if (state.range(0) == 0) {
         memoryOfRun(state, m, [m] { m->archive().SubUpdateDBIndex(); },
                     [m] { return !m->archive().maintenancePassRunning(); },
-                    [m] { return !m->archive().MaintenancePass->running(); });
+                    [m] { return !m->archive().maintenancePassWorking(); });
         return;
     }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("ok"); });

@@ -118,7 +118,7 @@ private:
 bool wholeListShown(Main *m)
 {
     return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
-           && m->controls().BVListItems->ListCount() == m->docList().docListState->SearchIDs.size();
+           && m->controls().BVListItems->ListCount() == m->docList().listState().SearchIDs.size();
 }
 
 } // namespace

@@ -27,8 +27,6 @@
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/editorstate.h"
-#include "intake/indexworker.h"
-#include "intake/intakestate.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
@@ -46,6 +44,7 @@
 #include "archive/archiveport.h"
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
+#include "intake/indexworker.h"
 #include "intake/intakeport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -207,6 +206,7 @@ void AppController::Event_Open()
     setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     shell.dialogParent()->setAcceptDrops(true);
+    ports.editor->SubReadDateSep();
     SubConfigRead();
     // What a backup or restore killed half-way left beside its files.
     Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
@@ -214,7 +214,7 @@ void AppController::Event_Open()
     IndexRebuild::removeLeftovers(App::CachesPath);
 
     m_TimerOpenMode = 1;
-    TimerOpen->start();
+    m_TimerOpen->start();
 }
 
 void AppController::TimerOpen_Action()
@@ -338,8 +338,7 @@ bool AppController::Event_CancelClose(bool)
     // again (and tells the user of a rebuild they had started).
     if (ports.intake->ThreadDocIndex_Running()) {
         ports.intake->ThreadDocIndex_Cancel();
-        if (const auto &run = ports.intake->intakeState()->IndexRun)
-            run->stop();
+        ports.intake->stopRebuild();
     }
     return false;
 }
@@ -356,8 +355,7 @@ void AppController::requestSessionClose()
         }
         // The cancelled run stops before its next page; it is waited for
         // here, as the window will not be there for its end step.
-        if (const auto &run = self->ports.intake->intakeState()->IndexRun)
-            run->stop();
+        self->ports.intake->stopRebuild();
         if (!self->shell.dialogParent()->close() && !self->ports.editor->closingAfterSave())
             QApplication::quit();
     });
@@ -398,8 +396,14 @@ void AppController::SubDelKartovexFiles(bool withZipFiles)
 }
 
 AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+    : WindowController(shell, ui, session, ports), m_TimerOpen(new QTimer(this))
 {
+    // The deferred start-up, switched on when the window opens: it runs as
+    // soon as the shown window's event loop turns, with no wait of its own.
+    m_TimerOpen->setObjectName(QStringLiteral("TimerOpen"));
+    m_TimerOpen->setSingleShot(true);
+    m_TimerOpen->setInterval(0);
+    connect(m_TimerOpen, &QTimer::timeout, this, &AppController::TimerOpen_Action);
 }
 
 AppController::~AppController() = default;

@@ -48,11 +48,13 @@ public:
     // the window opened. Its mode is 1 from the end of
     // Event_Open to the end of TimerOpen_Action (the start-up is under way:
     // no currency totals yet), else 0.
-    QTimer *TimerOpen = nullptr;
+    const QTimer *TimerOpen() const { return m_TimerOpen; }
     int TimerOpenMode() const override { return m_TimerOpenMode; }
-    int m_TimerOpenMode = 0;
-    bool &FirstRun() { return m_FirstRun; }
-    bool FirstRun() const override { return m_FirstRun; }
+    bool FirstRun() const override { return m_FirstRun; }  // no settings file existed at this start
     void setFirstRun(bool firstRun) override { m_FirstRun = firstRun; }
-    bool m_FirstRun = false;  // no settings file existed at this start
+
+private:
+    QTimer *m_TimerOpen = nullptr;
+    int m_TimerOpenMode = 0;
+    bool m_FirstRun = false;
 };

@@ -38,7 +38,6 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "archive/archivecontroller.h"
-#include "navigation/navlist.h"
 #include "platform/fileops.h"
 #include "app/appport.h"
 #include "doclist/doclistport.h"
@@ -282,7 +281,15 @@ void ArchiveController::SubUpdateDBIndex(std::function<void()> then)
         });
 }
 
+void ArchiveController::stopWorkers()
+{
+    if (MaintenancePass)
+        MaintenancePass->stop();
+}
+
 bool ArchiveController::maintenancePassRunning() const { return MaintenancePassUnderWay; }
+
+bool ArchiveController::maintenancePassWorking() const { return MaintenancePass && MaintenancePass->running(); }
 
 void ArchiveController::SubDBOpen(const QString &name, std::function<void()> then)
 {
@@ -450,8 +457,7 @@ void ArchiveController::closeRefused()
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
     // Nothing of the archive closed above stays on screen.
     if (ui.BVListItems) {
-        if (NavList *nav = ports.navigation->navigationList())
-            nav->removeAllRows();
+        ports.navigation->SubClearRows();
         ports.docList->SubReadItem();
         ports.viewer->SubReadPreview();
     }

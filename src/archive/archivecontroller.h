@@ -69,10 +69,13 @@ public:
     // the list and then runs `then`. A call while a pass runs does nothing;
     // one during the page check starts when the check finds the file sound.
     void SubUpdateDBIndex(std::function<void()> then = {}) override;
-    std::shared_ptr<MaintenanceRun> MaintenancePass;
-    bool MaintenancePassUnderWay = false;
     // From the start of a pass until its end step ran.
     bool maintenancePassRunning() const;
+    // The pass's own thread is at work (its end step comes after).
+    bool maintenancePassWorking() const;
+    // Stops a pass under way and waits for its thread: nothing of it
+    // arrives after this.
+    void stopWorkers();
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     bool indexRebuildRunning() const override;
@@ -89,6 +92,8 @@ public:
     QString m_ArchiveReadError;  // the first failed read since the opening; "" none
 
 private:
+    std::shared_ptr<MaintenanceRun> MaintenancePass;
+    bool MaintenancePassUnderWay = false;
     // The opening of `file` once its check has answered.
     // `checkBeside`: opened before its check, which starts after the first rows.
     void openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound, std::function<void()> then,

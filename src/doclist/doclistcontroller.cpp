@@ -25,6 +25,7 @@
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
+#include "mainwindow/categorylist.h"
 #include "archive/writerun.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
@@ -50,7 +51,6 @@
 #include "editor/bvtags.h"
 #include "editor/wintags.h"
 #include "mainwindow/mainmenu.h"
-#include "navigation/navlist.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "app/appport.h"
@@ -61,6 +61,13 @@
 #include "navigation/navigationport.h"
 #include "preferences/preferencesport.h"
 #include "viewer/viewerport.h"
+
+// The controller's private state, for its helper functions in this file.
+struct DocListSteps
+{
+    static DocListState &state(DocListController &m) { return *m.docListState; }
+    static QVector<std::function<void()>> &afterListShown(DocListController &m) { return m.AfterListShown; }
+};
 
 namespace {
 
@@ -252,10 +259,11 @@ namespace {
 
 // A filler of the list that puts back the selection of before the reload
 // as its rows arrive.
-ListFill listFill(DocListController &m)
+// `totals`: the controller's CurrencyTotal.
+ListFill listFill(DocListController &m, QMap<QString, double> &totals)
 {
-    ListFill fill(*m.ui.BVListItems, m.m_CurrencyTotal, m.docListState->RowAmount);
-    fill.restore(m.docListState->myItemIndex.toLongLong(), m.docListState->myItemSelected);
+    ListFill fill(*m.ui.BVListItems, totals, DocListSteps::state(m).RowAmount);
+    fill.restore(DocListSteps::state(m).myItemIndex.toLongLong(), DocListSteps::state(m).myItemSelected);
     return fill;
 }
 
@@ -281,7 +289,7 @@ void cancelBatches(DocListState &state)
 // Nothing is read past the end, nor by a reader after its failed batch.
 void readAhead(DocListController &m, size_t r)
 {
-    DocListState &state = *m.docListState;
+    DocListState &state = DocListSteps::state(m);
     const qint64 offset = state.ReadOffset;
     const QVector<qint64> ids = state.SearchIDs.mid(offset, ListQuery::BatchSize);
     if (ids.isEmpty())
@@ -294,7 +302,7 @@ void readAhead(DocListController &m, size_t r)
                                     auto batch = std::make_shared<Result<ListQuery::RowBlock>>(
                                         ListQuery::readBatch(db, ids, *reader, totals));
                                     return [&m, r, batch, offset] {
-                                        DocListState &state = *m.docListState;
+                                        DocListState &state = DocListSteps::state(m);
                                         const qint64 place = (offset - state.SearchOffset) / ListQuery::BatchSize;
                                         if (offset < state.SearchOffset || place >= qint64(state.Batches.size()))
                                             return;
@@ -309,7 +317,7 @@ void readAhead(DocListController &m, size_t r)
 // there are processors, up to two (one more would only take the window's).
 void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowReader> &reader)
 {
-    DocListState &state = *m.docListState;
+    DocListState &state = DocListSteps::state(m);
     const size_t readers = QThread::idealThreadCount() > 1 ? 2 : 1;
     while (state.BatchReads.size() < readers)
         state.BatchReads.push_back(std::make_shared<ReadWorker>());
@@ -326,8 +334,8 @@ void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowRead
 // the list or the window would not replace.
 void hideWaitCursor(DocListController &m)
 {
-    if (m.docListState->WaitCursor)
-        m.docListState->WaitCursor->stop();
+    if (DocListSteps::state(m).WaitCursor)
+        DocListSteps::state(m).WaitCursor->stop();
     if (waitCursorShown())
         QApplication::restoreOverrideCursor();
 }
@@ -349,11 +357,11 @@ void applySelectionButtons(DocListController &m)
 // list emptied and given the first page, then what depends on the list. The
 // old rows stay in view until then. `read` is null when the archive did not
 // connect: no statement ran and the batch loader stays off.
-void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
+void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<ListQuery::FirstPageRead> *read,
                    const std::shared_ptr<ListQuery::RowReader> &reader)
 {
     BVListBox *list = m.ui.BVListItems;
-    DocListState &state = *m.docListState;
+    DocListState &state = DocListSteps::state(m);
     hideWaitCursor(m);
     state.myItemSelected.clear();
     const qint64 current = list->ListIndex();
@@ -362,7 +370,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
         for (const qint64 row : list->model().Items.selectedRows())
             state.myItemSelected.insert(rowID(list, row));
     }
-    m.m_CurrencyTotal.clear();
+    totals.clear();
     state.RowAmount.clear();
     list->DeleteAllRows();
     state.SearchIDs.clear();
@@ -376,7 +384,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
             state.SearchIDs = std::move(read->value().ids);
             list->reserveRows(state.SearchIDs.size());
             state.RowAmount.reserve(size_t(state.SearchIDs.size()));
-            listFill(m).add(std::move(read->value().rows));
+            listFill(m, totals).add(std::move(read->value().rows));
         } else {
             // An archive that cannot be listed is not shown as an empty one.
             m.ports.archive->SubArchiveReadFailed(read->error());
@@ -385,7 +393,7 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
         // machine with two processors they would take one from that paint.
         state.BatchesAfterPaint = reader;
         m.afterRowsDrawn([&m, reader] {
-            DocListState &state = *m.docListState;
+            DocListState &state = DocListSteps::state(m);
             if (state.BatchesAfterPaint != reader)
                 return;
             state.BatchesAfterPaint.reset();
@@ -401,9 +409,8 @@ void showFirstPage(DocListController &m, Result<ListQuery::FirstPageRead> *read,
     m.BVListItems_Change();
     state.LinePace.restart();
     m.ports.navigation->SubListTotalItems();
-    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+    for (const std::function<void()> &step : std::exchange(DocListSteps::afterListShown(m), {}))
         step();
-    emit m.ListShown();
 }
 
 // A saved record's row in the list and the IDs around it in the list's
@@ -421,7 +428,7 @@ std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
 {
     if (!m.ListReads || m.ListReads->pending())
         return std::nullopt;
-    const QVector<qint64> &ids = m.docListState->SearchIDs;
+    const QVector<qint64> &ids = DocListSteps::state(m).SearchIDs;
     const qsizetype at = ids.indexOf(id);
     if (at < 0 || at >= m.ui.BVListItems->ListCount() || rowID(m.ui.BVListItems, at) != id)
         return std::nullopt;
@@ -437,16 +444,17 @@ std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
 // The saved record's new cells written over its row, the selection and the
 // rest of the list left as they are. False when its folder or currency
 // changed: the totals then take a reload.
-bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::DocumentRow &&row)
+bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const SavedPlace &place,
+                  ListQuery::DocumentRow &&row)
 {
     BVListBox *list = m.ui.BVListItems;
     if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
         || list->Cell(place.row, DocRow::CellCurrency) != row.currency())
         return false;
-    std::vector<double> &amounts = m.docListState->RowAmount;
+    std::vector<double> &amounts = DocListSteps::state(m).RowAmount;
     if (size_t(place.row) < amounts.size()) {
         if (m.ports.navigation->Var_Total().value(row.typ(), false))
-            m.m_CurrencyTotal[row.currency()] += row.amount - amounts[size_t(place.row)];
+            totals[row.currency()] += row.amount - amounts[size_t(place.row)];
         amounts[size_t(place.row)] = row.amount;
     }
     for (int cell = 0; cell < DocRow::CellsPerRow; ++cell)
@@ -463,9 +471,8 @@ bool showSavedRow(DocListController &m, const SavedPlace &place, ListQuery::Docu
         if (BVModule::WinTagsOpen)
             refreshTagWindow(m);
     }
-    for (const std::function<void()> &step : std::exchange(m.AfterListShown, {}))
+    for (const std::function<void()> &step : std::exchange(DocListSteps::afterListShown(m), {}))
         step();
-    emit m.ListShown();
     return true;
 }
 
@@ -480,7 +487,7 @@ void DocListController::SubReadItem()
         ListReads = std::make_shared<ReadWorker>();
     if (!session->open()) {
         ListReads->cancel();
-        showFirstPage(*this, nullptr, nullptr);
+        showFirstPage(*this, m_CurrencyTotal, nullptr, nullptr);
         return;
     }
     // The filters, the search text and the sort as they stand now; the
@@ -492,7 +499,7 @@ void DocListController::SubReadItem()
         auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
         auto read = std::make_shared<Result<ListQuery::FirstPageRead>>(
             ListQuery::readFirstPage(reader, input, *rows, totals));
-        return [this, rows, read] { showFirstPage(*this, read.get(), rows); };
+        return [this, rows, read] { showFirstPage(*this, m_CurrencyTotal, read.get(), rows); };
     });
     // Counted from the first of a run of reloads (keys typed faster than
     // the query answers), not from the last.
@@ -529,7 +536,7 @@ void DocListController::SubReadSavedItem(const QString &id)
         if (ListQuery::readBlock(session->connection(), {place->id}, reader, ports.navigation->Var_Total(), block) && block.ids.size() == 1)
             saved = ListQuery::DocumentRow{std::move(block.cells[0]), block.amounts[0], block.ids[0]};
     }
-    if (!saved || !showSavedRow(*this, *place, std::move(*saved)))
+    if (!saved || !showSavedRow(*this, m_CurrencyTotal, *place, std::move(*saved)))
         SubReadItem();
 }
 
@@ -553,6 +560,18 @@ void DocListController::afterListShown(std::function<void()> step)
 
 void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session->bound(std::move(step))); }
 
+void DocListController::setLinePaceClock(std::function<qint64()> clock) { docListState->LinePace.setClock(std::move(clock)); }
+
+void DocListController::stopWorkers()
+{
+    std::vector<std::shared_ptr<ReadWorker>> reads = docListState->BatchReads;
+    reads.push_back(ListReads);
+    for (const std::shared_ptr<ReadWorker> &worker : reads) {
+        if (worker)
+            worker->stop();
+    }
+}
+
 void DocListController::sessionClosed()
 {
     AfterListShown.clear();
@@ -563,8 +582,8 @@ void DocListController::sessionClosed()
 
 bool DocListController::listWorkPending() const
 {
-    return RowsDrawn->pending() || (ListReads && ListReads->pending()) || (ports.navigation->CountReads() && ports.navigation->CountReads()->pending())
-           || (ports.editor->TagReads() && ports.editor->TagReads()->pending()) || batchesPending(*docListState);
+    return RowsDrawn->pending() || (ListReads && ListReads->pending()) || ports.navigation->countsPending()
+           || ports.editor->tagsPending() || batchesPending(*docListState);
 }
 
 void DocListController::TimerUpdateSearch_Action()
@@ -578,7 +597,7 @@ void DocListController::TimerUpdateSearch_Action()
     bool failed = !session->open();
     qint64 added = 0;
     if (!failed) {
-        ListFill fill = listFill(*this);
+        ListFill fill = listFill(*this, m_CurrencyTotal);
         for (qint64 n = 0; n < ListQuery::TickBatches && nextRead(); ++n) {
             const std::shared_ptr<Result<ListQuery::RowBlock>> batch = state.Batches.front();
             state.Batches.pop_front();
@@ -815,10 +834,7 @@ void DocListController::SubDBReadLabel()
     ui.LabelCheckReference->setText(m_Var_Reference);
     ui.LabelCheckDate->setText(m_Var_Date);
     setCategoryMenuText(*this, m_Var_Category);
-    NavList *navigation = ports.navigation->navigationList();
-    const int categories = navigation->findRow(NavRows::CellCode, QStringLiteral("CAT"));
-    if (categories != -1)
-        navigation->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(m_Var_Category));
+    ports.navigation->SubCategoriesCaption(m_Var_Category);
 }
 
 void DocListController::SubDBSaveLabel(int field, const QString &caption)
@@ -1001,6 +1017,13 @@ DocListController::DocListController(WindowShell &shell, WindowControls &ui, Arc
     : WindowController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
     connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);
+    MenuCategories = new CategoryList(this);
+    connect(MenuCategories, &CategoryList::updated, this, &DocListController::categoriesRead);
+}
+
+QStringList DocListController::menuCategories()
+{
+    return session->open() ? MenuCategories->current(session->file()) : QStringList();
 }
 
 DocListController::~DocListController() = default;

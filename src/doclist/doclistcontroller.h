@@ -29,13 +29,11 @@ public:
     DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~DocListController() override;
 
-    QString &DefaultCurrency() { return m_DefaultCurrency; }
+    const QString &DefaultCurrency() const { return m_DefaultCurrency; }  // the first code of the currency pop-up
     void setDefaultCurrency(const QString &code) override { m_DefaultCurrency = code; }
-    QString m_DefaultCurrency;  // the first code of the currency pop-up
-    QMap<QString, double> &CurrencyTotal() { return m_CurrencyTotal; }
-    QMap<QString, double> m_CurrencyTotal;  // currency -> sum of the listed records
-    QMap<QString, double> &CurrencySel() { return m_CurrencySel; }
-    QMap<QString, double> m_CurrencySel;  // currency -> sum of the selected records
+    // currency -> sum of the listed records, and of the selected ones.
+    const QMap<QString, double> &CurrencyTotal() const { return m_CurrencyTotal; }
+    const QMap<QString, double> &CurrencySel() const { return m_CurrencySel; }
     // Connects the list's events, its two timers, the view buttons, the
     // currency pop-up and icon to their handlers; called once after the
     // controls are made (later calls do nothing).
@@ -55,46 +53,42 @@ public:
     // the list.
     void SubRecordsChanged(const QList<qint64> &ids);
     std::shared_ptr<ReadWorker> ListReads;
-    // The categories the File menu and the context menu list, read off the
-    // window's thread.
-    CategoryList *MenuCategories = nullptr;
+    // The categories the File menu and the context menu list: the open
+    // archive's as last read off the window's thread (a read starts when
+    // they may have changed; categoriesRead tells its end); none while no
+    // archive is open.
+    QStringList menuCategories();
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way. A step waiting for a reload of an archive that
     // is closed meanwhile never runs.
     void afterListShown(std::function<void()> step) override;
-    QVector<std::function<void()>> AfterListShown;
     void afterRowsDrawn(std::function<void()> step) override;
-    AfterPaint *RowsDrawn = nullptr;
     // The archive closed: the steps and reads asked of its opening are
     // dropped (a newer opening's reload brings its own).
     void sessionClosed();
     // A reload's first page, the navigation counts, the tag names, a step
     // held behind the rows' paint or the loader's next batch are on their way.
     bool listWorkPending() const;
+    // Stops the list's reads and waits for their threads: nothing of them
+    // arrives after this.
+    void stopWorkers();
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
     // The list query of the window's filters, search text and sort as they stand.
     ListQuery::Input listQueryInput();
-    QString &UserItemsSort() { return m_UserItemsSort; }
+    // ORDER BY of the last heading click; "": the default sort.
+    const QString &UserItemsSort() const { return m_UserItemsSort; }
     void SubClearUserSort() override { m_UserItemsSort.clear(); }
-    QString m_UserItemsSort;  // ORDER BY of the last heading click; "": the default sort
-    std::unique_ptr<DocListState> docListState; // the reload under way (doclist/docliststate.h)
+    // The reload under way (doclist/docliststate.h), to read.
+    const DocListState &listState() const { return *docListState; }
+    // The clock the totals line's pace is kept by (tests set one).
+    void setLinePaceClock(std::function<qint64()> clock);
     // The five field captions of the open archive.
-    QString &Var_Company() { return m_Var_Company; }
     const QString &Var_Company() const override { return m_Var_Company; }
-    QString m_Var_Company;
-    QString &Var_Reference() { return m_Var_Reference; }
     const QString &Var_Reference() const override { return m_Var_Reference; }
-    QString m_Var_Reference;
-    QString &Var_Category() { return m_Var_Category; }
     const QString &Var_Category() const override { return m_Var_Category; }
-    QString m_Var_Category;
-    QString &Var_Date() { return m_Var_Date; }
     const QString &Var_Date() const override { return m_Var_Date; }
-    QString m_Var_Date;
-    QString &Var_Date2() { return m_Var_Date2; }
     const QString &Var_Date2() const override { return m_Var_Date2; }
-    QString m_Var_Date2;
     // Events of BVListItems.
     void BVListItems_HeaderPressed(qint64 column, bool descending);
     void BVListItems_Change();
@@ -138,5 +132,23 @@ public:
     void ButtonViewGrid_Action();
 
 signals:
-    void ListShown();
+    void categoriesRead();
+
+private:
+    // The controller's own helpers (doclistcontroller.cpp).
+    friend struct DocListSteps;
+
+    QVector<std::function<void()>> AfterListShown;
+    AfterPaint *RowsDrawn = nullptr;
+    std::unique_ptr<DocListState> docListState;
+    CategoryList *MenuCategories = nullptr;
+    QString m_DefaultCurrency;
+    QMap<QString, double> m_CurrencyTotal;
+    QMap<QString, double> m_CurrencySel;
+    QString m_UserItemsSort;
+    QString m_Var_Company;
+    QString m_Var_Reference;
+    QString m_Var_Category;
+    QString m_Var_Date;
+    QString m_Var_Date2;
 };

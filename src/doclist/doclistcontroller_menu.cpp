@@ -64,9 +64,8 @@ ContextMenu::Input menuInput(DocListController &m, qint64 first, qint64 clicked)
         in.folders.append({e.tag, e.text, menuIcon(m.ports.navigation->Var_Icon().value(e.tag))});
     // The categories come from a read off the window's thread (the File
     // menu's list); one that is not ready in time follows at the next click.
-    if (m.session->open() && m.MenuCategories)
-        in.categories = m.MenuCategories->current(m.session->file());
-    in.categoryCaption = m.m_Var_Category;
+    in.categories = m.menuCategories();
+    in.categoryCaption = m.Var_Category();
     // Every archive file of the folder by its exact path; the model leaves
     // the open one out by its path.
     if (!App::DBPath.isEmpty()) {

@@ -32,6 +32,8 @@
 #include "editor/bveditlabel.h"
 #include "editor/bvrename.h"
 #include "editor/editorstate.h"
+#include "archive/readworker.h"
+#include "archive/worker.h"
 #include "editor/fieldrules.h"
 #include "editor/recordform.h"
 #include "kit/button.h"
@@ -41,6 +43,7 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorsteps.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/beep.h"
@@ -58,7 +61,7 @@ void clearTagFocus(EditorController &m) { m.ui.BVTags1->ClearFocus(); }
 // ends the tag field's editing first.
 void leaveTagField(EditorController &m)
 {
-    if (m.m_editorState->FieldType == QLatin1String("Tags"))
+    if (m.editorState().FieldType == QLatin1String("Tags"))
         clearTagFocus(m);
 }
 
@@ -72,9 +75,9 @@ struct DateField
     int arrowPos;
 };
 
-constexpr DateField InvoiceField{&WindowControls::FieldDate, &EditorController::InvoiceDate, &WindowControls::DateInvoiceOK, 1, 35};
-constexpr DateField InvoiceField2{&WindowControls::FieldDate2, &EditorController::InvoiceDate2, &WindowControls::DateInvoiceOK2, 2, 35};
-constexpr DateField ContractField{&WindowControls::FieldDateContract, &EditorController::ContractDate, &WindowControls::DateContractOK, 3, 75};
+constexpr DateField InvoiceField{&WindowControls::FieldDate, EditorSteps::invoiceDateMember, &WindowControls::DateInvoiceOK, 1, 35};
+constexpr DateField InvoiceField2{&WindowControls::FieldDate2, EditorSteps::invoiceDate2Member, &WindowControls::DateInvoiceOK2, 2, 35};
+constexpr DateField ContractField{&WindowControls::FieldDateContract, EditorSteps::contractDateMember, &WindowControls::DateContractOK, 3, 75};
 
 // The one filter that hands the fields' keys, presses, focus changes and
 // wheel turns to the editor controller's handlers.
@@ -259,7 +262,7 @@ EditFieldsHub *hub(EditorController &m)
 
 QString dateSeparator(const EditorController &m)
 {
-    return m.m_dateSep.isEmpty() ? BVModule::GetDateSep() : m.m_dateSep;
+    return m.dateSep().isEmpty() ? BVModule::GetDateSep() : m.dateSep();
 }
 
 // The user is typing in the field: it or its line edit holds the focus.
@@ -285,7 +288,7 @@ void dateTextChanged(EditorController &m, const DateField &spec)
         return;
     }
     m.SubSaveCheckEnable();
-    m.m_DataNotSaved = true;
+    m.setDataNotSaved(true);
 }
 
 // A text left waiting while it could still grow ("14.03.20") takes its
@@ -376,8 +379,8 @@ bool anyIntakeRowTicked(EditorController &m)
 
 FieldRules::SaveBadges saveBadges(EditorController &m)
 {
-    return FieldRules::saveBadges(m.ui.FieldCompany->text(), m.ui.FieldReference->text(), m.InvoiceDate.isValid(),
-                                  m.ui.PopupContract->currentIndex(), m.ContractDate.isValid(), anyIntakeRowTicked(m));
+    return FieldRules::saveBadges(m.ui.FieldCompany->text(), m.ui.FieldReference->text(), m.InvoiceDate().isValid(),
+                                  m.ui.PopupContract->currentIndex(), m.ContractDate().isValid(), anyIntakeRowTicked(m));
 }
 
 // The amount's mark: its text and the echo beside it turn red while the
@@ -838,8 +841,29 @@ void EditorController::BVEditLabel_Edit()
 
 EditorController::EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : WindowController(shell, ui, session, ports), m_dateSep(BVModule::GetDateSep()),
-      m_editorState(std::make_unique<EditorState>())
+      m_editorState(std::make_unique<EditorState>()), SuggestReads(new Worker(this)), CompanyReads(new Worker(this)),
+      CategoryMenuRead(new Worker(this))
 {
 }
 
 EditorController::~EditorController() = default;
+
+bool EditorController::suggestionsReading() const { return SuggestReads->busy(); }
+
+bool EditorController::companyReading() const { return CompanyReads->busy(); }
+
+void EditorController::SubReadDateSep() { m_dateSep = BVModule::GetDateSep(); }
+
+void EditorController::SubLeaveForm()
+{
+    m_RecordEdit = false;
+    m_DataNotSaved = false;
+    m_LastSelectedScan.clear();
+}
+
+void EditorController::stopWorkers()
+{
+    if (m_TagReads)
+        m_TagReads->stop();
+    m_editorState->saver.stop();
+}

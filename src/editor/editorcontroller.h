@@ -33,10 +33,10 @@ public:
     // The controller of the one main window (null before it is made or
     // after it is gone).
 
-    QString &dateSep() { return m_dateSep; }
-    QString m_dateSep;  // separator of the short date
-    QString &DocType() { return m_DocType; }
-    QString m_DocType = QStringLiteral("IN");  // folder code of a new record
+    // The separator of the system's short date, taken when the window opens.
+    const QString &dateSep() const { return m_dateSep; }
+    void SubReadDateSep() override;
+    const QString &DocType() const { return m_DocType; }  // folder code of a new record
     void SubCheckDetailURL() override;
     // The form's fields (editorcontroller.cpp): wired once, from SubConnectEditor.
     void SubConnectEditFields();
@@ -99,52 +99,42 @@ public:
     void LabelDate2_Action();
     void BVEditLabel_Edit();
     // Record editor state (the add/edit form on page 2).
-    bool &RecordEdit() { return m_RecordEdit; }
+    bool RecordEdit() const { return m_RecordEdit; }  // the form holds a stored record; saving updates it
     void setRecordEdit(bool stored) override { m_RecordEdit = stored; }
-    bool m_RecordEdit = false;  // the form holds a stored record; saving updates it
-    QString &RecordID() { return m_RecordID; }
-    const QString &RecordID() const override { return m_RecordID; }
+    const QString &RecordID() const override { return m_RecordID; }  // that record's ID, as text
     void setRecordID(const QString &id) override { m_RecordID = id; }
-    QString m_RecordID;  // that record's ID, as text
-    bool &RecordGroup() { return m_RecordGroup; }
-    bool RecordGroup() const override { return m_RecordGroup; }
+    bool RecordGroup() const override { return m_RecordGroup; }  // the record results from a merge not yet saved
     void SubEditMerge(qint64 survivor, const QVector<qint64> &others,
                       const std::function<bool(Database &)> &plan) override;
     void SubDropMerge() override;
-    bool m_RecordGroup = false;  // the record results from a merge not yet saved
     // The merge's statements, applied inside the edit's save transaction;
     // leaving the form drops them.
-    std::function<bool(Database &)> &RecordGroupPlan() { return m_RecordGroupPlan; }
-    std::function<bool(Database &)> m_RecordGroupPlan;
-    bool &ChangeRecordScan() { return m_ChangeRecordScan; }
+    const std::function<bool(Database &)> &RecordGroupPlan() const { return m_RecordGroupPlan; }
+    bool ChangeRecordScan() const { return m_ChangeRecordScan; }  // the record's page set changed since loading
     void setChangeRecordScan(bool changed) override { m_ChangeRecordScan = changed; }
-    bool m_ChangeRecordScan = false;  // the record's page set changed since loading
-    bool &DataNotSaved() { return m_DataNotSaved; }
+    bool DataNotSaved() const { return m_DataNotSaved; }  // the form holds changes not yet saved
     void setDataNotSaved(bool changed) override { m_DataNotSaved = changed; }
-    bool m_DataNotSaved = false;  // the form holds changes not yet saved
-    const QColor &DocColor() const override { return m_DocColor; }
-    QColor m_DocColor;  // colour of the folder of the record on the form
-    bool &TypeChanged() { return m_TypeChanged; }
+    const QColor &DocColor() const override { return m_DocColor; }  // colour of the folder of the record on the form
+    bool TypeChanged() const { return m_TypeChanged; }  // a folder row was selected since the form's reset
+    // The dates the date fields hold; invalid: none.
+    const QDate &InvoiceDate() const { return m_InvoiceDate; }  // document date
+    const QDate &InvoiceDate2() const { return m_InvoiceDate2; }  // second date
+    const QDate &ContractDate() const { return m_ContractDate; }  // contract date
     void setTypeChanged(bool changed) override { m_TypeChanged = changed; }
-    bool m_TypeChanged = false;  // a folder row was selected since the form's reset
-    QDate InvoiceDate; // document date; invalid: none
-    QDate InvoiceDate2; // second date; invalid: none
-    QDate ContractDate; // contract date; invalid: none
+    // The form is left for another page: it holds no stored record, no
+    // unsaved change and no analysed intake file any more.
+    void SubLeaveForm();
     // Every tag name of the open archive, as SubDBReadTags last brought them.
-    TagDictionary &Var_Tags() { return m_Var_Tags; }
     const TagDictionary &Var_Tags() const override { return m_Var_Tags; }
-    TagDictionary m_Var_Tags;
     bool Var_TagsReady() const override { return m_TagsHeld == m_TagsAsked; }
-    // The number of the newest read of the names asked for, and of the one
-    // whose names Var_Tags holds.
-    quint64 m_TagsAsked = 0;
-    quint64 m_TagsHeld = 0;
-    std::unique_ptr<EditorState> &editorState() { return m_editorState; }
+    // The form's working state (editor/editorstate.h), to read.
+    const EditorState &editorState() const { return *m_editorState; }
     bool SubCloseAfterSave() override;
     bool closingAfterSave() const override;
-    std::unique_ptr<EditorState> m_editorState;  // the form's working state (editor/editorstate.h)
-    const std::shared_ptr<ReadWorker> &TagReads() const override { return m_TagReads; }
-    std::shared_ptr<ReadWorker> m_TagReads;
+    // Stops the editor's reads and waits for the save under way: nothing of
+    // them arrives after this.
+    void stopWorkers();
+    bool tagsPending() const override;
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
     // close buttons to their handlers; called once after the controls are made.
     void SubConnectEditor();
@@ -182,18 +172,13 @@ public:
     void SubTagsChanged();
     // What waits for the names that SubDBReadTags brought.
     void tagNamesRead(quint64 read);
-    // The Tags branch, once rebuilt, marks the Tags row (a tag run asked so).
-    bool m_TagsReadSelects = false;
     // Suggestions (editorcontroller_suggest.cpp): the pop-up's candidates and choice, the
     // keys of the company, reference and category fields, the filling from a
     // company's records and company detection on the selected intake file.
-    QString LastSelectedScan; // path of the intake file analysed last; "" on the list page
-    // The suggestions' rows, a company's records or detection, and the
-    // category menu are read off the window's thread; each newer read
-    // cancels the one before.
-    Worker *SuggestReads = nullptr;
-    Worker *CompanyReads = nullptr;
-    Worker *CategoryMenuRead = nullptr;
+    const QString &LastSelectedScan() const { return m_LastSelectedScan; } // path of the intake file analysed last
+    // The suggestions' rows, or a company's records or detection, are being read.
+    bool suggestionsReading() const;
+    bool companyReading() const;
     void SubConnectSuggestions();
     // keepShown: a pop-up already shown keeps its rows.
     void SubSearchField(bool keepShown);
@@ -234,4 +219,40 @@ public:
     void SubRefreshTAG(bool selectTagRow = false) override;
     // Shows the tag window (FichierTags, the list's "TAG" item).
     void SubOpenWinTags() override;
+
+private:
+    // The controller's own helpers (editor/editorsteps.h) and its window.
+    friend struct EditorSteps;
+    friend class WinTags;
+
+    QString m_dateSep;
+    QString m_DocType = QStringLiteral("IN");
+    bool m_RecordEdit = false;
+    QString m_RecordID;
+    bool m_RecordGroup = false;
+    std::function<bool(Database &)> m_RecordGroupPlan;
+    bool m_ChangeRecordScan = false;
+    bool m_DataNotSaved = false;
+    QColor m_DocColor;
+    bool m_TypeChanged = false;
+    QDate m_InvoiceDate;
+    QDate m_InvoiceDate2;
+    QDate m_ContractDate;
+    TagDictionary m_Var_Tags;
+    // The number of the newest read of the names asked for, and of the one
+    // whose names Var_Tags holds.
+    quint64 m_TagsAsked = 0;
+    quint64 m_TagsHeld = 0;
+    std::unique_ptr<EditorState> m_editorState;
+    std::shared_ptr<ReadWorker> m_TagReads;
+    // The Tags branch, once rebuilt, marks the Tags row (a tag run asked so).
+    bool m_TagsReadSelects = false;
+    // "" on the list page.
+    QString m_LastSelectedScan;
+    // The suggestions' rows, a company's records or detection, and the
+    // category menu are read off the window's thread; each newer read
+    // cancels the one before.
+    Worker *SuggestReads = nullptr;
+    Worker *CompanyReads = nullptr;
+    Worker *CategoryMenuRead = nullptr;
 };

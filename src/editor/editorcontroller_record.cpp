@@ -49,6 +49,7 @@
 #include "kit/runprogress.h"
 #include "mainwindow/canvas.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorsteps.h"
 #include "mainwindow/maintexts.h"
 #include "mainwindow/menuenabling.h"
 #include "editor/bvsearchresult.h"
@@ -82,7 +83,7 @@ QVector<IntakeRow> intakeRows(EditorController &m)
     return rows;
 }
 
-void appendIntakeRow(EditorController &m, const IntakeRow &row) { m.ports.intake->scanList()->AddRow(row); }
+void appendIntakeRow(EditorController &m, const IntakeRow &row) { m.ports.intake->SubAddScanRow(row); }
 
 bool anyIntakeRowChecked(EditorController &m)
 {
@@ -127,22 +128,22 @@ QString tagFieldValue(EditorController &m) { return m.ui.BVTags1->Value(); }
 RecordForm readForm(EditorController &m)
 {
     RecordForm form;
-    form.docType = m.m_DocType;
+    form.docType = m.DocType();
     form.tags = tagFieldValue(m);
     form.category = m.ui.FieldCategory->currentText();
     form.company = m.ui.FieldCompany->text();
     form.reference = m.ui.FieldReference->text();
     form.dateText = m.ui.FieldDate->currentText();
-    form.invoiceDate = m.InvoiceDate;
+    form.invoiceDate = m.InvoiceDate();
     form.date2Text = m.ui.FieldDate2->currentText();
-    form.invoiceDate2 = m.InvoiceDate2;
+    form.invoiceDate2 = m.InvoiceDate2();
     form.amountText = m.ui.FieldAmount->text();
     form.currency = m.ui.PopupCurrency->currentText();
     form.warranty = m.ui.CheckWarranty->isChecked();
     form.warrantyText = m.ui.FieldWarranty->currentText();
     form.contractState = m.ui.PopupContract->currentIndex();
     form.contractDateText = m.ui.FieldDateContract->currentText();
-    form.contractDate = m.ContractDate;
+    form.contractDate = m.ContractDate();
     form.detail = m.ui.TextAreaDetail->toPlainText();
     return form;
 }
@@ -238,7 +239,7 @@ void relayoutForm(EditorController &m)
     m.ui.CanvasScroll->resize(m.ui.CanvasScroll->width() - 1, m.ui.CanvasScroll->height());
 }
 
-bool saving(const EditorController &m) { return m.m_editorState->saver.running(); }
+bool saving(const EditorController &m) { return m.editorState().saver.running(); }
 
 // Input to the main window while a save writes: dropped, so the form
 // stays as it is and cannot be saved twice. The window keeps its look and
@@ -367,9 +368,9 @@ void showSaving(EditorController &m, bool on)
 // message says why); a quit signal's close still comes.
 void closeIfWaiting(EditorController &m, bool saved)
 {
-    if (!m.m_editorState->closeAfterSave || saving(m))
+    if (!m.editorState().closeAfterSave || saving(m))
         return;
-    m.m_editorState->closeAfterSave = false;
+    EditorSteps::state(m).closeAfterSave = false;
     if (!saved && !CloseRequest::pending())
         return;
     QMetaObject::invokeMethod(
@@ -509,7 +510,7 @@ void announceSave(EditorController &m, const QList<qint64> &written, const QStri
     TagDictionary ownNames;
     for (const QString &name : tagsBefore)
         ownNames.add(name);
-    if (RecordStore::changesTagNames(tagsBefore, tags, m.Var_TagsReady() ? m.m_Var_Tags : ownNames))
+    if (RecordStore::changesTagNames(tagsBefore, tags, m.Var_TagsReady() ? m.Var_Tags() : ownNames))
         news |= ArchiveSession::Tags;
     if (categoriesChanged)
         news |= ArchiveSession::Categories;
@@ -538,8 +539,8 @@ bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<Intake
     }
     warnPlaceholderPreviews(placeholderFiles);
     removeSavedRows(m, rows, saved.pages);
-    m.m_RecordGroup = false;
-    m.m_DataNotSaved = false;
+    m.SubDropMerge();
+    m.setDataNotSaved(false);
     m.ui.BVListItems->setListIndex(-1);
     announceSave(m, {saved.id}, {}, row.tags, saved.categoriesChanged);
     m.ports.docList->afterListShown([&m, id = QString::number(saved.id)] {
@@ -562,7 +563,7 @@ void startAddSave(EditorController &m, const AfterSave &then)
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
     showSaving(m, true);
-    m.m_editorState->saver.start(m.session->file(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
+    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
         const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
         return WriteWorker::Delivery([&m, row, rows, saved, placeholderFiles, then] {
             closeIfWaiting(m, finishAddSave(m, row, rows, saved, *placeholderFiles, then));
@@ -586,7 +587,7 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
         if (answer == QLatin1String("yes"))
             startEditSave(m, true, then);
         else if (answer == QLatin1String("no"))
-            m.SubRecordEdit(m.m_RecordID);
+            m.SubRecordEdit(m.RecordID());
         return false;
     }
     case RecordStore::RecordGone:
@@ -616,10 +617,9 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
             warnPlaceholderPreviews(placeholderFiles);
             removeSavedRows(m, save.rows, saved->pages);
         }
-        m.ui.BVListItems->removePicID(m.m_RecordID);
+        m.ui.BVListItems->removePicID(m.RecordID());
     }
-    m.m_RecordGroup = false;
-    m.m_RecordGroupPlan = {};
+    m.SubDropMerge();
     // The saved row is written before the page changes: the list page then
     // reads the selected row's preview once, from its new cells.
     if (saved) {
@@ -644,19 +644,19 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
 {
     clearScanView(m);
     RecordStore::EditSave save;
-    save.recordId = m.m_RecordID;
+    save.recordId = m.RecordID();
     save.row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
-    save.pageSetChanged = m.m_ChangeRecordScan;
+    save.pageSetChanged = m.ChangeRecordScan();
     save.rows = intakeRows(m);
     save.scanFolder = m.settings.ScanPath;
-    if (m.m_RecordGroup)
-        save.merge = m.m_RecordGroupPlan;
-    save.loaded = m.m_editorState->loaded;
+    if (m.RecordGroup())
+        save.merge = m.RecordGroupPlan();
+    save.loaded = m.editorState().loaded;
     save.overwrite = overwrite;
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
     showSaving(m, true);
-    m.m_editorState->saver.start(m.session->file(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
+    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
         const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(target, save, sources);
         return WriteWorker::Delivery([&m, save, saved, placeholderFiles, then] {
             closeIfWaiting(m, finishEditSave(m, save, saved, *placeholderFiles, then));
@@ -718,7 +718,7 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
         // the pages: the record is not edited at all.
         BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
         m.ui.ListScan->clear();
-        m.m_DataNotSaved = false;
+        m.setDataNotSaved(false);
         m.SubAddCancel();
         return;
     }
@@ -727,11 +727,11 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
 
     if (m.ui.ListScan->topLevelItemCount() > 0)
         m.ui.ListScan->setCurrentItem(m.ui.ListScan->topLevelItem(0));
-    if (!m.m_RecordGroup)
+    if (!m.RecordGroup())
         updateScanList(m);
     m.SubSaveCheckEnable();
-    m.m_DataNotSaved = false;
-    m.m_ChangeRecordScan = false;
+    m.setDataNotSaved(false);
+    m.setChangeRecordScan(false);
     m.ui.FieldReference->setFocus();
     m.ui.FieldCompany->setFocus();
 }
@@ -840,14 +840,14 @@ void EditorController::SubClearForm(const QDate &invoiceDate)
     ui.FieldCategory->setEditText(QString());
     ui.FieldCompany->setText(QString());
     ui.FieldReference->setText(QString());
-    InvoiceDate = invoiceDate;
+    m_InvoiceDate = invoiceDate;
     ui.FieldDate->setEditText(QString());
     // The second date is held beside its field as the first one is.
-    InvoiceDate2 = QDate();
+    m_InvoiceDate2 = QDate();
     ui.FieldDate2->setEditText(QString());
     ui.FieldAmount->setText(QString());
     ui.CheckWarranty->setChecked(false);
-    ContractDate = QDate();
+    m_ContractDate = QDate();
     ui.FieldDateContract->setEditText(QString());
     ui.TextAreaDetail->setPlainText(QString());
     ports.intake->SubForgetScanPaths();
@@ -886,8 +886,8 @@ void EditorController::SubRecordEdit(const QString &id)
         ui.FieldCategory->setEditText(record->category);
         ui.FieldCompany->setText(record->name);
         ui.FieldReference->setText(record->info);
-        showStoredDate(ui.FieldDate, InvoiceDate, record->itemDate);
-        showStoredDate(ui.FieldDate2, InvoiceDate2, record->itemDate2);
+        showStoredDate(ui.FieldDate, m_InvoiceDate, record->itemDate);
+        showStoredDate(ui.FieldDate2, m_InvoiceDate2, record->itemDate2);
         ui.FieldAmount->setText(Forms::amountDisplay(record->amount));
         ui.CheckWarranty->setChecked(record->warranty);
         ui.FieldWarranty->setEditText(QString::number(record->warrantyTime));
@@ -898,7 +898,7 @@ void EditorController::SubRecordEdit(const QString &id)
         if (record->contractTyp >= 0 && record->contractTyp < ui.PopupContract->count())
             ui.PopupContract->setCurrentIndex(int(record->contractTyp));
         if (record->contractTyp > 1)
-            showStoredDate(ui.FieldDateContract, ContractDate, record->contractDate);
+            showStoredDate(ui.FieldDateContract, m_ContractDate, record->contractDate);
         ui.TextAreaDetail->setPlainText(record->detail);
     }
 

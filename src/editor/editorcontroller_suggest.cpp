@@ -50,7 +50,7 @@ void placeUnder(EditorController &m, const QWidget *field)
 // served the suggestions.
 void leaveTagField(EditorController &m)
 {
-    if (m.m_editorState->FieldType == kTags)
+    if (m.editorState().FieldType == kTags)
         m.ui.BVTags1->ClearFocus();
 }
 
@@ -67,7 +67,7 @@ void companyFollowUp(EditorController &m)
 {
     if (!m.ui.SwitchDataAnalysis->Value())
         return;
-    m.m_TypeChanged = false;
+    m.setTypeChanged(false);
     m.ui.FieldReference->setText(QString());
     m.SubAutoCompleteCategory();
     m.ui.FieldReference->setFocus(Qt::OtherFocusReason);
@@ -107,17 +107,17 @@ void offerRows(EditorController &m)
         return;
     }
     QWidget *field = nullptr;
-    if (m.m_editorState->FieldType == kTags)
+    if (m.editorState().FieldType == kTags)
         field = m.ui.BVTags1;
-    else if (m.m_editorState->FieldType == kCategory)
+    else if (m.editorState().FieldType == kCategory)
         field = m.ui.FieldCategory;
-    else if (m.m_editorState->FieldType == kCompany)
+    else if (m.editorState().FieldType == kCompany)
         field = m.ui.FieldCompany;
-    else if (m.m_editorState->FieldType == kReference)
+    else if (m.editorState().FieldType == kReference)
         field = m.ui.FieldReference;
     if (!field)
         return;
-    if (!Suggestions::offered(popupRows(*popup), suggestedText(m, m.m_editorState->FieldType))) {
+    if (!Suggestions::offered(popupRows(*popup), suggestedText(m, m.editorState().FieldType))) {
         popup->Hide();
         return;
     }
@@ -143,7 +143,7 @@ void fillFromCompany(EditorController &m, const Suggestions::AutoFill &fill, con
         if (m.ui.FieldReference->hasFocus())
             m.ui.FieldReference->selectAll();
     }
-    if (fill.folderCode && !m.m_TypeChanged) {
+    if (fill.folderCode && !m.TypeChanged()) {
         const QString tag = QStringLiteral("SelFolder|") + *fill.folderCode;
         for (int i = 0; i < m.ui.PopupType->count(); ++i) {
             if (m.ui.PopupType->itemData(i).toString().compare(tag, Qt::CaseInsensitive) != 0)
@@ -466,7 +466,7 @@ void textChanged(EditorController &m, const QString &text)
     else if (m.settings.DisplaySearchList)
         m.SubSearchField(true);
     m.SubSaveCheckEnable();
-    m.m_DataNotSaved = true;
+    m.setDataNotSaved(true);
 }
 
 } // namespace
@@ -590,19 +590,19 @@ struct Detected
 
 void EditorController::SubSearchForSupplier()
 {
-    IntakeList *list = ports.intake->scanList();
+    const IntakeList *list = ports.intake->scanList();
     const int row = list->ListIndex();
     if (!ui.SwitchDataAnalysis->Value() || m_RecordEdit || row < 0)
         return;
     const QString path = list->Cell(row, 1);
-    if (path.compare(LastSelectedScan, Qt::CaseInsensitive) == 0)
+    if (path.compare(m_LastSelectedScan, Qt::CaseInsensitive) == 0)
         return;
     CompanyReads->cancel();
     ui.FieldCategory->setEditText(QString());
     ui.FieldCompany->setText(QString());
     ui.FieldReference->setText(QString());
     ui.FieldCompany->setFocus(Qt::OtherFocusReason);
-    LastSelectedScan = path;
+    m_LastSelectedScan = path;
 
     // A file's text is read aside with the detection: a PDF of a thousand
     // pages takes seconds. Picked files come with theirs.
@@ -627,15 +627,13 @@ void EditorController::SubSearchForSupplier()
         },
         [this, path, read = known.isEmpty()](const Detected &found) {
             // The text read stays with its file's row, wherever the row is now.
-            IntakeList *list = ports.intake->scanList();
-            for (int i = 0; read && i < list->ListCount(); ++i) {
-                if (list->Cell(i, 1) == path && list->Cell(i, 6).isEmpty())
-                    list->setCell(i, 6, found.text);
-            }
+            if (read)
+                ports.intake->SubKeepScanText(path, found.text);
+            const IntakeList *list = ports.intake->scanList();
             // Dropped when the user moved on: another file, a stored record,
             // or a company typed meanwhile.
             const int row = list->ListIndex();
-            if (!found.looked || row < 0 || list->Cell(row, 1) != path || LastSelectedScan != path || m_RecordEdit ||
+            if (!found.looked || row < 0 || list->Cell(row, 1) != path || m_LastSelectedScan != path || m_RecordEdit ||
                 !ui.SwitchDataAnalysis->Value() || !ui.FieldCompany->text().isEmpty())
                 return;
             fillRows(*ui.BVSearchResult1, found.names);

@@ -26,6 +26,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorsteps.h"
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -35,7 +36,7 @@ namespace {
 
 const QString kTags = QStringLiteral("Tags");
 
-bool servesTags(const EditorController &m) { return m.m_editorState->FieldType == kTags; }
+bool servesTags(const EditorController &m) { return m.editorState().FieldType == kTags; }
 
 // A tag run, one write run with the last-change stamp on a connection of
 // its own off the window's thread (a wait for another copy's write lock
@@ -51,7 +52,7 @@ void runTags(EditorController &m, bool selectTagRow, ArchiveSession::Steps steps
         [&m, selectTagRow, then = std::move(then)](const Result<QList<qint64>> &run) {
             // The names the news asked for come after this, from their reader.
             if (!run || !run.value().isEmpty())
-                m.m_TagsReadSelects = m.m_TagsReadSelects || selectTagRow;
+                EditorSteps::tagsReadSelects(m) = EditorSteps::tagsReadSelects(m) || selectTagRow;
             if (!run) {
                 BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(run.error()));
                 m.SubDBReadTags();
@@ -181,6 +182,8 @@ void EditorController::SubTagsChanged()
 // goes on after a save or a tag run while the names come. Until they are in
 // (Var_TagsReady), the tag window applies nothing and a save decides by its
 // record's own names whether names came or went.
+bool EditorController::tagsPending() const { return m_TagReads && m_TagReads->pending(); }
+
 void EditorController::SubDBReadTags()
 {
     const quint64 read = ++m_TagsAsked;

@@ -17,6 +17,9 @@ class EditorPort
 {
 public:
     virtual void SubCheckDetailURL() = 0;
+    // Takes the separator of the system's short date for the date fields
+    // (the window opens).
+    virtual void SubReadDateSep() = 0;
     // Record editor state (the add/edit form on page 2).
     virtual void setRecordEdit(bool stored) = 0;  // the form holds a stored record; saving updates it
     virtual const QString &RecordID() const = 0;  // that record's ID, as text
@@ -43,7 +46,8 @@ public:
     virtual bool SubCloseAfterSave() = 0;
     // A close waits for the end of a save.
     virtual bool closingAfterSave() const = 0;
-    virtual const std::shared_ptr<ReadWorker> &TagReads() const = 0;
+    // A read of the tag names (SubDBReadTags) is on its way.
+    virtual bool tagsPending() const = 0;
     // Enables Save (and its picture) exactly while the form may be saved.
     virtual void SubSaveCheckEnable() = 0;
     // Empties every field of the form and its held dates; the document date

@@ -188,15 +188,17 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
 // they were made, joins the list ticked or not and becomes its current row.
 // Returns why a file of an accepted type was not taken (its name and the
 // reason); "" otherwise, also for a file listed already or of another type.
-QString takeFile(IntakeController &m, const QString &native, const DocFiles::FileRead &found, qint64 limit, bool check,
-                 const QByteArray &preview = {}, const QString &text = {})
+} // namespace
+
+QString IntakeController::takeFile(IntakeController &m, const QString &native, const DocFiles::FileRead &found, qint64 limit,
+                                   bool check, const QByteArray &preview, const QString &text)
 {
     if (native.isEmpty() || m.m_DicScanPath.contains(native) || !ScanType::accepts(native))
         return {};
     // A folder is passed over in silence, a missing file still listed.
     if (found.status != DocFiles::FileRead::Ok && found.status != DocFiles::FileRead::Missing)
         return QFileInfo(native).isDir() ? QString() : QFileInfo(native).fileName() + u'\n' + DocFiles::failureText(found, limit);
-    IntakeList *list = m.scanList();
+    IntakeList *list = m.ownList();
     IntakeRow row = ScanFolder::rowFor(QFileInfo(native), IntakeSource::Drag, ScanFolder::DateOf::Creation);
     row.checked = check;
     row.preview = preview;
@@ -209,6 +211,8 @@ QString takeFile(IntakeController &m, const QString &native, const DocFiles::Fil
     m.ports.editor->SubSaveCheckEnable();
     return {};
 }
+
+namespace {
 
 // The progress of the picked files' reading at the foot of the intake list:
 // how many were looked at, and the button that drops them. The window goes
@@ -260,15 +264,17 @@ void endPickProgress(IntakeState &state)
     delete state.PickProgress;
 }
 
+} // namespace
+
 // The picked files join the list in the order picked, as one change of its
 // current row; the files not taken are named in one message.
-void takePicked(IntakeController &m, int pickedCount, const QVector<PickedFiles::Picked> &picked)
+void IntakeController::takePicked(IntakeController &m, int pickedCount, const QVector<PickedFiles::Picked> &picked)
 {
-    endPickProgress(*m.intakeState());
+    endPickProgress(*m.m_intakeState);
     // The form was left meanwhile: the pick went with it.
     if (m.ui.MainPage->Value() != 2)
         return;
-    IntakeList *list = m.scanList();
+    IntakeList *list = m.ownList();
     const bool check = ScanFolder::pickedChecked(pickedCount);
     const qint64 limit = m.session->lengthLimit();
     const int current = list->ListIndex();
@@ -293,9 +299,9 @@ void takePicked(IntakeController &m, int pickedCount, const QVector<PickedFiles:
 
 // Reads the picked `paths` off the window's thread; a pick made while one
 // is read joins it, so one reading lists both.
-void startPick(IntakeController &m, const QStringList &paths)
+void IntakeController::startPick(IntakeController &m, const QStringList &paths)
 {
-    IntakeState &state = *m.intakeState();
+    IntakeState &state = *m.m_intakeState;
     if (!state.PickReads)
         state.PickReads = new Worker(&m);
     state.Picking += paths;
@@ -312,17 +318,36 @@ void startPick(IntakeController &m, const QStringList &paths)
         [&m, count = int(files.size())](const QVector<PickedFiles::Picked> &picked) { takePicked(m, count, picked); });
 }
 
-void appendScanRows(IntakeController &m, const QVector<IntakeRow> &rows)
+void IntakeController::appendScanRows(IntakeController &m, const QVector<IntakeRow> &rows)
 {
     for (const IntakeRow &row : rows) {
-        m.scanList()->AddRow(row);
+        m.ownList()->AddRow(row);
         m.m_DicScanPath.insert(row.path, QString());
     }
 }
 
-} // namespace
+IntakeList *IntakeController::ownList() const { return qobject_cast<IntakeList *>(ui.ListScan); }
 
-IntakeList *IntakeController::scanList() const { return qobject_cast<IntakeList *>(ui.ListScan); }
+IntakeList *IntakeController::scanList() const { return ownList(); }
+
+void IntakeController::SubAddScanRow(const IntakeRow &row) { ownList()->AddRow(row); }
+
+void IntakeController::SubKeepScanText(const QString &path, const QString &text)
+{
+    IntakeList *list = ownList();
+    for (int i = 0; i < list->ListCount(); ++i) {
+        if (list->Cell(i, 1) == path && list->Cell(i, 6).isEmpty())
+            list->setCell(i, 6, text);
+    }
+}
+
+void IntakeController::stopRebuild()
+{
+    if (m_intakeState->IndexRun)
+        m_intakeState->IndexRun->stop();
+}
+
+void IntakeController::useIndexRun(std::shared_ptr<IndexWorker> run) { m_intakeState->IndexRun = std::move(run); }
 
 void IntakeController::SubConnectIntake()
 {
@@ -338,7 +363,7 @@ void IntakeController::SubConnectIntake()
     connect(ui.CanvasPicImport, &Canvas::Paint, this, &IntakeController::CanvasPicImport_Paint);
     connect(ui.HTMLScan, &DocView::filesDropped, this, &IntakeController::HTMLScan_FilesDropped);
 
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     connect(list, &IntakeList::Change, this, &IntakeController::ListScan_Change);
     connect(list, &IntakeList::CellAction, this, &IntakeController::ListScan_CellAction);
     connect(list, &IntakeList::DoubleClick, this, &IntakeController::ListScan_DoubleClick);
@@ -365,7 +390,7 @@ void IntakeController::SubConnectIntake()
 
 void IntakeController::SubReadScanList(bool selectFirst)
 {
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     ports.editor->setRecordEdit(false);
     ports.editor->SubClearForm(QDate());
     ui.PopupContract->setCurrentIndex(0);
@@ -400,7 +425,7 @@ void IntakeController::SubReadScanList(bool selectFirst)
 
 void IntakeController::SubUpdateScanList()
 {
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     appendScanRows(*this, ScanFolder::newEntries(settings.ScanPath, m_DicScanPath));
     SubSortListScan();
     QVector<bool> ticks;
@@ -423,7 +448,7 @@ void IntakeController::SubSortListScan()
 {
     if (m_intakeState->ListScanManualSort)
         return;
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     list->setListEnabled(false);
     list->SortRows(ScanFolder::sortColumn(settings.DefaultSortScan), settings.InverseSortDirectionScan);
     list->setListEnabled(true);
@@ -516,7 +541,7 @@ void showRowPreview(IntakeController &m, IntakeList &list, int row)
 
 void IntakeController::SubSetPreview()
 {
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     const int row = list->ListIndex();
     if (row < 0) {
         ui.BVPreview1->Reset();
@@ -529,7 +554,7 @@ void IntakeController::SubSetPreview()
 
 void IntakeController::SubCountSelectedScan()
 {
-    m_intakeState->TotalSelectedScan = scanList()->CheckedCount();
+    m_intakeState->TotalSelectedScan = ownList()->CheckedCount();
     ui.CanvasPicImport->update();
 }
 
@@ -545,7 +570,7 @@ void IntakeController::SubDelScan(qint64 row, bool toTrash)
 {
     if (!toTrash && !settings.DelFilesInScanFolder)
         return;
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     if (row < 0 || row >= list->ListCount())
         return;
     const IntakeRow r = list->Row(int(row));
@@ -564,7 +589,7 @@ void IntakeController::SubDelScan(qint64 row, bool toTrash)
 
 void IntakeController::ListScan_Change()
 {
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     if (!list->listEnabled())
         return;
     if (list->ListIndex() >= 0) {
@@ -575,11 +600,11 @@ void IntakeController::ListScan_Change()
     }
 }
 
-void IntakeController::ListScan_CellAction(qint64, qint64) { SubScanListChanged(scanList()->ListCount()); }
+void IntakeController::ListScan_CellAction(qint64, qint64) { SubScanListChanged(ownList()->ListCount()); }
 
 void IntakeController::ListScan_DoubleClick()
 {
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     const int row = list->ListIndex();
     if (row < 0)
         return;
@@ -597,7 +622,7 @@ void IntakeController::ListScan_GotFocus() { ui.BVSearchResult1->Hide(); }
 
 void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
 {
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     const int rowsBefore = list->ListCount();
     if (tag == QLatin1String("Delete")) {
         ports.viewer->SubClearScanView();
@@ -623,12 +648,12 @@ void IntakeController::ListScan_DragReorderRows(qint64)
 {
     m_intakeState->ListScanManualSort = true;
     ports.editor->setChangeRecordScan(true);
-    SubScanListChanged(scanList()->ListCount());
+    SubScanListChanged(ownList()->ListCount());
 }
 
 void IntakeController::ListScan_MouseMove(qint64, qint64 y)
 {
-    IntakeList *list = scanList();
+    IntakeList *list = ownList();
     const int row = list->RowAt(int(y));
     if (row < 0) {
         SubSetPreview();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -11,9 +13,13 @@
 #include "kit/windowcontroller.h"
 #include "platform/result.h"
 
+class IndexWorker;
 class IntakeList;
 class QPainter;
+struct IntakeRow;
 struct IntakeState;
+namespace DocFiles { struct FileRead; }
+namespace PickedFiles { struct Picked; }
 namespace IndexRebuild { struct Rebuilt; }
 
 // The intake: the intake list of the add page, the scan folder and its poll,
@@ -28,39 +34,35 @@ public:
     ~IntakeController() override;
 
     // The paths already in the intake list.
-    QMap<QString, QString> &DicScanPath() { return m_DicScanPath; }
+    const QMap<QString, QString> &DicScanPath() const { return m_DicScanPath; }
     void SubForgetScanPath(const QString &path) override { m_DicScanPath.remove(path); }
     void SubForgetScanPaths() override { m_DicScanPath.clear(); }
-    QMap<QString, QString> m_DicScanPath;
     // Progress of the text-index rebuild (ThreadDocIndex_Start); the close
     // waits for its end.
-    std::atomic<int> &ThreadIndexMax() { return m_ThreadIndexMax; }
     int ThreadIndexMax() const override { return m_ThreadIndexMax.load(); }
-    std::atomic<int> m_ThreadIndexMax{0};
-    std::atomic<int> &ThreadIndexValue() { return m_ThreadIndexValue; }
     int ThreadIndexValue() const override { return m_ThreadIndexValue.load(); }
     void setIndexProgress(int value, int maximum) override
     {
         m_ThreadIndexMax = maximum;
         m_ThreadIndexValue = value;
     }
-    std::atomic<int> m_ThreadIndexValue{0};
     // A rebuild that ends without a database error shows no success message.
-    bool &NoMsg() { return m_NoMsg; }
+    bool NoMsg() const { return m_NoMsg; }
     void setNoMsg(bool quiet) override { m_NoMsg = quiet; }
-    bool m_NoMsg = false;
-    // The intake list (ListScan, made as an IntakeList); its hover row is the
-    // list's MouseOverListScan.
+    // The intake list, to change (the controller's windows and tests).
     IntakeList *scanList() const override;
+    void SubAddScanRow(const IntakeRow &row) override;
+    void SubKeepScanText(const QString &path, const QString &text) override;
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
-    bool &SelfDraged() { return m_SelfDraged; }
+    bool SelfDraged() const { return m_SelfDraged; }
     void setSelfDraged(bool dragging) override { m_SelfDraged = dragging; }
-    bool m_SelfDraged = false;
     // The sort, the ticks counted and the text-index rebuild
-    // (intake/intakestate.h); released before the progress counters.
-    const std::unique_ptr<IntakeState> &intakeState() const override { return m_intakeState; }
-    std::unique_ptr<IntakeState> m_intakeState;
+    // (intake/intakestate.h), to read.
+    const IntakeState &intakeState() const { return *m_intakeState; }
+    // The worker the rebuilds run on; without one, the first rebuild makes
+    // its own.
+    void useIndexRun(std::shared_ptr<IndexWorker> run);
     // Connects the intake list, its buttons and badge, the poll, the window's
     // and the document view's drops and the worker's end; once, after the
     // controls are made (a second call does nothing).
@@ -111,6 +113,24 @@ public:
     bool ThreadDocIndex_Running() const override;
     // Ends a running rebuild early; the old index stays.
     void ThreadDocIndex_Cancel() override;
+    void stopRebuild() override;
     // The end step, on the window's thread.
     void ThreadDocIndex_End(const Result<IndexRebuild::Rebuilt> &result);
+
+private:
+    // The intake list, to change.
+    IntakeList *ownList() const;
+    static QString takeFile(IntakeController &m, const QString &native, const DocFiles::FileRead &found, qint64 limit,
+                            bool check, const QByteArray &preview = {}, const QString &text = {});
+    static void takePicked(IntakeController &m, int pickedCount, const QVector<PickedFiles::Picked> &picked);
+    static void startPick(IntakeController &m, const QStringList &paths);
+    static void appendScanRows(IntakeController &m, const QVector<IntakeRow> &rows);
+
+    QMap<QString, QString> m_DicScanPath;
+    std::atomic<int> m_ThreadIndexMax{0};
+    std::atomic<int> m_ThreadIndexValue{0};
+    bool m_NoMsg = false;
+    bool m_SelfDraged = false;
+    // Released before the progress counters.
+    std::unique_ptr<IntakeState> m_intakeState;
 };

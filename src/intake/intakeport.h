@@ -3,11 +3,8 @@
 #include <QMap>
 #include <QString>
 
-#include <atomic>
-#include <memory>
-
 class IntakeList;
-struct IntakeState;
+struct IntakeRow;
 
 // What the other parts of the window ask of the intake controller.
 class IntakePort
@@ -23,15 +20,18 @@ public:
     virtual void setIndexProgress(int value, int maximum) = 0;
     // A rebuild that ends without a database error shows no success message.
     virtual void setNoMsg(bool quiet) = 0;
-    // The intake list (ListScan, made as an IntakeList); its hover row is the
-    // list's MouseOverListScan.
-    virtual IntakeList *scanList() const = 0;
+    // The intake list (ListScan, made as an IntakeList), to read; its hover
+    // row is the list's MouseOverListScan.
+    virtual const IntakeList *scanList() const = 0;
+    // A stored record's page joins the intake list as a row (the form loads
+    // a record).
+    virtual void SubAddScanRow(const IntakeRow &row) = 0;
+    // The text read from the file `path` stays with its row, wherever the
+    // row is now, unless the row holds a text already.
+    virtual void SubKeepScanText(const QString &path, const QString &text) = 0;
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
     virtual void setSelfDraged(bool dragging) = 0;
-    // The sort, the ticks counted and the text-index rebuild
-    // (intake/intakestate.h).
-    virtual const std::unique_ptr<IntakeState> &intakeState() const = 0;
     virtual void SubReadScanList(bool selectFirst) = 0;
     virtual void SubUpdateScanList() = 0;
     // Starts the rebuild of the text index on a connection of its own; false,
@@ -43,6 +43,9 @@ public:
     virtual bool ThreadDocIndex_Running() const = 0;
     // Ends a running rebuild early; the old index stays.
     virtual void ThreadDocIndex_Cancel() = 0;
+    // Ends a running rebuild early and waits for its thread: nothing of it
+    // runs after this (its end step is not delivered).
+    virtual void stopRebuild() = 0;
 
 protected:
     ~IntakePort() = default;

@@ -2,13 +2,7 @@
 
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
-#include "archive/maintenancerun.h"
-#include "archive/readworker.h"
 #include "archive/worker.h"
-#include "doclist/docliststate.h"
-#include "editor/editorstate.h"
-#include "intake/indexworker.h"
-#include "intake/intakestate.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/controls.h"
@@ -98,17 +92,11 @@ void startFirstUseAside(QObject *owner)
 // arrives. A save under way is not cut short: it ends first.
 void stopWorkers(Main &m, const QList<QObject *> &controllers)
 {
-    if (m.intake().intakeState()->IndexRun)
-        m.intake().intakeState()->IndexRun->stop();
-    if (m.archive().MaintenancePass)
-        m.archive().MaintenancePass->stop();
-    std::vector<std::shared_ptr<ReadWorker>> reads = m.docList().docListState->BatchReads;
-    reads.insert(reads.end(), {m.docList().ListReads, m.navigation().CountReads(), m.editor().TagReads()});
-    for (const std::shared_ptr<ReadWorker> &worker : reads) {
-        if (worker)
-            worker->stop();
-    }
-    m.editor().editorState()->saver.stop();
+    m.intake().stopRebuild();
+    m.archive().stopWorkers();
+    m.docList().stopWorkers();
+    m.navigation().stopWorkers();
+    m.editor().stopWorkers();
     // The window's own, and those of its controllers, menus, panels and windows.
     for (Worker *worker : m.findChildren<Worker *>())
         worker->stop();
@@ -217,7 +205,7 @@ void Main::changePage(int page)
 void Main::showStatus(const QString &text) { ui.LabelInfo->setText(text); }
 
 // The window's own handlers of the page panel, the dividers and the size
-// sliders, and the deferred start-up's timer.
+// sliders.
 void Main::connectShellControls()
 {
     connect(ui.MainPage, &PagePanel::Change, this, &Main::MainPage_Change);
@@ -230,13 +218,6 @@ void Main::connectShellControls()
     connect(ui.SepListV, &VSplit::Finisch, this, &Main::SepListV_Finisch);
     SliderSizeM2_Open();
     connect(ui.SliderSizeM2, &QSlider::valueChanged, this, &Main::SliderSizeM2_ValueChanged);
-    // The deferred start-up, switched on when the window opens: it runs as
-    // soon as the shown window's event loop turns, with no wait of its own.
-    m_app->TimerOpen = new QTimer(this);
-    m_app->TimerOpen->setObjectName(QStringLiteral("TimerOpen"));
-    m_app->TimerOpen->setSingleShot(true);
-    m_app->TimerOpen->setInterval(0);
-    connect(m_app->TimerOpen, &QTimer::timeout, m_app.get(), &AppController::TimerOpen_Action);
 }
 
 // Every controller is made before any is wired: each reaches the others only
@@ -263,9 +244,6 @@ void Main::makeControllers()
     m_ports.output = m_output.get();
     m_ports.preferences = m_preferences.get();
     m_ports.viewer = m_viewer.get();
-    m_editor->SuggestReads = new Worker(m_editor.get());
-    m_editor->CompanyReads = new Worker(m_editor.get());
-    m_editor->CategoryMenuRead = new Worker(m_editor.get());
 }
 
 int Main::contentWidth() const { return ui.Surface->width(); }

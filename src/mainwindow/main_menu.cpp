@@ -130,10 +130,9 @@ void Main::AddMenuHandlers()
         {"FichierGroup", &Main::_FichierGroup_Action},
         {"FichierTags", &Main::_FichierTags_Action},
     };
-    m_docList->MenuCategories = new CategoryList(m_docList.get());
-    connect(m_docList->MenuCategories, &CategoryList::updated, this, [this] {
+    connect(m_docList.get(), &DocListController::categoriesRead, this, [this] {
         if (m_session->open())
-            fillCategoryMenu(*this, m_docList->MenuCategories->current(m_session->file()));
+            fillCategoryMenu(*this, m_docList->menuCategories());
     });
     MainMenu &bar = MainMenu::instance();
     for (const auto &[name, handler] : bindings)
@@ -359,7 +358,7 @@ void Main::Event_EnableMenuItems()
 
     // The list as last read; a read under way fills the menu again when it
     // ends (see AddMenuHandlers).
-    fillCategoryMenu(*this, m_session->open() ? m_docList->MenuCategories->current(m_session->file()) : QStringList());
+    fillCategoryMenu(*this, m_docList->menuCategories());
 
     if (QAction *prefs = bar.item(QStringLiteral("EditPrefs")))
         prefs->setText(Languages::text(Languages::Cons_Preferences));

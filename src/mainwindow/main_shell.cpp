@@ -144,10 +144,8 @@ void Main::MainPage_Change()
     ui.BVSearchResult1->Hide();
     // Leaving the form by any way drops a merge waiting for its save, so
     // that no later save can write it.
-    if (ui.MainPage->Value() != 2 && editor().RecordGroup()) {
-        editor().RecordGroup() = false;
-        editor().RecordGroupPlan() = {};
-    }
+    if (ui.MainPage->Value() != 2 && editor().RecordGroup())
+        editor().SubDropMerge();
 
     Shell::PageInput in;
     in.page = ui.MainPage->Value();
@@ -191,11 +189,8 @@ void Main::MainPage_Change()
     }
     if (s.readPreview)
         viewer().SubReadPreview();
-    if (s.resetEditor) {
-        editor().RecordEdit() = false;
-        editor().DataNotSaved() = false;
-        editor().LastSelectedScan.clear();
-    }
+    if (s.resetEditor)
+        editor().SubLeaveForm();
     if (s.switchDataAnalysisEnabled)
         ui.SwitchDataAnalysis->setEnabled(*s.switchDataAnalysisEnabled);
     if (s.currencyTotal)

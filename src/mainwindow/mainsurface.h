@@ -14,8 +14,6 @@ class MainSurface : public QWidget
 
 public:
     explicit MainSurface(Main *main);
-    // The window's first picture, and the paints held back after it.
-    FirstPicture &firstPicture() { return *m_firstPicture; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,5 +23,6 @@ protected:
 
 private:
     Main *m_main;
+    // The window's first picture, and the paints held back after it.
     FirstPicture *m_firstPicture;
 };

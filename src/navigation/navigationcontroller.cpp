@@ -238,6 +238,30 @@ NavList *NavigationController::navigationList()
     return nav;
 }
 
+void NavigationController::SubCategoriesCaption(const QString &caption)
+{
+    NavList *nav = navigationList();
+    const int categories = nav->findRow(NavRows::CellCode, QStringLiteral("CAT"));
+    if (categories != -1)
+        nav->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(caption));
+}
+
+void NavigationController::setNavigationToday(const QDate &day) { navigationState->NavigationToday = day; }
+
+bool NavigationController::countsPending() const { return m_CountReads && m_CountReads->pending(); }
+
+void NavigationController::stopWorkers()
+{
+    if (m_CountReads)
+        m_CountReads->stop();
+}
+
+void NavigationController::SubClearRows()
+{
+    if (NavList *nav = navigationList())
+        nav->removeAllRows();
+}
+
 SqlCondition NavigationController::activeRecordCondition()
 {
     NavList *nav = navigationList();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QImage>
 #include <QMap>
 #include <QString>
@@ -31,16 +32,14 @@ public:
     // The controller of the one main window (null before it is made or
     // after it is gone).
 
-    QMap<QString, QString> &Var_Book() { return m_Var_Book; }
-    const QMap<QString, QString> &Var_Book() const override { return m_Var_Book; }
-    QMap<QString, QString> m_Var_Book;  // folder code -> name
-    QMap<QString, int> &Var_Option() { return m_Var_Option; }
-    QMap<QString, int> m_Var_Option;  // folder code -> sub-folder option
-    QMap<QString, bool> &Var_Total() { return m_Var_Total; }
-    const QMap<QString, bool> &Var_Total() const override { return m_Var_Total; }
-    QMap<QString, bool> m_Var_Total;  // folder code -> amounts count in totals
-    // The navigation rows and behaviour on ListDB, attached at first use.
+    const QMap<QString, QString> &Var_Book() const override { return m_Var_Book; }  // folder code -> name
+    const QMap<QString, int> &Var_Option() const { return m_Var_Option; }  // folder code -> sub-folder option
+    const QMap<QString, bool> &Var_Total() const override { return m_Var_Total; }  // folder code -> amounts count in totals
+    // The navigation rows and behaviour on ListDB, attached at first use; to
+    // change (the controller's windows and tests).
     NavList *navigationList() override;
+    void SubCategoriesCaption(const QString &caption) override;
+    void SubClearRows() override;
     // The filters of the document list: the condition of the row marked "1"
     // (all data when none is), and the date condition of the row marked "2",
     // joined to it with AND; the date condition is empty while the trash is
@@ -49,16 +48,14 @@ public:
     SqlCondition activeDateCondition() override;
     // Code of the row marked "1"; "" when none is.
     QString activeRecordCode() override;
-    // The folder dictionaries beside Var_Book, Var_Option and Var_Total.
+    // The folder dictionaries beside Var_Book and Var_Total.
     const QMap<QString, QColor> &Var_Color() const override { return m_Var_Color; }
-    QMap<QString, QColor> m_Var_Color;
     const QMap<QString, QImage> &Var_Icon() const override { return m_Var_Icon; }
-    QMap<QString, QImage> m_Var_Icon;
     // Folder codes by name: the order of the folder rows and of the File
     // menu's folder items.
     const QStringList &BookOrder() const override { return m_BookOrder; }
-    QStringList m_BookOrder;
-    std::unique_ptr<NavigationState> navigationState; // navigation/navigationstate.h
+    // The day the date rows are counted from (today when not set).
+    void setNavigationToday(const QDate &day);
     // Events of ListDB.
     bool ListDB_CellClick(int row, bool contextual);
     void ListDB_DoubleClick();
@@ -75,9 +72,9 @@ public:
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
     void SubListTotalItems() override;
-    const std::shared_ptr<ReadWorker> &CountReads() const override { return m_CountReads; }
-    std::shared_ptr<ReadWorker> m_CountReads;
-    std::shared_ptr<NavCounts::Cache> CountCache;
+    bool countsPending() const override;
+    // Stops the counts' worker and waits for its thread.
+    void stopWorkers();
     void SubRefresh() override;
     // Trash.
     void ButtonDelete_Action();
@@ -108,4 +105,15 @@ public:
     void SubDeleteBook(const QString &code);
     void SubUpdateBookColor(const QString &code, qint64 colorCode);
     void TimerOpenWinAddFolder_Action();
+
+private:
+    QMap<QString, QString> m_Var_Book;
+    QMap<QString, int> m_Var_Option;
+    QMap<QString, bool> m_Var_Total;
+    QMap<QString, QColor> m_Var_Color;
+    QMap<QString, QImage> m_Var_Icon;
+    QStringList m_BookOrder;
+    std::unique_ptr<NavigationState> navigationState; // navigation/navigationstate.h
+    std::shared_ptr<ReadWorker> m_CountReads;
+    std::shared_ptr<NavCounts::Cache> CountCache;
 };

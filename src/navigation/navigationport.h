@@ -18,8 +18,13 @@ class NavigationPort
 public:
     virtual const QMap<QString, QString> &Var_Book() const = 0;  // folder code -> name
     virtual const QMap<QString, bool> &Var_Total() const = 0;  // folder code -> amounts count in totals
-    // The navigation rows and behaviour on ListDB, attached at first use.
-    virtual NavList *navigationList() = 0;
+    // The navigation rows and behaviour on ListDB, attached at first use; to
+    // read.
+    virtual const NavList *navigationList() = 0;
+    // The Categories row shows `caption` (the category field's caption).
+    virtual void SubCategoriesCaption(const QString &caption) = 0;
+    // The navigation list empties: no archive is open.
+    virtual void SubClearRows() = 0;
     // The filters of the document list: the condition of the row marked "1"
     // (all data when none is), and the date condition of the row marked "2",
     // joined to it with AND; the date condition is empty while the trash is
@@ -38,8 +43,8 @@ public:
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
     virtual void SubListTotalItems() = 0;
-    // The worker those counts are read on.
-    virtual const std::shared_ptr<ReadWorker> &CountReads() const = 0;
+    // Those counts are on their way.
+    virtual bool countsPending() const = 0;
     // Redraws the navigation rows and the window.
     virtual void SubRefresh() = 0;
     // The trash commands: the document list's selection moved to the trash,

@@ -145,7 +145,7 @@ void WinAddFolder::prepare()
     RecError->hide();
     // Never a code in use: "64" is looked up too, and with none free the
     // sheet offers no code and OK stays disabled.
-    FolderTyp = Book::firstFreeCode(m_main.m_Var_Book);
+    FolderTyp = Book::firstFreeCode(m_main.Var_Book());
     const QString proposed = Languages::text(Languages::Cons_NewFolder)
                              + (FolderTyp.isEmpty() ? QString() : QLatin1Char(' ') + FolderTyp);
     if (FieldName->text() == proposed)

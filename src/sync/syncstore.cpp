@@ -299,11 +299,10 @@ private:
     bool failSource() { return fail(runError(m_src)); }
     bool failDestination() { return fail(runError(m_dst)); }
 
-    bool step(TableCounts &counts, bool progress)
+    bool step(bool progress)
     {
         if (m_options.cancel && m_options.cancel->load())
             return fail(QStringLiteral("The synchronisation was cancelled"));
-        ++counts.visited;
         if (progress && m_options.steps)
             ++*m_options.steps;
         return true;
@@ -320,13 +319,13 @@ private:
 
     // Streams the source's rows of `sql` (key first, in key order), each
     // copied out before `each` runs; collects their keys for the delete pass.
-    bool walkSource(const QString &sql, const QString &table, const QString &key, TableCounts &counts,
-                    bool progress, std::vector<qint64> &keys,
+    bool walkSource(const QString &sql, const QString &table, const QString &key, bool progress,
+                    std::vector<qint64> &keys,
                     const std::function<bool(const RecordSet &row, qint64 key)> &each)
     {
         const bool read = m_src.SQLSelectEach(sql, {}, [&](const RecordSet &live) {
             const RecordSet row(live);
-            if (!step(counts, progress))
+            if (!step(progress))
                 return false;
             const auto k = integerKey(row.value(0));
             if (!k)
@@ -377,7 +376,7 @@ bool Runner::deletePass(const QString &table, const QString &key, TableCounts &c
         return false;
     const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key);
     for (const qint64 k : destinationKeys) {
-        if (!step(counts, progress))
+        if (!step(progress))
             return false;
         if (std::binary_search(sourceKeys.begin(), sourceKeys.end(), k))
             continue;
@@ -397,7 +396,7 @@ bool Runner::items()
     std::vector<qint64> keys;
     const bool copied = walkSource(
         QStringLiteral("SELECT %1 FROM Item ORDER BY ID").arg(columns), QStringLiteral("Item"), QStringLiteral("ID"),
-        m_result.items, true, keys, [&](const RecordSet &row, qint64 key) {
+        true, keys, [&](const RecordSet &row, qint64 key) {
             const KeyCursor::Seek seek = destination.seek(key);
             if (!handleSeek(destination, seek))
                 return false;
@@ -511,7 +510,7 @@ bool Runner::pages()
     std::vector<qint64> keys;
     const bool copied = walkSource(
         QStringLiteral("SELECT %1 FROM Scan ORDER BY rowid").arg(kPageColumns), QStringLiteral("Scan"),
-        QStringLiteral("rowid"), m_result.pages, true, keys, [&](const RecordSet &row, qint64 key) {
+        QStringLiteral("rowid"), true, keys, [&](const RecordSet &row, qint64 key) {
             const KeyCursor::Seek seek = destination.seek(key);
             if (!handleSeek(destination, seek))
                 return false;
@@ -552,7 +551,7 @@ bool Runner::texts()
     std::vector<qint64> keys;
     const bool copied = walkSource(
         QStringLiteral("SELECT %1 FROM DocIndex ORDER BY rowid").arg(kTextColumns), QStringLiteral("DocIndex"),
-        QStringLiteral("rowid"), m_result.texts, false, keys, [&](const RecordSet &row, qint64 key) {
+        QStringLiteral("rowid"), false, keys, [&](const RecordSet &row, qint64 key) {
             const KeyCursor::Seek seek = destination.seek(key);
             if (!handleSeek(destination, seek))
                 return false;
@@ -585,7 +584,7 @@ bool Runner::folders()
     if (!source)
         return failSource();
     for (source->MoveFirst(); !source->atEnd(); source->MoveNext()) {
-        if (!step(m_result.folders, false))
+        if (!step(false))
             return false;
         const auto id = integerKey(source->value(0));
         if (!id)

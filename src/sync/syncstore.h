@@ -84,7 +84,6 @@ struct Options
 
 struct TableCounts
 {
-    qint64 visited = 0; // source rows, plus destination rows of the delete pass
     qint64 inserted = 0;
     qint64 rewritten = 0;
     qint64 deleted = 0;
@@ -98,8 +97,6 @@ struct Counts
     TableCounts texts;
     TableCounts folders;
     bool stampCopied = false;
-
-    qint64 rowsVisited() const { return items.visited + pages.visited + texts.visited + folders.visited; }
 };
 
 // A run between two connections (connected here when they are not). The

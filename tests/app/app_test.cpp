@@ -361,12 +361,12 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_EQ(window->controls().TextPageView->text(), "Document 0/0");
     EXPECT_TRUE(window->app().FirstRun());
     EXPECT_EQ(window->app().TimerOpenMode(), 1);
-    ASSERT_NE(window->app().TimerOpen, nullptr);
-    EXPECT_TRUE(window->app().TimerOpen->isActive());
+    ASSERT_NE(window->app().TimerOpen(), nullptr);
+    EXPECT_TRUE(window->app().TimerOpen()->isActive());
     BVModule::AppActive = false;
     EXPECT_TRUE(waitFor([&] { return window->app().TimerOpenMode() == 0; }));
     EXPECT_TRUE(BVModule::AppActive);
-    EXPECT_FALSE(window->app().TimerOpen->isActive());
+    EXPECT_FALSE(window->app().TimerOpen()->isActive());
     // The first start opened (and made) the default archive and ran the
     // maintenance pass once, on its own thread.
     EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");

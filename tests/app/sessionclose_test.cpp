@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/forms.h"
 #include "app/app.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
@@ -123,7 +124,7 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     ASSERT_TRUE(waitForList(*window));
     ASSERT_EQ(window->controls().BVListItems->ListCount(), 1);
     window->controls().BVListItems->setListIndex(0);
-    window->editor().RecordID() = QStringLiteral("1");
+    window->editor().setRecordID(QStringLiteral("1"));
     window->show();
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->navigation().SubConfirmDel(); }));
@@ -170,7 +171,7 @@ TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [&] {
         QComboBox *field = window->controls().FieldDate;
         EXPECT_TRUE(window->editor().FieldDate_MouseDown(field->width() - 5, field->height() / 2));
-        EXPECT_FALSE(window->editor().InvoiceDate.isValid());
+        EXPECT_FALSE(window->editor().InvoiceDate().isValid());
         EXPECT_TRUE(field->currentText().isEmpty());
     }, [&] { openWhenAsked = window->controls().BVCalender1->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
@@ -203,20 +204,21 @@ protected:
         window->intake().scanList()->AddRow(page);
         window->controls().FieldCompany->setText(QStringLiteral("Garage"));
         window->controls().FieldReference->setText(QStringLiteral("F-1"));
-        window->editor().InvoiceDate = QDate(2024, 3, 15);
+        window->controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 3, 15)));
+        ASSERT_EQ(window->editor().InvoiceDate(), QDate(2024, 3, 15));
         TestSql::setFile(holder, archiveFile());
         ASSERT_TRUE(TestSql::connect(holder));
         ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
 
         window->editor().ButtonSave_Action();
-        ASSERT_TRUE(window->editor().editorState()->saver.running());
+        ASSERT_TRUE(window->editor().editorState().saver.running());
     }
 
     // Once the holder lets the save write: the window closes through its
     // normal path, the record stored.
     void expectClosedAfterTheSave()
     {
-        const bool taken = waitFor([this] { return window->editor().editorState()->closeAfterSave; });
+        const bool taken = waitFor([this] { return window->editor().editorState().closeAfterSave; });
         EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
         ASSERT_TRUE(TestSql::commit(holder));
         ASSERT_TRUE(taken) << "the close was not taken";
@@ -294,7 +296,7 @@ protected:
     void holdRebuildUntilCancelled()
     {
         IntakeController &intake = window->intake();
-        intake.intakeState()->IndexRun = std::make_shared<IndexWorker>(
+        intake.useIndexRun(std::make_shared<IndexWorker>(
             [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
             [](IndexRebuild::Options options) {
                 options.textProgram.clear();
@@ -304,7 +306,7 @@ protected:
                     return QString();
                 };
                 return IndexRebuild::run(options);
-            });
+            }));
     }
 };
 

@@ -167,7 +167,7 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
     const QString path = fixture(Kind::V13, "old.kartovexdb");
     main->archive().SubDBOpen("old.kartovexdb");
     ASSERT_EQ(main->settings().LastOpenDB, "old.kartovexdb");
-    ASSERT_TRUE(main->intake().intakeState()->IndexRun) << "the text-index rebuild was started";
+    ASSERT_TRUE(main->intake().intakeState().IndexRun) << "the text-index rebuild was started";
     EXPECT_TRUE(main->intake().NoMsg()) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
     TestSql::Connection check(path);
@@ -414,7 +414,7 @@ TEST_F(Opening, FirstRunStoresTheUserGuideAsTheFirstRecord)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("Caches"));
     App::CachesPath = dir.filePath("Caches");
-    main->app().FirstRun() = true;
+    main->app().setFirstRun(true);
     main->archive().SubDBOpen("KartovexDB");
     ASSERT_EQ(main->settings().LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_FALSE(main->app().FirstRun());

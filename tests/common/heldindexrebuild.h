@@ -24,7 +24,7 @@ class HeldIndexRebuild
 public:
     explicit HeldIndexRebuild(TestWindow &m) : m_main(m)
     {
-        m.intake().intakeState()->IndexRun = std::make_shared<IndexWorker>(
+        auto run = std::make_shared<IndexWorker>(
             [](const IndexRebuild::Result &) {},
             [gate = m_gate](const IndexRebuild::Options &options) {
                 while (!gate->load() && !options.cancel->load())
@@ -33,7 +33,8 @@ public:
                 result.outcome = IndexRebuild::Rebuilt::Cancelled;
                 return IndexRebuild::Result(result);
             });
-        m.intake().intakeState()->IndexRun->startRun(QString(), m_folder.path(), {}, nullptr, nullptr);
+        m.intake().useIndexRun(run);
+        run->startRun(QString(), m_folder.path(), {}, nullptr, nullptr);
     }
     ~HeldIndexRebuild() { release(); }
     HeldIndexRebuild(const HeldIndexRebuild &) = delete;

@@ -46,5 +46,5 @@ bool waitForPass(Window &m)
 template <class Window>
 bool waitForSave(Window &m)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().editorState()->saver.running(); }, 30000);
+    return QTest::qWaitFor([&m] { return !m.editor().editorState().saver.running(); }, 30000);
 }

@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "common/windowstate.h"
 #include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
@@ -65,9 +66,8 @@ protected:
         TestSql::setFile(m.session().connection(), a.path);
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
         m.settings().LastOpenDB = QStringLiteral("Home.kartovexdb");
-        m.navigation().Var_Book() = {{"IN", "Factures"}, {"RE", "Reçus"}};
-        m.navigation().m_BookOrder = {"IN", "RE"};
-        m.docList().Var_Category() = QStringLiteral("Rubrique");
+        useFolders(m, {{1, "Factures", "IN", 0, true, 0}, {2, "Reçus", "RE", 0, true, 20}});
+        useCaptions(m, {{Labels::Category, QStringLiteral("Rubrique")}});
         m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
         m.controls().PopupContract->addItems({"Non", "En cours", "En cours jusqu'au", "À résilier avant le", "Expiré le"});
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
@@ -207,7 +207,7 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     ArchiveRecord r;
     r.category = "Auto";
     a.add({r, r});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.docList().MenuCategories->current(a.path).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.docList().menuCategories().isEmpty(); }, 10000));
     list({{1, true, false, "Smith & Co", "Auto"}, {2, false}});
 
     const auto one(onNextMenu());

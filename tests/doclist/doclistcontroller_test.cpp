@@ -21,6 +21,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
+#include "common/windowstate.h"
 #include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
@@ -63,8 +64,8 @@ struct DocMain
     {
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.navigation().Var_Total() = {{"IN", true}, {"RE", true}, {"WA", false}};
-        m.docList().DefaultCurrency() = "EUR";
+        useFolders(m, ArchiveSchema::builtInFolders());
+        m.docList().setDefaultCurrency("EUR");
         m.docList().SubConnectDocList();
         // The tests drive the batch loader's ticks themselves, also while
         // they wait for a reload.
@@ -117,18 +118,16 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
             records << r;
         }
         d.a.add(records);
-        d.m.docList().UserItemsSort() = " order by upper(Name)";
-
-        d.m.docList().SubReadItem();
+        d.m.docList().BVListItems_HeaderPressed(1, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->ListCount() > 0; }, 10000));
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), std::min(count, 1250)) << count;
-        EXPECT_EQ(d.m.docList().docListState->SearchOffset, 1250);
+        EXPECT_EQ(d.m.docList().listState().SearchOffset, 1250);
         EXPECT_TRUE(d.m.controls().TimerUpdateSearch->isActive());
 
         d.m.controls().BVListItems->setNewWidth(false);
         d.loadAll();
         EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive());
-        EXPECT_EQ(d.m.docList().docListState->SearchOffset, 0);
+        EXPECT_EQ(d.m.docList().listState().SearchOffset, 0);
         EXPECT_TRUE(d.m.controls().BVListItems->NewWidth()) << "the widths follow the whole list";
 
         QSet<QString> ids;
@@ -198,8 +197,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
         r.amount = i;
         ids << d.a.add(r);
     }
-    d.m.docList().UserItemsSort() = " order by upper(Name)";
-    d.m.docList().SubReadItem();
+    d.m.docList().BVListItems_HeaderPressed(1, false);
     ASSERT_TRUE(waitForList(d.m));
     d.loadAll();
 
@@ -369,8 +367,7 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
         r.amount = amount;
         ids << d.a.add(r);
     }
-    d.m.docList().UserItemsSort() = " order by upper(Name)";
-    d.m.docList().SubReadItem();
+    d.m.docList().BVListItems_HeaderPressed(1, false);
     d.loadAll();
     d.m.widget().show();
     QWidget *canvas = d.m.controls().BVListItems->childAt(10, 100);
@@ -485,14 +482,13 @@ struct BatchedMain : DocMain
             ids << rows->text(0);
         return ids;
     }
-    // Reloads the list in the order of `sort`, its first batch held by
-    // `hold`; the IDs in that order.
-    QStringList reloadHoldingFirstBatch(const QString &sort)
+    // Reloads the list in the order of a click on the heading `column`, its
+    // first batch held by `hold`; the IDs in that order.
+    QStringList reloadHoldingFirstBatch(qint64 column, bool descending)
     {
-        const QStringList ids = idsBy(sort);
-        m.docList().UserItemsSort() = sort;
+        const QStringList ids = idsBy(ListQuery::headerSort(column, descending));
         hold.emplace(ids.value(int(ListQuery::FirstPage)).toLongLong());
-        m.docList().SubReadItem();
+        m.docList().BVListItems_HeaderPressed(column, descending);
         return ids;
     }
     std::optional<BatchHold> hold;
@@ -512,9 +508,9 @@ TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
     if (QThread::idealThreadCount() < 2)
         GTEST_SKIP() << "one processor: one batch reader";
     BatchedMain d;
-    const QStringList expected = d.reloadHoldingFirstBatch(QStringLiteral(" order by upper(Name)"));
+    const QStringList expected = d.reloadHoldingFirstBatch(1, false);
     ASSERT_EQ(expected.size(), BatchedMain::Count);
-    const auto &batches = d.m.docList().docListState->Batches;
+    const auto &batches = d.m.docList().listState().Batches;
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held() && batches.size() >= 2 && batches[1]; }, 10000))
         << "the second batch is read while the first is held";
     d.m.docList().TimerUpdateSearch_Action();
@@ -529,11 +525,10 @@ TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
 TEST(DocListMain, ABatchOfAnOlderReloadNeverReachesTheNewList)
 {
     BatchedMain d;
-    ASSERT_EQ(d.reloadHoldingFirstBatch(QStringLiteral(" order by upper(Name)")).size(), BatchedMain::Count);
+    ASSERT_EQ(d.reloadHoldingFirstBatch(1, false).size(), BatchedMain::Count);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held(); }, 10000));
-    const QString descending = QStringLiteral(" order by upper(Name) DESC");
-    d.m.docList().UserItemsSort() = descending;
-    d.m.docList().SubReadItem();
+    const QString descending = ListQuery::headerSort(1, true);
+    d.m.docList().BVListItems_HeaderPressed(1, true);
     d.hold->release();
     d.loadAll();
     EXPECT_EQ(d.listedIds(), d.idsBy(descending));
@@ -548,7 +543,7 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     const qint64 count = ListQuery::FirstPage + 2 * ListQuery::TickBatches * ListQuery::BatchSize + 250;
     d.a.add(QVector<ArchiveRecord>(count));
     qint64 now = 0;
-    d.m.docList().docListState->LinePace.setClock([&now] { return now; });
+    d.m.docList().setLinePaceClock([&now] { return now; });
     d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m)); // the first page, and every batch read behind it
     const QString firstPage = d.m.controls().LabelInfo->text();
@@ -819,7 +814,7 @@ TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)
     EXPECT_EQ(d.m.controls().PopupCurrency->count(), 6);
 
     // Choosing "Autres" comes back to the first code and marks the form.
-    d.m.editor().DataNotSaved() = false;
+    d.m.editor().setDataNotSaved(false);
     d.m.controls().PopupCurrency->setCurrentIndex(5);
     EXPECT_EQ(d.m.controls().PopupCurrency->currentIndex(), 0);
     EXPECT_TRUE(d.m.editor().DataNotSaved());

@@ -42,12 +42,15 @@ struct ReloadMain
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
         m.docList().SubConnectDocList();
-        shown = QObject::connect(&m.docList(), &DocListController::ListShown, [this] { companies.append(listedCompanies()); });
     }
-    ~ReloadMain()
+    ~ReloadMain() { TestSql::setProgressObserver({}); }
+
+    // Reloads the list; what it shows at the first page shown from then on
+    // joins `companies`.
+    void reload()
     {
-        QObject::disconnect(shown);
-        TestSql::setProgressObserver({});
+        m.docList().SubReadItem();
+        m.docList().afterListShown([this] { companies.append(listedCompanies()); });
     }
 
     // The distinct first words of the listed companies ("alpha", "beta").
@@ -69,9 +72,8 @@ struct ReloadMain
         return false;
     }
 
-    // What the list showed at each first page, in order.
+    // What the list showed at the first page shown after each reload, in order.
     QVector<QStringList> companies;
-    QMetaObject::Connection shown;
 };
 
 // Holds the worker's statement at its first check until `release` holds
@@ -99,19 +101,20 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     holdFirstCheck(entered, [&] { return released.load(); });
 
     d.m.controls().BVSearchField1->Text("alpha");
-    d.m.docList().SubReadItem();
+    d.reload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
     // The window answers while the query runs.
     EXPECT_TRUE(d.m.docList().listWorkPending());
     d.m.controls().BVSearchField1->Text("beta");
-    d.m.docList().SubReadItem();
+    d.reload();
     released = true;
 
     ASSERT_TRUE(waitForList(d.m));
-    ASSERT_EQ(d.companies.size(), 1) << "only the newest reload reached the list";
-    EXPECT_EQ(d.companies[0], QStringList({"beta"}));
+    ASSERT_EQ(d.companies.size(), 2);
+    for (const QStringList &shown : std::as_const(d.companies))
+        EXPECT_EQ(shown, QStringList({"beta"})) << "only the newest reload reached the list";
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 300);
-    EXPECT_EQ(d.m.docList().docListState->SearchIDs.size(), 300);
+    EXPECT_EQ(d.m.docList().listState().SearchIDs.size(), 300);
 }
 
 TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)
@@ -120,11 +123,12 @@ TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)
     for (const char *text : {"a", "al", "alp", "b", "be", "bet", "beta 4"})
     {
         d.m.controls().BVSearchField1->Text(text);
-        d.m.docList().SubReadItem();
+        d.reload();
     }
     ASSERT_TRUE(waitForList(d.m));
-    ASSERT_FALSE(d.companies.isEmpty());
-    EXPECT_EQ(d.companies.last(), QStringList({"beta"}));
+    ASSERT_EQ(d.companies.size(), 7);
+    for (const QStringList &shown : std::as_const(d.companies))
+        EXPECT_EQ(shown, QStringList({"beta"})) << "no earlier text reached the list";
     // "beta 4" and "beta 40" to "beta 49".
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 11);
 }
@@ -136,7 +140,7 @@ TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
     // The reload's statement holds its read lock until the save waits for it.
     holdFirstCheck(entered, [] { return TestSql::writersWaiting(); });
 
-    d.m.docList().SubReadItem();
+    d.reload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
     ASSERT_TRUE(TestSql::insert(d.m.session().connection(), "Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
                                                   {"Search", QString("gamma saved")}, {"ToDel", false}}));
@@ -151,7 +155,7 @@ TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
 TEST(ListReload, TheOldRowsStayUntilTheNewFirstPageComes)
 {
     ReloadMain d;
-    d.m.docList().SubReadItem();
+    d.reload();
     ASSERT_TRUE(waitForList(d.m));
     ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 600);
 
@@ -159,7 +163,7 @@ TEST(ListReload, TheOldRowsStayUntilTheNewFirstPageComes)
     std::atomic<bool> released{false};
     holdFirstCheck(entered, [&] { return released.load(); });
     d.m.controls().BVSearchField1->Text("beta");
-    d.m.docList().SubReadItem();
+    d.reload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 600);
     released = true;
@@ -174,14 +178,14 @@ TEST(ListReload, TheRowsOfALongListAreReleasedOnceTheNextReloadIsIn)
     const auto complete = [&d] {
         return waitForList(d.m) && QTest::qWaitFor([&d] { return !d.m.controls().TimerUpdateSearch->isActive(); }, 10000);
     };
-    d.m.docList().SubReadItem();
+    d.reload();
     ASSERT_TRUE(complete());
     ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 5200);
     // Shares its text with the first row's cell for as long as that row lives.
     QString held = d.m.controls().BVListItems->Cell(0, DocRow::CellCompany);
     ASSERT_FALSE(held.isDetached());
 
-    d.m.docList().SubReadItem();
+    d.reload();
     ASSERT_TRUE(complete());
     ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 5200);
     EXPECT_TRUE(QTest::qWaitFor([&held] { return held.isDetached(); }, 10000));
@@ -193,7 +197,7 @@ TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
     std::atomic<bool> entered{false};
     std::atomic<bool> released{false};
     holdFirstCheck(entered, [&] { return released.load(); });
-    d.m.docList().SubReadItem();
+    d.reload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
     TestSql::close(d.m.session().connection());
     TestSql::setFile(d.m.session().connection(), QString());

@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 
 #include "common/listwait.h"
+#include "common/windowstate.h"
+#include "kit/pictures.h"
 #include "common/testsql.h"
 #include "editor/bvrename.h"
 #include "app/bvmodule.h"
@@ -59,10 +61,10 @@ protected:
         ASSERT_TRUE(ArchiveBuilder().write(file));
         TestSql::setFile(m.session().connection(), file);
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
-        m.navigation().Var_Book() = {{QStringLiteral("IN"), QStringLiteral("Factures")},
-                      {QStringLiteral("WA"), QStringLiteral("Bons de garantie")},
-                      {QStringLiteral("07"), QStringLiteral("Voiture")}};
-        m.navigation().m_Var_Color = {{QStringLiteral("IN"), QColor(200, 30, 30)}, {QStringLiteral("WA"), QColor(30, 160, 60)}};
+        // Invoices in red, warranties in green, the car in blue.
+        useFolders(m, {{1, QStringLiteral("Factures"), QStringLiteral("IN"), 0, true, 0},
+                       {2, QStringLiteral("Bons de garantie"), QStringLiteral("WA"), 0, false, 33},
+                       {3, QStringLiteral("Voiture"), QStringLiteral("07"), 0, false, 66}});
         Beep::setHook([this] { ++beeps; });
         m.editor().SubConnectEditor();
         m.controls().BVCalender1->FirstDayOfWeek = 1;
@@ -83,7 +85,7 @@ protected:
     void useLocale(const char *name)
     {
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-        m.editor().dateSep() = BVModule::GetDateSep();
+        m.editor().SubReadDateSep();
     }
 
     // Whether `field` has the keyboard focus, with the window made active
@@ -128,10 +130,10 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
         {"en_US", "12-31-24", "12-31-24", QDate(2024, 12, 31), 0},
         {"en_US", "12-31-2024", "12/31/2024", QDate(2024, 12, 31), 0},
     };
-    const struct { QComboBox *field; QDate *date; RetinaCanvas *mark; } fields[] = {
-        {m.controls().FieldDate, &m.editor().InvoiceDate, m.controls().DateInvoiceOK},
-        {m.controls().FieldDate2, &m.editor().InvoiceDate2, m.controls().DateInvoiceOK2},
-        {m.controls().FieldDateContract, &m.editor().ContractDate, m.controls().DateContractOK},
+    const struct { QComboBox *field; const QDate *date; RetinaCanvas *mark; } fields[] = {
+        {m.controls().FieldDate, &m.editor().InvoiceDate(), m.controls().DateInvoiceOK},
+        {m.controls().FieldDate2, &m.editor().InvoiceDate2(), m.controls().DateInvoiceOK2},
+        {m.controls().FieldDateContract, &m.editor().ContractDate(), m.controls().DateContractOK},
     };
     for (const auto &c : cases) {
         useLocale(c.locale);
@@ -139,7 +141,7 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
             f.field->setEditText(QString());
             f.field->setFocus();
             beeps = 0;
-            m.editor().DataNotSaved() = false;
+            m.editor().setDataNotSaved(false);
             QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
             EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
             EXPECT_EQ(*f.date, c.date) << c.locale << " " << c.typed;
@@ -165,10 +167,10 @@ TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
         {"en_US", "3.14.2025", "3/14/2025"},   {"en_US", "3/14/2025", "3/14/2025"},
         {"en_US", "031425", "3/14/25"},       {"en_US", "2025-03-14", "3/14/2025"},
     };
-    const struct { QComboBox *field; QDate *date; RetinaCanvas *mark; } fields[] = {
-        {m.controls().FieldDate, &m.editor().InvoiceDate, m.controls().DateInvoiceOK},
-        {m.controls().FieldDate2, &m.editor().InvoiceDate2, m.controls().DateInvoiceOK2},
-        {m.controls().FieldDateContract, &m.editor().ContractDate, m.controls().DateContractOK},
+    const struct { QComboBox *field; const QDate *date; RetinaCanvas *mark; } fields[] = {
+        {m.controls().FieldDate, &m.editor().InvoiceDate(), m.controls().DateInvoiceOK},
+        {m.controls().FieldDate2, &m.editor().InvoiceDate2(), m.controls().DateInvoiceOK2},
+        {m.controls().FieldDateContract, &m.editor().ContractDate(), m.controls().DateContractOK},
     };
     for (const auto &c : cases) {
         useLocale(c.locale);
@@ -200,7 +202,7 @@ TEST_F(FormWindow, TypingTheYearIsNotCutShortByARewrite)
         EXPECT_EQ(m.controls().FieldDate->currentText(), QString::fromLatin1(step.shown));
         EXPECT_EQ(m.controls().DateInvoiceOK->isVisible(), step.valid) << step.shown;
     }
-    EXPECT_EQ(m.editor().InvoiceDate, QDate(2025, 3, 14));
+    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 3, 14));
 }
 
 TEST_F(FormWindow, LeavingTheFieldSettlesATextThatCouldStillGrow)
@@ -246,12 +248,12 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
 {
     m.controls().PopupContract->setCurrentIndex(2);
     const QString today = Forms::fieldDate(QDate::currentDate());
-    const struct { QComboBox *field; QDate *date; bool byTab; bool fills; } cases[] = {
-        {m.controls().FieldDate, &m.editor().InvoiceDate, true, true},
-        {m.controls().FieldDate, &m.editor().InvoiceDate, false, false},
-        {m.controls().FieldDate2, &m.editor().InvoiceDate2, true, false},
-        {m.controls().FieldDateContract, &m.editor().ContractDate, true, true},
-        {m.controls().FieldDateContract, &m.editor().ContractDate, false, false},
+    const struct { QComboBox *field; const QDate *date; bool byTab; bool fills; } cases[] = {
+        {m.controls().FieldDate, &m.editor().InvoiceDate(), true, true},
+        {m.controls().FieldDate, &m.editor().InvoiceDate(), false, false},
+        {m.controls().FieldDate2, &m.editor().InvoiceDate2(), true, false},
+        {m.controls().FieldDateContract, &m.editor().ContractDate(), true, true},
+        {m.controls().FieldDateContract, &m.editor().ContractDate(), false, false},
     };
     for (const auto &c : cases) {
         c.field->setEditText(QString());
@@ -270,7 +272,7 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
     // Leaving the page hides the form: the user did not leave the field.
     m.controls().FieldDate->setEditText(QString());
     m.controls().FieldDate->setFocus();
-    m.editor().DataNotSaved() = false;
+    m.editor().setDataNotSaved(false);
     m.controls().MainPage->setValue(0);
     EXPECT_EQ(m.controls().FieldDate->currentText(), QString());
     EXPECT_FALSE(m.editor().DataNotSaved());
@@ -282,7 +284,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     const auto calendarOpen = [&] { return m.controls().BVCalender1->isVisible(); };
     m.controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
     m.controls().FieldDate->setEditText(QStringLiteral("10/03/2024"));
-    ASSERT_EQ(m.editor().InvoiceDate, QDate(2024, 3, 10));
+    ASSERT_EQ(m.editor().InvoiceDate(), QDate(2024, 3, 10));
 
     // x = width - 20 is the field's own.
     QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, QPoint(m.controls().FieldDate->width() - 20, 10));
@@ -295,7 +297,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     });
     QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, QPoint(m.controls().FieldDate->width() - 19, 10));
     // March 2024 with Monday first: cell 2 is 28 February.
-    EXPECT_EQ(m.editor().InvoiceDate, QDate(2024, 2, 28));
+    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2024, 2, 28));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("28/02/2024"));
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 
@@ -309,7 +311,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     });
     QTest::mouseClick(m.controls().FieldDate2, Qt::LeftButton, {}, button(m.controls().FieldDate2));
     EXPECT_EQ(m.controls().FieldDate2->currentText(), QStringLiteral("99"));
-    EXPECT_FALSE(m.editor().InvoiceDate2.isValid());
+    EXPECT_FALSE(m.editor().InvoiceDate2().isValid());
     EXPECT_FALSE(m.controls().DateInvoiceOK2->isVisible());
 }
 
@@ -324,7 +326,7 @@ TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
     m.controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
     m.controls().FieldDate->setEditText(Forms::displayDate(QDate(2025, 7, 1)));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("01/07/2025"));
-    ASSERT_EQ(m.editor().InvoiceDate, QDate(2025, 7, 1));
+    ASSERT_EQ(m.editor().InvoiceDate(), QDate(2025, 7, 1));
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 
     QDate opened;
@@ -335,7 +337,7 @@ TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
     });
     QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, button(m.controls().FieldDate));
     EXPECT_EQ(opened, QDate(2025, 7, 1));
-    EXPECT_EQ(m.editor().InvoiceDate, QDate(2025, 7, 9));
+    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 7, 9));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("09/07/2025"));
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 }
@@ -392,7 +394,7 @@ TEST_F(FormWindow, ContractStateShowsItsDateOnlyForDatedStates)
     m.controls().PopupContract->setCurrentIndex(1);
     EXPECT_TRUE(m.controls().FieldDateContract->isHidden());
     EXPECT_TRUE(m.controls().DateContractOK->isHidden());
-    EXPECT_EQ(m.editor().ContractDate, QDate(2025, 6, 1)) << "the hidden field keeps its date";
+    EXPECT_EQ(m.editor().ContractDate(), QDate(2025, 6, 1)) << "the hidden field keeps its date";
 
     m.controls().PopupContract->setCurrentIndex(3);
     EXPECT_TRUE(m.controls().DateContractOK->isVisible());
@@ -405,21 +407,21 @@ TEST_F(FormWindow, FolderPopupSetsTheFolderColourTitleAndUnticksTheWarranty)
 {
     auto row = [&](const QString &tag) { return m.controls().PopupType->findData(tag); };
     m.controls().CheckWarranty->setChecked(true);
-    m.editor().TypeChanged() = false;
-    m.editor().DataNotSaved() = false;
+    m.editor().setTypeChanged(false);
+    m.editor().setDataNotSaved(false);
     m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|WA")));
     EXPECT_EQ(m.editor().DocType(), QStringLiteral("WA"));
-    EXPECT_EQ(m.editor().DocColor(), QColor(30, 160, 60));
+    EXPECT_EQ(m.editor().DocColor(), Pictures::folderColor(33));
     EXPECT_FALSE(m.controls().CheckWarranty->isChecked()) << "the warranty folder unticks it too";
     EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
     EXPECT_TRUE(m.editor().TypeChanged());
     EXPECT_TRUE(m.editor().DataNotSaved());
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Ajouter dans Bons de garantie"));
 
-    // A folder without a colour keeps the one before.
+    // Another folder, its own colour.
     m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|07")));
     EXPECT_EQ(m.editor().DocType(), QStringLiteral("07"));
-    EXPECT_EQ(m.editor().DocColor(), QColor(30, 160, 60));
+    EXPECT_EQ(m.editor().DocColor(), Pictures::folderColor(66));
 
     // The new-folder row changes nothing but starts the folder window's timer.
     m.controls().CheckWarranty->setChecked(true);
@@ -432,7 +434,7 @@ TEST_F(FormWindow, FolderPopupSetsTheFolderColourTitleAndUnticksTheWarranty)
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Ajouter dans Voiture"));
     m.controls().TimerOpenWinAddFolder->stop();
 
-    m.editor().RecordEdit() = true;
+    m.editor().setRecordEdit(true);
     m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|IN")));
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Modifier"));
 }
@@ -450,7 +452,7 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
         {"24", "2 ans"},       {"30", "30 mois"}, {"36", "3 ans"},
     };
     for (const auto &[months, label] : typed) {
-        m.editor().DataNotSaved() = false;
+        m.editor().setDataNotSaved(false);
         m.controls().FieldWarranty->setEditText(QString::fromUtf8(months));
         EXPECT_EQ(m.controls().LabelMonth->text(), QString::fromUtf8(label)) << months;
         EXPECT_TRUE(m.editor().DataNotSaved());
@@ -512,7 +514,7 @@ TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
     QApplication::sendEvent(m.controls().CanvasScroll, &notch);
     EXPECT_EQ(m.controls().ScrollAdd->value(), 1);
     EXPECT_EQ(m.controls().FieldCompany->y(), top - 8);
-    EXPECT_EQ(m.editor().editorState()->ScrollPos, 8);
+    EXPECT_EQ(m.editor().editorState().ScrollPos, 8);
     // Over a pop-up the wheel scrolls the form too, never the pop-up's rows.
     const int folder = m.controls().PopupType->currentIndex();
     QWheelEvent overPopup(QPointF(20, 10), m.controls().PopupType->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120),
@@ -529,7 +531,7 @@ TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
     m.editor().TextAreaDetail_MouseWheel(0, 0, 0, 2);
     EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
     m.controls().TextAreaDetail->setFocus();
-    EXPECT_TRUE(m.editor().editorState()->TextAreaDetailHasFocus);
+    EXPECT_TRUE(m.editor().editorState().TextAreaDetailHasFocus);
     m.editor().TextAreaDetail_MouseWheel(0, 0, 0, 2);
     EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
 
@@ -707,7 +709,7 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editfields_add_filled.png"));
 
     // Edit mode: the title, and a folder change repaints the badge.
-    m.editor().RecordEdit() = true;
+    m.editor().setRecordEdit(true);
     m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|WA")));
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Modifier"));
     EXPECT_GT(hueShare(m.controls().CanvasAddTitle->grab().toImage(), QColor(30, 160, 60)), 0.9) << "the badge in green";

@@ -24,6 +24,7 @@
 #include "app/forms.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
+#include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
 #include "common/testbytes.h"
@@ -75,8 +76,8 @@ protected:
         ASSERT_TRUE(ArchiveBuilder().write(file));
         TestSql::setFile(m.session().connection(), file);
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
-        m.navigation().Var_Book() = {{QStringLiteral("IN"), QStringLiteral("Factures")},
-                      {QStringLiteral("DO"), QStringLiteral("Documents")}};
+        useFolders(m, {{1, QStringLiteral("Factures"), QStringLiteral("IN"), 0, true, 0},
+                       {2, QStringLiteral("Documents"), QStringLiteral("DO"), 0, false, 50}});
         m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
         m.controls().PopupContract->addItems({QStringLiteral("Non"), QStringLiteral("En cours"), QStringLiteral("En cours jusqu'au"),
                                    QStringLiteral("À résilier avant le"), QStringLiteral("Expiré le")});
@@ -121,8 +122,8 @@ protected:
     {
         m.controls().FieldCompany->setText(QStringLiteral("Garage"));
         m.controls().FieldReference->setText(QStringLiteral("F-1"));
-        m.controls().FieldDate->setEditText(QStringLiteral("15/03/2024"));
-        m.editor().InvoiceDate = QDate(2024, 3, 15);
+        m.controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 3, 15)));
+        ASSERT_EQ(m.editor().InvoiceDate(), QDate(2024, 3, 15));
     }
 
     // A stored record of "Garage" with one page; its ID ("" when not stored).
@@ -184,13 +185,19 @@ TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
         {"cancel keeps the form", true, "cancel", true, false},
         {"no leaves", true, "no", true, true},
     };
+    // A merge of the stored record waiting for its save; the form lacks its
+    // company, so an answer of "yes" saves nothing.
+    const QString merged = storeRecord();
+    ASSERT_FALSE(merged.isEmpty());
     for (const Case &c : cases) {
         m.controls().MainPage->setValue(2);
+        m.editor().SubEditMerge(merged.toLongLong(), {}, [](Database &) { return true; });
+        ASSERT_TRUE(waitForWrites(m)); // the merged pages are written aside
+        ASSERT_TRUE(m.editor().RecordGroup());
+        m.controls().FieldCompany->setText(QString());
         messages.clear();
         answer = QString::fromLatin1(c.answer);
-        m.editor().DataNotSaved() = c.changed;
-        m.editor().RecordGroup() = true;
-        m.editor().RecordGroupPlan() = [](Database &) { return true; };
+        m.editor().setDataNotSaved(c.changed);
         m.editor().ButtonAddClose_Action();
         EXPECT_EQ(!messages.isEmpty(), c.asked) << c.name;
         EXPECT_EQ(m.controls().MainPage->Value() == 0, c.left) << c.name;
@@ -205,7 +212,7 @@ TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
     m.widget().show();
     answer = QStringLiteral("cancel");
     m.controls().MainPage->setValue(2);
-    m.editor().DataNotSaved() = true;
+    m.editor().setDataNotSaved(true);
     m.controls().ButtonCancel->click();  // Escape presses the button from the keyboard
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
@@ -250,7 +257,7 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
     addIntakeRow(second, QStringLiteral("SCAN"), true);
     fillRequiredFields();
     m.controls().MainPage->setValue(2);
-    m.editor().DataNotSaved() = true;
+    m.editor().setDataNotSaved(true);
 
     m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
@@ -280,7 +287,7 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
         ~Restore() { QLocale::setDefault(locale); }
     } restore{saved};
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    m.editor().dateSep() = BVModule::GetDateSep();
+    m.editor().SubReadDateSep();
     m.widget().show();
     m.widget().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
@@ -288,7 +295,7 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
     m.controls().FieldDate2->setEditText(QStringLiteral("14.03.2025"));
-    EXPECT_FALSE(m.editor().InvoiceDate2.isValid());
+    EXPECT_FALSE(m.editor().InvoiceDate2().isValid());
     EXPECT_FALSE(m.controls().DateInvoiceOK2->isVisible());
     m.controls().FieldAmount->setText(QStringLiteral("1,2345"));
     EXPECT_EQ(m.controls().LabelAmount->text(), Languages::text(QStringLiteral("Main.Cons_AmountUnread"), {}));
@@ -386,7 +393,7 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
     addIntakeRow(dropped, QStringLiteral("DRAG"), true);
     fillRequiredFields();
     m.controls().BVTags1->setValue(QStringLiteral("Auto</tags>Été"));
-    m.editor().DataNotSaved() = true;
+    m.editor().setDataNotSaved(true);
 
     m.editor().SubAddToDB();
     ASSERT_TRUE(waitForSave(m));
@@ -488,19 +495,22 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     QFile::remove(QDir(scan()).filePath(QStringLiteral("two.png")));
     const QString id = QString::number(stored.id);
 
-    m.editor().SubRecordEdit(id);
+    // Loaded as a merge with no other record: the save ends the merge.
+    m.editor().SubEditMerge(stored.id, {}, [](Database &) { return true; });
+    ASSERT_TRUE(waitForWrites(m)); // the merged pages are written aside
+    EXPECT_TRUE(m.editor().RecordGroup());
     EXPECT_TRUE(m.editor().RecordEdit());
     EXPECT_FALSE(m.editor().DataNotSaved());
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_EQ(m.controls().PopupType->currentData().toString(), QStringLiteral("SelFolder|DO"));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
     EXPECT_EQ(m.controls().FieldDate->currentText(), Forms::displayDate(QDate(2021, 3, 4)));
-    EXPECT_EQ(m.editor().InvoiceDate, QDate(2021, 3, 4));
+    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2021, 3, 4));
     EXPECT_EQ(m.controls().FieldAmount->text(), Forms::amountDisplay(-12.5));
     EXPECT_EQ(m.controls().LabelMonth->text(), QStringLiteral("2 ans"));
     EXPECT_EQ(m.controls().PopupCurrency->currentText(), QStringLiteral("EUR"));
     EXPECT_EQ(m.controls().PopupContract->currentIndex(), 4);
-    EXPECT_EQ(m.editor().ContractDate, QDate(2022, 1, 31));
+    EXPECT_EQ(m.editor().ContractDate(), QDate(2022, 1, 31));
     EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), QStringLiteral("line\nbreak"));
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(2), QStringLiteral("CACHE"));
@@ -508,11 +518,11 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
 
     // The folder pop-up's change rule sets the folder code from the row.
-    m.editor().DocType() = QStringLiteral("DO");
+    m.editor().PopupType_Change();
+    EXPECT_EQ(m.editor().DocType(), QStringLiteral("DO"));
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
     m.controls().ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    m.editor().ChangeRecordScan() = true;
-    m.editor().RecordGroup() = true;
+    m.editor().setChangeRecordScan(true);
     m.controls().ButtonSave->click();
     ASSERT_TRUE(waitForSave(m));
 
@@ -606,7 +616,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.editor().SubRecordEdit(edited);
         m.controls().FieldReference->setText(c.reference);
         m.controls().FieldDate->setEditText(Forms::displayDate(c.date));
-        m.editor().InvoiceDate = c.date;
+        ASSERT_EQ(m.editor().InvoiceDate(), c.date);
         std::mutex mutex;
         QStringList statements;
         TestSql::setStatementObserver([&](const QString &sql) {
@@ -684,7 +694,7 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
 
     m.controls().ListScan->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     m.controls().ListScan->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
-    m.editor().ChangeRecordScan() = true;
+    m.editor().setChangeRecordScan(true);
     m.controls().ButtonSave->click();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
@@ -733,7 +743,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
                                           stored.id}));
         ASSERT_TRUE(TestSql::commit(copyA));
         m.controls().FieldCompany->setText(QStringLiteral("Garage B"));
-        m.editor().DataNotSaved() = true;
+        m.editor().setDataNotSaved(true);
         messages.clear();
         answer = QString::fromLatin1(c.answer);
         m.editor().ButtonSave_Action();
@@ -773,18 +783,18 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     ASSERT_TRUE(TestSql::inTransaction(holder));
 
     m.controls().ButtonSave->click();
-    ASSERT_TRUE(m.editor().editorState()->saver.running());
+    ASSERT_TRUE(m.editor().editorState().saver.running());
     bool windowThreadRan = false;
     QTimer::singleShot(0, &m.widget(), [&] { windowThreadRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
-    EXPECT_TRUE(m.editor().editorState()->saver.running());
+    EXPECT_TRUE(m.editor().editorState().saver.running());
     EXPECT_TRUE(m.widget().isEnabled());
     const QString company = m.controls().FieldCompany->text();
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("xyz"));
     EXPECT_EQ(m.controls().FieldCompany->text(), company);
     QTest::mouseClick(m.controls().ButtonCancel, Qt::LeftButton);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
-    EXPECT_TRUE(m.editor().editorState()->saver.running());
+    EXPECT_TRUE(m.editor().editorState().saver.running());
     EXPECT_EQ(m.controls().ButtonSave->text(), QStringLiteral("Enregistrement…"));
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editor_saving.png"));
     m.editor().ButtonSave_Action();  // a second save is not started
@@ -825,8 +835,8 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     ASSERT_TRUE(TestSql::commit(other));
 
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
-    m.editor().ChangeRecordScan() = true;
-    m.editor().DataNotSaved() = true;
+    m.editor().setChangeRecordScan(true);
+    m.editor().setDataNotSaved(true);
     m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
@@ -857,7 +867,7 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     ASSERT_FALSE(id.isEmpty());
     m.editor().SubRecordEdit(id);
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
-    m.editor().DataNotSaved() = true;
+    m.editor().setDataNotSaved(true);
 
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("DB"), QStringLiteral("DB.gone")));
     messages.clear();
@@ -942,7 +952,7 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
          [&] {
              m.editor().SubRecordEdit(id);
              m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
-             m.editor().DataNotSaved() = true;
+             m.editor().setDataNotSaved(true);
          },
          save, [&] { return text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}) == QStringLiteral("Garage Neuf"); },
          [&] {
@@ -1067,7 +1077,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
         ~LocaleGuard() { QLocale::setDefault(saved); }
     } guard;
     QLocale::setDefault(QLocale::c());
-    m.editor().dateSep() = BVModule::GetDateSep();
+    m.editor().SubReadDateSep();
     m.widget().show();
     m.widget().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
@@ -1086,7 +1096,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
 
     m.editor().SubRecordEdit(id);
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("14/03/2025"));
-    EXPECT_EQ(m.editor().InvoiceDate, QDate(2025, 3, 14));
+    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 3, 14));
     EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
     m.controls().FieldDate->setFocus();
     m.controls().FieldDate->lineEdit()->selectAll();

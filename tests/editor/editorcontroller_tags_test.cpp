@@ -26,6 +26,7 @@
 #include "archive/archivesession.h"
 #include "archive/schema.h"
 #include "archive/worker.h"
+#include "common/windowstate.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -184,7 +185,7 @@ protected:
     // The suggestions and company reads run off the window's thread.
     void readsEnded()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().SuggestReads->busy() && !m.editor().CompanyReads->busy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().suggestionsReading() && !m.editor().companyReading(); }));
     }
 
     // Enough records that a read over them reaches its connection's checks.
@@ -354,7 +355,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     int told = 0;
     QObject::connect(&m.session(), &ArchiveSession::tagsChanged, [&told] { ++told; });
     // A name the archive does not hold shows whether the tags were read again.
-    m.editor().Var_Tags().add(QStringLiteral("stale"));
+    holdStaleTag(m, QStringLiteral("stale"));
 
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
 
@@ -364,7 +365,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     EXPECT_TRUE(m.editor().Var_Tags().contains(QStringLiteral("auto")));
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
-    m.editor().Var_Tags().add(QStringLiteral("stale"));
+    holdStaleTag(m, QStringLiteral("stale"));
     selectRecords({car, carpet});
     m.editor().SubUpdateTag(QStringLiteral("neu"));
     ASSERT_TRUE(waitForWrites(m));
@@ -378,7 +379,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
                                                     "SELECT RAISE(ABORT, 'record refused'); END")
                                          .arg(several)));
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
-    m.editor().Var_Tags().add(QStringLiteral("stale"));
+    holdStaleTag(m, QStringLiteral("stale"));
     m.editor().SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
     ASSERT_TRUE(waitForWrites(m));
     ASSERT_EQ(messages.size(), 1);
@@ -492,9 +493,10 @@ TEST_F(TagsWindow, NoFocusFrameBesideTheFirstTag)
 
 TEST_F(TagsWindow, TheTagFieldTakesSuggestionsByKeys)
 {
-    m.editor().editorState()->FieldType = QStringLiteral("Company");
+    m.editor().FieldCompany_GotFocus();
+    ASSERT_EQ(m.editor().editorState().FieldType, "Company");
     m.editor().BVTags1_GotFocus();
-    EXPECT_EQ(m.editor().editorState()->FieldType, "Tags");
+    EXPECT_EQ(m.editor().editorState().FieldType, "Tags");
     EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
     EXPECT_EQ(popupRows(), (QStringList{"car", "carpet", "x", "y"}));
     EXPECT_EQ(m.controls().BVSearchResult1->x(), m.controls().BVTags1->x() - 5);
@@ -581,7 +583,7 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     EXPECT_EQ(m.controls().FieldCategory->currentText(), "Entretien");
 
     // Switched off, or editing a stored record: nothing happens.
-    m.editor().LastSelectedScan.clear();
+    m.editor().SubLeaveForm();
     m.controls().SwitchDataAnalysis->Value(false);
     m.controls().FieldCompany->setText(QStringLiteral("kept"));
     m.editor().SubSearchForSupplier();
@@ -644,7 +646,7 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
         {"left the file", [this] { m.intake().scanList()->setListIndex(-1); }, ""},
     };
     for (const Case &c : cases) {
-        m.editor().LastSelectedScan.clear();
+        m.editor().SubLeaveForm();
         held = false;
         released = false;
         holdReads();
@@ -693,7 +695,7 @@ TEST_F(TagsWindow, CompanyDetectionReadsTheFilesTextAside)
 
     // The garage's file becomes current while the bakery's is read again.
     list->setCell(0, 6, QString());
-    m.editor().LastSelectedScan.clear();
+    m.editor().SubLeaveForm();
     m.editor().SubSearchForSupplier();
     list->setListIndex(1);
     m.editor().SubSearchForSupplier();

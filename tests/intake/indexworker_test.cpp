@@ -732,7 +732,7 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     m.controls().HTMLScan->load(caches + QStringLiteral("/File_1-2.pdf"));
 
     ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
-    const QString runFolder = m.intake().intakeState()->IndexRun->workFolder();
+    const QString runFolder = m.intake().intakeState().IndexRun->workFolder();
     EXPECT_TRUE(runFolder.startsWith(caches));
     EXPECT_FALSE(m.intake().ThreadDocIndex_Start());
     EXPECT_TRUE(m.intake().ThreadDocIndex_Running());
@@ -756,7 +756,7 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
 TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
 {
     m.session().setFile(dir.filePath(QStringLiteral("missing.kartovexdb")));
-    m.intake().NoMsg() = true;
+    m.intake().setNoMsg(true);
     ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(shown.size(), 1);
@@ -769,7 +769,7 @@ TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
 TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
 {
     archive.add(withPages({picture()}));
-    m.intake().NoMsg() = true;
+    m.intake().setNoMsg(true);
     ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(shown.isEmpty());

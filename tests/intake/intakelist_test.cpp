@@ -14,7 +14,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "app/forms.h"
 #include "common/listwait.h"
+#include "common/windowstate.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
 #include <QTimer>
@@ -397,8 +399,8 @@ protected:
     {
         m.controls().FieldCompany->setText(QStringLiteral("Garage"));
         m.controls().FieldReference->setText(QStringLiteral("F-1"));
-        m.controls().FieldDate->setEditText(QStringLiteral("01.02.2024"));
-        m.editor().InvoiceDate = QDate(2024, 2, 1);
+        m.controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 2, 1)));
+        ASSERT_EQ(m.editor().InvoiceDate(), QDate(2024, 2, 1));
     }
 };
 
@@ -431,29 +433,34 @@ TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
         EXPECT_EQ(m.intake().DicScanPath().size(), c.files.size());
         EXPECT_EQ(list->ListIndex(), c.selected) << c.selectFirstFile << c.files.size();
         EXPECT_EQ(list->CheckedCount(), c.selected >= 0 ? 1 : 0);
-        EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, list->CheckedCount());
+        EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount());
         EXPECT_TRUE(m.controls().TimerScan->isActive());
     }
 }
 
 TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
 {
+    // A file listed from the scan folder, gone from it since.
+    const QString old = write(scan, QStringLiteral("old.pdf"));
+    m.intake().SubReadScanList(true);
+    ASSERT_TRUE(m.intake().DicScanPath().contains(old));
+    ASSERT_TRUE(QFile::remove(old));
     fillForm();
-    m.editor().RecordEdit() = true;
-    m.editor().DataNotSaved() = true;
-    m.editor().TypeChanged() = true;
-    m.intake().intakeState()->ListScanManualSort = true;
-    list->AddRow(row(QStringLiteral("old.pdf")));
-    m.intake().DicScanPath().insert(QStringLiteral("/nowhere/old.pdf"), QString());
+    m.editor().setRecordEdit(true);
+    m.editor().setDataNotSaved(true);
+    m.editor().setTypeChanged(true);
+    // Rows reordered by hand.
+    emit list->DragReorderRows(0);
+    ASSERT_TRUE(m.intake().intakeState().ListScanManualSort);
     m.intake().SubReadScanList(true);
     EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
     EXPECT_TRUE(m.controls().FieldReference->text().isEmpty());
     EXPECT_TRUE(m.controls().FieldDate->currentText().isEmpty());
-    EXPECT_FALSE(m.editor().InvoiceDate.isValid());
+    EXPECT_FALSE(m.editor().InvoiceDate().isValid());
     EXPECT_FALSE(m.editor().RecordEdit());
     EXPECT_FALSE(m.editor().DataNotSaved());
     EXPECT_FALSE(m.editor().TypeChanged());
-    EXPECT_FALSE(m.intake().intakeState()->ListScanManualSort);
+    EXPECT_FALSE(m.intake().intakeState().ListScanManualSort);
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_TRUE(m.intake().DicScanPath().isEmpty());
 }
@@ -472,7 +479,8 @@ TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
     // A file gone from the folder keeps its row; after a reorder by hand new
     // files come at the end.
     QFile::remove(QDir(scan).filePath(QStringLiteral("b.pdf")));
-    m.intake().intakeState()->ListScanManualSort = true;
+    emit list->DragReorderRows(0);
+    ASSERT_TRUE(m.intake().intakeState().ListScanManualSort);
     write(scan, QStringLiteral("0.pdf"));
     m.intake().SubUpdateScanList();
     EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
@@ -586,14 +594,14 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
         answer.clear();
         for (int i = 0; i < c.count; ++i)
             answer << write(picked, QStringLiteral("p%1-%2.pdf").arg(c.count).arg(i));
-        m.editor().ChangeRecordScan() = false;
+        m.editor().setChangeRecordScan(false);
         pick();
         ASSERT_EQ(list->ListCount(), c.count);
         EXPECT_EQ(list->CheckedCount(), c.ticked ? c.count : 0) << c.count;
         EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
         EXPECT_EQ(list->Cell(0, 2), QStringLiteral("DRAG"));
         EXPECT_TRUE(m.editor().ChangeRecordScan());
-        EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, list->CheckedCount());
+        EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount());
     }
     EXPECT_EQ(asked.last().kind, Dialogs::Kind::OpenFiles);
     EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
@@ -778,7 +786,7 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
     EXPECT_TRUE(m.editor().DataNotSaved());
 
     // A drop of a listed file adds nothing but marks the form.
-    m.editor().DataNotSaved() = false;
+    m.editor().setDataNotSaved(false);
     m.intake().Event_DropObject({one});
     EXPECT_EQ(list->ListCount(), 3);
     EXPECT_TRUE(m.editor().DataNotSaved());
@@ -788,11 +796,11 @@ TEST_F(IntakeMainTest, DropsAreIgnoredWhileTheListIsDraggedOutOrWithoutAFile)
 {
     m.intake().SubReadScanList(true);
     const QString one = write(picked, QStringLiteral("one.pdf"));
-    m.intake().SelfDraged() = true;
+    m.intake().setSelfDraged(true);
     m.intake().Event_DropObject({one});
     emit m.controls().HTMLScan->filesDropped({one});
     EXPECT_EQ(list->ListCount(), 0);
-    m.intake().SelfDraged() = false;
+    m.intake().setSelfDraged(false);
     m.intake().Event_DropObject({QString(), one});
     EXPECT_EQ(list->ListCount(), 0);
 
@@ -819,7 +827,7 @@ TEST_F(IntakeMainTest, ADoubleClickMakesTheRowTheOnlyTickedOne)
     list->setCellCheck(2, true);
     m.intake().ListScan_DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
-    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 1);
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
     // With no row selected nothing changes.
     list->setListIndex(-1);
     m.intake().ListScan_DoubleClick();
@@ -842,16 +850,18 @@ TEST_F(IntakeMainTest, EveryChangeOfTicksOrRowsUpdatesSaveFlagAndCount)
     int index = 0;
     for (const auto &act : actions) {
         list->DeleteAllRows();
+        // Counted while the list is empty: the rows below are not counted yet.
+        m.intake().SubCountSelectedScan();
+        ASSERT_EQ(m.intake().intakeState().TotalSelectedScan, 0);
         list->AddRow(row(QStringLiteral("a.pdf"), QStringLiteral("SCAN"), true));
         list->AddRow(row(QStringLiteral("b.pdf")));
         list->AddRow(row(QStringLiteral("c.pdf")));
         list->setListIndex(1);
-        m.editor().ChangeRecordScan() = false;
-        m.intake().intakeState()->TotalSelectedScan = -1;
+        m.editor().setChangeRecordScan(false);
         m.controls().ButtonSave->setEnabled(false);
         act();
         EXPECT_TRUE(m.editor().ChangeRecordScan()) << index;
-        EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, list->CheckedCount()) << index;
+        EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount()) << index;
         EXPECT_EQ(m.controls().ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
         ++index;
     }
@@ -863,7 +873,7 @@ TEST_F(IntakeMainTest, ATickOfALoneRowIsNoChangeOfPages)
     list->setCellCheck(0, true);
     m.intake().ListScan_CellAction(0, 0);
     EXPECT_FALSE(m.editor().ChangeRecordScan());
-    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 1);
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
 }
 
 TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
@@ -947,11 +957,14 @@ TEST_F(IntakeMainTest, AFailedDeletionWarnsAndThePollListsTheFileAgain)
 {
     m.intake().SubReadScanList(true);
     // A folder in place of the file cannot be deleted as one.
+    // Listed from the folder as a file, a folder in its place since.
+    IntakeRow stuck;
+    stuck.path = write(scan, QStringLiteral("stuck.pdf"));
+    m.intake().SubUpdateScanList();
+    ASSERT_EQ(list->ListCount(), 1);
+    ASSERT_TRUE(m.intake().DicScanPath().contains(stuck.path));
+    ASSERT_TRUE(QFile::remove(stuck.path));
     ASSERT_TRUE(QDir(scan).mkpath(QStringLiteral("stuck.pdf/inner")));
-    IntakeRow stuck = row(QStringLiteral("stuck.pdf"), QStringLiteral("SCAN"), true);
-    stuck.path = QDir(scan).filePath(QStringLiteral("stuck.pdf"));
-    list->AddRow(stuck);
-    m.intake().DicScanPath().insert(stuck.path, QString());
     m.intake().SubDelScan(0, false);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(
@@ -1015,8 +1028,13 @@ TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)
 
 TEST_F(IntakeMainTest, TheHelpNamesTheUsersCaptions)
 {
-    m.docList().Var_Company() = QStringLiteral("Fournisseur");
-    m.docList().Var_Category() = QStringLiteral("Catégorie");
+    // The captions of an open archive.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("test.kartovexdb"));
+    ASSERT_TRUE(ArchiveBuilder().write(file));
+    TestSql::setFile(m.session().connection(), file);
+    ASSERT_TRUE(TestSql::connect(m.session().connection()));
+    useCaptions(m, {{Labels::Company, QStringLiteral("Fournisseur")}, {Labels::Category, QStringLiteral("Catégorie")}});
     m.intake().ButtonOCRHelp_Action();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().count(QStringLiteral("Fournisseur")), 4);
@@ -1046,7 +1064,6 @@ TEST_F(IntakeMainTest, Screenshot)
     list->setCellCheck(3, true);
     list->setListIndex(2);
     list->setMouseOverListScan(4);
-    m.editor().m_DocColor = QColor(56, 116, 216);
     m.intake().SubCountSelectedScan();
     m.widget().resize(1096, 980);
     m.widget().show();
@@ -1055,7 +1072,7 @@ TEST_F(IntakeMainTest, Screenshot)
     const QImage shot = m.controls().RoundRectangleScanFiles->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     TestWait::keepShot(shot, QStringLiteral("intake_list.png"));
-    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 3);
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 3);
     // The selected row in the selection blue, the hovered one marked, a
     // plain one on the list's ground.
     const qreal dpr = shot.devicePixelRatio();
@@ -1112,7 +1129,7 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
 {
     m.editor().SubRecordEdit(QStringLiteral("1"));
     ASSERT_EQ(m.intake().scanList()->CheckedCount(), 3);
-    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 3);
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 3);
     m.editor().ButtonCancel_Action();
 
     for (const char *id : {"2", "3"}) {
@@ -1127,8 +1144,8 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
     ASSERT_TRUE(m.editor().RecordGroup());
     ASSERT_EQ(m.intake().scanList()->ListCount(), 2);
     EXPECT_EQ(m.intake().scanList()->CheckedCount(), 2);
-    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 2);
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 2);
     // A tick taken off by code is counted as well.
     m.controls().ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(m.intake().intakeState()->TotalSelectedScan, 1);
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
 }

@@ -4,9 +4,7 @@
 #include "editor/bveditlabel.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
-#include "mainwindow/firstpicture.h"
 #include "mainwindow/main.h"
-#include "mainwindow/mainsurface.h"
 #include "kit/button.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
@@ -132,7 +130,8 @@ TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
     EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
     EXPECT_EQ(m.controls().LabelTyp->Value(), QStringLiteral("Type"));
     EXPECT_EQ(m.controls().LabelCompany->Value(), QString()) << "renamable captions wait for an archive";
-    for (QTimer *t : {m.controls().TimerScan, m.controls().TimerUpdateSearch, m.controls().TimerOpenWinAddFolder, m.app().TimerOpen})
+    for (const QTimer *t : {static_cast<const QTimer *>(m.controls().TimerScan), static_cast<const QTimer *>(m.controls().TimerUpdateSearch),
+                           static_cast<const QTimer *>(m.controls().TimerOpenWinAddFolder), m.app().TimerOpen()})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     EXPECT_EQ(m.controls().TimerScan->interval(), 5000);
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
@@ -454,8 +453,8 @@ TEST(MainWindow, EditorFlagsLastUntilTheListPageIsShown)
 {
     ShownMain w;
     Main &m = w.m;
-    m.editor().RecordEdit() = true;   // a stored record loaded into the form
-    m.editor().DataNotSaved() = true;
+    m.editor().setRecordEdit(true);   // a stored record loaded into the form
+    m.editor().setDataNotSaved(true);
     m.controls().MainPage->setValue(2);
     EXPECT_TRUE(m.controls().ButtonDelete->isEnabled());
     EXPECT_FALSE(m.controls().ButtonDBOption->isEnabled());
@@ -517,7 +516,9 @@ TEST(MainWindow, APaintAskedForWhileTheFirstPictureGoesOutComesOnceItIsIn)
         }
     };
     Main m;
-    FirstPicture &first = static_cast<MainSurface *>(m.controls().Surface)->firstPicture();
+    // The navigation list shows its scroll bar only when needed once the
+    // first picture is in (a bar shown meanwhile would ask the display).
+    const auto pictureIn = [&m] { return m.controls().ListDB->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded; };
     QLabel *info = m.controls().LabelInfo;
     int infoPaints = 0;
     int before = -1;
@@ -534,7 +535,7 @@ TEST(MainWindow, APaintAskedForWhileTheFirstPictureGoesOutComesOnceItIsIn)
         before = infoPaints;
         // Once this first paint of the window has gone out.
         QTimer::singleShot(0, &m, [&] {
-            held = first.holding();
+            held = !pictureIn();
             before = infoPaints;
             info->update();
             QCoreApplication::sendPostedEvents(&m, QEvent::UpdateRequest);
@@ -547,8 +548,7 @@ TEST(MainWindow, APaintAskedForWhileTheFirstPictureGoesOutComesOnceItIsIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return whileHeld >= 0; }));
     EXPECT_TRUE(held);
     EXPECT_EQ(whileHeld, before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.holding() && infoPaints > whileHeld; }));
-    EXPECT_EQ(m.controls().ListDB->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureIn() && infoPaints > whileHeld; }));
     m.controls().Surface->removeEventFilter(&watch);
     info->removeEventFilter(&watch);
 }

@@ -37,7 +37,7 @@ struct CountingMain
         });
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.navigation().setNavigationToday(NavFixture::today());
     }
     ~CountingMain() { TestSql::setStatementObserver({}); }
 

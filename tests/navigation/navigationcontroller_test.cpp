@@ -1,5 +1,6 @@
 #include "archive/archivesession.h"
 #include "archive/laststamp.h"
+#include "common/windowstate.h"
 #include "common/listwait.h"
 #include "archive/writerun.h"
 #include "common/testsql.h"
@@ -55,7 +56,7 @@ struct NavMain
     {
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.navigation().setNavigationToday(NavFixture::today());
         m.editor().SubDBReadTags();
         m.navigation().SubDBReadBook();
         waitForList(m);
@@ -179,8 +180,7 @@ TEST(NavigationList, CategoriesRowKeepsOneCaption)
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(caption(), "Catégories");
 
-    t.m.docList().Var_Category() = "Rubrique";
-    t.m.docList().SubDBSaveLabel();
+    t.m.docList().SubDBSaveLabel(Labels::Category, "Rubrique");
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(caption(), "Rubrique");
     t.m.navigation().SubDBReadBook();
@@ -584,7 +584,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
 
     // One selected row: the record named by RecordID.
     t.selectRecords({3});
-    t.m.editor().RecordID() = "4";
+    t.m.editor().setRecordID("4");
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer cet enregistrement?");
@@ -697,7 +697,7 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
         t.m.controls().BVListItems->setListIndex(0);
         for (qint64 r = 0; r < t.m.controls().BVListItems->ListCount(); ++r)
             t.m.controls().BVListItems->setSelected(r, true);
-        t.m.editor().RecordID() = QString::number(c.selected[0]);
+        t.m.editor().setRecordID(QString::number(c.selected[0]));
         QList<QList<qint64>> told;
         QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged,
                          [&told](const QList<qint64> &ids) { told << ids; });
@@ -935,7 +935,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         ASSERT_TRUE(waitForList(t.m));
         const QString stampBefore = t.lastChange();
         // A name the archive does not hold shows whether the tags were read again.
-        t.m.editor().Var_Tags().add("stale");
+        holdStaleTag(t.m, "stale");
 
         Told told;
         QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told.records; });
@@ -985,7 +985,7 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
 
     t.selectRecords({3});
-    t.m.editor().RecordID() = "3";
+    t.m.editor().setRecordID("3");
     TestSql::Connection holder(t.a.path);
     ASSERT_TRUE(TestSql::connect(holder));
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));

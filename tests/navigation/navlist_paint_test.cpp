@@ -56,7 +56,7 @@ struct Shown
         BVModule::AppActive = true;
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.navigation().setNavigationToday(NavFixture::today());
         m.editor().SubDBReadTags();
         m.navigation().SubDBReadBook();
         waitForList(m);

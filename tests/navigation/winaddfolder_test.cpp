@@ -1,5 +1,6 @@
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
+#include "common/windowstate.h"
 #include "common/testsql.h"
 #include "mainwindow/canvas.h"
 #include "common/testwindow.h"
@@ -45,7 +46,7 @@ struct Sheet
     {
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.navigation().navigationState->NavigationToday = NavFixture::today();
+        m.navigation().setNavigationToday(NavFixture::today());
         m.navigation().SubDBReadBook();
         open();
     }
@@ -166,15 +167,17 @@ TEST(WinAddFolder, TheFolderListFollowsTheSessionsNewsOfFolders)
 TEST(WinAddFolder, NoFreeCodeKeepsOkDisabled)
 {
     Sheet s;
+    QVector<ArchiveSchema::Folder> folders = ArchiveSchema::builtInFolders();
     for (int i = 1; i <= 64; ++i)
-        s.m.navigation().Var_Book()[Book::twoDigits(i)] = QStringLiteral("F%1").arg(i);
+        folders.append({0, QStringLiteral("F%1").arg(i), Book::twoDigits(i), 0, false, 0});
+    useFolders(s.m, folders);
     s.open();
     EXPECT_TRUE(s.sheet->FolderTyp.isEmpty());
     EXPECT_FALSE(s.ok());
     s.sheet->FieldName->setText("Something new");
     EXPECT_FALSE(s.ok());
     s.sheet->SubAddFolder();
-    EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book"), 5);
+    EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book"), 69) << "nothing added";
 }
 
 TEST(WinAddFolder, CancelOnTheFormPutsTheFolderPopUpBack)

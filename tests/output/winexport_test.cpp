@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/windowstate.h"
 #include "common/desktopcalls.h"
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
@@ -61,13 +62,7 @@ struct ExportMain
             messages.append(shown);
             return answer;
         });
-        m.docList().Var_Company() = "Fournisseur";
-        m.docList().Var_Reference() = "Libellé";
-        m.docList().Var_Category() = "Catégorie";
-        m.docList().Var_Date() = "Date";
-        m.docList().Var_Date2() = "Date 2";
-        m.navigation().Var_Book() = {{"IN", "Factures"}, {"RE", "Reçus"}};
-        m.navigation().Var_Total() = {{"IN", true}, {"RE", true}};
+        open();
     }
     ~ExportMain()
     {
@@ -75,10 +70,20 @@ struct ExportMain
         BVMsg::setScript({});
     }
 
-    void load()
+    void open()
     {
         TestSql::setFile(m.session().connection(), a.file());
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
+        useCaptions(m, {{Labels::Company, "Fournisseur"},
+                        {Labels::Reference, "Libellé"},
+                        {Labels::Category, "Catégorie"},
+                        {Labels::Date, "Date"},
+                        {Labels::Date2, "Date 2"}});
+        useFolders(m, {{1, "Factures", "IN", 0, true, 0}, {2, "Reçus", "RE", 0, true, 20}});
+    }
+
+    void load()
+    {
         m.docList().SubConnectDocList();
         m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(m));

@@ -64,7 +64,7 @@ void reindexUntilKilled(const QString &support, const QString &moment)
                 ::kill(::getpid(), SIGKILL);
         });
     prefs->ButtonVacuum->click();
-    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.intake().ThreadIndexValue().load() >= 20; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.intake().ThreadIndexValue() >= 20; }, 60000));
     if (moment == kInRebuild)
         ::kill(::getpid(), SIGKILL);
 }
@@ -156,7 +156,7 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
             EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
         }
         const auto ended = [m] {
-            return m->intake().intakeState()->IndexRun && !m->intake().ThreadDocIndex_Running();
+            return m->intake().intakeState().IndexRun && !m->intake().ThreadDocIndex_Running();
         };
         EXPECT_TRUE(QTest::qWaitFor([&] { return ended() && shown.size() >= 2; }, 60000));
         BVMsg::setScript({});

@@ -13,11 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "archive/indexpending.h"
+#include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "archive/schema.h"
@@ -236,12 +240,12 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     WinPrefs *w = WinPrefs::instance();
     ASSERT_TRUE(w);
 
-    p.m.editor().RecordGroup() = true;
+    std::optional<HeldMerge> merge(std::in_place, p.m);
     w->ButtonVacuum->click();
     EXPECT_EQ(p.beeps, 1);
     EXPECT_FALSE(w->maintenanceRunning());
     EXPECT_EQ(tagRows(), 1);
-    p.m.editor().RecordGroup() = false;
+    merge.reset();
 
     // The run's pass commits on a connection of its own: its records' news
     // is told through the session, once.

@@ -154,16 +154,23 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
         }
         ASSERT_TRUE(writer.commit());
     }
-    // What the list held when each first page was shown, the loader then on.
+    // What the list held at the first page shown after each keystroke, the
+    // loader then on.
     QVector<qint64> firstPages;
     QVector<bool> loading;
-    QObject::connect(&main->docList(), &DocListController::ListShown, [&] {
-        firstPages << main->controls().BVListItems->ListCount();
-        loading << (main->controls().TimerUpdateSearch->isActive() && main->docList().docListState->SearchOffset == 1250);
-    });
+    const auto type = [&](const QString &keys) {
+        for (const QChar key : keys) {
+            QTest::keyClick(field->FieldSearch, key.toLatin1());
+            main->docList().afterListShown([&] {
+                firstPages << main->controls().BVListItems->ListCount();
+                loading << (main->controls().TimerUpdateSearch->isActive()
+                            && main->docList().listState().SearchOffset == 1250);
+            });
+        }
+    };
     QSignalSpy searches(field, &BVSearchField::Search);
     field->SetFocus();
-    QTest::keyClick(field->FieldSearch, 'g');
+    type(QStringLiteral("g"));
     EXPECT_EQ(searches.count(), 1);
     ASSERT_TRUE(waitForList(*main));
     ASSERT_EQ(firstPages.size(), 1);
@@ -172,19 +179,21 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
     // One batch arrives...
     ASSERT_TRUE(waitFor([this] { return main->controls().BVListItems->ListCount() > 1250; }));
     // ...and the next keystroke starts again from the first page of its query.
-    QTest::keyClick(field->FieldSearch, 'a');
+    type(QStringLiteral("a"));
     EXPECT_EQ(searches.count(), 2);
     ASSERT_TRUE(waitForList(*main));
     ASSERT_EQ(firstPages.size(), 2);
     EXPECT_EQ(firstPages.last(), 1250);
     EXPECT_TRUE(loading.last());
-    // Keys typed before the list answered: only the last text is shown.
-    QTest::keyClicks(field->FieldSearch, "rage 29");
+    // Keys typed before the list answered: only the last text is shown, the
+    // first page after each of them is that text's.
+    type(QStringLiteral("rage 29"));
     EXPECT_EQ(searches.count(), 9);
     ASSERT_TRUE(waitForList(*main));
-    ASSERT_EQ(firstPages.size(), 3);
+    ASSERT_EQ(firstPages.size(), 9);
     // "garage 29", 290 to 299 and 2900 to 2999: 111 records, all at once.
-    EXPECT_EQ(firstPages.last(), 111);
+    for (qsizetype i = 2; i < firstPages.size(); ++i)
+        EXPECT_EQ(firstPages[i], 111) << i;
     ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));
     EXPECT_EQ(main->controls().BVListItems->ListCount(), 111);
 }
@@ -198,7 +207,7 @@ TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
         writer.add(r);
         ASSERT_TRUE(writer.commit());
     }
-    main->docList().UserItemsSort() = " order by upper(Name) DESC";
+    main->docList().BVListItems_HeaderPressed(1, true);
     field->Text("garage");
     ASSERT_TRUE(waitForList(*main));
     ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));

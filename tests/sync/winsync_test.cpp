@@ -17,6 +17,7 @@
 #include "app/forms.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
+#include "common/windowstate.h"
 #include "common/faultydisk.h"
 #include "common/testsql.h"
 #include "kit/bvmsg.h"
@@ -428,11 +429,11 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
         });
     };
 
-    c.m.editor().RecordGroup() = true;
+    std::optional<HeldMerge> merge(std::in_place, c.m);
     c.m.sync().SubDBSync();
     EXPECT_EQ(c.beeps, 1);
     EXPECT_TRUE(c.asked.isEmpty());
-    c.m.editor().RecordGroup() = false;
+    merge.reset();
 
     const struct
     {

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -207,7 +208,7 @@ TEST(ReadView, BottomBarAndPageButtons)
 TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
 {
     ViewerFixture f;
-    f.m.navigation().Var_Book().insert(QStringLiteral("IN"), QStringLiteral("Factures"));
+    useFolders(f.m, {{1, QStringLiteral("Factures"), QStringLiteral("IN"), 0, true, 0}});
     const QVector<ArchivePage> pages = {
         {TestBytes::pdf(), QStringLiteral("application/pdf"), QStringLiteral("a.pdf"), pictureOf(Qt::red)},
         {pictureOf(Qt::green), QStringLiteral("image/jpeg"), QStringLiteral("b.jpg"), pictureOf(Qt::green, "PNG")},
@@ -237,9 +238,9 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     EXPECT_TRUE(values.contains(QStringLiteral("Montant=EUR  12.50")));
     EXPECT_TRUE(values.contains(QStringLiteral("Fichier=a.pdf\nb.jpg\nc.jpg")));
     // The captions the user gave the date fields (this record has a date only).
-    f.m.docList().Var_Category() = QStringLiteral("Rubrique");
-    f.m.docList().Var_Date() = QStringLiteral("Reçu le");
-    f.m.docList().Var_Date2() = QStringLiteral("Payé le");
+    useCaptions(f.m, {{Labels::Category, QStringLiteral("Rubrique")},
+                      {Labels::Date, QStringLiteral("Reçu le")},
+                      {Labels::Date2, QStringLiteral("Payé le")}});
     f.m.viewer().SubReadPreview();
     QStringList labels;
     for (const auto &e : ViewLogic::parseDetail(panel->detail))

@@ -1,0 +1,89 @@
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+#include <utility>
+
+#include "app/appcontroller.h"
+#include "common/testwindow.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
+#include "intake/intakecontroller.h"
+#include "intake/intakelist.h"
+#include "intake/intakeport.h"
+#include "navigation/navigationcontroller.h"
+#include "navigation/navigationport.h"
+#include "navigation/navlist.h"
+
+namespace {
+
+// A getter that hands out its value, or a reference that cannot change it.
+template <typename R>
+constexpr bool readOnly = !std::is_reference_v<R> || std::is_const_v<std::remove_reference_t<R>>;
+
+#define READ_ONLY(Class, getter)                                                                                \
+    static_assert(readOnly<decltype(std::declval<Class &>().getter())>, #Class "::" #getter " hands out its state")
+
+// Another controller, or the window, changes a controller's state only by a
+// call on it: what the controllers and their ports hand out is to read. The
+// build of these tests fails where one hands out something to change.
+static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<IntakePort &>().scanList())>>);
+static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<NavigationPort &>().navigationList())>>);
+READ_ONLY(AppController, FirstRun);
+READ_ONLY(AppController, TimerOpen);
+READ_ONLY(DocListController, DefaultCurrency);
+READ_ONLY(DocListController, CurrencyTotal);
+READ_ONLY(DocListController, CurrencySel);
+READ_ONLY(DocListController, UserItemsSort);
+READ_ONLY(DocListController, Var_Company);
+READ_ONLY(DocListController, Var_Reference);
+READ_ONLY(DocListController, Var_Category);
+READ_ONLY(DocListController, Var_Date);
+READ_ONLY(DocListController, Var_Date2);
+READ_ONLY(EditorController, dateSep);
+READ_ONLY(EditorController, DocType);
+READ_ONLY(EditorController, RecordEdit);
+READ_ONLY(EditorController, RecordID);
+READ_ONLY(EditorController, RecordGroup);
+READ_ONLY(EditorController, RecordGroupPlan);
+READ_ONLY(EditorController, ChangeRecordScan);
+READ_ONLY(EditorController, DataNotSaved);
+READ_ONLY(EditorController, TypeChanged);
+READ_ONLY(EditorController, InvoiceDate);
+READ_ONLY(EditorController, Var_Tags);
+READ_ONLY(EditorController, editorState);
+READ_ONLY(EditorController, LastSelectedScan);
+READ_ONLY(IntakeController, DicScanPath);
+READ_ONLY(IntakeController, ThreadIndexMax);
+READ_ONLY(IntakeController, ThreadIndexValue);
+READ_ONLY(IntakeController, NoMsg);
+READ_ONLY(IntakeController, SelfDraged);
+READ_ONLY(IntakeController, intakeState);
+READ_ONLY(NavigationController, Var_Book);
+READ_ONLY(NavigationController, Var_Option);
+READ_ONLY(NavigationController, Var_Total);
+
+// The company detection's text joins its file's row wherever the row is,
+// and never replaces a text the row holds.
+TEST(Ownership, AReadTextJoinsOnlyItsRowWithoutAText)
+{
+    TestWindow m;
+    IntakePort &intake = m.intake();
+    IntakeRow bare;
+    bare.name = QStringLiteral("a.pdf");
+    bare.path = QStringLiteral("/scan/a.pdf");
+    IntakeRow read = bare;
+    read.name = QStringLiteral("b.pdf");
+    read.path = QStringLiteral("/scan/b.pdf");
+    read.text = QStringLiteral("kept");
+    intake.SubAddScanRow(read);
+    intake.SubAddScanRow(bare);
+    ASSERT_EQ(intake.scanList()->ListCount(), 2);
+    intake.SubKeepScanText(bare.path, QStringLiteral("Garage du Lac"));
+    intake.SubKeepScanText(read.path, QStringLiteral("replaced"));
+    EXPECT_EQ(intake.scanList()->Cell(1, 6), QStringLiteral("Garage du Lac"));
+    EXPECT_EQ(intake.scanList()->Cell(0, 6), QStringLiteral("kept"));
+}
+
+} // namespace
