@@ -15,7 +15,10 @@
 #include "archive/schema.h"
 #include "common/testsql.h"
 #include "common/testwindow.h"
+#include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/docrow.h"
+#include "kit/windowcontrols.h"
 #include "doclist/labelsstore.h"
 #include "editor/editorcontroller.h"
 #include "navigation/bookstore.h"
@@ -102,3 +105,17 @@ private:
     QTemporaryDir m_folder;
     bool m_released = false;
 };
+
+// The document list holds exactly rows with these record IDs, all selected
+// (marked as in the trash when `inTrash`).
+inline void selectListRecords(TestWindow &m, const QVector<qint64> &ids, bool inTrash = false)
+{
+    m.controls().BVListItems->DeleteAllRows();
+    for (const qint64 id : ids) {
+        m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+        const qint64 r = m.controls().BVListItems->LastIndex();
+        m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
+        m.controls().BVListItems->setCell(r, DocRow::CellInTrash, inTrash ? QStringLiteral("X") : QString());
+        m.controls().BVListItems->setSelected(r, true);
+    }
+}

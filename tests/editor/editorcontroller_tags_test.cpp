@@ -171,16 +171,6 @@ protected:
         return -1;
     }
 
-    void selectRecords(const QVector<qint64> &ids)
-    {
-        m.controls().BVListItems->DeleteAllRows();
-        for (const qint64 id : ids) {
-            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
-            const qint64 r = m.controls().BVListItems->LastIndex();
-            m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
-            m.controls().BVListItems->setSelected(r, true);
-        }
-    }
 
     // The suggestions and company reads run off the window's thread.
     void readsEnded()
@@ -366,7 +356,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
     holdStaleTag(m, QStringLiteral("stale"));
-    selectRecords({car, carpet});
+    selectListRecords(m, {car, carpet});
     m.editor().SubUpdateTag(QStringLiteral("neu"));
     ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(told, 2);
@@ -391,7 +381,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
 
 TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
 {
-    selectRecords({car, carpet});
+    selectListRecords(m, {car, carpet});
     m.editor().SubOpenWinTags();
     WinTags *window = WinTags::instance();
     ASSERT_TRUE(window);
@@ -422,7 +412,7 @@ TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
     EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");
 
     // Nothing selected: an empty list and both buttons off.
-    selectRecords({});
+    selectListRecords(m, {});
     window->SubRefresh();
     EXPECT_EQ(window->rowCount(), 0);
     EXPECT_FALSE(window->ButtonApply->isEnabled());
@@ -435,7 +425,7 @@ TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
 // while a check waits to be applied: the window beeps and stays.
 TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
 {
-    selectRecords({car, carpet});
+    selectListRecords(m, {car, carpet});
     const QKeyCombination keys[] = {Qt::Key_Escape, Qt::ControlModifier | Qt::Key_W};
     int expectedBeeps = 0;
     for (const QKeyCombination &k : keys) {
@@ -473,7 +463,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
 // Reached with Tab, the list of tags shows no focus frame in a cell.
 TEST_F(TagsWindow, NoFocusFrameBesideTheFirstTag)
 {
-    selectRecords({car});
+    selectListRecords(m, {car});
     m.editor().SubOpenWinTags();
     WinTags *window = WinTags::instance();
     ASSERT_TRUE(window);

@@ -3,6 +3,7 @@
 #include "archive/writerun.h"
 #include "common/faultydisk.h"
 #include "common/listwait.h"
+#include "common/windowstate.h"
 #include "common/testsql.h"
 #include "common/testwindow.h"
 #include "doclist/bvlistbox.h"
@@ -67,17 +68,6 @@ struct WriteMain
         App::CachesPath = savedCaches;
     }
 
-    // Puts rows with these record IDs into the document list, all selected.
-    void selectRecords(const QVector<qint64> &ids)
-    {
-        m.controls().BVListItems->DeleteAllRows();
-        for (const qint64 id : ids) {
-            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
-            const qint64 r = m.controls().BVListItems->LastIndex();
-            m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
-            m.controls().BVListItems->setSelected(r, true);
-        }
-    }
     bool holds(const char *sql) { return count(m.session().connection(), QString::fromUtf8(sql)) > 0; }
 };
 
@@ -119,13 +109,13 @@ const QVector<Road> &roads()
          [](WriteMain &t) { return t.holds("SELECT count(*) FROM Item WHERE ID=2 AND Tags='home'"); }},
         {"tags of the selected records",
          [](WriteMain &t) {
-             t.selectRecords({4});
+             selectListRecords(t.m, {4});
              t.m.editor().SubUpdateTag(QStringLiteral("neuf"));
          },
          [](WriteMain &t) { return t.holds("SELECT count(*) FROM Item WHERE ID=4 AND Tags='neuf'"); }},
         {"category of the selected records",
          [](WriteMain &t) {
-             t.selectRecords({1, 2});
+             selectListRecords(t.m, {1, 2});
              t.m.editor().SubUpdateCategory(QStringLiteral("Neuve"));
          },
          [](WriteMain &t) {
@@ -139,7 +129,7 @@ const QVector<Road> &roads()
          }},
         {"merge tried before the editor opens",
          [](WriteMain &t) {
-             t.selectRecords({3, 4});
+             selectListRecords(t.m, {3, 4});
              t.m.docList().SubGroupItems();
          },
          // The editor shows the merged record with the pages of both.

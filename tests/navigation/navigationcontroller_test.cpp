@@ -82,18 +82,6 @@ struct NavMain
         auto set = TestSql::select(m.session().connection(), sql);
         return set && !set->atEnd() ? set->text(0) : QString();
     }
-    // Puts rows with these record IDs into the document list, all selected.
-    void selectRecords(const QVector<qint64> &ids, bool inTrash = false)
-    {
-        m.controls().BVListItems->DeleteAllRows();
-        for (const qint64 id : ids) {
-            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
-            const qint64 r = m.controls().BVListItems->LastIndex();
-            m.controls().BVListItems->setCell(r, DocRow::CellID, QString::number(id));
-            m.controls().BVListItems->setCell(r, DocRow::CellInTrash, inTrash ? QStringLiteral("X") : QString());
-            m.controls().BVListItems->setSelected(r, true);
-        }
-    }
 };
 
 // The tags of the entries of the next pop-up menu (submenus included),
@@ -561,7 +549,7 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
 TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
 {
     NavMain t;
-    t.selectRecords({1, 2});
+    selectListRecords(t.m, {1, 2});
     const QString before = t.lastChange();
     {
         NavFixture::Messages no(QStringLiteral("no"));
@@ -583,7 +571,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     EXPECT_EQ(t.cell(t.row("TR"), CellCount), "4");
 
     // One selected row: the record named by RecordID.
-    t.selectRecords({3});
+    selectListRecords(t.m, {3});
     t.m.editor().setRecordID("4");
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForWrites(t.m));
@@ -596,14 +584,14 @@ TEST(NavigationTrash, RestoreAndDeleteForGood)
 {
     NavMain t;
     NavFixture::Messages yes;
-    t.selectRecords({5}, true);
+    selectListRecords(t.m, {5}, true);
     t.m.navigation().SubRecoverTrash();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_TRUE(yes.shown.isEmpty());
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=5"), 0);
 
     // The toolbar chooses by the first selected row.
-    t.selectRecords({9}, true);
+    selectListRecords(t.m, {9}, true);
     t.m.navigation().ButtonDelete_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer ce fichier de la corbeille?");
@@ -642,7 +630,7 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
     TestSql::commit(t.m.session().connection());
     const QString before = t.lastChange();
-    t.selectRecords({1, 2});
+    selectListRecords(t.m, {1, 2});
     NavFixture::Messages yes;
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForWrites(t.m));
@@ -749,7 +737,7 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
          }},
         {"deleting for good",
          [](NavMain &t) {
-             t.selectRecords({9}, true);
+             selectListRecords(t.m, {9}, true);
              t.m.navigation().SubConfirmDelFromTrash();
          },
          {1, 1, 0},
@@ -888,7 +876,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
          }},
         {"the tags of the selection",
          [](NavMain &t) {
-             t.selectRecords({1, 2});
+             selectListRecords(t.m, {1, 2});
              t.m.editor().SubUpdateTag("neu");
          },
          {1, 1, 0},
@@ -901,7 +889,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
          {0, 0, 0}, [](NavMain &) {}},
         {"the tags of a record gone meanwhile",
          [](NavMain &t) {
-             t.selectRecords({99});
+             selectListRecords(t.m, {99});
              t.m.editor().SubUpdateTag("neu");
          },
          {0, 0, 0}, [](NavMain &) {}},
@@ -969,7 +957,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
 TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
 {
     NavMain t;
-    t.selectRecords({1, 2});
+    selectListRecords(t.m, {1, 2});
     NavFixture::Messages yes;
     {
         TestSql::Connection holder(t.a.path);
@@ -984,7 +972,7 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
     EXPECT_EQ(yes.shown.size(), 1);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
 
-    t.selectRecords({3});
+    selectListRecords(t.m, {3});
     t.m.editor().setRecordID("3");
     TestSql::Connection holder(t.a.path);
     ASSERT_TRUE(TestSql::connect(holder));
@@ -1008,7 +996,7 @@ TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
     TestSql::commit(t.m.session().connection());
     ASSERT_TRUE(waitForList(t.m));
     const QStringList before = listedIds(t.m);
-    t.selectRecords({1, 2});
+    selectListRecords(t.m, {1, 2});
     int told = 0;
     QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told; });
     NavFixture::Messages yes;
@@ -1102,24 +1090,24 @@ TEST(NavigationList, RenameThroughTheInPlaceEditor)
 TEST(FolderMenuItems, MoveAndCategorise)
 {
     NavMain t;
-    t.selectRecords({1, 3});
+    selectListRecords(t.m, {1, 3});
     FichierTypeItem("Quittances", "RE").Event_Action();
     // The move runs off the window's thread.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)") == 2; }, 10000));
 
-    t.selectRecords({1, 3});
+    selectListRecords(t.m, {1, 3});
     FichierCategoryItem("Maison d'été", "CAT").Event_Action();
     // So does the change of category.
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
-    t.selectRecords({1, 3});
+    selectListRecords(t.m, {1, 3});
     FichierCategoryItem("-", "").Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
-    t.selectRecords({1});
+    selectListRecords(t.m, {1});
     FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=1"), "");
@@ -1133,14 +1121,14 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged,
                      [&told](const QList<qint64> &ids) { told << ids; });
 
-    t.selectRecords({1, 3});
+    selectListRecords(t.m, {1, 3});
     FichierCategoryItem("Maison d'été", "CAT").Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     ASSERT_EQ(told, QList<QList<qint64>>({{1, 3}}));
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_NE(listedIds(t.m), QStringList({"1", "3"})) << "the list was read again";
 
-    t.selectRecords({1, 3});
+    selectListRecords(t.m, {1, 3});
     FichierTypeItem("Quittances", "RE").Event_Action();
     // The move runs off the window's thread; its news comes when it ends.
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 10000));
@@ -1152,7 +1140,7 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     // A run that fails is not told; the list is read again all the same.
     TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep3 BEFORE UPDATE ON Item WHEN OLD.ID=3 BEGIN SELECT RAISE(ABORT,'kept'); END");
     TestSql::commit(t.m.session().connection());
-    t.selectRecords({1, 3});
+    selectListRecords(t.m, {1, 3});
     NavFixture::Messages yes;
     FichierCategoryItem("Garage", "CAT").Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
@@ -1210,7 +1198,7 @@ TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
     ASSERT_TRUE(activate(t.m.widget()));
     NavFixture::Messages asked(QStringLiteral("no"));
     const auto setUpList = [&] {
-        t.selectRecords({1, 2, 3});
+        selectListRecords(t.m, {1, 2, 3});
         t.m.controls().BVListItems->setSelected(0, false);
         t.m.controls().BVListItems->setSelected(2, false);
         t.m.controls().BVListItems->setListIndex(1);
