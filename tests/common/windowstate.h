@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "archive/schema.h"
+#include "common/listwait.h"
 #include "common/testsql.h"
 #include "common/testwindow.h"
 #include "doclist/bvlistbox.h"
@@ -118,4 +119,16 @@ inline void selectListRecords(TestWindow &m, const QVector<qint64> &ids, bool in
         m.controls().BVListItems->setCell(r, DocRow::CellInTrash, inTrash ? QStringLiteral("X") : QString());
         m.controls().BVListItems->setSelected(r, true);
     }
+}
+
+// The window on the archive at `path` as after its opening: the tags, the
+// folders and the list read, `today` the navigation's day.
+inline void openArchive(TestWindow &m, const QString &path, const QDate &today)
+{
+    TestSql::setFile(m.session().connection(), path);
+    TestSql::connect(m.session().connection());
+    m.navigation().setNavigationToday(today);
+    m.editor().SubDBReadTags();
+    m.navigation().SubDBReadBook();
+    waitForList(m);
 }

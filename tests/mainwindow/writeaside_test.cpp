@@ -55,12 +55,7 @@ struct WriteMain
     {
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         QDir().mkpath(App::CachesPath);
-        TestSql::setFile(m.session().connection(), a.path);
-        TestSql::connect(m.session().connection());
-        m.navigation().setNavigationToday(NavFixture::today());
-        m.editor().SubDBReadTags();
-        m.navigation().SubDBReadBook();
-        waitForList(m);
+        openArchive(m, a.path, NavFixture::today());
     }
     ~WriteMain()
     {

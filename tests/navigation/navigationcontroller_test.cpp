@@ -54,12 +54,7 @@ struct NavMain
 
     NavMain()
     {
-        TestSql::setFile(m.session().connection(), a.path);
-        TestSql::connect(m.session().connection());
-        m.navigation().setNavigationToday(NavFixture::today());
-        m.editor().SubDBReadTags();
-        m.navigation().SubDBReadBook();
-        waitForList(m);
+        openArchive(m, a.path, NavFixture::today());
         Beep::setHook([this] { ++beeps; });
     }
     ~NavMain() { Beep::setHook({}); }

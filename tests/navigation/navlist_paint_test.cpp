@@ -1,6 +1,7 @@
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "common/listwait.h"
+#include "common/windowstate.h"
 #include "common/testsql.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
@@ -54,12 +55,7 @@ struct Shown
     Shown()
     {
         BVModule::AppActive = true;
-        TestSql::setFile(m.session().connection(), a.path);
-        TestSql::connect(m.session().connection());
-        m.navigation().setNavigationToday(NavFixture::today());
-        m.editor().SubDBReadTags();
-        m.navigation().SubDBReadBook();
-        waitForList(m);
+        openArchive(m, a.path, NavFixture::today());
         m.widget().show();
         QApplication::processEvents();
     }
