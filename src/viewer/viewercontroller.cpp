@@ -88,10 +88,10 @@ void ioError(const QString &operation, int code)
 // panel and, while it is shown, on the document page.
 void stepShownPage(ViewerController &m, int delta)
 {
-    const auto page = ViewLogic::stepPage(m.m_ActualPage, m.m_TotalPage, delta);
+    const auto page = ViewLogic::stepPage(m.ActualPage(), m.TotalPage(), delta);
     if (!page)
         return;
-    m.m_ActualPage = *page;
+    m.setPages(*page, m.TotalPage());
     m.SubReadPreview();
     if (m.ui.MainPage->Value() == 1) {
         if (const auto id = selectedRecordId(m))

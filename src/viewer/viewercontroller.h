@@ -26,20 +26,22 @@ public:
 
     // The page of the selected record shown (from 1) and its page count: 0
     // until the preview panel has counted the record's pages.
-    qint64 &ActualPage() { return m_ActualPage; }
-    qint64 m_ActualPage = 0;
-    qint64 &TotalPage() { return m_TotalPage; }
+    qint64 ActualPage() const { return m_ActualPage; }
+    qint64 TotalPage() const { return m_TotalPage; }
     void SubNoPageCounted() override
     {
         m_ActualPage = 0;
         m_TotalPage = 0;
     }
-    qint64 m_TotalPage = 0;
-    // The last preview read, and its bytes.
-    QByteArray m_PreviewBytes;
-    QImage m_PreviewPicture;
+    // Page `actual` of `total` is the one the next read shows, as after the
+    // page buttons.
+    void setPages(qint64 actual, qint64 total)
+    {
+        m_ActualPage = actual;
+        m_TotalPage = total;
+    }
     // The page file shown, the plug-in state (viewer/viewerstate.h).
-    std::unique_ptr<ViewerState> viewerState;
+    const ViewerState &viewState() const { return *viewerState; }
     // Connects the document page's bars and buttons, the page buttons, the
     // document view's keys, new-window requests and status texts, and the
     // preview panel's events; once, after the controls are made.
@@ -72,4 +74,12 @@ public:
     // Writes every page of the record `id` into the caches folder and opens
     // each in its default application.
     void SubOpenInPreview(const QString &id) override;
+
+private:
+    qint64 m_ActualPage = 0;
+    qint64 m_TotalPage = 0;
+    // The last preview read, and its bytes.
+    QByteArray m_PreviewBytes;
+    QImage m_PreviewPicture;
+    std::unique_ptr<ViewerState> viewerState;
 };

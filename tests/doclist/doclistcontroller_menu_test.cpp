@@ -243,7 +243,7 @@ TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
     m.docList().SubListMenuAction(1, "Display", Languages::text(Languages::Cons_Display), QString());
     EXPECT_EQ(m.controls().BVListItems->SelCount(), 1);
     EXPECT_EQ(m.controls().BVListItems->ListIndex(), 1);
-    EXPECT_FALSE(m.viewer().viewerState->ViewName.isEmpty());
+    EXPECT_FALSE(m.viewer().viewState().ViewName.isEmpty());
 
     list({{1, false}, {3}});
     m.docList().SubListMenuAction(0, "Edit", Languages::text(Languages::Cons_Edit), QString());

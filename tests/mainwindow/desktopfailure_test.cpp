@@ -157,7 +157,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     EXPECT_EQ(desktop.calls(), 1);
     EXPECT_EQ(d.m.controls().HTMLScan->file(), guide);
     EXPECT_EQ(d.m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
-    EXPECT_EQ(d.m.viewer().viewerState->ViewTitle, Languages::text(Languages::Cons_HelpItem));
+    EXPECT_EQ(d.m.viewer().viewState().ViewTitle, Languages::text(Languages::Cons_HelpItem));
     EXPECT_TRUE(messages.shown.isEmpty());
 
     // While a record is being added, the form stays: the failure is told.

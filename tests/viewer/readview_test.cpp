@@ -97,8 +97,7 @@ struct ViewerFixture
     void select(qint64 row)
     {
         m.controls().BVListItems->setListIndex(row);
-        m.viewer().ActualPage() = 0;
-        m.viewer().TotalPage() = 0;
+        m.viewer().SubNoPageCounted();
     }
 
     // The names of the opened files, each relative to the caches folder.
@@ -126,24 +125,23 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
     const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pdf, QStringLiteral("application/pdf")},
                                                            {pdf, QString()},
                                                            {jpeg, QStringLiteral("image/whatever")}});
-    f.m.viewer().TotalPage() = 3;
     const struct { qint64 page; const char *ext; DocView::Kind kind; QByteArray bytes; } cases[] = {
         {1, ".pdf", DocView::Kind::Pdf, pdf},
         {2, ".pdf", DocView::Kind::Pdf, pdf},
         {3, ".jpg", DocView::Kind::Picture, jpeg},
     };
     for (const auto &c : cases) {
-        f.m.viewer().ActualPage() = c.page;
+        f.m.viewer().setPages(c.page, 3);
         f.m.viewer().SubReadView(QString::number(id));
-        const QFileInfo shown(f.m.viewer().viewerState->ViewName);
+        const QFileInfo shown(f.m.viewer().viewState().ViewName);
         EXPECT_TRUE(shown.fileName().startsWith(QLatin1String("File_"))) << c.page;
         EXPECT_TRUE(shown.fileName().endsWith(QLatin1String(c.ext))) << c.page;
         EXPECT_EQ(shown.absolutePath(), QFileInfo(f.caches).absoluteFilePath());
-        QFile written(f.m.viewer().viewerState->ViewName);
+        QFile written(f.m.viewer().viewState().ViewName);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), c.bytes) << "the stored bytes unchanged";
         EXPECT_EQ(f.m.controls().HTMLScan->kind(), c.kind) << c.page;
-        EXPECT_EQ(f.m.controls().HTMLScan->file(), f.m.viewer().viewerState->ViewName);
+        EXPECT_EQ(f.m.controls().HTMLScan->file(), f.m.viewer().viewState().ViewName);
         EXPECT_EQ(f.m.controls().MainPage->Value(), 1);
         EXPECT_TRUE(f.m.controls().HTMLScan->isVisibleTo(&f.m.widget()));
     }
@@ -163,13 +161,13 @@ TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
         {"not a record ID", QStringLiteral("1 OR 1=1"), 1},
     };
     for (const auto &c : cases) {
-        f.m.viewer().ActualPage() = 1;
+        f.m.viewer().setPages(1, f.m.viewer().TotalPage());
         f.m.viewer().SubReadView(QString::number(id));
         ASSERT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture) << c.why;
-        f.m.viewer().ActualPage() = c.page;
+        f.m.viewer().setPages(c.page, f.m.viewer().TotalPage());
         f.m.viewer().SubReadView(c.id);
         EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank) << c.why;
-        EXPECT_TRUE(f.m.viewer().viewerState->ViewName.isEmpty()) << c.why;
+        EXPECT_TRUE(f.m.viewer().viewState().ViewName.isEmpty()) << c.why;
         EXPECT_EQ(f.m.controls().MainPage->Value(), 1) << "the document page is shown all the same";
     }
 }
@@ -183,10 +181,9 @@ TEST(ReadView, BottomBarAndPageButtons)
     f.m.widget().show();
     QApplication::processEvents();
 
-    f.m.viewer().TotalPage() = 3;
     const struct { qint64 page; bool left, right; } cases[] = {{1, false, true}, {2, true, true}, {3, true, false}};
     for (const auto &c : cases) {
-        f.m.viewer().ActualPage() = c.page;
+        f.m.viewer().setPages(c.page, 3);
         f.m.viewer().SubReadView(QString::number(three));
         EXPECT_EQ(f.m.controls().ButtonPLeft->isEnabled(), c.left) << c.page;
         EXPECT_EQ(f.m.controls().ButtonPRight->isEnabled(), c.right) << c.page;
@@ -195,8 +192,7 @@ TEST(ReadView, BottomBarAndPageButtons)
     }
 
     // One page: the bar hides, the view reaches the page's foot, the buttons stay.
-    f.m.viewer().TotalPage() = 1;
-    f.m.viewer().ActualPage() = 1;
+    f.m.viewer().setPages(1, 1);
     f.m.viewer().SubReadView(QString::number(one));
     EXPECT_FALSE(f.m.controls().CanvasBottomView->isVisible());
     EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).bottom(), f.m.shell().windowRect(f.m.controls().MainPage).bottom());
@@ -298,10 +294,10 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
     f.m.viewer().SubReadPreview();
     f.m.viewer().ButtonViewDoc_Action();   // the page the panel shows
     ASSERT_EQ(f.m.controls().MainPage->Value(), 1);
-    EXPECT_TRUE(f.m.viewer().viewerState->ViewName.endsWith(QLatin1String(".jpg")));
+    EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".jpg")));
     f.m.viewer().ButtonPRight_Action();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
-    EXPECT_TRUE(f.m.viewer().viewerState->ViewName.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".png")));
     EXPECT_TRUE(f.m.controls().ButtonPLeft->isEnabled());
     EXPECT_FALSE(f.m.controls().ButtonPRight->isEnabled());
     f.m.viewer().ButtonPLeft_Action();
@@ -311,10 +307,10 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
 
     f.m.viewer().BouttonViewClose_Action();
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
-    const QString before = f.m.viewer().viewerState->ViewName;
+    const QString before = f.m.viewer().viewState().ViewName;
     f.m.viewer().BouttonNext_Action();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
-    EXPECT_EQ(f.m.viewer().viewerState->ViewName, before) << "on the list page only the panel moves";
+    EXPECT_EQ(f.m.viewer().viewState().ViewName, before) << "on the list page only the panel moves";
 }
 
 TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
