@@ -89,9 +89,9 @@ public:
     // finds, and the status line says that the archive could not be read.
     void SubArchiveReadFailed(const Error &error) override;
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
-    QString m_ArchiveReadError;  // the first failed read since the opening; "" none
 
 private:
+    QString m_ArchiveReadError;  // the first failed read since the opening; "" none
     std::shared_ptr<MaintenanceRun> MaintenancePass;
     bool MaintenancePassUnderWay = false;
     // The opening of `file` once its check has answered.

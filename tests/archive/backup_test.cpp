@@ -590,7 +590,10 @@ TEST_F(BackupRestore, EarlierOldStaysWhenTheReplacedArchiveWasUnreadable)
     ArchiveFixtures::write(Kind::V41, oldFile());
     mark(oldFile(), "older");
     const QByteArray archiveBefore = bytes(archive());
-    main->archive().m_ArchiveReadError = QStringLiteral("database disk image is malformed");
+    // A read of it failed, and the user was told.
+    main->archive().SubArchiveReadFailed(Error(QStringLiteral("database disk image is malformed"), 11));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
+    messages.shown.clear();
     answer = {otherArchive("from backup.kartovexdb", "second")};
     main->archive().SubRestore();
 

@@ -209,7 +209,6 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         const QString found = QuickCheck::run(damaged);
         ASSERT_NE(found, "ok");
         QCoreApplication::processEvents();
-        main->archive().m_ArchiveReadError.clear();
         messages.shown.clear();
 
         r.take();
