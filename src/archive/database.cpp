@@ -19,6 +19,8 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 // Virtual machine steps between two checks of an interruptible connection.
 constexpr int kProgressSteps = 1000;
+// Beyond any archive; SQLite maps at most its own limit (2 GB by default).
+constexpr const char *kReaderMap = "PRAGMA mmap_size=1099511627776";
 
 // Connections that wait for a lock right now, and statements of
 // interruptible connections under way.
@@ -427,6 +429,12 @@ bool Database::open(int flags)
         return false;
     }
     sqlite3_busy_handler(handle, onBusy, this);
+    // A reader maps the file: its pages are then read in place from the
+    // system's cache, shared by every connection, instead of being copied
+    // into each connection's own page cache (the list's readers read the same
+    // pages side by side). SQLite caps the size at its own limit.
+    if (flags & SQLITE_OPEN_READONLY)
+        sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
     if (statementObserver().isSet())

@@ -378,4 +378,23 @@ TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)
     EXPECT_TRUE(ro.Error());
 }
 
+// The list's readers read the same pages side by side: a reader maps the
+// file so they share the system's cached pages instead of each copying them;
+// the window's read-write connection keeps plain reads.
+TEST_F(DatabaseTest, ReadOnlyConnectionsMapTheFile)
+{
+    created()->Close();
+    for (const bool readOnly : {true, false}) {
+        Database db(path());
+        db.setReadOnly(readOnly);
+        ASSERT_TRUE(db.Connect());
+        const auto mapped = db.SQLSelect("PRAGMA mmap_size");
+        ASSERT_TRUE(mapped);
+        if (readOnly)
+            EXPECT_GT(mapped->integer(0), 0);
+        else
+            EXPECT_EQ(mapped->integer(0), 0);
+    }
+}
+
 } // namespace
