@@ -1149,13 +1149,18 @@ static void BM_Reindex_Memory(benchmark::State &state)
         });
     WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance();
     std::atomic<bool> maintaining{false};
-    if (prefs)
+    bool refused = false;
+    if (prefs) {
         prefs->CheckDocIndex->setChecked(true);
-    memoryOfRun(state, m, [m, atOpening, runEnded, prefs, &maintaining] {
+        // The button refuses while the opening's check of the file goes on.
+        waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
+    }
+    memoryOfRun(state, m, [m, atOpening, runEnded, prefs, &maintaining, &refused] {
         runEnded->store(false);
         if (!atOpening) {
             prefs->ButtonVacuum_Action();
             maintaining = prefs->maintenanceRunning();
+            refused = !maintaining;
             return;
         }
         {
@@ -1164,11 +1169,13 @@ static void BM_Reindex_Memory(benchmark::State &state)
                 return;
         }
         m->archive().SubDBOpen(kArchive);
-    }, [m, runEnded, prefs, &maintaining] {
+    }, [m, runEnded, prefs, &maintaining, &refused] {
         if (prefs)
             maintaining = prefs->maintenanceRunning();
-        return !maintaining && runEnded->load() && rebuildEnded(m);
+        return refused || (!maintaining && runEnded->load() && rebuildEnded(m));
     }, [runEnded] { return runEnded->load(); });
+    if (refused)
+        state.SkipWithError("the preferences refused the run");
     if (prefs) {
         prefs->CheckDocIndex->setChecked(false);
         prefs->close();
