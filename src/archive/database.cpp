@@ -429,11 +429,9 @@ bool Database::open(int flags)
         return false;
     }
     sqlite3_busy_handler(handle, onBusy, this);
-    // A reader maps the file: its pages are then read in place from the
-    // system's cache, shared by every connection, instead of being copied
-    // into each connection's own page cache (the list's readers read the same
-    // pages side by side). SQLite caps the size at its own limit.
-    if (flags & SQLITE_OPEN_READONLY)
+    // Before the statement observer: the mapping is no statement of the
+    // connection's users. SQLite caps the size at its own limit.
+    if (m_mapped && (flags & SQLITE_OPEN_READONLY))
         sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);

@@ -77,6 +77,8 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
             if (!connection->db || file != connection->file || !(fileIdentity == connection->fileIdentity)) {
                 connection->db = std::make_unique<Database>(file);
                 connection->db->setReadOnly(true);
+                // The list's readers read the same rows side by side.
+                connection->db->setMapped(true);
                 connection->file = file;
                 connection->fileIdentity = fileIdentity;
                 ++connection->number;

@@ -378,22 +378,26 @@ TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)
     EXPECT_TRUE(ro.Error());
 }
 
-// The list's readers read the same pages side by side: a reader maps the
-// file so they share the system's cached pages instead of each copying them;
-// the window's read-write connection keeps plain reads.
-TEST_F(DatabaseTest, ReadOnlyConnectionsMapTheFile)
+// A mapped reader reads its pages in place from the system's cache; other
+// connections (a pass over every page among them) keep plain reads, and a
+// connection that writes is never mapped.
+TEST_F(DatabaseTest, OnlyMappedReadOnlyConnectionsMapTheFile)
 {
     created()->Close();
-    for (const bool readOnly : {true, false}) {
+    struct Case
+    {
+        bool readOnly;
+        bool mapped;
+        bool maps;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
         Database db(path());
-        db.setReadOnly(readOnly);
+        db.setReadOnly(c.readOnly);
+        db.setMapped(c.mapped);
         ASSERT_TRUE(db.Connect());
-        const auto mapped = db.SQLSelect("PRAGMA mmap_size");
-        ASSERT_TRUE(mapped);
-        if (readOnly)
-            EXPECT_GT(mapped->integer(0), 0);
-        else
-            EXPECT_EQ(mapped->integer(0), 0);
+        const auto size = db.SQLSelect("PRAGMA mmap_size");
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->integer(0) > 0, c.maps) << "read-only " << c.readOnly << ", mapped " << c.mapped;
     }
 }
 

@@ -137,3 +137,19 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
     QTest::qWait(0);
     EXPECT_FALSE(delivered);
 }
+
+// The list's readers read the same rows side by side: their connections map
+// the file, so they share the system's cached pages instead of each copying them.
+TEST_F(Workers, AReadersConnectionMapsTheFile)
+{
+    QObject receiver;
+    ReadWorker reads;
+    qint64 mapped = -1;
+    reads.submit(file, &receiver, [&mapped](Database &db, quint64) -> ReadWorker::Delivery {
+        const auto rows = TestSql::select(db, QStringLiteral("PRAGMA mmap_size"));
+        const qint64 size = rows && !rows->atEnd() ? rows->integer(0) : -1;
+        return [&mapped, size] { mapped = size; };
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.pending(); }, 10000));
+    EXPECT_GT(mapped, 0);
+}
