@@ -304,7 +304,7 @@ void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowRead
     DocListState &state = *m.docListState;
     const size_t readers = QThread::idealThreadCount() > 1 ? 2 : 1;
     while (state.BatchReads.size() < readers)
-        state.BatchReads.push_back(std::make_shared<ReadWorker>());
+        state.BatchReads.push_back(std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOften));
     state.SearchReaders = {reader};
     while (state.SearchReaders.size() < state.BatchReads.size())
         state.SearchReaders.push_back(std::make_shared<ListQuery::RowReader>(*reader));
