@@ -49,6 +49,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,13 +60,18 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#ifdef KARTOVEX_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -151,6 +158,23 @@ bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1
     return true;
 }
 
+// Under a window system (QT_QPA_PLATFORM=xcb) a paint is only seen once
+// the X server holds its pixels: the read of one pixel of the window is a
+// round trip that the server answers only after the requests sent before
+// it, the paint's included. Offscreen, the pixels are there once painted.
+void onScreen([[maybe_unused]] Main *m)
+{
+#ifdef KARTOVEX_BENCH_XCB
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !m->windowHandle())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(m->winId()), 0, 0,
+                                                        1, 1, ~0u);
+    std::free(xcb_get_image_reply(connection, cookie, nullptr));
+#endif
+}
+
 // Paints what the window has marked for painting (as the event loop's next
 // turn would): the moment after it is when the user sees the change.
 void drawPending(Main *m)
@@ -160,14 +184,14 @@ void drawPending(Main *m)
     while (m->isVisible() && m->controls().ListDB->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
     QCoreApplication::sendPostedEvents(m, QEvent::UpdateRequest);
+    onScreen(m);
 }
 
 // The newest reload's first page and the navigation counts are in (the
 // batches after the first page go on being read while the user works).
 bool resultIn(Main *m)
 {
-    return !(m->docList().ListReads && m->docList().ListReads->pending()) && !m->navigation().countsPending()
-           && !m->editor().tagsPending();
+    return !m->docList().listReadPending() && !m->navigation().countsPending() && !m->editor().tagsPending();
 }
 
 // Runs the event loop until `last` holds (a step the window ran at a first
@@ -232,9 +256,10 @@ qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64
 
 // Records the statements the window runs for a user's action, in the order
 // they start, bound values written in: those of the window's connection, of
-// the list's reader and of a save's write connection. A connection reports
-// only when it was opened with the observer set, so the window's connection
-// and the list's reader are opened anew, and again once the recorder goes.
+// the list's readers (first page, batches), the counts' and tags' readers
+// and of a save's write connection. A connection reports only when it was
+// opened with the observer set, so the window's connection and every reader
+// are opened anew, and again once the recorder goes.
 class StatementRecorder
 {
 public:
@@ -257,7 +282,15 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_statements.clear();
+        m_marked = -1;
         m_on = true;
+    }
+    // The moment the first rows were drawn: the statements so far are those
+    // of the drawn result.
+    void mark()
+    {
+        std::lock_guard lock(m_mutex);
+        m_marked = m_statements.size();
     }
     void stop() { m_on = false; }
     // The statements from start() to stop().
@@ -266,12 +299,20 @@ public:
         std::lock_guard lock(m_mutex);
         return m_statements;
     }
+    // The statements from start() to mark() (all of them when unmarked).
+    QStringList marked()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_marked < 0 ? m_statements : m_statements.mid(0, m_marked);
+    }
 
 private:
     void reopen()
     {
         waitUntil([this] { return !m_main->docList().listWorkPending(); });
-        m_main->docList().ListReads = std::make_shared<ReadWorker>();
+        m_main->docList().dropReaders();
+        m_main->navigation().dropReaders();
+        m_main->editor().dropReaders();
         TestSql::close(m_main->session().connection());
         TestSql::connect(m_main->session().connection());
     }
@@ -280,12 +321,14 @@ private:
     std::atomic<bool> m_on{false};
     std::mutex m_mutex;
     QStringList m_statements;
+    qsizetype m_marked = -1;
 };
 
 // The bare side of a case: the statements recorded during the window's
-// action, run one after the other straight through the sqlite3 C API on a
+// action, run one after the other straight through the sqlite3 C API on one
 // connection of its own to the same file, opened and warmed (every statement
-// run once) before any clock starts; each row's columns are read as text.
+// run once) before any clock starts, with nothing else running; every
+// column of every row is read as text.
 class BareReplay
 {
 public:
@@ -308,87 +351,10 @@ public:
             BenchData::bareStatement(m_db, sql);
         return nowMs() - start;
     }
-    // The same on a thread of its own held to `processor` (any, when -1),
-    // the calling thread waiting for it.
-    double runOn(int processor, const QStringList &statements)
-    {
-        double elapsed = 0;
-        std::thread thread([&] {
-            if (processor >= 0) {
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(processor, &set);
-                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-            }
-            elapsed = run(statements);
-        });
-        thread.join();
-        return elapsed;
-    }
 
 private:
     sqlite3 *m_db = nullptr;
 };
-
-// The bare time of a whole list: the ID list, then the rows of every slice
-// the window reads (the first page, then one batch after the other), on a
-// connection opened and warmed before the clock starts.
-double bareWholeList(const ListQuery::Input &input)
-{
-    sqlite3 *bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare,
-                    SQLITE_OPEN_READONLY, nullptr);
-    BenchData::bareStatement(bare, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-    const double start = nowMs();
-    QVector<qint64> ids;
-    bareStatement(bare, ListQuery::idList(input), &ids);
-    for (qint64 at = 0; at < ids.size();) {
-        const qint64 size = at == 0 ? ListQuery::FirstPage : ListQuery::BatchSize;
-        bareStatement(bare, ListQuery::rowsOf(ids.mid(at, size)));
-        at += size;
-    }
-    const double elapsed = nowMs() - start;
-    sqlite3_close(bare);
-    return elapsed;
-}
-
-// The time in ns each thread of this process has run so far, by thread ID.
-std::map<int, qint64> threadRunTimes()
-{
-    std::map<int, qint64> times;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(tid + QStringLiteral("/schedstat")));
-        if (schedstat.open(QIODevice::ReadOnly))
-            times[tid.toInt()] = schedstat.readAll().split(' ').value(0).toLongLong();
-    }
-    return times;
-}
-
-// The processor last used by the thread, the calling one aside, that ran
-// longest since `before` (threadRunTimes()); -1 when none ran.
-int busiestProcessorSince(const std::map<int, qint64> &before)
-{
-    const int self = int(::gettid());
-    int busiest = -1;
-    qint64 longest = 0;
-    for (const auto &[tid, ran] : threadRunTimes()) {
-        const auto was = before.find(tid);
-        const qint64 span = ran - (was == before.end() ? 0 : was->second);
-        if (tid != self && span > longest) {
-            longest = span;
-            busiest = tid;
-        }
-    }
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(busiest));
-    if (busiest < 0 || !stat.open(QIODevice::ReadOnly))
-        return -1;
-    // The fields after the command's name (which may hold spaces) start
-    // with the third; the processor is the 39th.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 36 ? fields[36].toInt() : -1;
-}
 
 // Whether the window's list holds every row of its reload, the batch loader
 // stopped.
@@ -409,6 +375,7 @@ bool writeSettings(bool passDone)
 }
 
 // The window as the program starts it; null when the archive did not open.
+// The start is `origin` (nowMs()), or the call when it is negative.
 // `firstRowsMs`: from the start until the first rows are shown. `madeMs`:
 // making and showing the window, before its first event. `completeMs`:
 // from the start until the list holds every row. `stallMs`: the longest
@@ -416,12 +383,12 @@ bool writeSettings(bool passDone)
 // opening of the archive included) until the start-up ended (the archive
 // opened, its list and counts shown, a pass under way ended).
 std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs = nullptr, double *stallMs = nullptr,
-                                  double *completeMs = nullptr)
+                                  double *completeMs = nullptr, double origin = -1)
 {
     // The stall covers the whole start: the window's making and first paint too.
     StallProbe probe;
     probe.start();
-    const double start = nowMs();
+    const double start = origin >= 0 ? origin : nowMs();
     auto m = std::make_unique<Main>();
     double firstRows = -1;
     // A step waits for the first page of each reload under way until one
@@ -429,7 +396,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     // while the window's start ends below.
     bool armed = false;
     const auto watchFirstRows = [&] {
-        if (armed || firstRows >= 0 || !m->docList().ListReads || !m->docList().ListReads->pending())
+        if (armed || firstRows >= 0 || !m->docList().listReadPending())
             return;
         armed = true;
         m->docList().afterListShown([&firstRows, &m, &armed, start] {
@@ -446,8 +413,10 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     double complete = -1;
     const bool started = waitUntil([&] {
         watchFirstRows();
-        if (complete < 0 && firstRows >= 0 && listComplete(m.get()))
+        if (complete < 0 && firstRows >= 0 && listComplete(m.get())) {
+            drawPending(m.get());
             complete = nowMs() - start;
+        }
         return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
@@ -485,24 +454,64 @@ void report(benchmark::State &state, const std::vector<double> &stalls, const st
     state.counters["ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
 }
 
-// When a user's action ended (the click, the last key) and when the list
-// had drawn the first rows of its result.
+// When a user's action ended (the click, the last key), when the list
+// had drawn the first rows of its result, and when it had drawn it complete
+// (every row listed, the count and totals line written, the list's work
+// ended); -1 when not measured.
 struct Shown
 {
     double acted = 0;
-    double drawn = 0;
+    double drawn = -1;
+    double complete = -1;
 };
+
+// Waits until the list's reload is complete and its work ended, then draws
+// it: the moment it is on screen.
+double drawnComplete(Main *m)
+{
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    drawPending(m);
+    return nowMs();
+}
+
+// The statements of an action up to its first drawn rows, and up to its
+// complete list.
+struct Recorded
+{
+    QStringList drawn;
+    QStringList complete;
+};
+
+void reportComplete(benchmark::State &state, const std::vector<double> &results, const std::vector<double> &bares)
+{
+    state.counters["complete_ms"] = median(results);
+    state.counters["complete_bare_ms"] = median(bares);
+    state.counters["complete_ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
+}
+
+// The first rows of the action's reload are drawn: their time, and the
+// recorder's mark between the drawn and the complete result's statements.
+void drawnNow(Main *m, StatementRecorder *recorder, Shown &times)
+{
+    if (times.drawn >= 0)
+        return;
+    if (recorder)
+        recorder->mark();
+    drawPending(m);
+    times.drawn = nowMs();
+}
 
 // Types `word` at five keys a second into the search field, in one mode,
 // from an empty field; the action ends at the last key. `recorder`, when
-// given, records the statements from the last key to the drawn rows.
+// given, records the statements from the last key to the complete list,
+// marked at the drawn rows.
 Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *recorder = nullptr)
 {
     m->settings().SearchAll = fullText;
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     int typed = 0;
-    Shown times{0, -1};
+    Shown times;
     for (int k = 0; k < word.size(); ++k) {
         QTimer::singleShot(k * kKeyGapMs, m, [&, k] {
             if (k + 1 == word.size()) {
@@ -513,38 +522,35 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
             typed = k + 1;
             m->controls().BVSearchField1->AddText(word.mid(k, 1));
             // The last key's reload: its first page shown.
-            if (typed == word.size()) {
-                m->docList().afterListShown([&] {
-                    if (recorder)
-                        recorder->stop();
-                    drawPending(m);
-                    times.drawn = nowMs();
-                });
-            }
+            if (typed == word.size())
+                m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
         });
     }
     waitForShown(m, [&] { return times.drawn >= 0; });
+    times.complete = drawnComplete(m);
+    if (recorder)
+        recorder->stop();
     return times;
 }
 
 // The statements of a user's action, recorded once: `act` runs it with
 // the recorder given (its connections opened anew, warm again after one more
 // untimed action without it).
-QStringList statementsOf(Main *m, const std::function<void(StatementRecorder *)> &act)
+Recorded statementsOf(Main *m, const std::function<void(StatementRecorder *)> &act)
 {
-    QStringList statements;
+    Recorded recorded;
     {
         StatementRecorder recorder(m);
         act(&recorder);
-        statements = recorder.statements();
+        recorded = {recorder.marked(), recorder.statements()};
     }
     act(nullptr);
-    return statements;
+    return recorded;
 }
 
 // Types `word` at five keys a second into the search field, in one mode:
-// from the last key until the list has drawn its first rows, beside the
-// statements that key ran.
+// from the last key until the list has drawn its first rows, and its
+// complete result, beside the statements that key ran up to each.
 void typing(benchmark::State &state, bool fullText, const QString &word)
 {
     Main *m = window();
@@ -552,23 +558,26 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         state.SkipWithError("the archive did not open");
         return;
     }
-    const QStringList statements =
+    const Recorded statements =
         statementsOf(m, [&](StatementRecorder *recorder) { typeWord(m, fullText, word, recorder); });
     BareReplay bare;
-    bare.warm(statements);
-    std::vector<double> stalls, results, bares;
+    bare.warm(statements.complete);
+    std::vector<double> stalls, results, bares, completes, completeBares;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
         const Shown times = typeWord(m, fullText, word);
         stalls.push_back(probe.stop());
         results.push_back(times.drawn - times.acted);
+        completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
-        bares.push_back(bare.run(statements));
+        bares.push_back(bare.run(statements.drawn));
+        completeBares.push_back(bare.run(statements.complete));
     }
     report(state, stalls, results, bares);
+    reportComplete(state, completes, completeBares);
     state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
-    state.counters["statements"] = double(statements.size());
+    state.counters["statements"] = double(statements.complete.size());
 }
 
 // A field of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 when unread.
@@ -641,12 +650,68 @@ bool rebuildEnded(Main *m)
 
 } // namespace
 
+// The figures of one start of the program, in a process of its own.
+struct StartFigures
+{
+    double firstRows = -1;
+    double complete = -1;
+    double made = -1;
+    double stall = -1;
+    double ended = -1; // until the start-up ended (a pass under way included)
+};
+
+// The environment that makes this program a start of the window alone
+// (startChild()): the data folder, and when it was launched (nowMs()).
+const char *const kChildFolder = "KARTOVEX_BENCH_START_FOLDER";
+const char *const kChildLaunched = "KARTOVEX_BENCH_START_LAUNCHED";
+
+// Starts this program again as the window's start alone, timed from the
+// moment before it is launched (the process's own start, its libraries
+// loaded and the application made, included); nullopt when it failed.
+static std::optional<StartFigures> launchStart()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildFolder), g_support);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double launched = nowMs();
+    environment.insert(QString::fromLatin1(kChildLaunched), QString::number(launched, 'f', 3));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+    if (values.size() != 5)
+        return std::nullopt;
+    return StartFigures{values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
+                        values[4].toDouble()};
+}
+
+// The child's side of launchStart(): the window started on the data folder,
+// its figures written to the standard output.
+static int startChild(int argc, char **argv)
+{
+    const double launched = qEnvironmentVariable(kChildLaunched).toDouble();
+    QApplication app(argc, argv);
+    if (!App::Event_Open(qEnvironmentVariable(kChildFolder)))
+        return 1;
+    StartFigures figures;
+    auto m = startWindow(&figures.firstRows, &figures.made, &figures.stall, &figures.complete, launched);
+    figures.ended = nowMs() - launched;
+    if (!m)
+        return 1;
+    std::printf("%.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
+                figures.ended);
+    return 0;
+}
+
+// A start of the program on a warm cache, from the launch of its process
+// until the first rows are drawn, and until the list is complete.
 static void BM_Start_WarmCache(benchmark::State &state)
 {
     std::vector<double> firsts, stalls, made, completes;
     // An earlier session of the user's read the archive whole (its pages are
-    // in the system's cache); the window is made for the first time in the
-    // first iteration, as at a real start.
+    // in the system's cache).
     {
         const QString file = QDir(App::DBPath).filePath(kArchive);
         ArchiveSession earlier;
@@ -658,20 +723,16 @@ static void BM_Start_WarmCache(benchmark::State &state)
     }
     for (auto _ : state) {
         writeSettings(true);
-        double first = 0, stall = 0, window = 0, complete = 0;
-        auto m = startWindow(&first, &window, &stall, &complete);
-        if (!m) {
+        const std::optional<StartFigures> start = launchStart();
+        if (!start) {
             state.SkipWithError("the archive did not open");
             return;
         }
-        firsts.push_back(first);
-        stalls.push_back(stall);
-        made.push_back(window);
-        completes.push_back(complete);
-        state.SetIterationTime(first / 1000.0);
-        state.PauseTiming();
-        m.reset();
-        state.ResumeTiming();
+        firsts.push_back(start->firstRows);
+        stalls.push_back(start->stall);
+        made.push_back(start->made);
+        completes.push_back(start->complete);
+        state.SetIterationTime(start->firstRows / 1000.0);
     }
     state.counters["first_rows_ms"] = median(firsts);
     state.counters["list_complete_ms"] = median(completes);
@@ -687,18 +748,15 @@ static void BM_Start_FirstRunWithPass(benchmark::State &state)
     std::vector<double> firsts, stalls, passes;
     for (auto _ : state) {
         writeSettings(false);
-        const double start = nowMs();
-        double first = 0, stall = 0;
-        auto m = startWindow(&first, nullptr, &stall);
-        if (!m) {
+        const std::optional<StartFigures> start = launchStart();
+        if (!start) {
             state.SkipWithError("the archive did not open");
             return;
         }
-        passes.push_back(nowMs() - start);
-        firsts.push_back(first);
-        stalls.push_back(stall);
-        state.SetIterationTime(first / 1000.0);
-        m.reset();
+        passes.push_back(start->ended);
+        firsts.push_back(start->firstRows);
+        stalls.push_back(start->stall);
+        state.SetIterationTime(start->firstRows / 1000.0);
     }
     state.counters["first_rows_ms"] = median(firsts);
     state.counters["until_pass_end_ms"] = median(passes);
@@ -715,34 +773,28 @@ BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 // A click on the folder row of `code` (another than the marked one); the
 // action ends with the click. `recorder`, when given, records the
-// statements from the click to the drawn rows. `reader`, when given, is set
-// to the processor of the thread that ran longest from the click to the
-// drawn rows, the window's aside: the list's reader.
-Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr, int *reader = nullptr)
+// statements from the click to the complete list, marked at the drawn rows.
+Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
 {
     const int row = m->navigation().navigationList()->findRow(NavRows::CellCode, code);
-    Shown times{0, -1};
-    std::map<int, qint64> ranBefore;
-    if (reader)
-        ranBefore = threadRunTimes();
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    Shown times;
     if (recorder)
         recorder->start();
     times.acted = nowMs();
     m->navigation().ListDB_CellClick(row, false);
-    m->docList().afterListShown([&] {
-        if (recorder)
-            recorder->stop();
-        drawPending(m);
-        times.drawn = nowMs();
-        if (reader)
-            *reader = busiestProcessorSince(ranBefore);
-    });
+    m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
     waitForShown(m, [&] { return times.drawn >= 0; });
+    times.complete = drawnComplete(m);
+    if (recorder)
+        recorder->stop();
     return times;
 }
 
-// Clicks on two folder rows in turn: from the click until the list has
-// drawn its first rows, beside the statements of the same click.
+// Clicks on a folder row: from the click until the list has drawn its first
+// rows, and its complete list, beside the statements of the same click up to
+// each. Argument: 0 Factures (IN), 1 Documents (RE); before each click the
+// other folder is shown.
 static void BM_FolderClick(benchmark::State &state)
 {
     Main *m = window();
@@ -754,36 +806,33 @@ static void BM_FolderClick(benchmark::State &state)
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return !m->docList().listWorkPending(); });
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
-    std::vector<QStringList> statements(2);
-    for (int turn = 0; turn < 2; ++turn)
-        statements[size_t(turn)] = statementsOf(m, [&](StatementRecorder *recorder) {
-            clickFolder(m, codes[1 - turn]);
-            clickFolder(m, codes[turn], recorder);
-        });
+    const QString code = codes[int(state.range(0))];
+    const QString other = codes[1 - int(state.range(0))];
+    const Recorded statements = statementsOf(m, [&](StatementRecorder *recorder) {
+        clickFolder(m, other);
+        clickFolder(m, code, recorder);
+    });
     BareReplay bare;
-    bare.warm(statements[0] + statements[1]);
-    std::vector<double> stalls, results, bares;
-    int turn = 0;
+    bare.warm(statements.complete);
+    std::vector<double> stalls, results, bares, completes, completeBares;
     for (auto _ : state) {
+        clickFolder(m, other);
         StallProbe probe;
         probe.start();
-        int reader = -1;
-        const Shown times = clickFolder(m, codes[turn], nullptr, &reader);
+        const Shown times = clickFolder(m, code);
         stalls.push_back(probe.stop());
         results.push_back(times.drawn - times.acted);
+        completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
-        // The statements ran alone on one processor, and two processors of
-        // a virtual machine may differ by a third in speed for seconds: the
-        // bare side runs on the same one, once the list's batch readers
-        // (which would share it) have ended.
-        waitUntil([m] { return !m->docList().listWorkPending(); });
-        bares.push_back(bare.runOn(reader, statements[size_t(turn)]));
-        turn = 1 - turn;
+        bares.push_back(bare.run(statements.drawn));
+        completeBares.push_back(bare.run(statements.complete));
     }
     report(state, stalls, results, bares);
-    state.counters["statements"] = double(statements[0].size());
+    reportComplete(state, completes, completeBares);
+    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
+    state.counters["statements"] = double(statements.complete.size());
 }
-BENCHMARK(BM_FolderClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FolderClick)->ArgName("documents")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The window showing the list of every record in one search mode, the
 // search field empty, its list complete; null (the case skipped) when the
@@ -803,32 +852,50 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
     return m;
 }
 
-// A reload of the list of every record, until the list holds them all.
+// A reload of the list of every record: when its first rows are drawn, and
+// when the list holds them all, drawn, beside the statements of the same
+// reload up to each.
+Shown reloadWhole(Main *m, StatementRecorder *recorder = nullptr)
+{
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    Shown times;
+    if (recorder)
+        recorder->start();
+    times.acted = nowMs();
+    m->docList().SubReadItem();
+    m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
+    waitForShown(m, [&] { return times.drawn >= 0; });
+    times.complete = drawnComplete(m);
+    if (recorder)
+        recorder->stop();
+    return times;
+}
+
 static void BM_ListComplete(benchmark::State &state)
 {
     Main *m = wholeListWindow(state, false);
     if (!m)
         return;
-    std::vector<double> stalls, results, firsts, bares;
+    const Recorded statements = statementsOf(m, [m](StatementRecorder *recorder) { reloadWhole(m, recorder); });
+    BareReplay bare;
+    bare.warm(statements.complete);
+    std::vector<double> stalls, results, firsts, bares, firstBares;
     for (auto _ : state) {
-        double shown = -1;
         StallProbe probe;
         probe.start();
-        const double click = nowMs();
-        m->docList().SubReadItem();
-        m->docList().afterListShown([&] { shown = nowMs(); });
-        waitUntil([&] { return shown >= 0 && listComplete(m); });
-        drawPending(m);
-        const double done = nowMs();
+        const Shown times = reloadWhole(m);
         stalls.push_back(probe.stop());
-        results.push_back(done - click);
-        firsts.push_back(shown - click);
-        state.SetIterationTime((done - click) / 1000.0);
-        bares.push_back(bareWholeList(m->docList().listQueryInput()));
+        results.push_back(times.complete - times.acted);
+        firsts.push_back(times.drawn - times.acted);
+        state.SetIterationTime((times.complete - times.acted) / 1000.0);
+        firstBares.push_back(bare.run(statements.drawn));
+        bares.push_back(bare.run(statements.complete));
     }
     report(state, stalls, results, bares);
     state.counters["first_rows_ms"] = median(firsts);
+    state.counters["first_rows_bare_ms"] = median(firstBares);
     state.counters["rows"] = double(m->controls().BVListItems->ListCount());
+    state.counters["statements"] = double(statements.complete.size());
 }
 BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -842,15 +909,19 @@ static void BM_FullTextEmptyField(benchmark::State &state)
         return;
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    {
+        // Warm, as the window's reader is.
+        QVector<qint64> ids;
+        bareStatement(bare, ListQuery::idList(m->docList().listQueryInput()), &ids);
+        bareStatement(bare, ListQuery::rowsOf(ids.mid(0, ListQuery::FirstPage)));
+    }
     std::vector<double> stalls, results, bares;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
         const double start = nowMs();
-        bool firstPage = false;
         m->docList().SubReadItem();
-        m->docList().afterListShown([&firstPage] { firstPage = true; });
-        waitForShown(m, [&firstPage] { return firstPage; });
+        waitForShown(m, [] { return true; });
         drawPending(m);
         const double shown = nowMs() - start;
         stalls.push_back(probe.stop());
@@ -934,7 +1005,7 @@ static void BM_Save(benchmark::State &state)
     const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
         ++n;
         saveEdit(m, row, QStringLiteral("Bench edit %1").arg(n), recorder, nullptr, tag(n));
-    });
+    }).complete;
     BareReplay bare(true);
     bare.warm(statements);
     std::vector<double> stalls, results, bares, counts;
@@ -1039,7 +1110,9 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
 BENCHMARK(BM_SearchMenu_TenArchives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The text-index rebuild of every PDF page. Arg 0: started from the
-// preferences (it ends with its message, answered at once). Arg 1: started
+// preferences as the user does, its box ticked and Démarrer clicked: the
+// maintenance run (indexes, pass, compaction, statistics), then the rebuild,
+// each ending with its message, answered at once. Arg 1: started
 // by the opening of the archive, which waits for it (the mark an upgrade
 // leaves); the archive is opened again for it.
 static void BM_Reindex_Memory(benchmark::State &state)
@@ -1063,11 +1136,20 @@ static void BM_Reindex_Memory(benchmark::State &state)
             runEnded->store(true);
             return result;
         }));
-    memoryOfRun(state, m, [m, atOpening, runEnded] {
+    WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance();
+    std::atomic<bool> maintaining{false};
+    bool refused = false;
+    if (prefs) {
+        prefs->CheckDocIndex->setChecked(true);
+        // The button refuses while the opening's check of the file goes on.
+        waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
+    }
+    memoryOfRun(state, m, [m, atOpening, runEnded, prefs, &maintaining, &refused] {
         runEnded->store(false);
         if (!atOpening) {
-            m->intake().setNoMsg(false);
-            m->intake().ThreadDocIndex_Start();
+            prefs->ButtonVacuum_Action();
+            maintaining = prefs->maintenanceRunning();
+            refused = !maintaining;
             return;
         }
         {
@@ -1076,7 +1158,17 @@ static void BM_Reindex_Memory(benchmark::State &state)
                 return;
         }
         m->archive().SubDBOpen(kArchive);
-    }, [m, runEnded] { return runEnded->load() && rebuildEnded(m); }, [runEnded] { return runEnded->load(); });
+    }, [m, runEnded, prefs, &maintaining, &refused] {
+        if (prefs)
+            maintaining = prefs->maintenanceRunning();
+        return refused || (!maintaining && runEnded->load() && rebuildEnded(m));
+    }, [runEnded] { return runEnded->load(); });
+    if (refused)
+        state.SkipWithError("the preferences refused the run");
+    if (prefs) {
+        prefs->CheckDocIndex->setChecked(false);
+        prefs->close();
+    }
     BVMsg::setScript({});
 }
 BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
@@ -1146,6 +1238,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsSet(kChildLaunched))
+        return startChild(argc, argv);
     QApplication app(argc, argv);
     if (const int records = qEnvironmentVariableIntValue("KARTOVEX_BENCH_RECORDS"); records > 0)
         g_records = records;

@@ -19,6 +19,8 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 // Virtual machine steps between two checks of an interruptible connection.
 constexpr int kProgressSteps = 1000;
+// Beyond any archive; SQLite maps at most its own limit (2 GB by default).
+constexpr const char *kReaderMap = "PRAGMA mmap_size=1099511627776";
 
 // Connections that wait for a lock right now, and statements of
 // interruptible connections under way.
@@ -427,6 +429,10 @@ bool Database::open(int flags)
         return false;
     }
     sqlite3_busy_handler(handle, onBusy, this);
+    // Before the statement observer: the mapping is no statement of the
+    // connection's users. SQLite caps the size at its own limit.
+    if (m_mapped && (flags & SQLITE_OPEN_READONLY))
+        sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
     if (statementObserver().isSet())

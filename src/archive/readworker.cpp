@@ -60,9 +60,13 @@ struct ReadWorker::Connection
     QString file;
     FileIdentity fileIdentity;
     quint64 number = 0;
+    bool mapped = false;
 };
 
-ReadWorker::ReadWorker() : m_connection(std::make_shared<Connection>()), m_worker(std::make_unique<Worker>(nullptr)) {}
+ReadWorker::ReadWorker(Reads reads) : m_connection(std::make_shared<Connection>()), m_worker(std::make_unique<Worker>(nullptr))
+{
+    m_connection->mapped = reads == Reads::SamePagesOften;
+}
 
 ReadWorker::~ReadWorker() { stop(); }
 
@@ -77,6 +81,7 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
             if (!connection->db || file != connection->file || !(fileIdentity == connection->fileIdentity)) {
                 connection->db = std::make_unique<Database>(file);
                 connection->db->setReadOnly(true);
+                connection->db->setMapped(connection->mapped);
                 connection->file = file;
                 connection->fileIdentity = fileIdentity;
                 ++connection->number;

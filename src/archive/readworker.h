@@ -47,7 +47,15 @@ public:
     // it kept from earlier jobs belongs to another connection.
     using Job = std::function<Delivery(Database &db, quint64 connection)>;
 
-    ReadWorker();
+    // How the jobs read the file. A reader whose jobs come back to the same
+    // pages again and again (the list's batches look rows up one by one, and
+    // two readers do so side by side) maps the file: a page is then read in
+    // place from the system's cache. Mapping has its own cost on a page's
+    // first touch and again after every write to the file, so a reader that
+    // passes over its pages once (an ID list, the counts) reads plainly.
+    enum class Reads { Plainly, SamePagesOften };
+
+    explicit ReadWorker(Reads reads = Reads::Plainly);
     // Stops the running job and waits for its thread.
     ~ReadWorker();
     ReadWorker(const ReadWorker &) = delete;

@@ -67,6 +67,7 @@ struct DocListSteps
 {
     static DocListState &state(DocListController &m) { return *m.docListState; }
     static QVector<std::function<void()>> &afterListShown(DocListController &m) { return m.AfterListShown; }
+    static const std::shared_ptr<ReadWorker> &listReads(const DocListController &m) { return m.ListReads; }
 };
 
 namespace {
@@ -320,7 +321,7 @@ void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowRead
     DocListState &state = DocListSteps::state(m);
     const size_t readers = QThread::idealThreadCount() > 1 ? 2 : 1;
     while (state.BatchReads.size() < readers)
-        state.BatchReads.push_back(std::make_shared<ReadWorker>());
+        state.BatchReads.push_back(std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOften));
     state.SearchReaders = {reader};
     while (state.SearchReaders.size() < state.BatchReads.size())
         state.SearchReaders.push_back(std::make_shared<ListQuery::RowReader>(*reader));
@@ -426,7 +427,7 @@ struct SavedPlace
 // left it; nothing while a reload is under way or before its row is loaded.
 std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
 {
-    if (!m.ListReads || m.ListReads->pending())
+    if (const auto &reads = DocListSteps::listReads(m); !reads || reads->pending())
         return std::nullopt;
     const QVector<qint64> &ids = DocListSteps::state(m).SearchIDs;
     const qsizetype at = ids.indexOf(id);
@@ -561,6 +562,14 @@ void DocListController::afterListShown(std::function<void()> step)
 void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session->bound(std::move(step))); }
 
 void DocListController::setLinePaceClock(std::function<qint64()> clock) { docListState->LinePace.setClock(std::move(clock)); }
+
+bool DocListController::listReadPending() const { return ListReads && ListReads->pending(); }
+
+void DocListController::dropReaders()
+{
+    ListReads.reset();
+    docListState->BatchReads.clear();
+}
 
 void DocListController::stopWorkers()
 {

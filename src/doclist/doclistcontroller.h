@@ -52,7 +52,6 @@ public:
     // record is rewritten in place (SubReadSavedItem), news of more reloads
     // the list.
     void SubRecordsChanged(const QList<qint64> &ids);
-    std::shared_ptr<ReadWorker> ListReads;
     // The categories the File menu and the context menu list: the open
     // archive's as last read off the window's thread (a read starts when
     // they may have changed; categoriesRead tells its end); none while no
@@ -72,6 +71,11 @@ public:
     // Stops the list's reads and waits for their threads: nothing of them
     // arrives after this.
     void stopWorkers();
+    // The ID list's read is on its way.
+    bool listReadPending() const;
+    // The list's readers are let go once idle: the next reads connect anew
+    // (the benchmark traces what a fresh connection runs).
+    void dropReaders();
     void TimerUpdateSearch_Action();
     QString SubDefaultSort() const;
     // The list query of the window's filters, search text and sort as they stand.
@@ -135,6 +139,7 @@ signals:
     void categoriesRead();
 
 private:
+    std::shared_ptr<ReadWorker> ListReads;
     // The controller's own helpers (doclistcontroller.cpp).
     friend struct DocListSteps;
 

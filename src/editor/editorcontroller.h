@@ -134,6 +134,8 @@ public:
     // Stops the editor's reads and waits for the save under way: nothing of
     // them arrives after this.
     void stopWorkers();
+    // The tag names' reader is let go once idle: the next read connects anew.
+    void dropReaders() { m_TagReads.reset(); }
     bool tagsPending() const override;
     // Connects the toolbar's Add and Edit and the form's Save, Cancel and
     // close buttons to their handlers; called once after the controls are made.

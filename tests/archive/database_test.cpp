@@ -378,4 +378,27 @@ TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)
     EXPECT_TRUE(ro.Error());
 }
 
+// A mapped reader reads its pages in place from the system's cache; other
+// connections (a pass over every page among them) keep plain reads, and a
+// connection that writes is never mapped.
+TEST_F(DatabaseTest, OnlyMappedReadOnlyConnectionsMapTheFile)
+{
+    created()->Close();
+    struct Case
+    {
+        bool readOnly;
+        bool mapped;
+        bool maps;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        Database db(path());
+        db.setReadOnly(c.readOnly);
+        db.setMapped(c.mapped);
+        ASSERT_TRUE(db.Connect());
+        const auto size = db.SQLSelect("PRAGMA mmap_size");
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->integer(0) > 0, c.maps) << "read-only " << c.readOnly << ", mapped " << c.mapped;
+    }
+}
+
 } // namespace

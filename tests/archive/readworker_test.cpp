@@ -137,3 +137,25 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
     QTest::qWait(0);
     EXPECT_FALSE(delivered);
 }
+
+// A reader whose jobs come back to the same pages (the list's batches) maps
+// the file, so the readers share the system's cached pages instead of each
+// copying them; one that passes over its pages once reads plainly.
+TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
+{
+    for (const auto reads : {ReadWorker::Reads::SamePagesOften, ReadWorker::Reads::Plainly}) {
+        QObject receiver;
+        ReadWorker reader(reads);
+        qint64 mapped = -1;
+        reader.submit(file, &receiver, [&mapped](Database &db, quint64) -> ReadWorker::Delivery {
+            const auto rows = TestSql::select(db, QStringLiteral("PRAGMA mmap_size"));
+            const qint64 size = rows && !rows->atEnd() ? rows->integer(0) : -1;
+            return [&mapped, size] { mapped = size; };
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.pending(); }, 10000));
+        if (reads == ReadWorker::Reads::SamePagesOften)
+            EXPECT_GT(mapped, 0);
+        else
+            EXPECT_EQ(mapped, 0);
+    }
+}
