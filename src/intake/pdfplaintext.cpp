@@ -590,7 +590,20 @@ bool sitsOnTheLine(char16_t c)
 
 struct Font
 {
+    // Characters drawn narrower than this (1/1000 em) may fall on one
+    // another, and the library drops a character drawn over its double.
+    static constexpr double kNarrowest = 150;
+
     bool winAnsi = false;
+    std::vector<double> widths; // the font's own, from firstWidth on
+    int firstWidth = 0;
+    bool wideEnough(unsigned char code) const
+    {
+        if (widths.empty())
+            return true; // the standard widths, none narrower than 0.18 em
+        const int at = int(code) - firstWidth;
+        return at >= 0 && at < int(widths.size()) && widths[std::size_t(at)] >= kNarrowest;
+    }
     double below = 0; // how far its glyphs reach under the line and over it, in em
     double above = 0;
 };
@@ -689,16 +702,24 @@ private:
                                                [&](const StandardFont &f) { return base->bytes == f.name; });
         if (standardFont == std::end(kStandardFonts))
             notPlain();
-        if (const Object *descriptor = dict.value("FontDescriptor")) {
-            const Object &d = m_document.resolve(*descriptor);
-            if (d.value("FontFile") || d.value("FontFile2") || d.value("FontFile3"))
-                notPlain();
-            const Object *flags = d.value("Flags");
-            if (flags && (m_document.resolve(*flags).kind != Object::Number
-                          || (qint64(m_document.resolve(*flags).number) & 4)))
-                notPlain();
-        }
+        // A descriptor may embed the font or give its own measures, which
+        // the library then uses for the glyphs' boxes.
+        if (dict.value("FontDescriptor"))
+            notPlain();
         Font f;
+        if (const Object *widths = dict.value("Widths")) {
+            const Object &list = m_document.resolve(*widths);
+            const Object *first = dict.value("FirstChar");
+            if (list.kind != Object::Array || !first || m_document.resolve(*first).kind != Object::Number)
+                notPlain();
+            f.firstWidth = int(m_document.resolve(*first).number);
+            for (const Object &w : list.items) {
+                const Object &width = m_document.resolve(w);
+                if (width.kind != Object::Number)
+                    notPlain();
+                f.widths.push_back(width.number);
+            }
+        }
         f.below = -standardFont->bottom / 1000.0;
         f.above = standardFont->top / 1000.0;
         if (const Object *encoding = dict.value("Encoding")) {
@@ -859,6 +880,8 @@ private:
         bool body = false;
         for (const char byte : string.bytes) {
             const auto code = static_cast<unsigned char>(byte);
+            if (!m_state.font->wideEnough(code))
+                notPlain();
             if (!m_state.font->winAnsi && (code == 0xAE || code == 0xAF)) {
                 chars += code == 0xAE ? u"fi" : u"fl";
                 onlySpaces = false;

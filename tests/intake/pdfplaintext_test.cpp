@@ -144,6 +144,12 @@ std::vector<Case> plainCases()
         {"drawing around the text", page("0 0 1 rg 10 10 100 100 re f q 1 w 0 0 m 100 100 l S Q "
                                          "BT /F1 10 Tf 40 790 Td [(Fac)(ture)]TJ ET")},
         {"two pages", twoPages},
+        {"widths of its own", [] {
+             Letter letter = page("BT /F1 10 Tf 40 790 Td (abc bca)Tj ET");
+             letter.font1 = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 32 /LastChar 99 /Widths [250 "
+                            + QByteArray("0 ").repeated(64) + "500 600 700] >>";
+             return letter;
+         }()},
         {"compressed, scaled back to its size", compressed},
         {"an image beside the text", imageOnPage},
         {"contents in two streams", contentsArray},
@@ -224,6 +230,11 @@ TEST(PdfPlainText, LeavesToTheLibraryWhatTakesGlyphWidthsOrIsNotPlain)
         {"a TrueType font", withFont("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding >>")},
         {"a font that is not standard", withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Arial >>")},
         {"the symbol font", withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>")},
+        {"a font descriptor", withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << "
+                                       "/Type /FontDescriptor /FontName /Helvetica /Flags 32 /Ascent 2000 >> >>")},
+        {"widths of its own that let letters fall on one another",
+         withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 97 /LastChar 99 /Widths [0 0 0] >>",
+                  "BT /F1 10 Tf 40 790 Td (aabbcc)Tj ET")},
         {"an encrypted file", encrypted},
         {"a rotated page", rotated},
     };
