@@ -25,6 +25,7 @@
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
+#include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -424,12 +425,15 @@ TEST_F(IndexRebuildTest, APageOverTheProgramsBoundsIsIndexedWithoutText)
 
 // A page in Helvetica, not embedded, read one after another by the program
 // (which keeps the library set up) and by this process while a hold keeps
-// it: the same words each time.
+// it: the same words each time. Its line of one letter leaves it to the
+// library.
 TEST_F(IndexRebuildTest, PagesInAFontThatIsNotEmbeddedReadTheSameInALongLivedLibrary)
 {
-    const QByteArray page = TestBytes::pdfStandardFont({QStringLiteral("Facture 12\nSoci\u00e9t\u00e9 Caf\u00e9 (Lyon)")});
+    const QByteArray page =
+        TestBytes::pdfStandardFont({QStringLiteral("Facture 12\nSoci\u00e9t\u00e9 Caf\u00e9 (Lyon)\nA")});
+    ASSERT_FALSE(PdfPlainText::text(page).has_value());
     // The library ends a line with a carriage return and a line feed.
-    const QString expected = QStringLiteral("facture 12\r\nsociete cafe (lyon)");
+    const QString expected = QStringLiteral("facture 12\r\nsociete cafe (lyon)\r\na");
     PdfTextProcess program(PdfTextProcess::program(), nullptr);
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(program.text(page), std::optional<QString>(expected)) << n;
