@@ -36,25 +36,14 @@ QByteArray printedLetter(const QStringList &lines)
     }
     content += "ET\nQ\nQ\n";
     const QByteArray packed = qCompress(content).mid(4); // without Qt's length in front: a zlib stream
-    const QList<QByteArray> objects = {
+    return TestBytes::pdfOfObjects({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /MediaBox [0 0 595 842] /Parent 2 0 R /Resources << /Font << /R7 4 0 R >> >> /Contents 5 0 R >>",
         "<< /BaseFont /Helvetica /Type /Font /Subtype /Type1 >>",
         "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed
             + "\nendstream",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 6\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    return pdf + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    });
 }
 
 // font: 0 embedded, 1 Helvetica not embedded, 2 the same as printed.

@@ -35,8 +35,7 @@ QByteArray deflated(const QByteArray &data)
     return out;
 }
 
-// A PDF of one page per content stream, fonts /F1 and /F2 in its resources,
-// with a classic cross-reference table.
+// A PDF of one page per content stream, fonts /F1 and /F2 in its resources.
 struct Letter
 {
     QList<QByteArray> pages;
@@ -71,19 +70,7 @@ struct Letter
             objects << "<< /Length " + QByteArray::number(data.size())
                            + (compressed ? " /Filter /FlateDecode" : "") + " >>\nstream\n" + data + "\nendstream";
         }
-        QByteArray out = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        for (int i = 0; i < objects.size(); ++i) {
-            offsets << out.size();
-            out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-        }
-        const qsizetype xref = out.size();
-        out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (const qsizetype offset : offsets)
-            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra
-               + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-        return out;
+        return TestBytes::pdfOfObjects(objects, trailerExtra);
     }
 };
 
