@@ -1139,11 +1139,11 @@ static void BM_Reindex_Memory(benchmark::State &state)
     WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance();
     std::atomic<bool> maintaining{false};
     bool refused = false;
-    if (prefs) {
+    // The button refuses, and a new opening waits, while the first opening's
+    // check of the file goes on.
+    waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
+    if (prefs)
         prefs->CheckDocIndex->setChecked(true);
-        // The button refuses while the opening's check of the file goes on.
-        waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
-    }
     memoryOfRun(state, m, [m, atOpening, runEnded, prefs, &maintaining, &refused] {
         runEnded->store(false);
         if (!atOpening) {
