@@ -15,14 +15,39 @@
 // real text extraction (pages per second), taken by the program
 // kartovex-pdftext as the application does (program:1) or in this process
 // (program:0), of pages whose font is embedded (font:0) or is Helvetica,
-// not embedded (font:1, as generated invoices are), and with the extraction
+// not embedded (font:1, as generated invoices are; font:2 written as a
+// printer driver writes PostScript out as PDF), and with the extraction
 // left out, which leaves the reading of the pages, the text store and the
 // final replacement of DocIndex.
 namespace {
 
 constexpr int kPagesPerRecord = 2;
 
-QByteArray letter(int record, int page, bool standardFont)
+// A one-page PDF of 30 lines, its content compressed and drawn at a tenth of
+// a point scaled back, in Helvetica without an encoding, as a printer driver
+// turning PostScript into PDF writes it.
+QByteArray printedLetter(const QStringList &lines)
+{
+    QByteArray content = "q 0.1 0 0 0.1 0 0 cm\n0 g\nq\n10 0 0 10 0 0 cm BT\n/R7 10 Tf\n1 0 0 1 40 790 Tm\n";
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i).toLatin1();
+        line.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        content += '(' + line + (i == 0 ? ")Tj\n12 TL\n" : ")'\n");
+    }
+    content += "ET\nQ\nQ\n";
+    const QByteArray packed = qCompress(content).mid(4); // without Qt's length in front: a zlib stream
+    return TestBytes::pdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /MediaBox [0 0 595 842] /Parent 2 0 R /Resources << /Font << /R7 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /BaseFont /Helvetica /Type /Font /Subtype /Type1 >>",
+        "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed
+            + "\nendstream",
+    });
+}
+
+// font: 0 embedded, 1 Helvetica not embedded, 2 the same as printed.
+QByteArray letter(int record, int page, int font)
 {
     QStringList lines;
     for (int line = 0; line < 30; ++line)
@@ -30,15 +55,21 @@ QByteArray letter(int record, int page, bool standardFont)
                      .arg(record)
                      .arg(page)
                      .arg(line);
-    return standardFont ? TestBytes::pdfStandardFont({lines.join(u'\n')})
-                        : TestBytes::pdf({lines.join(u'\n')}, {.fontSize = 10});
+    switch (font) {
+    case 1:
+        return TestBytes::pdfStandardFont({lines.join(u'\n')});
+    case 2:
+        return printedLetter(lines);
+    default:
+        return TestBytes::pdf({lines.join(u'\n')}, {.fontSize = 10});
+    }
 }
 
 // An archive of `pages` PDF pages, two per record, each with a stale text row.
 class BenchArchive
 {
 public:
-    explicit BenchArchive(int pages, bool standardFont = false) : path(dir.filePath(QStringLiteral("bench.kartovexdb")))
+    explicit BenchArchive(int pages, int font = 0) : path(dir.filePath(QStringLiteral("bench.kartovexdb")))
     {
         ArchiveBuilder().write(path);
         ArchiveWriter writer(path);
@@ -46,7 +77,7 @@ public:
         for (int r = 0; r < records; ++r) {
             ArchiveRecord record;
             for (int p = 0; p < kPagesPerRecord && r * kPagesPerRecord + p < pages; ++p) {
-                record.pages << ArchivePage{letter(r, p, standardFont), QStringLiteral("application/pdf"), {}, {},
+                record.pages << ArchivePage{letter(r, p, font), QStringLiteral("application/pdf"), {}, {},
                                             QStringLiteral("stale")};
             }
             writer.add(record);
@@ -90,7 +121,7 @@ void BM_RebuildWithText(benchmark::State &state)
         state.SkipWithError("kartovex-pdftext is missing");
         return;
     }
-    BenchArchive archive(pages, state.range(2) != 0);
+    BenchArchive archive(pages, int(state.range(2)));
     for (auto _ : state) {
         const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractPdfText, program);
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
@@ -101,8 +132,8 @@ void BM_RebuildWithText(benchmark::State &state)
 // Timed on the wall clock: the text is taken on other threads and in other
 // processes. The 20,000 pages of the application's own way give the estimate
 // of an archive of 100,000 records (200,000 pages): ten times the time.
-BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "program", "font"})->ArgsProduct({{100, 1000, 2000}, {0, 1}, {0, 1}})
-    ->Args({20000, 1, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "program", "font"})->ArgsProduct({{100, 1000, 2000}, {0, 1}, {0, 1, 2}})
+    ->Args({20000, 1, 1})->Args({20000, 1, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RebuildWithoutText(benchmark::State &state)
 {

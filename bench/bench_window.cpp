@@ -1139,11 +1139,11 @@ static void BM_Reindex_Memory(benchmark::State &state)
     WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance();
     std::atomic<bool> maintaining{false};
     bool refused = false;
-    if (prefs) {
+    // The button refuses, and a new opening waits, while the first opening's
+    // check of the file goes on.
+    waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
+    if (prefs)
         prefs->CheckDocIndex->setChecked(true);
-        // The button refuses while the opening's check of the file goes on.
-        waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
-    }
     memoryOfRun(state, m, [m, atOpening, runEnded, prefs, &maintaining, &refused] {
         runEnded->store(false);
         if (!atOpening) {
@@ -1183,6 +1183,8 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
+    // The runs wait for, or are refused during, the opening's check of the file.
+    waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
     if (state.range(0) == 0) {
         memoryOfRun(state, m, [m] { m->archive().SubUpdateDBIndex(); },
                     [m] { return !m->archive().maintenancePassRunning(); },
@@ -1193,13 +1195,17 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
     WinPrefs *prefs = WinPrefs::instance();
     prefs->CheckDocIndex->setChecked(false);
     std::atomic<bool> running{false};
-    memoryOfRun(state, m, [prefs, &running] {
+    bool refused = false;
+    memoryOfRun(state, m, [prefs, &running, &refused] {
         prefs->ButtonVacuum_Action();
         running = prefs->maintenanceRunning();
+        refused = !running;
     }, [prefs, &running] {
         running = prefs->maintenanceRunning();
         return !running;
     }, [&running] { return !running.load(); });
+    if (refused)
+        state.SkipWithError("the preferences refused the run");
     prefs->close();
     BVMsg::setScript({});
 }

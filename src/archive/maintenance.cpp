@@ -59,6 +59,17 @@ bool walkAll(Database &db, const Walk &walk)
     }
 }
 
+// Whether binding `next` would store what the column holds already: the
+// same kind of value and the same value. Such a row is not written again:
+// a pass over a maintained archive then writes nothing (and waits for no
+// disk).
+bool storedAlready(const QVariant &stored, const QVariant &next)
+{
+    if (stored.isNull() || next.isNull())
+        return stored.isNull() && next.isNull();
+    return stored.typeId() == next.typeId() && stored == next;
+}
+
 // A stored date column rewritten: ten characters that read as a date become
 // SQL date text; any other length stays or becomes NULL.
 QVariant rewrittenDate(const QVariant &stored, bool keepOtherLengths)
@@ -92,8 +103,11 @@ Walk datesAndSearch(Database &db, const QLocale &locale)
             QStringLiteral("SELECT count(*) FROM Item"), [&db, dates, update, locale](const RecordSet &row) {
                 QVariantList values;
                 QHash<QString, QString> nowStored;
+                bool unchanged = true;
                 for (const auto &[column, keep] : dates) {
-                    const QVariant v = rewrittenDate(row.value(column), keep);
+                    const QVariant stored = row.value(column);
+                    const QVariant v = rewrittenDate(stored, keep);
+                    unchanged = unchanged && storedAlready(stored, v);
                     values.append(v);
                     nowStored.insert(column, v.isNull() ? QString() : v.toString());
                 }
@@ -103,7 +117,10 @@ Walk datesAndSearch(Database &db, const QLocale &locale)
                     nowStored.value(QStringLiteral("ItemDate")), nowStored.value(QStringLiteral("ItemDate2")),
                     row.real(QStringLiteral("Amount")), row.text(QStringLiteral("Currency")),
                     row.text(QStringLiteral("ContractDate")), row.text(QStringLiteral("Detail")));
-                values.append(ItemSearch::build(search, locale));
+                const QString searchText = ItemSearch::build(search, locale);
+                if (unchanged && storedAlready(row.value(QStringLiteral("Search")), searchText))
+                    return true;
+                values.append(searchText);
                 values.append(row.integer(QStringLiteral("ID")));
                 return db.SQLExecute(update, values);
             }};
@@ -111,15 +128,18 @@ Walk datesAndSearch(Database &db, const QLocale &locale)
 
 Walk warrantyEnds(Database &db)
 {
-    return {QStringLiteral("SELECT ID,ItemDate,WarrantyTime FROM Item WHERE Warranty AND ID>? ORDER BY ID LIMIT %1"),
+    return {QStringLiteral("SELECT ID,ItemDate,WarrantyTime,WRDate FROM Item WHERE Warranty AND ID>? ORDER BY ID LIMIT %1"),
             QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item WHERE Warranty"),
             [&db](const RecordSet &row) {
                 const QDate date = Forms::fromSqlDate(row.text(QStringLiteral("ItemDate")));
                 if (!date.isValid())
                     return true;
                 const QDate end = Forms::addMonths(date, static_cast<int>(row.integer(QStringLiteral("WarrantyTime"))));
+                const QString endText = Forms::sqlDate(end);
+                if (storedAlready(row.value(QStringLiteral("WRDate")), endText))
+                    return true;
                 return db.SQLExecute(QStringLiteral("UPDATE Item SET WRDate=? WHERE ID=?"),
-                                     {Forms::sqlDate(end), row.integer(QStringLiteral("ID"))});
+                                     {endText, row.integer(QStringLiteral("ID"))});
             }};
 }
 

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "intake/pdfplaintext.h"
 #include "kit/languages.h"
 #include "platform/fileops.h"
 
@@ -367,6 +368,8 @@ QString pdfText(const QString &path, const std::atomic<bool> *cancel)
 
 QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
 {
+    if (std::optional<QString> plain = PdfPlainText::text(pdf))
+        return *plain;
     QBuffer whole;
     whole.setData(pdf);
     whole.open(QIODevice::ReadOnly);

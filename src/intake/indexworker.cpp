@@ -18,12 +18,14 @@
 #include <optional>
 #include <vector>
 
+#include "app/bvmodule.h"
 #include "archive/database.h"
 #include "archive/indexpending.h"
 #include "archive/worker.h"
 #include "archive/writerun.h"
 #include "intake/docfiles.h"
 #include "intake/indexstore.h"
+#include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
 #include "platform/fileops.h"
 
@@ -199,6 +201,13 @@ private:
                 m_options.value->fetch_add(1);
             if (!batch.images.at(i))
                 continue;
+            // A plain page is read here, at a small part of the cost of
+            // sending it to the program and taking its answer back.
+            if (const std::optional<QString> plain = PdfPlainText::text(*batch.images.at(i))) {
+                batch.texts[i] = BVModule::SubStringReplace(*plain);
+                batch.images[i] = QByteArray();
+                continue;
+            }
             // Asked of the program, whose oldest answer is taken once enough
             // pages wait; a program that takes no more leaves the page to
             // this job.

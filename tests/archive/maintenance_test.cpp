@@ -3,6 +3,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "archive/database.h"
 #include "archive/maintenance.h"
 #include "archive/maintenancerun.h"
 #include "archive/schema.h"
@@ -99,6 +102,38 @@ TEST_F(Pass, RebuildsTheTenFieldSearchText)
     EXPECT_EQ(fields[6], "-1234567.50");
     EXPECT_EQ(fields[8], "") << "a contract date of another length gives an empty field";
     EXPECT_EQ(column(db, "SELECT ContractDate FROM Item WHERE ID=2"), QStringList({"2021-03-31 00:00"}));
+}
+
+// A row already as the rules want it is not written again: a second pass
+// over the archive runs no UPDATE, while a row changed since is rewritten.
+TEST_F(Pass, WritesOnlyTheRowsItChanges)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString("Garage %1").arg(i)}, {"Warranty", true},
+                                                 {"WarrantyTime", 24}, {"ItemDate", QString("2019-01-15")},
+                                                 {"ItemDate2", QString("2019-2-1")}, {"ToDel", false}}));
+    ASSERT_TRUE(TestSql::commit(db));
+    ASSERT_TRUE(Maintenance::runPass(db, locale).errors.isEmpty());
+
+    ASSERT_TRUE(TestSql::exec(db, "UPDATE Item SET Name='Garage Martin', WRDate=NULL WHERE ID=2"));
+    ASSERT_TRUE(TestSql::commit(db));
+    TestSql::close(db);
+
+    // The statements of a connection opened once the observer is set.
+    std::atomic<int> updates{0};
+    Database::setStatementObserver([&updates](const QString &sql) {
+        if (sql.startsWith(QLatin1String("UPDATE")))
+            ++updates;
+    });
+    TestSql::Connection watched(TestSql::file(db));
+    ASSERT_TRUE(Maintenance::runPass(watched, locale).errors.isEmpty());
+    const int changed = updates.exchange(0);
+    ASSERT_TRUE(Maintenance::runPass(watched, locale).errors.isEmpty());
+    Database::setStatementObserver(nullptr);
+    EXPECT_EQ(changed, 2) << "the changed row's search text and its warranty end";
+    EXPECT_EQ(updates.load(), 0) << "nothing to change, nothing written";
+    EXPECT_EQ(column(watched, "SELECT WRDate FROM Item ORDER BY ID"), QStringList({"2021-01-15", "2021-01-15", "2021-01-15"}));
+    EXPECT_TRUE(column(watched, "SELECT Search FROM Item WHERE ID=2").value(0).contains("garage martin"));
 }
 
 TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)

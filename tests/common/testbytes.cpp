@@ -8,6 +8,24 @@
 
 namespace TestBytes {
 
+QByteArray pdfOfObjects(const QList<QByteArray> &objects, const QByteArray &trailer)
+{
+    QByteArray bytes = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << bytes.size();
+        bytes += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = bytes.size();
+    const QByteArray count = QByteArray::number(objects.size() + 1);
+    bytes += "xref\n0 " + count + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : std::as_const(offsets))
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size " + count + " /Root 1 0 R" + (trailer.isEmpty() ? QByteArray() : ' ' + trailer)
+             + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return bytes;
+}
+
 QByteArray pdf(const QStringList &pages, const PdfLayout &layout)
 {
     QByteArray bytes;
@@ -41,33 +59,17 @@ namespace {
 class HandWritten
 {
 public:
-    HandWritten() : m_bytes("%PDF-1.4\n") {}
-    int next() const { return int(m_offsets.size()) + 1; }
-    void object(const QByteArray &body)
-    {
-        m_offsets << m_bytes.size();
-        m_bytes += QByteArray::number(m_offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    }
+    int next() const { return int(m_objects.size()) + 1; }
+    void object(const QByteArray &body) { m_objects << body; }
     void stream(const QByteArray &dictionary, const QByteArray &data)
     {
         object("<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data
                + "\nendstream");
     }
-    QByteArray finish()
-    {
-        const qsizetype xref = m_bytes.size();
-        const QByteArray count = QByteArray::number(m_offsets.size() + 1);
-        m_bytes += "xref\n0 " + count + "\n0000000000 65535 f \n";
-        for (const qsizetype offset : std::as_const(m_offsets))
-            m_bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        m_bytes += "trailer\n<< /Size " + count + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref)
-                   + "\n%%EOF\n";
-        return m_bytes;
-    }
+    QByteArray finish() const { return pdfOfObjects(m_objects); }
 
 private:
-    QByteArray m_bytes;
-    QList<qsizetype> m_offsets;
+    QList<QByteArray> m_objects;
 };
 
 QByteArray pdfString(const QString &text)

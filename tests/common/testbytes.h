@@ -35,6 +35,11 @@ QByteArray pdf(const QStringList &pages = {QStringLiteral("Page")}, const PdfLay
 //   pdfStandardFont({"Facture 12\nSociété Café"}) -> one page, about 400 bytes
 QByteArray pdfStandardFont(const QStringList &pages);
 
+// A PDF file of `objects`, numbered from 1 (the first is the catalog), with a
+// classic cross-reference table; `trailer` adds entries to its trailer.
+//   pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", ...})
+QByteArray pdfOfObjects(const QList<QByteArray> &objects, const QByteArray &trailer = {});
+
 // A PDF of a few kilobytes whose one page draws a form that draws the next
 // ten times, `levels` deep, the last drawing 100 rectangles: drawing or
 // reading the page costs the time and memory of 100 * 10^levels

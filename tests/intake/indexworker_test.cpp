@@ -25,6 +25,7 @@
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
+#include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -342,6 +343,35 @@ TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
     }
 }
 
+// A plain PDF page is read by the run itself: neither the program nor the
+// extraction of this process is asked for it, and its text is the one they
+// would give.
+TEST_F(IndexRebuildTest, APlainPageIsReadByTheRunItself)
+{
+    ArchivePage plain = pdfShowing(QString(), QStringLiteral("old"));
+    plain.image = TestBytes::pdfStandardFont({QStringLiteral("Facture 12\nGarage Dupont")});
+    const qint64 one = archive.add(withPages({plain, pdfShowing(QStringLiteral("Pharmacie"))}));
+    std::atomic<int> asked{0};
+    const QString endsAtOnce = QStandardPaths::findExecutable(QStringLiteral("true"));
+    ASSERT_FALSE(endsAtOnce.isEmpty());
+    for (const QString &program : {QString(), endsAtOnce}) {
+        SCOPED_TRACE(program.toStdString());
+        asked = 0;
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        const IndexRebuild::Result run = rebuild(
+            [&asked](const QByteArray &pdf) {
+                ++asked;
+                return ScanFiles::SubExtractPdfText(pdf);
+            },
+            program);
+        ASSERT_EQ(outcome(run), IndexRebuild::Rebuilt::Done);
+        EXPECT_EQ(asked.load(), 1) << "the other page only";
+        const QString a = QString::number(one);
+        EXPECT_EQ(index(), QStringList({a + QStringLiteral(":facture 12\r\ngarage dupont"), a + QStringLiteral(":pharmacie")}));
+    }
+}
+
 // A program that stops answering (stopped, hung) is ended once silent
 // past the limit: the pages it had are asked of a new one, or taken here
 // when none answers, and the run goes on to the same index.
@@ -424,12 +454,15 @@ TEST_F(IndexRebuildTest, APageOverTheProgramsBoundsIsIndexedWithoutText)
 
 // A page in Helvetica, not embedded, read one after another by the program
 // (which keeps the library set up) and by this process while a hold keeps
-// it: the same words each time.
+// it: the same words each time. Its line of one letter leaves it to the
+// library.
 TEST_F(IndexRebuildTest, PagesInAFontThatIsNotEmbeddedReadTheSameInALongLivedLibrary)
 {
-    const QByteArray page = TestBytes::pdfStandardFont({QStringLiteral("Facture 12\nSoci\u00e9t\u00e9 Caf\u00e9 (Lyon)")});
+    const QByteArray page =
+        TestBytes::pdfStandardFont({QStringLiteral("Facture 12\nSoci\u00e9t\u00e9 Caf\u00e9 (Lyon)\nA")});
+    ASSERT_FALSE(PdfPlainText::text(page).has_value());
     // The library ends a line with a carriage return and a line feed.
-    const QString expected = QStringLiteral("facture 12\r\nsociete cafe (lyon)");
+    const QString expected = QStringLiteral("facture 12\r\nsociete cafe (lyon)\r\na");
     PdfTextProcess program(PdfTextProcess::program(), nullptr);
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(program.text(page), std::optional<QString>(expected)) << n;

@@ -20,6 +20,7 @@
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "common/testsql.h"
 #include "common/testwindow.h"
 #include "preferences/winprefs.h"
 #include "app/appcontroller.h"
@@ -116,6 +117,13 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
             builder.record(record);
         }
         ASSERT_TRUE(builder.write(archiveFile()));
+        // Search texts out of date, which the pass writes again.
+        {
+            TestSql::Connection db(archiveFile());
+            ASSERT_TRUE(TestSql::connect(db));
+            ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Item SET Search=''")));
+            ASSERT_TRUE(TestSql::commit(db));
+        }
         SettingsValues values = Settings::beforeReading();
         values.LastOpenDB = kArchive;
         values.LastIndexUpdate = QStringLiteral("2024-01-01");

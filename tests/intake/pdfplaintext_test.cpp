@@ -1,0 +1,288 @@
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "common/testbytes.h"
+#include "intake/docfiles.h"
+#include "intake/pdfplaintext.h"
+
+namespace {
+
+// The text the PDF library gives, page by page, as the application joins it.
+QString libraryText(const QByteArray &pdf)
+{
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QStringList pages;
+    for (int page = 0; page < document.pageCount(); ++page)
+        pages << document.getAllText(page).text();
+    return pages.join(u'\n');
+}
+
+QByteArray deflated(const QByteArray &data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+             uLong(data.size()));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+// A PDF of one page per content stream, fonts /F1 and /F2 in its resources.
+struct Letter
+{
+    QList<QByteArray> pages;
+    QByteArray font1 = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+    QByteArray font2 = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold >>";
+    QByteArray pageExtra;     // more entries of each page's dictionary
+    QByteArray resourceExtra; // more entries of the resources
+    QByteArray trailerExtra;
+    QByteArray kidsExtra; // more kids of the page tree's root
+    bool compressed = false;
+    QList<QByteArray> extraObjects; // numbered from 5 on
+
+    QByteArray bytes() const
+    {
+        QList<QByteArray> objects;
+        QByteArray kids;
+        const int first = 5 + int(extraObjects.size());
+        for (int i = 0; i < pages.size(); ++i)
+            kids += QByteArray::number(first + 2 * i) + " 0 R ";
+        objects << "<< /Type /Catalog /Pages 2 0 R >>"
+                << "<< /Type /Pages /Kids [" + kids + kidsExtra + "] /Count " + QByteArray::number(pages.size()) + " >>"
+                << font1 << font2;
+        objects += extraObjects;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QByteArray contents = pageExtra.contains("/Contents")
+                                            ? QByteArray()
+                                            : "/Contents " + QByteArray::number(first + 2 * i + 1) + " 0 R ";
+            objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R "
+                       "/F2 4 0 R >> "
+                           + resourceExtra + " >> " + contents + pageExtra + " >>";
+            const QByteArray data = compressed ? deflated(pages.at(i)) : pages.at(i);
+            objects << "<< /Length " + QByteArray::number(data.size())
+                           + (compressed ? " /Filter /FlateDecode" : "") + " >>\nstream\n" + data + "\nendstream";
+        }
+        return TestBytes::pdfOfObjects(objects, trailerExtra);
+    }
+};
+
+QByteArray streamObject(const QByteArray &dictionary, const QByteArray &data)
+{
+    return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+Letter page(const QByteArray &content)
+{
+    Letter letter;
+    letter.pages << content;
+    return letter;
+}
+
+struct Case
+{
+    const char *name;
+    Letter letter;
+};
+
+// Pages the reader must read, each exactly as the library does.
+std::vector<Case> plainCases()
+{
+    Letter twoPages = page("BT /F1 10 Tf 40 790 Td (Facture 12)Tj ET");
+    twoPages.pages << "BT /F1 10 Tf 40 790 Td (Page deux)Tj ET";
+    Letter compressed = page("q 0.1 0 0 0.1 0 0 cm\n0 g\nq\n10 0 0 10 0 0 cm BT\n/F2 10 Tf\n1 0 0 1 40 790 Tm\n"
+                             "(Garage Dupont, l'atelier)Tj\n12 TL\n(R\\351paration 1 234,56 EUR)'\n"
+                             "(Total ``r\\351gl\\351'')'\nET\nQ\nQ");
+    compressed.compressed = true;
+    Letter imageOnPage = page("q 100 0 0 50 40 700 cm /Im1 Do Q BT /F1 10 Tf 40 790 Td (Avec logo)Tj ET");
+    imageOnPage.extraObjects << streamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace "
+                                             "/DeviceGray /BitsPerComponent 8",
+                                             "\x80");
+    imageOnPage.resourceExtra = "/XObject << /Im1 5 0 R >>";
+    Letter contentsArray = page("");
+    contentsArray.extraObjects << streamObject({}, "BT /F1 10 Tf 40 790 Td 12 TL (Ligne)Tj")
+                               << streamObject({}, "( suite)Tj T* (fin de page)Tj ET");
+    contentsArray.pageExtra = "/Contents [5 0 R 6 0 R]";
+    return {
+        {"lines one under the other", page("BT /F1 10 Tf 40 790 Td 12 TL (Facture 12)Tj T* (Garage Dupont)Tj ET")},
+        {"strings following each other on a line, fonts changing",
+         page("BT /F1 10 Tf 40 790 Td (Total : )Tj /F2 14 Tf (123,40)Tj /F1 10 Tf ( EUR)Tj ET")},
+        {"one text block per line", page("BT /F1 10 Tf 1 0 0 1 40 790 Tm (abc def)Tj ET "
+                                         "BT /F1 10 Tf 1 0 0 1 300 760 Tm (ghi jkl)Tj ET")},
+        {"quote operators and leading", page("BT /F1 10 Tf 40 790 Td 13 TL (un deux)Tj (trois)' 2 0 (quatre)\" ET")},
+        {"runs of spaces kept once, a line's first and last kept",
+         page("BT /F1 10 Tf 40 790 Td 12 TL (a   b    c  )Tj T* (  d e)Tj ET")},
+        {"WinAnsi letters and signs",
+         page("BT /F1 10 Tf 40 790 Td (\\351t\\351 \\200 5 \\222\\223\\224 \\226 \\227 \\205 \\214uvre \\234 "
+              "\\212\\232\\237 \\240 \\255 \\337)Tj ET")},
+        {"standard encoding quotes and ligatures", page("BT /F2 10 Tf 40 790 Td (l'\\256n `\\257' \\341 \\372)Tj ET")},
+        {"hex strings and escapes", page("BT /F1 10 Tf 40 790 Td <46616374 757265>Tj 0 -20 Td (a\\(b\\)c\\\\d \\101)Tj ET")},
+        {"a bigger font on the next line", page("BT /F1 10 Tf 40 790 Td (abc def)Tj /F1 30 Tf 0 -40 Td (ghi)Tj ET")},
+        {"text outside the page and invisible text",
+         page("BT /F1 10 Tf 3 Tr 40 790 Td (cach\\351)Tj 0 -2000 Td (dessous)Tj ET")},
+        {"word spacing", page("BT /F1 10 Tf 40 790 Td 20 Tw (ab cd ef)Tj ET")},
+        {"drawing around the text", page("0 0 1 rg 10 10 100 100 re f q 1 w 0 0 m 100 100 l S Q "
+                                         "BT /F1 10 Tf 40 790 Td [(Fac)(ture)]TJ ET")},
+        {"two pages", twoPages},
+        {"widths of its own", [] {
+             Letter letter = page("BT /F1 10 Tf 40 790 Td (abc bca)Tj ET");
+             letter.font1 = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 32 /LastChar 99 /Widths [250 "
+                            + QByteArray("0 ").repeated(64) + "500 600 700] >>";
+             return letter;
+         }()},
+        {"compressed, scaled back to its size", compressed},
+        {"an image beside the text", imageOnPage},
+        {"contents in two streams", contentsArray},
+        {"a page without text", page("0 0 1 rg 10 10 100 100 re f")},
+        {"the font brought back by Q", page("BT /F1 10 Tf 40 790 Td (abc def)Tj ET q BT /F1 40 Tf ET Q "
+                                          "BT 1 0 0 1 40 776 Tm (ghi jkl)Tj ET")},
+    };
+}
+
+TEST(PdfPlainText, ReadsSimplePagesExactlyAsThePdfLibrary)
+{
+    for (const Case &c : plainCases()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray pdf = c.letter.bytes();
+        const std::optional<QString> text = PdfPlainText::text(pdf);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(text->toStdU16String(), libraryText(pdf).toStdU16String());
+    }
+    EXPECT_EQ(PdfPlainText::text(page("BT /F1 10 Tf 40 790 Td 12 TL (Facture 12)Tj T* (Garage)Tj ET").bytes()),
+              QStringLiteral("Facture 12\r\nGarage"));
+}
+
+TEST(PdfPlainText, TheApplicationsStandardFontLetterIsReadPlainly)
+{
+    const QByteArray pdf = TestBytes::pdfStandardFont(
+        {QStringLiteral("Facture 12\nSoci\u00e9t\u00e9 Caf\u00e9 (Lyon), l'\u00e9t\u00e9"), QStringLiteral("Total 1 234,56")});
+    const std::optional<QString> text = PdfPlainText::text(pdf);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, libraryText(pdf));
+}
+
+// Pages the reader leaves to the library; the application's text is still
+// the library's.
+TEST(PdfPlainText, LeavesToTheLibraryWhatTakesGlyphWidthsOrIsNotPlain)
+{
+    const auto withFont = [](const QByteArray &font, const QByteArray &content = "BT /F1 10 Tf 40 790 Td (Facture)Tj ET") {
+        Letter letter = page(content);
+        letter.font1 = font;
+        return letter;
+    };
+    Letter embedded = withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor 5 0 R >>");
+    embedded.extraObjects << "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /FontFile 6 0 R >>"
+                          << streamObject({}, "xxxx");
+    Letter encrypted = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET");
+    encrypted.trailerExtra = "/Encrypt << /Filter /Standard /V 1 /R 2 >>";
+    Letter form = page("/Fm1 Do");
+    form.extraObjects << streamObject("/Type /XObject /Subtype /Form /BBox [0 0 595 842] /Resources << /Font << "
+                                      "/F1 3 0 R >> >>",
+                                      "BT /F1 10 Tf 40 790 Td (Form)Tj ET");
+    form.resourceExtra = "/XObject << /Fm1 5 0 R >>";
+    Letter rotated = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET");
+    rotated.pageExtra = "/Rotate 90";
+    const std::vector<Case> cases = {
+        {"a move along the line", page("BT /F1 10 Tf 40 790 Td (abc)Tj 100 0 Td (def)Tj ET")},
+        {"a line too close under the one before", page("BT /F1 10 Tf 40 790 Td (abc)Tj 0 -8 Td (def)Tj ET")},
+        {"a line above", page("BT /F1 10 Tf 40 790 Td (abc)Tj 0 30 Td (def)Tj ET")},
+        {"a shift inside a string array", page("BT /F1 10 Tf 40 790 Td [(abc)-300(def)]TJ ET")},
+        {"character spacing", page("BT /F1 10 Tf 40 790 Td 3 Tc (abcd)Tj ET")},
+        {"horizontal scaling", page("BT /F1 10 Tf 40 790 Td 50 Tz (abcd)Tj ET")},
+        {"text rise", page("BT /F1 10 Tf 40 790 Td 3 Ts (abcd)Tj ET")},
+        {"scaled text", page("BT /F1 10 Tf 0.1 0 0 0.1 40 790 Tm (abc)Tj 0 -30 Td (def)Tj ET")},
+        {"rotated text", page("BT /F1 10 Tf 0 1 -1 0 100 100 Tm (abc)Tj ET")},
+        {"a string of one character", page("BT /F1 10 Tf 40 790 Td (O)Tj 0 -18 Td (X)Tj ET")},
+        {"a string without a letter or digit", page("BT /F1 10 Tf 40 790 Td (ab)Tj (,_)Tj ET")},
+        {"a string of spaces", page("BT /F1 10 Tf 40 790 Td 12 TL (abc)Tj T* ( )Tj T* (def)Tj ET")},
+        {"a word cut at the end of its line", page("BT /F1 10 Tf 40 790 Td 12 TL (abc- )Tj T* (def)Tj ET")},
+        {"a control character", page("BT /F1 10 Tf 40 790 Td (a\\tb)Tj ET")},
+        {"a code the standard encoding lacks", page("BT /F2 10 Tf 40 790 Td (ab\\200)Tj ET")},
+        {"an inline image", page("BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI BT /F1 10 Tf 40 790 Td (abc)Tj ET")},
+        {"marked content with its own text",
+         page("/Span << /ActualText (x) >> BDC BT /F1 10 Tf 40 790 Td (abc)Tj ET EMC")},
+        {"a form", form},
+        {"an embedded font", embedded},
+        {"a ToUnicode map",
+         withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 2 0 R >>")},
+        {"an encoding with differences",
+         withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /B] >> >>")},
+        {"a TrueType font", withFont("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding >>")},
+        {"a font that is not standard", withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Arial >>")},
+        {"the symbol font", withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>")},
+        {"a font descriptor", withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << "
+                                       "/Type /FontDescriptor /FontName /Helvetica /Flags 32 /Ascent 2000 >> >>")},
+        {"widths of its own that let letters fall on one another",
+         withFont("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 97 /LastChar 99 /Widths [0 0 0] >>",
+                  "BT /F1 10 Tf 40 790 Td (aabbcc)Tj ET")},
+        {"an encrypted file", encrypted},
+        {"a rotated page", rotated},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray pdf = c.letter.bytes();
+        EXPECT_FALSE(PdfPlainText::text(pdf).has_value());
+        EXPECT_EQ(DocFiles::pdfTextOf(pdf), libraryText(pdf));
+    }
+
+    // A page tree whose node names itself twice would be walked 2^32 times;
+    // a chain of streams each measured by the next would go as deep as the
+    // file is long.
+    Letter tree = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET");
+    tree.extraObjects << "<< /Type /Pages /Kids [5 0 R 5 0 R] /Count 2 >>";
+    tree.kidsExtra = "5 0 R";
+    EXPECT_FALSE(PdfPlainText::text(tree.bytes()).has_value());
+    Letter chain = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET");
+    for (int i = 0; i < 200; ++i)
+        chain.extraObjects << "<< /Length " + QByteArray::number(6 + i) + " 0 R >>\nstream\nx\nendstream";
+    chain.extraObjects << "1";
+    chain.pageExtra = "/Contents 5 0 R";
+    EXPECT_FALSE(PdfPlainText::text(chain.bytes()).has_value());
+
+    // A cross-reference stream instead of a table.
+    QByteArray streamed = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET").bytes();
+    streamed.replace("xref\n0 ", "xrof\n0 ");
+    EXPECT_FALSE(PdfPlainText::text(streamed).has_value());
+}
+
+// Whatever byte of a letter is damaged, the reader either leaves the file
+// to the library or reads what the library reads.
+TEST(PdfPlainText, ADamagedFileIsLeftToTheLibraryOrReadAsItDoes)
+{
+    Letter letter = page("BT /F1 10 Tf 40 790 Td 12 TL (Facture 12)Tj T* ((Lyon) 1 234,56)' ET");
+    const QByteArray pdf = letter.bytes();
+    letter.compressed = true;
+    const QByteArray packed = letter.bytes();
+    int readPlainly = 0;
+    for (const QByteArray &original : {pdf, packed}) {
+        for (qsizetype at = 0; at < original.size(); ++at) {
+            for (const char damage : {'\0', '(', '9'}) {
+                QByteArray damaged = original;
+                damaged[at] = damage;
+                const std::optional<QString> text = PdfPlainText::text(damaged);
+                if (!text)
+                    continue;
+                ++readPlainly;
+                ASSERT_EQ(text->toStdU16String(), libraryText(damaged).toStdU16String())
+                    << "byte " << at << " of " << original.size() << " set to " << int(damage);
+            }
+        }
+        for (qsizetype size = 0; size < original.size(); ++size) {
+            const std::optional<QString> text = PdfPlainText::text(original.left(size));
+            if (text) {
+                ASSERT_EQ(text->toStdU16String(), libraryText(original.left(size)).toStdU16String())
+                    << "cut at " << size;
+            }
+        }
+    }
+    EXPECT_GT(readPlainly, 0);
+}
+
+} // namespace
