@@ -21,6 +21,7 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kProgressSteps = 1000;
 // Beyond any archive; SQLite maps at most its own limit (2 GB by default).
 constexpr const char *kReaderMap = "PRAGMA mmap_size=1099511627776";
+constexpr const char *kReaderUnmap = "PRAGMA mmap_size=0";
 
 // Connections that wait for a lock right now, and statements of
 // interruptible connections under way.
@@ -435,7 +436,8 @@ bool Database::open(int flags)
         sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
-    if (statementObserver().isSet())
+    m_reported = statementObserver().isSet();
+    if (m_reported)
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
     m_db = handle;
@@ -446,6 +448,20 @@ qint64 Database::lengthLimit(int newLimit)
 {
     std::lock_guard lock(m_mutex);
     return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, newLimit) : -1;
+}
+
+void Database::setMapped(bool mapped)
+{
+    std::lock_guard lock(m_mutex);
+    m_mapped = mapped;
+    if (!m_db || !m_readOnly)
+        return;
+    // As on connecting, the mapping is no statement of the connection's users.
+    if (m_reported)
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    sqlite3_exec(m_db, mapped ? kReaderMap : kReaderUnmap, nullptr, nullptr, nullptr);
+    if (m_reported)
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, reportStatement, nullptr);
 }
 
 bool Database::CreateDatabaseFile()

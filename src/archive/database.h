@@ -100,12 +100,14 @@ public:
 
     // Opened read-only on the next connect (searching other archive files).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    // A read-only connection that maps the file (from its next connect):
-    // its pages are read in place from the system's cache, shared with the
-    // other mapped connections, not copied into its own page cache. For
-    // readers of the same rows side by side (the list's); a pass over every
-    // page would count the whole file in the process's resident size.
-    void setMapped(bool mapped) { m_mapped = mapped; }
+    // A read-only connection that maps the file (at once when connected,
+    // else from its next connect): its pages are read in place from the
+    // system's cache, shared with the other mapped connections, not copied
+    // into its own page cache. For readers of the same rows side by side
+    // (the list's); a pass over every page would count the whole file in
+    // the process's resident size.
+    void setMapped(bool mapped);
+    bool mapped() const { return m_mapped; }
 
     // A reader connection of a worker thread, from the next connect on: its
     // statement stops (fails as interrupted) once `*cancel` is true or while
@@ -228,6 +230,8 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_readOnly = false;
     bool m_mapped = false;
+    // Its statements go to the statement observer (set when it connected).
+    bool m_reported = false;
     const std::atomic<bool> *m_cancel = nullptr;
     bool m_interruptible = false;
     bool m_interrupted = false;

@@ -60,12 +60,14 @@ struct ReadWorker::Connection
     QString file;
     FileIdentity fileIdentity;
     quint64 number = 0;
-    bool mapped = false;
+    Reads reads = Reads::Plainly;
+    // Jobs that ran to their end on this connection.
+    int finished = 0;
 };
 
 ReadWorker::ReadWorker(Reads reads) : m_connection(std::make_shared<Connection>()), m_worker(std::make_unique<Worker>(nullptr))
 {
-    m_connection->mapped = reads == Reads::SamePagesOften;
+    m_connection->reads = reads;
 }
 
 ReadWorker::~ReadWorker() { stop(); }
@@ -81,12 +83,15 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
             if (!connection->db || file != connection->file || !(fileIdentity == connection->fileIdentity)) {
                 connection->db = std::make_unique<Database>(file);
                 connection->db->setReadOnly(true);
-                connection->db->setMapped(connection->mapped);
+                connection->db->setMapped(connection->reads == Reads::SamePagesOften);
                 connection->file = file;
                 connection->fileIdentity = fileIdentity;
+                connection->finished = 0;
                 ++connection->number;
             }
             Database &db = *connection->db;
+            if (connection->reads == Reads::SamePagesAfterTheFirst && connection->finished > 0 && !db.mapped())
+                db.setMapped(true);
             db.setInterruptible(&cancel);
             Delivery delivery;
             bool finished = false;
@@ -100,6 +105,7 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
                     delivery = job(db, connection->number);
                     if (!db.wasInterrupted()) {
                         finished = true;
+                        ++connection->finished;
                         break;
                     }
                 }

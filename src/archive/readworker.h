@@ -52,8 +52,12 @@ public:
     // two readers do so side by side) maps the file: a page is then read in
     // place from the system's cache. Mapping has its own cost on a page's
     // first touch and again after every write to the file, so a reader that
-    // passes over its pages once (an ID list, the counts) reads plainly.
-    enum class Reads { Plainly, SamePagesOften };
+    // passes over its pages once (the counts) reads plainly. A reader whose
+    // first job on a file is waited for at once (the list's ID list and first
+    // page at the opening) and whose later jobs pass over the same pages on
+    // every click and key reads plainly in its first job on a connection and
+    // maps the file from its second one on.
+    enum class Reads { Plainly, SamePagesOften, SamePagesAfterTheFirst };
 
     explicit ReadWorker(Reads reads = Reads::Plainly);
     // Stops the running job and waits for its thread.

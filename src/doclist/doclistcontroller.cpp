@@ -484,8 +484,11 @@ void DocListController::SubReadItem()
     const QDateTime now = QDateTime::currentDateTime();
     ui.TimerUpdateSearch->stop();
     cancelBatches(*docListState);
+    // The opening waits for its first read, which a mapping would slow by its
+    // first touch of every page; every later click and key reads the same
+    // pages again, mapped.
     if (!ListReads)
-        ListReads = std::make_shared<ReadWorker>();
+        ListReads = std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesAfterTheFirst);
     if (!session->open()) {
         ListReads->cancel();
         showFirstPage(*this, m_CurrencyTotal, nullptr, nullptr);

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "archive/readworker.h"
 #include "archive/writeworker.h"
@@ -140,22 +142,45 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
 
 // A reader whose jobs come back to the same pages (the list's batches) maps
 // the file, so the readers share the system's cached pages instead of each
-// copying them; one that passes over its pages once reads plainly.
+// copying them; one that passes over its pages once reads plainly. The
+// list's ID reader reads its first job on a connection plainly (the opening
+// waits for it) and maps from the second on; a file replaced under its name
+// is a new connection, read plainly first again. The switch is no statement
+// of the jobs: a recorder of their statements never sees it.
 TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
 {
-    for (const auto reads : {ReadWorker::Reads::SamePagesOften, ReadWorker::Reads::Plainly}) {
+    using Reads = ReadWorker::Reads;
+    struct Case
+    {
+        Reads reads;
+        std::vector<bool> mapsInJob; // the same file twice, then the file replaced, twice
+    };
+    const QString copy = dir.filePath(QStringLiteral("copy.kartovexdb"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    QStringList statements;
+    TestSql::setStatementObserver([&statements](const QString &sql) { statements << sql; });
+    for (const Case &c : {Case{Reads::SamePagesOften, {true, true, true, true}}, Case{Reads::Plainly, {false, false, false, false}},
+                          Case{Reads::SamePagesAfterTheFirst, {false, true, false, true}}}) {
+        ASSERT_TRUE(QFile::remove(file) && QFile::copy(copy, file));
         QObject receiver;
-        ReadWorker reader(reads);
-        qint64 mapped = -1;
-        reader.submit(file, &receiver, [&mapped](Database &db, quint64) -> ReadWorker::Delivery {
-            const auto rows = TestSql::select(db, QStringLiteral("PRAGMA mmap_size"));
-            const qint64 size = rows && !rows->atEnd() ? rows->integer(0) : -1;
-            return [&mapped, size] { mapped = size; };
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.pending(); }, 10000));
-        if (reads == ReadWorker::Reads::SamePagesOften)
-            EXPECT_GT(mapped, 0);
-        else
-            EXPECT_EQ(mapped, 0);
+        ReadWorker reader(c.reads);
+        for (size_t job = 0; job < c.mapsInJob.size(); ++job) {
+            if (job == 2) {
+                ASSERT_TRUE(QFile::remove(file) && QFile::copy(copy, file));
+            }
+            qint64 mapped = -1;
+            reader.submit(file, &receiver, [&mapped](Database &db, quint64) -> ReadWorker::Delivery {
+                const auto rows = TestSql::select(db, QStringLiteral("PRAGMA mmap_size"));
+                const qint64 size = rows && !rows->atEnd() ? rows->integer(0) : -1;
+                return [&mapped, size] { mapped = size; };
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.pending(); }, 10000));
+            ASSERT_GE(mapped, 0);
+            EXPECT_EQ(mapped > 0, c.mapsInJob[job]) << "reads " << int(c.reads) << ", job " << job;
+        }
     }
+    TestSql::setStatementObserver({});
+    for (const QString &sql : statements)
+        EXPECT_FALSE(sql.contains(QStringLiteral("mmap_size="), Qt::CaseInsensitive)) << qPrintable(sql);
+    EXPECT_TRUE(statements.contains(QStringLiteral("PRAGMA mmap_size"))) << "the jobs' own statements are seen";
 }
