@@ -436,8 +436,8 @@ bool Database::open(int flags)
         sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
-    m_reported = statementObserver().isSet();
-    if (m_reported)
+    m_observed = statementObserver().isSet();
+    if (m_observed)
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
     m_db = handle;
@@ -457,11 +457,31 @@ void Database::setMapped(bool mapped)
     if (!m_db || !m_readOnly)
         return;
     // As on connecting, the mapping is no statement of the connection's users.
-    if (m_reported)
-        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    setObserved(false);
     sqlite3_exec(m_db, mapped ? kReaderMap : kReaderUnmap, nullptr, nullptr, nullptr);
-    if (m_reported)
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, reportStatement, nullptr);
+    setObserved(true);
+}
+
+void Database::setObserved(bool observed)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_db && m_observed)
+        sqlite3_trace_v2(m_db, observed ? SQLITE_TRACE_STMT : 0, observed ? reportStatement : nullptr, nullptr);
+}
+
+qint64 Database::dataVersion()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return -1;
+    setObserved(false);
+    qint64 version = -1;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    setObserved(true);
+    return version;
 }
 
 bool Database::CreateDatabaseFile()

@@ -108,6 +108,13 @@ public:
     // the process's resident size.
     void setMapped(bool mapped);
     bool mapped() const { return m_mapped; }
+    // Whether the statements from now on go to the statement observer (when
+    // one was set at connecting): a read of the connection's own, not asked
+    // for by its user, is kept out of what the observer records.
+    void setObserved(bool observed);
+    // Changes whenever another connection committed a change to the file
+    // (PRAGMA data_version, kept from the observer); -1 when not connected.
+    qint64 dataVersion();
 
     // A reader connection of a worker thread, from the next connect on: its
     // statement stops (fails as interrupted) once `*cancel` is true or while
@@ -231,7 +238,7 @@ private:
     bool m_readOnly = false;
     bool m_mapped = false;
     // Its statements go to the statement observer (set when it connected).
-    bool m_reported = false;
+    bool m_observed = false;
     const std::atomic<bool> *m_cancel = nullptr;
     bool m_interruptible = false;
     bool m_interrupted = false;

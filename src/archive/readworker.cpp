@@ -61,8 +61,11 @@ struct ReadWorker::Connection
     FileIdentity fileIdentity;
     quint64 number = 0;
     Reads reads = Reads::Plainly;
-    // Jobs that ran to their end on this connection.
-    int finished = 0;
+    // Of a reader of the same pages once warm: the file's version (its data
+    // version) for which the mapping was touched whole, -1 for none; and
+    // whether the newest job read mapped.
+    qint64 warmVersion = -1;
+    std::atomic<bool> lastMapped{false};
 };
 
 ReadWorker::ReadWorker(Reads reads) : m_connection(std::make_shared<Connection>()), m_worker(std::make_unique<Worker>(nullptr))
@@ -74,6 +77,9 @@ ReadWorker::~ReadWorker() { stop(); }
 
 void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
 {
+    m_warming = false;
+    m_lastJob = job;
+    m_lastFile = file;
     m_worker->start(
         [connection = m_connection, file, job = std::move(job)](const Worker::Cancel &cancel) -> Delivery {
             std::lock_guard lock(connection->mutex);
@@ -86,12 +92,10 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
                 connection->db->setMapped(connection->reads == Reads::SamePagesOften);
                 connection->file = file;
                 connection->fileIdentity = fileIdentity;
-                connection->finished = 0;
+                connection->warmVersion = -1;
                 ++connection->number;
             }
             Database &db = *connection->db;
-            if (connection->reads == Reads::SamePagesAfterTheFirst && connection->finished > 0 && !db.mapped())
-                db.setMapped(true);
             db.setInterruptible(&cancel);
             Delivery delivery;
             bool finished = false;
@@ -101,11 +105,19 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
                 // statements then fail with its error.
                 if (!db.isConnected())
                     db.Connect();
+                if (connection->reads == Reads::SamePagesOnceWarm) {
+                    // A mapping's first touch of a page costs more than a
+                    // plain read of it: the job waited for reads mapped only
+                    // where warm() touched every page already.
+                    const bool warm = connection->warmVersion >= 0 && db.dataVersion() == connection->warmVersion;
+                    if (db.mapped() != warm)
+                        db.setMapped(warm);
+                    connection->lastMapped = warm;
+                }
                 if (!db.wasInterrupted()) {
                     delivery = job(db, connection->number);
                     if (!db.wasInterrupted()) {
                         finished = true;
-                        ++connection->finished;
                         break;
                     }
                 }
@@ -142,4 +154,38 @@ void ReadWorker::cancel() { m_worker->cancel(); }
 
 void ReadWorker::stop() { m_worker->stop(); }
 
-bool ReadWorker::pending() const { return m_worker->busy(); }
+bool ReadWorker::pending() const { return m_worker->busy() && !m_warming; }
+
+void ReadWorker::warm()
+{
+    if (m_connection->reads != Reads::SamePagesOnceWarm || !m_lastJob || m_worker->busy() || m_connection->lastMapped)
+        return;
+    m_warming = true;
+    m_worker->start(
+        [connection = m_connection, file = m_lastFile, job = m_lastJob](const Worker::Cancel &cancel) -> bool {
+            std::lock_guard lock(connection->mutex);
+            if (cancel.load() || !connection->db || file != connection->file || !connection->db->isConnected()
+                || !(identity(file) == connection->fileIdentity))
+                return false;
+            Database &db = *connection->db;
+            db.setInterruptible(&cancel);
+            db.clearInterrupted();
+            const qint64 version = db.dataVersion();
+            bool warmed = false;
+            if (version >= 0 && version != connection->warmVersion) {
+                db.setMapped(true);
+                db.setObserved(false);
+                job(db, connection->number);
+                db.setObserved(true);
+                // A write meanwhile makes the next job find another version.
+                warmed = !db.wasInterrupted() && !cancel.load();
+                if (warmed)
+                    connection->warmVersion = version;
+            }
+            db.setInterruptible(nullptr);
+            return warmed;
+        },
+        [](bool) {});
+}
+
+bool ReadWorker::warming() const { return m_warming && m_worker->busy(); }
