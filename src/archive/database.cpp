@@ -436,8 +436,8 @@ bool Database::open(int flags)
         sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
-    m_observed = statementObserver().isSet();
-    if (m_observed)
+    m_observable = statementObserver().isSet();
+    if (m_observable && !m_quiet)
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
     m_db = handle;
@@ -457,16 +457,22 @@ void Database::setMapped(bool mapped)
     if (!m_db || !m_readOnly)
         return;
     // As on connecting, the mapping is no statement of the connection's users.
-    setObserved(false);
+    reportStatements(false);
     sqlite3_exec(m_db, mapped ? kReaderMap : kReaderUnmap, nullptr, nullptr, nullptr);
-    setObserved(true);
+    reportStatements(!m_quiet);
 }
 
 void Database::setObserved(bool observed)
 {
     std::lock_guard lock(m_mutex);
-    if (m_db && m_observed)
-        sqlite3_trace_v2(m_db, observed ? SQLITE_TRACE_STMT : 0, observed ? reportStatement : nullptr, nullptr);
+    m_quiet = !observed;
+    reportStatements(observed);
+}
+
+void Database::reportStatements(bool report)
+{
+    if (m_db && m_observable)
+        sqlite3_trace_v2(m_db, report ? SQLITE_TRACE_STMT : 0, report ? reportStatement : nullptr, nullptr);
 }
 
 qint64 Database::dataVersion()
@@ -474,13 +480,13 @@ qint64 Database::dataVersion()
     std::lock_guard lock(m_mutex);
     if (!m_db)
         return -1;
-    setObserved(false);
+    reportStatements(false);
     qint64 version = -1;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         version = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
-    setObserved(true);
+    reportStatements(!m_quiet);
     return version;
 }
 

@@ -107,10 +107,10 @@ public:
     // (the list's); a pass over every page would count the whole file in
     // the process's resident size.
     void setMapped(bool mapped);
-    bool mapped() const { return m_mapped; }
-    // Whether the statements from now on go to the statement observer (when
-    // one was set at connecting): a read of the connection's own, not asked
-    // for by its user, is kept out of what the observer records.
+    // Whether the statements from now on (also those of connecting) go to
+    // the statement observer, when one was set at connecting: a read of the
+    // connection's own, not asked for by its user, is kept out of what the
+    // observer records.
     void setObserved(bool observed);
     // Changes whenever another connection committed a change to the file
     // (PRAGMA data_version, kept from the observer); -1 when not connected.
@@ -212,6 +212,7 @@ private:
     bool refuseHeldWrite();
     // False, with the error set, when there is no open connection.
     bool requireConnection();
+    void reportStatements(bool report);
     bool endTransaction(const QString &statement);
     void setError(int code, const QString &message);
     void clearError() { m_errorCode = 0; m_errorMessage.clear(); }
@@ -237,8 +238,10 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_readOnly = false;
     bool m_mapped = false;
-    // Its statements go to the statement observer (set when it connected).
-    bool m_observed = false;
+    // The statement observer was set when it connected; its statements are
+    // kept from it for now.
+    bool m_observable = false;
+    bool m_quiet = false;
     const std::atomic<bool> *m_cancel = nullptr;
     bool m_interruptible = false;
     bool m_interrupted = false;

@@ -61,9 +61,12 @@ struct ReadWorker::Connection
     FileIdentity fileIdentity;
     quint64 number = 0;
     Reads reads = Reads::Plainly;
-    // Of a reader of the same pages once warm: the file's version (its data
-    // version) for which the mapping was touched whole, -1 for none; and
+    // Of a reader of the same pages once warm: a second connection, mapped,
+    // that warm() touched whole while `db` saw the file at `warmVersion`
+    // (db's data version; -1: not warm), so a change to the file (which
+    // drops a mapping at its next read) never costs a job waited for; and
     // whether the newest job read mapped.
+    std::unique_ptr<Database> mapped;
     qint64 warmVersion = -1;
     std::atomic<bool> lastMapped{false};
 };
@@ -92,31 +95,38 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
                 connection->db->setMapped(connection->reads == Reads::SamePagesOften);
                 connection->file = file;
                 connection->fileIdentity = fileIdentity;
+                connection->mapped.reset();
                 connection->warmVersion = -1;
                 ++connection->number;
             }
-            Database &db = *connection->db;
-            db.setInterruptible(&cancel);
+            Database &plain = *connection->db;
+            plain.setInterruptible(&cancel);
+            if (connection->mapped)
+                connection->mapped->setInterruptible(&cancel);
             Delivery delivery;
             bool finished = false;
             while (!cancel.load()) {
-                db.clearInterrupted();
+                plain.clearInterrupted();
                 // A connection that fails to open is handed to the job, whose
                 // statements then fail with its error.
-                if (!db.isConnected())
-                    db.Connect();
+                if (!plain.isConnected())
+                    plain.Connect();
+                Database *db = &plain;
                 if (connection->reads == Reads::SamePagesOnceWarm) {
                     // A mapping's first touch of a page costs more than a
                     // plain read of it: the job waited for reads mapped only
-                    // where warm() touched every page already.
-                    const bool warm = connection->warmVersion >= 0 && db.dataVersion() == connection->warmVersion;
-                    if (db.mapped() != warm)
-                        db.setMapped(warm);
+                    // where warm() touched every page of the file as it is.
+                    const bool warm = connection->warmVersion >= 0 && plain.dataVersion() == connection->warmVersion
+                                      && connection->mapped->isConnected();
                     connection->lastMapped = warm;
+                    if (warm) {
+                        db = connection->mapped.get();
+                        db->clearInterrupted();
+                    }
                 }
-                if (!db.wasInterrupted()) {
-                    delivery = job(db, connection->number);
-                    if (!db.wasInterrupted()) {
+                if (!plain.wasInterrupted()) {
+                    delivery = job(*db, connection->number);
+                    if (!db->wasInterrupted()) {
                         finished = true;
                         break;
                     }
@@ -127,7 +137,9 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             // The flag belongs to this job and goes with it.
-            db.setInterruptible(nullptr);
+            plain.setInterruptible(nullptr);
+            if (connection->mapped)
+                connection->mapped->setInterruptible(nullptr);
             return finished ? delivery : Delivery();
         },
         [receiver = QPointer<QObject>(receiver)](const Delivery &delivery) {
@@ -167,22 +179,30 @@ void ReadWorker::warm()
             if (cancel.load() || !connection->db || file != connection->file || !connection->db->isConnected()
                 || !(identity(file) == connection->fileIdentity))
                 return false;
-            Database &db = *connection->db;
-            db.setInterruptible(&cancel);
-            db.clearInterrupted();
-            const qint64 version = db.dataVersion();
+            Database &plain = *connection->db;
+            const qint64 version = plain.dataVersion();
             bool warmed = false;
             if (version >= 0 && version != connection->warmVersion) {
-                db.setMapped(true);
-                db.setObserved(false);
-                job(db, connection->number);
-                db.setObserved(true);
+                if (!connection->mapped) {
+                    connection->mapped = std::make_unique<Database>(file);
+                    connection->mapped->setReadOnly(true);
+                    connection->mapped->setMapped(true);
+                }
+                Database &mapped = *connection->mapped;
+                mapped.setInterruptible(&cancel);
+                mapped.clearInterrupted();
+                mapped.setObserved(false);
+                if (!mapped.isConnected())
+                    mapped.Connect();
+                if (mapped.isConnected())
+                    job(mapped, connection->number);
+                mapped.setObserved(true);
                 // A write meanwhile makes the next job find another version.
-                warmed = !db.wasInterrupted() && !cancel.load();
+                warmed = mapped.isConnected() && !mapped.wasInterrupted() && !cancel.load();
                 if (warmed)
                     connection->warmVersion = version;
+                mapped.setInterruptible(nullptr);
             }
-            db.setInterruptible(nullptr);
             return warmed;
         },
         [](bool) {});

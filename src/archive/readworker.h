@@ -55,8 +55,9 @@ public:
     // passes over its pages once (the counts) reads plainly. A reader whose
     // jobs pass over the same pages on every click and key, and are waited
     // for at once (the list's ID list and first page), reads mapped only
-    // while its mapping is warm: plainly on a new connection and after the
-    // file changed, until warm() has touched the pages again.
+    // while its mapping is warm: plainly (on a connection of its own) at
+    // first and after the file changed, until warm() has touched the pages
+    // again.
     enum class Reads { Plainly, SamePagesOften, SamePagesOnceWarm };
 
     explicit ReadWorker(Reads reads = Reads::Plainly);
@@ -80,10 +81,10 @@ public:
     bool pending() const;
 
     // For a reader of the same pages once warm whose last job read plainly:
-    // maps the file and runs that job again, its result dropped and its
-    // statements kept from the statement observer, so the next jobs read
-    // mapped. For when nothing waits on the reader (a list complete); the
-    // next submit() stops it. A job must only read: it may run again.
+    // runs that job again on its mapped connection, its result dropped and
+    // its statements kept from the statement observer, so the next jobs
+    // read mapped. For when nothing waits on the reader (a list complete);
+    // the next submit() stops it. A job must only read: it may run again.
     void warm();
     // From warm() until that run ended (pending() stays false meanwhile).
     bool warming() const;
