@@ -21,6 +21,7 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kProgressSteps = 1000;
 // Beyond any archive; SQLite maps at most its own limit (2 GB by default).
 constexpr const char *kReaderMap = "PRAGMA mmap_size=1099511627776";
+constexpr const char *kReaderUnmap = "PRAGMA mmap_size=0";
 
 // Connections that wait for a lock right now, and statements of
 // interruptible connections under way.
@@ -435,7 +436,8 @@ bool Database::open(int flags)
         sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
-    if (statementObserver().isSet())
+    m_observable = statementObserver().isSet();
+    if (m_observable && !m_quiet)
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
     m_db = handle;
@@ -446,6 +448,46 @@ qint64 Database::lengthLimit(int newLimit)
 {
     std::lock_guard lock(m_mutex);
     return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, newLimit) : -1;
+}
+
+void Database::setMapped(bool mapped)
+{
+    std::lock_guard lock(m_mutex);
+    m_mapped = mapped;
+    if (!m_db || !m_readOnly)
+        return;
+    // As on connecting, the mapping is no statement of the connection's users.
+    reportStatements(false);
+    sqlite3_exec(m_db, mapped ? kReaderMap : kReaderUnmap, nullptr, nullptr, nullptr);
+    reportStatements(!m_quiet);
+}
+
+void Database::setObserved(bool observed)
+{
+    std::lock_guard lock(m_mutex);
+    m_quiet = !observed;
+    reportStatements(observed);
+}
+
+void Database::reportStatements(bool report)
+{
+    if (m_db && m_observable)
+        sqlite3_trace_v2(m_db, report ? SQLITE_TRACE_STMT : 0, report ? reportStatement : nullptr, nullptr);
+}
+
+qint64 Database::dataVersion()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return -1;
+    reportStatements(false);
+    qint64 version = -1;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    reportStatements(!m_quiet);
+    return version;
 }
 
 bool Database::CreateDatabaseFile()

@@ -100,12 +100,21 @@ public:
 
     // Opened read-only on the next connect (searching other archive files).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    // A read-only connection that maps the file (from its next connect):
-    // its pages are read in place from the system's cache, shared with the
-    // other mapped connections, not copied into its own page cache. For
-    // readers of the same rows side by side (the list's); a pass over every
-    // page would count the whole file in the process's resident size.
-    void setMapped(bool mapped) { m_mapped = mapped; }
+    // A read-only connection that maps the file (at once when connected,
+    // else from its next connect): its pages are read in place from the
+    // system's cache, shared with the other mapped connections, not copied
+    // into its own page cache. For readers of the same rows side by side
+    // (the list's); a pass over every page would count the whole file in
+    // the process's resident size.
+    void setMapped(bool mapped);
+    // Whether the statements from now on (also those of connecting) go to
+    // the statement observer, when one was set at connecting: a read of the
+    // connection's own, not asked for by its user, is kept out of what the
+    // observer records.
+    void setObserved(bool observed);
+    // Changes whenever another connection committed a change to the file
+    // (PRAGMA data_version, kept from the observer); -1 when not connected.
+    qint64 dataVersion();
 
     // A reader connection of a worker thread, from the next connect on: its
     // statement stops (fails as interrupted) once `*cancel` is true or while
@@ -203,6 +212,7 @@ private:
     bool refuseHeldWrite();
     // False, with the error set, when there is no open connection.
     bool requireConnection();
+    void reportStatements(bool report);
     bool endTransaction(const QString &statement);
     void setError(int code, const QString &message);
     void clearError() { m_errorCode = 0; m_errorMessage.clear(); }
@@ -228,6 +238,10 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_readOnly = false;
     bool m_mapped = false;
+    // The statement observer was set when it connected; its statements are
+    // kept from it for now.
+    bool m_observable = false;
+    bool m_quiet = false;
     const std::atomic<bool> *m_cancel = nullptr;
     bool m_interruptible = false;
     bool m_interrupted = false;

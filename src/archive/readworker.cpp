@@ -60,18 +60,29 @@ struct ReadWorker::Connection
     QString file;
     FileIdentity fileIdentity;
     quint64 number = 0;
-    bool mapped = false;
+    Reads reads = Reads::Plainly;
+    // Of a reader of the same pages once warm: a second connection, mapped,
+    // that warm() touched whole while `db` saw the file at `warmVersion`
+    // (db's data version; -1: not warm), so a change to the file (which
+    // drops a mapping at its next read) never costs a job waited for; and
+    // whether the newest job read mapped.
+    std::unique_ptr<Database> mapped;
+    qint64 warmVersion = -1;
+    std::atomic<bool> lastMapped{false};
 };
 
 ReadWorker::ReadWorker(Reads reads) : m_connection(std::make_shared<Connection>()), m_worker(std::make_unique<Worker>(nullptr))
 {
-    m_connection->mapped = reads == Reads::SamePagesOften;
+    m_connection->reads = reads;
 }
 
 ReadWorker::~ReadWorker() { stop(); }
 
 void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
 {
+    m_warming = false;
+    m_lastJob = job;
+    m_lastFile = file;
     m_worker->start(
         [connection = m_connection, file, job = std::move(job)](const Worker::Cancel &cancel) -> Delivery {
             std::lock_guard lock(connection->mutex);
@@ -81,24 +92,41 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
             if (!connection->db || file != connection->file || !(fileIdentity == connection->fileIdentity)) {
                 connection->db = std::make_unique<Database>(file);
                 connection->db->setReadOnly(true);
-                connection->db->setMapped(connection->mapped);
+                connection->db->setMapped(connection->reads == Reads::SamePagesOften);
                 connection->file = file;
                 connection->fileIdentity = fileIdentity;
+                connection->mapped.reset();
+                connection->warmVersion = -1;
                 ++connection->number;
             }
-            Database &db = *connection->db;
-            db.setInterruptible(&cancel);
+            Database &plain = *connection->db;
+            plain.setInterruptible(&cancel);
+            if (connection->mapped)
+                connection->mapped->setInterruptible(&cancel);
             Delivery delivery;
             bool finished = false;
             while (!cancel.load()) {
-                db.clearInterrupted();
+                plain.clearInterrupted();
                 // A connection that fails to open is handed to the job, whose
                 // statements then fail with its error.
-                if (!db.isConnected())
-                    db.Connect();
-                if (!db.wasInterrupted()) {
-                    delivery = job(db, connection->number);
-                    if (!db.wasInterrupted()) {
+                if (!plain.isConnected())
+                    plain.Connect();
+                Database *db = &plain;
+                if (connection->reads == Reads::SamePagesOnceWarm) {
+                    // A mapping's first touch of a page costs more than a
+                    // plain read of it: the job waited for reads mapped only
+                    // where warm() touched every page of the file as it is.
+                    const bool warm = connection->warmVersion >= 0 && plain.dataVersion() == connection->warmVersion
+                                      && connection->mapped->isConnected();
+                    connection->lastMapped = warm;
+                    if (warm) {
+                        db = connection->mapped.get();
+                        db->clearInterrupted();
+                    }
+                }
+                if (!plain.wasInterrupted()) {
+                    delivery = job(*db, connection->number);
+                    if (!db->wasInterrupted()) {
                         finished = true;
                         break;
                     }
@@ -109,7 +137,9 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             // The flag belongs to this job and goes with it.
-            db.setInterruptible(nullptr);
+            plain.setInterruptible(nullptr);
+            if (connection->mapped)
+                connection->mapped->setInterruptible(nullptr);
             return finished ? delivery : Delivery();
         },
         [receiver = QPointer<QObject>(receiver)](const Delivery &delivery) {
@@ -136,4 +166,46 @@ void ReadWorker::cancel() { m_worker->cancel(); }
 
 void ReadWorker::stop() { m_worker->stop(); }
 
-bool ReadWorker::pending() const { return m_worker->busy(); }
+bool ReadWorker::pending() const { return m_worker->busy() && !m_warming; }
+
+void ReadWorker::warm()
+{
+    if (m_connection->reads != Reads::SamePagesOnceWarm || !m_lastJob || m_worker->busy() || m_connection->lastMapped)
+        return;
+    m_warming = true;
+    m_worker->start(
+        [connection = m_connection, file = m_lastFile, job = m_lastJob](const Worker::Cancel &cancel) -> bool {
+            std::lock_guard lock(connection->mutex);
+            if (cancel.load() || !connection->db || file != connection->file || !connection->db->isConnected()
+                || !(identity(file) == connection->fileIdentity))
+                return false;
+            Database &plain = *connection->db;
+            const qint64 version = plain.dataVersion();
+            bool warmed = false;
+            if (version >= 0 && version != connection->warmVersion) {
+                if (!connection->mapped) {
+                    connection->mapped = std::make_unique<Database>(file);
+                    connection->mapped->setReadOnly(true);
+                    connection->mapped->setMapped(true);
+                }
+                Database &mapped = *connection->mapped;
+                mapped.setInterruptible(&cancel);
+                mapped.clearInterrupted();
+                mapped.setObserved(false);
+                if (!mapped.isConnected())
+                    mapped.Connect();
+                if (mapped.isConnected())
+                    job(mapped, connection->number);
+                mapped.setObserved(true);
+                // A write meanwhile makes the next job find another version.
+                warmed = mapped.isConnected() && !mapped.wasInterrupted() && !cancel.load();
+                if (warmed)
+                    connection->warmVersion = version;
+                mapped.setInterruptible(nullptr);
+            }
+            return warmed;
+        },
+        [](bool) {});
+}
+
+bool ReadWorker::warming() const { return m_warming && m_worker->busy(); }

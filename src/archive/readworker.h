@@ -52,8 +52,13 @@ public:
     // two readers do so side by side) maps the file: a page is then read in
     // place from the system's cache. Mapping has its own cost on a page's
     // first touch and again after every write to the file, so a reader that
-    // passes over its pages once (an ID list, the counts) reads plainly.
-    enum class Reads { Plainly, SamePagesOften };
+    // passes over its pages once (the counts) reads plainly. A reader whose
+    // jobs pass over the same pages on every click and key, and are waited
+    // for at once (the list's ID list and first page), reads mapped only
+    // while its mapping is warm: plainly (on a connection of its own) at
+    // first and after the file changed, until warm() has touched the pages
+    // again.
+    enum class Reads { Plainly, SamePagesOften, SamePagesOnceWarm };
 
     explicit ReadWorker(Reads reads = Reads::Plainly);
     // Stops the running job and waits for its thread.
@@ -75,9 +80,22 @@ public:
     // without one.
     bool pending() const;
 
+    // For a reader of the same pages once warm whose last job read plainly:
+    // runs that job again on its mapped connection, its result dropped and
+    // its statements kept from the statement observer, so the next jobs
+    // read mapped. For when nothing waits on the reader (a list complete);
+    // the next submit() stops it. A job must only read: it may run again.
+    void warm();
+    // From warm() until that run ended (pending() stays false meanwhile).
+    bool warming() const;
+
 private:
     struct Connection;
 
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<Worker> m_worker;
+    // The newest job and its file: what warm() runs again.
+    Job m_lastJob;
+    QString m_lastFile;
+    bool m_warming = false;
 };

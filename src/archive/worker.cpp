@@ -46,7 +46,7 @@ private:
 
     void serve()
     {
-        yieldToTheWindow();
+        const int nice = yieldToTheWindow();
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_tasks.empty()) {
@@ -61,6 +61,12 @@ private:
             m_tasks.pop_front();
             lock.unlock();
             task();
+            // A task that lowered its thread's priority for itself (the
+            // maintenance pass) leaves it lowered, and raising it back takes
+            // a privilege: the thread ends rather than run later jobs below
+            // their place.
+            if (niceness() != nice)
+                return;
             lock.lock();
         }
     }
@@ -69,13 +75,21 @@ private:
     // the display server whenever they want it: a paint, or the answer to a
     // round trip, never waits behind a read of the whole archive. On an idle
     // processor the job runs as fast as before.
-    static void yieldToTheWindow()
+    // The niceness it runs at.
+    static int yieldToTheWindow()
     {
-        const id_t self = id_t(::gettid());
+        const int nice = niceness();
+        if (nice != Unknown)
+            ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::min(nice + BackgroundNice, 19));
+        return niceness();
+    }
+
+    static constexpr int Unknown = 100;
+    static int niceness()
+    {
         errno = 0;
-        const int nice = ::getpriority(PRIO_PROCESS, self);
-        if (errno == 0)
-            ::setpriority(PRIO_PROCESS, self, std::min(nice + BackgroundNice, 19));
+        const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        return errno == 0 ? nice : Unknown;
     }
 
     static constexpr int BackgroundNice = 5;

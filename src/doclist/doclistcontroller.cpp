@@ -484,8 +484,10 @@ void DocListController::SubReadItem()
     const QDateTime now = QDateTime::currentDateTime();
     ui.TimerUpdateSearch->stop();
     cancelBatches(*docListState);
+    // Every click and key reads the same pages again: mapped, once the
+    // reader's mapping was warmed after a list it read plainly.
     if (!ListReads)
-        ListReads = std::make_shared<ReadWorker>();
+        ListReads = std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOnceWarm);
     if (!session->open()) {
         ListReads->cancel();
         showFirstPage(*this, m_CurrencyTotal, nullptr, nullptr);
@@ -591,8 +593,8 @@ void DocListController::sessionClosed()
 
 bool DocListController::listWorkPending() const
 {
-    return RowsDrawn->pending() || (ListReads && ListReads->pending()) || ports.navigation->countsPending()
-           || ports.editor->tagsPending() || batchesPending(*docListState);
+    return RowsDrawn->pending() || (ListReads && (ListReads->pending() || ListReads->warming()))
+           || ports.navigation->countsPending() || ports.editor->tagsPending() || batchesPending(*docListState);
 }
 
 void DocListController::TimerUpdateSearch_Action()
@@ -648,6 +650,10 @@ void DocListController::TimerUpdateSearch_Action()
     state.SearchOffset = 0;
     state.SearchReaders.clear();
     ui.TimerUpdateSearch->stop();
+    // Nothing waits on the list's reader now: its mapping is warmed here,
+    // not in the next click's or key's read.
+    if (ListReads)
+        ListReads->warm();
 }
 
 void DocListController::BVListItems_HeaderPressed(qint64 column, bool descending)

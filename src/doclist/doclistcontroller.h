@@ -66,7 +66,8 @@ public:
     // dropped (a newer opening's reload brings its own).
     void sessionClosed();
     // A reload's first page, the navigation counts, the tag names, a step
-    // held behind the rows' paint or the loader's next batch are on their way.
+    // held behind the rows' paint or the loader's next batch are on their way,
+    // or the list's reader warms its mapping.
     bool listWorkPending() const;
     // Stops the list's reads and waits for their threads: nothing of them
     // arrives after this.

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "archive/readworker.h"
 #include "archive/writeworker.h"
@@ -140,22 +142,62 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
 
 // A reader whose jobs come back to the same pages (the list's batches) maps
 // the file, so the readers share the system's cached pages instead of each
-// copying them; one that passes over its pages once reads plainly.
+// copying them; one that passes over its pages once reads plainly. The
+// list's ID reader reads mapped only once warm() touched the pages of the
+// file as it stands: plainly on a new connection (the file replaced under
+// its name too) and after a change, mapped after warm() until the next
+// change. Neither the switch nor warm()'s run is a statement of the jobs: a
+// recorder of their statements never sees them, and nothing waits on warm().
 TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
 {
-    for (const auto reads : {ReadWorker::Reads::SamePagesOften, ReadWorker::Reads::Plainly}) {
+    using Reads = ReadWorker::Reads;
+    // In turn: a job that reads mapped (m) or plainly (p); warm() (w); a
+    // change written by another connection (c); the file replaced (r).
+    struct Case
+    {
+        Reads reads;
+        const char *steps;
+    };
+    const QString copy = dir.filePath(QStringLiteral("copy.kartovexdb"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    QStringList statements;
+    TestSql::setStatementObserver([&statements](const QString &sql) { statements << sql; });
+    int jobs = 0;
+    for (const Case &c : {Case{Reads::SamePagesOften, "mmcmrm"}, Case{Reads::Plainly, "ppwpcp"},
+                          Case{Reads::SamePagesOnceWarm, "ppwmmcpwmrpwm"}}) {
+        ASSERT_TRUE(QFile::remove(file) && QFile::copy(copy, file));
         QObject receiver;
-        ReadWorker reader(reads);
-        qint64 mapped = -1;
-        reader.submit(file, &receiver, [&mapped](Database &db, quint64) -> ReadWorker::Delivery {
-            const auto rows = TestSql::select(db, QStringLiteral("PRAGMA mmap_size"));
-            const qint64 size = rows && !rows->atEnd() ? rows->integer(0) : -1;
-            return [&mapped, size] { mapped = size; };
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.pending(); }, 10000));
-        if (reads == ReadWorker::Reads::SamePagesOften)
-            EXPECT_GT(mapped, 0);
-        else
-            EXPECT_EQ(mapped, 0);
+        ReadWorker reader(c.reads);
+        for (const char *step = c.steps; *step; ++step) {
+            const QString where = QStringLiteral("reads %1, step %2 of %3").arg(int(c.reads)).arg(step - c.steps).arg(c.steps);
+            if (*step == 'w') {
+                reader.warm();
+                EXPECT_FALSE(reader.pending()) << qPrintable(where);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.warming(); }, 10000));
+            } else if (*step == 'c') {
+                TestSql::Connection db(file);
+                ASSERT_TRUE(TestSql::connect(db) && TestSql::exec(db, QStringLiteral("INSERT INTO T VALUES (7)"))
+                            && TestSql::commit(db));
+            } else if (*step == 'r') {
+                ASSERT_TRUE(QFile::remove(file) && QFile::copy(copy, file));
+            } else {
+                qint64 mapped = -1;
+                reader.submit(file, &receiver, [&mapped](Database &db, quint64) -> ReadWorker::Delivery {
+                    const auto rows = TestSql::select(db, QStringLiteral("PRAGMA mmap_size"));
+                    const qint64 size = rows && !rows->atEnd() ? rows->integer(0) : -1;
+                    return [&mapped, size] { mapped = size; };
+                });
+                ++jobs;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.pending(); }, 10000));
+                ASSERT_GE(mapped, 0) << qPrintable(where);
+                EXPECT_EQ(mapped > 0, *step == 'm') << qPrintable(where);
+            }
+        }
     }
+    TestSql::setStatementObserver({});
+    for (const QString &sql : statements) {
+        EXPECT_FALSE(sql.contains(QStringLiteral("mmap_size="), Qt::CaseInsensitive)) << qPrintable(sql);
+        EXPECT_FALSE(sql.contains(QStringLiteral("data_version"), Qt::CaseInsensitive)) << qPrintable(sql);
+    }
+    EXPECT_EQ(statements.count(QStringLiteral("PRAGMA mmap_size")), jobs) << "every job's statement, and only theirs";
 }

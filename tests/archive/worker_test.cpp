@@ -51,6 +51,43 @@ TEST(Worker, AJobRunsBelowThePriorityOfItsStarter)
     EXPECT_EQ(ran, own + 5);
 }
 
+// A job that lowers its own thread's priority (the maintenance pass) leaves
+// no thread behind that later jobs run on below their place: with every
+// kept thread lowered so, the next job still runs five steps below its
+// starter.
+TEST(Worker, AJobThatLoweredItsThreadLeavesNoLowerThreadToTheNext)
+{
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    ASSERT_EQ(errno, 0);
+    if (own > 19 - 6)
+        GTEST_SKIP() << "started at niceness " << own << ": no lower step to see";
+    QObject owner;
+    auto *worker = new Worker(&owner);
+    // More side by side than the threads the pool keeps idle.
+    constexpr int lowering = 12;
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    for (int j = 0; j < lowering; ++j) {
+        worker->start(
+            [started, ended](const Worker::Cancel &) {
+                ++*started;
+                while (started->load() < lowering)
+                    QThread::yieldCurrentThread();
+                ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
+                ++*ended;
+                return 0;
+            },
+            [](int) {});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended->load() == lowering && Worker::running() == 0; }, 10000));
+    int ran = 100;
+    worker->start([](const Worker::Cancel &) { return ::getpriority(PRIO_PROCESS, id_t(::gettid())); },
+                  [&ran](int niceness) { ran = niceness; });
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran != 100; }, 10000));
+    EXPECT_EQ(ran, own + 5);
+}
+
 } // namespace
 
 TEST(Worker, TheResultArrivesOnTheOwnersThread)
