@@ -133,7 +133,8 @@ public:
                     break;
                 }
                 Object key = object(references, depth + 1);
-                if (key.kind != Object::Name)
+                // Which of two values of one key counts is the reader's choice.
+                if (key.kind != Object::Name || o.value(key.bytes))
                     notPlain();
                 o.items.push_back(std::move(key));
                 o.items.push_back(object(references, depth + 1));

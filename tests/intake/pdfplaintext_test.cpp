@@ -189,6 +189,9 @@ TEST(PdfPlainText, LeavesToTheLibraryWhatTakesGlyphWidthsOrIsNotPlain)
     form.resourceExtra = "/XObject << /Fm1 5 0 R >>";
     Letter rotated = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET");
     rotated.pageExtra = "/Rotate 90";
+    Letter twice = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET");
+    twice.extraObjects << streamObject({}, "BT /F1 10 Tf 40 790 Td (Avoir)Tj ET");
+    twice.pageExtra = "/Contents 7 0 R /Contents 5 0 R";
     const std::vector<Case> cases = {
         {"a move along the line", page("BT /F1 10 Tf 40 790 Td (abc)Tj 100 0 Td (def)Tj ET")},
         {"a line too close under the one before", page("BT /F1 10 Tf 40 790 Td (abc)Tj 0 -8 Td (def)Tj ET")},
@@ -224,6 +227,7 @@ TEST(PdfPlainText, LeavesToTheLibraryWhatTakesGlyphWidthsOrIsNotPlain)
                   "BT /F1 10 Tf 40 790 Td (aabbcc)Tj ET")},
         {"an encrypted file", encrypted},
         {"a rotated page", rotated},
+        {"a key given twice", twice},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
