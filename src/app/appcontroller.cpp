@@ -333,6 +333,13 @@ bool AppController::Event_CancelClose(bool)
     // A save still writing ends first; the window then closes.
     if (ports.editor->SubCloseAfterSave())
         return true;
+    // So do the writes in line: none the user asked for is dropped.
+    if (session->writingAside()) {
+        if (!m_CloseAfterWrites)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_CloseAfterWrites = true;
+        return true;
+    }
     // A rebuild of the text index stops before its next page and writes
     // nothing; the archive keeps its mark, so the next opening starts it
     // again (and tells the user of a rebuild they had started).
@@ -356,7 +363,8 @@ void AppController::requestSessionClose()
         // The cancelled run stops before its next page; it is waited for
         // here, as the window will not be there for its end step.
         self->ports.intake->stopRebuild();
-        if (!self->shell.dialogParent()->close() && !self->ports.editor->closingAfterSave())
+        if (!self->shell.dialogParent()->close() && !self->ports.editor->closingAfterSave()
+            && !self->closingAfterWrites())
             QApplication::quit();
     });
 }
@@ -374,6 +382,24 @@ void AppController::Event_Close()
     ports.output->SubDelPrint();
     SubDelKartovexFiles(true);
     session->close();
+}
+
+void AppController::closeAfterWrites()
+{
+    if (!m_CloseAfterWrites)
+        return;
+    m_CloseAfterWrites = false;
+    QApplication::restoreOverrideCursor();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A quit signal's close that the window still refuses (an index
+            // run) ends the program as it would have without the writes.
+            if (!shell.dialogParent()->close() && CloseRequest::pending() && !ports.editor->closingAfterSave()
+                && !m_CloseAfterWrites)
+                QApplication::quit();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppController::SubDelCaches()
@@ -404,6 +430,7 @@ AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSess
     m_TimerOpen->setSingleShot(true);
     m_TimerOpen->setInterval(0);
     connect(m_TimerOpen, &QTimer::timeout, this, &AppController::TimerOpen_Action);
+    connect(&session, &ArchiveSession::asideWritesEnded, this, &AppController::closeAfterWrites);
 }
 
 AppController::~AppController() = default;

@@ -23,8 +23,13 @@ public:
 
     void Event_Open();
     void TimerOpen_Action();
-    // True refuses the close: while the text-index worker has not ended.
+    // True refuses the close: while the text-index worker has not ended,
+    // and while a save or writes in line (ArchiveSession::writingAside) are
+    // under way: the window then closes once they have ended, the wait
+    // pointer shown meanwhile.
     bool Event_CancelClose(bool appQuitting);
+    // A close waits for the writes in line.
+    bool closingAfterWrites() const { return m_CloseAfterWrites; }
     void Event_Close();
     // A close request of the session (SIGTERM, SIGINT, SIGHUP, its end):
     // every open dialog and pop-over ends as cancelled, a running text-index
@@ -57,4 +62,7 @@ private:
     QTimer *m_TimerOpen = nullptr;
     int m_TimerOpenMode = 0;
     bool m_FirstRun = false;
+    bool m_CloseAfterWrites = false;
+    // The writes in line have ended: the close that waited for them comes.
+    void closeAfterWrites();
 };

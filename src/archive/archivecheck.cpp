@@ -161,6 +161,8 @@ QString damagedText(const QString &fileName, const QString &found, const QString
 
 bool isDamage(const Error &failure) { return failure.code == SQLITE_CORRUPT || failure.code == SQLITE_NOTADB; }
 
+Error damageError(const QString &text, const QString &title) { return Error{text, SQLITE_CORRUPT, title}; }
+
 QString readFailureText(const QString &fileName, const Error &read, const QString &found, const QString &lang)
 {
     const QString technical = read.text.isEmpty() ? QString() : QStringLiteral("\r\r") + read.text;

@@ -53,6 +53,8 @@ QString damagedText(const QString &fileName, const QString &found, const QString
 // A read or a write met pages SQLite cannot read: its code 11 (damaged) or
 // 26 (not a database).
 bool isDamage(const Error &failure);
+// Damage found, as an error isDamage() knows: `text` under `title`, code 11.
+Error damageError(const QString &text, const QString &title);
 
 // A read of the open archive that failed, for the user, with what SQLite's
 // check of the file then found (`found`, "ok" for a sound file): words first,

@@ -114,6 +114,10 @@ bool ArchiveController::indexRebuildRunning() const
     return ports.intake->ThreadDocIndex_Running() || maintenancePassRunning();
 }
 
+bool ArchiveController::archiveBusy() const { return fileBusy() || archiveChecking(); }
+
+bool ArchiveController::fileBusy() const { return indexRebuildRunning() || session->writingAside(); }
+
 void ArchiveController::SubArchiveReadFailed(const Error &error)
 {
     const bool shown = !m_ArchiveReadError.isEmpty();
@@ -132,10 +136,13 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
     const Error failed{m_ArchiveReadError, error.code};
     auto *check = new Worker(this);
     check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
-                 [check, file, failed](const QString &found) {
+                 [this, check, file, failed, opening = session->ticket()](const QString &found) {
                      check->deleteLater();
-                     BVMsg::Error(QStringLiteral("Open Database error:"),
-                                  ArchiveCheck::readFailureText(QFileInfo(file).fileName(), failed, found));
+                     const QString text = ArchiveCheck::readFailureText(QFileInfo(file).fileName(), failed, found);
+                     if (found != QLatin1String("ok") && opening.lasts())
+                         SubArchiveDamaged(ArchiveCheck::damageError(text, OpeningCheck::errorTitle()));
+                     else
+                         BVMsg::Error(OpeningCheck::errorTitle(), text);
                  });
 }
 
@@ -240,6 +247,15 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
         BVMsg::Error(Maintenance::errorTitle(), error);
     if (!pass.connected)
         return;
+    if (pass.damaged) {
+        if (opening.lasts()) {
+            const QString fileName = QFileInfo(m.session->file()).fileName();
+            m.SubArchiveDamaged(ArchiveCheck::damageError(
+                ArchiveCheck::damagedText(fileName, pass.found.isEmpty() ? pass.errors.value(0) : pass.found),
+                OpeningCheck::errorTitle()));
+        }
+        return;
+    }
     m.settings.LastIndexUpdate = today();
     if (!opening.lasts())
         return;
@@ -293,9 +309,9 @@ bool ArchiveController::maintenancePassWorking() const { return MaintenancePass 
 
 void ArchiveController::SubDBOpen(const QString &name, std::function<void()> then)
 {
-    // The text-index worker writes into the open archive's file: the archive
-    // is not switched under it.
-    if (indexRebuildRunning()) {
+    // The text-index worker writes into the open archive's file, and so do
+    // the writes in line: the archive is not switched under them.
+    if (fileBusy()) {
         QApplication::beep();
         if (then)
             then();
@@ -337,7 +353,9 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
                 openChecked(file, OpeningCheck::Checked::Pages, std::move(then), true);
                 return;
             }
-            if (QFileInfo(file).size() > OpeningCheck::inlineLimit()) {
+            // A journal may be another program's live one, waited for: off
+            // the window's thread too.
+            if (QFileInfo(file).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(file)) {
                 if (!m_OpeningCheck)
                     m_OpeningCheck = new Worker(this);
                 m_OpeningCheck->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
@@ -445,6 +463,12 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         resumeIndexRebuild(rebuildIndex);
 }
 
+void ArchiveController::SubArchiveDamaged(const Error &error)
+{
+    showFailure(Result<void>(error));
+    closeRefused();
+}
+
 void ArchiveController::closeRefused()
 {
     endPageCheck();
@@ -504,8 +528,7 @@ void ArchiveController::pageCheckAnswered(const Result<void> &sound)
     if (!sound) {
         // As at any other opening of a damaged file: its message, the file
         // closed and forgotten, nothing written.
-        showFailure(sound.error());
-        closeRefused();
+        SubArchiveDamaged(sound.error());
     } else {
         // A read that failed meanwhile was not for a damaged page: it is told now.
         if (const QString failed = std::exchange(m_ArchiveReadError, QString()); !failed.isEmpty())

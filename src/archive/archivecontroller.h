@@ -82,8 +82,15 @@ public:
     // The open archive's pages are being checked beside the window: every
     // write to it is refused meanwhile (OpeningCheck::holdWrites).
     bool archiveChecking() const override { return !m_CheckedFile.isEmpty(); }
-    // Nothing may write to the open archive now: a rebuild or its check.
-    bool archiveBusy() const override { return indexRebuildRunning() || archiveChecking(); }
+    // Nothing may write to the open archive now, nor may it be copied,
+    // replaced or switched: a rebuild, its check, or writes waiting in line.
+    bool archiveBusy() const override;
+    // The open file may not be closed or switched: a rebuild or writes in line.
+    bool fileBusy() const;
+    // Damage met on any road (a backup's check, the maintenance pass, a read,
+    // a write): as at the opening of a damaged file, `error`'s message, the
+    // archive closed and forgotten, nothing more written to it.
+    void SubArchiveDamaged(const Error &error) override;
     // A read of the open archive failed (its list, its counts, its opening):
     // the error is shown once per opening, with what PRAGMA quick_check
     // finds, and the status line says that the archive could not be read.

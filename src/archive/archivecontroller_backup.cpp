@@ -80,11 +80,17 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
                  const Result<OpeningCheck::Checked> &sound)
 {
     if (!sound) {
-        BVMsg::Error(Languages::text(Languages::Cons_BackupError), sound.error().text);
+        // A damaged archive takes the opening's road: closed, nothing more
+        // written to it. One another program writes to stays open.
+        const bool damaged = OpeningCheck::foundDamage(sound.error());
+        if (damaged && archiveOpen(m) && Backup::sameFile(openArchiveFile(m), archive))
+            m.SubArchiveDamaged({sound.error().text, sound.error().code, Languages::text(Languages::Cons_BackupError)});
+        else
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), sound.error().text);
         return;
     }
     // The archive changed or got busy while a large file was checked.
-    if (m.indexRebuildRunning() || !archiveOpen(m) || !Backup::sameFile(openArchiveFile(m), archive)) {
+    if (m.fileBusy() || !archiveOpen(m) || !Backup::sameFile(openArchiveFile(m), archive)) {
         QApplication::beep();
         return;
     }
@@ -97,7 +103,9 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
     }
     m.SubDBOpen(name, [&m, archive, destination, code] {
         reloadDocumentList(m);
-        if (code != FileOps::NoError)
+        if (code == Backup::OtherProgramWriting)
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, archive));
+        else if (code != FileOps::NoError)
             BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
         else if (m.session->isOpen())
             BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
@@ -144,9 +152,12 @@ void ArchiveController::SubBackupDB()
 
     // A copy of a damaged archive would pass for a sound backup: the archive
     // is checked as an opening checks it, before anything is written at the
-    // destination; a damaged one is refused and stays open as it was. A
-    // large file is checked beside the window, which goes on meanwhile.
-    if (QFileInfo(archive).size() > OpeningCheck::inlineLimit()) {
+    // destination; a damaged one is refused and closed, as an opening
+    // refuses it. A large file is checked beside the window, which goes on
+    // meanwhile.
+    // So is one with a journal beside it: another program's live journal is
+    // waited for.
+    if (QFileInfo(archive).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(archive)) {
         auto *check = new Worker(this);
         check->start([archive](const Worker::Cancel &) { return OpeningCheck::run(archive); },
                      [this, check, archive, destination](const Result<OpeningCheck::Checked> &sound) {
@@ -214,6 +225,12 @@ void ArchiveController::SubRestore()
     // ".old" as the last sound copy: that one is then kept.
     const bool replacedReadWhole = m_ArchiveReadError.isEmpty();
     const QString name = QFileInfo(archive).fileName();
+    // Nothing that writes to the archive may have started meanwhile.
+    if (archiveBusy()) {
+        Backup::dropStaged(staged);
+        QApplication::beep();
+        return;
+    }
     session->close();
     Backup::Restored restored;
     {
@@ -260,9 +277,9 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         action->setData(tag);
         return action;
     };
-    // The index worker writes through the open connection: while it runs,
-    // the entries that would switch or rename the archive are off.
-    const bool fileFree = !indexRebuildRunning();
+    // The index worker and the writes in line write to the open file: while
+    // either runs, the entries that would switch or rename the archive are off.
+    const bool fileFree = !fileBusy();
     add(Languages::text(Languages::Cons_CreateNewDB) + QStringLiteral("..."), QStringLiteral("New"))->setEnabled(fileFree);
     menu.addSeparator();
     for (const QString &entry : ArchiveName::folderEntries(App::DBPath)) {
@@ -291,8 +308,8 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         Desktop::openFolder(App::DBPath);
         return;
     }
-    // A rebuild started while the menu was open.
-    if (indexRebuildRunning()) {
+    // A rebuild started, or writes went in line, while the menu was open.
+    if (fileBusy()) {
         QApplication::beep();
         return;
     }

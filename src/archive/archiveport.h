@@ -35,7 +35,9 @@ public:
     // The open archive's pages are being checked beside the window (a large
     // file opened before its check): every write to it is refused meanwhile.
     virtual bool archiveChecking() const = 0;
-    // Nothing may write to the open archive now: a rebuild or its check.
+    // Nothing may write to the open archive now, nor may it be copied,
+    // replaced or switched: a rebuild, its check, or writes in line
+    // (ArchiveSession::writingAside).
     virtual bool archiveBusy() const = 0;
     // A read of the open archive failed (its list, its counts, its opening,
     // the viewer's pages, the preferences' and the sync window's figures,
@@ -43,7 +45,12 @@ public:
     // pages): the error is shown once per opening, in words first, then
     // with what PRAGMA quick_check finds (ArchiveCheck::readFailureText), and
     // the status line says that the archive could not be read.
+    // When the check finds damage, the archive then takes the damage road
+    // (SubArchiveDamaged).
     virtual void SubArchiveReadFailed(const Error &error) = 0;
+    // Damage met on any road: `error`'s message, the archive closed and
+    // forgotten, nothing more written to it (as at an opening).
+    virtual void SubArchiveDamaged(const Error &error) = 0;
     virtual const QString &ArchiveReadError() const = 0;  // the first failed read since the opening; "" none
 
 protected:

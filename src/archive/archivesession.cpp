@@ -12,6 +12,15 @@ ArchiveSession::ArchiveSession(QObject *parent)
 
 ArchiveSession::~ArchiveSession()
 {
+    // A write the user asked for is never dropped: the one running ends,
+    // then those waiting run here, in turn.
+    m_asideWriter->stop();
+    while (!m_asideWaiting.empty()) {
+        auto [file, job] = std::move(m_asideWaiting.front());
+        m_asideWaiting.pop_front();
+        Database db(file);
+        job(db);
+    }
     if (m_db->isConnected())
         m_db->Close();
 }
@@ -265,6 +274,8 @@ void ArchiveSession::nextAside()
                     if (delivery)
                         delivery();
                     nextAside();
+                    if (!writingAside())
+                        emit asideWritesEnded();
                 });
             });
             // The writer still ends a delivery: the run keeps its turn.

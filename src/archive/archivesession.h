@@ -29,7 +29,8 @@ class ArchiveSession : public QObject
 
 public:
     explicit ArchiveSession(QObject *parent = nullptr);
-    // The connection is closed (pending changes are rolled back).
+    // The connection is closed (pending changes are rolled back). The runs
+    // in line are written first, in turn (their deliveries no longer come).
     ~ArchiveSession() override;
 
     // The archive file (full path); "" when none is open or chosen.
@@ -149,7 +150,9 @@ public:
     //   });
     using Job = std::function<std::function<void()>(Database &)>;
     void runAside(QObject *receiver, Job job);
-    // A writeAside() run is under way or waits for its turn.
+    // A writeAside() run is under way or waits for its turn: the archive's
+    // file is then not closed, copied, replaced or switched (quit and close
+    // wait for asideWritesEnded, the others are refused).
     bool writingAside() const;
     // `steps` tried inside a savepoint that is always rolled back: whether
     // they would go through, with the error of the first one that fails.
@@ -163,6 +166,8 @@ signals:
     void tagsChanged();
     void foldersChanged();
     void categoriesChanged();
+    // The last run in line has ended and its delivery has run.
+    void asideWritesEnded();
 
 private:
     // write() and writeFound(): a run that wrote no record is committed

@@ -90,6 +90,18 @@ void removeTemporaries(const QString &folder, const QRegularExpression &names)
             FileOps::remove(entry.filePath());
 }
 
+// Copies `archive` to `destination`, listed in the ledger while it runs.
+int copyListed(const QString &archive, const QString &destination, const QString &ledger)
+{
+    QStringList pending = ledgerLines(ledger);
+    pending.append(destination);
+    writeLedger(ledger, pending);
+    const int code = FileOps::copy(archive, destination, true);
+    pending.removeOne(destination);
+    writeLedger(ledger, pending);
+    return code;
+}
+
 } // namespace
 
 QString oldFileName(const QString &archiveFileName)
@@ -107,52 +119,92 @@ bool sameFile(const QString &a, const QString &b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-int settleJournal(const QString &file)
+namespace {
+
+// The file's exclusive lock, taken through a connection of its own: no
+// other connection reads or writes the file while it is held. SQLite rolls
+// a hot journal back on the way, as at any first read. A writer of another
+// program is waited for `waitMs`, then the hold is refused with
+// OtherProgramWriting, and its journal (live, not hot) stays untouched.
+class ExclusiveHold
+{
+public:
+    ExclusiveHold(const QString &file, int waitMs)
+    {
+        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(m_db, waitMs);
+            rc = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            m_code = OtherProgramWriting;
+        else if (rc != SQLITE_OK)
+            m_code = codeOf(m_db, rc);
+    }
+    ~ExclusiveHold()
+    {
+        if (m_code == FileOps::NoError)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    ExclusiveHold(const ExclusiveHold &) = delete;
+    ExclusiveHold &operator=(const ExclusiveHold &) = delete;
+
+    int code() const { return m_code; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    int m_code = FileOps::NoError;
+};
+
+// With the file's exclusive lock held: a journal still beside it is one
+// SQLite read and found nothing to play back in (an empty or finished one).
+int removeSpentJournal(const QString &file)
+{
+    return present(journalOf(file)) ? FileOps::remove(journalOf(file)) : FileOps::NoError;
+}
+
+} // namespace
+
+int settleJournal(const QString &file, int waitMs)
 {
     const QString journal = journalOf(file);
     if (!present(journal))
         return FileOps::NoError;
-    int code = FileOps::NoError;
-    if (QFileInfo(file).isFile()) {
-        // The first read of a connection rolls a hot journal back and deletes it.
-        sqlite3 *db = nullptr;
-        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 5000);
-            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        }
-        if (rc != SQLITE_OK)
-            code = codeOf(db, rc);
-        sqlite3_close(db);
-    }
-    if (!present(journal))
-        return FileOps::NoError;
-    // A journal SQLite read and left in place holds nothing to play back
-    // (an empty or finished one); one it could not read, beside a file that
-    // is no archive, is no journal of that file either.
-    if (code == FileOps::NoError || !Database::looksLikeSQLite(file) || !QFileInfo(file).isFile())
+    // A journal beside a file that is no archive is no journal of that file.
+    if (!QFileInfo(file).isFile() || !Database::looksLikeSQLite(file))
         return FileOps::remove(journal);
-    return code;
+    const ExclusiveHold hold(file, waitMs);
+    if (hold.code() != FileOps::NoError)
+        return hold.code();
+    return removeSpentJournal(file);
 }
 
-int backupFile(const QString &archive, const QString &destination, const QString &ledger)
+int backupFile(const QString &archive, const QString &destination, const QString &ledger, int waitMs)
 {
     if (sameFile(archive, destination))
         return FileOps::InUse;
-    if (const int code = settleJournal(archive); code != FileOps::NoError)
-        return code;
-    // The file that stood at the destination goes: its journal with it.
-    if (const int code = settleJournal(destination); code != FileOps::NoError) {
+    // The file that stood at the destination goes: its journal with it,
+    // unless another program still writes there.
+    if (const int code = settleJournal(destination, waitMs); code != FileOps::NoError) {
+        if (code == OtherProgramWriting)
+            return code;
         if (const int removed = FileOps::remove(journalOf(destination)); removed != FileOps::NoError)
             return removed;
     }
-    QStringList pending = ledgerLines(ledger);
-    pending.append(destination);
-    writeLedger(ledger, pending);
-    const int code = FileOps::copy(archive, destination, true);
-    pending.removeOne(destination);
-    writeLedger(ledger, pending);
-    return code;
+    // The copy is made under the archive's exclusive lock: no other
+    // program's write can land in the file halfway through it.
+    if (Database::looksLikeSQLite(archive) && QFileInfo(archive).isFile()) {
+        const ExclusiveHold hold(archive, waitMs);
+        if (hold.code() != FileOps::NoError)
+            return hold.code();
+        if (const int code = removeSpentJournal(archive); code != FileOps::NoError)
+            return code;
+        return copyListed(archive, destination, ledger);
+    }
+    if (const int code = settleJournal(archive, waitMs); code != FileOps::NoError)
+        return code;
+    return copyListed(archive, destination, ledger);
 }
 
 namespace {
@@ -331,6 +383,8 @@ QString causeText(int code, const QString &lang)
         return Languages::text(Cons_OutOfMemory, lang);
     case FileOps::InvalidName:
         return Languages::text(Cons_InvalidFileName, lang);
+    case OtherProgramWriting:
+        return Languages::text(Cons_OtherProgramWriting, lang);
     default:
         return QString::fromLocal8Bit(std::strerror(code)) + u'.';
     }

@@ -20,23 +20,40 @@ QString oldFileName(const QString &archiveFileName);
 // never the same.
 bool sameFile(const QString &a, const QString &b);
 
+// The code of a file another program is writing to (it holds SQLite's
+// write lock): no errno and none of FileOps's codes.
+inline constexpr int OtherProgramWriting = 1001;
+
+// How long an opening's check or a backup waits for another program's
+// write to end, off the window's thread; the backup's copy itself, on the
+// window's thread, waits only a moment.
+inline constexpr int kWriterWaitMs = 2000;
+inline constexpr int kCopyWaitMs = 250;
+
 // A file is never copied, nor put in a place, beside a journal that is
 // not its own: a hot "-journal" that a writer killed mid-transaction left
 // would be played onto whatever file bears its name at the next opening.
 // So a hot journal is first rolled back into its own file (as SQLite does
 // at a first read), and a journal beside a file about to be replaced is
-// settled so and then removed. Returns the file error code; a hot journal
-// that cannot be rolled back is the error of that attempt.
-int settleJournal(const QString &file);
+// settled so and then removed. A journal is removed only under the file's
+// exclusive lock (SQLite's BEGIN EXCLUSIVE): one that another program's
+// open write uses is live, and stays; that program is waited for `waitMs`,
+// then the answer is OtherProgramWriting. Returns the file error code; a
+// hot journal that cannot be rolled back is the error of that attempt.
+int settleJournal(const QString &file, int waitMs = kWriterWaitMs);
 
 // Copies the archive file to a backup destination; returns the file error
-// code (FileOps). The destination is written through a temporary file
+// code (FileOps). The copy is made under the archive's exclusive lock, so
+// another program's write waits for its end; one under way when it starts
+// is waited for `waitMs`, then the backup is refused (OtherProgramWriting).
+// The destination is written through a temporary file
 // beside it ("<destination>.kvtmp-XXXXXX") and renamed over, so a failed
 // copy leaves a file that stood there as it was. A destination that is the
 // archive itself is refused with 104 (in use) and nothing is touched.
 // `ledger`, when given, lists the destination while the copy runs, so the
 // temporary file of a killed copy is found again (removeLeftovers).
-int backupFile(const QString &archive, const QString &destination, const QString &ledger = {});
+int backupFile(const QString &archive, const QString &destination, const QString &ledger = {},
+               int waitMs = kCopyWaitMs);
 
 // The chosen file of a restore, copied beside the archive under a hidden
 // ".kvtmp-" name (a journal beside the chosen file is copied with it and
@@ -94,6 +111,7 @@ QString ledgerIn(const QString &appFolder);
 //   28 (no space), 122 (quota) -> the disk is full   27 -> the file is too
 //   large for that place   102 -> access denied   104 -> in use
 //   101 -> not found   100 -> the destination folder is missing
+//   OtherProgramWriting -> another program is writing to the archive
 //   other errno values -> the system's own wording
 QString causeText(int code, const QString &lang = {});
 
@@ -111,8 +129,11 @@ inline constexpr Languages::Text Cons_FolderMissing{u"Main.Cons_FolderMissing",
 inline constexpr Languages::Text Cons_OutOfMemory{u"Main.Cons_OutOfMemory", u"La mémoire ne suffit pas."};
 inline constexpr Languages::Text Cons_InvalidFileName{u"Main.Cons_InvalidFileName",
                                                       u"Ce nom de fichier n'est pas valide ici."};
+inline constexpr Languages::Text Cons_OtherProgramWriting{
+    u"Main.Cons_OtherProgramWriting",
+    u"Un autre programme écrit en ce moment dans la base de données. Réessayez quand il aura terminé."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_DiskFull, Cons_FileTooLargeThere, Cons_AccessDenied, Cons_FileInUse,
-    Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName};
+    Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName, Cons_OtherProgramWriting};
 
 } // namespace Backup

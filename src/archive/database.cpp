@@ -552,7 +552,7 @@ bool Database::refuseHeldWrite()
 {
     if (!OpeningCheck::writesHeld(m_file))
         return false;
-    setError(SQLITE_BUSY, Languages::text(QuickCheck::Cons_CheckUnderWay));
+    setError(QuickCheck::CheckUnderWayCode, Languages::text(QuickCheck::Cons_CheckUnderWay));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "app/itemsearch.h"
+#include "archive/archivecheck.h"
 #include "archive/database.h"
 #include "archive/writerun.h"
 
@@ -198,7 +199,9 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
     }
     // A slice that fails is undone to its start and ends its step with the
     // error; the slices before it stay committed (each row is rewritten on
-    // its own), and the next step still runs.
+    // its own), and the next step still runs. Damage ends the whole pass:
+    // nothing more is written to a damaged file.
+    bool committed = false;
     for (const Walk &walk : walks) {
         qint64 last = -1;
         for (;;) {
@@ -213,9 +216,19 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
                 giveWayWhile(control, Database::readersBusy);
             slice = commitRun(db, slice);
             if (!slice.ok()) {
-                result.errors.append(WriteFailure::message(slice.error()));
+                // The words of a write failure say that nothing was saved:
+                // true only while no slice before it was committed.
+                result.errors.append(committed ? Languages::text(Cons_PassStopped) + QStringLiteral("\r\r")
+                                                     + slice.error().text
+                                               : WriteFailure::message(slice.error()));
+                if (result.errors.size() == 1)
+                    result.failure = slice.error();
+                result.damaged = ArchiveCheck::isDamage(slice.error());
+                if (result.damaged)
+                    return result;
                 break;
             }
+            committed = committed || rows > 0;
             if (control && control->done)
                 control->done->fetch_add(rows);
             if (rows == 0)

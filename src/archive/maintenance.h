@@ -33,7 +33,11 @@ struct PassResult
 {
     bool connected = false; // false: `db` did not connect and nothing was done
     bool cancelled = false; // stopped on request between two slices
-    QStringList errors;     // each failed step's error, in words first (WriteFailure::message), in order
+    QStringList errors;     // each failed step's error, in words first (WriteFailure::message, or
+                            // Cons_PassStopped once a slice was committed), in order
+    bool damaged = false;   // a slice met damage (ArchiveCheck::isDamage): the pass stopped there
+    QString found;          // then what PRAGMA quick_check found, when MaintenanceRun ran it
+    Error failure;          // the first failed slice's error as SQLite gave it
 
     explicit operator bool() const { return connected; }
 };
@@ -62,8 +66,16 @@ struct PassControl
 // every slice read and rewritten in one short transaction and committed at
 // once. A failing slice is rolled back to its start and ends its step, its
 // error kept for the window (the slices before it stay: each row is brought
-// up to the rules on its own), and the pass goes on with the next step.
+// up to the rules on its own), and the pass goes on with the next step;
+// damage ends the pass. Once a slice was committed, the error's words say
+// that what went before is saved (Cons_PassStopped), never that nothing is.
 PassResult runPass(Database &db, const QLocale &locale = QLocale(), const PassControl *control = nullptr);
+
+inline constexpr Languages::Text Cons_PassStopped{u"Main.Cons_PassStopped",
+    u"La mise à jour de la base de données s'est arrêtée sur une erreur : les fiches traitées avant elle sont "
+    u"enregistrées, les autres sont restées telles quelles."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_PassStopped};
 
 // The rebuild of every search text after a schema upgrade: the dates and
 // search texts as rewriteDatesAndSearch, inside the caller's transaction.

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "archive/database.h"
+#include "archive/quickcheck.h"
 #include "archive/worker.h"
 
 #include <malloc.h>
@@ -40,8 +41,11 @@ bool MaintenanceRun::start(const QString &file, const QLocale &locale, QObject *
             // every reader out until the commit.
             if (db.Connect())
                 db.SQLExecute(QStringLiteral("PRAGMA cache_size=-32000"));
-            const Maintenance::PassResult result = Maintenance::runPass(db, locale, &control);
+            Maintenance::PassResult result = Maintenance::runPass(db, locale, &control);
             db.Close();
+            // The damage message names what the check finds, as at an opening.
+            if (result.damaged)
+                result.found = QuickCheck::run(file);
             // What the pass freed goes back to the system (glibc keeps a
             // thread's freed memory otherwise).
             malloc_trim(0);

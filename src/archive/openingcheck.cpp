@@ -76,12 +76,15 @@ Result<void> pages(const QString &file, const std::atomic<bool> *cancel)
     return Error{ArchiveCheck::damagedText(QFileInfo(file).fileName(), found), 0, errorTitle()};
 }
 
+bool foundDamage(const Error &error) { return error.code == 0 && !error.text.isEmpty(); }
+
 Result<Checked> run(const QString &file)
 {
     const QFileInfo info(file);
     if (!info.isFile() || info.size() == 0 || !Database::looksLikeSQLite(file))
         return Checked::NoArchive;
-    // The check's connection is read-only: it could not play a hot journal back.
+    // The check's connection is read-only: it could not play a hot journal
+    // back. Another program's live journal is waited for, never removed.
     if (const int settled = Backup::settleJournal(file); settled != FileOps::NoError)
         return Error{Backup::causeText(settled) + QStringLiteral("\r") + info.fileName(), settled, errorTitle()};
     if (const Result<void> sound = pages(file); !sound)

@@ -18,8 +18,11 @@
 //   a file without SQLite's header, an empty one, none at all
 //                                      -> ok, Checked::NoArchive: the opening's own steps refuse it
 //   pages overwritten, cut short       -> error, title errorTitle(), text
-//                                         ArchiveCheck::damagedText(file name, what the check found)
+//                                         ArchiveCheck::damagedText(file name, what the check found),
+//                                         code 0 (foundDamage)
 //   a journal that cannot be rolled back -> error, title errorTitle(), text its cause and the file name
+//   another program writing (its live journal beside the file), still after
+//   Backup::kWriterWaitMs              -> error, code Backup::OtherProgramWriting; the journal stays
 // Safe on any thread.
 namespace OpeningCheck {
 
@@ -33,8 +36,14 @@ Result<Checked> run(const QString &file);
 // waiting for the file do not stop it.
 Result<void> pages(const QString &file, const std::atomic<bool> *cancel = nullptr);
 
-// A journal lies beside `file`: run() plays it back, which writes.
+// A journal lies beside `file`: run() plays it back, which writes, or
+// waits for the other program whose live journal it is (off the window's
+// thread, then).
 bool hasJournal(const QString &file);
+
+// The error of run() or pages() says that the check found damage (not that
+// a journal could not be settled).
+bool foundDamage(const Error &error);
 
 // The title of a refused opening's message.
 QString errorTitle();

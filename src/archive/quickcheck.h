@@ -24,6 +24,10 @@ inline constexpr Languages::Text Cons_ArchiveUnreadable{u"Main.Cons_ArchiveUnrea
 // The heading of what the check found, in the messages about a damaged file.
 inline constexpr Languages::Text Cons_QuickCheck{u"Main.Cons_QuickCheck",
     u"Vérification du fichier (PRAGMA quick_check) :"};
+// The code of a write refused while the open archive's pages are being
+// checked: none of SQLite's, so that no sentence of another cause (another
+// copy's write lock) comes before Cons_CheckUnderWay.
+inline constexpr int CheckUnderWayCode = 1002;
 // A write refused while the open archive's pages are being checked.
 inline constexpr Languages::Text Cons_CheckUnderWay{u"Main.Cons_CheckUnderWay",
     u"La base de données est en cours de vérification : aucune modification n'est possible avant la fin de la vérification. Réessayez dans un instant."};

@@ -259,8 +259,9 @@ void WinAddDB::ButtonOK_Action()
     ArchiveController *m = ArchiveController::current();
     if (!m || !ButtonOK->isEnabled())
         return;
-    // The index worker writes through the open connection: no switch under it.
-    if (m->indexRebuildRunning()) {
+    // The index worker and the writes in line write to the open file: no
+    // switch under them.
+    if (m->fileBusy()) {
         QApplication::beep();
         return;
     }

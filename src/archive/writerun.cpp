@@ -2,6 +2,7 @@
 
 #include "archive/database.h"
 #include "archive/laststamp.h"
+#include "archive/quickcheck.h"
 
 #include <sqlite3.h>
 
@@ -85,8 +86,12 @@ std::optional<Languages::Text> wordsOf(int code)
     }
 }
 
-// The archive's own rules speak for themselves (a trigger's RAISE text).
-bool keepsItsText(const Error &failure) { return failure.code == 0 || failure.code == SQLITE_CONSTRAINT; }
+// The archive's own rules speak for themselves (a trigger's RAISE text), as
+// does a write held back for the page check.
+bool keepsItsText(const Error &failure)
+{
+    return failure.code == 0 || failure.code == SQLITE_CONSTRAINT || failure.code == QuickCheck::CheckUnderWayCode;
+}
 
 } // namespace
 

@@ -55,6 +55,7 @@ Error runError(const Database &db);
 //   10 disk I/O                           -> Cons_ArchiveDiskError
 //   11 damaged, 26 not a database         -> Cons_ArchiveDamaged
 //   {"item refused", 19}                  -> "item refused"
+//   {Cons_CheckUnderWay, QuickCheck::CheckUnderWayCode} -> Cons_CheckUnderWay alone
 //   {"", 0}                               -> Cons_ArchiveNotWritten
 namespace WriteFailure {
 

@@ -1,6 +1,10 @@
 #include "preferences/prefsmaintenance.h"
 
+#include "archive/archivecheck.h"
 #include "archive/database.h"
+#include "archive/quickcheck.h"
+
+#include <QFileInfo>
 #include "archive/maintenance.h"
 #include "archive/writerun.h"
 #include "preferences/maintenancestore.h"
@@ -14,7 +18,18 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool r
             ++*stepsDone;
     };
     // Each step's failure in words first, SQLite's own after them.
-    const auto failed = [](const Error &error, Stage stage) { return Error{WriteFailure::message(error), stage}; };
+    const auto failed = [&archivePath](const Error &error, Stage stage) {
+        const bool damaged = ArchiveCheck::isDamage(error);
+        // The steps before the pass are committed by then.
+        QString text = stage >= Pass
+                           ? Languages::text(Maintenance::Cons_PassStopped) + QStringLiteral("\r\r") + error.text
+                           : WriteFailure::message(error);
+        // Then the damage, as an opening tells it.
+        if (damaged)
+            text += QStringLiteral("\r\r")
+                    + ArchiveCheck::damagedText(QFileInfo(archivePath).fileName(), QuickCheck::run(archivePath));
+        return Error{text, stage | (damaged ? Damaged : 0)};
+    };
     Database db(archivePath);
     if (!db.Connect())
         return failed(runError(db), Statements);
@@ -33,7 +48,7 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool r
     if (!pass.connected)
         return failed(runError(db), PassNotRun);
     if (!pass.errors.isEmpty())
-        return Error{pass.errors.first(), Pass};
+        return failed(pass.failure, Pass);
     stepDone();
 
     if (!vacuum(db))
@@ -48,6 +63,6 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool r
     return {};
 }
 
-bool passRan(const Result<void> &run) { return run.ok() || run.error().code >= Pass; }
+bool passRan(const Result<void> &run) { return run.ok() || stageOf(run.error()) >= Pass; }
 
 } // namespace ArchiveMaintenance

@@ -26,11 +26,17 @@ inline constexpr int kSteps = 4;
 // The code of a failed run's error. PassNotRun: the pass could not begin;
 // Pass: it went over the archive and a step of it failed.
 enum Stage { Statements = 1, PassNotRun, Pass, Vacuum, Analyze };
+// Added to the stage when the failure met damage (ArchiveCheck::isDamage):
+// the window then takes the damage road (ArchivePort::SubArchiveDamaged).
+inline constexpr int Damaged = 0x100;
+inline int stageOf(const Error &failure) { return failure.code & ~Damaged; }
 
 // `stepsDone` (may be null) counts the finished steps, 0 to kSteps. The
 // error's text is what befell the failed statement in words, then its
 // connection's error (WriteFailure::message); a mark that cannot be written
-// fails the run as a Statements error.
+// fails the run as a Statements error. From the pass on, the words say that
+// what went before is saved (Maintenance::Cons_PassStopped), never that
+// nothing is.
 Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone = nullptr, bool reindexFollows = false);
 
 // Whether the maintenance pass went over the archive during `run`.

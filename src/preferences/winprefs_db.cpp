@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "app/settings.h"
+#include "archive/archivecheck.h"
 #include "archive/archivesession.h"
 #include "archive/maintenance.h"
 #include "archive/windbpath.h"
@@ -22,6 +23,7 @@
 #include "kit/languages.h"
 #include "preferences/preferencescontroller.h"
 #include "platform/beep.h"
+#include "preferences/prefsmaintenance.h"
 #include "preferences/prefsrules.h"
 #include "preferences/winprefs.h"
 #include "archive/archiveport.h"
@@ -171,11 +173,15 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
     } else if (result.ok()) {
         BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK), this);
     } else {
-        const int stage = result.error().code;
+        const int stage = ArchiveMaintenance::stageOf(result.error());
         const QString title = stage == ArchiveMaintenance::Pass || stage == ArchiveMaintenance::PassNotRun
                                   ? Maintenance::errorTitle()
                                   : Languages::text(Languages::Cons_Error);
-        BVMsg::Error(title, result.error().text);
+        // Damage closes the archive, as an opening refuses it.
+        if (result.error().code & ArchiveMaintenance::Damaged)
+            m.ports.archive->SubArchiveDamaged(ArchiveCheck::damageError(result.error().text, title));
+        else
+            BVMsg::Error(title, result.error().text);
     }
     if (!following) {
         ProgressBar1->hide();
@@ -222,7 +228,7 @@ void WinPrefs::ButtonDBFolder_Action()
     PreferencesController &m = m_main;
     // The folder window closes the open archive; a rebuild would keep it from
     // being opened again.
-    if (m.ports.archive->indexRebuildRunning() || maintenanceRunning()) {
+    if (m.ports.archive->indexRebuildRunning() || maintenanceRunning() || m.session->writingAside()) {
         Beep::sound();
         return;
     }

@@ -390,7 +390,9 @@ TEST_F(BackupRestore, BackupOfAnArchiveWithAHotJournalIsWholeAndTakesNoForeignJo
     ASSERT_TRUE(QFile::copy(archive() + "-journal", target + "-journal"));
     ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
     answer = {target};
+    // With a journal beside it, the archive is checked off the window's thread.
     main->archive().SubBackupDB();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
 
     EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
     EXPECT_EQ(integrity(target), "ok");

@@ -86,6 +86,9 @@ public:
         if (found)
             m.editor().SubEditMerge(first->text(0).toLongLong(), {}, [](Database &) { return true; });
         EXPECT_TRUE(m.editor().RecordGroup());
+        // The merge's own read of the record runs in line with the writes;
+        // once it has ended only the merge itself holds the archive.
+        EXPECT_TRUE(waitForWrites(m));
     }
     ~HeldMerge() { release(); }
     HeldMerge(const HeldMerge &) = delete;

@@ -1,6 +1,7 @@
 #include "app/singlecopy.h"
 #include "archive/archivecheck.h"
 #include "archive/backup.h"
+#include "archive/maintenance.h"
 #include "archive/bvupdate.h"
 #include "archive/indexpending.h"
 #include "archive/quickcheck.h"
@@ -59,6 +60,7 @@ const Table kTables[] = {
     {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
     {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
     {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
+    {"Maintenance", Maintenance::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

@@ -69,6 +69,7 @@ public:
     bool archiveChecking() const override { return false; }
     bool archiveBusy() const override { return false; }
     void SubArchiveReadFailed(const Error &) override {}
+    void SubArchiveDamaged(const Error &) override {}
     const QString &ArchiveReadError() const override { return readError; }
 
     QStringList opened;
