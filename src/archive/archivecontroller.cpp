@@ -38,6 +38,7 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "archive/archivecontroller.h"
+#include "platform/beep.h"
 #include "platform/fileops.h"
 #include "app/appport.h"
 #include "doclist/doclistport.h"
@@ -149,7 +150,7 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
 bool ArchiveController::SubDBCreateNew(const QString &name)
 {
     if (indexRebuildRunning()) {
-        QApplication::beep();
+        Beep::sound();
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
@@ -312,7 +313,7 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
     // The text-index worker writes into the open archive's file, and so do
     // the writes in line: the archive is not switched under them.
     if (fileBusy()) {
-        QApplication::beep();
+        Beep::sound();
         if (then)
             then();
         return;

@@ -24,6 +24,7 @@
 #include "mainwindow/maintexts.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/beep.h"
 #include "platform/fileops.h"
 #include "doclist/doclistport.h"
 #include "intake/intakeport.h"
@@ -91,7 +92,7 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
     }
     // The archive changed or got busy while a large file was checked.
     if (m.fileBusy() || !archiveOpen(m) || !Backup::sameFile(openArchiveFile(m), archive)) {
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     const QString name = QFileInfo(archive).fileName();
@@ -125,7 +126,7 @@ void ArchiveController::SubBackupDB()
     // under it, nor under the page check. Without an open archive there is
     // nothing to copy.
     if (archiveBusy() || !archiveOpen(*this)) {
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     QString destination =
@@ -175,7 +176,7 @@ void ArchiveController::SubRestore()
     // would make an archive the user did not ask for. Not under a rebuild
     // or the page check.
     if (archiveBusy() || !archiveOpen(*this)) {
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     if (BVMsg::Ask(Languages::text(Languages::Cons_ConfirmRestore), Languages::text(Languages::Cons_Caution))
@@ -228,7 +229,7 @@ void ArchiveController::SubRestore()
     // Nothing that writes to the archive may have started meanwhile.
     if (archiveBusy()) {
         Backup::dropStaged(staged);
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     session->close();
@@ -310,7 +311,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     }
     // A rebuild started, or writes went in line, while the menu was open.
     if (fileBusy()) {
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     if (tag == QLatin1String("New"))

@@ -19,6 +19,7 @@
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
 #include "archive/archivecontroller.h"
+#include "platform/beep.h"
 #include "platform/fileops.h"
 
 namespace ArchiveName {
@@ -262,7 +263,7 @@ void WinAddDB::ButtonOK_Action()
     // The index worker and the writes in line write to the open file: no
     // switch under them.
     if (m->fileBusy()) {
-        QApplication::beep();
+        Beep::sound();
         return;
     }
     const QString target = ArchiveName::targetFileName(FieldName->text());

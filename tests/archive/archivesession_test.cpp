@@ -59,6 +59,25 @@ protected:
     }
 };
 
+// The session ends (the program quits) while three writes wait in line,
+// none begun yet: each is written, in the order asked, before it is gone.
+TEST_F(Session, WritesInLineAreAllWrittenBeforeTheSessionEnds)
+{
+    auto ending = std::make_unique<ArchiveSession>();
+    ending->setFile(path);
+    ASSERT_TRUE(ending->open());
+    QObject caller;
+    for (const qint64 id : {1, 2, 3})
+        ending->writeAside(ArchiveSession::Records, QDateTime(), [this, id](Database &db) -> Result<QList<qint64>> {
+            if (!insert(db, id, QStringLiteral("Garage %1").arg(id)))
+                return ArchiveSession::errorOf(db);
+            return QList<qint64>{id};
+        }, &caller, {});
+    EXPECT_TRUE(ending->writingAside());
+    ending.reset();
+    EXPECT_EQ(committed(), QStringList({"Garage 1", "Garage 2", "Garage 3"}));
+}
+
 TEST_F(Session, AWriteEmitsTheChangedRecordsOnceItIsCommitted)
 {
     session.setFile(path);

@@ -21,6 +21,7 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
+#include "archive/maintenance.h"
 #include "archive/openingcheck.h"
 #include "archive/winadddb.h"
 #include "archivefixtures.h"
@@ -37,6 +38,7 @@
 #include "platform/fileops.h"
 #include "archive/archivecontroller.h"
 #include "output/outputcontroller.h"
+#include "doclist/doclistcontroller.h"
 #include "app/appcontroller.h"
 
 using namespace ArchiveTesting;
@@ -126,13 +128,16 @@ QString integrity(const QString &path)
     return set && set->RowCount() ? set->text(0) : TestSql::error(db);
 }
 
-// An archive of 400 records, large enough for its Item table to spread
+// An archive of `count` records, large enough for its Item table to spread
 // over many pages, holding `marker`.
-void bigArchive(const QString &path, const QString &marker)
+void bigArchive(const QString &path, const QString &marker, int count = 400, bool warranty = false)
 {
-    QVector<ArchiveRecord> records(400);
-    for (int i = 0; i < records.size(); ++i)
+    QVector<ArchiveRecord> records(count);
+    for (int i = 0; i < records.size(); ++i) {
         records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
+        records[i].warranty = warranty;
+        records[i].warrantyTime = warranty ? 12 : 0;
+    }
     ASSERT_TRUE(ArchiveBuilder().records(records).write(path));
     mark(path, marker);
 }
@@ -780,16 +785,12 @@ TEST_F(BackupRestore, ChosenBackupWithAHotJournalIsRolledBackInTheCopyOnly)
 // destination, the archive stays open, and the one message names the file
 // in the interface's language, whether the check ran in the window's turn
 // or beside it (a large file).
-TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedAndWritesNothing)
+// The backup finds the open archive damaged: nothing is copied, and the
+// archive takes the opening's damage road: the message, the archive closed,
+// and nothing the user does afterwards writes to it.
+TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
 {
     const QString big = QDir(App::DBPath).filePath("Big.kartovexdb");
-    bigArchive(big, "big");
-    main->archive().SubDBOpen("Big.kartovexdb");
-    ASSERT_EQ(TestSql::file(main->session().connection()), big);
-    // The opening's reads are done: only the backup meets the damage.
-    ASSERT_TRUE(waitForList(*main));
-    zeroMiddlePages(big);
-    const QByteArray damaged = bytes(big);
     ASSERT_NE(Languages::text(Languages::Cons_BackupError, "en"), Languages::text(Languages::Cons_BackupError, "fr"));
     struct Restore
     {
@@ -809,6 +810,16 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedAndWritesNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.lang) + (c.beside ? " beside" : " inline"));
         QLocale::setDefault(QLocale(QString(c.lang) == "en" ? "en_US" : "fr_FR"));
+        OpeningCheck::setInlineLimit(restore.limit);
+        main->archive().SubDBOpen("KartovexDB");
+        QFile::remove(big);
+        bigArchive(big, "big");
+        main->archive().SubDBOpen("Big.kartovexdb");
+        ASSERT_EQ(TestSql::file(main->session().connection()), big);
+        // The opening's reads are done: only the backup meets the damage.
+        ASSERT_TRUE(waitForList(*main));
+        zeroMiddlePages(big);
+        const QByteArray damaged = bytes(big);
         OpeningCheck::setInlineLimit(c.beside ? 0 : restore.limit);
         const QString target = elsewhere("copy.kartovexdb");
         messages.shown.clear();
@@ -818,15 +829,136 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedAndWritesNothing)
 
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_EQ(leftovers(), QStringList());
-        EXPECT_EQ(bytes(big), damaged);
-        EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
-        EXPECT_EQ(TestSql::file(main->session().connection()), big);
         ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_BackupError, c.lang));
         EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(ArchiveCheck::Cons_ArchiveDamaged, c.lang)))
             << messages.shown[0].text.toStdString();
         EXPECT_TRUE(messages.shown[0].text.contains("Big.kartovexdb")) << messages.shown[0].text.toStdString();
+        EXPECT_FALSE(main->session().isOpen());
+        EXPECT_EQ(main->settings().LastOpenDB, "");
+
+        // A caption and a deletion asked for afterwards write nothing.
+        main->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
+        EXPECT_FALSE(main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+            return TestSql::exec(db, QStringLiteral("DELETE FROM Item WHERE ID=1"));
+        }));
+        ASSERT_TRUE(waitForWrites(*main));
+        EXPECT_EQ(bytes(big), damaged);
+    }
+}
+
+// The maintenance pass meets damaged pages after it committed its first
+// slice: its message says that what it did before is saved (never that
+// nothing was), and the archive takes the damage road: closed, and nothing
+// more written to it.
+TEST_F(BackupRestore, APassThatMeetsDamageSaysWhatWasSavedAndClosesTheArchive)
+{
+    const QString big = QDir(App::DBPath).filePath("Big.kartovexdb");
+    // More records than one slice holds, each with a warranty: the pass's
+    // first slice reads only records before the damage.
+    bigArchive(big, "big", 1500, true);
+    main->archive().SubDBOpen("Big.kartovexdb");
+    ASSERT_EQ(TestSql::file(main->session().connection()), big);
+    ASSERT_TRUE(waitForList(*main));
+    {
+        // Pages near the end of the records, well past the first slice's.
+        const qint64 page = pageSize(big);
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((file.size() / page * 4 / 5) * page));
+        file.write(QByteArray(int(4 * page), '\0'));
+    }
+    messages.shown.clear();
+
+    main->archive().SubUpdateDBIndex();
+    ASSERT_TRUE(waitForPass(*main));
+    const QByteArray afterPass = bytes(big);
+
+    ASSERT_EQ(messages.shown.size(), 2) << messages.titles().join(" | ").toStdString();
+    EXPECT_EQ(messages.shown[0].title, Maintenance::errorTitle());
+    EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(Maintenance::Cons_PassStopped)))
+        << messages.shown[0].text.toStdString();
+    for (const BVMsg::Shown &shown : messages.shown)
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("rien n'a été enregistré"))) << shown.text.toStdString();
+    EXPECT_EQ(messages.shown[1].title, OpeningCheck::errorTitle());
+    EXPECT_TRUE(messages.shown[1].text.startsWith(Languages::text(ArchiveCheck::Cons_ArchiveDamaged)))
+        << messages.shown[1].text.toStdString();
+    EXPECT_FALSE(main->session().isOpen());
+
+    main->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
+    main->archive().SubUpdateDBIndex();
+    ASSERT_TRUE(waitForPass(*main));
+    EXPECT_EQ(bytes(big), afterPass);
+}
+
+// Another program holds the archive's write lock, its change under way: its
+// journal is live, not hot. Neither an opening nor a backup removes it; each
+// waits a moment for that program, then says that it is writing, and its
+// commit then goes through with its rows.
+TEST_F(BackupRestore, AnotherProgramsLiveJournalIsKeptAndItsCommitGoesThrough)
+{
+    const QString journal = archive() + "-journal";
+    const QString target = elsewhere("copy.kartovexdb");
+    const QString writing = Languages::text(Backup::Cons_OtherProgramWriting);
+    const struct
+    {
+        const char *road;
+        const char *begin; // the other program's statements before its commit
+        std::function<void()> take;
+        QString title;
+    } roads[] = {
+        {"opening", "BEGIN IMMEDIATE; UPDATE Config SET Value='other' WHERE Name='Marker'",
+         [this] { main->archive().SubDBOpen("KartovexDB"); }, OpeningCheck::errorTitle()},
+        {"backup", "BEGIN IMMEDIATE; UPDATE Config SET Value='other' WHERE Name='Marker'",
+         [this, target] {
+             answer = {target};
+             main->archive().SubBackupDB();
+         },
+         Languages::text(Languages::Cons_BackupError)},
+        // No journal yet: the check passes, the copy finds the write lock taken.
+        {"backup, the other program's write not begun", "BEGIN IMMEDIATE",
+         [this, target] {
+             answer = {target};
+             main->archive().SubBackupDB();
+         },
+         Languages::text(Languages::Cons_BackupError)},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        if (!main->session().isOpen())
+            main->archive().SubDBOpen("KartovexDB");
+        ASSERT_TRUE(main->session().isOpen());
+        ASSERT_TRUE(waitForList(*main));
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(archive()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, r.begin, nullptr, nullptr, nullptr), SQLITE_OK);
+        const bool journalled = QFileInfo::exists(journal);
+        messages.shown.clear();
+
+        r.take();
+        const bool told = QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000);
+        // The archive opened again reads its list: a reader's lock would make
+        // the commit of a program that does not wait for locks fail.
+        ASSERT_TRUE(waitForList(*main));
+        const bool kept = QFileInfo::exists(journal) == journalled;
+        const int committed = sqlite3_exec(other, "INSERT INTO Config (Name, Value) VALUES ('Other', 'x'); COMMIT",
+                                           nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        EXPECT_TRUE(kept) << "the other program's journal was removed";
+        EXPECT_EQ(committed, SQLITE_OK) << "the other program's commit failed";
+        EXPECT_EQ(integrity(archive()), "ok");
+        EXPECT_EQ(firstNumberIn(archive(), "SELECT count(*) FROM Config WHERE Name='Other'"), 1);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        ASSERT_TRUE(told);
+        ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
+        EXPECT_EQ(messages.shown[0].operation, "Error");
+        EXPECT_EQ(messages.shown[0].title, r.title);
+        EXPECT_TRUE(messages.shown[0].text.startsWith(writing)) << messages.shown[0].text.toStdString();
+        TestSql::Connection cleanup(archive());
+        ASSERT_TRUE(TestSql::connect(cleanup));
+        ASSERT_TRUE(TestSql::exec(cleanup, "DELETE FROM Config WHERE Name='Other'") && TestSql::commit(cleanup));
     }
 }
 

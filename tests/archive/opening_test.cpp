@@ -31,6 +31,7 @@
 #include "archive/database.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
+#include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
@@ -974,6 +975,8 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     const Result<void> refused = writeInfo();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text, Languages::text(QuickCheck::Cons_CheckUnderWay));
+    // What the user is told of it: the check, and no other cause before it.
+    EXPECT_EQ(WriteFailure::message(refused.error()), Languages::text(QuickCheck::Cons_CheckUnderWay));
     bool passEnded = false;
     main->archive().SubUpdateDBIndex([&passEnded] { passEnded = true; });
     EXPECT_FALSE(main->archive().maintenancePassRunning()) << "the pass started under the check";

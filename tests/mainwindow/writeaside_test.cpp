@@ -1,4 +1,10 @@
 #include "app/app.h"
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "common/archivebuilder.h"
+#include "platform/beep.h"
+#include "platform/dialogs.h"
+#include "sync/synccontroller.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "common/faultydisk.h"
@@ -21,7 +27,11 @@
 #include "editor/editorcontroller.h"
 #include "navigation/navigationcontroller.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QMainWindow>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -187,6 +197,92 @@ TEST(WritesAside, ARefusedWriteShowsTheSentenceThenSQLitesWords)
         EXPECT_TRUE(errors.first().startsWith(sentence + QStringLiteral("\r\r"))) << errors.first();
         EXPECT_TRUE(errors.first().endsWith(QStringLiteral("attempt to write a readonly database"))) << errors.first();
     }
+}
+
+// The rows each of three roads writes, read from the file itself.
+struct Written
+{
+    const char *name;
+    int road;
+    const char *sql;
+};
+const Written threeWrites[] = {
+    {"folder colour", 0, "SELECT count(*) FROM Book WHERE Typ='DO' AND Color=7"},
+    {"list caption", 7, "SELECT count(*) FROM Config WHERE Name='#LabelCompany' AND Value='Magasin'"},
+    {"tag renamed", 3, "SELECT count(*) FROM Item WHERE ID=1 AND Tags='auto'"},
+};
+
+// Another program holds the write lock while three writes wait in line, and
+// the user closes the window: it stays, the wait pointer shown, until all
+// three are written; then it closes through its normal path.
+TEST(WritesAside, ACloseWaitsUntilEveryWriteInLineIsWritten)
+{
+    WriteMain t;
+    NavFixture::Messages yes;
+    t.m.widget().show();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const Written &w : threeWrites)
+        roads()[w.road].act(t);
+    ASSERT_TRUE(t.m.session().writingAside());
+
+    const bool closed = t.m.widget().close();
+    const bool waitShown = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(closed) << "the window closed with writes in line";
+    EXPECT_TRUE(waitShown);
+    EXPECT_TRUE(t.m.app().closingAfterWrites());
+    ASSERT_TRUE(QTest::qWaitFor([&t] { return !t.m.widget().isVisible(); }, 20000));
+    EXPECT_FALSE(t.m.session().isOpen()) << "closed through its normal path";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (const Written &w : threeWrites)
+        EXPECT_EQ(firstNumberIn(t.a.path, QString::fromUtf8(w.sql)), 1) << w.name;
+    for (const BVMsg::Shown &shown : yes.shown)
+        EXPECT_NE(shown.operation, QStringLiteral("Error")) << shown.text;
+}
+
+// While a write waits in line, nothing replaces, copies or switches the
+// archive's file under it: backup, restore, another archive and a
+// synchronisation are refused with a beep, before any question or dialog.
+TEST(WritesAside, BackupRestoreSwitchAndSyncAreRefusedWhileWritesWait)
+{
+    WriteMain t;
+    NavFixture::Messages yes;
+    int beeps = 0;
+    Beep::setHook([&beeps] { ++beeps; });
+    QList<Dialogs::Request> asked;
+    Dialogs::setScript([&asked](const Dialogs::Request &r) {
+        asked.append(r);
+        return QStringList();
+    });
+    const auto undo = qScopeGuard([] {
+        Beep::setHook({});
+        Dialogs::setScript({});
+    });
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    roads()[0].act(t);
+    const bool waiting = t.m.session().writingAside();
+    const ArchiveSession::Ticket opening = t.m.session().ticket();
+
+    t.m.archive().SubBackupDB();
+    t.m.archive().SubRestore();
+    t.m.archive().SubDBOpen(QFileInfo(t.a.path).fileName());
+    t.m.sync().SubDBSync();
+    const bool lasted = opening.lasts();
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(beeps, 4);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(lasted) << "the archive was closed or switched under the write";
+    EXPECT_TRUE(yes.shown.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&t] { return roads()[0].done(t); }, 20000));
+    EXPECT_TRUE(waitForWrites(t.m));
 }
 
 } // namespace
