@@ -181,6 +181,11 @@ void giveWayWhile(const PassControl *control, bool (*busy)())
 
 QString errorTitle() { return QStringLiteral("Update Index error:"); }
 
+QString stoppedText(const Error &failure)
+{
+    return Languages::text(Cons_PassStopped) + QStringLiteral("\r\r") + failure.text;
+}
+
 bool rewriteDatesAndSearch(Database &db, const QLocale &locale) { return walkAll(db, datesAndSearch(db, locale)); }
 
 PassResult runPass(Database &db, const QLocale &locale, const PassControl *control)
@@ -218,9 +223,7 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
             if (!slice.ok()) {
                 // The words of a write failure say that nothing was saved:
                 // true only while no slice before it was committed.
-                result.errors.append(committed ? Languages::text(Cons_PassStopped) + QStringLiteral("\r\r")
-                                                     + slice.error().text
-                                               : WriteFailure::message(slice.error()));
+                result.errors.append(committed ? stoppedText(slice.error()) : WriteFailure::message(slice.error()));
                 if (result.errors.size() == 1)
                     result.failure = slice.error();
                 result.damaged = ArchiveCheck::isDamage(slice.error());

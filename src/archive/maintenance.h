@@ -76,6 +76,9 @@ inline constexpr Languages::Text Cons_PassStopped{u"Main.Cons_PassStopped",
     u"enregistrées, les autres sont restées telles quelles."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_PassStopped};
+// The words of a failure after something was committed: Cons_PassStopped,
+// then SQLite's own words after a blank line.
+QString stoppedText(const Error &failure);
 
 // The rebuild of every search text after a schema upgrade: the dates and
 // search texts as rewriteDatesAndSearch, inside the caller's transaction.

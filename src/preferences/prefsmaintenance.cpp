@@ -21,9 +21,7 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool r
     const auto failed = [&archivePath](const Error &error, Stage stage) {
         const bool damaged = ArchiveCheck::isDamage(error);
         // The steps before the pass are committed by then.
-        QString text = stage >= Pass
-                           ? Languages::text(Maintenance::Cons_PassStopped) + QStringLiteral("\r\r") + error.text
-                           : WriteFailure::message(error);
+        QString text = stage >= Pass ? Maintenance::stoppedText(error) : WriteFailure::message(error);
         // Then the damage, as an opening tells it.
         if (damaged)
             text += QStringLiteral("\r\r")
