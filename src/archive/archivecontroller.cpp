@@ -244,19 +244,20 @@ namespace {
 // follows from it.
 void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening)
 {
-    for (const QString &error : pass.errors)
-        BVMsg::Error(Maintenance::errorTitle(), error);
-    if (!pass.connected)
-        return;
-    if (pass.damaged) {
-        if (opening.lasts()) {
-            const QString fileName = QFileInfo(m.session->file()).fileName();
-            m.SubArchiveDamaged(ArchiveCheck::damageError(
-                ArchiveCheck::damagedText(fileName, pass.found.isEmpty() ? pass.errors.value(0) : pass.found),
-                OpeningCheck::errorTitle()));
-        }
+    // Damage closes the archive first; one message then says what the pass
+    // saved and what the check found.
+    if (pass.damaged && opening.lasts()) {
+        const QString fileName = QFileInfo(m.session->file()).fileName();
+        m.SubArchiveDamaged(ArchiveCheck::damageError(
+            pass.errors.join(QStringLiteral("\r\r")) + QStringLiteral("\r\r")
+                + ArchiveCheck::damagedText(fileName, pass.found.isEmpty() ? pass.failure.text : pass.found),
+            Maintenance::errorTitle()));
         return;
     }
+    for (const QString &error : pass.errors)
+        BVMsg::Error(Maintenance::errorTitle(), error);
+    if (!pass.connected || pass.damaged)
+        return;
     m.settings.LastIndexUpdate = today();
     if (!opening.lasts())
         return;
@@ -466,8 +467,10 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
 
 void ArchiveController::SubArchiveDamaged(const Error &error)
 {
-    showFailure(Result<void>(error));
+    // Closed before the message waits for its answer: nothing reads or
+    // writes the file meanwhile.
     closeRefused();
+    showFailure(Result<void>(error));
 }
 
 void ArchiveController::closeRefused()

@@ -158,7 +158,8 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
     // The pass commits the records it brings up to the rules on a
     // connection of its own: its news goes through the session, and the
     // list follows from it.
-    if (ArchiveMaintenance::passRan(result) && m.session && m.session->isOpen()) {
+    const bool damaged = !result.ok() && (result.error().code & ArchiveMaintenance::Damaged);
+    if (ArchiveMaintenance::passRan(result) && !damaged && m.session && m.session->isOpen()) {
         m.ports.docList->giveBackAfterRun();
         m.session->announce(ArchiveSession::Records, {});
     }
@@ -178,7 +179,7 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
                                   ? Maintenance::errorTitle()
                                   : Languages::text(Languages::Cons_Error);
         // Damage closes the archive, as an opening refuses it.
-        if (result.error().code & ArchiveMaintenance::Damaged)
+        if (damaged)
             m.ports.archive->SubArchiveDamaged(ArchiveCheck::damageError(result.error().text, title));
         else
             BVMsg::Error(title, result.error().text);

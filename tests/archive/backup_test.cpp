@@ -875,15 +875,14 @@ TEST_F(BackupRestore, APassThatMeetsDamageSaysWhatWasSavedAndClosesTheArchive)
     ASSERT_TRUE(waitForPass(*main));
     const QByteArray afterPass = bytes(big);
 
-    ASSERT_EQ(messages.shown.size(), 2) << messages.titles().join(" | ").toStdString();
+    // One message: what the pass saved, then the damage as an opening tells it.
+    ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
+    const QString text = messages.shown[0].text;
     EXPECT_EQ(messages.shown[0].title, Maintenance::errorTitle());
-    EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(Maintenance::Cons_PassStopped)))
-        << messages.shown[0].text.toStdString();
-    for (const BVMsg::Shown &shown : messages.shown)
-        EXPECT_FALSE(shown.text.contains(QStringLiteral("rien n'a été enregistré"))) << shown.text.toStdString();
-    EXPECT_EQ(messages.shown[1].title, OpeningCheck::errorTitle());
-    EXPECT_TRUE(messages.shown[1].text.startsWith(Languages::text(ArchiveCheck::Cons_ArchiveDamaged)))
-        << messages.shown[1].text.toStdString();
+    EXPECT_TRUE(text.startsWith(Languages::text(Maintenance::Cons_PassStopped))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("rien n'a été enregistré"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Languages::text(ArchiveCheck::Cons_ArchiveDamaged) + QStringLiteral("\rBig.kartovexdb")))
+        << text.toStdString();
     EXPECT_FALSE(main->session().isOpen());
 
     main->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
