@@ -155,9 +155,8 @@ void ArchiveController::SubBackupDB()
     // is checked as an opening checks it, before anything is written at the
     // destination; a damaged one is refused and closed, as an opening
     // refuses it. A large file is checked beside the window, which goes on
-    // meanwhile.
-    // So is one with a journal beside it: another program's live journal is
-    // waited for.
+    // meanwhile, and so is one with a journal beside it (another program's
+    // live journal is waited for).
     if (QFileInfo(archive).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(archive)) {
         auto *check = new Worker(this);
         check->start([archive](const Worker::Cancel &) { return OpeningCheck::run(archive); },

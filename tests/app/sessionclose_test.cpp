@@ -275,6 +275,38 @@ TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
     }
 }
 
+// A quit signal while three writes wait in line behind another program's
+// write lock: the window stays until each is written, then closes through
+// its normal path.
+TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
+{
+    ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
+    window->show();
+    TestSql::Connection holder(archiveFile());
+    ASSERT_TRUE(TestSql::connect(holder));
+    ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
+    window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
+    window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+    window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
+    ASSERT_TRUE(window->session().writingAside());
+
+    window->app().requestSessionClose();
+    const bool waited = waitFor([this] { return window->app().closingAfterWrites(); });
+    const bool stayed = !window.isNull();
+    ASSERT_TRUE(TestSql::commit(holder));
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(stayed) << "the window closed with writes in line";
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 1);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='RE' AND Color=8")), 1);
+    EXPECT_EQ(firstNumberIn(archiveFile(),
+                            QStringLiteral("SELECT count(*) FROM Config WHERE Name='#LabelCompany' AND Value='Magasin'")),
+              1);
+}
+
 // An archive whose text index was never rebuilt: many PDF pages, no text rows.
 class PendingRebuild : public SessionClose
 {
