@@ -468,7 +468,8 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
 void ArchiveController::SubArchiveDamaged(const Error &error)
 {
     // Closed before the message waits for its answer: nothing reads or
-    // writes the file meanwhile.
+    // writes the file meanwhile, nor later (a write still in line included).
+    OpeningCheck::markDamaged(session->file());
     closeRefused();
     showFailure(Result<void>(error));
 }

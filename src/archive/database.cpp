@@ -503,6 +503,8 @@ bool Database::CreateDatabaseFile()
         setError(SQLITE_CANTOPEN, QStringLiteral("The file already exists: %1").arg(m_file));
         return false;
     }
+    // A new file where a damaged one stood takes writes again.
+    OpeningCheck::clearDamaged(m_file);
     return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
@@ -550,6 +552,12 @@ bool Database::inTransaction() const
 
 bool Database::refuseHeldWrite()
 {
+    // A file found damaged while open takes no more writes: SQLite's code of
+    // a damaged file says so in the write's message.
+    if (OpeningCheck::markedDamaged(m_file)) {
+        setError(SQLITE_CORRUPT, QString());
+        return true;
+    }
     if (!OpeningCheck::writesHeld(m_file))
         return false;
     setError(QuickCheck::CheckUnderWayCode, Languages::text(QuickCheck::Cons_CheckUnderWay));

@@ -208,7 +208,8 @@ private:
                        const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);
     bool beginIfNeeded();
     // True, with the error set, while the page check of the file holds its
-    // writes (OpeningCheck::holdWrites).
+    // writes (OpeningCheck::holdWrites) or the file was found damaged while
+    // open (OpeningCheck::markDamaged: SQLite's code of a damaged file).
     bool refuseHeldWrite();
     // False, with the error set, when there is no open connection.
     bool requireConnection();

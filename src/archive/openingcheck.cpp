@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <mutex>
 
@@ -25,6 +26,9 @@ qint64 g_inlineLimit = 16 * 1024 * 1024;
 std::mutex g_mutex;
 QHash<QString, int> g_held;
 std::atomic<int> g_holds{0};
+// The files found damaged while open, by absolute path.
+QSet<QString> g_damaged;
+std::atomic<int> g_damagedCount{0};
 
 QString keyOf(const QString &file) { return QFileInfo(file).absoluteFilePath(); }
 
@@ -66,13 +70,41 @@ bool writesHeld(const QString &file)
     return g_held.contains(keyOf(file));
 }
 
+void markDamaged(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    std::lock_guard lock(g_mutex);
+    g_damaged.insert(keyOf(file));
+    g_damagedCount = int(g_damaged.size());
+}
+
+bool markedDamaged(const QString &file)
+{
+    if (g_damagedCount.load(std::memory_order_relaxed) == 0 || file.isEmpty())
+        return false;
+    std::lock_guard lock(g_mutex);
+    return g_damaged.contains(keyOf(file));
+}
+
+void clearDamaged(const QString &file)
+{
+    if (g_damagedCount.load(std::memory_order_relaxed) == 0)
+        return;
+    std::lock_guard lock(g_mutex);
+    g_damaged.remove(keyOf(file));
+    g_damagedCount = int(g_damaged.size());
+}
+
 Result<void> pages(const QString &file, const std::atomic<bool> *cancel)
 {
     const QString found = QuickCheck::run(file, 8, cancel);
     if (cancel && cancel->load())
         return Error{};
-    if (found == QLatin1String("ok"))
+    if (found == QLatin1String("ok")) {
+        clearDamaged(file);
         return {};
+    }
     return Error{ArchiveCheck::damagedText(QFileInfo(file).fileName(), found), 0, errorTitle()};
 }
 

@@ -45,6 +45,15 @@ bool hasJournal(const QString &file);
 // a journal could not be settled).
 bool foundDamage(const Error &error);
 
+// A file found damaged while it was open (ArchiveController's damage road):
+// every connection of this program refuses to write to it, with SQLite's
+// code of a damaged file (11), until a check finds it sound again (run() or
+// pages(): a restore put a sound file in its place).
+void markDamaged(const QString &file);
+bool markedDamaged(const QString &file);
+// The mark goes: a check found the file sound, or a new file is made there.
+void clearDamaged(const QString &file);
+
 // The title of a refused opening's message.
 QString errorTitle();
 

@@ -20,6 +20,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archivesession.h"
 #include "archive/backup.h"
+#include "archive/database.h"
 #include "archive/filetypesdb.h"
 #include "archive/maintenance.h"
 #include "archive/openingcheck.h"
@@ -844,6 +845,12 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
             return TestSql::exec(db, QStringLiteral("DELETE FROM Item WHERE ID=1"));
         }));
         ASSERT_TRUE(waitForWrites(*main));
+        // Nor does a connection of its own, as a write still in line has.
+        Database own(big);
+        ASSERT_TRUE(own.Connect());
+        EXPECT_FALSE(TestSql::exec(own, QStringLiteral("UPDATE Config SET Value='later' WHERE Name='Marker'")));
+        EXPECT_EQ(own.ErrorCode(), 11);
+        own.Close();
         EXPECT_EQ(bytes(big), damaged);
     }
 }
