@@ -436,7 +436,9 @@ void WinExport::runSteps()
     QElapsedTimer batch;
     batch.start();
     for (;;) {
-        if (m_cancel) {
+        // An archive closed under the run (damage found by another read) has
+        // said why; the run ends without a word of its own.
+        if (m_cancel || !m_main.session->isOpen()) {
             stopRun();
             return;
         }

@@ -220,7 +220,8 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
         QCoreApplication::processEvents();
         const QVector<BVMsg::Shown> shown = errors();
-        ASSERT_EQ(shown.size(), 1);
+        ASSERT_EQ(shown.size(), 1) << messages.titles().join(" | ").toStdString() << " / "
+                                   << (shown.size() > 1 ? shown[1].text.toStdString() : std::string());
         EXPECT_EQ(shown[0].title, "Open Database error:");
         EXPECT_TRUE(shown[0].text.startsWith(ArchiveCheck::damagedText("damaged.kartovexdb", found)))
             << shown[0].text.toStdString();
