@@ -149,7 +149,10 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         {"the viewer's page", "Scan",
          [this] {
              main->viewer().SubReadView("1");
+             // The page is read off the window's thread, on the document
+             // page; the status line is the list page's.
              EXPECT_TRUE(QTest::qWaitFor([this] { return !main->viewer().pageFilesPending(); }, 10000));
+             main->viewer().BouttonViewClose_Action();
          }},
         {"the preview panel",
          "Scan",
