@@ -411,6 +411,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     m.controls().MainPage->setValue(0);
     EXPECT_FALSE(m.editor().RecordGroup());
     m.editor().SubRecordEdit("3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_EQ(column("SELECT ID FROM Item order by ID"), QStringList({"1", "2", "3"}));
