@@ -103,6 +103,7 @@ void PdfPages::endProcess()
     m_deadline->stop();
     m_watch->stop();
     m_held.clear();
+    m_at = 0;
     m_expect = Expect::Nothing;
     m_page = -1;
     if (!m_process)
@@ -193,6 +194,10 @@ void PdfPages::readAnswers()
     m_held += m_process->readAllStandardOutput();
     while (m_process && readOne()) {
     }
+    // What was taken goes once per arrival, not once per line: the sizes of
+    // twenty thousand pages come as as many lines.
+    m_held.remove(0, m_at);
+    m_at = 0;
 }
 
 // Takes one step of the answer expected from what arrived; false when more
@@ -200,13 +205,14 @@ void PdfPages::readAnswers()
 bool PdfPages::readOne()
 {
     const auto line = [this](QByteArray &text) {
-        const qsizetype end = m_held.indexOf('\n');
+        const qsizetype end = m_held.indexOf('\n', m_at);
         if (end < 0)
             return false;
-        text = m_held.left(end);
-        m_held.remove(0, end + 1);
+        text = m_held.mid(m_at, end - m_at);
+        m_at = end + 1;
         return true;
     };
+    const qint64 arrived = m_held.size() - m_at;
     // Anything the program sends that is not what was asked ends it.
     const auto broken = [this] {
         fail(State::Failed);
@@ -215,7 +221,7 @@ bool PdfPages::readOne()
     QByteArray text;
     switch (m_expect) {
     case Expect::Nothing:
-        return m_held.isEmpty() ? false : broken();
+        return arrived == 0 ? false : broken();
     case Expect::Count: {
         if (!line(text))
             return false;
@@ -266,13 +272,13 @@ bool PdfPages::readOne()
         return true;
     }
     case Expect::PageBytes: {
-        if (m_held.size() < m_count)
+        if (arrived < m_count)
             return false;
         QImage image(m_pixels, QImage::Format_RGB32);
         const qsizetype row = qsizetype(m_pixels.width()) * 4;
         for (int y = 0; y < m_pixels.height(); ++y)
-            memcpy(image.scanLine(y), m_held.constData() + y * row, size_t(row));
-        m_held.remove(0, m_count);
+            memcpy(image.scanLine(y), m_held.constData() + m_at + y * row, size_t(row));
+        m_at += m_count;
         const int page = m_page;
         m_page = -1;
         answered();
@@ -293,10 +299,10 @@ bool PdfPages::readOne()
         return true;
     }
     case Expect::TextBytes: {
-        if (m_held.size() < m_count)
+        if (arrived < m_count)
             return false;
-        const QString pages = QString::fromUtf8(m_held.left(m_count));
-        m_held.remove(0, m_count);
+        const QString pages = QString::fromUtf8(m_held.constData() + m_at, m_count);
+        m_at += m_count;
         answered();
         emit textReady(pages);
         sendNext();

@@ -105,7 +105,8 @@ private:
     QProcess *m_process = nullptr;
     QTimer *m_deadline = nullptr;
     QTimer *m_watch = nullptr;
-    QByteArray m_held;
+    QByteArray m_held;           // what arrived, taken up to m_at
+    qsizetype m_at = 0;
     Expect m_expect = Expect::Nothing;
     qint64 m_count = 0;          // pages to read the size of, or bytes of the answer
     QVector<QSizeF> m_sizes;
