@@ -865,5 +865,7 @@ void EditorController::stopWorkers()
 {
     if (m_TagReads)
         m_TagReads->stop();
+    if (m_PageReads)
+        m_PageReads->stop();
     m_editorState->saver.stop();
 }

@@ -110,6 +110,9 @@ public:
     // The merge's statements, applied inside the edit's save transaction;
     // leaving the form drops them.
     const std::function<bool(Database &)> &RecordGroupPlan() const { return m_RecordGroupPlan; }
+    // The stored pages of the record the form edits are being written into
+    // the caches folder (off the window's thread) and are not listed yet.
+    bool pagesListing() const;
     bool ChangeRecordScan() const { return m_ChangeRecordScan; }  // the record's page set changed since loading
     void setChangeRecordScan(bool changed) override { m_ChangeRecordScan = changed; }
     bool DataNotSaved() const { return m_DataNotSaved; }  // the form holds changes not yet saved
@@ -247,6 +250,9 @@ private:
     quint64 m_TagsHeld = 0;
     std::unique_ptr<EditorState> m_editorState;
     std::shared_ptr<ReadWorker> m_TagReads;
+    // Writes the edited record's pages into the caches folder; a newer
+    // listing, or the end of the opening, drops the older one.
+    std::shared_ptr<ReadWorker> m_PageReads;
     // The Tags branch, once rebuilt, marks the Tags row (a tag run asked so).
     bool m_TagsReadSelects = false;
     // "" on the list page.

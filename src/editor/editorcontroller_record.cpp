@@ -27,6 +27,7 @@
 #include "app/forms.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
+#include "archive/readworker.h"
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
 #include "archive/writerun.h"
@@ -917,11 +918,33 @@ void EditorController::SubRecordEdit(const QString &id)
         });
         return;
     }
-    showEditedPages(*this, RecordStore::writeCachedPages(session->connection(), id, App::CachesPath));
+    // Each page's bytes may be a hundred megabytes: read and written off
+    // the window's thread. Until they are listed no page is checked, so the
+    // form cannot be saved without them.
+    if (!m_PageReads)
+        m_PageReads = std::make_shared<ReadWorker>();
+    m_PageReads->submit(*session, this, [this, id, caches = App::CachesPath](Database &reader, quint64) -> ReadWorker::Delivery {
+        const Result<QVector<IntakeRow>> pages = RecordStore::writeCachedPages(reader, id, caches);
+        return [this, id, pages] {
+            // The form went on to something else meanwhile.
+            if (m_RecordID != id || m_RecordGroup || ui.MainPage->Value() != 2)
+                return;
+            // A file the user added meanwhile is a change of the page set.
+            const bool changed = m_ChangeRecordScan;
+            showEditedPages(*this, pages);
+            if (changed)
+                m_ChangeRecordScan = true;
+        };
+    });
 }
+
+bool EditorController::pagesListing() const { return m_PageReads && m_PageReads->pending(); }
 
 void EditorController::SubSaveToDB()
 {
+    // The stored pages are not listed yet: a save now would leave them out.
+    if (pagesListing())
+        return;
     startEditSave(*this, false, [](EditorController &m) {
         m.shell.changePage(0);
         relayoutForm(m);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointer>
+
+#include <memory>
 #include <QString>
 
 #include <functional>
@@ -11,6 +13,7 @@
 
 class QWidget;
 class RunProgress;
+class ReadWorker;
 class Worker;
 
 // What leaves the archive: export, printing, the share menu, pages dragged
@@ -56,10 +59,16 @@ public:
     void SubStopRuns() override;
     // A new message in the desktop's mail composer, `file` attached ("" for none).
     void SubSendEmail(const QString &file);
-    // Drags the selected rows' pages out of the list as files (32 rows at most).
+    // Drags the selected rows' pages out of the list as files (32 rows at
+    // most). The files are written off the window's thread; the drag starts
+    // once they are, while the opening lasts and the mouse button is held.
     void BVListItems_DragDocument(qint64 x, qint64 y);
+    // A drag's files are being written and its drag has not started yet.
+    bool dragFilesPending() const;
 
 private:
+    // Writes the files of a drag.
+    std::shared_ptr<ReadWorker> m_dragWrites;
     // The copying of the share menu and its panel.
     Worker *m_shareRun = nullptr;
     QPointer<RunProgress> m_shareProgress;

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "archive/readworker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/languages.h"
@@ -33,6 +35,9 @@ void startDrag(BVListBox *source, const DragOut::Drag &drag)
         urls.append(QUrl::fromLocalFile(file));
     if (!urls.isEmpty())
         data->setUrls(urls);
+    // The button was let go while the files were written: no drag.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
     QDrag system(source);
     system.setMimeData(data);
     system.setPixmap(QPixmap::fromImage(drag.picture));
@@ -46,7 +51,6 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
 {
     // Files dropped back on the window during the drag are ours: not taken
     // in. The flag falls on every way out.
-    ports.intake->setSelfDraged(true);
     struct Reset
     {
         OutputController &m;
@@ -55,10 +59,12 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
             m.ui.BVListItems->setCursor(Qt::ArrowCursor);
             m.ports.intake->setSelfDraged(false);
         }
-    } reset{*this};
+    };
 
     const QPoint position{int(x), int(y)};
     if (ui.BVListItems->SelCount() > DragOut::MaxFileRows) {
+        ports.intake->setSelfDraged(true);
+        const Reset reset{*this};
         startDrag(ui.BVListItems,
                   {{},
                    DragOut::messagePicture(Pictures::PicInfo(), Languages::text(Languages::Cons_DragExport),
@@ -78,19 +84,28 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
     for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row)
         if (row == ui.BVListItems->ListIndex() || ui.BVListItems->Selected(row))
             ids.append(ui.BVListItems->Cell(row, DocRow::CellID));
-    QImage thumbnail;
-    bool thumbnailTaken = false;
-    const DragOut::Written written = DragOut::writeRecords(session->connection(), ids, folder, [&] {
-        if (!thumbnailTaken && ui.BVPreview1) {
-            thumbnail = ui.BVPreview1->PicPreview();
-            thumbnailTaken = !thumbnail.isNull();
-        }
+    const QImage thumbnail = ui.BVPreview1 ? ui.BVPreview1->PicPreview() : QImage();
+    if (!m_dragWrites)
+        m_dragWrites = std::make_shared<ReadWorker>();
+    // The pages may be a hundred megabytes each: written off the window's
+    // thread, the drag started once they are.
+    ui.BVListItems->setCursor(Qt::BusyCursor);
+    m_dragWrites->submit(*session, this, [this, ids, folder, thumbnail, position](Database &reader, quint64) -> ReadWorker::Delivery {
+        bool anyRecord = false;
+        const DragOut::Written written = DragOut::writeRecords(reader, ids, folder, [&] { anyRecord = true; });
+        return [this, written, anyRecord, thumbnail, folder, position] {
+            ports.intake->setSelfDraged(true);
+            const Reset reset{*this};
+            if (written.failed()) {
+                WinPrint::showCopyError(written.failedFile, written.errorCode);
+                return;
+            }
+            const int count = int(written.files.size());
+            const QImage picture =
+                DragOut::filesPicture(Pictures::PicDragDoc(), anyRecord ? thumbnail : QImage(), count, written.extension);
+            startDrag(ui.BVListItems, {count == 1 ? written.files : QStringList{folder}, picture, position});
+        };
     });
-    if (written.failed()) {
-        WinPrint::showCopyError(written.failedFile, written.errorCode);
-        return;
-    }
-    const int count = int(written.files.size());
-    const QImage picture = DragOut::filesPicture(Pictures::PicDragDoc(), thumbnail, count, written.extension);
-    startDrag(ui.BVListItems, {count == 1 ? written.files : QStringList{folder}, picture, position});
 }
+
+bool OutputController::dragFilesPending() const { return m_dragWrites && m_dragWrites->pending(); }

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/archivesession.h"
+#include "archive/readworker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "intake/docfiles.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
@@ -147,6 +149,7 @@ void ViewerController::SubConnectViewer()
     connect(ui.ButtonViewDoc, &MenuButton::Action, this, &ViewerController::ButtonViewDoc_Action, unique);
     connect(ui.HTMLScan, &DocView::keyDown, this, &ViewerController::HTMLScan_KeyDown, unique);
     connect(ui.HTMLScan, &DocView::newWindow, this, &ViewerController::HTMLScan_NewWindow, unique);
+    connect(ui.HTMLScan, &DocView::pagesOverBound, this, &ViewerController::HTMLScan_PagesOverBound, unique);
     connect(ui.BVPreview1, &BVPreview::Action, this, &ViewerController::BVPreview1_Action, unique);
     connect(ui.BVPreview1, &BVPreview::AutoSize, this, &ViewerController::BVPreview1_AutoSize, unique);
     connect(ui.BVPreview1, &BVPreview::DisplayAction, this, &ViewerController::BVPreview1_DisplayAction, unique);
@@ -159,35 +162,76 @@ void ViewerController::SubReadView(const QString &id)
     placeDocView(*this, m_TotalPage > 1);
 
     // A page that cannot be shown leaves the view blank, never showing the
-    // page of the record shown before under this record's title.
-    bool shown = false;
+    // page of the record shown before under this record's title: the view
+    // is blank until this page's file is written.
+    const quint64 asked = ++m_ViewAsked;
+    viewerState->ViewName.clear();
+    ui.HTMLScan->clear();
     const auto record = ViewStore::recordId(id);
     if (record && !App::CachesPath.isEmpty() && session->open()) {
-        const ViewStore::PageFile file =
-            ViewStore::writeViewPage(session->connection(), *record, m_ActualPage, App::CachesPath, ViewStore::microseconds());
-        if (file.readError) {
-            // A page that cannot be read is not a record without pages.
-            ports.archive->SubArchiveReadFailed(*file.readError);
-        } else if (file.found && file.errorCode != 0) {
-            ioError(QStringLiteral("ReadView"), file.errorCode);
-        } else if (file.found) {
-            viewerState->ViewName = QFileInfo(file.path).absoluteFilePath();
-            ui.HTMLScan->load(viewerState->ViewName);
-            shown = true;
-            if (m_TotalPage > 1) {
-                const ViewLogic::PageButtons b = ViewLogic::pageButtons(m_ActualPage, m_TotalPage);
-                ui.ButtonPLeft->setEnabled(b.previous);
-                ui.ButtonPRight->setEnabled(b.next);
-                ui.ButtonPLeft->update();
-                ui.ButtonPRight->update();
-            }
-        }
-    }
-    if (!shown) {
-        viewerState->ViewName.clear();
-        ui.HTMLScan->clear();
+        if (!m_PageReads)
+            m_PageReads = std::make_unique<ReadWorker>();
+        const qint64 page = m_ActualPage;
+        const qint64 total = m_TotalPage;
+        const auto row = selectedRow(*this);
+        const QString title = row ? ui.BVListItems->Cell(*row, DocRow::CellCompany) : QString();
+        // The page's bytes may be a hundred megabytes: read and written off
+        // the window's thread, shown while the opening lasts.
+        m_PageReads->submit(*session, this,
+                            [this, asked, record = *record, page, total, title, caches = App::CachesPath,
+                             micros = ViewStore::microseconds()](Database &reader, quint64) -> ReadWorker::Delivery {
+                                const ViewStore::PageFile file = ViewStore::writeViewPage(reader, record, page, caches, micros);
+                                return [this, asked, file, page, total, title] {
+                                    // Something else was shown meanwhile, or the document page left.
+                                    if (asked != m_ViewAsked || ui.MainPage->Value() != 1)
+                                        return;
+                                    if (file.readError) {
+                                        // A page that cannot be read is not a record without pages.
+                                        ports.archive->SubArchiveReadFailed(*file.readError);
+                                    } else if (file.found && file.errorCode != 0) {
+                                        ioError(QStringLiteral("ReadView"), file.errorCode);
+                                    } else if (file.found) {
+                                        m_ViewRecordTitle = title;
+                                        m_ViewPage = page;
+                                        m_ViewPages = total;
+                                        viewerState->ViewName = QFileInfo(file.path).absoluteFilePath();
+                                        ui.HTMLScan->load(viewerState->ViewName);
+                                        if (total > 1) {
+                                            const ViewLogic::PageButtons b = ViewLogic::pageButtons(page, total);
+                                            ui.ButtonPLeft->setEnabled(b.previous);
+                                            ui.ButtonPRight->setEnabled(b.next);
+                                            ui.ButtonPLeft->update();
+                                            ui.ButtonPRight->update();
+                                        }
+                                    }
+                                };
+                            });
     }
     showDocPage(*this);
+}
+
+bool ViewerController::pageFilesPending() const
+{
+    return (m_PageReads && m_PageReads->pending()) || (m_OpenReads && m_OpenReads->pending());
+}
+
+void ViewerController::HTMLScan_PagesOverBound(const QString &path)
+{
+    // Only a record's page shown on the document page is named; a file of
+    // the add page was told of when it was picked.
+    if (path.isEmpty() || path != viewerState->ViewName || !viewerState->ViewTitle.isEmpty() || ui.MainPage->Value() != 1)
+        return;
+    const QString page = ViewLogic::pageLabel(Languages::text(Languages::Cons_Page), m_ViewPage, m_ViewPages);
+    const QString text = m_ViewRecordTitle + QStringLiteral(" \u2014 ") + page + u'\n' + Languages::text(DocView::Cons_PageOverBound);
+    // Told once the view has shown the placeholder, out of the view's own call.
+    QPointer<ViewerController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, text] {
+            if (self)
+                BVMsg::Warning(Languages::text(Languages::Cons_Error), text, self->shell.dialogParent());
+        },
+        Qt::QueuedConnection);
 }
 
 bool ViewerController::SubReadFileView(const QString &path, const QString &title)
@@ -195,6 +239,7 @@ bool ViewerController::SubReadFileView(const QString &path, const QString &title
     // The add page would lose what its form holds.
     if (ui.MainPage->Value() == 2)
         return false;
+    ++m_ViewAsked;
     viewerState->ViewTitle = title;
     placeDocView(*this, false);
     viewerState->ViewName = QFileInfo(path).absoluteFilePath();
@@ -205,6 +250,7 @@ bool ViewerController::SubReadFileView(const QString &path, const QString &title
 
 void ViewerController::SubClearScanView()
 {
+    ++m_ViewAsked;
     // The view keeps its content while it has no size.
     if (ui.HTMLScan->width() > 0 && ui.HTMLScan->height() > 0)
         ui.HTMLScan->clear();
@@ -219,6 +265,7 @@ void ViewerController::SubReadScanView()
     ui.HTMLScan->setGeometry(band.left(), top, band.width(), std::max(0, page.top() + page.height() - top));
     ui.HTMLScan->show();
     ui.HTMLScan->setEnabled(true);
+    ++m_ViewAsked;
 
     const IntakeList *list = ports.intake->scanList();
     if (!list || list->ListIndex() < 0) {
@@ -445,12 +492,22 @@ void ViewerController::SubOpenInPreview(const QString &id)
     const auto record = ViewStore::recordId(id);
     if (!record || App::CachesPath.isEmpty() || !session->open())
         return;
-    const ViewStore::Opened opened = ViewStore::openRecordPages(
-        session->connection(), *record, App::CachesPath, [](const QString &path) { return ViewStore::openFile(path); });
-    if (opened.readError)
-        ports.archive->SubArchiveReadFailed(*opened.readError);
-    else if (opened.errorCode != 0)
-        ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
+    if (!m_OpenReads)
+        m_OpenReads = std::make_unique<ReadWorker>();
+    // Written off the window's thread, opened on it in the order written.
+    m_OpenReads->submit(*session, this,
+                        [this, record = *record, caches = App::CachesPath](Database &reader, quint64) -> ReadWorker::Delivery {
+                            const ViewStore::Opened opened =
+                                ViewStore::openRecordPages(reader, record, caches, [](const QString &) { return true; });
+                            return [this, opened] {
+                                for (const QString &file : opened.files)
+                                    ViewStore::openFile(file);
+                                if (opened.readError)
+                                    ports.archive->SubArchiveReadFailed(*opened.readError);
+                                else if (opened.errorCode != 0)
+                                    ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
+                            };
+                        });
 }
 
 ViewerController::ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)

@@ -11,6 +11,7 @@
 
 class QByteArray;
 class QPainter;
+class ReadWorker;
 struct ViewerState;
 
 // The document view: stored pages and intake files shown in the web view,
@@ -46,8 +47,14 @@ public:
     // document view's keys, new-window requests and status texts, and the
     // preview panel's events; once, after the controls are made.
     void SubConnectViewer();
-    // Shows page ActualPage of the record `id` (cell 20) on the document page.
+    // Shows page ActualPage of the record `id` (cell 20) on the document
+    // page: the page at once (blank), its file once written off the window's
+    // thread, while the archive's opening lasts and nothing else was shown
+    // meanwhile.
     void SubReadView(const QString &id) override;
+    // A page file of the viewer is being written (SubReadView,
+    // SubOpenInPreview) and has not been shown or opened yet.
+    bool pageFilesPending() const;
     // Shows a file of no record (the user guide) on the document page under
     // `title`; false, showing nothing, while the add page is open.
     bool SubReadFileView(const QString &path, const QString &title);
@@ -71,11 +78,23 @@ public:
     void BVPreview1_AutoSize();
     void BVPreview1_DisplayAction(bool shown);
     void BVPreview1_NewPreviewMode(bool mode);
-    // Writes every page of the record `id` into the caches folder and opens
-    // each in its default application.
+    // Writes every page of the record `id` into the caches folder off the
+    // window's thread, then opens each in its default application.
     void SubOpenInPreview(const QString &id) override;
+    // The shown PDF went over the bounds of memory or time: a record's page
+    // is named in a message.
+    void HTMLScan_PagesOverBound(const QString &path);
 
 private:
+    // What the document view shows next: a newer request drops the page
+    // file of an older one.
+    quint64 m_ViewAsked = 0;
+    // The record and page whose file the document page shows.
+    QString m_ViewRecordTitle;
+    qint64 m_ViewPage = 0;
+    qint64 m_ViewPages = 0;
+    std::unique_ptr<ReadWorker> m_PageReads;
+    std::unique_ptr<ReadWorker> m_OpenReads;
     qint64 m_ActualPage = 0;
     qint64 m_TotalPage = 0;
     // The last preview read, and its bytes.

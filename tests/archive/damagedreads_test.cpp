@@ -146,14 +146,25 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         std::function<void()> take;
     } roads[] = {
         {"the list", "Item", [this] { main->docList().SubReadItem(); }},
-        {"the viewer's page", "Scan", [this] { main->viewer().SubReadView("1"); }},
+        {"the viewer's page", "Scan",
+         [this] {
+             main->viewer().SubReadView("1");
+             // The page is read off the window's thread, on the document
+             // page; the status line is the list page's.
+             EXPECT_TRUE(QTest::qWaitFor([this] { return !main->viewer().pageFilesPending(); }, 10000));
+             main->viewer().BouttonViewClose_Action();
+         }},
         {"the preview panel",
          "Scan",
          [this, &selectAll] {
              selectAll();
              main->viewer().SubReadPreview();
          }},
-        {"the pages opened outside", "Scan", [this] { main->viewer().SubOpenInPreview("1"); }},
+        {"the pages opened outside", "Scan",
+         [this] {
+             main->viewer().SubOpenInPreview("1");
+             EXPECT_TRUE(QTest::qWaitFor([this] { return !main->viewer().pageFilesPending(); }, 10000));
+         }},
         {"the preferences' counts",
          "Scan",
          [] {

@@ -243,7 +243,8 @@ TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
     m.docList().SubListMenuAction(1, "Display", Languages::text(Languages::Cons_Display), QString());
     EXPECT_EQ(m.controls().BVListItems->SelCount(), 1);
     EXPECT_EQ(m.controls().BVListItems->ListIndex(), 1);
-    EXPECT_FALSE(m.viewer().viewState().ViewName.isEmpty());
+    // The page's file is written off the window's thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.viewer().viewState().ViewName.isEmpty(); }, 10000));
 
     list({{1, false}, {3}});
     m.docList().SubListMenuAction(0, "Edit", Languages::text(Languages::Cons_Edit), QString());
@@ -410,6 +411,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     m.controls().MainPage->setValue(0);
     EXPECT_FALSE(m.editor().RecordGroup());
     m.editor().SubRecordEdit("3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_EQ(column("SELECT ID FROM Item order by ID"), QStringList({"1", "2", "3"}));

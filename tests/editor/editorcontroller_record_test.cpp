@@ -614,6 +614,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.controls().BVListItems->setCell(2, DocRow::CellCompany, QStringLiteral("shown before the save"));
 
         m.editor().SubRecordEdit(edited);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
         m.controls().FieldReference->setText(c.reference);
         m.controls().FieldDate->setEditText(Forms::displayDate(c.date));
         ASSERT_EQ(m.editor().InvoiceDate(), c.date);
@@ -681,6 +682,7 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
     const QString id = QString::number(stored.id);
 
     m.editor().SubRecordEdit(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     const auto names = [&] {
         QStringList list;
         for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
@@ -736,6 +738,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
     for (const Case &c : cases) {
         m.controls().MainPage->setValue(0);
         m.editor().SubRecordEdit(id);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
         ASSERT_EQ(m.controls().MainPage->Value(), 2);
         const QString nameOfA = QStringLiteral("Garage A%1").arg(++minute);
         ASSERT_TRUE(TestSql::exec(copyA, QStringLiteral("UPDATE Item SET Name=?, SaveDate=? WHERE ID=?"),
@@ -757,6 +760,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
     }
     // After a reload the form holds what is stored: its save goes through.
     m.editor().SubRecordEdit(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     m.controls().FieldCompany->setText(QStringLiteral("Garage C"));
     messages.clear();
     m.editor().ButtonSave_Action();
@@ -824,6 +828,7 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     const QString id = QString::number(stored.id);
     m.editor().SubRecordEdit(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     const QString cached = m.controls().ListScan->topLevelItem(0)->text(1);
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
@@ -866,6 +871,7 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     const QString id = storeRecord();
     ASSERT_FALSE(id.isEmpty());
     m.editor().SubRecordEdit(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
     m.editor().setDataNotSaved(true);
 
@@ -951,6 +957,7 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         {"an edited record's save",
          [&] {
              m.editor().SubRecordEdit(id);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
              m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
              m.editor().setDataNotSaved(true);
          },
@@ -1095,6 +1102,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-14"));
 
     m.editor().SubRecordEdit(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("14/03/2025"));
     EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 3, 14));
     EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
@@ -1123,6 +1131,7 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
     App::CachesPath = QDir(blocker).filePath(QStringLiteral("caches"));
 
     m.editor().SubRecordEdit(QString::number(stored.id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).text.startsWith(QStringLiteral("IOException in class RecordEdit: ")));
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
@@ -1130,3 +1139,50 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
 }
 
 } // namespace
+
+// The stored pages' bytes may be a hundred megabytes each: the form shows at
+// once and lists them once their files are written off the window's thread;
+// meanwhile it cannot be saved without them, and a form left (or an archive
+// closed) meanwhile drops them.
+TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAskedThem)
+{
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        m.session().connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+                                    QDateTime::currentDateTime()),
+        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")}},
+        RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    const QString id = QString::number(stored.id);
+    const auto cachedRows = [this] {
+        int n = 0;
+        for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
+            n += m.controls().ListScan->topLevelItem(i)->text(2) == QLatin1String("CACHE");
+        return n;
+    };
+
+    m.editor().SubRecordEdit(id);
+    EXPECT_EQ(m.controls().MainPage->Value(), 2) << "the form shows at once";
+    EXPECT_TRUE(m.editor().pagesListing());
+    EXPECT_EQ(cachedRows(), 0);
+    m.editor().setDataNotSaved(true);
+    m.editor().SubSaveToDB();
+    EXPECT_FALSE(m.editor().editorState().saver.running()) << "no save without the stored pages";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_EQ(cachedRows(), 1);
+
+    // Left meanwhile: nothing is listed on a form that went on.
+    m.editor().SubRecordEdit(id);
+    m.editor().setDataNotSaved(false);
+    m.editor().ButtonAddClose_Action();
+    ASSERT_EQ(m.controls().MainPage->Value(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_EQ(cachedRows(), 0);
+
+    // The archive closed meanwhile.
+    m.editor().SubRecordEdit(id);
+    m.session().close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_EQ(cachedRows(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}

@@ -136,6 +136,8 @@ TEST(DesktopFailure, AnOpeningTheDesktopTookSaysNothing)
             return answer;
         });
         d.m.viewer().SubOpenInPreview(QStringLiteral("1"));
+        // The pages are written off the window's thread first.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.m.viewer().pageFilesPending(); }, 10000));
         d.m.output().SubSendEmail(QString());
         // The answers come from the event loop.
         QCoreApplication::processEvents();

@@ -1,13 +1,13 @@
 #include "common/testbytes.h"
 #include "viewer/docview.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -70,11 +70,10 @@ TEST(DocView, ShowsPdfPictureOrBlankByContent)
     EXPECT_EQ(completed, QStringList({pdf, png, text, missing}));
 
     view.load(pdf);
-    ASSERT_NE(view.pdf(), nullptr);
-    EXPECT_EQ(view.pdf()->pageCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.pageCount() == 2; }, 10000));
     view.load(png);
     EXPECT_EQ(view.picture().size(), QSize(60, 40));
-    EXPECT_EQ(view.pdf(), nullptr);
+    EXPECT_EQ(view.pageCount(), 0);
     view.clear();
     EXPECT_EQ(view.kind(), DocView::Kind::Blank);
     EXPECT_TRUE(view.file().isEmpty());
@@ -120,10 +119,10 @@ TEST(DocView, KeysAreReportedNotUsedByTheView)
     QApplication::processEvents();
     QStringList keys;
     QObject::connect(&view, &DocView::keyDown, [&](const QString &key) { keys << key; });
-    // A key sent to the PDF view inside never scrolls it: the view reports it.
-    auto *pdfView = view.findChild<QPdfView *>();
-    ASSERT_NE(pdfView, nullptr);
-    QWidget *inner = pdfView->viewport();
+    // A key sent to the column of pages inside never scrolls it: the view reports it.
+    auto *pages = view.findChild<QAbstractScrollArea *>();
+    ASSERT_NE(pages, nullptr);
+    QWidget *inner = pages->viewport();
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QApplication::sendEvent(inner, &space);
     QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QTest>
 
 #include "common/testbytes.h"
 #include "kit/pictures.h"
@@ -30,6 +31,12 @@ struct DragFixture : PrintFixture
     ~DragFixture() { DragOut::setStarter({}); }
 
     QString folder() const { return caches + "/Brovik Export"; }
+
+    // Waits until the drag's files were written and its drag ran.
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m.output().dragFilesPending(); }, 10000));
+    }
 };
 
 } // namespace
@@ -83,6 +90,7 @@ TEST(DragOut, ThirtyTwoRowsDragFilesThirtyThreeAMessage)
     f.addSelectedRecords(32, page(pdf, "application/pdf"));
 
     f.m.output().BVListItems_DragDocument(12, 34);
+    f.settle();
     ASSERT_EQ(f.drags.size(), 1);
     EXPECT_EQ(f.drags[0].files, QStringList{f.folder()}) << "many files: the folder is dragged";
     EXPECT_EQ(f.drags[0].position, QPoint(12, 34));
@@ -95,6 +103,7 @@ TEST(DragOut, ThirtyTwoRowsDragFilesThirtyThreeAMessage)
     f.addRecord({page(pdf, "application/pdf")});
     f.selectAll();
     f.m.output().BVListItems_DragDocument(1, 2);
+    f.settle();
     ASSERT_EQ(f.drags.size(), 2);
     EXPECT_TRUE(f.drags[1].files.isEmpty());
     EXPECT_EQ(f.drags[1].picture.size(), QSize(320, 100));
@@ -112,6 +121,7 @@ TEST(DragOut, OneFileIsDraggedItselfWithItsStoredName)
     f.m.controls().BVListItems->setSelected(1, true);
 
     f.m.output().BVListItems_DragDocument(0, 0);
+    f.settle();
     ASSERT_EQ(f.drags.size(), 1);
     EXPECT_EQ(f.drags[0].files, QStringList{f.folder() + "/facture.pdf"});
     EXPECT_EQ(PrintFixture::namesIn(f.folder()), QStringList{"facture.pdf"});
@@ -124,6 +134,7 @@ TEST(DragOut, NoSelectionEmptiesTheFolderAndStartsNoDrag)
     f.addRecord({page(TestBytes::pdf(), "application/pdf")});
     TestBytes::writeFile(f.folder() + "/old.pdf", "x");
     f.m.output().BVListItems_DragDocument(0, 0);
+    f.settle();
     EXPECT_TRUE(f.drags.isEmpty());
     EXPECT_TRUE(PrintFixture::namesIn(f.folder()).isEmpty());
     EXPECT_FALSE(f.m.intake().SelfDraged());
@@ -136,6 +147,7 @@ TEST(DragOut, AFileThatCannotBeWrittenIsReportedAndTheFlagFalls)
     f.addRecord({page(TestBytes::pdf(), "application/pdf", QString(300, u'a') + ".pdf")});
     f.selectAll();
     f.m.output().BVListItems_DragDocument(0, 0);
+    f.settle();
     EXPECT_TRUE(f.drags.isEmpty());
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages.first().startsWith("Error|")) << f.messages.first().toStdString();
@@ -155,5 +167,32 @@ TEST(DragOut, DroppedFilesAreNotTakenInDuringTheDrag)
         takenIn << f.m.editor().DataNotSaved();
     });
     f.m.output().BVListItems_DragDocument(0, 0);
+    f.settle();
     EXPECT_EQ(takenIn, QVector<bool>{false});
+}
+
+TEST(DragOut, TheFilesAreWrittenOffTheWindowsThreadForTheOpeningThatAskedThem)
+{
+    DragFixture f;
+    const QByteArray pdf = TestBytes::pdf();
+    f.addRecord({page(pdf, "application/pdf", "facture.pdf")});
+    f.selectAll();
+
+    // The call returns before the page is written; the drag starts after.
+    f.m.output().BVListItems_DragDocument(0, 0);
+    EXPECT_TRUE(f.drags.isEmpty());
+    EXPECT_TRUE(f.m.output().dragFilesPending());
+    EXPECT_FALSE(f.m.intake().SelfDraged()) << "nothing of ours is dragged yet";
+    f.settle();
+    ASSERT_EQ(f.drags.size(), 1);
+    EXPECT_EQ(f.drags[0].files, QStringList{f.folder() + "/facture.pdf"});
+    EXPECT_EQ(f.selfDraged, QVector<bool>{true});
+
+    // The archive closed meanwhile: no drag of that opening's files.
+    f.m.output().BVListItems_DragDocument(0, 0);
+    f.m.session().close();
+    f.settle();
+    EXPECT_EQ(f.drags.size(), 1);
+    EXPECT_FALSE(f.m.intake().SelfDraged());
+    EXPECT_TRUE(f.messages.isEmpty());
 }

@@ -12,7 +12,9 @@
 #include "mainwindow/canvas.h"
 #include "common/testwindow.h"
 #include "viewer/bvpreview.h"
+#include "intake/docfiles.h"
 #include "viewer/docview.h"
+#include "viewer/pdfpages.h"
 #include "viewer/viewerstate.h"
 #include "viewer/viewlogic.h"
 #include "viewer/viewstore.h"
@@ -31,6 +33,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,13 @@ struct ViewerFixture
 
     QStringList cachesFiles() const { return QDir(caches).entryList(QDir::Files, QDir::Name); }
 
+    // Waits until the page files asked of the viewer were shown or opened
+    // (they are written off the window's thread).
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m.viewer().pageFilesPending(); }, 10000));
+    }
+
     QStringList messages;
     QStringList opened;
 };
@@ -133,6 +144,7 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
     for (const auto &c : cases) {
         f.m.viewer().setPages(c.page, 3);
         f.m.viewer().SubReadView(QString::number(id));
+        f.settle();
         const QFileInfo shown(f.m.viewer().viewState().ViewName);
         EXPECT_TRUE(shown.fileName().startsWith(QLatin1String("File_"))) << c.page;
         EXPECT_TRUE(shown.fileName().endsWith(QLatin1String(c.ext))) << c.page;
@@ -163,9 +175,11 @@ TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
     for (const auto &c : cases) {
         f.m.viewer().setPages(1, f.m.viewer().TotalPage());
         f.m.viewer().SubReadView(QString::number(id));
+        f.settle();
         ASSERT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture) << c.why;
         f.m.viewer().setPages(c.page, f.m.viewer().TotalPage());
         f.m.viewer().SubReadView(c.id);
+        f.settle();
         EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank) << c.why;
         EXPECT_TRUE(f.m.viewer().viewState().ViewName.isEmpty()) << c.why;
         EXPECT_EQ(f.m.controls().MainPage->Value(), 1) << "the document page is shown all the same";
@@ -185,6 +199,7 @@ TEST(ReadView, BottomBarAndPageButtons)
     for (const auto &c : cases) {
         f.m.viewer().setPages(c.page, 3);
         f.m.viewer().SubReadView(QString::number(three));
+        f.settle();
         EXPECT_EQ(f.m.controls().ButtonPLeft->isEnabled(), c.left) << c.page;
         EXPECT_EQ(f.m.controls().ButtonPRight->isEnabled(), c.right) << c.page;
         EXPECT_TRUE(f.m.controls().CanvasBottomView->isVisible());
@@ -194,6 +209,7 @@ TEST(ReadView, BottomBarAndPageButtons)
     // One page: the bar hides, the view reaches the page's foot, the buttons stay.
     f.m.viewer().setPages(1, 1);
     f.m.viewer().SubReadView(QString::number(one));
+    f.settle();
     EXPECT_FALSE(f.m.controls().CanvasBottomView->isVisible());
     EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).bottom(), f.m.shell().windowRect(f.m.controls().MainPage).bottom());
     EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).top(), f.m.shell().windowRect(f.m.controls().CanvasFondView).bottom() + 1);
@@ -247,6 +263,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     TestSql::insert(f.m.session().connection(), QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});
     TestSql::commit(f.m.session().connection());
     f.m.viewer().BouttonNext_Action();
+    f.settle();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
     EXPECT_EQ(f.m.viewer().TotalPage(), 3);
     EXPECT_TRUE(f.m.controls().BouttonPrevious->isEnabled());
@@ -254,7 +271,9 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     EXPECT_GT(panel->PicPreview().pixelColor(10, 10).green(), 200) << "page 2's PNG preview";
     EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 2/3"));
     f.m.viewer().BouttonNext_Action();
+    f.settle();
     f.m.viewer().BouttonNext_Action();   // the last page: no further
+    f.settle();
     EXPECT_EQ(f.m.viewer().ActualPage(), 3);
     EXPECT_FALSE(f.m.controls().BouttonNext->isEnabled());
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0) << "the list page stays: no document page opened";
@@ -281,6 +300,7 @@ TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
     EXPECT_TRUE(f.m.controls().BVPreview1->detail.isEmpty());
     EXPECT_TRUE(f.m.controls().BVPreview1->myTitle.isEmpty());
     f.m.viewer().ButtonViewDoc_Action();
+    f.settle();
     f.m.viewer().BVPreview1_Action();
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
 }
@@ -293,14 +313,17 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
     f.select(0);
     f.m.viewer().SubReadPreview();
     f.m.viewer().ButtonViewDoc_Action();   // the page the panel shows
+    f.settle();
     ASSERT_EQ(f.m.controls().MainPage->Value(), 1);
     EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".jpg")));
     f.m.viewer().ButtonPRight_Action();
+    f.settle();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
     EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".png")));
     EXPECT_TRUE(f.m.controls().ButtonPLeft->isEnabled());
     EXPECT_FALSE(f.m.controls().ButtonPRight->isEnabled());
     f.m.viewer().ButtonPLeft_Action();
+    f.settle();
     EXPECT_FALSE(f.m.controls().ButtonPLeft->isEnabled()) << "back on page 1";
     EXPECT_TRUE(f.m.controls().ButtonPRight->isEnabled());
     Q_UNUSED(id);
@@ -309,6 +332,7 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
     const QString before = f.m.viewer().viewState().ViewName;
     f.m.viewer().BouttonNext_Action();
+    f.settle();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
     EXPECT_EQ(f.m.viewer().viewState().ViewName, before) << "on the list page only the panel moves";
 }
@@ -324,6 +348,7 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
     f.m.viewer().SubConnectViewer();
     f.m.viewer().SubConnectViewer();
     emit f.m.controls().BouttonNext->Action();
+    f.settle();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2) << "one step per click";
 
     emit f.m.controls().BVPreview1->DisplayAction(false);
@@ -343,6 +368,7 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
     f.m.controls().MainPage->setValue(0);
 
     emit f.m.controls().BVPreview1->Action();
+    f.settle();
     EXPECT_EQ(f.m.controls().MainPage->Value(), 1) << "a click on the panel opens the document page";
 }
 
@@ -426,10 +452,12 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
                                                              {pictureOf(Qt::red), QStringLiteral("image/jpeg")},
                                                              {pictureOf(Qt::red, "PNG"), QStringLiteral("image/png")}});
     f.m.viewer().SubOpenInPreview(QString::number(unnamed));
+    f.settle();
     const QString c = QDir(f.caches).absolutePath() + u'/';
     EXPECT_EQ(f.openedNames(), "Preview_1.pdf|Preview_2.jpg|Preview_3.png");
     f.opened.clear();
     f.m.viewer().SubOpenInPreview(QString::number(unnamed));
+    f.settle();
     EXPECT_EQ(f.openedNames(), "Preview_4.pdf|Preview_5.jpg|Preview_6.png");
 
     // Stored names: reduced to a base name with an accepted extension; the
@@ -444,6 +472,7 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
                                                            {first, QStringLiteral("image/jpg"), QString()}});
     f.opened.clear();
     f.m.viewer().SubOpenInPreview(QString::number(named));
+    f.settle();
     EXPECT_EQ(f.openedNames(), "x.pdf|a.jpg|a_1.jpg|Preview_7.jpg|Preview_8");
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("x.pdf")))) << "nothing outside the caches folder";
     QFile a(c + "a.jpg");
@@ -458,7 +487,112 @@ TEST(OpenInPreview, NumberedNamesAndStoredNamesStayInsideTheCaches)
     f.opened.clear();
     const QStringList before = f.cachesFiles();
     f.m.viewer().SubOpenInPreview(QString::number(empty));
+    f.settle();
     EXPECT_TRUE(f.opened.isEmpty());
     EXPECT_EQ(f.cachesFiles(), before);
     EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(ReadView, ThePageFileIsWrittenOffTheWindowsThreadForTheShowingThatAskedIt)
+{
+    ViewerFixture f;
+    const QByteArray jpeg = pictureOf(Qt::red);
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{jpeg, QStringLiteral("image/jpeg")}});
+    const QString guide = f.dir.filePath(QStringLiteral("guide.png"));
+    ASSERT_TRUE(TestBytes::writeFile(guide, pictureOf(Qt::blue, "PNG")));
+    f.m.viewer().setPages(1, 1);
+
+    // The call returns before the page's bytes are read and written: the
+    // document page is shown blank, its file follows.
+    f.m.viewer().SubReadView(QString::number(id));
+    EXPECT_TRUE(f.m.viewer().pageFilesPending());
+    EXPECT_TRUE(f.m.viewer().viewState().ViewName.isEmpty());
+    EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
+    EXPECT_EQ(f.m.controls().MainPage->Value(), 1);
+    f.settle();
+    EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture);
+    EXPECT_FALSE(f.m.viewer().viewState().ViewName.isEmpty());
+
+    // Another file shown meanwhile keeps the view.
+    f.m.viewer().SubReadView(QString::number(id));
+    ASSERT_TRUE(f.m.viewer().SubReadFileView(guide, QStringLiteral("Guide")));
+    f.settle();
+    EXPECT_EQ(f.m.viewer().viewState().ViewName, QFileInfo(guide).absoluteFilePath());
+    EXPECT_EQ(f.m.controls().HTMLScan->file(), QFileInfo(guide).absoluteFilePath());
+
+    // The archive closed meanwhile: the page of that opening is dropped.
+    f.m.viewer().SubReadView(QString::number(id));
+    f.m.session().close();
+    f.settle();
+    EXPECT_TRUE(f.m.viewer().viewState().ViewName.isEmpty());
+    EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(OpenInPreview, PagesAreWrittenOffTheWindowsThreadForTheOpeningThatAskedThem)
+{
+    ViewerFixture f;
+    const qint64 id = f.addRecord(QStringLiteral("A"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg")},
+                                                        {pictureOf(Qt::red, "PNG"), QStringLiteral("image/png")}});
+    f.m.viewer().SubOpenInPreview(QString::number(id));
+    EXPECT_TRUE(f.opened.isEmpty()) << "nothing is opened before the files are written";
+    EXPECT_TRUE(f.m.viewer().pageFilesPending());
+    f.settle();
+    EXPECT_EQ(f.openedNames(), "Preview_1.jpg|Preview_2.png");
+
+    // The archive closed meanwhile: nothing of that opening is opened.
+    f.opened.clear();
+    f.m.viewer().SubOpenInPreview(QString::number(id));
+    f.m.session().close();
+    f.settle();
+    EXPECT_TRUE(f.opened.isEmpty());
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
+{
+    // Low bounds, so the drawing program is ended within a fraction of a
+    // second; the page would take hours and tens of gigabytes. The window's
+    // document view is made with them.
+    PdfPagesLimits limits;
+    limits.memoryBytes = qint64(1) << 30;
+    limits.residentBytes = qint64(128) << 20;
+    PdfPages::setDefaultLimits(limits);
+    struct Restore { ~Restore() { PdfPages::setDefaultLimits(std::nullopt); } } restore;
+    ViewerFixture f;
+    DocView *shown = f.m.controls().HTMLScan;
+
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{TestBytes::pdf(), QStringLiteral("application/pdf")},
+                                                           {TestBytes::pdfBomb(6), QStringLiteral("application/pdf")}});
+    f.m.widget().resize(900, 700);
+    f.m.widget().show();
+    f.m.viewer().SubConnectViewer();
+    f.select(0);
+    f.m.viewer().setPages(2, 2);
+    f.m.viewer().SubReadView(QString::number(id));
+
+    // A zero timer is served while the page is read and drawn.
+    bool served = false;
+    bool overBoundWhenServed = true;
+    QTimer::singleShot(0, [&] {
+        served = true;
+        overBoundWhenServed = shown->overBound();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->overBound(); }, 30000));
+    EXPECT_TRUE(served);
+    EXPECT_FALSE(overBoundWhenServed) << "the window answered before the bound was met";
+    EXPECT_EQ(shown->kind(), DocView::Kind::Pdf);
+    EXPECT_EQ(shown->picture().size(), QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight)) << "the placeholder";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 10000));
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages.first().startsWith(QStringLiteral("ACME \u2014 Document 2/2\n"))) << f.messages.first().toStdString();
+    EXPECT_TRUE(f.messages.first().contains(Languages::text(DocView::Cons_PageOverBound)));
+
+    // The record's other page is still drawn.
+    f.m.viewer().setPages(1, 2);
+    f.m.viewer().SubReadView(QString::number(id));
+    f.settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->pageCount() == 1; }, 10000));
+    EXPECT_FALSE(shown->overBound());
+    EXPECT_EQ(f.messages.size(), 1);
 }

@@ -86,9 +86,9 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
 
     m.viewer().SubReadPreview();
     m.viewer().ButtonViewDoc_Action();
-    ASSERT_EQ(m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
-    // The PDF view renders its pages in the background: the page's text
-    // shows up in the view once it has.
+    // The page's file is written in the background, and its pages drawn by
+    // their program: the page's text shows up in the view once they are.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.controls().HTMLScan->kind() == DocView::Kind::Pdf; }, 10000));
     const QRect pdfView = m.shell().windowRect(m.controls().HTMLScan).adjusted(4, 4, -4, -4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.controls().Surface->grab().toImage(), pdfView); }, 10000))
         << "no text of the PDF page in the view";
@@ -101,7 +101,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     EXPECT_EQ(m.controls().TextPageView->text(), QStringLiteral("Document 1/2"));
 
     m.viewer().ButtonPRight_Action();
-    ASSERT_EQ(m.controls().HTMLScan->kind(), DocView::Kind::Picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.controls().HTMLScan->kind() == DocView::Kind::Picture; }, 10000));
     const QImage picture = save(m.controls().Surface, QStringLiteral("document-picture"));
     const QRect view = m.shell().windowRect(m.controls().HTMLScan);
     EXPECT_NE(picture.pixelColor(view.center()), QColor(255, 255, 255)) << "the picture in the middle";
