@@ -10,11 +10,46 @@
 # libraries links. Links only go down: a core never links widgets above it,
 # nothing but the programs links the hub.
 
+# The Qt and standard headers most of our units include, parsed once into a
+# precompiled header rather than once per unit: what a core may include,
+# what controls add, and what tests add. Three small targets make the three
+# headers (one is over 100 MB, so not one per target); every library and
+# test program reuses the one of its kind. GCC takes a precompiled header
+# only where every macro it was made with is defined alike, so each maker
+# links only what all the users of its kind link, compiles as they do, and
+# leaves out QtTest (its macros name each test folder).
+set(KARTOVEX_PCH_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QSet>
+    <QString> <QStringList> <QVariant> <algorithm> <atomic> <functional> <memory> <optional> <vector>)
+set(KARTOVEX_PCH_WIDGETS ${KARTOVEX_PCH_CORE} <QApplication> <QCheckBox> <QComboBox> <QImage> <QKeyEvent> <QLabel>
+    <QLineEdit> <QMenu> <QMouseEvent> <QPainter> <QPushButton> <QTimer> <QWidget>)
+set(KARTOVEX_PCH_TESTS ${KARTOVEX_PCH_WIDGETS} <QMainWindow> <QTemporaryDir> <gtest/gtest.h>)
+
+# kartovex_pch_maker(<kind> <links>...): the target that makes the header of a kind.
+function(kartovex_pch_maker kind)
+  string(TOLOWER ${kind} name)
+  add_library(pch_${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(pch_${name} PRIVATE ${ARGN})
+  target_precompile_headers(pch_${name} PRIVATE ${KARTOVEX_PCH_${kind}})
+endfunction()
+kartovex_pch_maker(CORE Qt6::Core)
+kartovex_pch_maker(WIDGETS Qt6::Widgets)
+kartovex_pch_maker(TESTS Qt6::Widgets GTest::gtest)
+# Test sources compile unoptimised (far quicker); the code they test keeps the build type's flags.
+target_compile_options(pch_tests PRIVATE -O0)
+
+# kartovex_precompile(<target> <kind>): the target's units start with the
+# precompiled header of its kind (CORE, WIDGETS or TESTS).
+function(kartovex_precompile target kind)
+  string(TOLOWER ${kind} name)
+  target_precompile_headers(${target} REUSE_FROM pch_${name})
+endfunction()
+
 # kartovex_core(<folder> <sources>...): the folder's core library.
 function(kartovex_core folder)
   add_library(kartovex_${folder} STATIC ${ARGN})
   target_include_directories(kartovex_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kartovex_${folder} PUBLIC Qt6::Core)
+  kartovex_precompile(kartovex_${folder} CORE)
   set_property(GLOBAL APPEND PROPERTY KARTOVEX_LIBRARIES kartovex_${folder})
 endfunction()
 
@@ -23,6 +58,7 @@ function(kartovex_widgets folder)
   add_library(kartovex_${folder}_widgets STATIC ${ARGN})
   target_include_directories(kartovex_${folder}_widgets PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kartovex_${folder}_widgets PUBLIC Qt6::Widgets)
+  kartovex_precompile(kartovex_${folder}_widgets WIDGETS)
   set_property(GLOBAL APPEND PROPERTY KARTOVEX_LIBRARIES kartovex_${folder}_widgets)
 endfunction()
 
@@ -63,6 +99,7 @@ function(kartovex_test name)
   target_link_libraries(${name} PRIVATE ${T_LINKS} kartovex_test_main GTest::gtest GTest::gmock Qt6::Test)
   # Test sources compile unoptimised (far quicker); the code they test keeps the build type's flags.
   target_compile_options(${name} PRIVATE -O0)
+  kartovex_precompile(${name} TESTS)
   # Tests that read checked-in files or the sources find them by these folders.
   target_compile_definitions(${name} PRIVATE
       KARTOVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src" KARTOVEX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")

@@ -141,7 +141,11 @@ TEST(Worker, OnlyTheNewestJobsResultArrives)
     worker->start([](const Worker::Cancel &) { return QStringLiteral("second"); },
                   [&delivered](const QString &value) { delivered << value; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 10000));
-    EXPECT_TRUE(first.ended->load());
+    // The first job saw its cancel, though not necessarily before the second
+    // one's result came: no job waits for another. Once every job has ended
+    // and the events they posted ran, the first one's result has not come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.ended->load() && Worker::running() == 0; }, 10000));
+    QTest::qWait(0);
     EXPECT_EQ(delivered, QStringList{"second"});
 
     // A result that came in after a cancel is dropped.
@@ -158,6 +162,7 @@ TEST(Worker, OnlyTheNewestJobsResultArrives)
         QThread::yieldCurrentThread();
     worker->cancel();
     EXPECT_FALSE(worker->busy());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
     QTest::qWait(0);
     EXPECT_FALSE(late);
 }

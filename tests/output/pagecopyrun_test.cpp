@@ -207,6 +207,9 @@ TEST(PageCopyRun, ARecordThatCannotBeReadIsNamedAndTheOthersGoOn)
             w->CheckAutoFit->setChecked(false);
             w->SubPrint();
         }
+        // The message comes on the window's thread once the run's job has
+        // ended: a print's copies are handed on by the job itself, before it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 20000)) << c.run;
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.calls.size() == 2; }, 20000)) << c.run;
         EXPECT_EQ(f.callLines().join(u'|').toStdString(), c.handedOn) << c.run;
         ASSERT_EQ(f.messages.size(), 1) << c.run;
