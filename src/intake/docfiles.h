@@ -90,8 +90,14 @@ QByteArray placeholderPng();
 // encrypted file, or once `*cancel` is set (looked at between pages). Safe
 // to call from any thread.
 QString pdfText(const QString &path, const std::atomic<bool> *cancel = nullptr);
-// The same of a PDF's bytes, whatever they are.
+// The same of a PDF's bytes, whatever they are. Plain documents are read
+// without the library, within a budget (PdfPlainText).
 QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
+
+// A page's text from the PDF library as it is stored: a word the library
+// cut at a line's end ("fac" U+FFFE "ture") joined again ("facture"), and no
+// non-character U+FFFE or U+FFFF left.
+QString withCutWordsJoined(QString text);
 
 // While one lives, the PDF library stays set up in this process, with what
 // it learnt of the system's fonts. The library is set up with the first

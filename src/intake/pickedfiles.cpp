@@ -196,4 +196,26 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
     return picked;
 }
 
+QString text(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds)
+{
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) || DocFiles::isOverBound(path)
+        || DocFiles::examine(path).status != DocFiles::FileRead::Ok)
+        return {};
+    BoundedReads reads(bounds, cancel);
+    QByteArray none;
+    QString text;
+    switch (reads.read(path, "t", none, text)) {
+    case BoundedReads::Read:
+        return text;
+    case BoundedReads::OverBound:
+        DocFiles::markOverBound(path);
+        return {};
+    case BoundedReads::Cancelled:
+        return {};
+    case BoundedReads::NoProgram:
+        break;
+    }
+    return BVModule::SubStringReplace(DocFiles::pdfText(path, &cancel));
+}
+
 } // namespace PickedFiles
