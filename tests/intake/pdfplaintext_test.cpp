@@ -419,12 +419,16 @@ TEST(PdfPlainText, ADocumentOverItsBudgetKeepsTheTextReadSoFar)
 TEST(PdfPlainText, NumbersOutOfRangeAreCheckedBeforeTheyAreConverted)
 {
     const QByteArray letter = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET").bytes();
+    // An object's bytes are replaced by as many, so that every offset still
+    // holds; the cross-reference table comes after the objects.
     const auto replaced = [&](const QByteArray &from, const QByteArray &to) {
         QByteArray pdf = letter;
         const qsizetype at = pdf.indexOf(from);
         EXPECT_GE(at, 0) << from.constData();
-        return pdf.replace(at, from.size(), to);
+        return pdf.replace(at, from.size(), to + QByteArray(std::max<qsizetype>(0, from.size() - to.size()), ' '));
     };
+    const QByteArray font = " 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+    const QByteArray plainFont = " 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     const auto firstChar = [](const QByteArray &first) {
         Letter l = page("BT /F1 10 Tf 40 790 Td (abc)Tj ET");
         l.font1 = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar " + first
@@ -436,10 +440,10 @@ TEST(PdfPlainText, NumbersOutOfRangeAreCheckedBeforeTheyAreConverted)
         const char *name;
         QByteArray pdf;
     } cases[] = {
-        {"an offset past long long", replaced("0000000009 00000 n", "99999999999999999999999 00000 n")},
-        {"an offset of 1e300", replaced("0000000009 00000 n", QByteArray("1").append(QByteArray(300, '0')) + " 00000 n")},
-        {"an object number past int", replaced("\n3 0 obj", "\n99999999999 0 obj")},
-        {"an object number past long long", replaced("\n3 0 obj", "\n999999999999999999999999 0 obj")},
+        {"an offset past long long", replaced("0000000009 00000 n \n", "99999999999999999999999 0 n\n")},
+        {"an offset of 1e300", replaced("0000000009 00000 n \n", "1" + QByteArray(300, '0') + " 0 n\n")},
+        {"an object number past int", replaced("\n3" + font, "\n99999999999" + plainFont)},
+        {"an object number past long long", replaced("\n3" + font, "\n999999999999999999999999" + plainFont)},
         {"a first code of -3000000000", firstChar("-3000000000")},
         {"a first code of 3000000000", firstChar("3000000000")},
         {"a first code of 2.5", firstChar("2.5")},
