@@ -333,6 +333,8 @@ TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
     // A content array of a million items.
     Letter longArray = page("[" + QByteArray("0 ").repeated(1000000) + "] pop BT /F1 10 Tf 40 790 Td (abc)Tj ET");
     longArray.compressed = true;
+    // The same within the bytes' budget: it stops at the items an array may hold.
+    const Letter longArrayAsItIs = page("BT /F1 10 Tf 40 790 Td (abc)Tj ET [" + QByteArray("0 ").repeated(200000) + "] pop");
     // Resources of 100,000 keys, and a text in them.
     Letter manyKeys = page("BT /F1 10 Tf 40 790 Td (Facture 12)Tj ET");
     for (int i = 0; i < 100000; ++i)
@@ -345,6 +347,7 @@ TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
         Reading::Outcome outcome;
         qint64 unpacked; // the most unpacked, -1 for the budget
         QString text;    // the text's start
+        qint64 entries = -1; // the most entries, -1 for the budget
     } cases[] = {
         // Its stream unpacked once, not once a page.
         {"pages sharing one content stream", fewPages, Reading::Plain, fewPagesContent,
@@ -352,6 +355,8 @@ TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
         {"thousands of pages sharing one large content stream", manyPages, Reading::OverBudget, manyPagesContent,
          QStringLiteral("Facture 12\r\nLigne de la facture")},
         {"a long array in a page's contents", longArray.bytes(), Reading::OverBudget, -1, QString()},
+        {"a long array in a page's contents, not compressed", longArrayAsItIs.bytes(), Reading::OverBudget, -1,
+         QStringLiteral("abc"), 2048},
         {"a dictionary of very many keys", manyKeys.bytes(), Reading::Plain, -1, QStringLiteral("Facture 12")},
     };
     for (const auto &c : cases) {
@@ -365,7 +370,7 @@ TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
         EXPECT_LE(spent.unpackedBytes, c.unpacked >= 0 ? c.unpacked : budget.unpackedBytes);
         EXPECT_LE(spent.contentBytes, budget.contentBytes);
         EXPECT_LE(spent.objects, budget.objects);
-        EXPECT_LE(spent.entries, budget.entries);
+        EXPECT_LE(spent.entries, c.entries >= 0 ? c.entries : budget.entries);
         EXPECT_LE(spent.textChars, budget.textChars);
         EXPECT_EQ(spent.textChars, reading.text.size());
         // Each key of a dictionary is looked up at once, not against all the
