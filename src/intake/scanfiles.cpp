@@ -19,6 +19,15 @@ QByteArray SubOpenScanPreview(const QString &path, bool showWarning)
     return preview;
 }
 
+QByteArray SubMakePreview(const QString &path, bool *placeholder)
+{
+    const std::atomic<bool> never{false};
+    const PickedFiles::Preview made = PickedFiles::preview(path, never);
+    if (placeholder)
+        *placeholder = made.placeholder;
+    return made.bytes;
+}
+
 // A file from outside is read by the text program, in a process of its own
 // with bounds of memory and time (the path goes to it through its input,
 // never through a shell).
