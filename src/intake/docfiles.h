@@ -77,8 +77,9 @@ QSize fittedPreviewSize(const QSize &source);
 // or a side that truncates to 0). Never empty. placeholder tells which.
 QByteArray makePreview(const QString &path, bool *placeholder = nullptr);
 
-// The picture an intake row shows in the preview panel. The row's cache is
-// filled once (no warning) and then reused, so the file is not opened again.
+// The picture of a preview cache, filled once in this process (no warning)
+// and then reused. The intake rows' previews are made by the text program
+// instead (PickedFiles::preview): this one is for our own files only.
 QImage rowPreview(QByteArray &cache, const QString &path);
 
 // The fixed 380x520 opaque PNG shown for a file that cannot be drawn: a grey
