@@ -1,9 +1,11 @@
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "common/archivebuilder.h"
+#include "common/testsql.h"
 #include "intake/scanfiles.h"
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
@@ -148,6 +150,114 @@ void BM_RebuildWithoutText(benchmark::State &state)
     report(state, pages);
 }
 BENCHMARK(BM_RebuildWithoutText)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A PDF of `pages` pages with Helvetica as /F1, each showing `content` (or
+// the page's own /Contents given in `pageExtra`), with `extra` objects from 4 on.
+QByteArray hostilePdf(int pages, const QByteArray &pageExtra, const QList<QByteArray> &extra,
+                      const QByteArray &font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+{
+    QByteArray kids;
+    const int first = 3 + int(extra.size()) + 1;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(first + i) + " 0 R ";
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>", font};
+    objects += extra;
+    for (int i = 0; i < pages; ++i)
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                       + pageExtra + " >>";
+    return TestBytes::pdfOfObjects(objects);
+}
+
+QByteArray packedStream(const QByteArray &content)
+{
+    const QByteArray packed = qCompress(content, 9).mid(4);
+    return "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed
+           + "\nendstream";
+}
+
+// The files of the hostile cases: small, made to cost far more than their size.
+QList<std::pair<const char *, QByteArray>> hostileFiles()
+{
+    QByteArray lines = "BT /F1 10 Tf 40 790 Td 12 TL (Facture)Tj";
+    while (lines.size() < (15 << 20))
+        lines += " T* (Ligne de la facture)Tj";
+    lines += " ET";
+    const QByteArray shared = packedStream(lines);
+    QByteArray keys;
+    for (int i = 0; i < 180000; ++i)
+        keys += "/" + QByteArray::number(i, 36) + " 0";
+    return {
+        {"40 pages sharing a stream", hostilePdf(40, "/Contents 4 0 R", {shared})},
+        {"2000 pages sharing a stream", hostilePdf(2000, "/Contents 4 0 R", {shared})},
+        {"a long array", hostilePdf(1, "/Contents 4 0 R",
+                                    {packedStream("[" + QByteArray("0 ").repeated(8 << 20) + "] pop")})},
+        {"a content dictionary of 180,000 keys",
+         hostilePdf(1, "/Contents 4 0 R", {"<< /Length " + QByteArray::number(keys.size() + 8) + " >>\nstream\n<<"
+                                               + keys + ">> pop\nendstream"})},
+        {"resources of 180,000 keys",
+         hostilePdf(1, "/Contents 4 0 R /Extra <<" + keys + ">>", {packedStream("BT /F1 10 Tf 40 790 Td (Facture)Tj ET")})},
+        {"a first code of -3000000000",
+         hostilePdf(1, "/Contents 4 0 R", {packedStream("BT /F1 10 Tf 40 790 Td (Facture)Tj ET")},
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar -3000000000 /LastChar 70 "
+                    "/Widths [500] >>")},
+    };
+}
+
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The rebuild of an archive whose record holds the hostile files as pages,
+// as an opening starts it (the plain pages read in this process, the others
+// by the program): its time, this process's peak memory and the longest
+// text stored. KARTOVEX_BENCH_HOSTILE_DIR names a folder where the files
+// are also written, to try them as a user would.
+void BM_RebuildHostile(benchmark::State &state)
+{
+    const QList<std::pair<const char *, QByteArray>> files = hostileFiles();
+    const QString out = qEnvironmentVariable("KARTOVEX_BENCH_HOSTILE_DIR");
+    BenchArchive archive(0);
+    {
+        ArchiveWriter writer(archive.path);
+        ArchiveRecord record;
+        for (const auto &[name, pdf] : files) {
+            record.pages << ArchivePage{pdf, QStringLiteral("application/pdf"), {}, {}, QStringLiteral("stale")};
+            if (!out.isEmpty())
+                TestBytes::writeFile(QDir(out).filePath(QString::fromUtf8(name).replace(u' ', u'-') + ".pdf"), pdf);
+        }
+        writer.add(record);
+        writer.commit();
+    }
+    qint64 fileBytes = 0;
+    for (const auto &file : files)
+        fileBytes += file.second.size();
+    const long before = peakKilobytes();
+    for (auto _ : state) {
+        const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractPdfText, PdfTextProcess::program());
+        if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
+            state.SkipWithError(result ? "not done" : result.error().text.toUtf8().constData());
+    }
+    TestSql::Connection db(archive.path);
+    qint64 longest = 0;
+    if (TestSql::connect(db)) {
+        const auto rows = TestSql::select(db, QStringLiteral("SELECT max(length(OCR)) FROM DocIndex"));
+        longest = rows && !rows->atEnd() ? rows->integer(0) : -1;
+    }
+    state.counters["file_kb"] = double(fileBytes) / 1024;
+    state.counters["peak_mb_before"] = double(before) / 1024;
+    state.counters["peak_mb"] = double(peakKilobytes()) / 1024;
+    state.counters["longest_text"] = double(longest);
+}
+BENCHMARK(BM_RebuildHostile)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -196,7 +196,7 @@ void ArchiveController::SubAddToFirstDB()
         page.image = guide;
         page.typ = ScanType::typeName(path);
         page.fileName = fileName;
-        page.text = ScanFiles::SubExtractText(path);
+        page.text = ScanFiles::SubExtractPdfText(guide);
         const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
         if (!written)
             BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(written.error()));

@@ -150,13 +150,15 @@ RecordForm readForm(EditorController &m)
 }
 
 // The page sources of a save. A file that gets the placeholder preview is
-// noted, so the save warns once, naming each such file.
+// noted, so the save warns once, naming each such file. Each preview is
+// made by the text program within its bounds, on the save's thread: a file
+// over them (made to unpack to gigabytes) gets the placeholder.
 RecordStore::PageSources pageSources(QStringList &placeholderFiles)
 {
     RecordStore::PageSources sources;
     sources.preview = [&placeholderFiles](const QString &path) {
         bool placeholder = false;
-        const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+        const QByteArray preview = ScanFiles::SubMakePreview(path, &placeholder);
         if (placeholder)
             placeholderFiles.append(QFileInfo(path).fileName());
         return preview;

@@ -189,7 +189,7 @@ QString textOfDocument(QIODevice *source, const std::atomic<bool> *cancel)
     for (int page = 0; page < doc.pageCount(); ++page) {
         if (cancel && cancel->load())
             return {};
-        pages << doc.getAllText(page).text();
+        pages << DocFiles::withCutWordsJoined(doc.getAllText(page).text());
     }
     return pages.join(u'\n');
 }
@@ -368,12 +368,23 @@ QString pdfText(const QString &path, const std::atomic<bool> *cancel)
 
 QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
 {
-    if (std::optional<QString> plain = PdfPlainText::text(pdf))
+    if (std::optional<QString> plain = PdfPlainText::text(pdf, cancel))
         return *plain;
+    if (cancel && cancel->load())
+        return {};
     QBuffer whole;
     whole.setData(pdf);
     whole.open(QIODevice::ReadOnly);
     return textOfDocument(&whole, cancel);
+}
+
+QString withCutWordsJoined(QString text)
+{
+    // The library gives U+FFFE for the hyphen of a word cut at a line's end,
+    // and drops the line's end: without the mark the word is whole again.
+    text.remove(QChar(0xFFFE));
+    text.remove(QChar(0xFFFF));
+    return text;
 }
 
 PdfLibraryHold::PdfLibraryHold() : m_document(std::make_unique<QPdfDocument>()) {}

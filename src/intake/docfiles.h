@@ -77,8 +77,9 @@ QSize fittedPreviewSize(const QSize &source);
 // or a side that truncates to 0). Never empty. placeholder tells which.
 QByteArray makePreview(const QString &path, bool *placeholder = nullptr);
 
-// The picture an intake row shows in the preview panel. The row's cache is
-// filled once (no warning) and then reused, so the file is not opened again.
+// The picture of a preview cache, filled once in this process (no warning)
+// and then reused. The intake rows' previews are made by the text program
+// instead (PickedFiles::preview): this one is for our own files only.
 QImage rowPreview(QByteArray &cache, const QString &path);
 
 // The fixed 380x520 opaque PNG shown for a file that cannot be drawn: a grey
@@ -90,8 +91,14 @@ QByteArray placeholderPng();
 // encrypted file, or once `*cancel` is set (looked at between pages). Safe
 // to call from any thread.
 QString pdfText(const QString &path, const std::atomic<bool> *cancel = nullptr);
-// The same of a PDF's bytes, whatever they are.
+// The same of a PDF's bytes, whatever they are. Plain documents are read
+// without the library, within a budget (PdfPlainText).
 QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
+
+// A page's text from the PDF library as it is stored: a word the library
+// cut at a line's end ("fac" U+FFFE "ture") joined again ("facture"), and no
+// non-character U+FFFE or U+FFFF left.
+QString withCutWordsJoined(QString text);
 
 // While one lives, the PDF library stays set up in this process, with what
 // it learnt of the system's fonts. The library is set up with the first

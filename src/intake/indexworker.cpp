@@ -27,6 +27,7 @@
 #include "intake/indexstore.h"
 #include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
+#include "kit/bvmsg.h"
 #include "platform/fileops.h"
 
 namespace IndexRebuild {
@@ -44,6 +45,16 @@ const QString kFolderTemplate = QStringLiteral("index-XXXXXX");
 Error failed(const QString &error)
 {
     return Error(error);
+}
+
+// What a run that threw tells the user: never the exception's own text,
+// which names no file and is not in the user's language.
+Error thrown(bool outOfMemory)
+{
+    return Error(Languages::text(BVMsg::Cons_UpdateIndexError) + u' '
+                 + (outOfMemory ? Languages::text(BVMsg::Cons_NotEnoughMemory)
+                                : Languages::fillFirst(Languages::text(BVMsg::Cons_ErrorCode), u"$$",
+                                                       QString::number(-1))));
 }
 
 // A statement's failure: what befell it in words first, SQLite's own after
@@ -154,11 +165,11 @@ private:
             try {
                 const int skipped = program.skipped();
                 extract(*batch, program, stop);
-                batch->skipped = program.skipped() - skipped;
-            } catch (const std::exception &e) {
-                batch->error = QString::fromLocal8Bit(e.what());
+                batch->skipped += program.skipped() - skipped;
+            } catch (const std::bad_alloc &) {
+                batch->error = thrown(true).text;
             } catch (...) {
-                batch->error = QStringLiteral("The text index could not be rebuilt.");
+                batch->error = thrown(false).text;
             }
             batch->images.clear();
             {
@@ -202,12 +213,24 @@ private:
             if (!batch.images.at(i))
                 continue;
             // A plain page is read here, at a small part of the cost of
-            // sending it to the program and taking its answer back.
-            if (const std::optional<QString> plain = PdfPlainText::text(*batch.images.at(i))) {
+            // sending it to the program and taking its answer back, within
+            // the reader's budget: a page over it keeps the text read so far.
+            // A page whose reading runs out of memory all the same is
+            // indexed without text, as one over the program's bounds.
+            std::optional<QString> plain;
+            try {
+                plain = PdfPlainText::text(*batch.images.at(i), m_options.cancel);
+            } catch (const std::bad_alloc &) {
+                plain = QString();
+                ++batch.skipped;
+            }
+            if (plain) {
                 batch.texts[i] = BVModule::SubStringReplace(*plain);
                 batch.images[i] = QByteArray();
                 continue;
             }
+            if (cancelled())
+                continue;
             // Asked of the program, whose oldest answer is taken once enough
             // pages wait; a program that takes no more leaves the page to
             // this job.
@@ -387,10 +410,10 @@ Result run(const Options &options)
 {
     try {
         return runChecked(options);
-    } catch (const std::exception &e) {
-        return failed(QString::fromLocal8Bit(e.what()));
+    } catch (const std::bad_alloc &) {
+        return thrown(true);
     } catch (...) {
-        return failed(QStringLiteral("The text index could not be rebuilt."));
+        return thrown(false);
     }
 }
 

@@ -523,21 +523,51 @@ void IntakeController::HTMLScan_FilesDropped(const QStringList &paths)
     tellRefused(*this, refused);
 }
 
-namespace {
-
-// The preview panel shows intake row `row` (its picture made once and kept
-// with the row), which becomes the row under the pointer.
-void showRowPreview(IntakeController &m, IntakeList &list, int row)
+// The preview panel shows intake row `row`, which becomes the row under the
+// pointer. Its picture is made once and kept with the row; until it is
+// made (off the window's thread, by the text program: a file from anyone
+// may be made to unpack to gigabytes) the panel shows no picture.
+void IntakeController::showRowPreview(IntakeController &m, IntakeList &list, int row)
 {
-    QByteArray cache = list.Preview(row);
-    const QImage picture = DocFiles::rowPreview(cache, list.Cell(row, 1));
-    list.setPreview(row, cache);
-    m.ui.BVPreview1->SetPicture(picture);
-    m.ui.BVPreview1->Invalidate();
     list.setMouseOverListScan(row);
+    const QByteArray cache = list.Preview(row);
+    m.ui.BVPreview1->SetPicture(cache.isEmpty() ? QImage() : QImage::fromData(cache));
+    m.ui.BVPreview1->Invalidate();
+    if (cache.isEmpty())
+        readRowPreview(m, list.Cell(row, 1));
 }
 
-} // namespace
+void IntakeController::readRowPreview(IntakeController &m, const QString &path)
+{
+    IntakeState &state = *m.m_intakeState;
+    if (!state.PreviewReads)
+        state.PreviewReads = new Worker(&m);
+    if (state.PreviewReads->busy() && state.PreviewPath == path)
+        return;
+    state.PreviewPath = path;
+    // Starting it ends the reading of the row shown before.
+    state.PreviewReads->start(
+        [path](const Worker::Cancel &cancel) { return PickedFiles::preview(path, cancel); },
+        [&m, path](const PickedFiles::Preview &made) { rowPreviewMade(m, path, made.bytes); });
+}
+
+void IntakeController::rowPreviewMade(IntakeController &m, const QString &path, const QByteArray &preview)
+{
+    m.m_intakeState->PreviewPath.clear();
+    if (preview.isEmpty())
+        return;
+    IntakeList *list = m.ownList();
+    for (int i = 0; i < list->ListCount(); ++i) {
+        if (list->Cell(i, 1) == path && list->Preview(i).isEmpty())
+            list->setPreview(i, preview);
+    }
+    // Shown only while its row is still the one under the pointer.
+    const int shown = list->MouseOverListScan();
+    if (shown >= 0 && shown < list->ListCount() && list->Cell(shown, 1) == path) {
+        m.ui.BVPreview1->SetPicture(QImage::fromData(list->Preview(shown)));
+        m.ui.BVPreview1->Invalidate();
+    }
+}
 
 void IntakeController::SubSetPreview()
 {

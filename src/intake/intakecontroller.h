@@ -124,6 +124,12 @@ private:
                             bool check, const QByteArray &preview = {}, const QString &text = {});
     static void takePicked(IntakeController &m, int pickedCount, const QVector<PickedFiles::Picked> &picked);
     static void startPick(IntakeController &m, const QStringList &paths);
+    static void showRowPreview(IntakeController &m, IntakeList &list, int row);
+    // The preview of a row's file not drawn yet is read off the window's
+    // thread; when it arrives, the rows of that file keep it and the panel
+    // shows it if one of them is still shown.
+    static void readRowPreview(IntakeController &m, const QString &path);
+    static void rowPreviewMade(IntakeController &m, const QString &path, const QByteArray &preview);
     static void appendScanRows(IntakeController &m, const QVector<IntakeRow> &rows);
 
     QMap<QString, QString> m_DicScanPath;

@@ -33,4 +33,9 @@ struct IntakeState
     QStringList Picking;
     Worker *PickReads = nullptr;
     QPointer<QWidget> PickProgress;
+    // The preview of a row not drawn yet, made off the window's thread by the
+    // text program (IntakeController::SubSetPreview): the reading (a Worker
+    // of the controller; a newer row's start ends it) and the file it reads.
+    Worker *PreviewReads = nullptr;
+    QString PreviewPath;
 };

@@ -27,12 +27,52 @@ constexpr int kMaxSaved = 64;            // q without Q
 // the standard fonts' boxes.
 constexpr double kLineMargin = 0.035;
 
+// Items of one array or dictionary of a page's contents (a string array of
+// a line has a few hundred): each costs memory until its operator.
+constexpr qsizetype kMaxContentEntries = 1024;
+// Dictionaries longer than this find their keys through a hash.
+constexpr qsizetype kLinearKeys = 16;
+
 // Thrown where the file leaves what is read here; caught once, at the top.
 struct NotPlain
 {
 };
+// Thrown where the document's budget is spent or the reading is cancelled.
+struct OverBudget
+{
+};
+struct Cancelled
+{
+};
 
 [[noreturn]] void notPlain() { throw NotPlain{}; }
+
+// What one document's reading has spent against its budget, and its cancel.
+// Nothing is spent past the budget: the reading stops before.
+struct Spending
+{
+    PdfPlainText::Budget budget;
+    PdfPlainText::Stats stats;
+    const std::atomic<bool> *cancel = nullptr;
+
+    static void spend(qint64 &spent, qint64 more, qint64 limit)
+    {
+        if (more > limit - spent)
+            throw OverBudget{};
+        spent += more;
+    }
+    void unpacked(qint64 bytes) { spend(stats.unpackedBytes, bytes, budget.unpackedBytes); }
+    void content(qint64 bytes) { spend(stats.contentBytes, bytes, budget.contentBytes); }
+    void object()
+    {
+        spend(stats.objects, 1, budget.objects);
+        // The cancel is looked at every few thousand objects: a cheap test
+        // where the work is.
+        if ((stats.objects & 0xFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed))
+            throw Cancelled{};
+    }
+    void entry() { spend(stats.entries, 1, budget.entries); }
+};
 
 struct Object
 {
@@ -42,11 +82,17 @@ struct Object
     QByteArray bytes; // a name (without its slash), a string, a keyword
     std::vector<Object> items; // an array; a dictionary's keys and values in turn
     int reference = 0;
+    // A long dictionary's keys, to the index of their value in items.
+    std::shared_ptr<const QHash<QByteArray, qsizetype>> keys;
 
     const Object *value(QByteArrayView key) const
     {
         if (kind != Dictionary)
             return nullptr;
+        if (keys) {
+            const auto found = keys->constFind(QByteArray::fromRawData(key.data(), key.size()));
+            return found == keys->cend() ? nullptr : &items[std::size_t(*found)];
+        }
         for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
             if (items[i].bytes == key)
                 return &items[i + 1];
@@ -79,7 +125,10 @@ int hexValue(char c)
 class Lexer
 {
 public:
-    explicit Lexer(QByteArrayView data, qsizetype at = 0) : m_data(data), m_at(at) {}
+    Lexer(QByteArrayView data, Spending &spending, qsizetype at = 0, qsizetype maxEntries = -1)
+        : m_data(data), m_at(at), m_spending(spending), m_maxEntries(maxEntries)
+    {
+    }
 
     qsizetype at() const { return m_at; }
     void seek(qsizetype at) { m_at = at; }
@@ -113,6 +162,7 @@ public:
         skipSpace();
         if (m_at >= m_data.size())
             notPlain();
+        m_spending.object();
         const char c = m_data[m_at];
         Object o;
         if (c == '/') {
@@ -126,6 +176,7 @@ public:
         } else if (c == '<' && m_at + 1 < m_data.size() && m_data[m_at + 1] == '<') {
             m_at += 2;
             o.kind = Object::Dictionary;
+            std::unique_ptr<QHash<QByteArray, qsizetype>> keys;
             for (;;) {
                 skipSpace();
                 if (m_at + 1 < m_data.size() && m_data[m_at] == '>' && m_data[m_at + 1] == '>') {
@@ -134,11 +185,24 @@ public:
                 }
                 Object key = object(references, depth + 1);
                 // Which of two values of one key counts is the reader's choice.
-                if (key.kind != Object::Name || o.value(key.bytes))
+                if (key.kind != Object::Name)
                     notPlain();
+                entry(o);
+                if (!keys && qsizetype(o.items.size()) >= 2 * kLinearKeys) {
+                    keys = std::make_unique<QHash<QByteArray, qsizetype>>();
+                    for (std::size_t i = 0; i < o.items.size(); i += 2)
+                        keys->insert(o.items[i].bytes, qsizetype(i + 1));
+                }
+                m_spending.stats.keyProbes += keys ? 1 : qint64(o.items.size() / 2);
+                if (keys ? keys->contains(key.bytes) : o.value(key.bytes) != nullptr)
+                    notPlain();
+                if (keys)
+                    keys->insert(key.bytes, qsizetype(o.items.size() + 1));
                 o.items.push_back(std::move(key));
                 o.items.push_back(object(references, depth + 1));
             }
+            if (keys)
+                o.keys = std::move(keys);
         } else if (c == '<') {
             ++m_at;
             o.kind = Object::String;
@@ -152,6 +216,7 @@ public:
                     ++m_at;
                     break;
                 }
+                entry(o);
                 o.items.push_back(object(references, depth + 1));
             }
         } else if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
@@ -203,6 +268,15 @@ public:
 
 private:
     static bool isWhole(double n) { return n >= 0 && n < 1e8 && n == std::floor(n); }
+
+    // One more item of an array or entry of a dictionary.
+    void entry(const Object &container)
+    {
+        m_spending.entry();
+        const qsizetype entries = qsizetype(container.items.size()) / (container.kind == Object::Dictionary ? 2 : 1);
+        if (m_maxEntries >= 0 && entries >= m_maxEntries)
+            throw OverBudget{};
+    }
 
     static double number(const QByteArray &word)
     {
@@ -316,6 +390,8 @@ private:
 
     QByteArrayView m_data;
     qsizetype m_at = 0;
+    Spending &m_spending;
+    qsizetype m_maxEntries = -1; // items of one array or dictionary, -1 for any
 };
 
 // The indirect objects of the file, through its classic cross-reference
@@ -323,7 +399,7 @@ private:
 class Document
 {
 public:
-    explicit Document(QByteArrayView data) : m_data(data)
+    Document(QByteArrayView data, Spending &spending) : m_data(data), m_spending(spending)
     {
         if (!data.startsWith("%PDF-"))
             notPlain();
@@ -347,10 +423,16 @@ public:
     {
         if (reference.kind != Object::Reference)
             notPlain();
+        // Pages often share one content stream: the last one decoded is
+        // kept, so such pages unpack it once.
+        if (reference.reference == m_lastDecoded && m_lastDecoded >= 0)
+            return m_decoded;
         Indirect &found = indirect(reference.reference);
         if (!found.isStream)
             notPlain();
-        return decode(found);
+        m_decoded = decode(found);
+        m_lastDecoded = reference.reference;
+        return m_decoded;
     }
 
     // A resolved stream's dictionary, or nullptr for another object.
@@ -377,7 +459,7 @@ private:
         const qsizetype mark = QByteArrayView(m_data).sliced(tail).lastIndexOf("startxref");
         if (mark < 0)
             notPlain();
-        Lexer lexer(m_data, tail + mark + 9);
+        Lexer lexer(m_data, m_spending, tail + mark + 9);
         Object offset = lexer.object(false);
         for (int section = 0;; ++section) {
             if (section >= kMaxXrefSections || offset.kind != Object::Number || offset.number < 0
@@ -404,9 +486,11 @@ private:
                         || use.kind != Object::Keyword)
                         notPlain();
                     const int number = int(first.number) + i;
+                    // An offset past the file is no object's, whatever its size.
+                    const bool inFile = at.number >= 0 && at.number < double(m_data.size());
                     // The newest table is read first and wins.
                     if (!m_offsets.contains(number))
-                        m_offsets.insert(number, use.bytes == "n" ? qsizetype(at.number) : -1);
+                        m_offsets.insert(number, use.bytes == "n" && inFile ? qsizetype(at.number) : -1);
                 }
             }
             const Object trailer = lexer.object(true);
@@ -441,11 +525,11 @@ private:
         } reading(m_reading);
         m_objects[number] = nullptr;
         auto read = std::make_unique<Indirect>();
-        Lexer lexer(m_data, offset);
+        Lexer lexer(m_data, m_spending, offset);
         const Object n = lexer.object(false);
         const Object g = lexer.object(false);
         const Object obj = lexer.object(false);
-        if (n.kind != Object::Number || int(n.number) != number || g.kind != Object::Number
+        if (n.kind != Object::Number || n.number != double(number) || g.kind != Object::Number
             || obj.kind != Object::Keyword || obj.bytes != "obj")
             notPlain();
         read->object = lexer.object(true);
@@ -465,7 +549,7 @@ private:
             read->isStream = true;
             read->streamAt = at;
             read->streamLength = qsizetype(size.number);
-            Lexer after(m_data, at + read->streamLength);
+            Lexer after(m_data, m_spending, at + read->streamLength);
             after.skipSpace();
             if (!m_data.sliced(after.at()).startsWith("endstream"))
                 notPlain();
@@ -482,8 +566,10 @@ private:
         const Object *parameters = found.object.value("DecodeParms");
         if (parameters && resolve(*parameters).kind != Object::Null)
             notPlain();
-        if (!filter)
+        if (!filter) {
+            m_spending.unpacked(raw.size());
             return raw.toByteArray();
+        }
         const Object &f = resolve(*filter);
         const bool flate = f.isName("FlateDecode")
                            || (f.kind == Object::Array && f.items.size() == 1 && f.items[0].isName("FlateDecode"));
@@ -492,11 +578,16 @@ private:
         return inflated(raw);
     }
 
-    static QByteArray inflated(QByteArrayView raw)
+    QByteArray inflated(QByteArrayView raw)
     {
         z_stream z{};
         if (inflateInit(&z) != Z_OK)
             notPlain();
+        const struct Ending
+        {
+            z_stream &z;
+            ~Ending() { inflateEnd(&z); }
+        } ending{z};
         QByteArray out;
         z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.data()));
         z.avail_in = uInt(raw.size());
@@ -505,21 +596,27 @@ private:
             if (out.size() >= kMaxDecoded)
                 break;
             const qsizetype had = out.size();
-            out.resize(had + std::min(std::max<qsizetype>(4 * raw.size(), 16 * 1024), kMaxDecoded + 1 - had));
+            const qsizetype more = std::min(std::max<qsizetype>(4 * raw.size(), 16 * 1024), kMaxDecoded + 1 - had);
+            // Charged before it is taken: a bomb stops at the budget.
+            m_spending.unpacked(more);
+            out.resize(had + more);
             z.next_out = reinterpret_cast<Bytef *>(out.data() + had);
             z.avail_out = uInt(out.size() - had);
             result = inflate(&z, Z_NO_FLUSH);
+            m_spending.stats.unpackedBytes -= z.avail_out;
             out.resize(out.size() - z.avail_out);
             if (result == Z_BUF_ERROR && z.avail_in == 0)
                 break;
         }
-        inflateEnd(&z);
         if (result != Z_STREAM_END)
             notPlain();
         return out;
     }
 
     QByteArrayView m_data;
+    Spending &m_spending;
+    QByteArray m_decoded;
+    int m_lastDecoded = -1;
     Object m_trailer;
     QHash<int, qsizetype> m_offsets;
     std::unordered_map<int, std::unique_ptr<Indirect>> m_objects;
@@ -639,14 +736,23 @@ constexpr StandardFont kStandardFonts[] = {
 class PageText
 {
 public:
-    PageText(Document &document, const Object *resources) : m_document(document), m_resources(resources) {}
+    // The page's text is added to `text`, which holds the pages before.
+    PageText(Document &document, const Object *resources, Spending &spending, QString &text)
+        : m_document(document), m_resources(resources), m_spending(spending), m_text(text)
+    {
+    }
 
     void run(const QByteArray &content)
     {
-        Lexer lexer(content);
+        Lexer lexer(content, m_spending, 0, kMaxContentEntries);
         std::vector<Object> operands;
+        qsizetype charged = 0;
         while (!lexer.atEnd()) {
             Object o = lexer.object(false);
+            // A stream shared by many pages is read once a page: its bytes
+            // are charged each time.
+            m_spending.content(lexer.at() - charged);
+            charged = lexer.at();
             if (o.kind != Object::Keyword) {
                 if (int(operands.size()) >= kMaxOperands)
                     notPlain();
@@ -659,8 +765,6 @@ public:
             operands.clear();
         }
     }
-
-    QString text() const { return m_text; }
 
 private:
     static double number(const std::vector<Object> &operands, std::size_t i)
@@ -713,7 +817,11 @@ private:
             const Object *first = dict.value("FirstChar");
             if (list.kind != Object::Array || !first || m_document.resolve(*first).kind != Object::Number)
                 notPlain();
-            f.firstWidth = int(m_document.resolve(*first).number);
+            // Codes are bytes: a first code outside them is left to the library.
+            const double firstCode = m_document.resolve(*first).number;
+            if (!(firstCode >= 0 && firstCode <= 255 && firstCode == std::floor(firstCode)))
+                notPlain();
+            f.firstWidth = int(firstCode);
             for (const Object &w : list.items) {
                 const Object &width = m_document.resolve(w);
                 if (width.kind != Object::Number)
@@ -926,6 +1034,10 @@ private:
                 continue;
             m_text += c;
         }
+        if (m_text.size() > m_spending.budget.textChars) {
+            m_text.truncate(qsizetype(m_spending.budget.textChars));
+            throw OverBudget{};
+        }
         m_shown = true;
         m_moved = false;
         m_lastY = m.f;
@@ -935,8 +1047,9 @@ private:
 
     Document &m_document;
     const Object *m_resources;
+    Spending &m_spending;
     std::map<QByteArray, Font> m_fonts;
-    QString m_text;
+    QString &m_text;
 
     // What q saves and Q brings back.
     struct State
@@ -1005,7 +1118,7 @@ void collectPages(Document &document, const Object &node, const Object *resource
         notPlain();
 }
 
-QString pageText(Document &document, const Page &page)
+void readPage(Document &document, const Page &page, Spending &spending, QString &text)
 {
     if (const Object *rotate = page.dict->value("Rotate")) {
         const Object &r = document.resolve(*rotate);
@@ -1014,7 +1127,7 @@ QString pageText(Document &document, const Page &page)
     }
     const Object *contents = page.dict->value("Contents");
     if (!contents)
-        return {};
+        return;
     QByteArray content;
     const Object &resolved = contents->kind == Object::Reference && !document.streamDictionary(*contents)
                                  ? document.resolve(*contents)
@@ -1029,33 +1142,69 @@ QString pageText(Document &document, const Page &page)
         content = document.stream(resolved);
     }
     const Object *resources = page.resources && page.resources->kind == Object::Dictionary ? page.resources : nullptr;
-    PageText text(document, resources);
-    text.run(content);
-    return text.text();
+    PageText(document, resources, spending, text).run(content);
 }
 
 } // namespace
 
 namespace PdfPlainText {
 
-std::optional<QString> text(const QByteArray &pdf)
+Budget Budget::of(qsizetype fileBytes)
 {
+    const qint64 size = std::max<qint64>(fileBytes, 0);
+    Budget budget;
+    budget.unpackedBytes = std::min<qint64>(qint64(64) << 20, (qint64(1) << 20) + 32 * size);
+    budget.contentBytes = budget.unpackedBytes;
+    budget.objects = (qint64(64) << 10) + (size + budget.contentBytes) / 2;
+    budget.entries = (qint64(64) << 10) + size / 2 + budget.contentBytes / 4;
+    budget.textChars = std::min<qint64>(qint64(8) << 20, (qint64(64) << 10) + 8 * size);
+    return budget;
+}
+
+Reading read(const QByteArray &pdf, const std::atomic<bool> *cancel, std::optional<Budget> budget)
+{
+    Spending spending;
+    spending.budget = budget.value_or(Budget::of(pdf.size()));
+    spending.cancel = cancel;
+    Reading reading;
     try {
-        Document document(pdf);
+        Document document(pdf, spending);
         const Object &root = document.resolve(*document.trailer().value("Root"));
         const Object *pagesEntry = root.value("Pages");
         if (!pagesEntry)
-            return std::nullopt;
+            notPlain();
         std::vector<Page> pages;
         int visited = 0;
         collectPages(document, document.resolve(*pagesEntry), nullptr, 0, pages, visited);
-        QStringList texts;
-        for (const Page &page : pages)
-            texts << pageText(document, page);
-        return texts.join(u'\n');
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (cancel && cancel->load())
+                throw Cancelled{};
+            if (i > 0)
+                reading.text += u'\n';
+            readPage(document, pages[i], spending, reading.text);
+        }
+        reading.outcome = Reading::Plain;
     } catch (const NotPlain &) {
-        return std::nullopt;
+        reading.outcome = Reading::NotPlain;
+        reading.text.clear();
+    } catch (const OverBudget &) {
+        reading.outcome = Reading::OverBudget;
+    } catch (const Cancelled &) {
+        reading.outcome = Reading::Cancelled;
+        reading.text.clear();
     }
+    reading.text.squeeze();
+    spending.stats.textChars = reading.text.size();
+    reading.stats = spending.stats;
+    return reading;
+}
+
+std::optional<QString> text(const QByteArray &pdf, const std::atomic<bool> *cancel)
+{
+    Reading reading = read(pdf, cancel);
+    if (reading.outcome != Reading::Plain && reading.outcome != Reading::OverBudget)
+        return std::nullopt;
+    return std::move(reading.text);
 }
 
 } // namespace PdfPlainText

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // The text of a plain PDF, read without the PDF library.
@@ -25,8 +26,50 @@
 //   "BT /F1 10 Tf 40 790 Td 12 TL (Facture)Tj T* (Total)Tj ET"  ->  "Facture\r\nTotal"
 //   "BT /F1 10 Tf 40 790 Td (a)Tj 100 0 Td (b)Tj ET"              ->  nullopt (a gap on the line)
 //   an embedded font, an encrypted file, a cross-reference stream  ->  nullopt
+//
+// It runs in the program's own process, so a document is read within a
+// budget that grows with its size (Budget::of): a file made to unpack one
+// stream for each of thousands of pages, or to hold an array of millions of
+// items, stops at the budget and keeps the text read so far. The PDF library
+// has no such budget, so such a document is not handed to it.
 namespace PdfPlainText {
 
-std::optional<QString> text(const QByteArray &pdf);
+// What a document may cost, and what it did.
+struct Stats
+{
+    qint64 unpackedBytes = 0; // bytes of streams unpacked (or taken as they are)
+    qint64 contentBytes = 0;  // bytes of page contents read, a shared one once a page
+    qint64 objects = 0;       // objects read, in the file and in page contents
+    qint64 entries = 0;       // items of arrays and entries of dictionaries among them
+    qint64 textChars = 0;     // characters of text
+    qint64 keyProbes = 0;     // keys compared to find a dictionary's key given twice
+};
+struct Budget : Stats
+{
+    // About 1 MB and 32 times the file's size of bytes (64 MB at most),
+    // objects and entries in proportion, 8 times the size of text (8 M
+    // characters at most).
+    static Budget of(qsizetype fileBytes);
+};
+
+struct Reading
+{
+    enum Outcome {
+        Plain,      // the whole text
+        NotPlain,   // left to the library, no text
+        OverBudget, // the text read until the budget was spent (maybe "")
+        Cancelled,  // no text
+    };
+    Outcome outcome = NotPlain;
+    QString text;
+    Stats stats;
+};
+
+// A set `cancel` ends the reading within a few thousand objects.
+Reading read(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr, std::optional<Budget> budget = {});
+
+// The text of a plain document, or of one over its budget; nullopt when it
+// is left to the library or the reading was cancelled.
+std::optional<QString> text(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace PdfPlainText

@@ -39,7 +39,8 @@ public:
     BoundedReads(const BoundedReads &) = delete;
     BoundedReads &operator=(const BoundedReads &) = delete;
 
-    Outcome read(const QString &path, const QByteArray &what, QByteArray &preview, QString &text)
+    Outcome read(const QString &path, const QByteArray &what, QByteArray &preview, QString &text,
+                 bool *placeholder = nullptr)
     {
         if (m_bounds.program.isEmpty() || m_broken)
             return NoProgram;
@@ -67,6 +68,8 @@ public:
         if (sizes.at(0) == "1")
             m_process->read(previewBytes);
         text = QString::fromUtf8(m_process->read(textBytes));
+        if (placeholder)
+            *placeholder = sizes.at(0) == "1";
         return Read;
     }
 
@@ -194,6 +197,61 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
         break;
     }
     return picked;
+}
+
+QString text(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds)
+{
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) || DocFiles::isOverBound(path)
+        || DocFiles::examine(path).status != DocFiles::FileRead::Ok)
+        return {};
+    BoundedReads reads(bounds, cancel);
+    QByteArray none;
+    QString text;
+    switch (reads.read(path, "t", none, text)) {
+    case BoundedReads::Read:
+        return text;
+    case BoundedReads::OverBound:
+        DocFiles::markOverBound(path);
+        return {};
+    case BoundedReads::Cancelled:
+        return {};
+    case BoundedReads::NoProgram:
+        break;
+    }
+    return BVModule::SubStringReplace(DocFiles::pdfText(path, &cancel));
+}
+
+Preview preview(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds)
+{
+    Preview made;
+    made.placeholder = true;
+    made.bytes = DocFiles::placeholderPng();
+    if (cancel.load())
+        return {};
+    // Nothing but a regular file reaches the program; one marked over the
+    // bounds is not read again.
+    if (DocFiles::examine(path).status != DocFiles::FileRead::Ok)
+        return made;
+    if (DocFiles::isOverBound(path)) {
+        made.overBound = true;
+        return made;
+    }
+    BoundedReads reads(bounds, cancel);
+    QString none;
+    switch (reads.read(path, "p", made.bytes, none, &made.placeholder)) {
+    case BoundedReads::Read:
+        return made;
+    case BoundedReads::OverBound:
+        DocFiles::markOverBound(path);
+        made.overBound = true;
+        return made;
+    case BoundedReads::Cancelled:
+        return {};
+    case BoundedReads::NoProgram:
+        break;
+    }
+    made.bytes = DocFiles::makePreview(path, &made.placeholder);
+    return made;
 }
 
 } // namespace PickedFiles

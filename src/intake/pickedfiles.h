@@ -48,6 +48,25 @@ Bounds defaultBounds();
 QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint64 maxBytes,
                      const std::atomic<bool> &cancel, std::atomic<int> *done, const Bounds &bounds = defaultBounds());
 
+// The folded text of one PDF file from outside the archive (a file of the
+// scan folder), read as above within `bounds`; "" for another file, one over
+// the bounds (marked so) or once `cancel` is set. Without the program it is
+// read in this process, plain documents within the reader's budget.
+QString text(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds = defaultBounds());
+
+// The preview of one file from outside the archive (a row of the scan
+// folder, a page of a save), made as above within `bounds`: the placeholder
+// for a file that cannot be drawn, is no regular file or goes over the bounds
+// (marked so: overBound); nothing (empty bytes) once `cancel` is set. Without
+// the program it is made in this process.
+struct Preview
+{
+    QByteArray bytes;
+    bool placeholder = false;
+    bool overBound = false;
+};
+Preview preview(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds = defaultBounds());
+
 // The status line while the files are read: "$$" the files looked at, "##" all of them.
 inline constexpr Languages::Text Cons_Reading{u"Main.Cons_PickReading",
     u"Lecture des fichiers choisis : $$ sur ##"};

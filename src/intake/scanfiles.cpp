@@ -3,6 +3,7 @@
 
 #include "app/bvmodule.h"
 #include "intake/docfiles.h"
+#include "intake/pickedfiles.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 
@@ -18,16 +19,27 @@ QByteArray SubOpenScanPreview(const QString &path, bool showWarning)
     return preview;
 }
 
-// Read in-process with the PDF library: no external program is run, so a
-// file name can never reach a shell.
+QByteArray SubMakePreview(const QString &path, bool *placeholder)
+{
+    const std::atomic<bool> never{false};
+    const PickedFiles::Preview made = PickedFiles::preview(path, never);
+    if (placeholder)
+        *placeholder = made.placeholder;
+    return made.bytes;
+}
+
+// A file from outside is read by the text program, in a process of its own
+// with bounds of memory and time (the path goes to it through its input,
+// never through a shell).
 QString SubExtractText(const QString &path)
 {
-    return BVModule::SubStringReplace(DocFiles::pdfText(path));
+    const std::atomic<bool> never{false};
+    return PickedFiles::text(path, never);
 }
 
 QString SubExtractTextAside(const QString &path, const std::atomic<bool> &cancel)
 {
-    return BVModule::SubStringReplace(DocFiles::pdfText(path, &cancel));
+    return PickedFiles::text(path, cancel);
 }
 
 QString SubExtractPdfText(const QByteArray &pdf)

@@ -11,6 +11,10 @@ namespace ScanFiles {
 
 // The JPEG preview, or the placeholder PNG (with a warning when asked).
 QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
+// The preview of a file from outside the archive, made by the text program
+// within its bounds, never a message: the placeholder (`*placeholder` set)
+// for a file that cannot be drawn or goes over the bounds. Off the window's thread.
+QByteArray SubMakePreview(const QString &path, bool *placeholder);
 // The folded text of every page of a PDF; "" for other files, never a message.
 QString SubExtractText(const QString &path);
 // The same off the window's thread: a set `cancel` ends it early with "".

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <mutex>
+#include <sys/resource.h>
 
 #include "app/app.h"
 #include "app/bvmodule.h"
@@ -49,6 +50,7 @@
 #include "editor/bvtags.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "intake/docfiles.h"
 #include "intake/intakecontroller.h"
 #include "intake/intakelist.h"
 #include "intake/intakerow.h"
@@ -382,6 +384,39 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan")), QStringLiteral("3"));
 }
 
+// A page that is a PDF bomb gets its preview from the text program within
+// its bounds: the placeholder is stored, the save's warning names the file,
+// and this process's memory does not grow with the bomb.
+TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
+#endif
+    const QString bomb = QDir(scan()).filePath(QStringLiteral("bombe.pdf"));
+    ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(7)));
+    addIntakeRow(bomb, QStringLiteral("SCAN"), true);
+    addIntakeRow(picture(QStringLiteral("fine.png")), QStringLiteral("SCAN"), true);
+    fillRequiredFields();
+    const auto peakKilobytes = [] {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return use.ru_maxrss;
+    };
+    const long before = peakKilobytes();
+
+    m.editor().SubAddToDB();
+    ASSERT_TRUE(waitForSave(m));
+    EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was drawn in this process";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("bombe.pdf")));
+    EXPECT_FALSE(messages.at(0).text.contains(QStringLiteral("fine.png")));
+    EXPECT_EQ(text(QStringLiteral("SELECT length(Preview) FROM Scan WHERE FileName = 'bombe.pdf'")),
+              QString::number(DocFiles::placeholderPng().size()));
+    EXPECT_NE(text(QStringLiteral("SELECT length(Preview) FROM Scan WHERE FileName = 'fine.png'")),
+              QString::number(DocFiles::placeholderPng().size()));
+}
+
 TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
 {
     m.settings().DelFilesInScanFolder = true;
@@ -451,7 +486,8 @@ TEST_F(EditorWindow, AfterAScanFolderSaveThePreviewShowsTheSelectedIntakeRow)
             m.intake().SubSetPreview();
         }
         const QString saved = selectedColour();
-        ASSERT_EQ(panelColour(), saved);
+        // The row's picture arrives from the text program.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panelColour() == saved; }, 10000)) << panelColour().toStdString();
 
         fillRequiredFields();
         m.editor().ButtonSave_Action();
@@ -459,7 +495,8 @@ TEST_F(EditorWindow, AfterAScanFolderSaveThePreviewShowsTheSelectedIntakeRow)
         ASSERT_TRUE(waitForList(m));
         ASSERT_EQ(list->ListCount(), 2);
         EXPECT_EQ(list->ListIndex() >= 0, selectFirstFile);
-        EXPECT_EQ(panelColour(), selectedColour());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panelColour() == selectedColour(); }, 10000))
+            << panelColour().toStdString();
         EXPECT_NE(panelColour(), saved);
 
         QDir(scan()).removeRecursively();

@@ -424,3 +424,30 @@ TEST_F(PickedBoundsTest, ACancelActsAmidALongRead)
     EXPECT_EQ(picked.at(0).path, letter);
     EXPECT_EQ(done.load(), 1);
 }
+
+// A file of the scan folder (the company detection, the save) is read by the
+// text program within the bounds, never in this process: a bomb there ends
+// only the program and is marked, the letter beside it is read, and a set
+// cancel reads nothing. Without the program the file is read here.
+TEST_F(PickedBoundsTest, AFileOfTheScanFolderIsReadByTheTextProgram)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
+#endif
+    ASSERT_FALSE(bounds.program.isEmpty());
+    const QString bomb = file(QStringLiteral("bombe.pdf"), TestBytes::pdfBomb(7));
+    const QString letter = file(QStringLiteral("lettre.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));
+    const long before = peakKilobytes();
+    EXPECT_TRUE(PickedFiles::text(bomb, cancel, bounds).isEmpty());
+    EXPECT_TRUE(DocFiles::isOverBound(bomb));
+    EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was read in this process";
+    EXPECT_EQ(PickedFiles::text(letter, cancel, bounds), QStringLiteral("garage dupont"));
+    EXPECT_EQ(ScanFiles::SubExtractTextAside(letter, cancel), QStringLiteral("garage dupont"));
+    EXPECT_EQ(ScanFiles::SubExtractText(letter), QStringLiteral("garage dupont"));
+    PickedFiles::Bounds none = bounds;
+    none.program.clear();
+    EXPECT_EQ(PickedFiles::text(letter, cancel, none), QStringLiteral("garage dupont"));
+    cancel = true;
+    EXPECT_TRUE(PickedFiles::text(letter, cancel, bounds).isEmpty());
+    EXPECT_TRUE(PickedFiles::text(letter, cancel, none).isEmpty());
+}

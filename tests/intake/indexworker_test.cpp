@@ -207,11 +207,30 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
 {
     const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old"))}));
 
-    // A failing extraction stops the run.
-    IndexRebuild::Result result = rebuild([](const QByteArray &) -> QString { throw std::runtime_error("broken page"); });
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text, QStringLiteral("broken page"));
-    EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+    // A failing extraction stops the run, and says so in the user's words,
+    // never in the exception's own.
+    const QString failedIndex = Languages::text(BVMsg::Cons_UpdateIndexError) + u' ';
+    const struct
+    {
+        const char *name;
+        std::function<QString(const QByteArray &)> extract;
+        QString message;
+    } failures[] = {
+        {"out of memory", [](const QByteArray &) -> QString { throw std::bad_alloc(); },
+         failedIndex + Languages::text(BVMsg::Cons_NotEnoughMemory)},
+        {"another exception", [](const QByteArray &) -> QString { throw std::runtime_error("broken page"); },
+         failedIndex + Languages::fillFirst(Languages::text(BVMsg::Cons_ErrorCode), u"$$", QStringLiteral("-1"))},
+    };
+    IndexRebuild::Result result = Error(QString());
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.name);
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        result = rebuild(failure.extract);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().text, failure.message);
+        EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
+    }
 
     // A failing write into the archive is rolled back whole.
     ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +49,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/dialogs.h"
+#include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
@@ -1002,7 +1004,8 @@ TEST_F(IntakeMainTest, TheHoverShowsARowsPreviewMadeOnce)
     EXPECT_EQ(list->MouseOverListScan(), 0);
     m.intake().ListScan_MouseMove(100, 2 * IntakeList::RowHeight + 4);
     EXPECT_EQ(list->MouseOverListScan(), 2);
-    EXPECT_FALSE(list->Preview(2).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(2).isEmpty(); }, 10000));
+    EXPECT_FALSE(m.controls().BVPreview1->PicPreview().isNull());
     EXPECT_TRUE(list->Preview(1).isEmpty());
     // Below the last row the selected row comes back.
     m.intake().ListScan_MouseMove(100, 10 * IntakeList::RowHeight);
@@ -1010,6 +1013,106 @@ TEST_F(IntakeMainTest, TheHoverShowsARowsPreviewMadeOnce)
     list->setListIndex(-1);
     m.intake().ListScan_MouseExit();
     EXPECT_EQ(list->MouseOverListScan(), -1);
+}
+
+namespace {
+
+long peakKilobytes()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_maxrss;
+}
+
+// The text programs this process started that still run.
+int programsRunning()
+{
+    int running = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> after = line.mid(close + 2).split(' ');
+        if (line.contains("(kartovex-pdftex") && after.size() > 1 && after.at(1) == self.toLatin1())
+            ++running;
+    }
+    return running;
+}
+
+} // namespace
+
+// A bomb put in the scan folder and listed by the poll, shown as the row's
+// preview: it is drawn by the text program off the window's thread, which
+// keeps answering; this process's memory does not grow with it; the
+// placeholder arrives, is kept with the row and shown, and the file is
+// marked over the bounds.
+TEST_F(IntakeMainTest, ABombsRowPreviewIsMadeOutOfProcessWhileTheWindowAnswers)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
+#endif
+    m.intake().SubReadScanList(true);
+    const QString bomb = QDir::toNativeSeparators(QDir(scan).filePath(QStringLiteral("bombe.pdf")));
+    ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(7)));
+    const long before = peakKilobytes();
+    int served = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (list->ListCount() == 1 && list->Preview(0).isEmpty())
+            ++served;
+    });
+    tick.start();
+    m.intake().TimerScan_Action();
+    ASSERT_EQ(list->ListCount(), 1);
+    ASSERT_EQ(list->ListIndex(), 0);
+    EXPECT_TRUE(list->Preview(0).isEmpty()) << "the preview was made on the window's thread";
+    EXPECT_TRUE(m.controls().BVPreview1->PicPreview().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(0).isEmpty(); }, 60000));
+    tick.stop();
+    EXPECT_GT(served, 10) << "the window's thread waited for the preview";
+    EXPECT_EQ(list->Preview(0), DocFiles::placeholderPng());
+    EXPECT_EQ(m.controls().BVPreview1->PicPreview().size(), QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight));
+    EXPECT_TRUE(DocFiles::isOverBound(bomb));
+    EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was drawn in this process";
+}
+
+// A newer row shown while a row's preview is read ends that reading (its
+// program is ended at once): the newer row's preview arrives and is shown,
+// the older row keeps none and is not taken for over the bounds.
+TEST_F(IntakeMainTest, ANewerRowEndsTheReadingOfTheRowShownBefore)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
+#endif
+    m.intake().SubReadScanList(true);
+    const QString bomb = QDir::toNativeSeparators(QDir(picked).filePath(QStringLiteral("a-bombe.pdf")));
+    const QString letter = QDir::toNativeSeparators(QDir(picked).filePath(QStringLiteral("b-lettre.png")));
+    ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(8)));
+    ASSERT_TRUE(TestBytes::writeFile(letter, TestBytes::picture({.size = {40, 30}, .fill = Qt::red, .format = "PNG"})));
+    for (const QString &path : {bomb, letter}) {
+        IntakeRow r = row(QFileInfo(path).fileName());
+        r.path = path;
+        list->AddRow(r);
+    }
+    list->setListIndex(0);
+    m.intake().SubSetPreview();
+    ASSERT_TRUE(QTest::qWaitFor([] { return programsRunning() == 1; }, 10000));
+    m.intake().ListScan_MouseMove(100, IntakeList::RowHeight + 4);
+    ASSERT_EQ(list->MouseOverListScan(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(1).isEmpty(); }, 10000));
+    const QImage shown = m.controls().BVPreview1->PicPreview();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(shown.pixelColor(shown.width() / 2, shown.height() / 2).red(), 200);
+    // Left to run, the bomb's program would end at the bounds and the file
+    // be marked over them.
+    ASSERT_TRUE(QTest::qWaitFor([] { return programsRunning() == 0; }, 30000));
+    EXPECT_FALSE(DocFiles::isOverBound(bomb)) << "the older reading went on";
+    EXPECT_TRUE(list->Preview(0).isEmpty());
 }
 
 TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)

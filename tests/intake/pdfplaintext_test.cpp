@@ -1,15 +1,35 @@
 #include <QBuffer>
+#include <QDir>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <atomic>
+
+#include "app/bvmodule.h"
 #include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "intake/pdfplaintext.h"
+#include "intake/pdftextprocess.h"
 
 namespace {
+
+using Reading = PdfPlainText::Reading;
+
+// With KARTOVEX_FUZZ_SEEDS naming a folder, the cases' PDFs are written
+// there: the seed corpus of the reader's fuzz target (fuzz/README.md).
+void seed(const char *name, const QByteArray &pdf)
+{
+    const QString folder = qEnvironmentVariable("KARTOVEX_FUZZ_SEEDS");
+    if (folder.isEmpty())
+        return;
+    QString file = QString::fromUtf8(name);
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    TestBytes::writeFile(QDir(folder).filePath(file + QStringLiteral(".pdf")), pdf);
+}
 
 // The text the PDF library gives, page by page, as the application joins it.
 QString libraryText(const QByteArray &pdf)
@@ -151,6 +171,7 @@ TEST(PdfPlainText, ReadsSimplePagesExactlyAsThePdfLibrary)
     for (const Case &c : plainCases()) {
         SCOPED_TRACE(c.name);
         const QByteArray pdf = c.letter.bytes();
+        seed(c.name, pdf);
         const std::optional<QString> text = PdfPlainText::text(pdf);
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(text->toStdU16String(), libraryText(pdf).toStdU16String());
@@ -169,7 +190,7 @@ TEST(PdfPlainText, TheApplicationsStandardFontLetterIsReadPlainly)
 }
 
 // Pages the reader leaves to the library; the application's text is still
-// the library's.
+// the library's, a word the library cut at a line's end joined again.
 TEST(PdfPlainText, LeavesToTheLibraryWhatTakesGlyphWidthsOrIsNotPlain)
 {
     const auto withFont = [](const QByteArray &font, const QByteArray &content = "BT /F1 10 Tf 40 790 Td (Facture)Tj ET") {
@@ -232,8 +253,9 @@ TEST(PdfPlainText, LeavesToTheLibraryWhatTakesGlyphWidthsOrIsNotPlain)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray pdf = c.letter.bytes();
+        seed(c.name, pdf);
         EXPECT_FALSE(PdfPlainText::text(pdf).has_value());
-        EXPECT_EQ(DocFiles::pdfTextOf(pdf), libraryText(pdf));
+        EXPECT_EQ(DocFiles::pdfTextOf(pdf), libraryText(pdf).remove(QChar(0xFFFE)));
     }
 
     // A page tree whose node names itself twice would be walked 2^32 times;
@@ -287,6 +309,208 @@ TEST(PdfPlainText, ADamagedFileIsLeftToTheLibraryOrReadAsItDoes)
         }
     }
     EXPECT_GT(readPlainly, 0);
+}
+
+// Files made to cost far more than their size: each is read within the
+// budget of its size, checked by what the reading counted.
+TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
+{
+    // Many pages showing one compressed content stream.
+    const auto sharedContent = [](int pages, int lines) {
+        QByteArray content = "BT /F1 10 Tf 40 790 Td 12 TL (Facture 12)Tj";
+        for (int i = 0; i < lines; ++i)
+            content += " T* (Ligne de la facture)Tj";
+        content += " ET";
+        Letter letter;
+        for (int i = 0; i < pages; ++i)
+            letter.pages << QByteArray();
+        letter.extraObjects << streamObject("/Filter /FlateDecode", deflated(content));
+        letter.pageExtra = "/Contents 5 0 R";
+        return std::pair{letter.bytes(), qint64(content.size())};
+    };
+    const auto [fewPages, fewPagesContent] = sharedContent(40, 20);
+    const auto [manyPages, manyPagesContent] = sharedContent(2000, 20000);
+    // A content array of a million items.
+    Letter longArray = page("[" + QByteArray("0 ").repeated(1000000) + "] pop BT /F1 10 Tf 40 790 Td (abc)Tj ET");
+    longArray.compressed = true;
+    // The same within the bytes' budget: it stops at the items an array may hold.
+    const Letter longArrayAsItIs = page("BT /F1 10 Tf 40 790 Td (abc)Tj ET [" + QByteArray("0 ").repeated(200000) + "] pop");
+    // Resources of 100,000 keys, and a text in them.
+    Letter manyKeys = page("BT /F1 10 Tf 40 790 Td (Facture 12)Tj ET");
+    for (int i = 0; i < 100000; ++i)
+        manyKeys.resourceExtra += "/K" + QByteArray::number(i) + " 0 ";
+
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+        Reading::Outcome outcome;
+        qint64 unpacked; // the most unpacked, -1 for the budget
+        QString text;    // the text's start
+        qint64 entries = -1; // the most entries, -1 for the budget
+    } cases[] = {
+        // Its stream unpacked once, not once a page.
+        {"pages sharing one content stream", fewPages, Reading::Plain, fewPagesContent,
+         QStringLiteral("Facture 12\r\nLigne de la facture")},
+        {"thousands of pages sharing one large content stream", manyPages, Reading::OverBudget, manyPagesContent,
+         QStringLiteral("Facture 12\r\nLigne de la facture")},
+        {"a long array in a page's contents", longArray.bytes(), Reading::OverBudget, -1, QString()},
+        {"a long array in a page's contents, not compressed", longArrayAsItIs.bytes(), Reading::OverBudget, -1,
+         QStringLiteral("abc"), 2048},
+        {"a dictionary of very many keys", manyKeys.bytes(), Reading::Plain, -1, QStringLiteral("Facture 12")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed(c.name, c.pdf);
+        const PdfPlainText::Budget budget = PdfPlainText::Budget::of(c.pdf.size());
+        const Reading reading = PdfPlainText::read(c.pdf);
+        EXPECT_EQ(reading.outcome, c.outcome);
+        EXPECT_TRUE(reading.text.startsWith(c.text)) << reading.text.left(100).toStdString();
+        const PdfPlainText::Stats &spent = reading.stats;
+        EXPECT_LE(spent.unpackedBytes, c.unpacked >= 0 ? c.unpacked : budget.unpackedBytes);
+        EXPECT_LE(spent.contentBytes, budget.contentBytes);
+        EXPECT_LE(spent.objects, budget.objects);
+        EXPECT_LE(spent.entries, c.entries >= 0 ? c.entries : budget.entries);
+        EXPECT_LE(spent.textChars, budget.textChars);
+        EXPECT_EQ(spent.textChars, reading.text.size());
+        // Each key of a dictionary is looked up at once, not against all the
+        // keys before it.
+        EXPECT_LE(spent.keyProbes, 16 * spent.entries);
+        // The budget grows with the file, within a bound.
+        EXPECT_LE(budget.unpackedBytes, qint64(64) << 20);
+        EXPECT_LE(budget.unpackedBytes, (qint64(1) << 20) + 32 * c.pdf.size());
+    }
+    // The pages sharing a stream each give its text once.
+    const QString onePage = (QStringList{QStringLiteral("Facture 12")} + QStringList(20, QStringLiteral("Ligne de la facture")))
+                                .join(QStringLiteral("\r\n"));
+    EXPECT_EQ(PdfPlainText::read(fewPages).text, QStringList(40, onePage).join(u'\n'));
+    EXPECT_EQ(PdfPlainText::read(fewPages).stats.unpackedBytes, fewPagesContent);
+}
+
+// Beyond the budget a document keeps the text read so far and is not
+// handed to the PDF library, which has no budget.
+TEST(PdfPlainText, ADocumentOverItsBudgetKeepsTheTextReadSoFar)
+{
+    Letter letter = page("BT /F1 10 Tf 40 790 Td 12 TL (Facture 12)Tj T* (Garage Dupont)Tj T* (Total 1 234,56)Tj ET");
+    const QByteArray pdf = letter.bytes();
+    const QString whole = *PdfPlainText::text(pdf);
+    ASSERT_EQ(whole, QStringLiteral("Facture 12\r\nGarage Dupont\r\nTotal 1 234,56"));
+    const struct
+    {
+        const char *name;
+        qint64 PdfPlainText::Stats::*spent;
+        qint64 limit;
+        QString text;
+    } cases[] = {
+        {"text", &PdfPlainText::Stats::textChars, 15, QStringLiteral("Facture 12\r\nGar")},
+        {"content bytes", &PdfPlainText::Stats::contentBytes, 70, QStringLiteral("Facture 12\r\nGarage Dupont")},
+        {"unpacked bytes", &PdfPlainText::Stats::unpackedBytes, 20, QString()},
+        {"objects", &PdfPlainText::Stats::objects, 10, QString()},
+        {"entries", &PdfPlainText::Stats::entries, 5, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfPlainText::Budget budget = PdfPlainText::Budget::of(pdf.size());
+        budget.*c.spent = c.limit;
+        const Reading reading = PdfPlainText::read(pdf, nullptr, budget);
+        EXPECT_EQ(reading.outcome, Reading::OverBudget);
+        EXPECT_EQ(reading.text, c.text);
+        EXPECT_LE(reading.stats.*c.spent, c.limit);
+    }
+}
+
+// Numbers past what they are converted to: each file is left to the library
+// (the sanitized build stops at any undefined conversion).
+TEST(PdfPlainText, NumbersOutOfRangeAreCheckedBeforeTheyAreConverted)
+{
+    const QByteArray letter = page("BT /F1 10 Tf 40 790 Td (Facture)Tj ET").bytes();
+    // An object's bytes are replaced by as many, so that every offset still
+    // holds; the cross-reference table comes after the objects.
+    const auto replaced = [&](const QByteArray &from, const QByteArray &to) {
+        QByteArray pdf = letter;
+        const qsizetype at = pdf.indexOf(from);
+        EXPECT_GE(at, 0) << from.constData();
+        return pdf.replace(at, from.size(), to + QByteArray(std::max<qsizetype>(0, from.size() - to.size()), ' '));
+    };
+    const QByteArray font = " 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+    const QByteArray plainFont = " 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    const auto firstChar = [](const QByteArray &first) {
+        Letter l = page("BT /F1 10 Tf 40 790 Td (abc)Tj ET");
+        l.font1 = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar " + first
+                  + " /LastChar 99 /Widths [500 500 500] >>";
+        return l.bytes();
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+    } cases[] = {
+        {"an offset past long long", replaced("0000000009 00000 n \n", "99999999999999999999999 0 n\n")},
+        {"an offset of 1e300", replaced("0000000009 00000 n \n", "1" + QByteArray(300, '0') + " 0 n\n")},
+        {"an object number past int", replaced("\n3" + font, "\n99999999999" + plainFont)},
+        {"an object number past long long", replaced("\n3" + font, "\n999999999999999999999999" + plainFont)},
+        {"a first code of -3000000000", firstChar("-3000000000")},
+        {"a first code of 3000000000", firstChar("3000000000")},
+        {"a first code of 2.5", firstChar("2.5")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed(c.name, c.pdf);
+        EXPECT_EQ(PdfPlainText::read(c.pdf).outcome, Reading::NotPlain);
+        EXPECT_EQ(DocFiles::pdfTextOf(c.pdf), libraryText(c.pdf));
+    }
+}
+
+// A set cancel ends the reading within a few thousand objects, and the
+// library is not asked then.
+TEST(PdfPlainText, ACancelEndsTheReading)
+{
+    QByteArray content = "BT /F1 10 Tf 40 790 Td 12 TL";
+    for (int i = 0; i < 20000; ++i)
+        content += " T* (Ligne)Tj";
+    const QByteArray pdf = page(content + " ET").bytes();
+    ASSERT_EQ(PdfPlainText::read(pdf).outcome, Reading::Plain);
+    const std::atomic<bool> cancel{true};
+    const Reading reading = PdfPlainText::read(pdf, &cancel);
+    EXPECT_EQ(reading.outcome, Reading::Cancelled);
+    EXPECT_TRUE(reading.text.isEmpty());
+    EXPECT_LE(reading.stats.objects, 4096);
+    EXPECT_FALSE(PdfPlainText::text(pdf, &cancel).has_value());
+    EXPECT_TRUE(DocFiles::pdfTextOf(pdf, &cancel).isEmpty());
+}
+
+// A word cut by a hyphen at a line's end: the library marks the cut with
+// U+FFFE and drops the line's end; the stored text has the word whole, in
+// this process and in the text program, and no non-character.
+TEST(PdfPlainText, AWordCutAtALinesEndIsStoredWhole)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        QString text;
+    } cases[] = {
+        {"a hyphen", "BT /F1 10 Tf 40 790 Td 12 TL (une fac-)Tj T* (ture ici)Tj ET", QStringLiteral("une facture ici")},
+        {"a soft hyphen", "BT /F1 10 Tf 40 790 Td 12 TL (une fac\\255)Tj T* (ture ici)Tj ET",
+         QStringLiteral("une facture ici")},
+        {"a hyphen and a space", "BT /F1 10 Tf 40 790 Td 12 TL (r\\351pa- )Tj T* (ration)Tj ET",
+         QStringLiteral("r\u00e9paration")},
+        {"a number is no word", "BT /F1 10 Tf 40 790 Td 12 TL (un 12-)Tj T* (13 ici)Tj ET",
+         QStringLiteral("un 12-\r\n13 ici")},
+    };
+    PdfTextProcess program(PdfTextProcess::program(), nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray pdf = page(c.content).bytes();
+        seed(c.name, pdf);
+        EXPECT_EQ(DocFiles::pdfTextOf(pdf).toStdU16String(), c.text.toStdU16String());
+        if (!PdfTextProcess::program().isEmpty()) {
+            const std::optional<QString> folded = program.text(pdf);
+            ASSERT_TRUE(folded.has_value());
+            EXPECT_EQ(folded->toStdU16String(), BVModule::SubStringReplace(c.text).toStdU16String());
+        }
+    }
+    EXPECT_EQ(DocFiles::withCutWordsJoined(QStringLiteral("fac\ufffeture \uffffici")), QStringLiteral("facture ici"));
 }
 
 } // namespace
