@@ -856,14 +856,8 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
 // Another copy of the program deletes the record while this form holds it.
 TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
 {
-    const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session().connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
-                                    QDateTime::currentDateTime()),
-        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
-          QStringLiteral("image/png")}},
-        RecordStore::PageSources());
-    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
-    const QString id = QString::number(stored.id);
+    const QString id = storeRecord();
+    ASSERT_FALSE(id.isEmpty());
     m.editor().SubRecordEdit(id);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
@@ -872,8 +866,8 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
 
     TestSql::Connection other(TestSql::file(m.session().connection()));
     ASSERT_TRUE(TestSql::connect(other));
-    ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {stored.id}));
-    ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Item WHERE ID=?"), {stored.id}));
+    ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id.toLongLong()}));
+    ASSERT_TRUE(TestSql::exec(other, QStringLiteral("DELETE FROM Item WHERE ID=?"), {id.toLongLong()}));
     ASSERT_TRUE(TestSql::commit(other));
 
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
@@ -1183,14 +1177,8 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
 // closed) meanwhile drops them.
 TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAskedThem)
 {
-    const RecordStore::NewRecord stored = RecordStore::addRecord(
-        m.session().connection(), RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
-                                    QDateTime::currentDateTime()),
-        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
-          QStringLiteral("image/png")}},
-        RecordStore::PageSources());
-    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
-    const QString id = QString::number(stored.id);
+    const QString id = storeRecord();
+    ASSERT_FALSE(id.isEmpty());
     const auto cachedRows = [this] {
         int n = 0;
         for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
