@@ -7,10 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVector>
+
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "kit/windowcontroller.h"
 #include "navigation/navigationport.h"
+#include "navigation/navrows.h"
 
 class NavList;
 class ReadWorker;
@@ -60,8 +66,10 @@ public:
     bool ListDB_CellClick(int row, bool contextual);
     void ListDB_DoubleClick();
     void ListDB_ExpandRow(int row);
-    // The sub-rows of `row`, read from the archive, added under it.
-    void addSubRows(int row);
+    // The sub-rows of `row`, read from the archive off the window's thread,
+    // put under it in place of those it shows once they arrive (while the
+    // opening lasts and the row is open), then `then`.
+    void addSubRows(int row, std::function<void()> then = {});
     void ListDB_CollapseRow(int row);
     void ListDB_Change();
     bool ListDB_KeyDown(const QString &key);
@@ -72,6 +80,7 @@ public:
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
     void SubListTotalItems() override;
+    // The counts, or a branch's rows, are on their way.
     bool countsPending() const override;
     // Stops the counts' worker and waits for its thread.
     void stopWorkers();
@@ -109,6 +118,14 @@ public:
     void TimerOpenWinAddFolder_Action();
 
 private:
+    // The sub-rows of the row `code`: `arrived` at once for rows that read
+    // nothing, else on the window's thread once that branch's reader
+    // (m_BranchReads) has read them, while the opening lasts.
+    void readSubRows(const QString &code, std::function<void(const QVector<NavRows::Row> &)> arrived);
+    // SubRefreshBranch's end: the branch's rows replaced by `rows` when it is
+    // open (none: left as they are), its active row marked again.
+    void remarkBranch(const QString &branch, bool selectBranchRow, const std::optional<QVector<NavRows::Row>> &rows);
+
     QMap<QString, QString> m_Var_Book;
     QMap<QString, int> m_Var_Option;
     QMap<QString, bool> m_Var_Total;
@@ -118,4 +135,6 @@ private:
     std::unique_ptr<NavigationState> navigationState; // navigation/navigationstate.h
     std::shared_ptr<ReadWorker> m_CountReads;
     std::shared_ptr<NavCounts::Cache> CountCache;
+    // The readers of the branches' sub-rows, by branch code (upper case).
+    std::map<QString, std::unique_ptr<ReadWorker>> m_BranchReads;
 };

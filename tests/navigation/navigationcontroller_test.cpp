@@ -60,6 +60,13 @@ struct NavMain
     ~NavMain() { Beep::setHook({}); }
 
     NavList *nav() { return m.navigation().navigationList(); }
+    // Opens the branch `row`; its rows read from the records come from a
+    // worker: waits until they are in.
+    void open(int row)
+    {
+        nav()->setExpanded(row, true);
+        EXPECT_TRUE(waitForList(m));
+    }
     int row(const QString &code) { return nav()->findRow(CellCode, code); }
     int rowCaptioned(const QString &caption) { return nav()->findRow(CellCaption, caption); }
     QString cell(int row, int c) { return nav()->cell(row, c); }
@@ -183,14 +190,14 @@ TEST(NavigationList, MarkersComeBackAfterARebuild)
     EXPECT_EQ(t.cell(t.marked("2"), CellCode), "OT");
 
     // A company under IN gives the marker to IN.
-    t.nav()->setExpanded(t.row("IN"), true);
+    t.open(t.row("IN"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Acme"), false);
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
     EXPECT_EQ(t.cell(t.marked("1"), CellKind), "FL");
 
     // A category has no row after the rebuild: all data.
-    t.nav()->setExpanded(t.row("CAT"), true);
+    t.open(t.row("CAT"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Home"), false);
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "SCAT");
     t.m.navigation().SubDBReadBook();
@@ -240,7 +247,7 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     NavMain t;
     t.m.navigation().ListDB_CellClick(t.row("TR"), false);
     const int in = t.row("IN");
-    t.nav()->setExpanded(in, true);
+    t.open(in);
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.cell(in + 1, CellCaption), "Acme");
@@ -255,7 +262,7 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     EXPECT_EQ(t.cell(in + 1, CellCode), "US");
     TestSql::exec(t.m.session().connection(), "UPDATE Item SET Name='Zeta' WHERE ID=1");
     TestSql::commit(t.m.session().connection());
-    t.nav()->setExpanded(in, true);
+    t.open(in);
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
 }
 
@@ -275,7 +282,7 @@ TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
                                  {"IsW", "Fin de la garantie", "1"}, {"IsC", "Expiré", "1"}};
     for (const Case &c : cases) {
         const int branch = t.row(c.branch);
-        t.nav()->setExpanded(branch, true);
+        t.open(branch);
         const int sub = t.rowCaptioned(c.subRow);
         ASSERT_GT(sub, branch) << c.branch;
         t.m.navigation().ListDB_CellClick(sub, false);
@@ -291,7 +298,7 @@ TEST(NavigationList, TagBranchListsTheTagDictionary)
 {
     NavMain t;
     const int tags = t.row("TAG");
-    t.nav()->setExpanded(tags, true);
+    t.open(tags);
     QStringList captions;
     for (int r = tags + 1; t.nav()->parentRow(r) == tags; ++r) {
         captions << t.cell(r, CellCaption);
@@ -374,7 +381,7 @@ TEST(NavigationList, ARenamedFolderTakesItsPlaceByNameAtOnce)
     };
     ASSERT_EQ(shownOrder(), storedOrder());
     const int in = t.row("IN");
-    t.nav()->setExpanded(in, true);
+    t.open(in);
     t.m.navigation().ListDB_CellClick(in, false);
     ASSERT_TRUE(waitForList(t.m));
     const int subRows = t.nav()->rowCount();
@@ -408,7 +415,7 @@ TEST(NavigationList, ARenamedFolderTakesItsPlaceByNameAtOnce)
 TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)
 {
     NavMain t;
-    t.nav()->setExpanded(t.row("TAG"), true);
+    t.open(t.row("TAG"));
     const int car = t.rowCaptioned("car");
     for (const QString &typed : {QString("  "), QString("HOME"), QString("car")}) {
         const int beeps = t.beeps;
@@ -524,10 +531,10 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
 
     // An open folder is open again under its new grouping.
-    t.nav()->setExpanded(t.row("IN"), true);
+    t.open(t.row("IN"));
     chooseFromNextMenu("VAL|3");
     t.m.navigation().ListDB_CellClick(t.row("IN"), true);
-    ASSERT_TRUE(waitForWrites(t.m));
+    ASSERT_TRUE(waitForList(t.m));
     const int in = t.row("IN");
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Option FROM Book WHERE Typ='IN'"), 3);
     EXPECT_TRUE(t.nav()->expanded(in));
@@ -779,7 +786,7 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
         t.m.navigation().SubDBReadBook();
         t.m.editor().SubPopupType();
         ASSERT_TRUE(popupHas(t, "Banque"));
-        t.nav()->setExpanded(t.row("IN"), true);
+        t.open(t.row("IN"));
         t.m.navigation().ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
         ASSERT_TRUE(waitForList(t.m));
 
@@ -914,7 +921,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         NavMain t;
-        t.nav()->setExpanded(t.row("TAG"), true);
+        t.open(t.row("TAG"));
         ASSERT_TRUE(waitForList(t.m));
         const QString stampBefore = t.lastChange();
         // A name the archive does not hold shows whether the tags were read again.
@@ -1012,25 +1019,25 @@ TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
     t.m.controls().FieldCategory->setEditText("before");
 
     // A company under its folder: folder, company, empty category.
-    t.nav()->setExpanded(t.row("IN"), true);
+    t.open(t.row("IN"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("O'Brien"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_EQ(t.m.controls().PopupType->currentData().toString(), "SelFolder|IN");
     EXPECT_EQ(t.m.controls().FieldCompany->text(), "O'Brien");
     EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "");
 
-    t.nav()->setExpanded(t.row("IsC"), true);
+    t.open(t.row("IsC"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("À résilier avant le"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_EQ(t.m.controls().PopupContract->currentIndex(), 3);
 
-    t.nav()->setExpanded(t.row("IsW"), true);
+    t.open(t.row("IsW"));
     t.m.controls().CheckWarranty->setChecked(false);
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Encore sous garantie"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_TRUE(t.m.controls().CheckWarranty->isChecked());
 
-    t.nav()->setExpanded(t.row("CAT"), true);
+    t.open(t.row("CAT"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Cat's"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "Cat's");

@@ -298,6 +298,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     for (const auto &[branch, row] : {std::pair{"TAG", "neu"}, std::pair{"CAT", "Neuve"}}) {
         const int top = nav->findRow(NavRows::CellCode, branch);
         nav->setExpanded(top, true);
+        ASSERT_TRUE(waitForList(s.m)) << branch;
         const int sub = nav->findRow(NavRows::CellCaption, row);
         ASSERT_GE(sub, 0) << branch;
         EXPECT_EQ(nav->parentRow(sub), top) << branch;
