@@ -35,8 +35,11 @@
 #include <QMenu>
 #include <QTest>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,68 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     TestSql::commit(t.m.session().connection());
     t.open(in);
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
+}
+
+// The statements that read a whole branch (GROUP BY over Item) and ran on
+// the window's thread; set before the window opens, so every connection reports.
+struct WindowThreadGroupBys
+{
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
+    WindowThreadGroupBys()
+    {
+        TestSql::setStatementObserver([count = count](const QString &sql) {
+            if (sql.contains(QLatin1String("GROUP BY")) && QThread::currentThread() == qApp->thread())
+                ++*count;
+        });
+    }
+    ~WindowThreadGroupBys() { TestSql::setStatementObserver({}); }
+};
+
+TEST(NavigationBranches, RowsFromTheRecordsAreReadOffTheWindowsThread)
+{
+    WindowThreadGroupBys onWindow;
+    NavMain t;
+    struct Case
+    {
+        const char *branch;
+        QStringList rows;
+    };
+    // A folder grouped by company, the categories, the earlier years.
+    const QVector<Case> cases = {{"IN", {"Acme", "O'Brien"}},
+                                 {"CAT", {"Cat's", "Home"}},
+                                 {"OP", {"Toute l'année 2023"}}};
+    for (const Case &c : cases) {
+        const int branch = t.row(c.branch);
+        t.open(branch);
+        QStringList shown;
+        for (int r = branch + 1; r < t.nav()->rowCount() && t.nav()->parentRow(r) == branch; ++r)
+            shown << t.cell(r, CellCaption);
+        for (const QString &row : c.rows)
+            EXPECT_TRUE(shown.contains(row)) << c.branch << " " << row.toStdString();
+    }
+    // Rebuilt after a change of the categories: read off the thread too, the
+    // new category listed and the branch's count written.
+    TestSql::exec(t.m.session().connection(), "UPDATE Item SET Category='Atelier' WHERE ID=1");
+    TestSql::commit(t.m.session().connection());
+    t.m.navigation().SubCategoriesChanged();
+    ASSERT_TRUE(waitForList(t.m));
+    const int atelier = t.rowCaptioned("Atelier");
+    ASSERT_GT(atelier, t.row("CAT"));
+    EXPECT_EQ(t.cell(atelier, CellCount), "1");
+    EXPECT_EQ(onWindow.count->load(), 0);
+}
+
+TEST(NavigationBranches, RowsReadForAnOpeningThatEndedAreDropped)
+{
+    NavMain t;
+    const int in = t.row("IN");
+    t.nav()->setExpanded(in, true);
+    // The archive closes before the rows arrive.
+    t.m.session().close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.m.navigation().countsPending(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.nav()->expanded(in));
+    EXPECT_EQ(t.nav()->parentRow(in + 1), -1) << "no row of the closed archive is added";
 }
 
 TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
