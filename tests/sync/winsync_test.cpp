@@ -8,18 +8,24 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <optional>
 
 #include "app/forms.h"
+#include "common/archivebuilder.h"
+#include "archive/quickcheck.h"
+#include "archive/archivecheck.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "common/windowstate.h"
 #include "common/faultydisk.h"
 #include "common/testsql.h"
+#include "common/testwait.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "common/testwindow.h"
@@ -410,6 +416,13 @@ struct Command : Windowed
         BVMsg::setScript({});
         Beep::setHook({});
     }
+    // The command, until the partner's check has answered and what follows
+    // it (a message, the window) has ended.
+    bool sync()
+    {
+        m.sync().SubDBSync();
+        return QTest::qWaitFor([this] { return !m.sync().partnerChecking(); }, 10000);
+    }
 };
 
 TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
@@ -421,14 +434,14 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
     text.close();
     // Any window that opens would be closed at once, and counted.
     int windows = 0;
-    const auto watch = [&windows] {
-        QTimer::singleShot(0, [&windows] {
-            if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
-                ++windows;
-                w->ButtonCancel->click();
-            }
-        });
-    };
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windows] {
+        if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
+            ++windows;
+            w->ButtonCancel->click();
+        }
+    });
+    closer.start(2);
 
     std::optional<HeldMerge> merge(std::in_place, c.m);
     c.m.sync().SubDBSync();
@@ -452,8 +465,7 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
     for (const auto &k : cases) {
         c.messages.clear();
         c.answer = k.pick.isEmpty() ? QStringList() : QStringList{k.pick};
-        watch();
-        c.m.sync().SubDBSync();
+        EXPECT_TRUE(c.sync());
         EXPECT_EQ(c.messages.size(), k.message.isEmpty() ? 0 : 1) << k.pick;
         if (!c.messages.isEmpty()) {
             EXPECT_EQ(c.messages[0].title, Languages::text(Languages::Cons_Sync));
@@ -465,6 +477,66 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
     }
 }
 
+// The partner's pages are checked off the window's thread; a damaged one is
+// refused with the check's message once it answered. Meanwhile the command
+// is refused, and an answer that comes once the opening ended is dropped.
+TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
+{
+    Command c;
+    auto checks = std::make_shared<std::atomic<int>>(0);
+    auto onWindow = std::make_shared<std::atomic<int>>(0);
+    TestSql::setStatementObserver([checks, onWindow](const QString &sql) {
+        if (!sql.contains(QLatin1String("quick_check")))
+            return;
+        ++*checks;
+        if (QThread::currentThread() == qApp->thread())
+            ++*onWindow;
+    });
+    const QString damaged = c.dir.filePath("Damaged.kartovexdb");
+    QVector<ArchiveRecord> records(200);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
+    ASSERT_TRUE(ArchiveBuilder().records(records).write(damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 third = file.size() / 3;
+        ASSERT_TRUE(file.seek(third));
+        ASSERT_EQ(file.write(QByteArray(int(third), '\0')), third);
+    }
+    int windows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windows] {
+        if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
+            ++windows;
+            w->ButtonCancel->click();
+        }
+    });
+    closer.start(2);
+
+    c.answer = {damaged};
+    ASSERT_TRUE(c.sync());
+    TestSql::setStatementObserver({});
+    ASSERT_EQ(c.messages.size(), 1);
+    EXPECT_EQ(c.messages[0].title, "Open Database error:");
+    EXPECT_EQ(c.messages[0].text, ArchiveCheck::damagedText("Damaged.kartovexdb", QuickCheck::run(damaged)));
+    EXPECT_GT(checks->load(), 0);
+    EXPECT_EQ(onWindow->load(), 0) << "the partner's pages were checked on the window's thread";
+    EXPECT_EQ(windows, 0);
+
+    c.messages.clear();
+    c.answer = {c.partner.path};
+    c.m.sync().SubDBSync();
+    ASSERT_TRUE(c.m.sync().partnerChecking());
+    c.m.sync().SubDBSync();
+    EXPECT_EQ(c.beeps, 1) << "a second command waits for no check";
+    c.m.session().close();
+    EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.m.sync().partnerChecking(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(windows, 0) << "the answer for a closed archive opened the window";
+    EXPECT_TRUE(c.messages.isEmpty());
+}
+
 TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
 {
     Command c;
@@ -472,16 +544,14 @@ TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
     c.partner.record(9, "Ancien");
     c.answer = {c.partner.path};
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    TestWait::when(qApp, [] { return qobject_cast<WinSync *>(QApplication::activeModalWidget()) != nullptr; }, [&] {
         auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
-        if (!w)
-            return;
         EXPECT_EQ(w->SyncDir, 1);
         w->ButtonSync->click();
         ran = QTest::qWaitFor([w] { return !w->SyncRunning(); }, 60000) && w->SyncDir == 3;
         w->ButtonSync->click(); // "OK" closes it
     });
-    c.m.sync().SubDBSync();
+    ASSERT_TRUE(c.sync());
     EXPECT_TRUE(ran);
     EXPECT_EQ(tablesOf(c.partner.path), tablesOf(c.local.path));
     EXPECT_EQ(c.m.settings().DBSyncPath, QDir::toNativeSeparators(c.dir.path()));
@@ -491,14 +561,13 @@ TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
     EXPECT_TRUE(c.asked[0].filter.contains("*.kartovexdb"));
 
     // The next dialog starts in that folder; the window is built anew, in state 0 now.
-    QTimer::singleShot(0, [&] {
-        if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
-            EXPECT_EQ(w->SyncDir, 0);
-            EXPECT_TRUE(w->CheckSyncDel->isChecked());
-            QTest::keyClick(w, Qt::Key_Return);
-        }
+    TestWait::when(qApp, [] { return qobject_cast<WinSync *>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+        auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
+        EXPECT_EQ(w->SyncDir, 0);
+        EXPECT_TRUE(w->CheckSyncDel->isChecked());
+        QTest::keyClick(w, Qt::Key_Return);
     });
-    c.m.sync().SubDBSync();
+    ASSERT_TRUE(c.sync());
     ASSERT_EQ(c.asked.size(), 2);
     EXPECT_EQ(c.asked[1].directory, QDir(c.m.settings().DBSyncPath).filePath("BrovikKartovexDB"));
 }
