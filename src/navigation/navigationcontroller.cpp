@@ -94,16 +94,7 @@ QStringList bookShape(NavigationController &m)
     return shape;
 }
 
-// What names a row across a rebuild of the rows: its code, its name (a tag
-// row's stored tag; the caption of a row that is no folder's own, as a
-// folder row's may be edited) and the code of the row it lies under.
-struct RowName
-{
-    QString code;
-    QString name;
-    QString parent;
-    bool operator==(const RowName &) const = default;
-};
+using RowName = NavigationController::RowName;
 
 RowName rowName(NavList &nav, int row)
 {
@@ -250,7 +241,7 @@ void NavigationController::setNavigationToday(const QDate &day) { navigationStat
 
 bool NavigationController::countsPending() const
 {
-    if (m_CountReads && m_CountReads->pending())
+    if ((m_CountReads && m_CountReads->pending()) || (m_MenuReads && m_MenuReads->pending()))
         return true;
     return std::any_of(m_BranchReads.begin(), m_BranchReads.end(),
                        [](const auto &reads) { return reads.second->pending(); });
@@ -262,6 +253,8 @@ void NavigationController::stopWorkers()
         m_CountReads->stop();
     for (const auto &reads : m_BranchReads)
         reads.second->stop();
+    if (m_MenuReads)
+        m_MenuReads->stop();
 }
 
 void NavigationController::SubClearRows()
@@ -330,8 +323,22 @@ bool NavigationController::ListDB_CellClick(int row, bool contextual)
         state.reference = ports.docList->Var_Reference();
         state.category = ports.docList->Var_Category();
         state.userFolder = Book::isUserFolder(code);
-        if (state.userFolder && session->open())
-            state.liveCount = Book::recordCount(session->connection(), code);
+        if (state.userFolder && session->open()) {
+            // Deletion is offered on a count made now, over the whole Item
+            // table: read off the window's thread, the menu shown when it
+            // comes, at the place of the click, while the opening lasts.
+            if (!m_MenuReads)
+                m_MenuReads = std::make_unique<ReadWorker>();
+            m_MenuReads->submit(*session, this,
+                                [this, state, code, clicked = rowName(*nav, row), at = QCursor::pos()](
+                                    Database &reader, quint64) mutable -> ReadWorker::Delivery {
+                                    state.liveCount = Book::recordCount(reader, code);
+                                    return [this, state, clicked, at] {
+                                        popUpMenu(NavMenus::folderMenu(state), clicked, at);
+                                    };
+                                });
+            return true;
+        }
         menu = NavMenus::folderMenu(state);
     } else if (kind == QLatin1String("FTAG")) {
         menu = NavMenus::tagMenu(NavList::hasCount(nav->cell(row, CellCount)));
@@ -342,14 +349,18 @@ bool NavigationController::ListDB_CellClick(int row, bool contextual)
     } else {
         return true;
     }
+    return popUpMenu(menu, rowName(*nav, row), QCursor::pos());
+}
+
+bool NavigationController::popUpMenu(const QVector<MenuModel::Entry> &menu, const RowName &clicked, const QPoint &at)
+{
     // The rows may be built anew while the menu is open (the tag names read
     // again after a save): the command goes to the row that was clicked,
     // found by its name, and to none when it is gone.
-    const RowName clicked = rowName(*nav, row);
-    const QString tag = MenuBuilder::popUp(menu, QCursor::pos()).tag;
+    const QString tag = MenuBuilder::popUp(menu, at).tag;
     if (tag.isEmpty())
         return false;
-    const int named = findNamed(*nav, clicked);
+    const int named = findNamed(*navigationList(), clicked);
     if (named < 0)
         return false;
     SubNavigationAction(named, tag);

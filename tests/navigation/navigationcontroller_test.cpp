@@ -4,6 +4,7 @@
 #include "common/listwait.h"
 #include "archive/writerun.h"
 #include "common/testsql.h"
+#include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "doclist/keywatch.h"
@@ -94,7 +95,7 @@ struct NavMain
 QStringList *captureNextMenu()
 {
     auto *tags = new QStringList;
-    QTimer::singleShot(0, [tags] {
+    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [tags] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -115,7 +116,7 @@ QStringList *captureNextMenu()
 // Chooses the entry tagged `tag` in the next pop-up menu.
 void chooseFromNextMenu(const QString &tag)
 {
-    QTimer::singleShot(0, [tag] {
+    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [tag] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -269,24 +270,25 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
 }
 
-// The statements that read a whole branch (GROUP BY over Item) and ran on
-// the window's thread; set before the window opens, so every connection reports.
-struct WindowThreadGroupBys
+// The statements holding `part` that ran on the window's thread; made before
+// the window opens, so every connection reports.
+struct WindowThreadStatements
 {
     std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
-    WindowThreadGroupBys()
+    explicit WindowThreadStatements(const QString &part)
     {
-        TestSql::setStatementObserver([count = count](const QString &sql) {
-            if (sql.contains(QLatin1String("GROUP BY")) && QThread::currentThread() == qApp->thread())
+        TestSql::setStatementObserver([count = count, part](const QString &sql) {
+            if (sql.contains(part) && QThread::currentThread() == qApp->thread())
                 ++*count;
         });
     }
-    ~WindowThreadGroupBys() { TestSql::setStatementObserver({}); }
+    ~WindowThreadStatements() { TestSql::setStatementObserver({}); }
 };
 
 TEST(NavigationBranches, RowsFromTheRecordsAreReadOffTheWindowsThread)
 {
-    WindowThreadGroupBys onWindow;
+    // A whole branch is read by GROUP BY over Item.
+    WindowThreadStatements onWindow(QStringLiteral("GROUP BY"));
     NavMain t;
     struct Case
     {
@@ -531,6 +533,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
 
 TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 {
+    WindowThreadStatements counted(QStringLiteral("count(*) FROM Item WHERE Not ToDel AND Typ"));
     NavMain t;
     TestSql::insert(t.m.session().connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
                                       {"Total", true}, {"Color", qint64(0)}});
@@ -553,8 +556,10 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     const int folder = t.row("01");
     // The shown count narrowed by a search reads 0; the folder still holds a record.
     t.nav()->setCell(folder, CellCount, "0");
+    // The menu comes once the folder's records are counted, off the window's thread.
     QStringList *shown = captureNextMenu();
-    t.m.navigation().ListDB_CellClick(folder, true);
+    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(folder, true));
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(shown->last(), "NoDelFolder");
     delete shown;
 
@@ -563,13 +568,16 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     TestSql::commit(t.m.session().connection());
     shown = captureNextMenu();
     t.m.navigation().ListDB_CellClick(folder, true);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(shown->last(), "DelFolder");
     delete shown;
+    EXPECT_EQ(counted.count->load(), 0) << "the folder's records were counted on the window's thread";
 
     // Deleting it empties the code of its records, in the trash or not.
     NavFixture::Messages yes;
     chooseFromNextMenu("DelFolder");
     EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("01"), true));
+    ASSERT_TRUE(waitForList(t.m));
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.row("01"), -1);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
