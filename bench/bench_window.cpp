@@ -2,7 +2,10 @@
 // (100,000 records by default, 200,000 pages with their extracted text):
 //
 //   - starting the program: the time until the first rows are shown, and
-//     until the list holds every row, on a warm cache; and the first start on a new machine, without settings,
+//     until the list holds every row, on a warm cache, with the longest
+//     stall from the application's making in the launched process until the
+//     start's work beside the window (the page check, the list's warm-up)
+//     ended; and the first start on a new machine, without settings,
 //     which runs the maintenance pass over every record;
 //   - typing a seven-letter word at five keys a second, in metadata and in
 //     full-text mode: the time from the last key until the list has drawn
@@ -658,6 +661,10 @@ struct StartFigures
     double made = -1;
     double stall = -1;
     double ended = -1; // until the start-up ended (a pass under way included)
+    // The longest stall from the application's making in the launched
+    // process until the start's work beside the window (the page check of
+    // the archive, the list reader's warm-up) ended too.
+    double launchStall = -1;
 };
 
 // The environment that makes this program a start of the window alone
@@ -681,10 +688,10 @@ static std::optional<StartFigures> launchStart()
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() != 5)
+    if (values.size() != 6)
         return std::nullopt;
     return StartFigures{values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
-                        values[4].toDouble()};
+                        values[4].toDouble(), values[5].toDouble()};
 }
 
 // The child's side of launchStart(): the window started on the data folder,
@@ -693,6 +700,10 @@ static int startChild(int argc, char **argv)
 {
     const double launched = qEnvironmentVariable(kChildLaunched).toDouble();
     QApplication app(argc, argv);
+    // From here on the thread can answer; the whole start, until its work
+    // beside the window ended, counts.
+    StallProbe whole;
+    whole.start();
     if (!App::Event_Open(qEnvironmentVariable(kChildFolder)))
         return 1;
     StartFigures figures;
@@ -700,8 +711,10 @@ static int startChild(int argc, char **argv)
     figures.ended = nowMs() - launched;
     if (!m)
         return 1;
-    std::printf("%.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
-                figures.ended);
+    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); });
+    figures.launchStall = whole.stop();
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
+                figures.ended, figures.launchStall);
     return 0;
 }
 
@@ -709,7 +722,7 @@ static int startChild(int argc, char **argv)
 // until the first rows are drawn, and until the list is complete.
 static void BM_Start_WarmCache(benchmark::State &state)
 {
-    std::vector<double> firsts, stalls, made, completes;
+    std::vector<double> firsts, stalls, made, completes, launchStalls;
     // An earlier session of the user's read the archive whole (its pages are
     // in the system's cache).
     {
@@ -732,10 +745,13 @@ static void BM_Start_WarmCache(benchmark::State &state)
         stalls.push_back(start->stall);
         made.push_back(start->made);
         completes.push_back(start->complete);
+        launchStalls.push_back(start->launchStall);
         state.SetIterationTime(start->firstRows / 1000.0);
     }
     state.counters["first_rows_ms"] = median(firsts);
     state.counters["list_complete_ms"] = median(completes);
+    state.counters["launch_stall_ms"] = median(launchStalls);
+    state.counters["launch_stall_max_ms"] = *std::max_element(launchStalls.begin(), launchStalls.end());
     state.counters["window_made_ms"] = median(made);
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
@@ -1212,6 +1228,8 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
 BENCHMARK(BM_MaintenancePass_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 Main *benchWindow() { return window(); }
+
+QString benchSource() { return g_source; }
 
 QStringList linkTenArchives(const QString &other, const QString &prefix)
 {
