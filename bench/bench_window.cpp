@@ -93,6 +93,7 @@
 #include "archive/openingcheck.h"
 #include "bench_window.h"
 #include "benchdata.h"
+#include "common/testbytes.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -1130,7 +1131,9 @@ BENCHMARK(BM_SearchMenu_TenArchives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benc
 // maintenance run (indexes, pass, compaction, statistics), then the rebuild,
 // each ending with its message, answered at once. Arg 1: started
 // by the opening of the archive, which waits for it (the mark an upgrade
-// leaves); the archive is opened again for it.
+// leaves); the archive is opened again for it. Arg 2: as arg 0, the pages of
+// 5,000 records (10,000 pages) first made letters with an embedded font
+// (the window's archive keeps them for the cases after it).
 static void BM_Reindex_Memory(benchmark::State &state)
 {
     Main *m = window();
@@ -1139,6 +1142,21 @@ static void BM_Reindex_Memory(benchmark::State &state)
         return;
     }
     const bool atOpening = state.range(0) == 1;
+    if (state.range(0) == 2) {
+        // The pages of the first 5,000 records become letters the toolkit
+        // wrote, its font embedded: the PDF library reads them, in the text
+        // program.
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+        const QByteArray letter = TestBytes::pdf({QStringLiteral("Facture 2024-118\nGarage du Lac\nVidange et "
+                                                                 "pneumatiques\nMontant 412,50 EUR")});
+        if (!TestSql::connect(archive)
+            || !TestSql::exec(archive, QStringLiteral("UPDATE Scan SET Image=? WHERE ItemID<=5000"), {letter})
+            || !TestSql::commit(archive)) {
+            state.SkipWithError("the pages could not be written");
+            return;
+        }
+    }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
     // The window's rebuild, which also tells from its thread when the run
     // itself ended: the end step on the window's thread comes after that.
@@ -1181,13 +1199,22 @@ static void BM_Reindex_Memory(benchmark::State &state)
     }, [runEnded] { return runEnded->load(); });
     if (refused)
         state.SkipWithError("the preferences refused the run");
+    if (state.range(0) == 2) {
+        // Their text was read back: the case measured what it says.
+        TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+        auto found = TestSql::connect(archive)
+                         ? TestSql::select(archive, QStringLiteral("SELECT count(*) FROM DocIndex WHERE ItemID<=5000 "
+                                                                   "AND OCR LIKE '%facture 2024-118%'"))
+                         : nullptr;
+        state.counters["embedded_pages_read"] = found && !found->atEnd() ? double(found->integer(0)) : -1;
+    }
     if (prefs) {
         prefs->CheckDocIndex->setChecked(false);
         prefs->close();
     }
     BVMsg::setScript({});
 }
-BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The maintenance pass over every record. Arg 0: as the first start of a new
 // machine runs it. Arg 1: the preferences' run (indexes, the pass, the
