@@ -418,7 +418,7 @@ static void BM_Stall_CopyTargetCheck(benchmark::State &state)
 BENCHMARK(BM_Stall_CopyTargetCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The synchronisation with another archive as large as the open one: from
-// the command until its window shows (then closed).
+// the command until its window shows with both panels counted (then closed).
 static void BM_Stall_SyncPartnerCheck(benchmark::State &state)
 {
     Main *m = benchWindow();
@@ -437,7 +437,7 @@ static void BM_Stall_SyncPartnerCheck(benchmark::State &state)
         QTimer closer;
         closer.setInterval(1);
         QObject::connect(&closer, &QTimer::timeout, [&end] {
-            if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
+            if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget()); w && !w->countsPending()) {
                 if (end < 0)
                     end = clockMs();
                 w->ButtonCancel->click();

@@ -98,12 +98,20 @@ struct Windowed
         delete w;
         w = WinSync::instance();
         w->CheckDBFile = partner.path;
-        w->SubUpdateInfos();
+        refresh();
     }
+    // The panels refreshed, their counts arrived.
+    void refresh()
+    {
+        w->SubUpdateInfos();
+        ASSERT_TRUE(counted());
+    }
+    bool counted() { return QTest::qWaitFor([this] { return !w->countsPending(); }, 10000); }
     void run()
     {
         w->ButtonSync->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !w->SyncRunning(); }, 60000));
+        ASSERT_TRUE(counted());
     }
 };
 
@@ -134,7 +142,7 @@ TEST(WinSync, ProposesTheDirectionFromTheFilesAndKeepsTheOutcome)
     EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": 2");
     // After a run the state stays whatever the files say.
     s.w->SyncDir = 3;
-    s.w->SubUpdateInfos();
+    s.refresh();
     EXPECT_EQ(s.w->SyncDir, 3);
     EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo3));
 }
@@ -154,20 +162,81 @@ TEST(WinSync, PanelsShowBothFilesAndFallBackForAFileThatDoesNotOpen)
     // An archive without records or pages shows ": ", not ": 0".
     Archive empty(s.dir.path(), "Empty", 3700000000);
     s.w->CheckDBFile = empty.path;
-    s.w->SubUpdateInfos();
+    s.refresh();
     EXPECT_EQ(s.w->LabelTotalItems2->text(), ": ");
     EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": ");
 
     // A partner that does not open: fallbacks, its stamp kept from before, direction 1.
     s.w->CheckDBFile = s.dir.filePath("gone.kartovexdb");
     s.w->SyncDir = 0;
-    s.w->SubUpdateInfos();
+    s.refresh();
     for (QLabel *l : {s.w->LabelDBVersion2, s.w->LabelDBName2, s.w->LabelDBSize2, s.w->LabelTotalItems2,
                       s.w->LabelTotalDoc2})
         EXPECT_EQ(l->text(), ": ");
     EXPECT_EQ(s.w->LabelDBPath2->text(), "-");
     EXPECT_EQ(s.w->LastChange2, 3700000000);
     EXPECT_EQ(s.w->SyncDir, 1);
+}
+
+// Both panels' counts read every row: off the window's thread. Until they
+// are there the window offers nothing to start and proposes no direction;
+// the direction they decide follows them.
+TEST(WinSync, TheCountsAreReadOffTheWindowsThreadAndHoldTheWindowUntilThere)
+{
+    Windowed s;
+    // The partner is later, but has one page more: the open archive is proposed.
+    s.partner.setStamp(3900000000);
+    s.partner.page(2, 1, "b.pdf", "%PDF b");
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    auto counts = std::make_shared<std::atomic<int>>(0);
+    auto onWindow = std::make_shared<std::atomic<int>>(0);
+    TestSql::setStatementObserver([gate, counts, onWindow](const QString &sql) {
+        if (!sql.contains(QLatin1String("count(*) FROM Item")) && !sql.contains(QLatin1String("count(*) FROM Scan")))
+            return;
+        ++*counts;
+        if (QThread::currentThread() == qApp->thread()) {
+            ++*onWindow;
+            return;
+        }
+        // The worker waits here until the test lets the counts through.
+        for (int i = 0; i < 10000 && !gate->load(); ++i)
+            QThread::msleep(1);
+    });
+    s.w = WinSync::instance();
+    s.w->CheckDBFile = s.partner.path;
+    s.w->show();
+    s.w->SubUpdateInfos();
+    EXPECT_EQ(onWindow->load(), 0) << "a panel was counted on the window's thread";
+    ASSERT_TRUE(s.w->countsPending());
+    EXPECT_EQ(s.w->LabelTotalItems->text(), QStringLiteral(": \u2026"));
+    EXPECT_EQ(s.w->LabelTotalDoc2->text(), QStringLiteral(": \u2026"));
+    EXPECT_EQ(s.w->LabelDBName2->text(), ": Partner.kartovexdb");
+    EXPECT_TRUE(s.w->LabelInfo->text().isEmpty());
+    EXPECT_FALSE(s.w->ButtonSync->isEnabled());
+    EXPECT_FALSE(s.w->CheckSyncDel->isEnabled());
+    // Nothing starts and no direction is taken: not the button, Return, nor the arrow.
+    s.w->ButtonSync_Action();
+    QTest::keyClick(s.w, Qt::Key_Return);
+    QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    EXPECT_FALSE(s.w->SyncRunning());
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_EQ(s.w->SyncDir, 0);
+    EXPECT_FALSE(s.w->SubSynchronize(s.local.path, s.partner.path, true));
+
+    gate->store(true);
+    ASSERT_TRUE(s.counted());
+    TestSql::setStatementObserver({});
+    EXPECT_GE(counts->load(), 4);
+    EXPECT_EQ(onWindow->load(), 0) << "a panel was counted on the window's thread";
+    EXPECT_EQ(s.w->LabelTotalItems->text(), ": 2");
+    EXPECT_EQ(s.w->LabelTotalDoc->text(), ": 1");
+    EXPECT_EQ(s.w->LabelTotalItems2->text(), ": 2");
+    EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": 2");
+    EXPECT_EQ(s.w->SyncDir, 1);
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::lineBreaks(Languages::text(WinSync::Cons_SyncInfo1)));
+    EXPECT_TRUE(s.w->ButtonSync->isEnabled());
+    EXPECT_TRUE(s.w->CheckSyncDel->isEnabled());
+    s.w->hide();
 }
 
 TEST(WinSync, AFailedRunLeavesThePartnerByteIdenticalAndShowsItsError)
@@ -539,12 +608,16 @@ TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
 
 TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
 {
+    const auto shownAndCounted = [] {
+        auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
+        return w && !w->countsPending();
+    };
     Command c;
     c.local.record(3, "Nouveau");
     c.partner.record(9, "Ancien");
     c.answer = {c.partner.path};
     bool ran = false;
-    TestWait::when(qApp, [] { return qobject_cast<WinSync *>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+    TestWait::when(qApp, shownAndCounted, [&] {
         auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
         EXPECT_EQ(w->SyncDir, 1);
         w->ButtonSync->click();
@@ -561,7 +634,7 @@ TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
     EXPECT_TRUE(c.asked[0].filter.contains("*.kartovexdb"));
 
     // The next dialog starts in that folder; the window is built anew, in state 0 now.
-    TestWait::when(qApp, [] { return qobject_cast<WinSync *>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+    TestWait::when(qApp, shownAndCounted, [&] {
         auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
         EXPECT_EQ(w->SyncDir, 0);
         EXPECT_TRUE(w->CheckSyncDel->isChecked());
@@ -595,7 +668,7 @@ TEST(WinSync, Pictures)
     shot("3");
     s.partner.exec("DROP TABLE Scan");
     s.w->SyncDir = 1;
-    s.w->SubUpdateInfos();
+    s.refresh();
     s.run();
     ASSERT_EQ(s.w->SyncDir, 4);
     shot("4");
