@@ -1133,7 +1133,10 @@ BENCHMARK(BM_SearchMenu_TenArchives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benc
 // by the opening of the archive, which waits for it (the mark an upgrade
 // leaves); the archive is opened again for it. Arg 2: as arg 0, the pages of
 // 5,000 records (10,000 pages) first made letters with an embedded font
-// (the window's archive keeps them for the cases after it).
+// (the window's archive keeps them for the cases after it). Arg 3: as arg 2,
+// with the PDF files of the folder KARTOVEX_BENCH_PAGES in turn (pages other
+// programs made; each should hold the text "Facture 2024-118"); skipped
+// without it.
 static void BM_Reindex_Memory(benchmark::State &state)
 {
     Main *m = window();
@@ -1142,6 +1145,30 @@ static void BM_Reindex_Memory(benchmark::State &state)
         return;
     }
     const bool atOpening = state.range(0) == 1;
+    if (state.range(0) == 3) {
+        const QDir folder(qEnvironmentVariable("KARTOVEX_BENCH_PAGES"));
+        const QStringList files = folder.path() == QLatin1String(".")
+                                      ? QStringList()
+                                      : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        if (files.isEmpty()) {
+            state.SkipWithError("no KARTOVEX_BENCH_PAGES folder of PDF files");
+            return;
+        }
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+        bool written = TestSql::connect(archive);
+        for (qsizetype i = 0; written && i < files.size(); ++i) {
+            QFile file(folder.filePath(files[i]));
+            written = file.open(QIODevice::ReadOnly)
+                      && TestSql::exec(archive,
+                                       QStringLiteral("UPDATE Scan SET Image=? WHERE ItemID<=5000 AND ItemID % ? = ?"),
+                                       {file.readAll(), qint64(files.size()), qint64(i)});
+        }
+        if (!written || !TestSql::commit(archive)) {
+            state.SkipWithError("the pages could not be written");
+            return;
+        }
+    }
     if (state.range(0) == 2) {
         // The pages of the first 5,000 records become letters the toolkit
         // wrote, its font embedded: the PDF library reads them, in the text
@@ -1199,7 +1226,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
     }, [runEnded] { return runEnded->load(); });
     if (refused)
         state.SkipWithError("the preferences refused the run");
-    if (state.range(0) == 2) {
+    if (state.range(0) >= 2) {
         // Their text was read back: the case measured what it says.
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         auto found = TestSql::connect(archive)
@@ -1214,7 +1241,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
     }
     BVMsg::setScript({});
 }
-BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The maintenance pass over every record. Arg 0: as the first start of a new
 // machine runs it. Arg 1: the preferences' run (indexes, the pass, the
