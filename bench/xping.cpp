@@ -106,12 +106,16 @@ int main(int argc, char **argv)
         return 1;
     }
     const double found = now();
-    std::printf("window 0x%x found %.1f ms after the pinger began\n", window, found - began);
+    // The system's monotonic clock (as /proc/uptime) tells other steps' times apart.
+    std::printf("window 0x%x found %.1f ms after the pinger began, at %.1f s of the monotonic clock\n", window,
+                found - began, found / 1000);
+    std::fflush(stdout);
 
     std::vector<double> sent{0}; // by serial, from 1
     uint32_t answered = 0;
     double longest = 0, longestAt = 0, next = found;
-    while (now() - found < seconds * 1000 && !xcb_connection_has_error(c)) {
+    bool gone = false;
+    while (!gone && now() - found < seconds * 1000 && !xcb_connection_has_error(c)) {
         const double t = now();
         if (t >= next) {
             xcb_client_message_event_t e{};
@@ -131,6 +135,12 @@ int main(int argc, char **argv)
         poll(&wake, 1, 1);
         while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
             const auto held = reply(event);
+            // The window closed: its last pings are no freeze.
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY
+                && reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window == window) {
+                gone = true;
+                break;
+            }
             if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
                 continue;
             const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
@@ -146,12 +156,14 @@ int main(int argc, char **argv)
                 longest = wait;
                 longestAt = at;
             }
-            if (wait > 16)
+            if (wait > 16) {
                 std::printf("wait %.1f ms, sent %.1f ms after the window appeared\n", wait, at);
+                std::fflush(stdout);
+            }
         }
     }
     // A ping still unanswered at the end waits as long as it has so far.
-    if (answered + 1 < sent.size() && sent[answered + 1] - found >= skip && now() - sent[answered + 1] > longest) {
+    if (!gone && answered + 1 < sent.size() && sent[answered + 1] - found >= skip && now() - sent[answered + 1] > longest) {
         longest = now() - sent[answered + 1];
         longestAt = sent[answered + 1] - found;
         std::printf("unanswered %.1f ms, sent %.1f ms after the window appeared\n", longest, longestAt);
