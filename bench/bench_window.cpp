@@ -2,7 +2,10 @@
 // (100,000 records by default, 200,000 pages with their extracted text):
 //
 //   - starting the program: the time until the first rows are shown, and
-//     until the list holds every row, on a warm cache; and the first start on a new machine, without settings,
+//     until the list holds every row, on a warm cache, with the longest
+//     stall from the application's making in the launched process until the
+//     start's work beside the window (the page check, the list's warm-up)
+//     ended; and the first start on a new machine, without settings,
 //     which runs the maintenance pass over every record;
 //   - typing a seven-letter word at five keys a second, in metadata and in
 //     full-text mode: the time from the last key until the list has drawn
@@ -90,6 +93,7 @@
 #include "archive/openingcheck.h"
 #include "bench_window.h"
 #include "benchdata.h"
+#include "common/testbytes.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -658,6 +662,10 @@ struct StartFigures
     double made = -1;
     double stall = -1;
     double ended = -1; // until the start-up ended (a pass under way included)
+    // The longest stall from the application's making in the launched
+    // process until the start's work beside the window (the page check of
+    // the archive, the list reader's warm-up) ended too.
+    double launchStall = -1;
 };
 
 // The environment that makes this program a start of the window alone
@@ -681,10 +689,10 @@ static std::optional<StartFigures> launchStart()
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() != 5)
+    if (values.size() != 6)
         return std::nullopt;
     return StartFigures{values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
-                        values[4].toDouble()};
+                        values[4].toDouble(), values[5].toDouble()};
 }
 
 // The child's side of launchStart(): the window started on the data folder,
@@ -693,6 +701,10 @@ static int startChild(int argc, char **argv)
 {
     const double launched = qEnvironmentVariable(kChildLaunched).toDouble();
     QApplication app(argc, argv);
+    // From here on the thread can answer; the whole start, until its work
+    // beside the window ended, counts.
+    StallProbe whole;
+    whole.start();
     if (!App::Event_Open(qEnvironmentVariable(kChildFolder)))
         return 1;
     StartFigures figures;
@@ -700,8 +712,10 @@ static int startChild(int argc, char **argv)
     figures.ended = nowMs() - launched;
     if (!m)
         return 1;
-    std::printf("%.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
-                figures.ended);
+    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); });
+    figures.launchStall = whole.stop();
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
+                figures.ended, figures.launchStall);
     return 0;
 }
 
@@ -709,7 +723,7 @@ static int startChild(int argc, char **argv)
 // until the first rows are drawn, and until the list is complete.
 static void BM_Start_WarmCache(benchmark::State &state)
 {
-    std::vector<double> firsts, stalls, made, completes;
+    std::vector<double> firsts, stalls, made, completes, launchStalls;
     // An earlier session of the user's read the archive whole (its pages are
     // in the system's cache).
     {
@@ -732,10 +746,13 @@ static void BM_Start_WarmCache(benchmark::State &state)
         stalls.push_back(start->stall);
         made.push_back(start->made);
         completes.push_back(start->complete);
+        launchStalls.push_back(start->launchStall);
         state.SetIterationTime(start->firstRows / 1000.0);
     }
     state.counters["first_rows_ms"] = median(firsts);
     state.counters["list_complete_ms"] = median(completes);
+    state.counters["launch_stall_ms"] = median(launchStalls);
+    state.counters["launch_stall_max_ms"] = *std::max_element(launchStalls.begin(), launchStalls.end());
     state.counters["window_made_ms"] = median(made);
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
@@ -1114,7 +1131,12 @@ BENCHMARK(BM_SearchMenu_TenArchives)->Arg(0)->Arg(1)->UseManualTime()->Unit(benc
 // maintenance run (indexes, pass, compaction, statistics), then the rebuild,
 // each ending with its message, answered at once. Arg 1: started
 // by the opening of the archive, which waits for it (the mark an upgrade
-// leaves); the archive is opened again for it.
+// leaves); the archive is opened again for it. Arg 2: as arg 0, the pages of
+// 5,000 records (10,000 pages) first made letters with an embedded font
+// (the window's archive keeps them for the cases after it). Arg 3: as arg 2,
+// with the PDF files of the folder KARTOVEX_BENCH_PAGES in turn (pages other
+// programs made; each should hold the text "Facture 2024-118"); skipped
+// without it.
 static void BM_Reindex_Memory(benchmark::State &state)
 {
     Main *m = window();
@@ -1123,6 +1145,45 @@ static void BM_Reindex_Memory(benchmark::State &state)
         return;
     }
     const bool atOpening = state.range(0) == 1;
+    if (state.range(0) == 3) {
+        const QDir folder(qEnvironmentVariable("KARTOVEX_BENCH_PAGES"));
+        const QStringList files = folder.path() == QLatin1String(".")
+                                      ? QStringList()
+                                      : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        if (files.isEmpty()) {
+            state.SkipWithError("no KARTOVEX_BENCH_PAGES folder of PDF files");
+            return;
+        }
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+        bool written = TestSql::connect(archive);
+        for (qsizetype i = 0; written && i < files.size(); ++i) {
+            QFile file(folder.filePath(files[i]));
+            written = file.open(QIODevice::ReadOnly)
+                      && TestSql::exec(archive,
+                                       QStringLiteral("UPDATE Scan SET Image=? WHERE ItemID<=5000 AND ItemID % ? = ?"),
+                                       {file.readAll(), qint64(files.size()), qint64(i)});
+        }
+        if (!written || !TestSql::commit(archive)) {
+            state.SkipWithError("the pages could not be written");
+            return;
+        }
+    }
+    if (state.range(0) == 2) {
+        // The pages of the first 5,000 records become letters the toolkit
+        // wrote, its font embedded: the PDF library reads them, in the text
+        // program.
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+        const QByteArray letter = TestBytes::pdf({QStringLiteral("Facture 2024-118\nGarage du Lac\nVidange et "
+                                                                 "pneumatiques\nMontant 412,50 EUR")});
+        if (!TestSql::connect(archive)
+            || !TestSql::exec(archive, QStringLiteral("UPDATE Scan SET Image=? WHERE ItemID<=5000"), {letter})
+            || !TestSql::commit(archive)) {
+            state.SkipWithError("the pages could not be written");
+            return;
+        }
+    }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
     // The window's rebuild, which also tells from its thread when the run
     // itself ended: the end step on the window's thread comes after that.
@@ -1165,13 +1226,22 @@ static void BM_Reindex_Memory(benchmark::State &state)
     }, [runEnded] { return runEnded->load(); });
     if (refused)
         state.SkipWithError("the preferences refused the run");
+    if (state.range(0) >= 2) {
+        // Their text was read back: the case measured what it says.
+        TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
+        auto found = TestSql::connect(archive)
+                         ? TestSql::select(archive, QStringLiteral("SELECT count(*) FROM DocIndex WHERE ItemID<=5000 "
+                                                                   "AND OCR LIKE '%facture 2024-118%'"))
+                         : nullptr;
+        state.counters["embedded_pages_read"] = found && !found->atEnd() ? double(found->integer(0)) : -1;
+    }
     if (prefs) {
         prefs->CheckDocIndex->setChecked(false);
         prefs->close();
     }
     BVMsg::setScript({});
 }
-BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Reindex_Memory)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The maintenance pass over every record. Arg 0: as the first start of a new
 // machine runs it. Arg 1: the preferences' run (indexes, the pass, the
@@ -1212,6 +1282,8 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
 BENCHMARK(BM_MaintenancePass_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 Main *benchWindow() { return window(); }
+
+QString benchSource() { return g_source; }
 
 QStringList linkTenArchives(const QString &other, const QString &prefix)
 {

@@ -15,6 +15,9 @@ Main *benchWindow();
 // <prefix>01..10; empty when a link could not be made.
 QStringList linkTenArchives(const QString &other, const QString &prefix);
 
+// The generated archive the window's archive is a copy of.
+QString benchSource();
+
 // The reference of the last record of `file`: a search for it passes over
 // every row.
 QString lastReference(const QString &file);

@@ -7,7 +7,14 @@
 //     time from the end until the last page's pictures are drawn;
 //   - opening the search field's magnifier menu with ten other archives of
 //     10,000 records in the archive folder, for a text only their last
-//     record holds: until the menu holds the ten files.
+//     record holds: until the menu holds the ten files;
+//   - a navigation branch: the Categories branch rebuilt after a save that
+//     gives a record a new category (until the new row and its count are
+//     shown), and a folder grouped by company opened (until its rows are
+//     shown); run at 300,000 records with KARTOVEX_BENCH_RECORDS=300000;
+//   - the page check of another archive as large as the open one: as the
+//     target of a copy of one record (until the copy's message), and as the
+//     partner of a synchronisation (until its window shows).
 //
 // The stall is the lateness of a 5 ms timer of the window's thread: the
 // longest time between two of its ticks, less 5 ms. Target: none over 50 ms
@@ -20,6 +27,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -32,6 +40,16 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/settings.h"
+#include "archive/archivecontroller.h"
+#include "archive/archivesession.h"
+#include "archive/database.h"
+#include "kit/bvmsg.h"
+#include "platform/dialogs.h"
+#include "platform/fileops.h"
+#include "sync/synccontroller.h"
+#include "sync/winsync.h"
+#include "output/outputcontroller.h"
 #include "bench_window.h"
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
@@ -236,3 +254,212 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     state.counters["menu_filled_ms"] = middle(filledTimes);
 }
 BENCHMARK(BM_Stall_SearchMenuOverTenArchives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+namespace {
+
+// The row of the navigation list whose code is `code`, and whose caption is
+// `caption` when given.
+int navRow(Main *m, const QString &code, const QString &caption = {})
+{
+    NavList *nav = m->navigation().navigationList();
+    for (int r = 0; r < nav->rowCount(); ++r)
+        if (nav->cell(r, NavRows::CellCode) == code && (caption.isEmpty() || nav->cell(r, NavRows::CellCaption) == caption))
+            return r;
+    return -1;
+}
+
+bool navigationQuiet(Main *m) { return !m->navigation().countsPending() && !m->docList().listWorkPending(); }
+
+// Another archive as large as the open one, in the archive folder (made
+// once): the target of a copy or the partner of a synchronisation.
+QString otherLargeArchive()
+{
+    const QString file = QDir(App::DBPath).filePath(QStringLiteral("Other.kartovexdb"));
+    if (!QFile::exists(file) && FileOps::copy(benchSource(), file) != FileOps::NoError)
+        return {};
+    return file;
+}
+
+} // namespace
+
+// A save that gives a record a new category, with the Categories branch
+// open: from the save's start until the branch shows the new row with its
+// count.
+static void BM_Stall_BranchRebuiltAfterSave(benchmark::State &state)
+{
+    Main *m = benchWindow();
+    if (!m) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    NavList *nav = m->navigation().navigationList();
+    nav->setExpanded(navRow(m, QStringLiteral("CAT")), true);
+    runUntil([m] { return navigationQuiet(m); });
+    std::vector<double> stalls, shown;
+    int round = 0;
+    for (auto _ : state) {
+        const QString category = QStringLiteral("Banc d'essai %1").arg(++round);
+        LatenessProbe probe;
+        probe.start();
+        const double start = clockMs();
+        m->session().writeAside(
+            ArchiveSession::Records | ArchiveSession::Categories, QDateTime::currentDateTime(),
+            [category](Database &db) -> Result<QList<qint64>> {
+                if (!db.SQLExecute(QStringLiteral("UPDATE Item SET Category=? WHERE ID=1"), {category}))
+                    return Error{QStringLiteral("the save failed")};
+                return QList<qint64>{1};
+            },
+            m, [](const Result<void> &) {});
+        const bool in = runUntil([&] {
+            const int row = navRow(m, QStringLiteral("SCAT"), category);
+            return !m->session().writingAside() && row >= 0 && !nav->cell(row, NavRows::CellCount).isEmpty()
+                   && navigationQuiet(m);
+        }, 120000);
+        const double end = clockMs();
+        stalls.push_back(probe.stop());
+        if (!in) {
+            state.SkipWithError("the branch never showed the new category");
+            break;
+        }
+        shown.push_back(end - start);
+        state.SetIterationTime((end - start) / 1000.0);
+    }
+    nav->setExpanded(navRow(m, QStringLiteral("CAT")), false);
+    state.counters["stall_ms"] = middle(stalls);
+    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters["shown_ms"] = middle(shown);
+}
+BENCHMARK(BM_Stall_BranchRebuiltAfterSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The Invoices folder opened, grouped by company: until its rows are shown.
+static void BM_Stall_FolderOpened(benchmark::State &state)
+{
+    Main *m = benchWindow();
+    if (!m) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    NavList *nav = m->navigation().navigationList();
+    const QString folder = QStringLiteral("IN");
+    if (m->navigation().SubFolderValue(folder) == 0) {
+        state.SkipWithError("the folder lists no companies");
+        return;
+    }
+    std::vector<double> stalls, shown;
+    for (auto _ : state) {
+        nav->setExpanded(navRow(m, folder), false);
+        runUntil([m] { return navigationQuiet(m); });
+        LatenessProbe probe;
+        probe.start();
+        const double start = clockMs();
+        nav->setExpanded(navRow(m, folder), true);
+        const bool in = runUntil([&] {
+            const int row = navRow(m, folder);
+            return row >= 0 && nav->parentRow(row + 1) == row && navigationQuiet(m);
+        }, 120000);
+        const double end = clockMs();
+        stalls.push_back(probe.stop());
+        if (!in) {
+            state.SkipWithError("the folder never showed its rows");
+            break;
+        }
+        shown.push_back(end - start);
+        state.SetIterationTime((end - start) / 1000.0);
+    }
+    nav->setExpanded(navRow(m, folder), false);
+    state.counters["stall_ms"] = middle(stalls);
+    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters["shown_ms"] = middle(shown);
+}
+BENCHMARK(BM_Stall_FolderOpened)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A copy of the first record into another archive as large as the open one:
+// from the command until its message.
+static void BM_Stall_CopyTargetCheck(benchmark::State &state)
+{
+    Main *m = benchWindow();
+    const QString target = m ? otherLargeArchive() : QString();
+    if (target.isEmpty()) {
+        state.SkipWithError("no archives");
+        return;
+    }
+    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    BVListBox *list = m->controls().BVListItems;
+    std::vector<double> stalls, told;
+    for (auto _ : state) {
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            list->setSelected(row, row == 0);
+        bool said = false;
+        BVMsg::setScript([&said](const BVMsg::Shown &) {
+            said = true;
+            return QStringLiteral("ok");
+        });
+        LatenessProbe probe;
+        probe.start();
+        const double start = clockMs();
+        m->output().CopyTo_Action(target);
+        const bool ended = runUntil([&said] { return said; }, 600000);
+        const double end = clockMs();
+        stalls.push_back(probe.stop());
+        BVMsg::setScript({});
+        if (!ended) {
+            state.SkipWithError("the copy never ended");
+            break;
+        }
+        told.push_back(end - start);
+        state.SetIterationTime((end - start) / 1000.0);
+    }
+    state.counters["stall_ms"] = middle(stalls);
+    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters["told_ms"] = middle(told);
+}
+BENCHMARK(BM_Stall_CopyTargetCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The synchronisation with another archive as large as the open one: from
+// the command until its window shows with both panels counted (then closed).
+static void BM_Stall_SyncPartnerCheck(benchmark::State &state)
+{
+    Main *m = benchWindow();
+    const QString partner = m ? otherLargeArchive() : QString();
+    if (partner.isEmpty()) {
+        state.SkipWithError("no archives");
+        return;
+    }
+    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    Dialogs::setScript([partner](const Dialogs::Request &) { return QStringList{partner}; });
+    std::vector<double> stalls, shown;
+    for (auto _ : state) {
+        double end = -1;
+        LatenessProbe probe;
+        // Closes the window from inside its own loop, once it shows.
+        QTimer closer;
+        closer.setInterval(1);
+        QObject::connect(&closer, &QTimer::timeout, [&end] {
+            if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget()); w && !w->countsPending()) {
+                if (end < 0)
+                    end = clockMs();
+                w->ButtonCancel->click();
+            }
+        });
+        closer.start();
+        probe.start();
+        const double start = clockMs();
+        m->sync().SubDBSync();
+        const bool ended = runUntil([&end] { return end >= 0; }, 600000);
+        stalls.push_back(probe.stop());
+        closer.stop();
+        if (!ended) {
+            state.SkipWithError("the window never showed");
+            break;
+        }
+        shown.push_back(end - start);
+        state.SetIterationTime((end - start) / 1000.0);
+    }
+    Dialogs::setScript({});
+    state.counters["stall_ms"] = middle(stalls);
+    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters["window_ms"] = middle(shown);
+}
+BENCHMARK(BM_Stall_SyncPartnerCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

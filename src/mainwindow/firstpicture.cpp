@@ -1,5 +1,6 @@
 #include "mainwindow/firstpicture.h"
 
+#include "archive/worker.h"
 #include "platform/displayqueue.h"
 #include "platform/freshmemory.h"
 
@@ -48,18 +49,33 @@ void FirstPicture::takenIn()
 // paint, and that paint would take a trap into the system for each of its
 // pages as it fills the background: several milliseconds on a virtual
 // machine. Made just before, at the size the paint makes it, its pages are
-// asked for in one call.
-void FirstPicture::prepareMemory()
+// asked for in one call. From the showing on that call goes to a worker:
+// the window's thread goes on to map the window and wait for its exposure.
+// Should the memory go meanwhile, the call finds it unmapped, or fills in
+// pages without changing what they hold.
+void FirstPicture::prepareMemory(bool aside)
 {
     QBackingStore *store = m_window->backingStore();
     if (!store)
         return;
     if (store->size() != m_window->size())
         store->resize(m_window->size());
-    if (const QPaintDevice *device = store->paintDevice(); device && device->devType() == QInternal::Image) {
-        const auto *picture = static_cast<const QImage *>(device);
-        FreshMemory::prepare(picture->constBits(), std::size_t(picture->sizeInBytes()));
+    const QPaintDevice *device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto *picture = static_cast<const QImage *>(device);
+    const void *bits = picture->constBits();
+    const auto bytes = std::size_t(picture->sizeInBytes());
+    if (std::exchange(m_prepared, bits) == bits)
+        return;
+    if (!aside) {
+        FreshMemory::prepare(bits, bytes);
+        return;
     }
+    if (!m_memory)
+        m_memory = new Worker(this);
+    m_memory->start([bits, bytes](const Worker::Cancel &) { return FreshMemory::prepare(bits, bytes); },
+                    [](bool) {});
 }
 
 bool FirstPicture::eventFilter(QObject *watched, QEvent *event)
@@ -70,12 +86,14 @@ bool FirstPicture::eventFilter(QObject *watched, QEvent *event)
             m_held = true;
             return true;
         }
-        if (event->type() == QEvent::Show && !m_started && handle)
+        if (event->type() == QEvent::Show && !m_started && handle) {
             handle->installEventFilter(this);
+            prepareMemory(true);
+        }
     } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
         handle->removeEventFilter(this);
         if (!m_started)
-            prepareMemory();
+            prepareMemory(false);
     }
     return QObject::eventFilter(watched, event);
 }

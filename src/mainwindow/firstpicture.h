@@ -5,6 +5,7 @@
 
 class QAbstractScrollArea;
 class QWidget;
+class Worker;
 
 // A window's first picture keeps the display busy for tens of milliseconds
 // (for a process's first window: the picture's off-screen copy made and
@@ -13,7 +14,10 @@ class QWidget;
 // display a question. From the first paint until the display has answered,
 // the window's paints are held back and its thread stays free; the held
 // paint comes as soon as the display answers, when it would have come
-// anyway. Before that paint, the picture's memory is asked for in one call.
+// anyway. Before that paint, the picture's memory is asked for in one call,
+// off the window's thread from the window's showing on (the display's
+// answer with the first exposure takes a while): on a loaded machine that
+// call costs the window's thread as long as the paint itself.
 class FirstPicture : public QObject
 {
 public:
@@ -32,10 +36,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void prepareMemory();
+    // The picture's memory at the window's size: off the window's thread
+    // when `aside`, and then not again for the same memory.
+    void prepareMemory(bool aside);
     void takenIn();
 
     QWidget *m_window;
+    Worker *m_memory = nullptr;
+    const void *m_prepared = nullptr;
     QPointer<QAbstractScrollArea> m_scrollsLate;
     bool m_started = false;
     bool m_out = false;

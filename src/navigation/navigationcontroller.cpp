@@ -94,16 +94,7 @@ QStringList bookShape(NavigationController &m)
     return shape;
 }
 
-// What names a row across a rebuild of the rows: its code, its name (a tag
-// row's stored tag; the caption of a row that is no folder's own, as a
-// folder row's may be edited) and the code of the row it lies under.
-struct RowName
-{
-    QString code;
-    QString name;
-    QString parent;
-    bool operator==(const RowName &) const = default;
-};
+using RowName = NavigationController::RowName;
 
 RowName rowName(NavList &nav, int row)
 {
@@ -248,12 +239,22 @@ void NavigationController::SubCategoriesCaption(const QString &caption)
 
 void NavigationController::setNavigationToday(const QDate &day) { navigationState->NavigationToday = day; }
 
-bool NavigationController::countsPending() const { return m_CountReads && m_CountReads->pending(); }
+bool NavigationController::countsPending() const
+{
+    if ((m_CountReads && m_CountReads->pending()) || (m_MenuReads && m_MenuReads->pending()))
+        return true;
+    return std::any_of(m_BranchReads.begin(), m_BranchReads.end(),
+                       [](const auto &reads) { return reads.second->pending(); });
+}
 
 void NavigationController::stopWorkers()
 {
     if (m_CountReads)
         m_CountReads->stop();
+    for (const auto &reads : m_BranchReads)
+        reads.second->stop();
+    if (m_MenuReads)
+        m_MenuReads->stop();
 }
 
 void NavigationController::SubClearRows()
@@ -322,8 +323,22 @@ bool NavigationController::ListDB_CellClick(int row, bool contextual)
         state.reference = ports.docList->Var_Reference();
         state.category = ports.docList->Var_Category();
         state.userFolder = Book::isUserFolder(code);
-        if (state.userFolder && session->open())
-            state.liveCount = Book::recordCount(session->connection(), code);
+        if (state.userFolder && session->open()) {
+            // Deletion is offered on a count made now, over the whole Item
+            // table: read off the window's thread, the menu shown when it
+            // comes, at the place of the click, while the opening lasts.
+            if (!m_MenuReads)
+                m_MenuReads = std::make_unique<ReadWorker>();
+            m_MenuReads->submit(*session, this,
+                                [this, state, code, clicked = rowName(*nav, row), at = QCursor::pos()](
+                                    Database &reader, quint64) mutable -> ReadWorker::Delivery {
+                                    state.liveCount = Book::recordCount(reader, code);
+                                    return [this, state, clicked, at] {
+                                        popUpMenu(NavMenus::folderMenu(state), clicked, at);
+                                    };
+                                });
+            return true;
+        }
         menu = NavMenus::folderMenu(state);
     } else if (kind == QLatin1String("FTAG")) {
         menu = NavMenus::tagMenu(NavList::hasCount(nav->cell(row, CellCount)));
@@ -334,14 +349,18 @@ bool NavigationController::ListDB_CellClick(int row, bool contextual)
     } else {
         return true;
     }
+    return popUpMenu(menu, rowName(*nav, row), QCursor::pos());
+}
+
+bool NavigationController::popUpMenu(const QVector<MenuModel::Entry> &menu, const RowName &clicked, const QPoint &at)
+{
     // The rows may be built anew while the menu is open (the tag names read
     // again after a save): the command goes to the row that was clicked,
     // found by its name, and to none when it is gone.
-    const RowName clicked = rowName(*nav, row);
-    const QString tag = MenuBuilder::popUp(menu, QCursor::pos()).tag;
+    const QString tag = MenuBuilder::popUp(menu, at).tag;
     if (tag.isEmpty())
         return false;
-    const int named = findNamed(*nav, clicked);
+    const int named = findNamed(*navigationList(), clicked);
     if (named < 0)
         return false;
     SubNavigationAction(named, tag);
@@ -441,25 +460,60 @@ void NavigationController::ListDB_DoubleClick()
     ui.BVSearchResult1->Hide();
 }
 
-void NavigationController::addSubRows(int row)
+void NavigationController::readSubRows(const QString &code, std::function<void(const QVector<Row> &)> arrived)
+{
+    const int option = int(SubFolderValue(code));
+    const QStringList tags = ports.editor->Var_Tags().keys();
+    const QDate today = navigationDay(*navigationState);
+    if (!NavRows::readsArchive(code, option)) {
+        arrived(NavRows::subRows(code, option, {}, tags, today));
+        return;
+    }
+    // One reader per branch: a newer read of the same branch replaces the
+    // one under way, and branches opened one after the other all come.
+    std::unique_ptr<ReadWorker> &reads = m_BranchReads[code.toUpper()];
+    if (!reads)
+        reads = std::make_unique<ReadWorker>();
+    reads->submit(*session, this,
+                  [this, code, option, tags, today, arrived = std::move(arrived)](Database &reader,
+                                                                                  quint64) -> ReadWorker::Delivery {
+                      const QStringList values = NavRows::subValues(reader, code, option);
+                      return [this, code, option, values, tags, today, arrived] {
+                          // A folder regrouped meanwhile has been read again.
+                          if (int(SubFolderValue(code)) == option)
+                              arrived(NavRows::subRows(code, option, values, tags, today));
+                      };
+                  });
+}
+
+void NavigationController::addSubRows(int row, std::function<void()> then)
 {
     NavList *nav = navigationList();
     if (!session->open())
         return;
     const QString code = nav->cell(row, CellCode);
-    const QDate today = navigationDay(*navigationState);
-    const QVector<Row> rows =
-        NavRows::subRows(session->connection(), code, int(SubFolderValue(code)), ports.editor->Var_Tags().keys(), today);
-    for (const Row &sub : rows)
-        nav->addChildRow(row, sub);
+    readSubRows(code, [this, code, then = std::move(then)](const QVector<Row> &rows) {
+        // The branch's first-level row, found again: the rows may have
+        // moved, or the branch been closed, while they were read.
+        NavList *nav = navigationList();
+        const int branch = nav->findRow(CellCode, code);
+        if (branch < 0 || nav->parentRow(branch) >= 0 || !nav->expanded(branch))
+            return;
+        nav->removeChildRows(branch);
+        for (const Row &sub : rows)
+            nav->addChildRow(branch, sub);
+        if (then)
+            then();
+    });
 }
 
 void NavigationController::ListDB_ExpandRow(int row)
 {
-    NavList *nav = navigationList();
-    addSubRows(row);
-    SubListTotalItems();
-    nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
+    addSubRows(row, [this] {
+        NavList *nav = navigationList();
+        SubListTotalItems();
+        nav->setSelectedRow(nav->findRow(CellMarker, kRecordMarker));
+    });
 }
 
 void NavigationController::ListDB_CollapseRow(int row)
@@ -759,6 +813,23 @@ void NavigationController::SubRefreshBranch(const QString &branch, bool selectBr
     NavList *nav = navigationList();
     if (nav->selectedRow() < 0)
         return;
+    const int branchRow = nav->findRow(CellCode, branch);
+    if (!nav->expanded(branchRow) || !session->open()) {
+        remarkBranch(branch, selectBranchRow, {});
+        return;
+    }
+    // The branch shows its rows as they were until the new ones are read.
+    readSubRows(branch, [this, branch, selectBranchRow](const QVector<Row> &rows) {
+        remarkBranch(branch, selectBranchRow, rows);
+    });
+}
+
+void NavigationController::remarkBranch(const QString &branch, bool selectBranchRow,
+                                        const std::optional<QVector<Row>> &rows)
+{
+    NavList *nav = navigationList();
+    if (nav->selectedRow() < 0)
+        return;
     // The branch's rows: "TAG" and its "STAG" rows, "CAT" and its "SCAT" rows.
     const auto inBranch = [&](const QString &code) {
         return sameCode(code, branch) || sameCode(code, QLatin1Char('S') + branch);
@@ -778,10 +849,11 @@ void NavigationController::SubRefreshBranch(const QString &branch, bool selectBr
     // the branch row on the way, and the list stays where the user left it.
     const int top = nav->scrollTop();
     const int branchRow = nav->findRow(CellCode, branch);
-    const bool rebuilt = nav->expanded(branchRow);
+    const bool rebuilt = rows && nav->expanded(branchRow);
     if (rebuilt) {
         nav->removeChildRows(branchRow);
-        addSubRows(branchRow);
+        for (const Row &sub : *rows)
+            nav->addChildRow(branchRow, sub);
     }
     if (hadActive || selectBranchRow) {
         int target = -1;

@@ -4,13 +4,21 @@
 #include <QDate>
 #include <QImage>
 #include <QMap>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <QVector>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "kit/menumodel.h"
 #include "kit/windowcontroller.h"
 #include "navigation/navigationport.h"
+#include "navigation/navrows.h"
 
 class NavList;
 class ReadWorker;
@@ -56,12 +64,26 @@ public:
     const QStringList &BookOrder() const override { return m_BookOrder; }
     // The day the date rows are counted from (today when not set).
     void setNavigationToday(const QDate &day);
-    // Events of ListDB.
+    // What names a row across a rebuild of the rows: its code, its name (a
+    // tag row's stored tag; the caption of a row that is no folder's own, as
+    // a folder row's may be edited) and the code of the row it lies under.
+    struct RowName
+    {
+        QString code;
+        QString name;
+        QString parent;
+        bool operator==(const RowName &) const = default;
+    };
+    // Events of ListDB. A contextual click on a folder of the user's own
+    // shows its menu once the folder's records are counted (true: a menu
+    // comes).
     bool ListDB_CellClick(int row, bool contextual);
     void ListDB_DoubleClick();
     void ListDB_ExpandRow(int row);
-    // The sub-rows of `row`, read from the archive, added under it.
-    void addSubRows(int row);
+    // The sub-rows of `row`, read from the archive off the window's thread,
+    // put under it in place of those it shows once they arrive (while the
+    // opening lasts and the row is open), then `then`.
+    void addSubRows(int row, std::function<void()> then = {});
     void ListDB_CollapseRow(int row);
     void ListDB_Change();
     bool ListDB_KeyDown(const QString &key);
@@ -72,6 +94,8 @@ public:
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
     void SubListTotalItems() override;
+    // The counts, a branch's rows, or the count a folder's menu waits for,
+    // are on their way.
     bool countsPending() const override;
     // Stops the counts' worker and waits for its thread.
     void stopWorkers();
@@ -109,6 +133,17 @@ public:
     void TimerOpenWinAddFolder_Action();
 
 private:
+    // Pops `menu` up at `at` and carries out the entry chosen on the row
+    // named `clicked`, when it still stands; true when one was.
+    bool popUpMenu(const QVector<MenuModel::Entry> &menu, const RowName &clicked, const QPoint &at);
+    // The sub-rows of the row `code`: `arrived` at once for rows that read
+    // nothing, else on the window's thread once that branch's reader
+    // (m_BranchReads) has read them, while the opening lasts.
+    void readSubRows(const QString &code, std::function<void(const QVector<NavRows::Row> &)> arrived);
+    // SubRefreshBranch's end: the branch's rows replaced by `rows` when it is
+    // open (none: left as they are), its active row marked again.
+    void remarkBranch(const QString &branch, bool selectBranchRow, const std::optional<QVector<NavRows::Row>> &rows);
+
     QMap<QString, QString> m_Var_Book;
     QMap<QString, int> m_Var_Option;
     QMap<QString, bool> m_Var_Total;
@@ -118,4 +153,8 @@ private:
     std::unique_ptr<NavigationState> navigationState; // navigation/navigationstate.h
     std::shared_ptr<ReadWorker> m_CountReads;
     std::shared_ptr<NavCounts::Cache> CountCache;
+    // The readers of the branches' sub-rows, by branch code (upper case).
+    std::map<QString, std::unique_ptr<ReadWorker>> m_BranchReads;
+    // The reader of the count a folder's menu waits for.
+    std::unique_ptr<ReadWorker> m_MenuReads;
 };

@@ -43,7 +43,8 @@ public:
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
     virtual void SubListTotalItems() = 0;
-    // Those counts are on their way.
+    // Those counts, or the rows of a branch being opened or rebuilt, are on
+    // their way.
     virtual bool countsPending() const = 0;
     // Redraws the navigation rows and the window.
     virtual void SubRefresh() = 0;
@@ -60,7 +61,8 @@ public:
     // The display name of the folder `code` (Book::folderText).
     virtual QString SubFolderText(const QString &code) = 0;
     // Rebuilds the rows of the branch `branch` ("TAG", "CAT") in place when
-    // it is open, the list keeping its scroll position, and marks its active
+    // it is open (once they are read, off the window's thread, for a branch
+    // whose rows come from the records), the list keeping its scroll position, and marks its active
     // row again by its name (with selectBranchRow, the branch row when none
     // of its rows stays active); the document list is read again when that
     // changed the active row's filter.

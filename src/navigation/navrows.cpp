@@ -81,15 +81,38 @@ QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today,
     return rows;
 }
 
+bool readsArchive(const QString &code, int folderOption)
+{
+    return !ItemFilters::folderColumn(folderOption).isEmpty() || sameCode(code, QStringLiteral("CAT"))
+           || sameCode(code, QStringLiteral("OP"));
+}
+
+QStringList subValues(Database &db, const QString &code, int folderOption)
+{
+    if (!ItemFilters::folderColumn(folderOption).isEmpty())
+        return NavQuery::folderValues(db, code, folderOption);
+    if (sameCode(code, QStringLiteral("CAT")))
+        return NavQuery::categories(db);
+    if (sameCode(code, QStringLiteral("OP")))
+        return NavQuery::years(db);
+    return {};
+}
+
 QVector<Row> subRows(Database &db, const QString &code, int folderOption, const QStringList &tagNames,
+                     const QDate &today)
+{
+    return subRows(code, folderOption, subValues(db, code, folderOption), tagNames, today);
+}
+
+QVector<Row> subRows(const QString &code, int folderOption, const QStringList &values, const QStringList &tagNames,
                      const QDate &today)
 {
     QVector<Row> rows;
     if (!ItemFilters::folderColumn(folderOption).isEmpty()) {
-        for (const QString &value : NavQuery::folderValues(db, code, folderOption))
+        for (const QString &value : values)
             rows.append(plain(value, code, folderValue(code, folderOption, value)));
     } else if (sameCode(code, QStringLiteral("CAT"))) {
-        for (const QString &value : NavQuery::categories(db))
+        for (const QString &value : values)
             rows.append(plain(value, QStringLiteral("SCAT"), category(value)));
     } else if (sameCode(code, QStringLiteral("TAG"))) {
         for (const QString &name : tagNames) {
@@ -108,7 +131,7 @@ QVector<Row> subRows(Database &db, const QString &code, int folderOption, const 
         for (int state = 1; state <= 4; ++state)
             rows.append(plain(captions[state - 1], QStringLiteral("CNT%1").arg(state), contract(state)));
     } else if (sameCode(code, QStringLiteral("OP"))) {
-        for (const QString &y : NavQuery::years(db)) {
+        for (const QString &y : values) {
             if (y.toInt() != today.year())
                 rows.append(plain(Languages::text(Languages::Cons_OnlyYear) + QLatin1Char(' ') + y,
                                   QStringLiteral("OF"), year(y)));

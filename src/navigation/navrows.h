@@ -113,4 +113,16 @@ QVector<Row> firstLevel(const QVector<FolderEntry> &folders, const QDate &today,
 QVector<Row> subRows(Database &db, const QString &code, int folderOption, const QStringList &tagNames,
                      const QDate &today);
 
+// The same in two steps, so the read can run off the window's thread:
+// whether the row's sub-rows come from a read over the records (a folder's
+// grouping, the categories, the years: each reads the whole Item table),
+// that read, and the rows built from what it found.
+//   readsArchive("IN", 1) -> true    readsArchive("TAG", 0) -> false
+//   subRows("CAT", 0, {"Auto", "Pain"}, ...) -> rows "Auto" and "Pain" (SCAT)
+bool readsArchive(const QString &code, int folderOption);
+// The values the read finds (empty for a row that reads nothing).
+QStringList subValues(Database &db, const QString &code, int folderOption);
+QVector<Row> subRows(const QString &code, int folderOption, const QStringList &values, const QStringList &tagNames,
+                     const QDate &today);
+
 } // namespace NavRows

@@ -28,19 +28,6 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
     // The run's moment is taken before anything else, the check included.
     const QDateTime now = QDateTime::currentDateTime();
     const QString file = CopyTo::targetFile(App::DBPath, target);
-    // A damaged target is refused before its upgrade or the copy writes to it.
-    if (const auto sound = OpeningCheck::run(file); !sound) {
-        then(sound.error());
-        return;
-    }
-    if (!ports.archive->SubDBCheckVersion(file)) {
-        // Only a sound file of an earlier version wants opening to be raised;
-        // any other refusal names its own cause.
-        const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
-        then(Error{checked.usable() ? Languages::text(Languages::Cons_VersError)
-                                    : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()))});
-        return;
-    }
 
     CopyTo::Request request;
     request.now = now;
@@ -54,6 +41,40 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
                                      Languages::text(Languages::Cons_CopyTo) + QLatin1Char(' ')
                                          + ArchiveNames::baseName(QFileInfo(file).fileName()),
                                      int(request.rows.size()), done);
+    // A damaged target is refused before its upgrade or the copy writes to
+    // it. Its pages are checked off the window's thread, the input held by
+    // the panel from now on; the answer counts only while the opening under
+    // way lasts.
+    auto *check = new Worker(progress);
+    check->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
+                 [this, progress, file, request, done, then, opening = session->ticket()](
+                     const Result<OpeningCheck::Checked> &sound) {
+                     if (!opening.lasts()) {
+                         progress->finish();
+                         return;
+                     }
+                     if (!sound) {
+                         progress->finish();
+                         then(sound.error());
+                         return;
+                     }
+                     copyChecked(file, request, progress, done, then);
+                 });
+}
+
+void OutputController::copyChecked(const QString &file, const CopyTo::Request &request, RunProgress *progress,
+                                   const std::shared_ptr<std::atomic<int>> &done,
+                                   const std::function<void(const Result<void> &)> &then)
+{
+    if (!ports.archive->SubDBCheckVersion(file)) {
+        progress->finish();
+        // Only a sound file of an earlier version wants opening to be raised;
+        // any other refusal names its own cause.
+        const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
+        then(Error{checked.usable() ? Languages::text(Languages::Cons_VersError)
+                                    : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()))});
+        return;
+    }
     // The open archive is read through a connection of the run's own, so the
     // window goes on drawing. The run goes with the panel, at the latest with
     // the window: it is then cancelled (the target keeps nothing of it) and

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QPointer>
-
-#include <memory>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "kit/windowcontroller.h"
+#include "output/copyto.h"
 #include "output/outputport.h"
 #include "platform/result.h"
 
@@ -33,10 +34,12 @@ public:
     // Copies the selected records of the document list, with their folders,
     // pages and text, into the archive file `target` (a file name of the
     // archive folder, the extension may be left out, or a full path), then
-    // calls `then` with its result, a failure's text to be shown. The copy runs
-    // off the window's thread: the window keeps drawing, the user's clicks
-    // and keys are dropped until its end, and a window closed meanwhile
-    // cancels it (the target keeps nothing of it; `then` is not called).
+    // calls `then` with its result, a failure's text to be shown. The check
+    // of the target's pages and the copy run off the window's thread: the
+    // window keeps drawing, the user's clicks and keys are dropped until
+    // their end, and a window closed meanwhile cancels them (the target keeps
+    // nothing of it; `then` is not called), as does the end of the opening
+    // before the check answered.
     void SubCopyItemsTo(const QString &target, std::function<void(const Result<void> &result)> then);
     // The document list's "CopyTo" menu item: the copy, then its result shown.
     void CopyTo_Action(const QString &target) override;
@@ -67,6 +70,12 @@ public:
     bool dragFilesPending() const;
 
 private:
+    // SubCopyItemsTo once the target's pages passed: its version checked
+    // (raised when earlier), then the copy behind `progress`.
+    void copyChecked(const QString &file, const CopyTo::Request &request, RunProgress *progress,
+                     const std::shared_ptr<std::atomic<int>> &done,
+                     const std::function<void(const Result<void> &)> &then);
+
     // Writes the files of a drag.
     std::shared_ptr<ReadWorker> m_dragWrites;
     // The copying of the share menu and its panel.

@@ -3,13 +3,19 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+#include <memory>
+
 #include "app/settings.h"
+#include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/filetypesdb.h"
 #include "archive/openingcheck.h"
+#include "archive/worker.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "kit/runprogress.h"
 #include "sync/synccontroller.h"
 #include "mainwindow/maintexts.h"
 #include "platform/beep.h"
@@ -23,7 +29,8 @@ void SyncController::SubDBSync()
     // A run into the open archive would share it with the index worker's
     // writes or its page check, or with a merge that is waiting for its save.
     // Without an open archive there is nothing to synchronise with.
-    if (ports.archive->archiveBusy() || ports.editor->RecordGroup() || session->inTransaction() || session->file().isEmpty()) {
+    if (ports.archive->archiveBusy() || ports.editor->RecordGroup() || session->inTransaction() || session->file().isEmpty()
+        || partnerChecking()) {
         Beep::sound();
         return;
     }
@@ -41,8 +48,29 @@ void SyncController::SubDBSync()
                          + QStringLiteral("\r") + QDir::toNativeSeparators(file.absoluteFilePath()));
         return;
     }
-    // A damaged partner is refused before its upgrade could write to it.
-    if (const auto sound = OpeningCheck::run(chosen); !sound) {
+    // A damaged partner is refused before its upgrade could write to it. Its
+    // pages are checked off the window's thread, the user's input held
+    // meanwhile; the answer counts only while the opening under way lasts.
+    auto done = std::make_shared<std::atomic<int>>(0);
+    auto *progress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Sync),
+                                     Languages::text(Languages::Cons_Sync) + QLatin1Char(' ')
+                                         + ArchiveNames::baseName(file.fileName()),
+                                     1, done);
+    m_PartnerCheck = new Worker(progress);
+    m_PartnerCheck->start([chosen](const Worker::Cancel &) { return OpeningCheck::run(chosen); },
+                          [this, progress, chosen, opening = session->ticket()](const Result<OpeningCheck::Checked> &sound) {
+                              progress->finish();
+                              m_PartnerCheck = nullptr;
+                              if (opening.lasts())
+                                  openPartner(chosen, sound);
+                          });
+}
+
+bool SyncController::partnerChecking() const { return m_PartnerCheck != nullptr; }
+
+void SyncController::openPartner(const QString &chosen, const Result<OpeningCheck::Checked> &sound)
+{
+    if (!sound) {
         BVMsg::Error(sound.error().title, sound.error().text);
         return;
     }
@@ -54,7 +82,7 @@ void SyncController::SubDBSync()
     WinSync *window = WinSync::instance();
     window->SubOpen(chosen);
     delete window;
-    settings.DBSyncPath = QDir::toNativeSeparators(file.absolutePath());
+    settings.DBSyncPath = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
 }
 
 SyncController::SyncController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)

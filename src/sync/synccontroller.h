@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPointer>
+
+#include "archive/openingcheck.h"
 #include "kit/windowcontroller.h"
 
 class QWidget;
+class Worker;
 
 // Synchronisation with another archive file: the File menu's command.
 class SyncController : public WindowController, public LiveController<SyncController>
@@ -14,7 +18,18 @@ public:
     ~SyncController() override;
 
 
-    // Picks the partner file and opens WinSync on it; refused (a beep) while
-    // the text index is rebuilt or a merge waits to be saved.
+    // Picks the partner file and opens WinSync on it once its pages passed
+    // the check (OpeningCheck), which runs off the window's thread with the
+    // input held; refused (a beep) while the text index is rebuilt, a merge
+    // waits to be saved or a partner is being checked.
     void SubDBSync();
+    // The chosen partner's pages are being checked.
+    bool partnerChecking() const;
+
+private:
+    // The partner's check answered: refused with its message, or WinSync
+    // opened on it.
+    void openPartner(const QString &chosen, const Result<OpeningCheck::Checked> &sound);
+
+    QPointer<Worker> m_PartnerCheck; // the check under way (with its panel); null none
 };

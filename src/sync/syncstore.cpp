@@ -53,6 +53,16 @@ Result<QString> totalItems(Database &db) { return count(db, QStringLiteral("SELE
 
 Result<QString> totalDoc(Database &db) { return count(db, QStringLiteral("SELECT count(*) FROM Scan where ItemID>0")); }
 
+Totals totals(const QString &file, const std::atomic<bool> *cancel)
+{
+    Database db(file);
+    db.setReadOnly(true);
+    db.setCancel(cancel);
+    Result<QString> items = totalItems(db);
+    Result<QString> docs = totalDoc(db);
+    return Totals{std::move(items), std::move(docs)};
+}
+
 std::optional<qint64> lastChange(Database &db)
 {
     if (!db.Connect())

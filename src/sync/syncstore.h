@@ -23,6 +23,15 @@ QString dbVersion(Database &db);
 // or no connection.
 Result<QString> totalItems(Database &db);
 Result<QString> totalDoc(Database &db);
+// Both counts of an archive file, read through a read-only connection of
+// their own whose statement stops once `*cancel` is true: whole-table work,
+// for a worker thread.
+struct Totals
+{
+    Result<QString> items;
+    Result<QString> docs;
+};
+Totals totals(const QString &file, const std::atomic<bool> *cancel);
 // The last-change stamp "DBLastChange" as whole seconds since 1904-01-01
 // 00:00 local time: "3700000000" -> 3700000000, "12abc" -> 12, "abc" -> 0;
 // none when the row is missing or empty, or `db` does not connect.

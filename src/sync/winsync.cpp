@@ -213,6 +213,7 @@ WinSync::WinSync(QWidget *parent) : QDialog(parent)
         control->installEventFilter(this);
 
     m_worker = new Worker(this);
+    m_countWorker = new Worker(this);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressPollMs);
     connect(m_progressTimer, &QTimer::timeout, this, &WinSync::showProgress);
@@ -252,8 +253,6 @@ void WinSync::Event_Open()
 // ---- panels ----
 
 QString WinSync::SubDBVersion(Database &db) { return SyncInfo::dbVersion(db); }
-Result<QString> WinSync::SubTotalItems(Database &db) { return SyncInfo::totalItems(db); }
-Result<QString> WinSync::SubTotalDoc(Database &db) { return SyncInfo::totalDoc(db); }
 QString WinSync::SubFileSize(qint64 bytes) { return Languages::fileSize(bytes, QLocale()); }
 std::optional<qint64> WinSync::SubLastChange(Database &db) { return SyncInfo::lastChange(db); }
 
@@ -264,8 +263,8 @@ void WinSync::clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *it
     path->setText(QStringLiteral("-"));
 }
 
-std::optional<Error> WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size,
-                                       QLabel *items, QLabel *docs, QLabel *path, std::optional<qint64> &lastChange)
+void WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items,
+                        QLabel *docs, QLabel *path, std::optional<qint64> &lastChange)
 {
     Database &db = archive.connection();
     const QFileInfo file(archive.file());
@@ -273,46 +272,101 @@ std::optional<Error> WinSync::fillPanel(const ArchiveSession &archive, QLabel *v
     version->setText(prefix + SubDBVersion(db));
     name->setText(prefix + file.fileName());
     size->setText(prefix + SubFileSize(file.size()));
-    // A count that cannot be read shows "-", never the blank of none.
-    std::optional<Error> failed;
-    const auto shown = [&failed](const Result<QString> &count) {
-        if (count)
-            return count.value();
-        if (!failed)
-            failed = count.error();
-        return QStringLiteral("-");
-    };
-    items->setText(prefix + shown(SubTotalItems(db)));
-    docs->setText(prefix + shown(SubTotalDoc(db)));
+    for (QLabel *count : {items, docs})
+        count->setText(prefix + QChar(0x2026));
     path->setText(nativeFolder(file.filePath()));
     lastChange = SubLastChange(db);
-    return failed;
 }
 
 void WinSync::SubDBInfo1()
 {
     SyncController *m = SyncController::current();
+    m_localCounted.clear();
     if (!m || !m->session) {
         clearPanel(LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath);
         return;
     }
-    if (const auto failed = fillPanel(*m->session, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems,
-                                      LabelTotalDoc, LabelDBPath, LastChange1))
-        m->ports.archive->SubArchiveReadFailed(*failed);
+    fillPanel(*m->session, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath,
+              LastChange1);
+    m_localCounted = m->session->file();
 }
 
 void WinSync::SubDBInfo2()
 {
+    m_partnerCounted.clear();
     CheckDB = std::make_unique<ArchiveSession>();
     CheckDB->setFile(CheckDBFile);
     if (!CheckDB->open()) {
         clearPanel(LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2, LabelDBPath2);
         return;
     }
-    // The partner passed the opening check: a count it fails shows "-".
-    (void)fillPanel(*CheckDB, LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2,
-                    LabelDBPath2, LastChange2);
+    fillPanel(*CheckDB, LabelDBVersion2, LabelDBName2, LabelDBSize2, LabelTotalItems2, LabelTotalDoc2, LabelDBPath2,
+              LastChange2);
+    m_partnerCounted = CheckDB->file();
 }
+
+void WinSync::countPanels()
+{
+    const SyncController *m = SyncController::current();
+    std::optional<ArchiveSession::Ticket> opening;
+    if (m && m->session && !m_localCounted.isEmpty())
+        opening = m->session->ticket();
+    m_counting = true;
+    // Counting reads every row of both files: a connection of its own each,
+    // stopped when the window goes or a newer refresh starts.
+    m_countWorker->start(
+        [local = m_localCounted, partner = m_partnerCounted](const Worker::Cancel &cancel) {
+            Counted counted;
+            if (!local.isEmpty())
+                counted.local = SyncInfo::totals(local, &cancel);
+            if (!partner.isEmpty())
+                counted.partner = SyncInfo::totals(partner, &cancel);
+            return counted;
+        },
+        [this, opening](const Counted &counted) { countsArrived(opening, counted); });
+}
+
+void WinSync::countsArrived(const std::optional<ArchiveSession::Ticket> &opening, const Counted &counted)
+{
+    m_counting = false;
+    const QString prefix = QStringLiteral(": ");
+    // A count that cannot be read shows "-", never the blank of none.
+    const auto shown = [&prefix](const Result<QString> &count, std::optional<Error> &failed) {
+        if (count)
+            return prefix + count.value();
+        if (!failed)
+            failed = count.error();
+        return prefix + QStringLiteral("-");
+    };
+    std::optional<Error> localFailed, partnerFailed;
+    if (counted.local && opening && opening->lasts()) {
+        LabelTotalItems->setText(shown(counted.local->items, localFailed));
+        LabelTotalDoc->setText(shown(counted.local->docs, localFailed));
+    } else if (counted.local) {
+        // Counted for an opening that ended: nothing to show of it.
+        LabelTotalItems->setText(prefix);
+        LabelTotalDoc->setText(prefix);
+    }
+    // The partner passed the opening check: a count it fails shows "-".
+    if (counted.partner) {
+        LabelTotalItems2->setText(shown(counted.partner->items, partnerFailed));
+        LabelTotalDoc2->setText(shown(counted.partner->docs, partnerFailed));
+    }
+    if (localFailed)
+        if (SyncController *m = SyncController::current())
+            m->ports.archive->SubArchiveReadFailed(*localFailed);
+    if (SyncDir < 3) {
+        const bool countsDiffer =
+            LabelTotalItems->text() != LabelTotalItems2->text() || LabelTotalDoc->text() != LabelTotalDoc2->text();
+        SyncDir = SyncInfo::direction(LastChange1, LastChange2, countsDiffer);
+    }
+    showState();
+}
+
+bool WinSync::countsPending() const { return m_counting; }
+
+// In states 0 to 2 the direction waits for the counts.
+bool WinSync::holding() const { return m_counting && SyncDir < 3; }
 
 // ---- state ----
 
@@ -320,12 +374,12 @@ void WinSync::SubUpdateInfos()
 {
     SubDBInfo1();
     SubDBInfo2();
-    if (SyncDir < 3) {
-        const bool countsDiffer =
-            LabelTotalItems->text() != LabelTotalItems2->text() || LabelTotalDoc->text() != LabelTotalDoc2->text();
-        SyncDir = SyncInfo::direction(LastChange1, LastChange2, countsDiffer);
-    }
+    countPanels();
+    showState();
+}
 
+void WinSync::showState()
+{
     QPalette palette = LabelInfo->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
     LabelInfo->setPalette(palette);
@@ -334,7 +388,16 @@ void WinSync::SubUpdateInfos()
     ProgressSync->hide();
     ButtonCancel->show();
     ButtonSync->setText(Languages::text(Cons_Sync));
+    ButtonSync->setEnabled(!holding());
 
+    if (holding()) {
+        LabelInfo->clear();
+        CheckSyncDel->setEnabled(false);
+        CanvasDate1->update();
+        CanvasDate2->update();
+        CanvasSync->update();
+        return;
+    }
     switch (SyncDir) {
     case 0:
     case 3:
@@ -394,7 +457,7 @@ void WinSync::announceRun(const SyncRun::Counts &counts)
 
 void WinSync::ButtonSync_Action()
 {
-    if (SyncRunning())
+    if (SyncRunning() || holding())
         return;
     if (SyncDir == 1 || SyncDir == 2) {
         SyncController *m = SyncController::current();
@@ -417,7 +480,8 @@ bool WinSync::SyncRunning() const { return m_worker->busy(); }
 
 bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinationFile, bool deleteMissing)
 {
-    if (SyncRunning())
+    // The bar's length is read from the counts: none before they are there.
+    if (SyncRunning() || holding())
         return false;
     LabelInfo->clear();
     const bool fromOpen = SyncDir == 1;
@@ -550,6 +614,8 @@ void WinSync::CanvasDate2_Paint(QPainter &g) { drawDatePanel(g, LastChange2, Can
 
 void WinSync::CanvasSync_Paint(QPainter &g)
 {
+    if (holding())
+        return; // no direction yet
     QImage picture;
     switch (SyncDir) {
     case 0:
@@ -572,7 +638,7 @@ void WinSync::CanvasSync_Paint(QPainter &g)
         BVModule::DrawRetina(g, picture, 0, 0);
 }
 
-bool WinSync::CanvasSync_MouseDown(qint64, qint64) { return true; }
+bool WinSync::CanvasSync_MouseDown(qint64, qint64) { return !holding(); }
 
 void WinSync::CanvasSync_MouseUp(qint64 x, qint64 y)
 {

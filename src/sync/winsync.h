@@ -14,6 +14,7 @@
 #include "kit/languages.h"
 #include "archive/archivesession.h"
 #include "sync/syncrun.h"
+#include "sync/syncstore.h"
 
 class ArchiveSession;
 class Database;
@@ -79,13 +80,17 @@ public:
     void SubDBInfo1();
     void SubDBInfo2();
     static QString SubDBVersion(Database &db);
-    static Result<QString> SubTotalItems(Database &db);
-    static Result<QString> SubTotalDoc(Database &db);
     static QString SubFileSize(qint64 bytes);
     static std::optional<qint64> SubLastChange(Database &db);
 
-    // Refreshes both panels, settles the direction in states 0 to 2, shows the state.
+    // Refreshes both panels, settles the direction in states 0 to 2, shows
+    // the state. The counts read every row of both files: they are read off
+    // the window's thread and follow; until they are there the direction is
+    // not settled, and in states 0 to 2 the window offers nothing to start
+    // (Sync, the arrow and the check box are held; Cancel closes).
     void SubUpdateInfos();
+    // The counts of the last refresh have not arrived yet.
+    bool countsPending() const;
 
     // Starts the run from the file of `source` into the file of
     // `destination`; its end sets state 3 or 4. False when none started.
@@ -188,10 +193,21 @@ protected:
 
 private:
     explicit WinSync(QWidget *parent);
-    // Fills one panel; the counts' read error when they could not be read
-    // (shown as "-").
-    std::optional<Error> fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size,
-                                   QLabel *items, QLabel *docs, QLabel *path, std::optional<qint64> &lastChange);
+    // Fills one panel but its counts, which show as being read.
+    void fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items,
+                   QLabel *docs, QLabel *path, std::optional<qint64> &lastChange);
+    // What a refresh counts: the files of the panels that were filled.
+    struct Counted
+    {
+        std::optional<SyncInfo::Totals> local;
+        std::optional<SyncInfo::Totals> partner;
+    };
+    // Reads the counts of the filled panels on a worker; countsArrived follows.
+    void countPanels();
+    void countsArrived(const std::optional<ArchiveSession::Ticket> &opening, const Counted &counted);
+    // Shows the state SyncDir (held while its counts are read).
+    void showState();
+    bool holding() const;
     void clearPanel(QLabel *version, QLabel *name, QLabel *size, QLabel *items, QLabel *docs, QLabel *path);
     void drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int width, int height);
     void showProgress();
@@ -209,5 +225,10 @@ private:
     };
     std::shared_ptr<RunState> m_run;
     Worker *m_worker = nullptr;
+    // The counts of the panels; the files it counts ("" for a cleared panel).
+    Worker *m_countWorker = nullptr;
+    bool m_counting = false;
+    QString m_localCounted;
+    QString m_partnerCounted;
     QTimer *m_progressTimer = nullptr;
 };

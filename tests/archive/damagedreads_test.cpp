@@ -180,6 +180,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
              std::unique_ptr<WinSync> w(WinSync::instance());
              w->CheckDBFile = partner;
              w->SubUpdateInfos();
+             EXPECT_TRUE(QTest::qWaitFor([&w] { return !w->countsPending(); }, 10000));
              EXPECT_EQ(w->LabelTotalDoc->text(), ": -");
              EXPECT_EQ(w->LabelTotalDoc2->text(), ": 6");
          }},

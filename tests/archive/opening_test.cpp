@@ -670,6 +670,8 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
             messages.shown.clear();
 
             r.take();
+            // A partner's and a target's pages are checked off the window's thread.
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
             EXPECT_EQ(windows, 0);
             EXPECT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
             if (messages.shown.size() == 1) {

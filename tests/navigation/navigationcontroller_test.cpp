@@ -4,6 +4,7 @@
 #include "common/listwait.h"
 #include "archive/writerun.h"
 #include "common/testsql.h"
+#include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "doclist/keywatch.h"
@@ -35,8 +36,11 @@
 #include <QMenu>
 #include <QTest>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,13 @@ struct NavMain
     ~NavMain() { Beep::setHook({}); }
 
     NavList *nav() { return m.navigation().navigationList(); }
+    // Opens the branch `row`; its rows read from the records come from a
+    // worker: waits until they are in.
+    void open(int row)
+    {
+        nav()->setExpanded(row, true);
+        EXPECT_TRUE(waitForList(m));
+    }
     int row(const QString &code) { return nav()->findRow(CellCode, code); }
     int rowCaptioned(const QString &caption) { return nav()->findRow(CellCaption, caption); }
     QString cell(int row, int c) { return nav()->cell(row, c); }
@@ -84,7 +95,7 @@ struct NavMain
 QStringList *captureNextMenu()
 {
     auto *tags = new QStringList;
-    QTimer::singleShot(0, [tags] {
+    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [tags] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -105,7 +116,7 @@ QStringList *captureNextMenu()
 // Chooses the entry tagged `tag` in the next pop-up menu.
 void chooseFromNextMenu(const QString &tag)
 {
-    QTimer::singleShot(0, [tag] {
+    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [tag] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -183,14 +194,14 @@ TEST(NavigationList, MarkersComeBackAfterARebuild)
     EXPECT_EQ(t.cell(t.marked("2"), CellCode), "OT");
 
     // A company under IN gives the marker to IN.
-    t.nav()->setExpanded(t.row("IN"), true);
+    t.open(t.row("IN"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Acme"), false);
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
     EXPECT_EQ(t.cell(t.marked("1"), CellKind), "FL");
 
     // A category has no row after the rebuild: all data.
-    t.nav()->setExpanded(t.row("CAT"), true);
+    t.open(t.row("CAT"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Home"), false);
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "SCAT");
     t.m.navigation().SubDBReadBook();
@@ -240,7 +251,7 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     NavMain t;
     t.m.navigation().ListDB_CellClick(t.row("TR"), false);
     const int in = t.row("IN");
-    t.nav()->setExpanded(in, true);
+    t.open(in);
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.cell(in + 1, CellCaption), "Acme");
@@ -255,8 +266,71 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     EXPECT_EQ(t.cell(in + 1, CellCode), "US");
     TestSql::exec(t.m.session().connection(), "UPDATE Item SET Name='Zeta' WHERE ID=1");
     TestSql::commit(t.m.session().connection());
-    t.nav()->setExpanded(in, true);
+    t.open(in);
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
+}
+
+// The statements holding `part` that ran on the window's thread; made before
+// the window opens, so every connection reports.
+struct WindowThreadStatements
+{
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
+    explicit WindowThreadStatements(const QString &part)
+    {
+        TestSql::setStatementObserver([count = count, part](const QString &sql) {
+            if (sql.contains(part) && QThread::currentThread() == qApp->thread())
+                ++*count;
+        });
+    }
+    ~WindowThreadStatements() { TestSql::setStatementObserver({}); }
+};
+
+TEST(NavigationBranches, RowsFromTheRecordsAreReadOffTheWindowsThread)
+{
+    // A whole branch is read by GROUP BY over Item.
+    WindowThreadStatements onWindow(QStringLiteral("GROUP BY"));
+    NavMain t;
+    struct Case
+    {
+        const char *branch;
+        QStringList rows;
+    };
+    // A folder grouped by company, the categories, the earlier years.
+    const QVector<Case> cases = {{"IN", {"Acme", "O'Brien"}},
+                                 {"CAT", {"Cat's", "Home"}},
+                                 {"OP", {"Toute l'année 2023"}}};
+    for (const Case &c : cases) {
+        const int branch = t.row(c.branch);
+        t.open(branch);
+        QStringList shown;
+        for (int r = branch + 1; r < t.nav()->rowCount() && t.nav()->parentRow(r) == branch; ++r)
+            shown << t.cell(r, CellCaption);
+        for (const QString &row : c.rows)
+            EXPECT_TRUE(shown.contains(row)) << c.branch << " " << row.toStdString();
+    }
+    // Rebuilt after a change of the categories: read off the thread too, the
+    // new category listed and the branch's count written.
+    TestSql::exec(t.m.session().connection(), "UPDATE Item SET Category='Atelier' WHERE ID=1");
+    TestSql::commit(t.m.session().connection());
+    t.m.navigation().SubCategoriesChanged();
+    ASSERT_TRUE(waitForList(t.m));
+    const int atelier = t.rowCaptioned("Atelier");
+    ASSERT_GT(atelier, t.row("CAT"));
+    EXPECT_EQ(t.cell(atelier, CellCount), "1");
+    EXPECT_EQ(onWindow.count->load(), 0);
+}
+
+TEST(NavigationBranches, RowsReadForAnOpeningThatEndedAreDropped)
+{
+    NavMain t;
+    const int in = t.row("IN");
+    t.nav()->setExpanded(in, true);
+    // The archive closes before the rows arrive.
+    t.m.session().close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.m.navigation().countsPending(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.nav()->expanded(in));
+    EXPECT_EQ(t.nav()->parentRow(in + 1), -1) << "no row of the closed archive is added";
 }
 
 TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
@@ -275,7 +349,7 @@ TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
                                  {"IsW", "Fin de la garantie", "1"}, {"IsC", "Expiré", "1"}};
     for (const Case &c : cases) {
         const int branch = t.row(c.branch);
-        t.nav()->setExpanded(branch, true);
+        t.open(branch);
         const int sub = t.rowCaptioned(c.subRow);
         ASSERT_GT(sub, branch) << c.branch;
         t.m.navigation().ListDB_CellClick(sub, false);
@@ -291,7 +365,7 @@ TEST(NavigationList, TagBranchListsTheTagDictionary)
 {
     NavMain t;
     const int tags = t.row("TAG");
-    t.nav()->setExpanded(tags, true);
+    t.open(tags);
     QStringList captions;
     for (int r = tags + 1; t.nav()->parentRow(r) == tags; ++r) {
         captions << t.cell(r, CellCaption);
@@ -374,7 +448,7 @@ TEST(NavigationList, ARenamedFolderTakesItsPlaceByNameAtOnce)
     };
     ASSERT_EQ(shownOrder(), storedOrder());
     const int in = t.row("IN");
-    t.nav()->setExpanded(in, true);
+    t.open(in);
     t.m.navigation().ListDB_CellClick(in, false);
     ASSERT_TRUE(waitForList(t.m));
     const int subRows = t.nav()->rowCount();
@@ -408,7 +482,7 @@ TEST(NavigationList, ARenamedFolderTakesItsPlaceByNameAtOnce)
 TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)
 {
     NavMain t;
-    t.nav()->setExpanded(t.row("TAG"), true);
+    t.open(t.row("TAG"));
     const int car = t.rowCaptioned("car");
     for (const QString &typed : {QString("  "), QString("HOME"), QString("car")}) {
         const int beeps = t.beeps;
@@ -459,6 +533,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
 
 TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 {
+    WindowThreadStatements counted(QStringLiteral("count(*) FROM Item WHERE Not ToDel AND Typ"));
     NavMain t;
     TestSql::insert(t.m.session().connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
                                       {"Total", true}, {"Color", qint64(0)}});
@@ -481,8 +556,10 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     const int folder = t.row("01");
     // The shown count narrowed by a search reads 0; the folder still holds a record.
     t.nav()->setCell(folder, CellCount, "0");
+    // The menu comes once the folder's records are counted, off the window's thread.
     QStringList *shown = captureNextMenu();
-    t.m.navigation().ListDB_CellClick(folder, true);
+    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(folder, true));
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(shown->last(), "NoDelFolder");
     delete shown;
 
@@ -491,13 +568,16 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     TestSql::commit(t.m.session().connection());
     shown = captureNextMenu();
     t.m.navigation().ListDB_CellClick(folder, true);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(shown->last(), "DelFolder");
     delete shown;
+    EXPECT_EQ(counted.count->load(), 0) << "the folder's records were counted on the window's thread";
 
     // Deleting it empties the code of its records, in the trash or not.
     NavFixture::Messages yes;
     chooseFromNextMenu("DelFolder");
     EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("01"), true));
+    ASSERT_TRUE(waitForList(t.m));
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.row("01"), -1);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Book WHERE Typ='01'"), 0);
@@ -524,10 +604,10 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
 
     // An open folder is open again under its new grouping.
-    t.nav()->setExpanded(t.row("IN"), true);
+    t.open(t.row("IN"));
     chooseFromNextMenu("VAL|3");
     t.m.navigation().ListDB_CellClick(t.row("IN"), true);
-    ASSERT_TRUE(waitForWrites(t.m));
+    ASSERT_TRUE(waitForList(t.m));
     const int in = t.row("IN");
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Option FROM Book WHERE Typ='IN'"), 3);
     EXPECT_TRUE(t.nav()->expanded(in));
@@ -779,7 +859,7 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
         t.m.navigation().SubDBReadBook();
         t.m.editor().SubPopupType();
         ASSERT_TRUE(popupHas(t, "Banque"));
-        t.nav()->setExpanded(t.row("IN"), true);
+        t.open(t.row("IN"));
         t.m.navigation().ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
         ASSERT_TRUE(waitForList(t.m));
 
@@ -914,7 +994,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         NavMain t;
-        t.nav()->setExpanded(t.row("TAG"), true);
+        t.open(t.row("TAG"));
         ASSERT_TRUE(waitForList(t.m));
         const QString stampBefore = t.lastChange();
         // A name the archive does not hold shows whether the tags were read again.
@@ -1012,25 +1092,25 @@ TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
     t.m.controls().FieldCategory->setEditText("before");
 
     // A company under its folder: folder, company, empty category.
-    t.nav()->setExpanded(t.row("IN"), true);
+    t.open(t.row("IN"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("O'Brien"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_EQ(t.m.controls().PopupType->currentData().toString(), "SelFolder|IN");
     EXPECT_EQ(t.m.controls().FieldCompany->text(), "O'Brien");
     EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "");
 
-    t.nav()->setExpanded(t.row("IsC"), true);
+    t.open(t.row("IsC"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("À résilier avant le"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_EQ(t.m.controls().PopupContract->currentIndex(), 3);
 
-    t.nav()->setExpanded(t.row("IsW"), true);
+    t.open(t.row("IsW"));
     t.m.controls().CheckWarranty->setChecked(false);
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Encore sous garantie"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_TRUE(t.m.controls().CheckWarranty->isChecked());
 
-    t.nav()->setExpanded(t.row("CAT"), true);
+    t.open(t.row("CAT"));
     t.m.navigation().ListDB_CellClick(t.rowCaptioned("Cat's"), false);
     t.m.navigation().ListDB_DoubleClick();
     EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "Cat's");

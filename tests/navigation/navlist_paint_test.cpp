@@ -120,10 +120,13 @@ TEST(NavListDrawing, Screenshot)
 {
     Shown s;
     NavList *nav = s.nav();
+    // A branch's rows arrive from a worker.
     nav->setExpanded(nav->findRow(CellCode, "IN"), true);
+    ASSERT_TRUE(waitForList(s.m));
     s.m.navigation().ListDB_CellClick(nav->findRow(CellCaption, "O'Brien"), false);
     s.m.navigation().ListDB_CellClick(nav->findRow(CellCaption, "12 derniers mois"), false);
     nav->setExpanded(nav->findRow(CellCode, "IsW"), true);
+    ASSERT_TRUE(waitForList(s.m));
     s.m.controls().ListDB->resize(279, 560);
     QApplication::processEvents();
     const QImage shot = s.m.controls().ListDB->grab().toImage();

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +10,10 @@
 #include <atomic>
 
 #include "app/app.h"
+#include "archive/archivecheck.h"
+#include "archive/archivesession.h"
+#include "archive/quickcheck.h"
+#include "archive/worker.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
@@ -108,4 +113,45 @@ TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
     // when the copy had ended first; never a part.
     const qint64 copied = firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item"));
     EXPECT_TRUE(copied == 0 || copied == kRecords) << copied;
+}
+
+// The target's pages are checked off the window's thread: a damaged target
+// is refused with the check's message once it answered, and nothing is
+// copied into a sound one once the opening ended before the answer.
+TEST_F(CopyWindow, TheTargetsPagesAreCheckedOffTheWindowsThread)
+{
+    const QString damaged = QDir(App::DBPath).filePath(QStringLiteral("Damaged.kartovexdb"));
+    ASSERT_TRUE(QFile::copy(QDir(App::DBPath).filePath(QStringLiteral("Open.kartovexdb")), damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 third = file.size() / 3;
+        ASSERT_TRUE(file.seek(third));
+        ASSERT_EQ(file.write(QByteArray(int(third), '\0')), third);
+    }
+    const QString found = QuickCheck::run(damaged);
+    ASSERT_NE(found, "ok");
+    auto checks = std::make_shared<std::atomic<int>>(0);
+    auto onWindow = std::make_shared<std::atomic<int>>(0);
+    TestSql::setStatementObserver([checks, onWindow](const QString &sql) {
+        if (!sql.contains(QLatin1String("quick_check")))
+            return;
+        ++*checks;
+        if (QThread::currentThread() == qApp->thread())
+            ++*onWindow;
+    });
+    window->output().CopyTo_Action(damaged);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Open Database error:: ")
+                                    + ArchiveCheck::damagedText(QStringLiteral("Damaged.kartovexdb"), found)});
+    EXPECT_GT(checks->load(), 0);
+    EXPECT_EQ(onWindow->load(), 0) << "the target's pages were checked on the window's thread";
+
+    messages.clear();
+    window->output().CopyTo_Action(target());
+    window->session().close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item")), 0);
 }

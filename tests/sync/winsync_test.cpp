@@ -8,18 +8,24 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <optional>
 
 #include "app/forms.h"
+#include "common/archivebuilder.h"
+#include "archive/quickcheck.h"
+#include "archive/archivecheck.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "common/windowstate.h"
 #include "common/faultydisk.h"
 #include "common/testsql.h"
+#include "common/testwait.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "common/testwindow.h"
@@ -92,12 +98,20 @@ struct Windowed
         delete w;
         w = WinSync::instance();
         w->CheckDBFile = partner.path;
-        w->SubUpdateInfos();
+        refresh();
     }
+    // The panels refreshed, their counts arrived.
+    void refresh()
+    {
+        w->SubUpdateInfos();
+        ASSERT_TRUE(counted());
+    }
+    bool counted() { return QTest::qWaitFor([this] { return !w->countsPending(); }, 10000); }
     void run()
     {
         w->ButtonSync->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !w->SyncRunning(); }, 60000));
+        ASSERT_TRUE(counted());
     }
 };
 
@@ -128,7 +142,7 @@ TEST(WinSync, ProposesTheDirectionFromTheFilesAndKeepsTheOutcome)
     EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": 2");
     // After a run the state stays whatever the files say.
     s.w->SyncDir = 3;
-    s.w->SubUpdateInfos();
+    s.refresh();
     EXPECT_EQ(s.w->SyncDir, 3);
     EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo3));
 }
@@ -148,20 +162,81 @@ TEST(WinSync, PanelsShowBothFilesAndFallBackForAFileThatDoesNotOpen)
     // An archive without records or pages shows ": ", not ": 0".
     Archive empty(s.dir.path(), "Empty", 3700000000);
     s.w->CheckDBFile = empty.path;
-    s.w->SubUpdateInfos();
+    s.refresh();
     EXPECT_EQ(s.w->LabelTotalItems2->text(), ": ");
     EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": ");
 
     // A partner that does not open: fallbacks, its stamp kept from before, direction 1.
     s.w->CheckDBFile = s.dir.filePath("gone.kartovexdb");
     s.w->SyncDir = 0;
-    s.w->SubUpdateInfos();
+    s.refresh();
     for (QLabel *l : {s.w->LabelDBVersion2, s.w->LabelDBName2, s.w->LabelDBSize2, s.w->LabelTotalItems2,
                       s.w->LabelTotalDoc2})
         EXPECT_EQ(l->text(), ": ");
     EXPECT_EQ(s.w->LabelDBPath2->text(), "-");
     EXPECT_EQ(s.w->LastChange2, 3700000000);
     EXPECT_EQ(s.w->SyncDir, 1);
+}
+
+// Both panels' counts read every row: off the window's thread. Until they
+// are there the window offers nothing to start and proposes no direction;
+// the direction they decide follows them.
+TEST(WinSync, TheCountsAreReadOffTheWindowsThreadAndHoldTheWindowUntilThere)
+{
+    Windowed s;
+    // The partner is later, but has one page more: the open archive is proposed.
+    s.partner.setStamp(3900000000);
+    s.partner.page(2, 1, "b.pdf", "%PDF b");
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    auto counts = std::make_shared<std::atomic<int>>(0);
+    auto onWindow = std::make_shared<std::atomic<int>>(0);
+    TestSql::setStatementObserver([gate, counts, onWindow](const QString &sql) {
+        if (!sql.contains(QLatin1String("count(*) FROM Item")) && !sql.contains(QLatin1String("count(*) FROM Scan")))
+            return;
+        ++*counts;
+        if (QThread::currentThread() == qApp->thread()) {
+            ++*onWindow;
+            return;
+        }
+        // The worker waits here until the test lets the counts through.
+        for (int i = 0; i < 10000 && !gate->load(); ++i)
+            QThread::msleep(1);
+    });
+    s.w = WinSync::instance();
+    s.w->CheckDBFile = s.partner.path;
+    s.w->show();
+    s.w->SubUpdateInfos();
+    EXPECT_EQ(onWindow->load(), 0) << "a panel was counted on the window's thread";
+    ASSERT_TRUE(s.w->countsPending());
+    EXPECT_EQ(s.w->LabelTotalItems->text(), QStringLiteral(": \u2026"));
+    EXPECT_EQ(s.w->LabelTotalDoc2->text(), QStringLiteral(": \u2026"));
+    EXPECT_EQ(s.w->LabelDBName2->text(), ": Partner.kartovexdb");
+    EXPECT_TRUE(s.w->LabelInfo->text().isEmpty());
+    EXPECT_FALSE(s.w->ButtonSync->isEnabled());
+    EXPECT_FALSE(s.w->CheckSyncDel->isEnabled());
+    // Nothing starts and no direction is taken: not the button, Return, nor the arrow.
+    s.w->ButtonSync_Action();
+    QTest::keyClick(s.w, Qt::Key_Return);
+    QTest::mouseClick(s.w->CanvasSync, Qt::LeftButton, {}, QPoint(64, 64));
+    EXPECT_FALSE(s.w->SyncRunning());
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_EQ(s.w->SyncDir, 0);
+    EXPECT_FALSE(s.w->SubSynchronize(s.local.path, s.partner.path, true));
+
+    gate->store(true);
+    ASSERT_TRUE(s.counted());
+    TestSql::setStatementObserver({});
+    EXPECT_GE(counts->load(), 4);
+    EXPECT_EQ(onWindow->load(), 0) << "a panel was counted on the window's thread";
+    EXPECT_EQ(s.w->LabelTotalItems->text(), ": 2");
+    EXPECT_EQ(s.w->LabelTotalDoc->text(), ": 1");
+    EXPECT_EQ(s.w->LabelTotalItems2->text(), ": 2");
+    EXPECT_EQ(s.w->LabelTotalDoc2->text(), ": 2");
+    EXPECT_EQ(s.w->SyncDir, 1);
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::lineBreaks(Languages::text(WinSync::Cons_SyncInfo1)));
+    EXPECT_TRUE(s.w->ButtonSync->isEnabled());
+    EXPECT_TRUE(s.w->CheckSyncDel->isEnabled());
+    s.w->hide();
 }
 
 TEST(WinSync, AFailedRunLeavesThePartnerByteIdenticalAndShowsItsError)
@@ -298,6 +373,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     for (const auto &[branch, row] : {std::pair{"TAG", "neu"}, std::pair{"CAT", "Neuve"}}) {
         const int top = nav->findRow(NavRows::CellCode, branch);
         nav->setExpanded(top, true);
+        ASSERT_TRUE(waitForList(s.m)) << branch;
         const int sub = nav->findRow(NavRows::CellCaption, row);
         ASSERT_GE(sub, 0) << branch;
         EXPECT_EQ(nav->parentRow(sub), top) << branch;
@@ -409,6 +485,13 @@ struct Command : Windowed
         BVMsg::setScript({});
         Beep::setHook({});
     }
+    // The command, until the partner's check has answered and what follows
+    // it (a message, the window) has ended.
+    bool sync()
+    {
+        m.sync().SubDBSync();
+        return QTest::qWaitFor([this] { return !m.sync().partnerChecking(); }, 10000);
+    }
 };
 
 TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
@@ -420,14 +503,14 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
     text.close();
     // Any window that opens would be closed at once, and counted.
     int windows = 0;
-    const auto watch = [&windows] {
-        QTimer::singleShot(0, [&windows] {
-            if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
-                ++windows;
-                w->ButtonCancel->click();
-            }
-        });
-    };
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windows] {
+        if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
+            ++windows;
+            w->ButtonCancel->click();
+        }
+    });
+    closer.start(2);
 
     std::optional<HeldMerge> merge(std::in_place, c.m);
     c.m.sync().SubDBSync();
@@ -451,8 +534,7 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
     for (const auto &k : cases) {
         c.messages.clear();
         c.answer = k.pick.isEmpty() ? QStringList() : QStringList{k.pick};
-        watch();
-        c.m.sync().SubDBSync();
+        EXPECT_TRUE(c.sync());
         EXPECT_EQ(c.messages.size(), k.message.isEmpty() ? 0 : 1) << k.pick;
         if (!c.messages.isEmpty()) {
             EXPECT_EQ(c.messages[0].title, Languages::text(Languages::Cons_Sync));
@@ -464,23 +546,85 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
     }
 }
 
+// The partner's pages are checked off the window's thread; a damaged one is
+// refused with the check's message once it answered. Meanwhile the command
+// is refused, and an answer that comes once the opening ended is dropped.
+TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
+{
+    Command c;
+    auto checks = std::make_shared<std::atomic<int>>(0);
+    auto onWindow = std::make_shared<std::atomic<int>>(0);
+    TestSql::setStatementObserver([checks, onWindow](const QString &sql) {
+        if (!sql.contains(QLatin1String("quick_check")))
+            return;
+        ++*checks;
+        if (QThread::currentThread() == qApp->thread())
+            ++*onWindow;
+    });
+    const QString damaged = c.dir.filePath("Damaged.kartovexdb");
+    QVector<ArchiveRecord> records(200);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].name = QStringLiteral("Garage %1 ").arg(i) + QString(300, u'x');
+    ASSERT_TRUE(ArchiveBuilder().records(records).write(damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 third = file.size() / 3;
+        ASSERT_TRUE(file.seek(third));
+        ASSERT_EQ(file.write(QByteArray(int(third), '\0')), third);
+    }
+    int windows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windows] {
+        if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
+            ++windows;
+            w->ButtonCancel->click();
+        }
+    });
+    closer.start(2);
+
+    c.answer = {damaged};
+    ASSERT_TRUE(c.sync());
+    TestSql::setStatementObserver({});
+    ASSERT_EQ(c.messages.size(), 1);
+    EXPECT_EQ(c.messages[0].title, "Open Database error:");
+    EXPECT_EQ(c.messages[0].text, ArchiveCheck::damagedText("Damaged.kartovexdb", QuickCheck::run(damaged)));
+    EXPECT_GT(checks->load(), 0);
+    EXPECT_EQ(onWindow->load(), 0) << "the partner's pages were checked on the window's thread";
+    EXPECT_EQ(windows, 0);
+
+    c.messages.clear();
+    c.answer = {c.partner.path};
+    c.m.sync().SubDBSync();
+    ASSERT_TRUE(c.m.sync().partnerChecking());
+    c.m.sync().SubDBSync();
+    EXPECT_EQ(c.beeps, 1) << "a second command waits for no check";
+    c.m.session().close();
+    EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.m.sync().partnerChecking(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(windows, 0) << "the answer for a closed archive opened the window";
+    EXPECT_TRUE(c.messages.isEmpty());
+}
+
 TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
 {
+    const auto shownAndCounted = [] {
+        auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
+        return w && !w->countsPending();
+    };
     Command c;
     c.local.record(3, "Nouveau");
     c.partner.record(9, "Ancien");
     c.answer = {c.partner.path};
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    TestWait::when(qApp, shownAndCounted, [&] {
         auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
-        if (!w)
-            return;
         EXPECT_EQ(w->SyncDir, 1);
         w->ButtonSync->click();
         ran = QTest::qWaitFor([w] { return !w->SyncRunning(); }, 60000) && w->SyncDir == 3;
         w->ButtonSync->click(); // "OK" closes it
     });
-    c.m.sync().SubDBSync();
+    ASSERT_TRUE(c.sync());
     EXPECT_TRUE(ran);
     EXPECT_EQ(tablesOf(c.partner.path), tablesOf(c.local.path));
     EXPECT_EQ(c.m.settings().DBSyncPath, QDir::toNativeSeparators(c.dir.path()));
@@ -490,14 +634,13 @@ TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)
     EXPECT_TRUE(c.asked[0].filter.contains("*.kartovexdb"));
 
     // The next dialog starts in that folder; the window is built anew, in state 0 now.
-    QTimer::singleShot(0, [&] {
-        if (auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget())) {
-            EXPECT_EQ(w->SyncDir, 0);
-            EXPECT_TRUE(w->CheckSyncDel->isChecked());
-            QTest::keyClick(w, Qt::Key_Return);
-        }
+    TestWait::when(qApp, shownAndCounted, [&] {
+        auto *w = qobject_cast<WinSync *>(QApplication::activeModalWidget());
+        EXPECT_EQ(w->SyncDir, 0);
+        EXPECT_TRUE(w->CheckSyncDel->isChecked());
+        QTest::keyClick(w, Qt::Key_Return);
     });
-    c.m.sync().SubDBSync();
+    ASSERT_TRUE(c.sync());
     ASSERT_EQ(c.asked.size(), 2);
     EXPECT_EQ(c.asked[1].directory, QDir(c.m.settings().DBSyncPath).filePath("BrovikKartovexDB"));
 }
@@ -525,7 +668,7 @@ TEST(WinSync, Pictures)
     shot("3");
     s.partner.exec("DROP TABLE Scan");
     s.w->SyncDir = 1;
-    s.w->SubUpdateInfos();
+    s.refresh();
     s.run();
     ASSERT_EQ(s.w->SyncDir, 4);
     shot("4");
