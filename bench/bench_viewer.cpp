@@ -26,62 +26,13 @@
 #include "common/testbytes.h"
 #include "viewer/docview.h"
 #include "viewer/pdfpages.h"
+#include "stallprobe.h"
 
 namespace {
 
-constexpr int kProbeMs = 5;
-
-double clockMs()
-{
-    using namespace std::chrono;
-    return double(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
-}
-
-bool runUntil(const std::function<bool()> &done, int ms = 120000)
-{
-    const double start = clockMs();
-    while (!done()) {
-        if (clockMs() - start > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// A 5 ms timer of the window's thread; its lateness is how long the thread
-// could not answer.
-class LatenessProbe
-{
-public:
-    LatenessProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kProbeMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = clockMs();
-            m_longest = std::max(m_longest, now - m_last - kProbeMs);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_last = clockMs();
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_timer.stop();
-        return std::max(0.0, std::max(m_longest, clockMs() - m_last - kProbeMs));
-    }
-
-private:
-    QTimer m_timer;
-    double m_last = 0;
-    double m_longest = 0;
-};
+using Stalls::clockMs;
+using Stalls::LatenessProbe;
+using Stalls::runUntil;
 
 // A PDF of `pages` pages of text, written once per size.
 QString pdfFile(int pages)

@@ -51,6 +51,7 @@
 #include "sync/winsync.h"
 #include "output/outputcontroller.h"
 #include "bench_window.h"
+#include "stallprobe.h"
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
@@ -65,15 +66,9 @@
 
 namespace {
 
-constexpr int kProbeMs = 5;
-
-double clockMs()
-{
-    return double(std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count())
-           / 1000.0;
-}
+using Stalls::clockMs;
+using Stalls::LatenessProbe;
+using Stalls::runUntil;
 
 double middle(std::vector<double> values)
 {
@@ -83,54 +78,6 @@ double middle(std::vector<double> values)
     const size_t half = values.size() / 2;
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
-
-// Runs the event loop until `done` holds; false after `ms` milliseconds.
-bool runUntil(const std::function<bool()> &done, int ms = 600000)
-{
-    const double start = clockMs();
-    while (!done()) {
-        if (clockMs() - start > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// A timer of the window's thread that ticks every 5 ms; its lateness is
-// how long the thread could not answer.
-class LatenessProbe
-{
-public:
-    LatenessProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kProbeMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = clockMs();
-            m_longest = std::max(m_longest, now - m_last - kProbeMs);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_last = clockMs();
-        m_timer.start();
-    }
-    // The longest lateness since start(), in ms.
-    double stop()
-    {
-        m_timer.stop();
-        return std::max(0.0, std::max(m_longest, clockMs() - m_last - kProbeMs));
-    }
-
-private:
-    QTimer m_timer;
-    double m_last = 0;
-    double m_longest = 0;
-};
 
 // The list of every record, all its rows in, nothing read any more.
 bool wholeListShown(Main *m)
