@@ -79,6 +79,15 @@ double middle(std::vector<double> values)
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
+// The middle and the longest stall, and the middle of the times named `name`.
+void setCounters(benchmark::State &state, const std::vector<double> &stalls, const char *name,
+                 const std::vector<double> &times)
+{
+    state.counters["stall_ms"] = middle(stalls);
+    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters[name] = middle(times);
+}
+
 // The list of every record, all its rows in, nothing read any more.
 bool wholeListShown(Main *m)
 {
@@ -132,9 +141,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
         state.SetIterationTime((end - start) / 1000.0);
     }
     m->docList().ButtonViewlist_Action();
-    state.counters["stall_ms"] = middle(stalls);
-    state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
-    state.counters["pass_ms"] = middle(passes);
+    setCounters(state, stalls, "pass_ms", passes);
     state.counters["last_page_ms"] = middle(lastPages);
     state.counters["page_downs"] = double(pages);
     state.counters["rows"] = double(list->ListCount());
@@ -196,9 +203,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
     runUntil([m] { return !m->docList().listWorkPending(); });
-    state.counters["stall_ms"] = middle(stalls);
-    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
-    state.counters["menu_filled_ms"] = middle(filledTimes);
+    setCounters(state, stalls, "menu_filled_ms", filledTimes);
 }
 BENCHMARK(BM_Stall_SearchMenuOverTenArchives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -273,9 +278,7 @@ static void BM_Stall_BranchRebuiltAfterSave(benchmark::State &state)
         state.SetIterationTime((end - start) / 1000.0);
     }
     nav->setExpanded(navRow(m, QStringLiteral("CAT")), false);
-    state.counters["stall_ms"] = middle(stalls);
-    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
-    state.counters["shown_ms"] = middle(shown);
+    setCounters(state, stalls, "shown_ms", shown);
 }
 BENCHMARK(BM_Stall_BranchRebuiltAfterSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -316,9 +319,7 @@ static void BM_Stall_FolderOpened(benchmark::State &state)
         state.SetIterationTime((end - start) / 1000.0);
     }
     nav->setExpanded(navRow(m, folder), false);
-    state.counters["stall_ms"] = middle(stalls);
-    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
-    state.counters["shown_ms"] = middle(shown);
+    setCounters(state, stalls, "shown_ms", shown);
 }
 BENCHMARK(BM_Stall_FolderOpened)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -358,9 +359,7 @@ static void BM_Stall_CopyTargetCheck(benchmark::State &state)
         told.push_back(end - start);
         state.SetIterationTime((end - start) / 1000.0);
     }
-    state.counters["stall_ms"] = middle(stalls);
-    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
-    state.counters["told_ms"] = middle(told);
+    setCounters(state, stalls, "told_ms", told);
 }
 BENCHMARK(BM_Stall_CopyTargetCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -405,8 +404,6 @@ static void BM_Stall_SyncPartnerCheck(benchmark::State &state)
         state.SetIterationTime((end - start) / 1000.0);
     }
     Dialogs::setScript({});
-    state.counters["stall_ms"] = middle(stalls);
-    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
-    state.counters["window_ms"] = middle(shown);
+    setCounters(state, stalls, "window_ms", shown);
 }
 BENCHMARK(BM_Stall_SyncPartnerCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
