@@ -1,5 +1,8 @@
 #include "common/testsql.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "archive/database.h"
 
 namespace TestSql {
@@ -61,5 +64,22 @@ void setStatementObserver(std::function<void(const QString &sql)> observer)
 void setProgressObserver(std::function<void()> observer) { Database::setProgressObserver(std::move(observer)); }
 bool readersBusy() { return Database::readersBusy(); }
 bool writersWaiting() { return Database::writersWaiting(); }
+
+} // namespace TestSql
+
+namespace TestSql {
+
+StatementCount::StatementCount(const QString &part)
+{
+    setStatementObserver([all = m_all, onWindow = m_onWindow, part](const QString &sql) {
+        if (!sql.contains(part))
+            return;
+        ++*all;
+        if (QThread::currentThread() == qApp->thread())
+            ++*onWindow;
+    });
+}
+
+StatementCount::~StatementCount() { setStatementObserver({}); }
 
 } // namespace TestSql

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -102,6 +103,23 @@ std::unique_ptr<Rows> select(Database &db, const QString &sql, const QVariantLis
 
 // The connections' process-wide observers (see Database).
 void setStatementObserver(std::function<void(const QString &sql)> observer);
+// The statements holding `part` that ran from its making to its end (when it
+// sets the observer back to none): all of them, and those on the window's
+// thread. Made before the window opens, it hears every connection.
+class StatementCount
+{
+public:
+    explicit StatementCount(const QString &part);
+    ~StatementCount();
+    StatementCount(const StatementCount &) = delete;
+    StatementCount &operator=(const StatementCount &) = delete;
+    int all() const { return m_all->load(); }
+    int onWindow() const { return m_onWindow->load(); }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_all = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_onWindow = std::make_shared<std::atomic<int>>(0);
+};
 void setProgressObserver(std::function<void()> observer);
 bool readersBusy();
 bool writersWaiting();

@@ -270,25 +270,10 @@ TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
     EXPECT_EQ(t.cell(in + 2, CellCaption), "Zeta");
 }
 
-// The statements holding `part` that ran on the window's thread; made before
-// the window opens, so every connection reports.
-struct WindowThreadStatements
-{
-    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
-    explicit WindowThreadStatements(const QString &part)
-    {
-        TestSql::setStatementObserver([count = count, part](const QString &sql) {
-            if (sql.contains(part) && QThread::currentThread() == qApp->thread())
-                ++*count;
-        });
-    }
-    ~WindowThreadStatements() { TestSql::setStatementObserver({}); }
-};
-
 TEST(NavigationBranches, RowsFromTheRecordsAreReadOffTheWindowsThread)
 {
     // A whole branch is read by GROUP BY over Item.
-    WindowThreadStatements onWindow(QStringLiteral("GROUP BY"));
+    TestSql::StatementCount groupBy(QStringLiteral("GROUP BY"));
     NavMain t;
     struct Case
     {
@@ -317,7 +302,7 @@ TEST(NavigationBranches, RowsFromTheRecordsAreReadOffTheWindowsThread)
     const int atelier = t.rowCaptioned("Atelier");
     ASSERT_GT(atelier, t.row("CAT"));
     EXPECT_EQ(t.cell(atelier, CellCount), "1");
-    EXPECT_EQ(onWindow.count->load(), 0);
+    EXPECT_EQ(groupBy.onWindow(), 0);
 }
 
 TEST(NavigationBranches, RowsReadForAnOpeningThatEndedAreDropped)
@@ -533,7 +518,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
 
 TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 {
-    WindowThreadStatements counted(QStringLiteral("count(*) FROM Item WHERE Not ToDel AND Typ"));
+    TestSql::StatementCount counted(QStringLiteral("count(*) FROM Item WHERE Not ToDel AND Typ"));
     NavMain t;
     TestSql::insert(t.m.session().connection(), "Book", {{"ID", qint64(6)}, {"Name", "Banque"}, {"Typ", "01"}, {"Option", qint64(0)},
                                       {"Total", true}, {"Color", qint64(0)}});
@@ -571,7 +556,7 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(shown->last(), "DelFolder");
     delete shown;
-    EXPECT_EQ(counted.count->load(), 0) << "the folder's records were counted on the window's thread";
+    EXPECT_EQ(counted.onWindow(), 0) << "the folder's records were counted on the window's thread";
 
     // Deleting it empties the code of its records, in the trash or not.
     NavFixture::Messages yes;

@@ -131,21 +131,13 @@ TEST_F(CopyWindow, TheTargetsPagesAreCheckedOffTheWindowsThread)
     }
     const QString found = QuickCheck::run(damaged);
     ASSERT_NE(found, "ok");
-    auto checks = std::make_shared<std::atomic<int>>(0);
-    auto onWindow = std::make_shared<std::atomic<int>>(0);
-    TestSql::setStatementObserver([checks, onWindow](const QString &sql) {
-        if (!sql.contains(QLatin1String("quick_check")))
-            return;
-        ++*checks;
-        if (QThread::currentThread() == qApp->thread())
-            ++*onWindow;
-    });
+    const TestSql::StatementCount checks(QStringLiteral("quick_check"));
     window->output().CopyTo_Action(damaged);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Open Database error:: ")
                                     + ArchiveCheck::damagedText(QStringLiteral("Damaged.kartovexdb"), found)});
-    EXPECT_GT(checks->load(), 0);
-    EXPECT_EQ(onWindow->load(), 0) << "the target's pages were checked on the window's thread";
+    EXPECT_GT(checks.all(), 0);
+    EXPECT_EQ(checks.onWindow(), 0) << "the target's pages were checked on the window's thread";
 
     messages.clear();
     window->output().CopyTo_Action(target());

@@ -552,15 +552,7 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
 TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
 {
     Command c;
-    auto checks = std::make_shared<std::atomic<int>>(0);
-    auto onWindow = std::make_shared<std::atomic<int>>(0);
-    TestSql::setStatementObserver([checks, onWindow](const QString &sql) {
-        if (!sql.contains(QLatin1String("quick_check")))
-            return;
-        ++*checks;
-        if (QThread::currentThread() == qApp->thread())
-            ++*onWindow;
-    });
+    const TestSql::StatementCount checks(QStringLiteral("quick_check"));
     const QString damaged = c.dir.filePath("Damaged.kartovexdb");
     QVector<ArchiveRecord> records(200);
     for (int i = 0; i < records.size(); ++i)
@@ -589,8 +581,8 @@ TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
     ASSERT_EQ(c.messages.size(), 1);
     EXPECT_EQ(c.messages[0].title, "Open Database error:");
     EXPECT_EQ(c.messages[0].text, ArchiveCheck::damagedText("Damaged.kartovexdb", QuickCheck::run(damaged)));
-    EXPECT_GT(checks->load(), 0);
-    EXPECT_EQ(onWindow->load(), 0) << "the partner's pages were checked on the window's thread";
+    EXPECT_GT(checks.all(), 0);
+    EXPECT_EQ(checks.onWindow(), 0) << "the partner's pages were checked on the window's thread";
     EXPECT_EQ(windows, 0);
 
     c.messages.clear();
