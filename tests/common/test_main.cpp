@@ -3,6 +3,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "platform/childprogram.h"
+
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer build: any report ends the test program, so its test fails.
 // Qt keeps some of its memory to the end on purpose: leaks are not looked for.
@@ -17,6 +19,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     // Texts default to French; tests that need another locale pass it explicitly.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     ::testing::InitGoogleTest(&argc, argv);
