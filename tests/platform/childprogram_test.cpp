@@ -39,8 +39,9 @@ TEST(ChildReply, LinesAreTakenWithinTheirCap)
             reply.append(bytes);
         QByteArray line = "untouched";
         EXPECT_EQ(reply.line(line, c.cap), c.step) << c.name;
-        if (c.step == Step::Done)
+        if (c.step == Step::Done) {
             EXPECT_EQ(line, c.line) << c.name;
+        }
     }
 }
 
