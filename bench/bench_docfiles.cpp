@@ -9,9 +9,11 @@
 #include "intake/docfiles.h"
 #include "mainwindow/main.h"
 #include "intake/intakecontroller.h"
+#include "platform/childprogram.h"
 
 // What saving a 20-page PDF record costs in document work: its preview (first
-// page rendered and encoded) and the folded text of every page.
+// page rendered and encoded) and the folded text of every page, both taken
+// by kartovex-pdftext as a save takes them.
 namespace {
 
 constexpr int kPages = 20;
@@ -37,7 +39,7 @@ void BM_PreviewAndText(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = makeLetter(dir);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DocFiles::makePreview(path));
+        benchmark::DoNotOptimize(ScanFiles::SubMakePreview(path, nullptr));
         benchmark::DoNotOptimize(ScanFiles::SubExtractText(path));
     }
     state.counters["ms_per_page"] = benchmark::Counter(double(kPages) * 1e-3 * state.iterations(),
@@ -50,7 +52,7 @@ void BM_Preview(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = makeLetter(dir);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DocFiles::makePreview(path));
+        benchmark::DoNotOptimize(ScanFiles::SubMakePreview(path, nullptr));
 }
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 
@@ -93,6 +95,7 @@ int main(int argc, char **argv)
     // The PDF library needs a GUI application; no window is shown.
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -6,21 +6,22 @@
 
 #include "common/archivebuilder.h"
 #include "common/testsql.h"
-#include "intake/scanfiles.h"
 #include "common/testbytes.h"
 #include "intake/indexworker.h"
 #include "intake/pdftextprocess.h"
 #include "mainwindow/main.h"
 #include "intake/intakecontroller.h"
+#include "platform/childprogram.h"
 
 // The rebuild of the text index over the PDF pages of an archive: with the
 // real text extraction (pages per second), taken by the program
-// kartovex-pdftext as the application does (program:1) or in this process
-// (program:0), of pages whose font is embedded (font:0) or is Helvetica,
-// not embedded (font:1, as generated invoices are; font:2 written as a
-// printer driver writes PostScript out as PDF), and with the extraction
-// left out, which leaves the reading of the pages, the text store and the
-// final replacement of DocIndex.
+// kartovex-pdftext as the application does (the only way: no page is parsed
+// in the program's process), of pages whose font is embedded (font:0) or is
+// Helvetica, not embedded (font:1, as generated invoices are, read by the
+// plain reader in the program; font:2 written as a printer driver writes
+// PostScript out as PDF), and with the extraction left out (a stand-in),
+// which leaves the reading of the pages, the text store and the final
+// replacement of DocIndex.
 namespace {
 
 constexpr int kPagesPerRecord = 2;
@@ -87,7 +88,8 @@ public:
         writer.commit();
     }
 
-    IndexRebuild::Result rebuild(const std::function<QString(const QByteArray &)> &extract, const QString &program = {})
+    // The text taken by `program`, or by `extract` in its stead.
+    IndexRebuild::Result rebuild(const QString &program, const std::function<QString(const QByteArray &)> &extract = {})
     {
         QTemporaryDir work;
         IndexRebuild::Options options;
@@ -118,14 +120,14 @@ void BM_RebuildWithText(benchmark::State &state)
     // KARTOVEX_BENCH_TEXT_PROGRAM names another build of the program, to
     // compare two in the same conditions.
     const QString other = qEnvironmentVariable("KARTOVEX_BENCH_TEXT_PROGRAM");
-    const QString program = !state.range(1) ? QString() : other.isEmpty() ? PdfTextProcess::program() : other;
-    if (state.range(1) && program.isEmpty()) {
+    const QString program = other.isEmpty() ? PdfTextProcess::program() : other;
+    if (program.isEmpty()) {
         state.SkipWithError("kartovex-pdftext is missing");
         return;
     }
-    BenchArchive archive(pages, int(state.range(2)));
+    BenchArchive archive(pages, int(state.range(1)));
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractPdfText, program);
+        const IndexRebuild::Result result = archive.rebuild(program);
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
             state.SkipWithError(result.error().text.toUtf8().constData());
     }
@@ -134,8 +136,8 @@ void BM_RebuildWithText(benchmark::State &state)
 // Timed on the wall clock: the text is taken on other threads and in other
 // processes. The 20,000 pages of the application's own way give the estimate
 // of an archive of 100,000 records (200,000 pages): ten times the time.
-BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "program", "font"})->ArgsProduct({{100, 1000, 2000}, {0, 1}, {0, 1, 2}})
-    ->Args({20000, 1, 1})->Args({20000, 1, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "font"})->ArgsProduct({{100, 1000, 2000}, {0, 1, 2}})
+    ->Args({20000, 1})->Args({20000, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RebuildWithoutText(benchmark::State &state)
 {
@@ -143,7 +145,7 @@ void BM_RebuildWithoutText(benchmark::State &state)
     BenchArchive archive(pages);
     const QString text = QStringLiteral("facture societe uvre cafe 1 234,56 eur ref lete").repeated(30);
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild([&text](const QByteArray &) { return text; });
+        const IndexRebuild::Result result = archive.rebuild({}, [&text](const QByteArray &) { return text; });
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
             state.SkipWithError(result.error().text.toUtf8().constData());
     }
@@ -217,8 +219,7 @@ long peakKilobytes()
 }
 
 // The rebuild of an archive whose record holds the hostile files as pages,
-// as an opening starts it (the plain pages read in this process, the others
-// by the program): its time, this process's peak memory and the longest
+// as an opening starts it (every page read by the program): its time, this process's peak memory and the longest
 // text stored. KARTOVEX_BENCH_HOSTILE_DIR names a folder where the files
 // are also written, to try them as a user would.
 void BM_RebuildHostile(benchmark::State &state)
@@ -242,7 +243,7 @@ void BM_RebuildHostile(benchmark::State &state)
         fileBytes += file.second.size();
     const long before = peakKilobytes();
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild(&ScanFiles::SubExtractPdfText, PdfTextProcess::program());
+        const IndexRebuild::Result result = archive.rebuild(PdfTextProcess::program());
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
             state.SkipWithError(result ? "not done" : result.error().text.toUtf8().constData());
     }
@@ -266,6 +267,7 @@ int main(int argc, char **argv)
     // The PDF library needs a GUI application; no window is shown.
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

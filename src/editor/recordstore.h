@@ -19,6 +19,7 @@
 #include "editor/recordform.h"
 #include "intake/docfiles.h"
 #include "intake/intakerow.h"
+#include "intake/pickedfiles.h"
 
 class Database;
 
@@ -30,17 +31,21 @@ class Database;
 namespace RecordStore {
 
 // Where a page row takes its contents from. The defaults show nothing; the
-// main window passes its own preview and text makers, which warn.
+// main window passes its own preview and text makers, which warn. A file
+// from outside is drawn and read by the text program (PickedFiles), never
+// in this process.
 struct PageSources
 {
     // The file's bytes, refused above `maxBytes` (the archive's length limit).
     std::function<DocFiles::FileRead(const QString &path, qint64 maxBytes)> read = DocFiles::readWholeFile;
     std::function<QByteArray(const QString &path)> preview = [](const QString &path) {
-        return DocFiles::makePreview(path);
+        const std::atomic<bool> never{false};
+        return PickedFiles::preview(path, never).bytes;
     };
     // The folded text of a PDF, "" for other files.
     std::function<QString(const QString &path)> extractText = [](const QString &path) {
-        return BVModule::SubStringReplace(DocFiles::pdfText(path));
+        const std::atomic<bool> never{false};
+        return PickedFiles::text(path, never);
     };
 };
 

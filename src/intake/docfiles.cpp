@@ -372,6 +372,11 @@ QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
         return *plain;
     if (cancel && cancel->load())
         return {};
+    return libraryTextOf(pdf, cancel);
+}
+
+QString libraryTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
+{
     QBuffer whole;
     whole.setData(pdf);
     whole.open(QIODevice::ReadOnly);

@@ -14,6 +14,11 @@ class QPdfDocument;
 
 // Document files of the intake: the bytes a page stores, its preview and the
 // text of a PDF. Pure functions of a path; their callers add the messages.
+//
+// What parses a document (makePreview, rowPreview, pdfText, pdfTextOf,
+// libraryTextOf) runs in kartovex-pdftext, and in the program's own process
+// only on its own files (the user guide): a file from outside is read by that
+// program within its bounds (PickedFiles, PdfTextProcess).
 namespace DocFiles {
 
 constexpr int PreviewWidth = 380;
@@ -94,6 +99,8 @@ QString pdfText(const QString &path, const std::atomic<bool> *cancel = nullptr);
 // The same of a PDF's bytes, whatever they are. Plain documents are read
 // without the library, within a budget (PdfPlainText).
 QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
+// The same from the PDF library alone, for a document that is not plain.
+QString libraryTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
 
 // A page's text from the PDF library as it is stored: a word the library
 // cut at a line's end ("fac" U+FFFE "ture") joined again ("facture"), and no

@@ -25,8 +25,8 @@
 #include "archive/writerun.h"
 #include "intake/docfiles.h"
 #include "intake/indexstore.h"
-#include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
+#include "intake/pickedfiles.h"
 #include "kit/bvmsg.h"
 #include "platform/fileops.h"
 
@@ -45,6 +45,14 @@ const QString kFolderTemplate = QStringLiteral("index-XXXXXX");
 Error failed(const QString &error)
 {
     return Error(error);
+}
+
+// What a run tells the user when the text program is missing or broke its
+// protocol: nothing was written, the old index stays.
+Error noTextProgram()
+{
+    return Error(Languages::text(BVMsg::Cons_UpdateIndexError) + u' '
+                 + Languages::text(PickedFiles::Cons_IndexNoReader));
 }
 
 // What a run that threw tells the user: never the exception's own text,
@@ -93,9 +101,8 @@ struct Batch
 };
 
 // The jobs that take the text of the pages in parallel, each with its own
-// program (and its own PDF document when it takes the text itself). A job
-// takes the batches in the order handed; the caller waits for them in that
-// order, so the texts are written as the pages were read.
+// program. A job takes the batches in the order handed; the caller waits for
+// them in that order, so the texts are written as the pages were read.
 class Extraction
 {
 public:
@@ -148,10 +155,9 @@ private:
 
     int serve(const Worker::Cancel &stop)
     {
-        PdfTextProcess program(m_options.textProgram, m_options.cancel, m_options.textLimits);
-        // The pages read here, when the program is not there, are read
-        // with the library kept set up.
-        const DocFiles::PdfLibraryHold library;
+        std::optional<PdfTextProcess> program;
+        if (!m_options.extract)
+            program.emplace(m_options.textProgram, m_options.cancel, m_options.textLimits);
         for (;;) {
             std::shared_ptr<Batch> batch;
             {
@@ -162,10 +168,16 @@ private:
                 batch = std::move(m_waiting.front());
                 m_waiting.pop_front();
             }
+            // Nothing a job meets ends the program: what it throws fails the
+            // run, in words.
             try {
-                const int skipped = program.skipped();
-                extract(*batch, program, stop);
-                batch->skipped += program.skipped() - skipped;
+                if (program) {
+                    const int skipped = program->skipped();
+                    extract(*batch, *program, stop);
+                    batch->skipped += program->skipped() - skipped;
+                } else {
+                    standIn(*batch, stop);
+                }
             } catch (const std::bad_alloc &) {
                 batch->error = thrown(true).text;
             } catch (...) {
@@ -180,76 +192,89 @@ private:
         }
     }
 
-    // While the program reads a page, the next ones are sent. A page keeps
-    // its bytes until its answer came: without one the job takes the text
-    // itself.
-    void extract(Batch &batch, PdfTextProcess &program, const Worker::Cancel &stop)
+    // Every page's text from the stand-in of the program (tests, benchmarks).
+    void standIn(Batch &batch, const Worker::Cancel &stop)
     {
-        QVector<int> asked;
-        qint64 bytesAsked = 0;
         batch.texts.resize(batch.pages.size());
-        const auto extracted = [&](int i) { return m_options.extract ? m_options.extract(*batch.images.at(i)) : QString(); };
-        const auto takeOldest = [&] {
-            const int i = asked.takeFirst();
-            bytesAsked -= batch.images.at(i)->size();
-            const std::optional<QString> text = program.take();
-            batch.texts[i] = text || cancelled() ? text.value_or(QString()) : extracted(i);
-            batch.images[i] = QByteArray();
-        };
-        const auto takeAll = [&] {
-            while (!asked.isEmpty())
-                takeOldest();
-        };
         for (int i = 0; i < batch.pages.size(); ++i) {
             if (stop || cancelled()) {
                 batch.cancelled = true;
-                // The answers outstanding are not waited for.
-                for (qsizetype n = asked.size(); n > 0; --n)
-                    program.take();
                 return;
             }
             if (m_options.value)
                 m_options.value->fetch_add(1);
             if (!batch.images.at(i))
                 continue;
-            // A plain page is read here, at a small part of the cost of
-            // sending it to the program and taking its answer back, within
-            // the reader's budget: a page over it keeps the text read so far.
-            // A page whose reading runs out of memory all the same is
-            // indexed without text, as one over the program's bounds.
-            std::optional<QString> plain;
-            try {
-                plain = PdfPlainText::text(*batch.images.at(i), m_options.cancel);
-            } catch (const std::bad_alloc &) {
-                plain = QString();
-                ++batch.skipped;
-            }
-            if (plain) {
-                batch.texts[i] = BVModule::SubStringReplace(*plain);
-                batch.images[i] = QByteArray();
-                continue;
+            batch.texts[i] = m_options.extract(*batch.images.at(i));
+            batch.images[i] = QByteArray();
+        }
+    }
+
+    // While the program reads a page, the next ones are sent. Every page
+    // goes to the program, which reads a plain one itself: no byte of a
+    // page is parsed in this process. A program that is missing or breaks
+    // its protocol fails the run; a page over its bounds gets no text.
+    void extract(Batch &batch, PdfTextProcess &program, const Worker::Cancel &stop)
+    {
+        QVector<int> asked;
+        qint64 bytesAsked = 0;
+        batch.texts.resize(batch.pages.size());
+        // False once the run cannot go on (cancelled, no working program).
+        const auto takeOldest = [&] {
+            const int i = asked.takeFirst();
+            bytesAsked -= batch.images.at(i)->size();
+            batch.images[i] = QByteArray();
+            const std::optional<QString> text = program.take();
+            if (text) {
+                batch.texts[i] = *text;
+                return true;
             }
             if (cancelled())
+                batch.cancelled = true;
+            else
+                batch.error = noTextProgram().text;
+            return false;
+        };
+        const auto takeAll = [&] {
+            while (!asked.isEmpty()) {
+                if (!takeOldest())
+                    return false;
+            }
+            return true;
+        };
+        for (int i = 0; i < batch.pages.size(); ++i) {
+            if (stop || cancelled()) {
+                batch.cancelled = true;
+                // The answers outstanding are not waited for.
+                program.drop();
+                return;
+            }
+            if (m_options.value)
+                m_options.value->fetch_add(1);
+            if (!batch.images.at(i))
                 continue;
-            // Asked of the program, whose oldest answer is taken once enough
-            // pages wait; a program that takes no more leaves the page to
-            // this job.
+            // The oldest answer is taken once enough pages wait; a program
+            // making way for a new one takes the next page once every
+            // answer was taken.
             bool asks = program.ask(*batch.images.at(i));
             if (!asks && !asked.isEmpty()) {
-                takeAll();
+                if (!takeAll())
+                    return program.drop();
                 asks = program.ask(*batch.images.at(i));
             }
-            if (asks) {
-                asked.append(i);
-                bytesAsked += batch.images.at(i)->size();
-                while (asked.size() > kPagesAhead || (asked.size() > 1 && bytesAsked > kBytesAhead))
-                    takeOldest();
-            } else {
-                batch.texts[i] = extracted(i);
-                batch.images[i] = QByteArray();
+            if (!asks) {
+                batch.error = noTextProgram().text;
+                return;
+            }
+            asked.append(i);
+            bytesAsked += batch.images.at(i)->size();
+            while (asked.size() > kPagesAhead || (asked.size() > 1 && bytesAsked > kBytesAhead)) {
+                if (!takeOldest())
+                    return program.drop();
             }
         }
-        takeAll();
+        if (!takeAll())
+            program.drop();
     }
 
     const Options &m_options;
@@ -458,8 +483,7 @@ void IndexWorker::stop()
 }
 
 bool IndexWorker::startRun(const QString &archivePath, const QString &parentFolder,
-                           std::function<QString(const QByteArray &)> extract, std::atomic<int> *maximum,
-                           std::atomic<int> *value, bool userAsked)
+                           std::atomic<int> *maximum, std::atomic<int> *value, bool userAsked)
 {
     if (running())
         return false;
@@ -473,7 +497,6 @@ bool IndexWorker::startRun(const QString &archivePath, const QString &parentFold
     IndexRebuild::Options options;
     options.archivePath = archivePath;
     options.workFolder = folder->isValid() ? folder->path() : QString();
-    options.extract = std::move(extract);
     options.textProgram = PdfTextProcess::program();
     options.userAsked = userAsked;
     options.maximum = maximum;

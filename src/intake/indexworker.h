@@ -22,9 +22,10 @@ class Worker;
 // pages are then read in batches of a few dozen, handed to extraction jobs
 // (one per processor, at most four), each of which sends a page's bytes to
 // a kartovex-pdftext of its own through a pipe (see pdftextprocess.h) and
-// takes its text from the answer, or takes the text itself when there is no
-// such program or it gives no answer; no page is written to a file. A few
-// batches per job are read ahead, no more;
+// takes its text from the answer; no page is written to a file, and none is
+// parsed in this process. A page over the program's bounds is indexed
+// without text; a program that is missing or breaks its protocol fails the
+// run in words, as an error does. A few batches per job are read ahead, no more;
 // their texts are kept in the store in the order read, many rows per
 // statement and a few thousand per commit. Only at the end does the run write to
 // the archive, in one transaction: for every record whose PDF pages it read,
@@ -41,12 +42,14 @@ struct Options
     QString archivePath;
     // The run's own folder; it holds nothing else.
     QString workFolder;
-    // The folded text of a PDF page's bytes, taken in this process: for
-    // every page when `textProgram` is empty, else for the pages it gives no
-    // text for. Called by the extraction jobs, several at a time.
+    // A stand-in for the text program, for tests and benchmarks: when set,
+    // it gives the folded text of every PDF page and no program is started.
+    // Called by the extraction jobs, several at a time. The program never
+    // sets it.
     std::function<QString(const QByteArray &pdf)> extract;
     // The program that takes the text in a process of its own, and its
-    // bounds: a page over them is indexed without text.
+    // bounds: a page over them is indexed without text. "" (missing): the
+    // run fails.
     QString textProgram;
     PdfTextProcess::Limits textLimits{};
     // A rebuild the user asked for: the archive is marked as waiting for it
@@ -110,10 +113,9 @@ public:
 
     // Starts a run over the archive file; the run's folder is made inside
     // `parentFolder` (the system's temporary folder when that cannot be
-    // used), the text taken by PdfTextProcess::program() when there is one.
+    // used), the text taken by PdfTextProcess::program().
     // False, and nothing started, while a run is on.
-    bool startRun(const QString &archivePath, const QString &parentFolder,
-                  std::function<QString(const QByteArray &)> extract, std::atomic<int> *maximum,
+    bool startRun(const QString &archivePath, const QString &parentFolder, std::atomic<int> *maximum,
                   std::atomic<int> *value, bool userAsked = false);
     // The run stops before its next page and ends as cancelled.
     void cancel();

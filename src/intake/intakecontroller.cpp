@@ -287,6 +287,8 @@ void IntakeController::takePicked(IntakeController &m, int pickedCount, const QV
         // Listed all the same, with the placeholder and no text.
         if (file.overBound)
             refused.append(QFileInfo(file.path).fileName() + u'\n' + Languages::text(PickedFiles::Cons_OverBound));
+        else if (file.unread)
+            refused.append(QFileInfo(file.path).fileName() + u'\n' + Languages::text(PickedFiles::Cons_NoReader));
     }
     list->setListEnabled(true);
     m.SubSetPreview();
@@ -720,7 +722,7 @@ bool IntakeController::ThreadDocIndex_Start(bool userAsked)
     // A poll before the worker counts its pages must not read the run as ended.
     m_ThreadIndexMax = 1;
     m_ThreadIndexValue = 0;
-    return m_intakeState->IndexRun->startRun(session->file(), App::CachesPath, &ScanFiles::SubExtractPdfText, &m_ThreadIndexMax,
+    return m_intakeState->IndexRun->startRun(session->file(), App::CachesPath, &m_ThreadIndexMax,
                                            &m_ThreadIndexValue, userAsked);
 }
 

@@ -1,13 +1,24 @@
 // kartovex-pdftext: the text of PDF files for the rebuild of the text
-// index, in a process of its own (see pdftextprocess.h). Reads each file as
-// its byte count, a new line and its bytes; answers each with the byte
-// count of the folded text in UTF-8, a new line and the text. Ends at the
-// end of its input.
+// index, in a process of its own (see pdftextprocess.h and
+// docs/childprograms.md). Reads each file as its byte count, a new line and
+// its bytes; answers each with the byte count of the folded text in UTF-8, a
+// new line and the text. Ends at the end of its input.
+//
+// A plain document is read here without the PDF library (PdfPlainText,
+// within a budget that grows with its size): most generated letters and
+// invoices, fifty times faster than the library. Any other goes to the
+// library; a plain one over its budget keeps the text read so far and is
+// not handed to the library, which has no budget.
 //
 // The answers go out together once no more files wait in the input: each
-// write wakes the asker, and a wake-up per file cost more than the file.
-// They also go out once held half a second, so the asker, which takes a
-// long silence for a program that hangs, hears from a busy one.
+// write wakes the asker, and a wake-up per file costs more than a plain
+// file. They also go out once held half a second, and before a file goes to
+// the library: the asker counts each file's deadline from the answer before
+// it, and when a file ends this program (its address-space cap, a crash or
+// a loop in the library) every answer before that file was sent, so the
+// asker knows which file it was. The plain reader is our own code, within
+// its budget: a file over it ends quickly, and one over this program's
+// memory sends the answers before it first too.
 //
 // The program keeps the PDF library set up from its start to its end
 // (DocFiles::PdfLibraryHold): a font that is not embedded is then looked
@@ -15,18 +26,23 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <algorithm>
-#include <memory>
 #include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
 
 #include "app/bvmodule.h"
 #include "intake/docfiles.h"
+#include "intake/pdfplaintext.h"
+#include "intake/pdftextprocess.h"
 
 namespace {
 
@@ -35,6 +51,22 @@ constexpr qsizetype kAnswersHeld = 64 * 1024;
 constexpr int kReadBlock = 64 * 1024;
 // Answers held longer than this go out at once.
 constexpr qint64 kHeldMs = 500;
+// The longest path of a picked file.
+constexpr qint64 kPathBytes = 64 * 1024;
+
+bool writeAll(const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
 
 class Answers
 {
@@ -45,20 +77,15 @@ public:
             m_since.start();
         m_held += QByteArray::number(text.size()) + '\n' + text;
     }
-    bool full() const { return m_held.size() >= kAnswersHeld || (!m_held.isEmpty() && m_since.elapsed() >= kHeldMs); }
+    bool full() const
+    {
+        return m_held.size() >= kAnswersHeld || (!m_held.isEmpty() && m_since.elapsed() >= kHeldMs);
+    }
     bool write()
     {
-        qsizetype at = 0;
-        while (at < m_held.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, m_held.constData() + at, size_t(m_held.size() - at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            at += n;
-        }
+        const bool written = writeAll(m_held);
         m_held.clear();
-        return true;
+        return written;
     }
 
 private:
@@ -123,6 +150,23 @@ private:
     qsizetype m_at = 0;
 };
 
+QByteArray folded(const QString &text)
+{
+    return PdfTextAnswer::cut(BVModule::SubStringReplace(text).toUtf8(), PdfTextAnswer::kTextBytes);
+}
+
+// The folded text of a file of the rebuild: read here when it is plain,
+// else by the library.
+QByteArray answerOf(const QByteArray &pdf, Answers &answers)
+{
+    const PdfPlainText::Reading reading = PdfPlainText::read(pdf);
+    if (reading.outcome == PdfPlainText::Reading::Plain || reading.outcome == PdfPlainText::Reading::OverBudget)
+        return folded(reading.text);
+    // The library may end this program or loop until the asker ends it.
+    answers.write();
+    return folded(DocFiles::libraryTextOf(pdf));
+}
+
 // With the argument --files: for the files a user picked, each asked as a
 // line "p|t|pt <byte count>" and the file's path in UTF-8; answered at once
 // with the line "<1 for the placeholder, else 0> <preview bytes> <text
@@ -136,28 +180,44 @@ int readFiles(Input &in)
         if (!line)
             return 0;
         const QList<QByteArray> words = line->split(' ');
-        bool counted = false;
-        const qint64 size = words.size() == 2 ? words.at(1).toLongLong(&counted) : -1;
-        if (!counted || size < 0)
+        const QByteArray what = words.value(0);
+        const qint64 size = words.size() == 2 ? PdfTextAnswer::count(words.at(1), kPathBytes) : -1;
+        if (size < 0 || (what != "p" && what != "t" && what != "pt"))
             return 1;
         const QByteArray path = in.bytes(size);
         if (path.size() != size)
             return 1;
         const QString file = QString::fromUtf8(path);
         bool placeholder = false;
-        const QByteArray preview = words.at(0).contains('p') ? DocFiles::makePreview(file, &placeholder) : QByteArray();
-        const QByteArray text =
-            words.at(0).contains('t') ? BVModule::SubStringReplace(DocFiles::pdfText(file)).toUtf8() : QByteArray();
-        const QByteArray answer = QByteArray(placeholder ? "1 " : "0 ") + QByteArray::number(preview.size()) + ' '
-                                  + QByteArray::number(text.size()) + '\n' + preview + text;
-        for (qsizetype at = 0; at < answer.size();) {
-            const ssize_t n = ::write(STDOUT_FILENO, answer.constData() + at, size_t(answer.size() - at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return 1;
-            at += n;
+        QByteArray preview = what.contains('p') ? DocFiles::makePreview(file, &placeholder) : QByteArray();
+        if (preview.size() > PdfTextAnswer::kPreviewBytes) {
+            placeholder = true;
+            preview = DocFiles::placeholderPng();
         }
+        const QByteArray text = what.contains('t') ? folded(DocFiles::pdfText(file)) : QByteArray();
+        if (!writeAll(QByteArray(placeholder ? "1 " : "0 ") + QByteArray::number(preview.size()) + ' '
+                      + QByteArray::number(text.size()) + '\n' + preview + text))
+            return 1;
+    }
+}
+
+int readIndexFiles(Input &in, Answers &answers)
+{
+    for (;;) {
+        const std::optional<QByteArray> line = in.line();
+        if (!line)
+            return answers.write() ? 0 : 1;
+        const qint64 size = PdfTextAnswer::count(*line, std::numeric_limits<qint64>::max());
+        if (size < 0)
+            return 1;
+        const QByteArray pdf = in.bytes(size);
+        if (pdf.size() != size) {
+            answers.write();
+            return 1;
+        }
+        answers.add(answerOf(pdf, answers));
+        if (answers.full() && !answers.write())
+            return 1;
     }
 }
 
@@ -174,23 +234,12 @@ int main(int argc, char *argv[])
     const DocFiles::PdfLibraryHold library;
     Answers answers;
     Input in(answers);
-    if (files)
-        return readFiles(in);
-    for (;;) {
-        const std::optional<QByteArray> line = in.line();
-        if (!line)
-            return answers.write() ? 0 : 1;
-        bool counted = false;
-        const qint64 size = line->trimmed().toLongLong(&counted);
-        if (!counted || size < 0)
-            return 1;
-        const QByteArray pdf = in.bytes(size);
-        if (pdf.size() != size) {
-            answers.write();
-            return 1;
-        }
-        answers.add(BVModule::SubStringReplace(DocFiles::pdfTextOf(pdf)).toUtf8());
-        if (answers.full() && !answers.write())
-            return 1;
+    try {
+        return files ? readFiles(in) : readIndexFiles(in, answers);
+    } catch (const std::bad_alloc &) {
+        // Over its address space: the answers before this file go out, and
+        // the end by a signal tells the asker this file was over the bounds.
+        answers.write();
+        std::abort();
     }
 }

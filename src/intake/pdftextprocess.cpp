@@ -1,16 +1,11 @@
 #include "intake/pdftextprocess.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <algorithm>
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include "platform/childprogram.h"
 
 namespace {
 
@@ -19,48 +14,67 @@ namespace {
 // without text then stays below about 60 MB (12 KB a scanned page).
 constexpr int kFilesPerLook = 256;
 constexpr int kFilesPerProcess = 5000;
-// How often a wait for the answer looks at the cancel.
-constexpr int kWaitStepMs = 50;
-constexpr int kStartMs = 30000;
 constexpr int kEndMs = 3000;
 // The program's scheduling priority, below the application's (0).
 constexpr int kProgramNice = 5;
 
 } // namespace
 
-PdfTextProcess::PdfTextProcess(const QString &program, const std::atomic<bool> *cancel, Limits limits)
-    : m_program(program), m_cancel(cancel), m_limits(limits)
+namespace PdfTextAnswer {
+
+qint64 count(const QByteArray &word, qint64 cap)
 {
+    // Nineteen digits already pass any cap; looked at before any sum, so
+    // no count overflows.
+    if (word.isEmpty() || word.size() > 18)
+        return -1;
+    qint64 value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value <= cap ? value : -1;
+}
+
+QByteArray cut(QByteArray utf8, qint64 cap)
+{
+    if (utf8.size() <= cap)
+        return utf8;
+    qsizetype end = qsizetype(std::max<qint64>(cap, 0));
+    // Back to the first byte of a character.
+    while (end > 0 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+        --end;
+    utf8.truncate(end);
+    return utf8;
+}
+
+} // namespace PdfTextAnswer
+
+PdfTextProcess::PdfTextProcess(const QString &program, const std::atomic<bool> *cancel, Limits limits)
+    : m_program(program), m_cancel(cancel), m_limits(limits), m_run(std::make_unique<ChildProgram::Run>(cancel))
+{
+    m_clock.start();
+    m_broken = m_program.isEmpty();
 }
 
 PdfTextProcess::~PdfTextProcess() { stop(); }
 
-QString PdfTextProcess::program()
-{
-    const QString name = QStringLiteral("kartovex-pdftext");
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    // The tests and the benchmarks run from folders of their own.
-    const QString built = QStringLiteral(KARTOVEX_PDFTEXT_BUILT);
-    return QFileInfo(built).isExecutable() ? built : QString();
-}
+QString PdfTextProcess::program() { return ChildProgram::find(QStringLiteral("kartovex-pdftext")); }
 
 bool PdfTextProcess::start()
 {
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The rebuild keeps every processor busy with these programs: the
     // window's thread must still get one at once when it wakes. A file
     // that unpacks to gigabytes ends the program, not the machine's memory.
-    boundTextProgram(*m_process, m_limits.memoryBytes, kProgramNice);
-    m_process->start(m_program, {});
-    if (!m_process->waitForStarted(kStartMs)) {
-        m_process.reset();
-        return false;
-    }
+    ChildProgram::Bounds bounds;
+    bounds.addressSpace = m_limits.memoryBytes;
+    bounds.nice = kProgramNice;
     m_files = 0;
+    m_answered = 0;
     m_restartDue = false;
+    if (!m_run->start(m_program, {}, bounds))
+        return false;
     ++m_starts;
     return true;
 }
@@ -72,173 +86,137 @@ bool PdfTextProcess::outgrown()
 {
     if (m_files == 0 || m_files % kFilesPerLook != 0)
         return false;
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(m_process->processId()));
-    const QList<QByteArray> sizes = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ') : QList<QByteArray>();
-    bool read = false;
-    const qint64 residentPages = sizes.size() > 1 ? sizes.at(1).toLongLong(&read) : 0;
-    if (!read)
+    const qint64 resident = ChildProgram::residentBytes(m_run->processId());
+    if (resident < 0)
         return m_files >= kFilesPerProcess;
-    return residentPages * qint64(::sysconf(_SC_PAGESIZE)) > m_limits.residentBytes;
+    return resident > m_limits.residentBytes;
 }
 
-void PdfTextProcess::stop()
+// The end of its input ends the program; one that hangs is killed.
+void PdfTextProcess::stop() { m_run->end(kEndMs); }
+
+void PdfTextProcess::kill() { m_run->kill(); }
+
+void PdfTextProcess::fail()
 {
-    if (!m_process)
-        return;
-    // The end of its input ends the program; one that hangs is killed.
-    m_process->closeWriteChannel();
-    if (!m_process->waitForFinished(kEndMs)) {
-        m_process->kill();
-        m_process->waitForFinished(kEndMs);
-    }
-    m_process.reset();
+    kill();
+    m_broken = true;
+    m_asked.clear();
 }
 
-void PdfTextProcess::kill()
-{
-    if (!m_process)
-        return;
-    m_process->kill();
-    m_process->waitForFinished(kEndMs);
-    m_process.reset();
-}
-
-bool PdfTextProcess::send(const QByteArray &pdf)
+void PdfTextProcess::send(Asked &asked)
 {
     ++m_files;
+    asked.sentMs = m_clock.elapsed();
     // Written while take() waits: the files asked together go in one write.
-    m_process->write(QByteArray::number(pdf.size()) + '\n');
-    m_process->write(pdf);
+    m_run->write(QByteArray::number(asked.pdf.size()) + '\n');
+    m_run->write(asked.pdf);
+}
+
+// A new program that answers an empty file works: a file that ended the one
+// before, which had answered nothing yet, was over its bounds.
+bool PdfTextProcess::answersEmptyFile()
+{
+    if (!start())
+        return false;
+    Asked empty;
+    send(empty);
+    const QDeadlineTimer deadline(m_limits.fileMs);
+    QByteArray line;
+    QByteArray text;
+    if (m_run->line(line, PdfTextAnswer::kLineBytes, deadline) != ChildProgram::Run::Got::Ready)
+        return false;
+    const qint64 bytes = PdfTextAnswer::count(line, PdfTextAnswer::kTextBytes);
+    if (bytes < 0 || m_run->bytes(text, bytes, deadline) != ChildProgram::Run::Got::Ready)
+        return false;
+    m_answered = 0;
     return true;
-}
-
-// Waits for the answer's line (bytes < 0) or for that many bytes of text;
-// the program may stay silent for the limit at most.
-PdfTextProcess::Answer PdfTextProcess::waitForAnswer(qint64 bytes)
-{
-    const auto arrived = [&] {
-        return bytes < 0 ? m_process->canReadLine() : m_process->bytesAvailable() >= bytes;
-    };
-    QElapsedTimer silent;
-    silent.start();
-    while (!arrived()) {
-        if (cancelled())
-            return Answer::Cancelled;
-        if (silent.elapsed() >= m_limits.silenceMs)
-            return Answer::Failed;
-        const qint64 had = m_process->bytesAvailable();
-        const int step = int(std::min<qint64>(kWaitStepMs, m_limits.silenceMs - silent.elapsed()));
-        if (!m_process->waitForReadyRead(std::max(step, 1)) && m_process->state() == QProcess::NotRunning)
-            return arrived() ? Answer::Text : Answer::Failed;
-        if (m_process->bytesAvailable() > had)
-            silent.restart();
-    }
-    return Answer::Text;
-}
-
-PdfTextProcess::Answer PdfTextProcess::answer(QString &text)
-{
-    Answer got = waitForAnswer(-1);
-    if (got != Answer::Text)
-        return got;
-    bool counted = false;
-    const qint64 bytes = m_process->readLine().trimmed().toLongLong(&counted);
-    if (!counted || bytes < 0)
-        return Answer::Failed;
-    got = waitForAnswer(bytes);
-    if (got == Answer::Text)
-        text = QString::fromUtf8(m_process->read(bytes));
-    return got;
 }
 
 bool PdfTextProcess::ask(const QByteArray &pdf)
 {
-    if (m_program.isEmpty() || m_broken)
+    if (m_broken)
         return false;
+    if (m_run->running() && m_asked.empty() && m_run->held() > 0) {
+        // Bytes nobody asked for: out of its protocol.
+        fail();
+        return false;
+    }
     // The program starts again only once every answer was taken.
-    if (m_process && (m_restartDue || outgrown())) {
+    if (m_run->running() && (m_restartDue || outgrown())) {
         if (!m_asked.empty()) {
             m_restartDue = true;
             return false;
         }
-        m_restartDue = false;
         stop();
     }
-    if (!m_process && (!m_asked.empty() || !start())) {
-        m_broken = m_asked.empty();
-        return false;
+    if (!m_run->running()) {
+        if (!m_asked.empty())
+            return false;
+        if (!start()) {
+            fail();
+            return false;
+        }
     }
-    m_asked.push_back(pdf);
-    return send(pdf);
-}
-
-// A file whose answer did not come, asked alone of a new program; the
-// files asked after it go to that program too.
-std::optional<QString> PdfTextProcess::askedAgain(const QByteArray &pdf)
-{
-    std::deque<QByteArray> rest;
-    rest.swap(m_asked);
-    kill();
-    const auto resend = [&] {
-        if (m_process)
-            for (const QByteArray &next : rest)
-                send(next);
-        m_asked.swap(rest);
-    };
-    QString text;
-    Answer got = Answer::Failed;
-    if (start()) {
-        send(pdf);
-        got = answer(text);
-    }
-    if (got == Answer::Text) {
-        resend();
-        return text;
-    }
-    // A program that ended of itself (its input cut, an exit code) is not
-    // there; one killed by a signal (out of memory) or stalled may have
-    // met a file over its bounds.
-    const bool endedItself = m_process && m_process->state() == QProcess::NotRunning
-                             && m_process->exitStatus() == QProcess::NormalExit;
-    kill();
-    if (got == Answer::Cancelled || cancelled()) {
-        m_asked.swap(rest);
-        return std::nullopt;
-    }
-    // The program still answers an empty file: this file is over its bounds.
-    QString none;
-    if (!endedItself && start() && send(QByteArray()) && answer(none) == Answer::Text) {
-        ++m_skipped;
-        resend();
-        return QString();
-    }
-    kill();
-    m_broken = true;
-    m_asked.swap(rest);
-    return std::nullopt;
+    m_asked.push_back({pdf, 0});
+    send(m_asked.back());
+    return true;
 }
 
 std::optional<QString> PdfTextProcess::take()
 {
+    using Got = ChildProgram::Run::Got;
     if (m_asked.empty())
         return std::nullopt;
-    const QByteArray pdf = m_asked.front();
-    m_asked.pop_front();
-    if (!m_process || m_broken)
+    if (m_broken) {
+        fail();
         return std::nullopt;
-    QString text;
-    switch (answer(text)) {
-    case Answer::Text:
-        return text;
-    case Answer::Cancelled:
-        // The answers outstanding go with the program.
-        kill();
-        m_asked.clear();
-        return std::nullopt;
-    case Answer::Failed:
-        break;
     }
-    return askedAgain(pdf);
+    // The program could start this file once the answer before it came.
+    const qint64 startMs = std::max(m_asked.front().sentMs, m_lastTakenMs);
+    const QDeadlineTimer deadline(std::max<qint64>(0, m_limits.fileMs - (m_clock.elapsed() - startMs)));
+    QByteArray line;
+    Got got = m_run->line(line, PdfTextAnswer::kLineBytes, deadline);
+    if (got == Got::Ready) {
+        const qint64 bytes = PdfTextAnswer::count(line, PdfTextAnswer::kTextBytes);
+        if (bytes < 0) {
+            fail();
+            return std::nullopt;
+        }
+        QByteArray text;
+        got = m_run->bytes(text, bytes, deadline);
+        if (got == Got::Ready) {
+            m_asked.pop_front();
+            m_lastTakenMs = m_clock.elapsed();
+            ++m_answered;
+            return QString::fromUtf8(text);
+        }
+    }
+    if (got == Got::Cancelled) {
+        drop();
+        return std::nullopt;
+    }
+    // An end of its own, before its answer, or a line over its cap: the
+    // program does not keep its protocol.
+    if (got == Got::Broken || (got == Got::Ended && m_run->endedItself())) {
+        fail();
+        return std::nullopt;
+    }
+    // Late, or ended by a signal (its memory cap, a crash): this file is
+    // over the bounds. It cost one deadline at most and is not asked again;
+    // the files asked after it go to a new program.
+    m_asked.pop_front();
+    ++m_skipped;
+    const bool answeredAny = m_answered > 0;
+    kill();
+    m_lastTakenMs = m_clock.elapsed();
+    if (answeredAny ? !start() : !answersEmptyFile()) {
+        fail();
+        return std::nullopt;
+    }
+    for (Asked &next : m_asked)
+        send(next);
+    return QString();
 }
 
 std::optional<QString> PdfTextProcess::text(const QByteArray &pdf)
@@ -248,21 +226,16 @@ std::optional<QString> PdfTextProcess::text(const QByteArray &pdf)
     return take();
 }
 
+void PdfTextProcess::drop()
+{
+    kill();
+    m_asked.clear();
+}
+
 void boundTextProgram(QProcess &process, qint64 memoryBytes, int nice)
 {
-    const rlim_t memory = rlim_t(memoryBytes);
-    process.setChildProcessModifier([memory, nice] {
-        if (nice != 0)
-            ::setpriority(PRIO_PROCESS, 0, nice);
-#ifndef __SANITIZE_ADDRESS__
-        // A sanitized build reserves terabytes of address space for its
-        // shadow memory at start: under a cap its programs could not start.
-        const rlimit space{memory, memory};
-        ::setrlimit(RLIMIT_AS, &space);
-#else
-        (void)memory;
-#endif
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-    });
+    ChildProgram::Bounds bounds;
+    bounds.addressSpace = memoryBytes;
+    bounds.nice = nice;
+    ChildProgram::prepare(process, bounds);
 }

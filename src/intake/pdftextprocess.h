@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -10,30 +11,60 @@
 
 class QProcess;
 
+namespace ChildProgram {
+class Run;
+}
+
+// What kartovex-pdftext may answer, in both its ways (docs/childprograms.md):
+// the program cuts what it sends to these caps, and its clients refuse a
+// header line or a byte count over them before any memory is given.
+namespace PdfTextAnswer {
+// A header line, without its end of line.
+inline constexpr qsizetype kLineBytes = 64;
+// The folded text of one file, in UTF-8.
+inline constexpr qint64 kTextBytes = qint64(16) << 20;
+// The preview of one picked file (a JPEG of at most 380 x 520).
+inline constexpr qint64 kPreviewBytes = qint64(8) << 20;
+
+// A byte count as the program writes it: decimal digits only, at most `cap`;
+// -1 for anything else (a sign, a space, a number over the cap, however long).
+//   "13" -> 13    "" "-1" "+5" "1e3" -> -1    "1000000000000" (cap 16 M) -> -1
+qint64 count(const QByteArray &word, qint64 cap);
+
+// `utf8` cut to at most `cap` bytes, at the start of a character.
+QByteArray cut(QByteArray utf8, qint64 cap);
+} // namespace PdfTextAnswer
+
 // The text of PDF files taken by the program kartovex-pdftext, in a process
-// of its own. The PDF library keeps a few kilobytes for every page without
-// text that it reads (scans, blank pages) and never gives them back; in
-// the rebuild of the text index of a large archive that would grow without
-// bound. The end of the program's process gives them back: it is started on
-// first use and again once its resident memory passes a bound (looked at
-// every few hundred files), or, where that cannot be read, after every few
-// thousand files. A start costs about a tenth of a second (the library
-// looks at the system's fonts), so a program reading pages of text, which
-// do not make it grow, lives on. A file that would
-// take more memory or time than the program's bounds (a PDF made to unpack
-// to gigabytes) ends or stalls only the program, which is then ended.
+// of its own: no byte of a PDF from outside is parsed in this process. The
+// program reads a plain document itself (PdfPlainText, within its budget)
+// and hands any other to the PDF library. The library keeps a few kilobytes
+// for every page without text that it reads (scans, blank pages) and never
+// gives them back; in the rebuild of the text index of a large archive that
+// would grow without bound. The end of the program's process gives them
+// back: it is started on first use and again once its resident memory passes
+// a bound (looked at every few hundred files), or, where that cannot be
+// read, after every few thousand files. A start costs about a tenth of a
+// second (the library looks at the system's fonts), so one program reads
+// many files.
 //
 // For each file its byte count, a new line and its bytes go to the
 // program through its input (no file is written), and it answers, in the
 // order asked, with the byte count of the folded text in UTF-8, a new line
 // and the text (the text of ScanFiles::SubExtractPdfText):
 //   "1158\n%PDF-1.4…"  ->  "13\ngarage dupont"      "0\n"  ->  "0\n"
-// The bounds of the program (see PdfTextProcess::take).
+//
+// A file has a deadline of its own, counted from when the program could
+// start it (the answer before it taken). A file whose answer does not come
+// by then, or that ends the program (its address-space cap, a crash in the
+// library), is over the bounds: it gets "" (counted by skipped()) and is not
+// asked again; the files asked after it go to a new program. A program that
+// is missing, ends of itself or answers out of its protocol is broken: no
+// text is taken any more, and the caller says so.
 struct PdfTextLimits
 {
-    // The longest the program may stay silent while answers are due (it
-    // sends what it has at least twice a second while it works).
-    int silenceMs = 30000;
+    // The longest one file may take, from when the program could start it.
+    int fileMs = 30000;
     // The program's address space (RLIMIT_AS).
     qint64 memoryBytes = qint64(2) << 30;
     // The program's resident memory over which it is started anew, once
@@ -41,8 +72,10 @@ struct PdfTextLimits
     qint64 residentBytes = qint64(80) << 20;
 };
 
-// Bounds a text program started by `process`: its address space to
-// `memoryBytes`, no core file, and, with `nice`, a lower priority.
+// Bounds a program started by `process` (ChildProgram::prepare): its
+// address space to `memoryBytes`, no core file, its error output dropped,
+// its end tied to this process's, and, with `nice`, a lower priority. Kept
+// for the document view's client until it calls ChildProgram::prepare.
 void boundTextProgram(QProcess &process, qint64 memoryBytes, int nice = 0);
 
 class PdfTextProcess
@@ -50,8 +83,8 @@ class PdfTextProcess
 public:
     using Limits = PdfTextLimits;
 
-    // `program` empty: never asked. `cancel` (may be null) ends a wait for
-    // the program's answer at once, and the program with it.
+    // `program` empty: broken from the start. `cancel` (may be null) ends a
+    // wait for the program's answer at once, and the program with it.
     PdfTextProcess(const QString &program, const std::atomic<bool> *cancel, Limits limits = {});
     // Ends the program.
     ~PdfTextProcess();
@@ -62,48 +95,54 @@ public:
     // by take(), in the order asked, so the caller can make the next file
     // ready while the program reads this one. False when the program does
     // not take it: with answers outstanding, take them and ask again; with
-    // none, the program is not there (it cannot be started, or answers
-    // nothing, not even an empty file) and the caller takes the text itself.
+    // none, the program is broken().
     bool ask(const QByteArray &pdf);
-    // The answer to the oldest file asked and not taken. When the program
-    // ends, stalls past the limit or runs out of memory, it is ended and
-    // the files outstanding are asked again of a new one, the oldest alone
-    // first: a file that ends that one too, while the program still answers
-    // an empty file, is over the bounds and gets "" (counted by skipped()).
-    // nullopt when there is no working program or the wait was cancelled:
-    // the caller then takes that file's text itself.
+    // The answer to the oldest file asked and not taken; "" for a file over
+    // the bounds. nullopt when the program is broken or the wait was
+    // cancelled: the files outstanding are then dropped.
     std::optional<QString> take();
     // ask() then take(): the text of one file, or nullopt.
     std::optional<QString> text(const QByteArray &pdf);
+    // Ends the program without waiting for the answers outstanding, which
+    // are dropped; the next ask() starts a new one.
+    void drop();
+    // The program is missing, ended of itself or answered out of its
+    // protocol: it is asked nothing more.
+    bool broken() const { return m_broken; }
     // Files given "" because they were over the bounds.
     int skipped() const { return m_skipped; }
     // Programs started so far.
     int starts() const { return m_starts; }
 
-    // The program beside the running program, else the one this build
-    // made; "" when neither is there.
+    // The program beside the running program (ChildProgram::find); "" when
+    // it is not there.
     static QString program();
 
 private:
-    enum class Answer { Text, Cancelled, Failed };
+    struct Asked
+    {
+        QByteArray pdf;
+        qint64 sentMs = 0;
+    };
     bool start();
     void stop();
     void kill();
-    bool cancelled() const { return m_cancel && m_cancel->load(); }
+    void fail();
     bool outgrown();
-    bool send(const QByteArray &pdf);
-    Answer waitForAnswer(qint64 bytes);
-    Answer answer(QString &text);
-    std::optional<QString> askedAgain(const QByteArray &pdf);
+    void send(Asked &asked);
+    bool answersEmptyFile();
 
     QString m_program;
     const std::atomic<bool> *m_cancel = nullptr;
     Limits m_limits;
-    std::unique_ptr<QProcess> m_process;
-    std::deque<QByteArray> m_asked; // files asked whose answer was not taken
-    int m_files = 0;                // files asked of the running process
-    bool m_restartDue = false;      // the running process is to make way
-    bool m_broken = false;          // the program does not answer
+    std::unique_ptr<ChildProgram::Run> m_run;
+    QElapsedTimer m_clock;
+    std::deque<Asked> m_asked; // files asked whose answer was not taken
+    qint64 m_lastTakenMs = 0;  // when the last answer was taken
+    int m_files = 0;           // files asked of the running program
+    int m_answered = 0;        // answers it gave
+    bool m_restartDue = false; // the running program is to make way
+    bool m_broken = false;
     int m_skipped = 0;
     int m_starts = 0;
 };

@@ -1,131 +1,139 @@
 #include "intake/pickedfiles.h"
 
+#include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
+#include <QImageReader>
 
-#include <memory>
+#include <exception>
 
-#include "app/bvmodule.h"
 #include "intake/pdftextprocess.h"
 #include "intake/scantype.h"
+#include "platform/childprogram.h"
 
 namespace PickedFiles {
 
 namespace {
 
-// How often a wait for the program looks at the cancel.
-constexpr int kWaitStepMs = 50;
-constexpr int kStartMs = 30000;
 constexpr int kEndMs = 3000;
 
+// A preview the program sent is a JPEG of at most the preview's size, looked
+// at from its header only before anything decodes it.
+bool isPreview(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && size.width() <= DocFiles::PreviewWidth
+           && size.height() <= DocFiles::PreviewHeight;
+}
+
 // The files read by the program, one after another; a file over the bounds
-// ends the program, the next file starts another.
+// ends the program, the next file starts another. A program that is missing,
+// ends of itself or answers out of its protocol is asked nothing more.
 class BoundedReads
 {
 public:
     enum Outcome { Read, OverBound, Cancelled, NoProgram };
 
-    BoundedReads(const Bounds &bounds, const std::atomic<bool> &cancel) : m_bounds(bounds), m_cancel(cancel) {}
-    ~BoundedReads()
-    {
-        if (!m_process)
-            return;
-        m_process->closeWriteChannel();
-        if (!m_process->waitForFinished(kEndMs))
-            kill();
-    }
+    BoundedReads(const Bounds &bounds, const std::atomic<bool> &cancel) : m_bounds(bounds), m_run(&cancel) {}
+    ~BoundedReads() { m_run.end(kEndMs); }
     BoundedReads(const BoundedReads &) = delete;
     BoundedReads &operator=(const BoundedReads &) = delete;
 
+    // Nothing the program sends ends this process: what its answer would
+    // still make throw (memory) makes it a program out of its protocol.
     Outcome read(const QString &path, const QByteArray &what, QByteArray &preview, QString &text,
                  bool *placeholder = nullptr)
     {
-        if (m_bounds.program.isEmpty() || m_broken)
-            return NoProgram;
-        if (!m_process && !start())
-            return NoProgram;
-        const QByteArray name = path.toUtf8();
-        m_process->write(what + ' ' + QByteArray::number(name.size()) + '\n' + name);
-        QElapsedTimer spent;
-        spent.start();
-        Outcome got = wait(spent, -1);
-        if (got != Read)
-            return got;
-        const QList<QByteArray> sizes = m_process->readLine().trimmed().split(' ');
-        const qint64 previewBytes = sizes.size() == 3 ? sizes.at(1).toLongLong() : -1;
-        const qint64 textBytes = sizes.size() == 3 ? sizes.at(2).toLongLong() : -1;
-        if (previewBytes < 0 || textBytes < 0) {
-            kill();
-            m_broken = true;
-            return NoProgram;
+        try {
+            return readChecked(path, what, preview, text, placeholder);
+        } catch (const std::exception &) {
+            return broken();
         }
-        got = wait(spent, previewBytes + textBytes);
-        if (got != Read)
-            return got;
-        preview = sizes.at(0) == "1" ? DocFiles::placeholderPng() : m_process->read(previewBytes);
-        if (sizes.at(0) == "1")
-            m_process->read(previewBytes);
-        text = QString::fromUtf8(m_process->read(textBytes));
-        if (placeholder)
-            *placeholder = sizes.at(0) == "1";
-        return Read;
     }
 
 private:
-    bool start()
+    Outcome readChecked(const QString &path, const QByteArray &what, QByteArray &preview, QString &text,
+                        bool *placeholder)
     {
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        boundTextProgram(*m_process, m_bounds.memoryBytes);
-        m_process->start(m_bounds.program, {QStringLiteral("--files")});
-        if (m_process->waitForStarted(kStartMs))
-            return true;
-        m_process.reset();
-        m_broken = true;
-        return false;
-    }
-
-    void kill()
-    {
-        if (!m_process)
-            return;
-        m_process->kill();
-        m_process->waitForFinished(kEndMs);
-        m_process.reset();
-    }
-
-    // Waits for the answer's line (bytes < 0) or for that many bytes.
-    Outcome wait(const QElapsedTimer &spent, qint64 bytes)
-    {
-        const auto arrived = [&] {
-            return bytes < 0 ? m_process->canReadLine() : m_process->bytesAvailable() >= bytes;
-        };
-        while (!arrived()) {
-            if (m_cancel.load()) {
-                kill();
-                return Cancelled;
-            }
-            if (spent.elapsed() >= m_bounds.fileMs) {
-                kill();
-                return OverBound;
-            }
-            if (!m_process->waitForReadyRead(kWaitStepMs) && m_process->state() == QProcess::NotRunning
-                && !arrived()) {
-                // Ended of itself, not by a signal: the program does not work.
-                const bool endedItself = m_process->exitStatus() == QProcess::NormalExit;
-                m_process.reset();
-                m_broken = endedItself;
-                return endedItself ? NoProgram : OverBound;
-            }
-        }
+        using Got = ChildProgram::Run::Got;
+        if (m_broken)
+            return NoProgram;
+        // Bytes nobody asked for: out of its protocol.
+        if (m_run.running() && m_run.held() > 0)
+            return broken();
+        ChildProgram::Bounds bounds;
+        bounds.addressSpace = m_bounds.memoryBytes;
+        if (!m_run.running() && !m_run.start(m_bounds.program, {QStringLiteral("--files")}, bounds))
+            return broken();
+        const QByteArray name = path.toUtf8();
+        m_run.write(what + ' ' + QByteArray::number(name.size()) + '\n' + name);
+        // One deadline for the whole answer, however it trickles in.
+        const QDeadlineTimer deadline(m_bounds.fileMs);
+        QByteArray line;
+        Got got = m_run.line(line, PdfTextAnswer::kLineBytes, deadline);
+        if (got != Got::Ready)
+            return ended(got);
+        // Every count is checked against its cap before any memory is given.
+        const QList<QByteArray> words = line.split(' ');
+        const QByteArray flag = words.value(0);
+        const qint64 previewBytes = words.size() == 3 ? PdfTextAnswer::count(words.at(1), PdfTextAnswer::kPreviewBytes) : -1;
+        const qint64 textBytes = words.size() == 3 ? PdfTextAnswer::count(words.at(2), PdfTextAnswer::kTextBytes) : -1;
+        if (previewBytes < 0 || textBytes < 0 || (flag != "0" && flag != "1")
+            || (previewBytes > 0 && !what.contains('p')) || (textBytes > 0 && !what.contains('t')))
+            return broken();
+        QByteArray drawn;
+        QByteArray words8;
+        got = m_run.bytes(drawn, previewBytes, deadline);
+        if (got == Got::Ready)
+            got = m_run.bytes(words8, textBytes, deadline);
+        if (got != Got::Ready)
+            return ended(got);
+        const bool isPlaceholder = flag == "1";
+        if (what.contains('p') && !isPlaceholder && !isPreview(drawn))
+            return broken();
+        preview = isPlaceholder ? DocFiles::placeholderPng() : drawn;
+        text = QString::fromUtf8(words8);
+        if (placeholder)
+            *placeholder = isPlaceholder;
         return Read;
     }
 
+    Outcome broken()
+    {
+        m_run.kill();
+        m_broken = true;
+        return NoProgram;
+    }
+
+    Outcome ended(ChildProgram::Run::Got got)
+    {
+        using Got = ChildProgram::Run::Got;
+        switch (got) {
+        case Got::Cancelled:
+            return Cancelled;
+        case Got::Ended:
+            // Ended of itself, not by a signal: the program does not work.
+            if (m_run.endedItself())
+                return broken();
+            m_run.kill();
+            return OverBound;
+        case Got::Late:
+            m_run.kill();
+            return OverBound;
+        case Got::Broken:
+        case Got::Ready:
+            break;
+        }
+        return broken();
+    }
+
     const Bounds &m_bounds;
-    const std::atomic<bool> &m_cancel;
-    std::unique_ptr<QProcess> m_process;
+    ChildProgram::Run m_run;
     bool m_broken = false;
 };
 
@@ -149,6 +157,11 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
         file.preview = DocFiles::placeholderPng();
         file.text.clear();
     };
+    const auto unread = [](Picked &file) {
+        file.unread = true;
+        file.preview = DocFiles::placeholderPng();
+        file.text.clear();
+    };
     int last = -1;
     for (const QString &path : paths) {
         if (cancel.load())
@@ -169,7 +182,7 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
                 case BoundedReads::Cancelled:
                     return picked;
                 case BoundedReads::NoProgram:
-                    file.preview = DocFiles::makePreview(file.path);
+                    unread(file);
                     break;
                 }
                 last = int(picked.size());
@@ -179,7 +192,7 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
         if (done)
             ++*done;
     }
-    if (last < 0 || picked[last].overBound)
+    if (last < 0 || picked[last].overBound || picked[last].unread)
         return picked;
     Picked &file = picked[last];
     QByteArray none;
@@ -193,7 +206,7 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
         file.text.clear();
         break;
     case BoundedReads::NoProgram:
-        file.text = BVModule::SubStringReplace(DocFiles::pdfText(file.path, &cancel));
+        unread(file);
         break;
     }
     return picked;
@@ -214,11 +227,10 @@ QString text(const QString &path, const std::atomic<bool> &cancel, const Bounds 
         DocFiles::markOverBound(path);
         return {};
     case BoundedReads::Cancelled:
-        return {};
     case BoundedReads::NoProgram:
         break;
     }
-    return BVModule::SubStringReplace(DocFiles::pdfText(path, &cancel));
+    return {};
 }
 
 Preview preview(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds)
@@ -238,8 +250,10 @@ Preview preview(const QString &path, const std::atomic<bool> &cancel, const Boun
     }
     BoundedReads reads(bounds, cancel);
     QString none;
-    switch (reads.read(path, "p", made.bytes, none, &made.placeholder)) {
+    QByteArray drawn;
+    switch (reads.read(path, "p", drawn, none, &made.placeholder)) {
     case BoundedReads::Read:
+        made.bytes = drawn;
         return made;
     case BoundedReads::OverBound:
         DocFiles::markOverBound(path);
@@ -250,7 +264,8 @@ Preview preview(const QString &path, const std::atomic<bool> &cancel, const Boun
     case BoundedReads::NoProgram:
         break;
     }
-    made.bytes = DocFiles::makePreview(path, &made.placeholder);
+    made.placeholder = true;
+    made.unread = true;
     return made;
 }
 

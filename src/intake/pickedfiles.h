@@ -23,16 +23,20 @@ struct Picked
     QByteArray preview;       // the row's preview, for a regular file of an accepted type
     QString text;             // the folded text of the last such file, for the company detection
     bool overBound = false;   // its reading went over the bounds: placeholder preview, no text
+    bool unread = false;      // the text program is missing or broke its protocol: the same
 };
 
 // The bounds of one file's reading (its preview, its text), done by
 // kartovex-pdftext (--files) in a process of its own so that a file made to
-// unpack to gigabytes, or to take hours, ends only that process. Without
-// the program the files are read in this process, unbounded.
+// unpack to gigabytes, or to take hours, ends only that process. No file from
+// outside is ever read in this process: without the program, or with one
+// that ends of itself or answers out of its protocol (an answer line over
+// its cap, a byte count over its cap, bytes nobody asked for), a file gets
+// the placeholder and no text, marked `unread`.
 struct Bounds
 {
-    QString program;                          // "" : read in this process
-    int fileMs = 60000;                       // the time of one file
+    QString program;                          // "" : missing
+    int fileMs = 60000;                       // the whole answer of one file
     qint64 memoryBytes = qint64(2) << 30;     // the program's address space
 };
 // The program next to this one, with the bounds above.
@@ -50,20 +54,20 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
 
 // The folded text of one PDF file from outside the archive (a file of the
 // scan folder), read as above within `bounds`; "" for another file, one over
-// the bounds (marked so) or once `cancel` is set. Without the program it is
-// read in this process, plain documents within the reader's budget.
+// the bounds (marked so), without a working program, or once `cancel` is set.
 QString text(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds = defaultBounds());
 
 // The preview of one file from outside the archive (a row of the scan
 // folder, a page of a save), made as above within `bounds`: the placeholder
 // for a file that cannot be drawn, is no regular file or goes over the bounds
-// (marked so: overBound); nothing (empty bytes) once `cancel` is set. Without
-// the program it is made in this process.
+// (marked so: overBound) or has no working program to draw it (unread);
+// nothing (empty bytes) once `cancel` is set.
 struct Preview
 {
     QByteArray bytes;
     bool placeholder = false;
     bool overBound = false;
+    bool unread = false;
 };
 Preview preview(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds = defaultBounds());
 
@@ -73,7 +77,14 @@ inline constexpr Languages::Text Cons_Reading{u"Main.Cons_PickReading",
 // Said of a file whose reading went over the bounds, after its name.
 inline constexpr Languages::Text Cons_OverBound{u"Main.Cons_PickOverBound",
     u"Ce fichier demande trop de mémoire ou de temps pour être lu : il est ajouté sans aperçu ni texte."};
+// Said of a file, after its name, when the text program is missing or does
+// not keep its protocol.
+inline constexpr Languages::Text Cons_NoReader{u"Main.Cons_PickNoReader",
+    u"Le programme de lecture des PDF (kartovex-pdftext) manque ou ne répond pas comme il le doit : ce fichier est ajouté sans aperçu ni texte."};
+// The same, after the rebuild of the text index failed: the old index stays.
+inline constexpr Languages::Text Cons_IndexNoReader{u"Main.Cons_IndexNoReader",
+    u"Le programme de lecture des PDF (kartovex-pdftext) manque ou ne répond pas comme il le doit : l'index reste tel qu'il était."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_Reading, Cons_OverBound};
+inline constexpr Languages::Text Texts[] = {Cons_Reading, Cons_OverBound, Cons_NoReader, Cons_IndexNoReader};
 
 } // namespace PickedFiles

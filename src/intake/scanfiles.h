@@ -9,7 +9,8 @@
 // once and never taken for an empty page.
 namespace ScanFiles {
 
-// The JPEG preview, or the placeholder PNG (with a warning when asked).
+// The JPEG preview, or the placeholder PNG (with a warning when asked), made
+// in this process: for our own files only (the user guide).
 QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
 // The preview of a file from outside the archive, made by the text program
 // within its bounds, never a message: the placeholder (`*placeholder` set)
@@ -19,7 +20,9 @@ QByteArray SubMakePreview(const QString &path, bool *placeholder);
 QString SubExtractText(const QString &path);
 // The same off the window's thread: a set `cancel` ends it early with "".
 QString SubExtractTextAside(const QString &path, const std::atomic<bool> &cancel);
-// The same of a PDF's bytes ("" when they are no PDF).
+// The folded text of a PDF's bytes ("" when they are no PDF), read in this
+// process: for our own files only (the user guide) and the stand-ins of tests.
+// Pages from outside go to kartovex-pdftext (PdfTextProcess).
 QString SubExtractPdfText(const QByteArray &pdf);
 QString SubClearOCR(const QString &text);
 

@@ -194,6 +194,8 @@ void Run::write(const QByteArray &bytes)
         m_process->write(bytes);
 }
 
+qint64 Run::held() const { return m_process ? m_process->bytesAvailable() : 0; }
+
 Run::Got Run::waitFor(qint64 bytes, qsizetype maxLine, const QDeadlineTimer &deadline)
 {
     if (!m_process)
@@ -261,6 +263,9 @@ void Run::end(int graceMs)
 {
     if (!m_process)
         return;
+    // What it still writes is read and dropped, never held: a child that
+    // floods its output while it is given time to end costs no memory.
+    m_process->closeReadChannel(QProcess::StandardOutput);
     m_process->closeWriteChannel();
     if (!m_process->waitForFinished(std::max(graceMs, 1)))
         m_process->kill();
@@ -273,6 +278,7 @@ void Run::kill()
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {
+        m_process->closeReadChannel(QProcess::StandardOutput);
         m_process->kill();
         m_process->waitForFinished(kEndMs);
     }

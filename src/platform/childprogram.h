@@ -108,13 +108,17 @@ public:
     qint64 processId() const;
 
     void write(const QByteArray &bytes);
+    // Bytes arrived and not taken: after a whole answer, any is out of its
+    // protocol.
+    qint64 held() const;
     Got line(QByteArray &line, qsizetype maxBytes, const QDeadlineTimer &deadline);
     Got bytes(QByteArray &bytes, qint64 count, const QDeadlineTimer &deadline);
 
     // After Ended: whether it ended with an exit of its own (a refusal, a
     // missing library), not by a signal (its memory cap, a crash).
     bool endedItself() const;
-    // Its input closed; killed unless it ended within `graceMs`.
+    // Its input closed and its output dropped; killed unless it ended
+    // within `graceMs`.
     void end(int graceMs);
     void kill();
 

@@ -34,7 +34,7 @@ public:
                 return IndexRebuild::Result(result);
             });
         m.intake().useIndexRun(run);
-        run->startRun(QString(), m_folder.path(), {}, nullptr, nullptr);
+        run->startRun(QString(), m_folder.path(), nullptr, nullptr);
     }
     ~HeldIndexRebuild() { release(); }
     HeldIndexRebuild(const HeldIndexRebuild &) = delete;

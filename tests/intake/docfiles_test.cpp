@@ -23,6 +23,9 @@
 #include <QMainWindow>
 #include "intake/intakecontroller.h"
 #include "intake/scanfiles.h"
+#include "platform/childprogram.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -428,7 +431,7 @@ TEST_F(PickedBoundsTest, ACancelActsAmidALongRead)
 // A file of the scan folder (the company detection, the save) is read by the
 // text program within the bounds, never in this process: a bomb there ends
 // only the program and is marked, the letter beside it is read, and a set
-// cancel reads nothing. Without the program the file is read here.
+// cancel reads nothing. Without the program nothing is read.
 TEST_F(PickedBoundsTest, AFileOfTheScanFolderIsReadByTheTextProgram)
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -446,8 +449,69 @@ TEST_F(PickedBoundsTest, AFileOfTheScanFolderIsReadByTheTextProgram)
     EXPECT_EQ(ScanFiles::SubExtractText(letter), QStringLiteral("garage dupont"));
     PickedFiles::Bounds none = bounds;
     none.program.clear();
-    EXPECT_EQ(PickedFiles::text(letter, cancel, none), QStringLiteral("garage dupont"));
+    EXPECT_TRUE(PickedFiles::text(letter, cancel, none).isEmpty());
+    const PickedFiles::Preview unread = PickedFiles::preview(letter, cancel, none);
+    EXPECT_EQ(unread.bytes, DocFiles::placeholderPng());
+    EXPECT_TRUE(unread.unread);
+    EXPECT_FALSE(DocFiles::isOverBound(letter));
     cancel = true;
     EXPECT_TRUE(PickedFiles::text(letter, cancel, bounds).isEmpty());
     EXPECT_TRUE(PickedFiles::text(letter, cancel, none).isEmpty());
+}
+
+// The program's answers are outside input: a program that is missing, ends
+// of itself or answers out of its protocol (a line without end, counts over
+// their caps or past any number, bytes nobody asked for, a flood of error
+// output, nonsense, a preview that is no picture) gives the picked file the
+// placeholder and no text, marked for the words that say why; the file is
+// never read in this process, and what the program sent costs this process
+// no memory.
+TEST_F(PickedBoundsTest, AProgramOutOfItsProtocolGivesThePlaceholderAndWords)
+{
+    const auto script = [this](const QString &name, const QByteArray &body) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(TestBytes::writeFile(path, "#!/bin/sh\n" + body + '\n'));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return path;
+    };
+    struct Case
+    {
+        const char *name;
+        QString program;
+    };
+    const Case cases[] = {
+        {"missing", dir.filePath(QStringLiteral("no-such-program"))},
+        {"ends at once", script("ends", "exit 0")},
+        {"no line end", script("no-line-end", "head -c 100000 /dev/zero | tr '\\0' 7\nexec sleep 600")},
+        {"huge count", script("huge", "printf '0 1000000000000 0\\n'\nhead -c 100000000 /dev/zero\nexec sleep 600")},
+        {"overflow count", script("overflow", "printf '0 9223372036854775807 9223372036854775807\\n'\n"
+                                              "head -c 100000000 /dev/zero\nexec sleep 600")},
+        {"bytes nobody asked for", script("endless", "printf '1 0 0\\n'\nexec head -c 100000000 /dev/zero")},
+        {"error flood", script("errors", "head -c 20000000 /dev/zero >&2\nexit 0")},
+        {"nonsense", script("nonsense", "printf 'garage dupont\\n'\nexec sleep 600")},
+        {"no picture", script("no-picture", "printf '0 10 0\\n0123456789'\nexec sleep 600")},
+    };
+    const QString first = file(QStringLiteral("premier.pdf"), TestBytes::pdf({QStringLiteral("Pharmacie")}));
+    const QString letter = file(QStringLiteral("lettre.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));
+    const qint64 before = ChildProgram::residentBytes(::getpid());
+    const long peakBefore = peakKilobytes();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PickedFiles::Bounds fake = bounds;
+        fake.program = c.program;
+        const QVector<PickedFiles::Picked> picked = PickedFiles::read({first, letter}, {}, -1, cancel, &done, fake);
+        ASSERT_EQ(picked.size(), 2);
+        const PickedFiles::Picked &last = picked.at(1);
+        EXPECT_TRUE(last.unread);
+        EXPECT_FALSE(last.overBound);
+        EXPECT_EQ(last.preview, DocFiles::placeholderPng());
+        EXPECT_TRUE(last.text.isEmpty());
+        EXPECT_TRUE(PickedFiles::text(letter, cancel, fake).isEmpty());
+        const PickedFiles::Preview preview = PickedFiles::preview(letter, cancel, fake);
+        EXPECT_EQ(preview.bytes, DocFiles::placeholderPng());
+        EXPECT_TRUE(preview.unread || c.program.endsWith(QStringLiteral("endless")));
+    }
+    EXPECT_FALSE(DocFiles::isOverBound(letter));
+    EXPECT_LT(ChildProgram::residentBytes(::getpid()) - before, qint64(8) << 20);
+    EXPECT_LT(peakKilobytes() - peakBefore, 20 * 1024) << "what a program sent was held in this process";
 }

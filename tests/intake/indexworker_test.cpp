@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "archive/database.h"
@@ -27,6 +30,8 @@
 #include "intake/intakestate.h"
 #include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
+#include "intake/pickedfiles.h"
+#include "platform/childprogram.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "common/testwindow.h"
@@ -101,7 +106,21 @@ protected:
     {
         QTemporaryDir fresh;
         work.swap(fresh);
-        return rebuild(&ScanFiles::SubExtractPdfText, textProgram);
+        return rebuild({}, textProgram);
+    }
+
+    // What a run says when its text program is missing or broke its protocol.
+    static QString noTextProgram()
+    {
+        return Languages::text(BVMsg::Cons_UpdateIndexError) + u' ' + Languages::text(PickedFiles::Cons_IndexNoReader);
+    }
+
+    // This process's peak resident memory.
+    static long peakKilobytes()
+    {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return use.ru_maxrss;
     }
 
     // A program made by a shell script in the archive's folder.
@@ -287,10 +306,10 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
     EXPECT_FALSE(stillMarked());
 }
 
-// The text taken by the program in its own process is the text this process
-// takes, also for pages it cannot read and pages larger than a pipe holds,
-// asked one at a time or many ahead; a program that gives no answer, or
-// ends in the middle of one, leaves the text to the caller.
+// The text taken by the program in its own process is the text of the
+// library or the plain reader, also for pages it cannot read and pages larger
+// than a pipe holds, asked one at a time or many ahead; a program that gives
+// no answer, or ends in the middle of one, gives none (the caller then says so).
 TEST_F(IndexRebuildTest, TheTextProgramGivesTheTextOfThisProcessOrNone)
 {
     QStringList manyPages;
@@ -337,76 +356,135 @@ TEST_F(IndexRebuildTest, TheTextProgramGivesTheTextOfThisProcessOrNone)
     }
 }
 
-// Whether the program takes the text, cannot be started or stops answering,
-// the rebuild gives the same index.
-TEST_F(IndexRebuildTest, TheIndexIsTheSameWithOrWithoutTheTextProgram)
+// A text program that is missing, ends of itself, or answers out of its
+// protocol (a line without end, a count over its cap or past any number, an
+// endless stream, a flood of error output, nonsense, an answer that
+// trickles past its deadline) fails the run in words and keeps the old
+// index: no page is read in this process instead, and what the program
+// sent costs this process no memory.
+TEST_F(IndexRebuildTest, ATextProgramOutOfItsProtocolFailsTheRunInWords)
 {
     const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Garage Dupont"), QStringLiteral("old")),
-                                              pdfShowing(QString()), picture(QStringLiteral(""))}));
-    const qint64 two = archive.add(withPages({pdfShowing(QStringLiteral("Pharmacie"))}));
+                                              pdfShowing(QStringLiteral("Pharmacie"), QStringLiteral("old"))}));
     const QString a = QString::number(one);
-    QStringList expected{a + QStringLiteral(":garage dupont"), a + u':', QString::number(two) + QStringLiteral(":pharmacie")};
-    expected.sort();
-    // The program itself, killed once it read 3000 bytes: it answers the
-    // first pages and ends amid the next one, every time it is started.
+    const QStringList old{a + QStringLiteral(":old"), a + QStringLiteral(":old")};
+    // The program itself, its input cut after 500 bytes: it answers the
+    // pages before and ends amid a page, every time it is started.
     const QString killedAmid = script(QStringLiteral("killed-amid"),
-                                      "head -c 3000 | '" + QFile::encodeName(PdfTextProcess::program()) + '\'');
-    for (const QString &program : QStringList{PdfTextProcess::program(), killedAmid} + notAnswering()) {
-        SCOPED_TRACE(program.toStdString());
-        const IndexRebuild::Result result = rebuildInNewFolder(program);
-        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
-        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
-        QStringList rows = index();
-        rows.sort();
-        EXPECT_EQ(rows, expected);
+                                      "head -c 500 | '" + QFile::encodeName(PdfTextProcess::program()) + '\'');
+    struct Case
+    {
+        const char *name;
+        QString program;
+    };
+    const Case cases[] = {
+        {"missing", notAnswering().at(0)},
+        {"ends at once", notAnswering().at(1)},
+        {"half an answer", notAnswering().at(2)},
+        {"killed amid a file", killedAmid},
+        {"no line end", script("no-line-end", "head -c 100000 /dev/zero | tr '\\0' 7\nexec sleep 600")},
+        {"huge count", script("huge-count", "printf '1000000000000\\n'\nhead -c 100000000 /dev/zero\nexec sleep 600")},
+        {"overflow count",
+         script("overflow-count", "printf '9223372036854775807\\n'\nhead -c 100000000 /dev/zero\nexec sleep 600")},
+        {"endless stream", script("endless", "printf '5\\nabcde'\nexec cat /dev/zero")},
+        {"error flood", script("error-flood", "head -c 20000000 /dev/zero >&2\nexit 0")},
+        {"nonsense", script("nonsense", "printf 'garage dupont\\n'\nexec sleep 600")},
+        {"trickle", script("trickle", "printf '100\\n'\nwhile :; do printf x; sleep 0.2; done")},
+    };
+    limits.fileMs = 1500;
+    // A first run starts the jobs' threads and the store's caches.
+    ASSERT_EQ(outcome(rebuildInNewFolder(PdfTextProcess::program())), IndexRebuild::Rebuilt::Done);
+    const qint64 before = ChildProgram::residentBytes(::getpid());
+    const long peakBefore = peakKilobytes();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        archive.db.SQLExecute(QStringLiteral("UPDATE DocIndex SET OCR='old'"));
+        ASSERT_TRUE(archive.db.Commit());
+        const IndexRebuild::Result result = rebuildInNewFolder(c.program);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().text, noTextProgram());
+        EXPECT_EQ(index(), old);
     }
+    EXPECT_LT(ChildProgram::residentBytes(::getpid()) - before, qint64(8) << 20);
+    EXPECT_LT(peakKilobytes() - peakBefore, 20 * 1024) << "what a program sent was held in this process";
 }
 
-// A plain PDF page is read by the run itself: neither the program nor the
-// extraction of this process is asked for it, and its text is the one they
-// would give.
-TEST_F(IndexRebuildTest, APlainPageIsReadByTheRunItself)
+// Every page goes to the program, which reads a plain page itself: the text
+// of a plain page is the program's answer, never the run's own reading.
+TEST_F(IndexRebuildTest, APlainPageIsReadByTheProgramNotByTheRun)
 {
     ArchivePage plain = pdfShowing(QString(), QStringLiteral("old"));
     plain.image = TestBytes::pdfStandardFont({QStringLiteral("Facture 12\nGarage Dupont")});
+    ASSERT_TRUE(PdfPlainText::text(plain.image).has_value());
     const qint64 one = archive.add(withPages({plain, pdfShowing(QStringLiteral("Pharmacie"))}));
-    std::atomic<int> asked{0};
-    const QString endsAtOnce = QStandardPaths::findExecutable(QStringLiteral("true"));
-    ASSERT_FALSE(endsAtOnce.isEmpty());
-    for (const QString &program : {QString(), endsAtOnce}) {
-        SCOPED_TRACE(program.toStdString());
-        asked = 0;
-        QTemporaryDir fresh;
-        work.swap(fresh);
-        const IndexRebuild::Result run = rebuild(
-            [&asked](const QByteArray &pdf) {
-                ++asked;
-                return ScanFiles::SubExtractPdfText(pdf);
-            },
-            program);
-        ASSERT_EQ(outcome(run), IndexRebuild::Rebuilt::Done);
-        EXPECT_EQ(asked.load(), 1) << "the other page only";
-        const QString a = QString::number(one);
-        EXPECT_EQ(index(), QStringList({a + QStringLiteral(":facture 12\r\ngarage dupont"), a + QStringLiteral(":pharmacie")}));
-    }
+    // Answers "echo" to every file, whatever it is.
+    const QString echoes = script(QStringLiteral("echoes"),
+                                  "while read n; do\n"
+                                  "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                  "  printf '4\\necho'\n"
+                                  "done");
+    const IndexRebuild::Result run = rebuildInNewFolder(echoes);
+    ASSERT_EQ(outcome(run), IndexRebuild::Rebuilt::Done);
+    const QString a = QString::number(one);
+    EXPECT_EQ(index(), QStringList({a + QStringLiteral(":echo"), a + QStringLiteral(":echo")}));
+
+    // The real program reads it as the plain reader does.
+    ASSERT_EQ(outcome(rebuildInNewFolder(PdfTextProcess::program())), IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(index(), QStringList({a + QStringLiteral(":facture 12\r\ngarage dupont"), a + QStringLiteral(":pharmacie")}));
 }
 
-// A program that stops answering (stopped, hung) is ended once silent
-// past the limit: the pages it had are asked of a new one, or taken here
-// when none answers, and the run goes on to the same index.
-TEST_F(IndexRebuildTest, ASilentTextProgramIsEndedAndTheRunGoesOn)
+// A page over the program's bounds (here one it never answers) costs its
+// deadline once: it is indexed without text and not asked again in the same
+// run; the pages asked after it go to a new program.
+TEST_F(IndexRebuildTest, APageOverTheBoundsIsAskedOncePerRun)
+{
+    ArchivePage stalls = pdfShowing(QString(), QStringLiteral("old"));
+    stalls.image = "%PDF-1.4 stalls" + QByteArray(4321 - 15, ' ');
+    QVector<ArchivePage> pages;
+    for (int p = 0; p < 6; ++p)
+        pages << pdfShowing(QStringLiteral("Page %1").arg(p), QStringLiteral("old"));
+    pages.insert(3, stalls);
+    for (const ArchivePage &p : pages)
+        ASSERT_TRUE(p.image == stalls.image || p.image.size() != 4321);
+    const qint64 one = archive.add(withPages(pages));
+    // Writes the size of every file it is given in its log, and stalls on the
+    // file of 4321 bytes.
+    const QString stalling = script(QStringLiteral("stalling"),
+                                    "while read n; do\n"
+                                    "  echo \"$n\" >> \"$0.log\"\n"
+                                    "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                    "  [ \"$n\" = 4321 ] && exec sleep 600\n"
+                                    "  printf '4\\necho'\n"
+                                    "done");
+    limits.fileMs = 1500;
+    const IndexRebuild::Result result = rebuildInNewFolder(stalling);
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(result->skippedPages, 1);
+    const QString a = QString::number(one);
+    QStringList expected(7, a + QStringLiteral(":echo"));
+    expected[3] = a + u':';
+    EXPECT_EQ(index(), expected);
+    QFile log(stalling + QStringLiteral(".log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().split('\n').count("4321"), 1);
+}
+
+// A program that stops answering (stopped, hung) is ended once its file's
+// deadline passed: that file is indexed without text, the pages asked after
+// it go to a new one, and a program that never answers fails the run.
+TEST_F(IndexRebuildTest, ASilentTextProgramIsEndedAtItsFilesDeadline)
 {
     for (int r = 0; r < 4; ++r)
         archive.add(withPages({pdfShowing(QStringLiteral("Garage %1").arg(r), QStringLiteral("old")),
                                pdfShowing(QStringLiteral("Pharmacie %1").arg(r))}));
     const QByteArray real = QFile::encodeName(PdfTextProcess::program());
-    // The first one started says nothing and reads nothing; the later ones
-    // are the real program.
+    // The first one started (of the jobs starting at once) says nothing and
+    // reads nothing; the later ones are the real program.
     const QString silentFirst = script(QStringLiteral("silent-first"),
-                                       "if [ -e \"$0.started\" ]; then exec '" + real + "'; fi\n: > \"$0.started\"\nexec sleep 600");
+                                       "mkdir \"$0.started\" 2>/dev/null && exec sleep 600\nexec '" + real + "'");
     const QString neverAnswers = script(QStringLiteral("never-answers"), "exec sleep 600");
-    // Long enough for a new program to start on a busy machine.
-    limits.silenceMs = 2000;
+    limits.fileMs = 2000;
     QStringList expected;
     archive.db.SQLSelectEach(QStringLiteral("SELECT ItemID, Image FROM Scan ORDER BY ItemID, rowid"), {},
                              [&](const RecordSet &r) {
@@ -414,34 +492,30 @@ TEST_F(IndexRebuildTest, ASilentTextProgramIsEndedAndTheRunGoesOn)
                                                  + ScanFiles::SubExtractPdfText(r.blob(QStringLiteral("Image"))).trimmed();
                                  return true;
                              });
-    struct Case
-    {
-        QString program;
-        bool takenHere; // the pages are taken by this process
-    };
-    for (const Case &c : {Case{silentFirst, false}, Case{neverAnswers, true}}) {
-        SCOPED_TRACE(c.program.toStdString());
-        std::atomic<int> takenHere{0};
-        QTemporaryDir fresh;
-        work.swap(fresh);
-        const IndexRebuild::Result result = rebuild(
-            [&](const QByteArray &pdf) {
-                ++takenHere;
-                return ScanFiles::SubExtractPdfText(pdf);
-            },
-            c.program);
-        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
-        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
-        EXPECT_EQ(result->skippedPages, 0);
-        EXPECT_EQ(index(), expected);
-        EXPECT_EQ(takenHere.load() > 0, c.takenHere) << takenHere.load();
+    const IndexRebuild::Result result = rebuildInNewFolder(silentFirst);
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(result->skippedPages, 1);
+    const QStringList rows = index();
+    ASSERT_EQ(rows.size(), expected.size());
+    int without = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) != expected.at(i)) {
+            ++without;
+            EXPECT_TRUE(rows.at(i).endsWith(u':')) << rows.at(i).toStdString();
+        }
     }
-    EXPECT_TRUE(QFile::exists(silentFirst + QStringLiteral(".started")));
+    EXPECT_EQ(without, 1);
+
+    const IndexRebuild::Result never = rebuildInNewFolder(neverAnswers);
+    ASSERT_FALSE(never.ok());
+    EXPECT_EQ(never.error().text, noTextProgram());
+    EXPECT_EQ(index(), rows);
 }
 
 // A page that would take the program past its memory or its time (a PDF
-// bomb) ends only the program: that page is indexed without text, never
-// read in this process, and the other pages keep theirs.
+// bomb) ends only the program: that page is indexed without text, and the
+// other pages keep theirs.
 TEST_F(IndexRebuildTest, APageOverTheProgramsBoundsIsIndexedWithoutText)
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -451,21 +525,11 @@ TEST_F(IndexRebuildTest, APageOverTheProgramsBoundsIsIndexedWithoutText)
     bomb.image = TestBytes::pdfBomb(7);
     const qint64 id = archive.add(withPages({pdfShowing(QStringLiteral("Garage Dupont")), bomb,
                                              pdfShowing(QStringLiteral("Pharmacie"))}));
-    limits.silenceMs = 3000;
+    limits.fileMs = 3000;
     limits.memoryBytes = qint64(768) << 20;
-    std::atomic<bool> bombTakenHere{false};
-    const IndexRebuild::Result result = rebuild(
-        [&](const QByteArray &pdf) {
-            if (pdf == bomb.image) {
-                bombTakenHere = true;
-                return QString();
-            }
-            return ScanFiles::SubExtractPdfText(pdf);
-        },
-        PdfTextProcess::program());
+    const IndexRebuild::Result result = rebuildInNewFolder(PdfTextProcess::program());
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
-    EXPECT_FALSE(bombTakenHere.load());
     EXPECT_EQ(result->skippedPages, 1);
     const QString a = QString::number(id);
     EXPECT_EQ(index(), (QStringList{a + QStringLiteral(":garage dupont"), a + u':', a + QStringLiteral(":pharmacie")}));
@@ -572,9 +636,13 @@ TEST_F(IndexRebuildTest, ParallelExtractionGivesTheIndexOfOnePageAfterAnother)
     ASSERT_EQ(expected.size(), 1 + 1 + 37 + 3 + 70 + 6);
     ASSERT_TRUE(expected.last().endsWith(QStringLiteral(":dossier 5 feuille 4")));
 
+    // Through the program, and through a stand-in of it in this process.
     for (const QString &program : {PdfTextProcess::program(), QString()}) {
         SCOPED_TRACE(program.toStdString());
-        const IndexRebuild::Result result = rebuildInNewFolder(program);
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        const IndexRebuild::Result result =
+            program.isEmpty() ? rebuild(&ScanFiles::SubExtractPdfText) : rebuild({}, program);
         ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
         ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
         EXPECT_EQ(result->pages, expected.size() - 1);
@@ -839,8 +907,8 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
         ended << outcome(result);
         endedOn = QThread::currentThreadId();
     });
-    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractPdfText, &maximum, &value));
-    EXPECT_FALSE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractPdfText, &maximum, &value)) << "one at a time";
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &maximum, &value));
+    EXPECT_FALSE(run.startRun(archivePath, work.path(), &maximum, &value)) << "one at a time";
     run.cancel();
     EXPECT_TRUE(run.running()) << "running until its end step ran";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.running(); }, 20000));
@@ -849,7 +917,7 @@ TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneD
     EXPECT_FALSE(QFileInfo::exists(run.workFolder())) << "the run's folder goes with its thread";
 
     // A new run gets a cancel of its own; stopped, its end step never runs.
-    ASSERT_TRUE(run.startRun(archivePath, work.path(), &ScanFiles::SubExtractPdfText, &maximum, &value));
+    ASSERT_TRUE(run.startRun(archivePath, work.path(), &maximum, &value));
     run.stop();
     EXPECT_FALSE(run.running());
     QTest::qWait(0);

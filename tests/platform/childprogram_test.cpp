@@ -1,8 +1,13 @@
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include "platform/childprogram.h"
 
@@ -130,4 +135,43 @@ TEST(ChildRun, AnAnswerThatDoesNotComeInTimeIsLateAndAnEndIsSeen)
     EXPECT_EQ(line, "4");
     ASSERT_EQ(answered.bytes(bytes, 4, QDeadlineTimer(20000)), ChildProgram::Run::Got::Ready);
     EXPECT_EQ(bytes, "abcd");
+}
+
+namespace {
+
+// Whether process `pid` runs `sleep` and has not ended (a zombie has).
+bool sleepRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray status = stat.readAll();
+    const qsizetype state = status.lastIndexOf(')') + 2;
+    return state > 1 && state < status.size() && status.at(state) != 'Z' && command.readAll().contains("sleep");
+}
+
+} // namespace
+
+// A child ends with the process that started it, however that one ends: its
+// parent killed outright leaves no program of ours running.
+TEST(ChildRun, AChildEndsWhenItsParentIsKilled)
+{
+    QProcess parent;
+    parent.start(QStringLiteral(KARTOVEX_CHILD_PARENT), {"/bin/sh", "-c", "exec sleep 600"});
+    ASSERT_TRUE(parent.waitForStarted(30000));
+    QByteArray line;
+    while (!line.contains('\n') && parent.waitForReadyRead(30000))
+        line += parent.readAll();
+    const qint64 child = line.trimmed().toLongLong();
+    ASSERT_GT(child, 0) << line.toStdString();
+    ASSERT_TRUE(sleepRuns(child));
+
+    ::kill(pid_t(parent.processId()), SIGKILL);
+    ASSERT_TRUE(parent.waitForFinished(30000));
+    // Looked at until it is gone, for ten seconds at most.
+    const QDeadlineTimer gone(10000);
+    while (sleepRuns(child) && !gone.hasExpired())
+        QThread::msleep(10);
+    EXPECT_FALSE(sleepRuns(child));
 }
