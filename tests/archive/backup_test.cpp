@@ -1190,6 +1190,8 @@ TEST_F(BackupRestore, ARestoreCutOffBetweenItsRenamesIsFinishedOrUndoneAtStart)
         main->app().Event_Open();
         ASSERT_TRUE(QTest::qWaitFor([this] { return main->app().TimerOpenMode() == 0; }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+        // The start's first maintenance pass ends before the files are looked at.
+        ASSERT_TRUE(waitForPass(*main));
 
         EXPECT_FALSE(QFileInfo::exists(staged));
         EXPECT_EQ(markerOf(archive()), c.archiveMarker);
