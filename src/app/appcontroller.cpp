@@ -1,6 +1,7 @@
 // The main window's start-up, its settings file and its shutdown.
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "archive/archivesession.h"
 #include "archive/tagdictionary.h"
 #include "archive/windbpatherror.h"
+#include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/editorstate.h"
@@ -208,7 +210,12 @@ void AppController::Event_Open()
     shell.dialogParent()->setAcceptDrops(true);
     ports.editor->SubReadDateSep();
     SubConfigRead();
-    // What a backup or restore killed half-way left beside its files.
+    // A restore cut off between its renames is finished or undone before
+    // its staged copy would go as a leftover; then what a backup or restore
+    // killed half-way left beside its files.
+    m_UnfinishedRestores.clear();
+    for (const Backup::Unfinished &done : Backup::settleUnfinishedRestores(App::DBPath))
+        m_UnfinishedRestores.append(Backup::unfinishedText(done));
     Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
     // What a text-index rebuild killed half-way left in the caches folder.
     IndexRebuild::removeLeftovers(App::CachesPath);
@@ -219,6 +226,8 @@ void AppController::Event_Open()
 
 void AppController::TimerOpen_Action()
 {
+    for (const QString &done : std::exchange(m_UnfinishedRestores, {}))
+        BVMsg::Warning(Languages::text(Languages::Cons_Restore), done, shell.dialogParent());
     // No step looks at the outcome of the opening: without an archive the
     // window still ends its start-up. The first pass waits for the opening,
     // which a large file's check may end later.
@@ -338,6 +347,8 @@ bool AppController::Event_CancelClose(bool)
         if (!m_CloseAfterWrites)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         m_CloseAfterWrites = true;
+        // Those that fail are told once, when the last has ended.
+        session->gatherFailures(true);
         return true;
     }
     // A rebuild of the text index stops before its next page and writes
@@ -390,6 +401,15 @@ void AppController::closeAfterWrites()
         return;
     m_CloseAfterWrites = false;
     QApplication::restoreOverrideCursor();
+    session->gatherFailures(false);
+    // One message for every change in line that could not be saved.
+    if (const ArchiveSession::Unsaved unsaved = session->takeUnsaved(); !unsaved.changes.isEmpty()) {
+        QString text = Languages::text(WriteFailure::Cons_NotSavedAtClose);
+        for (const QString &change : unsaved.changes)
+            text += QStringLiteral("\r– ") + change;
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
+                     text + QStringLiteral("\r\r") + WriteFailure::message(unsaved.first), shell.dialogParent());
+    }
     QMetaObject::invokeMethod(
         this,
         [this] {

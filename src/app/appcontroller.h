@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "app/appport.h"
 #include "kit/windowcontroller.h"
@@ -63,6 +64,9 @@ private:
     int m_TimerOpenMode = 0;
     bool m_FirstRun = false;
     bool m_CloseAfterWrites = false;
+    // What the start did with restores cut off before their end, told once
+    // the window is there.
+    QStringList m_UnfinishedRestores;
     // The writes in line have ended: the close that waited for them comes.
     void closeAfterWrites();
 };

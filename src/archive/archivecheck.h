@@ -77,8 +77,18 @@ inline constexpr Languages::Text Cons_ReadFailed{u"Main.Cons_ArchiveReadFailed",
     u"La base de données n'a pas pu être lue : ce que la fenêtre montre d'elle peut être incomplet. "
     u"Ouvrez-la de nouveau ; si l'erreur revient, restaurez-la à partir d'une sauvegarde "
     u"(« Restaurer la base de données... »)."};
+// The titles of the damage message of an open archive, by when the damage
+// was found: at a read, or at the read after a change was saved.
+inline constexpr Languages::Text Cons_DamageFoundOnRead{u"Main.Cons_DamageFoundOnRead",
+    u"Base de données endommagée, découverte à la lecture"};
+inline constexpr Languages::Text Cons_DamageFoundAfterSave{u"Main.Cons_DamageFoundAfterSave",
+    u"Base de données endommagée, découverte après un enregistrement"};
+// The first line of the latter ($$ the time of the save).
+inline constexpr Languages::Text Cons_SavedBeforeDamage{u"Main.Cons_SavedBeforeDamage",
+    u"Votre dernière modification, enregistrée à $$, a bien été écrite dans la base de données : le dommage a été "
+    u"découvert ensuite, à une lecture."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_ArchiveIncomplete, Cons_ArchiveDamaged, Cons_NotAnArchive,
-    Cons_ReadFailed};
+    Cons_ReadFailed, Cons_DamageFoundOnRead, Cons_DamageFoundAfterSave, Cons_SavedBeforeDamage};
 
 } // namespace ArchiveCheck

@@ -135,15 +135,27 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
     // message comes when it is done (once, however often the reads fail).
     const QString file = session->file();
     const Error failed{m_ArchiveReadError, error.code};
+    // Damage says when it was found: at a read, or at one after a change
+    // was saved, which then is in the file.
+    const QDateTime saved = session->lastCommit();
     auto *check = new Worker(this);
     check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
-                 [this, check, file, failed, opening = session->ticket()](const QString &found) {
+                 [this, check, file, failed, saved, opening = session->ticket()](const QString &found) {
                      check->deleteLater();
                      const QString text = ArchiveCheck::readFailureText(QFileInfo(file).fileName(), failed, found);
-                     if (found != QLatin1String("ok") && opening.lasts())
-                         SubArchiveDamaged(ArchiveCheck::damageError(text, OpeningCheck::errorTitle()));
-                     else
+                     if (found != QLatin1String("ok") && opening.lasts()) {
+                         if (saved.isValid())
+                             SubArchiveDamaged(ArchiveCheck::damageError(
+                                 Languages::fillFirst(Languages::text(ArchiveCheck::Cons_SavedBeforeDamage), u"$$",
+                                                      saved.toString(QStringLiteral("HH:mm:ss")))
+                                     + QStringLiteral("\r\r") + text,
+                                 Languages::text(ArchiveCheck::Cons_DamageFoundAfterSave)));
+                         else
+                             SubArchiveDamaged(
+                                 ArchiveCheck::damageError(text, Languages::text(ArchiveCheck::Cons_DamageFoundOnRead)));
+                     } else {
                          BVMsg::Error(OpeningCheck::errorTitle(), text);
+                     }
                  });
 }
 

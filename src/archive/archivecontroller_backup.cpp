@@ -104,7 +104,7 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
     }
     m.SubDBOpen(name, [&m, archive, destination, code] {
         reloadDocumentList(m);
-        if (code == Backup::OtherProgramWriting)
+        if (code == Backup::OtherProgramWriting || code == Backup::OtherProgramOpen)
             BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, archive));
         else if (code != FileOps::NoError)
             BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
@@ -254,7 +254,11 @@ void ArchiveController::SubRestore()
         reloadDocumentList(*this);
 
         if (restored.code != FileOps::NoError) {
-            BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", restored.code, chosen));
+            // Another program on the archive concerns the archive, not the chosen file.
+            const bool archiveHeld =
+                restored.code == Backup::OtherProgramWriting || restored.code == Backup::OtherProgramOpen;
+            BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                         fileError("restore", restored.code, archiveHeld ? archive : chosen));
             return;
         }
         Backup::keepRestore(restored, !replacedReadWhole);

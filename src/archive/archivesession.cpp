@@ -1,9 +1,12 @@
 #include "archive/archivesession.h"
 
 #include <mutex>
+#include <utility>
 
+#include "archive/backup.h"
 #include "archive/database.h"
 #include "archive/writeworker.h"
+#include "kit/languages.h"
 
 ArchiveSession::ArchiveSession(QObject *parent)
     : QObject(parent), m_db(std::make_unique<Database>()), m_asideWriter(std::make_unique<WriteWorker>())
@@ -53,6 +56,11 @@ void ArchiveSession::close()
     if (!m_db->isConnected())
         return;
     m_db->Close();
+    // A file another program turned to WAL while it was open goes back to
+    // the rollback journal once this connection is gone, so no log is left
+    // beside it; while others still hold it, it stays as it is.
+    if (Backup::usesWal(file()))
+        Backup::leaveWal(file(), 0);
     ++m_generation;
     emit closed();
 }
@@ -158,8 +166,15 @@ Result<QList<qint64>> ArchiveSession::run(Changes changes, const QDateTime &stam
     return written;
 }
 
+QDateTime ArchiveSession::lastCommit() const
+{
+    return isOpen() && m_lastCommitGeneration == m_generation ? m_lastCommit : QDateTime();
+}
+
 void ArchiveSession::announce(Changes changes, const QList<qint64> &ids)
 {
+    m_lastCommit = QDateTime::currentDateTime();
+    m_lastCommitGeneration = m_generation;
     if (changes & Tags)
         emit tagsChanged();
     if (changes & Folders)
@@ -211,6 +226,12 @@ void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Step
         return [this, changes, commitUnfound, receiver, done, ticket, run = std::move(run)] {
             if (run && !(run.value().isEmpty() && !commitUnfound) && ticket.lasts())
                 announce(changes, run.value());
+            if (!run && m_gatherFailures) {
+                if (m_unsaved.changes.isEmpty())
+                    m_unsaved.first = run.error();
+                m_unsaved.changes.append(describe(changes));
+                return;
+            }
             if (receiver && done)
                 done(run);
         };
@@ -285,6 +306,23 @@ void ArchiveSession::nextAside()
             }
         },
         Qt::QueuedConnection);
+}
+
+void ArchiveSession::gatherFailures(bool gather) { m_gatherFailures = gather; }
+
+ArchiveSession::Unsaved ArchiveSession::takeUnsaved() { return std::exchange(m_unsaved, {}); }
+
+QString ArchiveSession::describe(Changes changes, const QString &lang)
+{
+    QStringList parts;
+    const std::pair<Change, Languages::Text> names[] = {{Records, WriteFailure::Cons_ChangeRecords},
+                                                        {Tags, WriteFailure::Cons_ChangeTags},
+                                                        {Folders, WriteFailure::Cons_ChangeFolders},
+                                                        {Categories, WriteFailure::Cons_ChangeCategories}};
+    for (const auto &[change, words] : names)
+        if (changes & change)
+            parts.append(Languages::text(words, lang));
+    return parts.isEmpty() ? Languages::text(WriteFailure::Cons_ChangeSettings, lang) : parts.join(QStringLiteral(", "));
 }
 
 bool ArchiveSession::writingAside() const { return m_asideRunning || !m_asideWaiting.empty(); }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -99,6 +100,9 @@ public:
     // The news of `changes` after a commit made on another connection (a
     // save on the writer's thread), in the order write() tells them.
     void announce(Changes changes, const QList<qint64> &ids);
+    // When the last commit announced during the opening under way was told;
+    // invalid when none was.
+    QDateTime lastCommit() const;
 
     // The writes of one user action on the records `ids`, one transaction
     // with the last-change stamp `stamp` (runUserAction). When it is
@@ -154,6 +158,22 @@ public:
     // file is then not closed, copied, replaced or switched (quit and close
     // wait for asideWritesEnded, the others are refused).
     bool writingAside() const;
+    // While the window waits for the runs in line to close: a write run
+    // that fails is not handed to its caller (whose message would come one
+    // dialog per run) but kept, to be told once. Off: back to the callers.
+    void gatherFailures(bool gather);
+    // The runs kept so: what each was to change (describe()) and the first
+    // failure; emptied by the call.
+    struct Unsaved
+    {
+        QStringList changes;
+        Error first;
+    };
+    Unsaved takeUnsaved();
+    // What a run of `changes` was to change, for the user:
+    //   Records | Tags -> "des modifications de fiches, des étiquettes"
+    //   none           -> Cons_ChangeSettings
+    static QString describe(Changes changes, const QString &lang = {});
     // `steps` tried inside a savepoint that is always rolled back: whether
     // they would go through, with the error of the first one that fails.
     Result<void> tryOut(const std::function<bool(Database &)> &steps);
@@ -194,6 +214,10 @@ private:
     std::deque<std::pair<QString, AsideJob>> m_asideWaiting;
     bool m_asideRunning = false;
     std::unique_ptr<WriteWorker> m_asideWriter;
+    bool m_gatherFailures = false;
+    QDateTime m_lastCommit;
+    quint64 m_lastCommitGeneration = 0;
+    Unsaved m_unsaved;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ArchiveSession::Changes)

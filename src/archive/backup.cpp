@@ -4,13 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <cstring>
 
+#include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
 #include "kit/languages.h"
@@ -23,8 +28,32 @@ namespace {
 const QLatin1String kTemporaryMark(".kvtmp-");
 
 QString journalOf(const QString &file) { return file + QStringLiteral("-journal"); }
+QString walOf(const QString &file) { return file + QStringLiteral("-wal"); }
+QString shmOf(const QString &file) { return file + QStringLiteral("-shm"); }
+
+// The files SQLite keeps beside a file and ties to its name: a rollback
+// journal, a write-ahead log and its index. Any of them beside another file
+// would be played into it.
+QStringList companionsOf(const QString &file) { return {journalOf(file), walOf(file), shmOf(file)}; }
 
 bool present(const QString &path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+bool anyCompanion(const QString &file)
+{
+    const QStringList companions = companionsOf(file);
+    return std::any_of(companions.begin(), companions.end(), present);
+}
+
+// Removes every companion of `file`; the first error, if any.
+int removeCompanions(const QString &file)
+{
+    int first = FileOps::NoError;
+    for (const QString &companion : companionsOf(file))
+        if (present(companion))
+            if (const int code = FileOps::remove(companion); code != FileOps::NoError && first == FileOps::NoError)
+                first = code;
+    return first;
+}
 
 // A name beside `path` that nothing uses yet; it does not end in the
 // archive extension, so no archive list shows it while it exists.
@@ -90,16 +119,22 @@ void removeTemporaries(const QString &folder, const QRegularExpression &names)
             FileOps::remove(entry.filePath());
 }
 
-// Copies `archive` to `destination`, listed in the ledger while it runs.
-int copyListed(const QString &archive, const QString &destination, const QString &ledger)
+// Runs `copy` with `destination` listed in the ledger meanwhile.
+int listed(const QString &destination, const QString &ledger, const std::function<int()> &copy)
 {
     QStringList pending = ledgerLines(ledger);
     pending.append(destination);
     writeLedger(ledger, pending);
-    const int code = FileOps::copy(archive, destination, true);
+    const int code = copy();
     pending.removeOne(destination);
     writeLedger(ledger, pending);
     return code;
+}
+
+// Copies `archive` to `destination`, listed in the ledger while it runs.
+int copyListed(const QString &archive, const QString &destination, const QString &ledger)
+{
+    return listed(destination, ledger, [&] { return FileOps::copy(archive, destination, true); });
 }
 
 } // namespace
@@ -157,50 +192,192 @@ private:
     int m_code = FileOps::NoError;
 };
 
-// With the file's exclusive lock held: a journal still beside it is one
-// SQLite read and found nothing to play back in (an empty or finished one).
-int removeSpentJournal(const QString &file)
+// With the file's exclusive lock held, in the rollback journal's mode: a
+// journal still beside it is one SQLite read and found nothing to play back
+// in (an empty or finished one), and an index without its log is spent too.
+// A log beside it means that another program has turned it to WAL meanwhile.
+int removeSpentCompanions(const QString &file)
 {
-    return present(journalOf(file)) ? FileOps::remove(journalOf(file)) : FileOps::NoError;
+    if (present(walOf(file)))
+        return OtherProgramOpen;
+    for (const QString &companion : {journalOf(file), shmOf(file)})
+        if (present(companion))
+            if (const int code = FileOps::remove(companion); code != FileOps::NoError)
+                return code;
+    return FileOps::NoError;
+}
+
+// The file's header marks the write-ahead log as its journal.
+bool walHeader(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith(QByteArrayLiteral("SQLite format 3")) && (head[18] == 2 || head[19] == 2);
+}
+
+int firstRowText(void *out, int columns, char **values, char **)
+{
+    if (columns > 0 && values[0])
+        *static_cast<QByteArray *>(out) = QByteArray(values[0]);
+    return 0;
+}
+
+// Turns `db`'s file back to the rollback journal; the log is checkpointed
+// into the file and removed on the way.
+int toRollbackJournal(sqlite3 *db)
+{
+    QByteArray mode;
+    const int rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", firstRowText, &mode, nullptr);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (rc == SQLITE_OK && mode.toLower() == "wal"))
+        return OtherProgramOpen;
+    if (rc != SQLITE_OK)
+        return codeOf(db, rc);
+    return FileOps::NoError;
 }
 
 } // namespace
 
+bool usesWal(const QString &file) { return present(walOf(file)) || walHeader(file); }
+
+namespace {
+
+// Copies `archive` into `destination` through SQLite's backup interface,
+// which reads one consistent state of everything committed, the log
+// included, while other programs go on; the copy is turned to the rollback
+// journal. Written through a temporary beside the destination renamed
+// over it.
+int onlineCopy(const QString &archive, const QString &destination, int waitMs)
+{
+    QTemporaryFile made(destination + QStringLiteral(".kvtmp-XXXXXX"));
+    made.setAutoRemove(false);
+    if (!made.open())
+        return FileOps::codeFromErrno(errno ? errno : EIO);
+    const QString temporary = made.fileName();
+    made.close();
+    const auto failed = [&temporary](int code) {
+        removeCompanions(temporary);
+        FileOps::remove(temporary);
+        return code;
+    };
+    sqlite3 *source = nullptr;
+    sqlite3 *copy = nullptr;
+    const auto closeBoth = [&] {
+        sqlite3_close(copy);
+        sqlite3_close(source);
+        copy = source = nullptr;
+    };
+    int rc = sqlite3_open_v2(QFile::encodeName(archive).constData(), &source, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = codeOf(copy ? copy : source, rc);
+        closeBoth();
+        return failed(code);
+    }
+    sqlite3_busy_timeout(source, waitMs);
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup) {
+        const int code = codeOf(copy, sqlite3_errcode(copy));
+        closeBoth();
+        return failed(code);
+    }
+    rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+        const int code = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? OtherProgramWriting
+                                                                    : codeOf(copy, rc != SQLITE_DONE ? rc : finished);
+        closeBoth();
+        return failed(code);
+    }
+    closeBoth();
+    // The copy took the source's header, which names the log: opened again,
+    // it is turned back to the rollback journal.
+    rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    int code = rc == SQLITE_OK ? toRollbackJournal(copy) : codeOf(copy, rc);
+    sqlite3_close(copy);
+    copy = nullptr;
+    if (code == FileOps::NoError && (walHeader(temporary) || anyCompanion(temporary)))
+        code = FileOps::codeFromErrno(EIO);
+    if (code != FileOps::NoError)
+        return failed(code);
+    // The copy keeps the archive's access rights, as a copy of the file does.
+    QFile::setPermissions(temporary, QFile::permissions(archive));
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0)
+        return failed(FileOps::codeFromErrno(errno));
+    return FileOps::NoError;
+}
+
+} // namespace
+
+int leaveWal(const QString &file, int waitMs)
+{
+    if (!usesWal(file) || !QFileInfo(file).isFile())
+        return FileOps::NoError;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int code = FileOps::NoError;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, waitMs);
+        code = toRollbackJournal(db);
+    } else {
+        code = codeOf(db, rc);
+    }
+    sqlite3_close(db);
+    return code;
+}
+
 int settleJournal(const QString &file, int waitMs)
 {
-    const QString journal = journalOf(file);
-    if (!present(journal))
+    if (!anyCompanion(file) && !walHeader(file))
         return FileOps::NoError;
-    // A journal beside a file that is no archive is no journal of that file.
+    // Companions beside a file that is no archive are none of that file's.
     if (!QFileInfo(file).isFile() || !Database::looksLikeSQLite(file))
-        return FileOps::remove(journal);
+        return removeCompanions(file);
+    if (const int code = leaveWal(file, waitMs); code != FileOps::NoError)
+        return code;
+    if (!anyCompanion(file))
+        return FileOps::NoError;
     const ExclusiveHold hold(file, waitMs);
     if (hold.code() != FileOps::NoError)
         return hold.code();
-    return removeSpentJournal(file);
+    return removeSpentCompanions(file);
 }
 
 int backupFile(const QString &archive, const QString &destination, const QString &ledger, int waitMs)
 {
     if (sameFile(archive, destination))
         return FileOps::InUse;
-    // The file that stood at the destination goes: its journal with it,
-    // unless another program still writes there.
+    // The file that stood at the destination goes: its companions with it,
+    // unless another program still uses them.
     if (const int code = settleJournal(destination, waitMs); code != FileOps::NoError) {
-        if (code == OtherProgramWriting)
+        if (code == OtherProgramWriting || code == OtherProgramOpen)
             return code;
-        if (const int removed = FileOps::remove(journalOf(destination)); removed != FileOps::NoError)
+        if (const int removed = removeCompanions(destination); removed != FileOps::NoError)
             return removed;
     }
-    // The copy is made under the archive's exclusive lock: no other
-    // program's write can land in the file halfway through it.
     if (Database::looksLikeSQLite(archive) && QFileInfo(archive).isFile()) {
-        const ExclusiveHold hold(archive, waitMs);
-        if (hold.code() != FileOps::NoError)
-            return hold.code();
-        if (const int code = removeSpentJournal(archive); code != FileOps::NoError)
-            return code;
-        return copyListed(archive, destination, ledger);
+        // An archive another program keeps in WAL is copied through SQLite
+        // itself: a copy of the file alone would lack what its log holds.
+        const int left = leaveWal(archive, waitMs);
+        if (left == OtherProgramOpen)
+            return listed(destination, ledger, [&] { return onlineCopy(archive, destination, waitMs); });
+        if (left != FileOps::NoError)
+            return left;
+        // The copy is made under the archive's exclusive lock: no other
+        // program's write can land in the file halfway through it.
+        {
+            const ExclusiveHold hold(archive, waitMs);
+            if (hold.code() != FileOps::NoError)
+                return hold.code();
+            const int spent = removeSpentCompanions(archive);
+            if (spent == FileOps::NoError)
+                return copyListed(archive, destination, ledger);
+            if (spent != OtherProgramOpen)
+                return spent;
+        }
+        return listed(destination, ledger, [&] { return onlineCopy(archive, destination, waitMs); });
     }
     if (const int code = settleJournal(archive, waitMs); code != FileOps::NoError)
         return code;
@@ -214,24 +391,32 @@ QString oldBeside(const QString &archive)
     return QFileInfo(archive).dir().filePath(oldFileName(QFileInfo(archive).fileName()));
 }
 
-// Moves a file and its journal, when it has one, to another name.
+// Moves a file and its companions, those it has, to another name; a
+// failure puts back what had moved.
 int moveWithJournal(const QString &from, const QString &to)
 {
     if (const int code = FileOps::move(from, to); code != FileOps::NoError)
         return code;
-    if (!present(journalOf(from)))
-        return FileOps::NoError;
-    const int code = FileOps::move(journalOf(from), journalOf(to));
-    if (code != FileOps::NoError)
-        FileOps::move(to, from);
-    return code;
+    const QStringList fromCompanions = companionsOf(from);
+    const QStringList toCompanions = companionsOf(to);
+    for (int i = 0; i < fromCompanions.size(); ++i) {
+        if (!present(fromCompanions[i]))
+            continue;
+        if (const int code = FileOps::move(fromCompanions[i], toCompanions[i]); code != FileOps::NoError) {
+            for (int j = 0; j < i; ++j)
+                if (present(toCompanions[j]))
+                    FileOps::move(toCompanions[j], fromCompanions[j]);
+            FileOps::move(to, from);
+            return code;
+        }
+    }
+    return FileOps::NoError;
 }
 
 void removeWithJournal(const QString &file)
 {
     FileOps::remove(file);
-    if (present(journalOf(file)))
-        FileOps::remove(journalOf(file));
+    removeCompanions(file);
 }
 
 } // namespace
@@ -252,14 +437,18 @@ Staged stageRestore(const QString &chosen, const QString &archive)
     QFile copy(staged.file);
     if (!(copy.permissions() & QFileDevice::WriteOwner) && !copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner))
         return failed(FileOps::AccessDenied);
-    // A killed writer's journal is played back into the copy, never into
-    // the chosen file.
-    if (present(journalOf(chosen))) {
-        if (const int code = FileOps::copy(journalOf(chosen), journalOf(staged.file)); code != FileOps::NoError)
-            return failed(code);
-        if (const int code = settleJournal(staged.file); code != FileOps::NoError)
+    // A killed writer's journal, or the log of a file in WAL, is played
+    // into the copy, never into the chosen file, and the copy is turned to
+    // the rollback journal. The log's index is SQLite's to rebuild.
+    for (const QString &companion : {journalOf(chosen), walOf(chosen)}) {
+        if (!present(companion))
+            continue;
+        const QString copied = staged.file + companion.mid(chosen.size());
+        if (const int code = FileOps::copy(companion, copied); code != FileOps::NoError)
             return failed(code);
     }
+    if (const int code = settleJournal(staged.file); code != FileOps::NoError)
+        return failed(code);
     return staged;
 }
 
@@ -274,14 +463,13 @@ Restored restoreFile(const Staged &staged, const QString &archive)
     const QString &incoming = staged.file;
     if (incoming.isEmpty() || !QFileInfo(incoming).isFile())
         return {FileOps::NotFound, {}};
-    if (present(journalOf(incoming))) {
-        if (const int code = settleJournal(incoming); code != FileOps::NoError) {
-            dropStaged(staged);
-            return {code, {}};
-        }
+    if (const int code = settleJournal(incoming); code != FileOps::NoError) {
+        dropStaged(staged);
+        return {code, {}};
     }
     // The replaced archive becomes ".old" whole, with its own last
-    // transaction rolled back, and leaves no journal for the restored file.
+    // transaction rolled back and its log played in, and leaves no journal
+    // or log for the restored file.
     if (const int code = settleJournal(archive); code != FileOps::NoError) {
         dropStaged(staged);
         return {code, {}};
@@ -292,16 +480,16 @@ Restored restoreFile(const Staged &staged, const QString &archive)
     if (present(old)) {
         for (int i = 1; done.setAside.isEmpty(); ++i) {
             const QString candidate = old + u'.' + QString::number(i);
-            if (!present(candidate) && !present(journalOf(candidate)))
+            if (!present(candidate) && !anyCompanion(candidate))
                 done.setAside = candidate;
         }
         if (const int code = moveWithJournal(old, done.setAside); code != FileOps::NoError) {
             dropStaged(staged);
             return {code, {}};
         }
-    } else if (present(journalOf(old))) {
-        // A journal without its file would be played onto the new ".old".
-        if (const int code = FileOps::remove(journalOf(old)); code != FileOps::NoError) {
+    } else if (anyCompanion(old)) {
+        // A journal or log without its file would be played onto the new ".old".
+        if (const int code = removeCompanions(old); code != FileOps::NoError) {
             dropStaged(staged);
             return {code, {}};
         }
@@ -314,12 +502,12 @@ Restored restoreFile(const Staged &staged, const QString &archive)
     };
     const bool hadArchive = QFileInfo::exists(archive);
     if (hadArchive) {
-        if (const int code = FileOps::move(archive, old); code != FileOps::NoError)
+        if (const int code = moveWithJournal(archive, old); code != FileOps::NoError)
             return putBack(code);
     }
-    if (const int code = FileOps::move(incoming, archive); code != FileOps::NoError) {
+    if (const int code = moveWithJournal(incoming, archive); code != FileOps::NoError) {
         if (hadArchive)
-            FileOps::move(old, archive);
+            moveWithJournal(old, archive);
         return putBack(code);
     }
     return done;
@@ -350,13 +538,13 @@ void removeLeftovers(const QString &ledger, const QString &archiveFolder)
     // of a restore under way, each with or without its journal.
     static const QRegularExpression madeInArchiveFolder(
         QStringLiteral(R"(^(?:.+(?i:\.kartovexdb)\.kvtmp-[A-Za-z0-9]{6})"
-                       R"(|\..+(?i:\.kartovexdb)\.kvtmp-restore[0-9]*(?:\.kvtmp-[A-Za-z0-9]{6})?)(?:-journal)?$)"));
+                       R"(|\..+(?i:\.kartovexdb)\.kvtmp-restore[0-9]*(?:\.kvtmp-[A-Za-z0-9]{6})?)(?:-journal|-wal|-shm)?$)"));
     removeTemporaries(archiveFolder, madeInArchiveFolder);
     for (const QString &destination : ledgerLines(ledger)) {
         const QFileInfo info(destination);
         removeTemporaries(info.path(),
                           QRegularExpression(u'^' + QRegularExpression::escape(info.fileName())
-                                             + QStringLiteral(R"(\.kvtmp-[A-Za-z0-9]{6}(?:-journal)?$)")));
+                                             + QStringLiteral(R"(\.kvtmp-[A-Za-z0-9]{6}(?:-journal|-wal|-shm)?$)")));
     }
     writeLedger(ledger, {});
 }
@@ -385,9 +573,58 @@ QString causeText(int code, const QString &lang)
         return Languages::text(Cons_InvalidFileName, lang);
     case OtherProgramWriting:
         return Languages::text(Cons_OtherProgramWriting, lang);
+    case OtherProgramOpen:
+        return Languages::text(Cons_OtherProgramOpen, lang);
     default:
         return QString::fromLocal8Bit(std::strerror(code)) + u'.';
     }
+}
+
+QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
+{
+    QList<Unfinished> done;
+    if (archiveFolder.isEmpty() || !QFileInfo(archiveFolder).isDir())
+        return done;
+    // The staged copy alone, not a copy still being made into it.
+    static const QRegularExpression stagedName(QStringLiteral(R"(^\.(.+(?i:\.kartovexdb))\.kvtmp-restore[0-9]*$)"));
+    const QDir folder(archiveFolder);
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QRegularExpressionMatch match = stagedName.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QString staged = entry.filePath();
+        const QString archive = folder.filePath(match.captured(1));
+        const QString old = oldBeside(archive);
+        // Cut off before the renames, or after them: nothing to finish.
+        if (present(archive) || !present(old))
+            continue;
+        Unfinished outcome{QFileInfo(archive).fileName(), false};
+        // The copy was checked and raised before the renames began; it is
+        // checked again, as any file that lay on a disk meanwhile.
+        const bool sound = settleJournal(staged) == FileOps::NoError && ArchiveCheck::examine(staged).usable();
+        if (sound) {
+            outcome.finished = true;
+            outcome.code = moveWithJournal(staged, archive);
+        } else {
+            outcome.code = moveWithJournal(old, archive);
+            if (outcome.code == FileOps::NoError)
+                removeWithJournal(staged);
+        }
+        if (outcome.code != FileOps::NoError)
+            qWarning("restore left unfinished: file error %d on %s", outcome.code, qUtf8Printable(archive));
+        done.append(outcome);
+    }
+    return done;
+}
+
+QString unfinishedText(const Unfinished &done, const QString &lang)
+{
+    const QString old = oldFileName(done.archive);
+    const Languages::Text &words = done.code != FileOps::NoError ? Cons_RestoreNotSettled
+                                   : done.finished             ? Cons_RestoreFinished
+                                                               : Cons_RestoreUndone;
+    return Languages::fillFirst(Languages::fillFirst(Languages::text(words, lang), u"$$", done.archive), u"##", old);
 }
 
 QString ledgerIn(const QString &appFolder)

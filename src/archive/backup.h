@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "kit/languages.h"
 
-// Backup and restore of archive files as plain whole-file copies. No
-// connection may be open on an archive file while it is copied or replaced.
+// Backup and restore of archive files as whole-file copies. No connection
+// of this program may be open on an archive file while it is copied or
+// replaced. Archives keep SQLite's rollback journal: a file another
+// program turned to WAL is turned back whenever it can be.
 // The caller holds the one-copy lock of the data folder, so no other copy
 // of the program opens a file meanwhile.
 namespace Backup {
@@ -23,6 +26,9 @@ bool sameFile(const QString &a, const QString &b);
 // The code of a file another program is writing to (it holds SQLite's
 // write lock): no errno and none of FileOps's codes.
 inline constexpr int OtherProgramWriting = 1001;
+// The code of a file another program keeps open in WAL, so that it cannot
+// be turned back to the rollback journal.
+inline constexpr int OtherProgramOpen = 1003;
 
 // How long an opening's check or a backup waits for another program's
 // write to end, off the window's thread; the backup's copy itself, on the
@@ -30,22 +36,37 @@ inline constexpr int OtherProgramWriting = 1001;
 inline constexpr int kWriterWaitMs = 2000;
 inline constexpr int kCopyWaitMs = 250;
 
-// A file is never copied, nor put in a place, beside a journal that is
-// not its own: a hot "-journal" that a writer killed mid-transaction left
-// would be played onto whatever file bears its name at the next opening.
-// So a hot journal is first rolled back into its own file (as SQLite does
-// at a first read), and a journal beside a file about to be replaced is
-// settled so and then removed. A journal is removed only under the file's
-// exclusive lock (SQLite's BEGIN EXCLUSIVE): one that another program's
-// open write uses is live, and stays; that program is waited for `waitMs`,
-// then the answer is OtherProgramWriting. Returns the file error code; a
-// hot journal that cannot be rolled back is the error of that attempt.
+// A file is never copied, nor put in a place, beside a companion that is
+// not its own ("-journal", "-wal", "-shm"): a hot journal that a writer
+// killed mid-transaction left, or a log, would be played onto whatever file
+// bears its name at the next opening. So a file in WAL is turned back to
+// the rollback journal (its log played in), a hot journal is rolled back
+// into its own file (as SQLite does at a first read), and then the spent
+// companions are removed, only under the file's exclusive lock (SQLite's
+// BEGIN EXCLUSIVE): a journal that another program's open write uses is
+// live, and stays; that program is waited for `waitMs`, then the answer is
+// OtherProgramWriting; a log another program keeps open gives
+// OtherProgramOpen. Companions beside a file that is no archive go.
+// Returns the file error code; a hot journal that cannot be rolled back is
+// the error of that attempt.
 int settleJournal(const QString &file, int waitMs = kWriterWaitMs);
 
+// SQLite reads `file` through a write-ahead log: its header names WAL, or a
+// "-wal" lies beside it (SQLite plays any log it finds there).
+bool usesWal(const QString &file);
+// Turns a file in WAL back to the rollback journal: its log is played into
+// it and removed. Nothing for a file not in WAL. Another program holding it
+// open in WAL is waited for `waitMs`, then the answer is OtherProgramOpen.
+int leaveWal(const QString &file, int waitMs = kWriterWaitMs);
+
 // Copies the archive file to a backup destination; returns the file error
-// code (FileOps). The copy is made under the archive's exclusive lock, so
-// another program's write waits for its end; one under way when it starts
-// is waited for `waitMs`, then the backup is refused (OtherProgramWriting).
+// code (FileOps). The copy holds everything committed: an archive in WAL is
+// first turned back to the rollback journal; one another program keeps open
+// in WAL is copied through SQLite's backup interface (one consistent state,
+// its log included), the copy in the rollback journal. Otherwise the copy
+// is made under the archive's exclusive lock, so another program's write
+// waits for its end; one under way when it starts is waited for `waitMs`,
+// then the backup is refused (OtherProgramWriting).
 // The destination is written through a temporary file
 // beside it ("<destination>.kvtmp-XXXXXX") and renamed over, so a failed
 // copy leaves a file that stood there as it was. A destination that is the
@@ -56,8 +77,9 @@ int backupFile(const QString &archive, const QString &destination, const QString
                int waitMs = kCopyWaitMs);
 
 // The chosen file of a restore, copied beside the archive under a hidden
-// ".kvtmp-" name (a journal beside the chosen file is copied with it and
-// rolled back into the copy there), writable by its owner. Every check and
+// ".kvtmp-" name (a journal or log beside the chosen file is copied with it
+// and played into the copy there, which keeps the rollback journal),
+// writable by its owner. Every check and
 // upgrade works on this copy: the chosen file is only read, so a backup on
 // read-only media restores and an older backup stays as it was. `code` is
 // the file error that stopped it; nothing is then left beside the archive.
@@ -80,7 +102,8 @@ struct Restored
 };
 
 // Replaces the archive file by the staged copy and keeps the replaced file
-// as its ".old" file in the same folder. The earlier ".old" file is first
+// as its ".old" file in the same folder (each file moves with its
+// companions; the replaced one is settled first, its log played in). The earlier ".old" file is first
 // set aside under a name of its own ("KartovexDB.old" -> "KartovexDB.old.1",
 // the first number free), then the archive is renamed to ".old" and the
 // copy to the archive's name. So a failure (the staged copy is then gone)
@@ -100,9 +123,26 @@ int undoRestore(const Restored &restored, const QString &archive);
 // (".<archive>.kvtmp-restore", its copy's "...kvtmp-XXXXXX") and a copy's
 // temporary beside an archive ("<name>.kartovexdb.kvtmp-XXXXXX"); beside
 // each destination the ledger lists, that destination's temporaries
-// ("<destination>.kvtmp-XXXXXX"); the journals of all of them; then the
+// ("<destination>.kvtmp-XXXXXX"); the companions of all of them; then the
 // ledger itself. A user's file that merely holds ".kvtmp-" stays.
 void removeLeftovers(const QString &ledger, const QString &archiveFolder);
+// At start, before removeLeftovers: a restore cut off between its renames
+// (the archive already its ".old" file, the staged copy not yet in its
+// place) is finished when the staged copy is a sound, usable archive (SQLite
+// header, every page, its tables), else undone (".old" back under the
+// archive's name); each file moves with its companions. A staged copy
+// beside an archive that is in its place is left to removeLeftovers.
+// Returns what was done, in the folder's order.
+struct Unfinished
+{
+    QString archive;  // the archive's file name
+    bool finished = false; // the staged copy was put in place; else ".old" was put back
+    int code = 0;     // the file error that stopped the move; nothing was then moved
+};
+QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder);
+// What was done, for the user.
+QString unfinishedText(const Unfinished &done, const QString &lang = {});
+
 // The ledger of the application folder ("" without one).
 QString ledgerIn(const QString &appFolder);
 
@@ -112,6 +152,7 @@ QString ledgerIn(const QString &appFolder);
 //   large for that place   102 -> access denied   104 -> in use
 //   101 -> not found   100 -> the destination folder is missing
 //   OtherProgramWriting -> another program is writing to the archive
+//   OtherProgramOpen -> another program keeps the archive open in WAL
 //   other errno values -> the system's own wording
 QString causeText(int code, const QString &lang = {});
 
@@ -132,8 +173,25 @@ inline constexpr Languages::Text Cons_InvalidFileName{u"Main.Cons_InvalidFileNam
 inline constexpr Languages::Text Cons_OtherProgramWriting{
     u"Main.Cons_OtherProgramWriting",
     u"Un autre programme écrit en ce moment dans la base de données. Réessayez quand il aura terminé."};
+inline constexpr Languages::Text Cons_OtherProgramOpen{
+    u"Main.Cons_OtherProgramOpen",
+    u"Un autre programme a ouvert la base de données en mode WAL et la garde ouverte : elle ne peut pas être "
+    u"remplacée maintenant. Fermez cet autre programme, puis réessayez."};
+inline constexpr Languages::Text Cons_RestoreFinished{
+    u"Main.Cons_RestoreFinished",
+    u"La restauration de la base de données « $$ » avait été interrompue. La copie restaurée était complète : "
+    u"elle a été mise en place. La base de données qu'elle remplace est conservée sous le nom « ## »."};
+inline constexpr Languages::Text Cons_RestoreUndone{
+    u"Main.Cons_RestoreUndone",
+    u"La restauration de la base de données « $$ » avait été interrompue et la copie restaurée n'était pas "
+    u"complète : la base de données d'avant la restauration a été remise en place, telle qu'elle était."};
+inline constexpr Languages::Text Cons_RestoreNotSettled{
+    u"Main.Cons_RestoreNotSettled",
+    u"La restauration de la base de données « $$ » avait été interrompue et n'a pas pu être achevée ni annulée. "
+    u"Vos données sont dans le fichier « ## », dans le dossier des bases de données."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_DiskFull, Cons_FileTooLargeThere, Cons_AccessDenied, Cons_FileInUse,
-    Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName, Cons_OtherProgramWriting};
+    Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName, Cons_OtherProgramWriting,
+    Cons_OtherProgramOpen, Cons_RestoreFinished, Cons_RestoreUndone, Cons_RestoreNotSettled};
 
 } // namespace Backup

@@ -1,5 +1,6 @@
 #include "archive/maintenance.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <chrono>
@@ -20,20 +21,28 @@ namespace {
 // connection waits long for the file.
 constexpr int kSlice = 500;
 
+// What a walk did with one row.
+enum class Row { Failed, Kept, Written };
+
+Row written(bool ok) { return ok ? Row::Written : Row::Failed; }
+
 // A walk over the rows of one step: `select` takes the last key seen as its
 // one parameter, "%1" stands for the slice size, and it orders by `key`;
-// `count` counts the rows it goes through; `row` rewrites one row.
+// `record` names the record a row belongs to; `count` counts the rows it
+// goes through; `row` rewrites one row, or keeps one already up to the rules.
 struct Walk
 {
     QString select;
     QString key;
+    QString record;
     QString count;
-    std::function<bool(const RecordSet &)> row;
+    std::function<Row(const RecordSet &)> row;
 };
 
 // The rows of one slice after `last`, each handed to the walk; `last` moves
-// to the slice's last key, `rows` counts them. False at the first failure.
-bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows)
+// to the slice's last key, `rows` counts them, `records` gets the records
+// of the rows written. False at the first failure.
+bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows, QSet<qint64> &records)
 {
     auto set = db.SQLSelect(walk.select.arg(kSlice), {last});
     if (!set)
@@ -41,8 +50,11 @@ bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows)
     for (; !set->atEnd(); set->MoveNext()) {
         last = set->integer(walk.key);
         ++rows;
-        if (!walk.row(*set))
+        const Row done = walk.row(*set);
+        if (done == Row::Failed)
             return false;
+        if (done == Row::Written)
+            records.insert(set->integer(walk.record));
     }
     return true;
 }
@@ -51,9 +63,10 @@ bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows)
 bool walkAll(Database &db, const Walk &walk)
 {
     qint64 last = -1;
+    QSet<qint64> records;
     for (;;) {
         int rows = 0;
-        if (!oneSlice(db, walk, last, rows))
+        if (!oneSlice(db, walk, last, rows, records))
             return false;
         if (rows == 0)
             return true;
@@ -101,7 +114,8 @@ Walk datesAndSearch(Database &db, const QLocale &locale)
     const QString update = QStringLiteral("UPDATE Item SET %1 WHERE ID=?").arg(assignments.join(u','));
 
     return {QStringLiteral("SELECT * FROM Item WHERE ID>? ORDER BY ID LIMIT %1"), QStringLiteral("ID"),
-            QStringLiteral("SELECT count(*) FROM Item"), [&db, dates, update, locale](const RecordSet &row) {
+            QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item"),
+            [&db, dates, update, locale](const RecordSet &row) {
                 QVariantList values;
                 QHash<QString, QString> nowStored;
                 bool unchanged = true;
@@ -120,49 +134,49 @@ Walk datesAndSearch(Database &db, const QLocale &locale)
                     row.text(QStringLiteral("ContractDate")), row.text(QStringLiteral("Detail")));
                 const QString searchText = ItemSearch::build(search, locale);
                 if (unchanged && storedAlready(row.value(QStringLiteral("Search")), searchText))
-                    return true;
+                    return Row::Kept;
                 values.append(searchText);
                 values.append(row.integer(QStringLiteral("ID")));
-                return db.SQLExecute(update, values);
+                return written(db.SQLExecute(update, values));
             }};
 }
 
 Walk warrantyEnds(Database &db)
 {
     return {QStringLiteral("SELECT ID,ItemDate,WarrantyTime,WRDate FROM Item WHERE Warranty AND ID>? ORDER BY ID LIMIT %1"),
-            QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item WHERE Warranty"),
+            QStringLiteral("ID"), QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item WHERE Warranty"),
             [&db](const RecordSet &row) {
                 const QDate date = Forms::fromSqlDate(row.text(QStringLiteral("ItemDate")));
                 if (!date.isValid())
-                    return true;
+                    return Row::Kept;
                 const QDate end = Forms::addMonths(date, static_cast<int>(row.integer(QStringLiteral("WarrantyTime"))));
                 const QString endText = Forms::sqlDate(end);
                 if (storedAlready(row.value(QStringLiteral("WRDate")), endText))
-                    return true;
-                return db.SQLExecute(QStringLiteral("UPDATE Item SET WRDate=? WHERE ID=?"),
-                                     {endText, row.integer(QStringLiteral("ID"))});
+                    return Row::Kept;
+                return written(db.SQLExecute(QStringLiteral("UPDATE Item SET WRDate=? WHERE ID=?"),
+                                             {endText, row.integer(QStringLiteral("ID"))}));
             }};
 }
 
 Walk trashFlags(Database &db)
 {
     return {QStringLiteral("SELECT ID FROM Item WHERE (ToDel IS NULL OR ToDel='') AND ID>? ORDER BY ID LIMIT %1"),
-            QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item WHERE ToDel IS NULL OR ToDel=''"),
-            [&db](const RecordSet &row) {
-                return db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=0 WHERE ID=?"),
-                                     {row.integer(QStringLiteral("ID"))});
+            QStringLiteral("ID"), QStringLiteral("ID"),
+            QStringLiteral("SELECT count(*) FROM Item WHERE ToDel IS NULL OR ToDel=''"), [&db](const RecordSet &row) {
+                return written(db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=0 WHERE ID=?"),
+                                             {row.integer(QStringLiteral("ID"))}));
             }};
 }
 
 Walk pageTypes(Database &db)
 {
-    return {QStringLiteral("SELECT rowid AS Row, substr(Image,1,25) AS Head FROM Scan WHERE Typ='' AND rowid>? "
-                           "ORDER BY rowid LIMIT %1"),
-            QStringLiteral("Row"), QStringLiteral("SELECT count(*) FROM Scan WHERE Typ=''"),
+    return {QStringLiteral("SELECT rowid AS Row, ItemID, substr(Image,1,25) AS Head FROM Scan WHERE Typ='' "
+                           "AND rowid>? ORDER BY rowid LIMIT %1"),
+            QStringLiteral("Row"), QStringLiteral("ItemID"), QStringLiteral("SELECT count(*) FROM Scan WHERE Typ=''"),
             [&db](const RecordSet &row) {
-                return db.SQLExecute(QStringLiteral("UPDATE Scan SET Typ=? WHERE rowid=?"),
-                                     {BVModule::SubFileType(row.blob(QStringLiteral("Head"))),
-                                      row.integer(QStringLiteral("Row"))});
+                return written(db.SQLExecute(QStringLiteral("UPDATE Scan SET Typ=? WHERE rowid=?"),
+                                             {BVModule::SubFileType(row.blob(QStringLiteral("Head"))),
+                                              row.integer(QStringLiteral("Row"))}));
             }};
 }
 
@@ -181,9 +195,10 @@ void giveWayWhile(const PassControl *control, bool (*busy)())
 
 QString errorTitle() { return QStringLiteral("Update Index error:"); }
 
-QString stoppedText(const Error &failure)
+QString stoppedText(const Error &failure, qint64 saved)
 {
-    return Languages::text(Cons_PassStopped) + QStringLiteral("\r\r") + failure.text;
+    return Languages::fillFirst(Languages::text(Cons_PassStopped), u"$$", QString::number(saved))
+        + QStringLiteral("\r\r") + failure.text;
 }
 
 bool rewriteDatesAndSearch(Database &db, const QLocale &locale) { return walkAll(db, datesAndSearch(db, locale)); }
@@ -206,7 +221,7 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
     // error; the slices before it stay committed (each row is rewritten on
     // its own), and the next step still runs. Damage ends the whole pass:
     // nothing more is written to a damaged file.
-    bool committed = false;
+    QSet<qint64> saved;
     for (const Walk &walk : walks) {
         qint64 last = -1;
         for (;;) {
@@ -216,14 +231,17 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
             }
             giveWayWhile(control, Database::writersWaiting);
             int rows = 0;
-            Result<void> slice = runInSavepoint(db, QStringLiteral("pass"), [&] { return oneSlice(db, walk, last, rows); });
+            QSet<qint64> records;
+            Result<void> slice =
+                runInSavepoint(db, QStringLiteral("pass"), [&] { return oneSlice(db, walk, last, rows, records); });
             if (slice.ok())
                 giveWayWhile(control, Database::readersBusy);
             slice = commitRun(db, slice);
             if (!slice.ok()) {
                 // The words of a write failure say that nothing was saved:
-                // true only while no slice before it was committed.
-                result.errors.append(committed ? stoppedText(slice.error()) : WriteFailure::message(slice.error()));
+                // true only while no slice before it wrote a row.
+                result.errors.append(saved.isEmpty() ? WriteFailure::message(slice.error())
+                                                     : stoppedText(slice.error(), saved.size()));
                 if (result.errors.size() == 1)
                     result.failure = slice.error();
                 result.damaged = ArchiveCheck::isDamage(slice.error());
@@ -231,7 +249,8 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
                     return result;
                 break;
             }
-            committed = committed || rows > 0;
+            saved.unite(records);
+            result.saved = saved.size();
             if (control && control->done)
                 control->done->fetch_add(rows);
             if (rows == 0)

@@ -38,6 +38,7 @@ struct PassResult
     bool damaged = false;   // a slice met damage (ArchiveCheck::isDamage): the pass stopped there
     QString found;          // then what PRAGMA quick_check found, when MaintenanceRun ran it
     Error failure;          // the first failed slice's error as SQLite gave it
+    qint64 saved = 0;       // records with a row the pass rewrote, in committed slices
 
     explicit operator bool() const { return connected; }
 };
@@ -67,18 +68,19 @@ struct PassControl
 // once. A failing slice is rolled back to its start and ends its step, its
 // error kept for the window (the slices before it stay: each row is brought
 // up to the rules on its own), and the pass goes on with the next step;
-// damage ends the pass. Once a slice was committed, the error's words say
-// that what went before is saved (Cons_PassStopped), never that nothing is.
+// damage ends the pass. Once a committed slice rewrote a row, the error's
+// words say how many records are saved (Cons_PassStopped), never that
+// nothing is; before that, that nothing is.
 PassResult runPass(Database &db, const QLocale &locale = QLocale(), const PassControl *control = nullptr);
 
 inline constexpr Languages::Text Cons_PassStopped{u"Main.Cons_PassStopped",
-    u"La mise à jour de la base de données s'est arrêtée sur une erreur : les fiches traitées avant elle sont "
-    u"enregistrées, les autres sont restées telles quelles."};
+    u"La mise à jour de la base de données s'est arrêtée sur une erreur. Fiches mises à jour et enregistrées "
+    u"avant elle : $$. Les autres sont restées telles quelles."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_PassStopped};
-// The words of a failure after something was committed: Cons_PassStopped,
-// then SQLite's own words after a blank line.
-QString stoppedText(const Error &failure);
+// The words of a failure after `saved` records were committed:
+// Cons_PassStopped with their number, then the failure's text after a blank line.
+QString stoppedText(const Error &failure, qint64 saved);
 
 // The rebuild of every search text after a schema upgrade: the dates and
 // search texts as rewriteDatesAndSearch, inside the caller's transaction.

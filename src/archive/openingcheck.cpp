@@ -38,7 +38,11 @@ qint64 inlineLimit() { return g_inlineLimit; }
 
 void setInlineLimit(qint64 bytes) { g_inlineLimit = bytes; }
 
-bool hasJournal(const QString &file) { return QFileInfo::exists(file + QStringLiteral("-journal")); }
+bool hasJournal(const QString &file)
+{
+    return QFileInfo::exists(file + QStringLiteral("-journal")) || QFileInfo::exists(file + QStringLiteral("-shm"))
+        || Backup::usesWal(file);
+}
 
 void holdWrites(const QString &file)
 {
@@ -116,8 +120,11 @@ Result<Checked> run(const QString &file)
     if (!info.isFile() || info.size() == 0 || !Database::looksLikeSQLite(file))
         return Checked::NoArchive;
     // The check's connection is read-only: it could not play a hot journal
-    // back. Another program's live journal is waited for, never removed.
-    if (const int settled = Backup::settleJournal(file); settled != FileOps::NoError)
+    // back. Another program's live journal is waited for, never removed. A
+    // file in WAL is turned back to the rollback journal; one another
+    // program keeps open in WAL stays so, and SQLite reads its log.
+    if (const int settled = Backup::settleJournal(file);
+        settled != FileOps::NoError && settled != Backup::OtherProgramOpen)
         return Error{Backup::causeText(settled) + QStringLiteral("\r") + info.fileName(), settled, errorTitle()};
     if (const Result<void> sound = pages(file); !sound)
         return sound.error();

@@ -10,7 +10,9 @@
 // program: the start-up, the database menu, an archive made or renamed, the
 // data folder changed, an archive chosen among the search's other archives,
 // the partner of a synchronisation, the target of a copy. A hot journal a
-// killed writer left is first rolled back, as any opening would; then SQLite
+// killed writer left is first rolled back, as any opening would, and a file
+// in WAL is turned back to the rollback journal (its log played in; one
+// another program keeps open in WAL stays so); then SQLite
 // checks every page (PRAGMA quick_check) through a read-only connection of
 // its own, and nothing is written. Nothing of an earlier run is trusted: a
 // file may have been changed or damaged since, its times put back.
@@ -36,9 +38,9 @@ Result<Checked> run(const QString &file);
 // waiting for the file do not stop it.
 Result<void> pages(const QString &file, const std::atomic<bool> *cancel = nullptr);
 
-// A journal lies beside `file`: run() plays it back, which writes, or
-// waits for the other program whose live journal it is (off the window's
-// thread, then).
+// A journal, a log or its index lies beside `file`, or it is in WAL:
+// run() plays it back, which writes, or waits for the other program whose
+// live journal it is (off the window's thread, then).
 bool hasJournal(const QString &file);
 
 // The error of run() or pages() says that the check found damage (not that

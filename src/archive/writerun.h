@@ -71,8 +71,11 @@ QString detail(const Error &failure);
 //   {"no such table: Item", 1}       -> Cons_ArchiveNotWritten + "\r\rno such table: Item"
 QString message(const Error &failure, const QString &lang = {});
 
+// Another connection holds the write lock: a program that keeps it may not
+// have written yet (no journal), and from here it cannot be told whether it
+// is another program or a copy of this one on another computer.
 inline constexpr Languages::Text Cons_ArchiveInUse{u"Main.Cons_ArchiveInUse",
-    u"La base de données est utilisée par une autre copie du programme, qui y écrit en ce moment : rien n'a été enregistré. Réessayez dans un instant."};
+    u"Un autre programme, ou une autre copie de Kartovex, écrit en ce moment dans la base de données : rien n'a été enregistré. Réessayez quand il aura terminé."};
 inline constexpr Languages::Text Cons_ArchiveDiskFull{u"Main.Cons_ArchiveDiskFull",
     u"Le disque de la base de données est plein : rien n'a été enregistré. Libérez de la place, puis réessayez."};
 inline constexpr Languages::Text Cons_ArchiveReadOnly{u"Main.Cons_ArchiveReadOnly",
@@ -84,9 +87,20 @@ inline constexpr Languages::Text Cons_ArchiveNotWritten{u"Main.Cons_ArchiveNotWr
 inline constexpr Languages::Text Cons_ArchiveDamaged{u"Main.Cons_ArchiveDamagedWrite",
     u"La base de données est endommagée : rien n'a été enregistré. Restaurez-la à partir d'une sauvegarde "
     u"(« Restaurer la base de données... »)."};
+// The one message of a close whose writes in line failed: the heading, one
+// line per change not saved, then the cause of the first failure.
+inline constexpr Languages::Text Cons_NotSavedAtClose{u"Main.Cons_NotSavedAtClose",
+    u"Le programme se ferme, mais ces modifications n'ont pas pu être enregistrées dans la base de données :"};
+inline constexpr Languages::Text Cons_ChangeRecords{u"Main.Cons_ChangeRecords", u"des modifications de fiches"};
+inline constexpr Languages::Text Cons_ChangeTags{u"Main.Cons_ChangeTags", u"des étiquettes"};
+inline constexpr Languages::Text Cons_ChangeFolders{u"Main.Cons_ChangeFolders", u"des dossiers"};
+inline constexpr Languages::Text Cons_ChangeCategories{u"Main.Cons_ChangeCategories", u"des catégories"};
+inline constexpr Languages::Text Cons_ChangeSettings{u"Main.Cons_ChangeSettings",
+    u"des réglages gardés dans la base de données"};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_ArchiveInUse, Cons_ArchiveDiskFull, Cons_ArchiveReadOnly,
-    Cons_ArchiveDiskError, Cons_ArchiveNotWritten, Cons_ArchiveDamaged};
+    Cons_ArchiveDiskError, Cons_ArchiveNotWritten, Cons_ArchiveDamaged, Cons_NotSavedAtClose, Cons_ChangeRecords,
+    Cons_ChangeTags, Cons_ChangeFolders, Cons_ChangeCategories, Cons_ChangeSettings};
 
 } // namespace WriteFailure
 

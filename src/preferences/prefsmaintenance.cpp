@@ -17,11 +17,14 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool r
         if (stepsDone)
             ++*stepsDone;
     };
-    // Each step's failure in words first, SQLite's own after them.
-    const auto failed = [&archivePath](const Error &error, Stage stage) {
+    // Each step's failure in words first, SQLite's own after them; from the
+    // pass on, with the number of records the pass saved.
+    qint64 saved = 0;
+    const auto failed = [&archivePath, &saved](const Error &error, Stage stage, const QString &words = {}) {
         const bool damaged = ArchiveCheck::isDamage(error);
-        // The steps before the pass are committed by then.
-        QString text = stage >= Pass ? Maintenance::stoppedText(error) : WriteFailure::message(error);
+        QString text = !words.isEmpty() ? words
+                       : stage > Pass   ? Maintenance::stoppedText(error, saved)
+                                        : WriteFailure::message(error);
         // Then the damage, as an opening tells it.
         if (damaged)
             text += QStringLiteral("\r\r")
@@ -45,8 +48,10 @@ Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone, bool r
     const Maintenance::PassResult pass = Maintenance::runPass(db);
     if (!pass.connected)
         return failed(runError(db), PassNotRun);
+    saved = pass.saved;
+    // The pass's own words follow what it committed.
     if (!pass.errors.isEmpty())
-        return failed(pass.failure, Pass);
+        return failed(pass.failure, Pass, pass.errors.first());
     stepDone();
 
     if (!vacuum(db))

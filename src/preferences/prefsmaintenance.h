@@ -34,9 +34,10 @@ inline int stageOf(const Error &failure) { return failure.code & ~Damaged; }
 // `stepsDone` (may be null) counts the finished steps, 0 to kSteps. The
 // error's text is what befell the failed statement in words, then its
 // connection's error (WriteFailure::message); a mark that cannot be written
-// fails the run as a Statements error. From the pass on, the words say that
-// what went before is saved (Maintenance::Cons_PassStopped), never that
-// nothing is.
+// fails the run as a Statements error. From the pass on, the words follow
+// what was committed: how many records the pass saved
+// (Maintenance::Cons_PassStopped), or, when the pass itself failed before
+// it saved any, that nothing was.
 Result<void> run(const QString &archivePath, std::atomic<int> *stepsDone = nullptr, bool reindexFollows = false);
 
 // Whether the maintenance pass went over the archive during `run`.

@@ -74,6 +74,24 @@ QLabel *pathLabel(QWidget *parent, const QWidget *window, QRect windowRect)
     return l;
 }
 
+// The information line's place, and the controls' row under it.
+constexpr int kInfoHeight = 65;
+constexpr int kWindowHeight = 470;
+constexpr int kControlsTop = 430;
+
+// The information is never clipped: a long message (a failure's words and
+// SQLite's after them) grows the window below it, and the controls under it
+// move down with it; a short one gives the place back.
+void fitInformation(QDialog &window, QLabel &info, std::initializer_list<QWidget *> below)
+{
+    const int needed = info.text().isEmpty() ? 0 : info.heightForWidth(info.width());
+    const int extra = std::max(0, needed - kInfoHeight);
+    info.resize(info.width(), kInfoHeight + extra);
+    for (QWidget *control : below)
+        control->move(control->x(), kControlsTop + extra);
+    window.setFixedSize(window.width(), kWindowHeight + extra);
+}
+
 QString nativeFolder(const QString &file) { return QDir::toNativeSeparators(QFileInfo(file).absolutePath()); }
 
 // The system's long time without the time zone Qt adds to it.
@@ -392,6 +410,7 @@ void WinSync::showState()
 
     if (holding()) {
         LabelInfo->clear();
+        fitInformation(*this, *LabelInfo, {ButtonSync, ButtonCancel, CheckSyncDel});
         CheckSyncDel->setEnabled(false);
         CanvasDate1->update();
         CanvasDate2->update();
@@ -429,6 +448,7 @@ void WinSync::showState()
     default:
         break;
     }
+    fitInformation(*this, *LabelInfo, {ButtonSync, ButtonCancel, CheckSyncDel});
     CanvasDate1->update();
     CanvasDate2->update();
     CanvasSync->update();

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "app/forms.h"
@@ -26,6 +27,7 @@
 #include "app/settings.h"
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
+#include "archive/writerun.h"
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
@@ -305,6 +307,48 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     EXPECT_EQ(firstNumberIn(archiveFile(),
                             QStringLiteral("SELECT count(*) FROM Config WHERE Name='#LabelCompany' AND Value='Magasin'")),
               1);
+}
+
+// A quit while the writes in line wait behind a program that holds the
+// write lock without having written (no journal) and never lets go: each
+// fails, and one message says which changes were not saved and why, in
+// words true of any such writer, instead of one dialog per write.
+TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
+{
+    ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
+    window->show();
+    QVector<BVMsg::Shown> shown;
+    BVMsg::setScript([&shown](const BVMsg::Shown &m) {
+        shown.append(m);
+        return QStringLiteral("yes");
+    });
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_FALSE(QFile::exists(archiveFile() + QStringLiteral("-journal")));
+    window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
+    window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
+    ASSERT_TRUE(window->session().writingAside());
+
+    window->app().requestSessionClose();
+    const bool closed = waitFor([this] { return window.isNull(); });
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    BVMsg::setScript({});
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].operation, QStringLiteral("Error"));
+    EXPECT_EQ(shown[0].text.toStdString(),
+              (Languages::text(WriteFailure::Cons_NotSavedAtClose) + QStringLiteral("\r– ")
+               + Languages::text(WriteFailure::Cons_ChangeFolders) + QStringLiteral("\r– ")
+               + Languages::text(WriteFailure::Cons_ChangeSettings) + QStringLiteral("\r\r")
+               + QStringLiteral("Un autre programme, ou une autre copie de Kartovex, écrit en ce moment dans la base "
+                                "de données : rien n'a été enregistré. Réessayez quand il aura terminé.")
+               + QStringLiteral("\r\rdatabase is locked"))
+                  .toStdString());
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 0);
 }
 
 // An archive whose text index was never rebuilt: many PDF pages, no text rows.

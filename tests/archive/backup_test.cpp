@@ -25,6 +25,7 @@
 #include "archive/maintenance.h"
 #include "archive/openingcheck.h"
 #include "archive/winadddb.h"
+#include "archive/writerun.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
 #include "common/archivebuilder.h"
@@ -172,6 +173,68 @@ void dropToDel(const QString &path)
     TestSql::Connection db(path);
     ASSERT_TRUE(TestSql::connect(db));
     ASSERT_TRUE(TestSql::exec(db, "ALTER TABLE Item DROP COLUMN ToDel") && TestSql::commit(db));
+}
+
+
+// Another program on the archive in WAL: it turns the file to WAL and
+// commits `rows` rows named 'Wal' into the log, and stays open, so the log
+// is not played into the file.
+class WalWriter
+{
+public:
+    WalWriter(const QString &path, int rows)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return;
+        const QByteArray sql = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
+                               + QByteArray::number(rows) + ") INSERT INTO Config (Name, Value) SELECT 'Wal', i FROM n;";
+        m_ok = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WalWriter() { close(); }
+    WalWriter(const WalWriter &) = delete;
+    WalWriter &operator=(const WalWriter &) = delete;
+    bool ok() const { return m_ok; }
+    void close()
+    {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_ok = false;
+};
+
+// The archive as a program that turned it to WAL and was cut off leaves it:
+// `rows` rows committed into its "-wal" only, the file's header naming WAL.
+void cutOffWalWriter(const QString &path, int rows)
+{
+    const QString snapshot = path + QStringLiteral(".cut");
+    bool copied = false;
+    {
+        WalWriter writer(path, rows);
+        ASSERT_TRUE(writer.ok());
+        copied = QFileInfo(path + "-wal").size() > 0 && QFile::copy(path, snapshot)
+                 && QFile::copy(path + "-wal", snapshot + "-wal");
+    }
+    ASSERT_TRUE(copied) << "the writer left no log to copy";
+    for (const QString &file : {path, path + "-wal", path + "-shm"})
+        QFile::remove(file);
+    ASSERT_TRUE(QFile::rename(snapshot, path));
+    ASSERT_TRUE(QFile::rename(snapshot + "-wal", path + "-wal"));
+}
+
+// The journal mode the file's header names: 1 rollback, 2 WAL.
+int headerMode(const QString &path)
+{
+    const QByteArray head = bytes(path).left(20);
+    return head.size() == 20 ? int(head[18]) : 0;
+}
+
+qint64 walRows(const QString &path)
+{
+    return firstNumberIn(path, "SELECT count(*) FROM Config WHERE Name='Wal'");
 }
 
 class BackupRestore : public ::testing::Test
@@ -886,7 +949,8 @@ TEST_F(BackupRestore, APassThatMeetsDamageSaysWhatWasSavedAndClosesTheArchive)
     ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
     const QString text = messages.shown[0].text;
     EXPECT_EQ(messages.shown[0].title, Maintenance::errorTitle());
-    EXPECT_TRUE(text.startsWith(Languages::text(Maintenance::Cons_PassStopped))) << text.toStdString();
+    const QString stopped = Languages::text(Maintenance::Cons_PassStopped);
+    EXPECT_TRUE(text.startsWith(stopped.left(stopped.indexOf(QStringLiteral("$$"))))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("rien n'a été enregistré"))) << text.toStdString();
     EXPECT_TRUE(text.contains(Languages::text(ArchiveCheck::Cons_ArchiveDamaged) + QStringLiteral("\rBig.kartovexdb")))
         << text.toStdString();
@@ -896,6 +960,61 @@ TEST_F(BackupRestore, APassThatMeetsDamageSaysWhatWasSavedAndClosesTheArchive)
     main->archive().SubUpdateDBIndex();
     ASSERT_TRUE(waitForPass(*main));
     EXPECT_EQ(bytes(big), afterPass);
+}
+
+// The pass said that the records before the damage were saved when its
+// slices had read them and written none (the file unchanged). Its words
+// follow what its committed slices wrote, and say how many records.
+TEST_F(BackupRestore, APassOverDamageCountsTheRecordsItSaved)
+{
+    const struct
+    {
+        const char *state;
+        QList<int> stale; // records whose warranty end the pass must write again
+    } cases[] = {
+        {"every record up to the rules", {}},
+        {"three records to rewrite before the damage", {1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        const QString big = QDir(App::DBPath).filePath("Big.kartovexdb");
+        QFile::remove(big);
+        // Every record with a warranty: the first step's first slice reads
+        // only records before the damage.
+        bigArchive(big, "big", 1500, true);
+        {
+            Database db(big);
+            const Maintenance::PassResult first = Maintenance::runPass(db);
+            ASSERT_TRUE(first.connected && first.errors.isEmpty());
+            for (const int id : c.stale)
+                ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE Item SET WRDate=NULL WHERE ID=?"), {id}));
+            ASSERT_TRUE(c.stale.isEmpty() || db.Commit());
+        }
+        const qint64 page = pageSize(big);
+        {
+            QFile file(big);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek((file.size() / page * 4 / 5) * page));
+            file.write(QByteArray(int(4 * page), '\0'));
+        }
+        const QByteArray before = bytes(big);
+
+        Database db(big);
+        const Maintenance::PassResult pass = Maintenance::runPass(db);
+        db.Close();
+        ASSERT_TRUE(pass.damaged);
+        ASSERT_FALSE(pass.errors.isEmpty());
+        EXPECT_EQ(pass.saved, c.stale.size());
+        const QString said = pass.errors.first();
+        if (c.stale.isEmpty()) {
+            EXPECT_EQ(bytes(big), before) << "the pass wrote to the file";
+            EXPECT_EQ(said.toStdString(), WriteFailure::message(pass.failure).toStdString());
+        } else {
+            EXPECT_TRUE(said.startsWith(
+                Languages::fillFirst(Languages::text(Maintenance::Cons_PassStopped), u"$$", QStringLiteral("3"))))
+                << said.toStdString();
+        }
+    }
 }
 
 // Another program holds the archive's write lock, its change under way: its
@@ -965,6 +1084,127 @@ TEST_F(BackupRestore, AnotherProgramsLiveJournalIsKeptAndItsCommitGoesThrough)
         TestSql::Connection cleanup(archive());
         ASSERT_TRUE(TestSql::connect(cleanup));
         ASSERT_TRUE(TestSql::exec(cleanup, "DELETE FROM Config WHERE Name='Other'") && TestSql::commit(cleanup));
+    }
+}
+
+// A copy of the file alone lacked every row committed into the log of an
+// archive another program keeps in WAL, and was reported a success.
+TEST_F(BackupRestore, BackupOfAnArchiveAnotherProgramKeepsInWalHoldsEveryCommittedRow)
+{
+    ASSERT_TRUE(waitForList(*main));
+    const QString target = elsewhere("copy.kartovexdb");
+    WalWriter other(archive(), 10);
+    ASSERT_TRUE(other.ok());
+    answer = {target};
+    main->archive().SubBackupDB();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitForList(*main));
+
+    ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
+    EXPECT_EQ(messages.shown[0].operation, "Ok") << messages.shown[0].text.toStdString();
+    EXPECT_EQ(walRows(target), 10);
+    EXPECT_EQ(markerOf(target), "current");
+    EXPECT_EQ(integrity(target), "ok");
+    // The copy keeps the rollback journal and has no companion.
+    EXPECT_EQ(headerMode(target), 1);
+    for (const char *companion : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(target + companion)) << companion;
+    expectOpenOnTheArchive();
+    other.close();
+    EXPECT_EQ(walRows(archive()), 10);
+}
+
+// The log of the replaced archive stayed beside the restored file and was
+// played into it; ".old" lacked its last commits.
+TEST_F(BackupRestore, RestoreOverAnArchiveInWalTakesNothingOfItsLog)
+{
+    TestSql::close(main->session().connection());
+    cutOffWalWriter(archive(), 10);
+    answer = {otherArchive("from backup.kartovexdb", "second")};
+    main->archive().SubRestore();
+
+    expectOpenOnTheArchive();
+    EXPECT_EQ(configValue(main->session().connection(), "Marker"), "second");
+    TestSql::close(main->session().connection());
+    EXPECT_EQ(walRows(archive()), 0);
+    EXPECT_EQ(integrity(archive()), "ok");
+    EXPECT_EQ(walRows(oldFile()), 10);
+    EXPECT_EQ(markerOf(oldFile()), "current");
+    EXPECT_EQ(integrity(oldFile()), "ok");
+    for (const QString &file : {archive(), oldFile()}) {
+        EXPECT_EQ(headerMode(file), 1) << file.toStdString();
+        for (const char *companion : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFileInfo::exists(file + companion)) << file.toStdString() << companion;
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// Opened after another program turned it to WAL, the archive is turned back
+// to the rollback journal with every committed row, and no log stays.
+TEST_F(BackupRestore, AnArchiveLeftInWalOpensInTheRollbackJournalWithItsRows)
+{
+    TestSql::close(main->session().connection());
+    cutOffWalWriter(archive(), 10);
+    main->archive().SubDBOpen("KartovexDB");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+    ASSERT_TRUE(waitForList(*main));
+    EXPECT_EQ(firstNumberIn(archive(), "SELECT count(*) FROM Config WHERE Name='Wal'"), 10);
+    main->session().close();
+    EXPECT_EQ(headerMode(archive()), 1);
+    for (const char *companion : {"-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(archive() + companion)) << companion;
+}
+
+// A restore cut off between its renames (the archive already its ".old",
+// the staged copy not yet in its place) reopened as a new, empty archive
+// over the user's data. The start finishes it with a sound copy, or puts
+// ".old" back, and says which.
+TEST_F(BackupRestore, ARestoreCutOffBetweenItsRenamesIsFinishedOrUndoneAtStart)
+{
+    const struct
+    {
+        const char *state;
+        bool soundCopy;
+        const char *archiveMarker;
+        Languages::Text said;
+    } cases[] = {
+        {"the staged copy complete", true, "second", Backup::Cons_RestoreFinished},
+        {"the staged copy cut short", false, "current", Backup::Cons_RestoreUndone},
+    };
+    const QString staged = QDir(App::DBPath).filePath(".KartovexDB.kartovexdb.kvtmp-restore");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        main->session().close();
+        main->session().setFile(QString());
+        for (const QString &file : {archive(), oldFile(), staged})
+            QFile::remove(file);
+        ArchiveFixtures::write(Kind::V41, archive());
+        mark(archive(), "current");
+        ASSERT_TRUE(QFile::copy(otherArchive(QStringLiteral("copy%1.kartovexdb").arg(int(c.soundCopy)), "second", 64 * 1024), staged));
+        if (!c.soundCopy)
+            cutInHalf(staged);
+        ASSERT_TRUE(QFile::rename(archive(), oldFile()));
+        const QByteArray userData = bytes(oldFile());
+        messages.shown.clear();
+
+        main->app().Event_Open();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->app().TimerOpenMode() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+        // The start's first maintenance pass ends before the files are looked at.
+        ASSERT_TRUE(waitForPass(*main));
+
+        EXPECT_FALSE(QFileInfo::exists(staged));
+        EXPECT_EQ(markerOf(archive()), c.archiveMarker);
+        if (c.soundCopy)
+            EXPECT_EQ(bytes(oldFile()), userData);
+        else
+            EXPECT_FALSE(QFileInfo::exists(oldFile()));
+        ASSERT_FALSE(messages.shown.isEmpty());
+        EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_Restore));
+        EXPECT_EQ(messages.shown[0].text.toStdString(),
+                  Languages::fillFirst(Languages::fillFirst(Languages::text(c.said), u"$$", "KartovexDB.kartovexdb"),
+                                       u"##", "KartovexDB.old")
+                      .toStdString());
     }
 }
 

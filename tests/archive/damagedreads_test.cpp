@@ -18,6 +18,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
+#include "archive/database.h"
 #include "archive/quickcheck.h"
 #include "archive/worker.h"
 #include "archivetesting.h"
@@ -234,12 +235,55 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         const QVector<BVMsg::Shown> shown = errors();
         ASSERT_EQ(shown.size(), 1) << messages.titles().join(" | ").toStdString() << " / "
                                    << (shown.size() > 1 ? shown[1].text.toStdString() : std::string());
-        EXPECT_EQ(shown[0].title, "Open Database error:");
+        // Found at a read, not at an opening.
+        EXPECT_EQ(shown[0].title, Languages::text(ArchiveCheck::Cons_DamageFoundOnRead));
         EXPECT_TRUE(shown[0].text.startsWith(ArchiveCheck::damagedText("damaged.kartovexdb", found)))
             << shown[0].text.toStdString();
         EXPECT_TRUE(shown[0].text.contains("malformed")) << shown[0].text.toStdString();
         EXPECT_EQ(main->controls().LabelInfo->text(), Languages::text(QuickCheck::Cons_ArchiveUnreadable));
     }
+}
+
+// Pages lost while the archive is open, then a change saved that touches
+// none of them: the change is committed, and the read after it finds the
+// damage. The message said "Erreur à l'ouverture" and nothing of the save;
+// it now says that the damage was found after a save, which went through.
+TEST_F(DamagedReads, DamageFoundAfterASaveSaysTheChangeWasSaved)
+{
+    const QString damaged = archive("damaged.kartovexdb");
+    ArchiveRecord record;
+    record.pages = {pdfPage(QStringLiteral("Facture"))};
+    ASSERT_TRUE(ArchiveBuilder().record(record).write(damaged));
+    main->archive().SubDBOpen("damaged");
+    ASSERT_EQ(main->session().file(), damaged);
+    ASSERT_TRUE(waitForList(*main));
+    damageTable(damaged, QStringLiteral("Scan"));
+    messages.shown.clear();
+
+    const Result<void> saved = main->session().write(QList<qint64>{1}, QDateTime::currentDateTime(), [](Database &db) {
+        return db.SQLExecute(QStringLiteral("UPDATE Item SET Name='Garage édité' WHERE ID=1"));
+    });
+    ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+    // The read that follows meets the lost pages.
+    TestSql::Connection reader(damaged);
+    ASSERT_TRUE(TestSql::connect(reader));
+    ASSERT_EQ(TestSql::select(reader, QStringLiteral("SELECT count(*) FROM Scan")), nullptr);
+    const Error read{TestSql::error(reader), 11};
+    TestSql::close(reader);
+    main->archive().SubArchiveReadFailed(read);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !errors().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
+
+    const QVector<BVMsg::Shown> shown = errors();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, Languages::text(ArchiveCheck::Cons_DamageFoundAfterSave));
+    const QString savedWords = Languages::text(ArchiveCheck::Cons_SavedBeforeDamage);
+    EXPECT_TRUE(shown[0].text.startsWith(savedWords.left(savedWords.indexOf(QStringLiteral("$$")))))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(ArchiveCheck::damagedText("damaged.kartovexdb", QuickCheck::run(damaged))))
+        << shown[0].text.toStdString();
+    EXPECT_FALSE(main->session().isOpen());
+    EXPECT_EQ(firstNumberIn(damaged, QStringLiteral("SELECT count(*) FROM Item WHERE ID=1 AND Name='Garage édité'")), 1);
 }
 
 } // namespace

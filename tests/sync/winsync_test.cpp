@@ -283,6 +283,13 @@ TEST(WinSync, ARunIntoAReadOnlyPartnerIsToldInWords)
     EXPECT_EQ(s.w->SyncLastError, words);
     EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< " + words
                                           + " >>\n\nattempt to write a readonly database");
+    // Shown whole: the label holds every line of it, the buttons below it,
+    // inside the window.
+    EXPECT_LE(s.w->LabelInfo->heightForWidth(s.w->LabelInfo->width()), s.w->LabelInfo->height());
+    for (const QWidget *control : {static_cast<QWidget *>(s.w->ButtonSync), static_cast<QWidget *>(s.w->CheckSyncDel)}) {
+        EXPECT_GT(control->y(), s.w->LabelInfo->geometry().bottom());
+        EXPECT_LE(control->geometry().bottom(), s.w->height());
+    }
     EXPECT_EQ(bytes(s.partner.path), before);
     // Its connections close while the disk is still there.
     delete s.w;
