@@ -4,10 +4,14 @@
 // metadata and of a full-text search. Each case runs the list's own path
 // (query builder, connection wrapper, row making, the list control's store)
 // and the same statements straight through the sqlite3 C API on the same
-// file, and reports both times and their ratio. Beside them, the drawing of
-// the list control once its first page is in (BM_ListPaint).
+// file, and reports both times and their ratio, and each slice's (the first
+// page, each batch) against its own statement (slice_ratio: the median,
+// slice_ratio_max: the worst). Our side reads on a connection set up as the
+// list's readers are (read-only, the file mapped); KARTOVEX_BENCH_PLAIN=1
+// reads plainly instead. Beside them, the drawing of the list control once
+// its first page is in (BM_ListPaint).
 //
-//   build/bench/bench_list [--benchmark_filter=FullLoad]
+//   taskset -c 0,1 build/bench/bench_list [--benchmark_filter=FullLoad]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,7 +97,13 @@ void runCase(benchmark::State &state, const Case &c)
         state.SkipWithError("no benchmark archive");
         return;
     }
+    // Our side reads as the list's readers do once warm: read-only, the
+    // file mapped (KARTOVEX_BENCH_PLAIN=1: a plain connection, as before).
     TestSql::Connection db(g_file);
+    if (!qEnvironmentVariableIsSet("KARTOVEX_BENCH_PLAIN")) {
+        TestSql::setReadOnly(db, true);
+        TestSql::setMapped(db, true);
+    }
     TestSql::connect(db);
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
@@ -106,8 +116,13 @@ void runCase(benchmark::State &state, const Case &c)
 
     std::vector<double> bareSeconds;
     std::vector<double> oursSeconds;
+    // Each slice's time (the first page, then every batch), per run.
+    std::vector<std::vector<double>> oursSlices;
+    std::vector<std::vector<double>> bareSlices;
     qint64 rows = 0;
     for (auto _ : state) {
+        oursSlices.emplace_back();
+        bareSlices.emplace_back();
         QElapsedTimer timer;
         timer.start();
         list.DeleteAllRows();
@@ -125,10 +140,14 @@ void runCase(benchmark::State &state, const Case &c)
                 return ids;
             },
             [&](const QVector<qint64> &ids) {
+                QElapsedTimer slice;
+                slice.start();
                 ListQuery::RowBlock block;
                 ListQuery::readBlock(db, ids, reader, foldersWithTotals, block);
                 const qint64 n = qint64(block.ids.size());
                 fill.add(std::move(block));
+                if (!ids.isEmpty()) // the read past the end is no slice
+                    oursSlices.back().push_back(double(slice.nsecsElapsed()) / 1e9);
                 return n;
             });
         oursSeconds.push_back(double(timer.nsecsElapsed()) / 1e9);
@@ -143,7 +162,14 @@ void runCase(benchmark::State &state, const Case &c)
                 bareStatement(bare, st, &ids);
                 return ids;
             },
-            [&](const QVector<qint64> &ids) { return ids.isEmpty() ? 0 : bareStatement(bare, ListQuery::rowsOf(ids)); });
+            [&](const QVector<qint64> &ids) {
+                QElapsedTimer slice;
+                slice.start();
+                const qint64 n = ids.isEmpty() ? 0 : bareStatement(bare, ListQuery::rowsOf(ids));
+                if (!ids.isEmpty())
+                    bareSlices.back().push_back(double(slice.nsecsElapsed()) / 1e9);
+                return n;
+            });
         bareSeconds.push_back(double(bareTimer.nsecsElapsed()) / 1e9);
         state.ResumeTiming();
         if (bareRows != rows) {
@@ -161,6 +187,24 @@ void runCase(benchmark::State &state, const Case &c)
     state.counters["bare_ms"] = bareMedian * 1e3;
     state.counters["ratio"] = bareMedian > 0 ? oursMedian / bareMedian : 0;
     state.counters["us_per_row"] = rows > 0 ? oursMedian / double(rows) * 1e6 : 0;
+    // Each slice against its own bare statement, by their medians over the
+    // runs: the median and the worst of those ratios.
+    std::vector<double> sliceRatios;
+    for (size_t slice = 0; !oursSlices.empty() && slice < oursSlices.front().size(); ++slice) {
+        std::vector<double> ours, bareTimes;
+        for (size_t run = 0; run < oursSlices.size(); ++run) {
+            if (slice < oursSlices[run].size() && slice < bareSlices[run].size()) {
+                ours.push_back(oursSlices[run][slice]);
+                bareTimes.push_back(bareSlices[run][slice]);
+            }
+        }
+        if (median(bareTimes) > 0)
+            sliceRatios.push_back(median(ours) / median(bareTimes));
+    }
+    if (!sliceRatios.empty()) {
+        state.counters["slice_ratio"] = median(sliceRatios);
+        state.counters["slice_ratio_max"] = *std::max_element(sliceRatios.begin(), sliceRatios.end());
+    }
 }
 
 } // namespace

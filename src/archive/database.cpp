@@ -19,6 +19,8 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 // Virtual machine steps between two checks of an interruptible connection.
 constexpr int kProgressSteps = 1000;
+// Queries kept compiled per connection (the list's and the counts' few).
+constexpr size_t kKeptStatements = 16;
 // Beyond any archive; SQLite maps at most its own limit (2 GB by default).
 constexpr const char *kReaderMap = "PRAGMA mmap_size=1099511627776";
 constexpr const char *kReaderUnmap = "PRAGMA mmap_size=0";
@@ -297,6 +299,20 @@ QByteArrayView RecordSet::textBytes(int column) const
     return QByteArrayView(text, sqlite3_value_bytes(m_live[column]));
 }
 
+bool RecordSet::number(int column, double &value) const
+{
+    if (column < 0 || column >= m_live.size())
+        return false;
+    switch (sqlite3_value_type(m_live[column])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        value = sqlite3_value_double(m_live[column]);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- Database ----
 
 Database::~Database() { Close(); }
@@ -440,6 +456,11 @@ bool Database::open(int flags)
     if (m_observable && !m_quiet)
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
+    // Plans never depend on bound values. Otherwise a LIKE with a bound
+    // pattern has SQLite compile its statement again inside the step, for
+    // each new value (to see whether the pattern's start could use an
+    // index; none of ours can), and a kept statement would never stay valid.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     m_db = handle;
     return true;
 }
@@ -539,6 +560,7 @@ void Database::Close()
 {
     std::lock_guard lock(m_mutex);
     if (m_db) {
+        finalizeKept();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -592,16 +614,29 @@ bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
     const WaitScope waitScope{this};
     const ReadScope readScope(m_interruptible);
     const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        setError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_finalize(stmt);
-        return false;
+    sqlite3_stmt *stmt = takeKept(utf8);
+    int rc = SQLITE_OK;
+    if (!stmt) {
+        rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            setError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        if (!stmt) // empty statement
+            return true;
+        ++m_compilations;
     }
-    if (!stmt) // empty statement
-        return true;
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(stmt, sqlite3_finalize);
+    // Whether the statement ran to its end, or as far as its caller wanted.
+    bool ended = false;
+    struct Release
+    {
+        Database *db;
+        const QByteArray &sql;
+        sqlite3_stmt *stmt;
+        const bool &ended;
+        ~Release() { db->keepOrFinalize(sql, stmt, ended); }
+    } release{this, utf8, stmt, ended};
 
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size()) {
@@ -624,14 +659,64 @@ bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
         return false;
 
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (onRow && !onRow(stmt))
+        if (onRow && !onRow(stmt)) {
+            ended = true;
             return true;
+        }
     }
     if (rc != SQLITE_DONE) {
         setError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
         return false;
     }
+    ended = true;
     return true;
+}
+
+sqlite3_stmt *Database::takeKept(const QByteArray &utf8)
+{
+    for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
+        if (kept->sql == utf8) {
+            sqlite3_stmt *stmt = kept->stmt;
+            m_kept.erase(kept);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void Database::keepOrFinalize(QByteArray utf8, sqlite3_stmt *stmt, bool ended)
+{
+    m_compilations += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 1);
+    // Reset at once: a statement stopped early would hold its read lock.
+    // The bound values go too (a batch binds its IDs, some kilobytes).
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // Only queries: the statements that change data or the connection run
+    // once in a while, and a failed one is compiled again next time.
+    const bool query = sqlite3_stmt_readonly(stmt) && sqlite3_column_count(stmt) > 0;
+    const bool keptAlready = std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.sql == utf8; });
+    if (!ended || !query || !m_db || keptAlready) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (m_kept.size() >= kKeptStatements) {
+        sqlite3_finalize(m_kept.front().stmt);
+        m_kept.erase(m_kept.begin());
+    }
+    m_kept.push_back({std::move(utf8), stmt});
+}
+
+void Database::finalizeKept()
+{
+    for (const Kept &kept : m_kept)
+        sqlite3_finalize(kept.stmt);
+    m_kept.clear();
+}
+
+qint64 Database::compilations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_compilations;
 }
 
 std::unique_ptr<RecordSet> Database::SQLSelect(const QString &sql, const QVariantList &params)
@@ -660,13 +745,15 @@ std::unique_ptr<RecordSet> Database::SQLSelect(const QString &sql, const QVarian
     if (!namesRead) {
         // No rows: still give the column names.
         const WaitScope waitScope{this};
-        sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {
+        sqlite3_stmt *stmt = takeKept(utf8);
+        if (!stmt && sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr) == SQLITE_OK && stmt)
+            ++m_compilations;
+        if (stmt) {
             for (int i = 0; i < sqlite3_column_count(stmt); ++i)
                 set->m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+            keepOrFinalize(utf8, stmt, true);
         }
-        sqlite3_finalize(stmt);
     }
     return set;
 }

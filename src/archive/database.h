@@ -13,10 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "archive/databaserecord.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct sqlite3_value;
 
 
@@ -56,6 +58,9 @@ public:
     // The stored UTF-8 bytes of a text column of a streamed row, without a
     // copy; a null view for any other row or type (then read text()).
     QByteArrayView textBytes(int column) const;
+    // A number (integer or real) of a streamed row, as a double, into
+    // `value`; false for any other row or type (then read value()).
+    bool number(int column, double &value) const;
 
     // Editing the current row (only for sets made by Database::SQLSelectEditable):
     // setField() changes a value, Database::Update() stores the changed ones.
@@ -177,6 +182,12 @@ public:
     // this connection and the limit before is returned.
     qint64 lengthLimit(int newLimit = -1);
 
+    // Statements compiled on this connection so far: those prepared because
+    // no kept one had their text, and those SQLite prepared again inside a
+    // step (a schema change). A query run again with other values compiles
+    // nothing.
+    qint64 compilations() const;
+
     // Names of the columns of a table, in order; empty when it does not exist.
     QStringList FieldSchema(const QString &table);
     bool TableExists(const QString &table);
@@ -206,6 +217,14 @@ public:
 private:
     bool prepareAndRun(const QString &sql, const QVariantList &params,
                        const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);
+    // A query kept from an earlier run with the text `utf8`, taken out of
+    // the cache while it runs (a row callback may run the same text again);
+    // null when none is kept.
+    sqlite3_stmt *takeKept(const QByteArray &utf8);
+    // Resets `stmt` and keeps it for its next run when it is a query that
+    // ended well; finalises it otherwise.
+    void keepOrFinalize(QByteArray utf8, sqlite3_stmt *stmt, bool ended);
+    void finalizeKept();
     bool beginIfNeeded();
     // True, with the error set, while the page check of the file holds its
     // writes (OpeningCheck::holdWrites) or the file was found damaged while
@@ -250,5 +269,15 @@ private:
     qint64 m_waitStartedMs = 0;
     int m_errorCode = 0;
     QString m_errorMessage;
+    // The queries run lately, compiled once: the list reads the same few
+    // statements over and over (each batch, each keystroke) with other
+    // values bound. The newest last.
+    struct Kept
+    {
+        QByteArray sql;
+        sqlite3_stmt *stmt = nullptr;
+    };
+    std::vector<Kept> m_kept;
+    qint64 m_compilations = 0;
     mutable std::recursive_mutex m_mutex;
 };

@@ -6,6 +6,7 @@
 #include "archive/searchmatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -237,27 +238,41 @@ QString SharedTexts::text(const RecordSet &row, int column)
         std::memcpy(&tail, bytes.data() + size - std::min<size_t>(size - 8, 8), std::min<size_t>(size - 8, 8));
     const quint64 mixed = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + size) * 0xC2B2AE3D27D4EB4Full);
     Slot &slot = m_slots[(mixed >> 32) & (m_slots.size() - 1)];
-    if (!slot.used || QByteArrayView(slot.bytes) != bytes) {
-        slot.bytes = bytes.toByteArray();
+    const qsizetype length = bytes.size();
+    const char *known = length <= InPlace ? slot.bytes : slot.longer.constData();
+    if (slot.size != length || std::memcmp(known, bytes.data(), size_t(length)) != 0) {
+        if (length <= InPlace) {
+            std::memcpy(slot.bytes, bytes.data(), size_t(length));
+            slot.longer.clear();
+        } else {
+            slot.longer = bytes.toByteArray();
+        }
+        slot.size = length;
         slot.text = QString::fromUtf8(bytes);
-        slot.used = true;
     }
     return slot.text;
 }
 
 DocumentRow RowReader::read(const RecordSet &r)
 {
-    using namespace DocRow;
     DocumentRow row;
-    auto &c = row.cells;
+    read(r, row.cells, row.amount, row.recordId);
+    return row;
+}
+
+void RowReader::read(const RecordSet &r, DocRow::Cells &c, double &amount, qint64 &recordId)
+{
+    using namespace DocRow;
     c[CellFolder] = m_typs.text(r, Typ);
     c[CellCompany] = m_names.text(r, Name);
     c[CellReference] = r.text(Info);
     c[CellCategory] = m_categories.text(r, Category);
     c[CellDate] = day(r, ItemDate).text;
     c[CellDate2] = day(r, ItemDate2).text;
-    row.amount = Forms::storedAmount(r.value(Amount));
-    c[CellAmount] = m_amountFormat.display(row.amount);
+    // A stored number read as such; a text (old archives) as storedAmount reads it.
+    double stored = 0;
+    amount = r.number(Amount, stored) ? (std::isfinite(stored) ? stored : 0) : Forms::storedAmount(r.value(Amount));
+    c[CellAmount] = m_amountFormat.display(amount);
     const qint64 contract = r.integer(ContractTyp);
     if (contract > 0) {
         c[CellContractDate] = day(r, ContractDate).text;
@@ -284,9 +299,8 @@ DocumentRow RowReader::read(const RecordSet &r)
         contract >= 0 && contract < qint64(states.size()) ? states[size_t(contract)] : QString::number(contract);
     c[CellFolderCopy] = c[CellFolder];
     c[CellSaveDate] = r.text(SaveDate);
-    row.recordId = r.integer(ID);
-    c[CellID] = idText(row.recordId);
-    return row;
+    recordId = r.integer(ID);
+    c[CellID] = idText(recordId);
 }
 
 bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids)
@@ -338,10 +352,12 @@ bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
             inOrder = false;
         else
             ++next;
-        DocumentRow row = reader.read(r);
-        block.cells.push_back(std::move(row.cells));
-        block.amounts.push_back(row.amount);
-        block.ids.push_back(row.recordId);
+        // Made in its place: a row is 21 texts, moving it costs as much again.
+        double amount = 0;
+        qint64 recordId = 0;
+        reader.read(r, block.cells.emplace_back(), amount, recordId);
+        block.amounts.push_back(amount);
+        block.ids.push_back(recordId);
         return true;
     });
     if (!ok)

@@ -126,11 +126,15 @@ public:
     QString text(const RecordSet &row, int column);
 
 private:
+    // A short text's bytes sit in the slot itself: telling a known text from
+    // a newcomer reads no other memory.
+    static constexpr qsizetype InPlace = 40;
     struct Slot
     {
-        QByteArray bytes;
         QString text;
-        bool used = false;
+        qsizetype size = -1; // -1: not used yet
+        char bytes[InPlace];
+        QByteArray longer; // the bytes of a text longer than InPlace
     };
     std::vector<Slot> m_slots;
 };
@@ -141,6 +145,9 @@ public:
     explicit RowReader(const QDateTime &now, const QLocale &locale = QLocale());
 
     DocumentRow read(const RecordSet &row);
+    // The same into `cells` (empty ones), for a row read straight into its
+    // place in a block.
+    void read(const RecordSet &row, DocRow::Cells &cells, double &amount, qint64 &recordId);
 
 private:
     struct Day

@@ -249,6 +249,22 @@ TEST_F(DatabaseTest, StreamedRowsStopWhenAsked)
         return ++seen < 3;
     }));
     EXPECT_EQ(seen, 3);
+    ASSERT_TRUE(db->Commit());
+    // The stopped statement, kept compiled for its next run, holds no lock:
+    // another connection writes at once (else it would wait 5 s and fail).
+    Database other(path());
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.InsertRecord("T", {{"N", 5}}));
+    ASSERT_TRUE(other.Commit()) << other.ErrorMessage().toStdString();
+    // Run again, it starts from its first row and sees the new one.
+    const qint64 compiled = db->compilations();
+    std::vector<qint64> all;
+    ASSERT_TRUE(db->SQLSelectEach("SELECT N FROM T ORDER BY N", {}, [&](const RecordSet &row) {
+        all.push_back(row.integer("N"));
+        return true;
+    }));
+    EXPECT_EQ(all, (std::vector<qint64>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(db->compilations(), compiled) << "the kept statement ran again";
 }
 
 // A streamed row reads from the running statement; a copy taken in the

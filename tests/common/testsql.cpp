@@ -16,6 +16,7 @@ bool connect(Database &db) { return db.Connect(); }
 bool create(Database &db) { return db.CreateDatabaseFile(); }
 void setFile(Database &db, const QString &file) { db.setDatabaseFile(file); }
 void setReadOnly(Database &db, bool readOnly) { db.setReadOnly(readOnly); }
+void setMapped(Database &db, bool mapped) { db.setMapped(mapped); }
 bool isConnected(const Database &db) { return db.isConnected(); }
 void close(Database &db) { db.Close(); }
 QString file(const Database &db) { return db.DatabaseFile(); }
@@ -29,6 +30,7 @@ QString error(const Database &db) { return db.ErrorMessage(); }
 QStringList fieldSchema(Database &db, const QString &table) { return db.FieldSchema(table); }
 bool tableExists(Database &db, const QString &table) { return db.TableExists(table); }
 qint64 lengthLimit(Database &db, int newLimit) { return db.lengthLimit(newLimit); }
+qint64 compilations(const Database &db) { return db.compilations(); }
 
 void Rows::Delete::operator()(RecordSet *set) const { delete set; }
 

@@ -49,6 +49,7 @@ bool connect(Database &db);
 bool create(Database &db); // a new, empty file, then connected
 void setFile(Database &db, const QString &file);
 void setReadOnly(Database &db, bool readOnly); // from the next connect on
+void setMapped(Database &db, bool mapped);     // a read-only one maps the file (Database::setMapped)
 bool isConnected(const Database &db);
 void close(Database &db);
 QString file(const Database &db);
@@ -64,6 +65,8 @@ bool tableExists(Database &db, const QString &table);
 // SQLite's length limit of the connection; a `newLimit` >= 0 sets it and the
 // limit before is returned.
 qint64 lengthLimit(Database &db, int newLimit = -1);
+// Statements the connection compiled so far (Database::compilations()).
+qint64 compilations(const Database &db);
 
 // The rows of a query, read as the connection's row sets read them (NULL as
 // "" through text() and as 0 through integer()), one current row at a time.

@@ -124,6 +124,45 @@ TEST_F(ListQueryTest, FullTextHitOnOnePageOfThreeListsTheRecordOnce)
     EXPECT_EQ(all.count("Garage Müller"), 1);
 }
 
+// A keystroke runs the statements of the one before with another text
+// bound: on the list's reader it compiles none of them, neither anew nor
+// again inside a step.
+TEST_F(ListQueryTest, AKeystrokeCompilesNoStatementOnTheReader)
+{
+    struct Case
+    {
+        const char *before;
+        const char *typed;
+        bool fullText;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"garag", "garage", false, {"Garage Müller"}},
+        {"vidan", "vidange", true, {"Garage Müller"}},
+        {"l'éto", "l'étoi", false, {"L'Étoile Assurances"}}, // the form with the apostrophe's second test
+    };
+    TestSql::Connection reader(a.path);
+    TestSql::setReadOnly(reader, true);
+    ASSERT_TRUE(TestSql::connect(reader));
+    ListQuery::RowReader rows(QDateTime::currentDateTime());
+    for (const Case &c : cases) {
+        ListQuery::Input in;
+        in.fullText = c.fullText;
+        in.sort = " order by upper(Name)";
+        in.searchText = c.before;
+        ASSERT_TRUE(ListQuery::readFirstPage(reader, in, rows, {}).ok());
+        const qint64 compiled = TestSql::compilations(reader);
+        in.searchText = c.typed;
+        const Result<ListQuery::FirstPageRead> read = ListQuery::readFirstPage(reader, in, rows, {});
+        ASSERT_TRUE(read.ok()) << read.error().text.toStdString();
+        QStringList names;
+        for (const DocRow::Cells &cells : read->rows.cells)
+            names << cells[DocRow::CellCompany];
+        EXPECT_EQ(names, c.expected) << c.typed;
+        EXPECT_EQ(TestSql::compilations(reader) - compiled, 0) << c.typed;
+    }
+}
+
 // Whether the plan of the ID list reads the page-text table.
 bool planReadsPageText(Database &db, const ListQuery::Input &input)
 {
