@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int64_t s = std::int64_t(size);
     if (budget.scannedBytes > 36 * s + (2 << 20))
         std::abort();
-    // The heap: what the reading counts as held, its text and some slack,
-    // within a small multiple of the size.
-    if (heap > 2 * budget.heldBytes + 4 * budget.textChars + (1 << 20)
-        || budget.heldBytes > 24 * s + (33 << 20))
+    // The heap: no more than the memory budget, the text (two bytes a
+    // character, grown by doubling) and some slack; the budget is a small
+    // multiple of the size.
+    if (heap > budget.heldBytes + 4 * budget.textChars + (1 << 20) || budget.heldBytes > 24 * s + (33 << 20))
         std::abort();
     if ((reading.outcome == PdfPlainText::Reading::NotPlain || reading.outcome == PdfPlainText::Reading::Cancelled)
         && !reading.text.isEmpty())
