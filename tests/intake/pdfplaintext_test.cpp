@@ -11,8 +11,8 @@
 
 #include "app/bvmodule.h"
 #include "common/testbytes.h"
-#include "intake/heapcount.h"
 #include "intake/docfiles.h"
+#include "intake/heapcount.h"
 #include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
 
@@ -479,6 +479,8 @@ TEST(PdfPlainText, AHostileDocumentCostsASmallMultipleOfItsSize)
         const HeapCount::Taken taken = HeapCount::taken();
         EXPECT_EQ(reading.outcome, c.outcome);
         EXPECT_TRUE(reading.text.startsWith(c.text)) << reading.text.left(100).toStdString();
+        if (c.outcome == Reading::NotPlain)
+            EXPECT_TRUE(reading.text.isEmpty());
         const PdfPlainText::Stats &spent = reading.stats;
         // Every byte scanned is charged, within a small multiple of the
         // file's size.
