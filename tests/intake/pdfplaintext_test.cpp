@@ -479,8 +479,9 @@ TEST(PdfPlainText, AHostileDocumentCostsASmallMultipleOfItsSize)
         const HeapCount::Taken taken = HeapCount::taken();
         EXPECT_EQ(reading.outcome, c.outcome);
         EXPECT_TRUE(reading.text.startsWith(c.text)) << reading.text.left(100).toStdString();
-        if (c.outcome == Reading::NotPlain)
+        if (c.outcome == Reading::NotPlain) {
             EXPECT_TRUE(reading.text.isEmpty());
+        }
         const PdfPlainText::Stats &spent = reading.stats;
         // Every byte scanned is charged, within a small multiple of the
         // file's size.
