@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -27,11 +27,20 @@ constexpr int kMaxSaved = 64;            // q without Q
 // the standard fonts' boxes.
 constexpr double kLineMargin = 0.035;
 
-// Items of one array or dictionary of a page's contents (a string array of
-// a line has a few hundred): each costs memory until its operator.
+// Items of the operands of one operator of a page's contents, nested ones
+// included (a string array of a line has a few hundred): each costs memory
+// until its operator.
 constexpr qsizetype kMaxContentEntries = 1024;
+// Items of an array of the file whose items are read: page lists, widths,
+// content parts. Arrays the reader has no use for are parsed, not kept.
+constexpr qsizetype kMaxKeptItems = 4096;
 // Dictionaries longer than this find their keys through a hash.
 constexpr qsizetype kLinearKeys = 16;
+// What a kept dictionary key costs in its hash, an object's offset and an
+// object read, about.
+constexpr qint64 kHashedKeyBytes = 48;
+constexpr qint64 kOffsetBytes = 32;
+constexpr qint64 kIndirectBytes = 256;
 
 // Thrown where the file leaves what is read here; caught once, at the top.
 struct NotPlain
@@ -54,6 +63,7 @@ struct Spending
     PdfPlainText::Budget budget;
     PdfPlainText::Stats stats;
     const std::atomic<bool> *cancel = nullptr;
+    qint64 held = 0; // memory held now; stats.heldBytes is the most
 
     static void spend(qint64 &spent, qint64 more, qint64 limit)
     {
@@ -63,6 +73,8 @@ struct Spending
     }
     void unpacked(qint64 bytes) { spend(stats.unpackedBytes, bytes, budget.unpackedBytes); }
     void content(qint64 bytes) { spend(stats.contentBytes, bytes, budget.contentBytes); }
+    void scanned(qint64 bytes) { spend(stats.scannedBytes, bytes, budget.scannedBytes); }
+    qint64 scanLeft() const { return budget.scannedBytes - stats.scannedBytes; }
     void object()
     {
         spend(stats.objects, 1, budget.objects);
@@ -72,18 +84,27 @@ struct Spending
             throw Cancelled{};
     }
     void entry() { spend(stats.entries, 1, budget.entries); }
+    // Memory taken before it is taken, and given back.
+    void hold(qint64 bytes)
+    {
+        if (bytes > budget.heldBytes - held)
+            throw OverBudget{};
+        held += bytes;
+        stats.heldBytes = std::max(stats.heldBytes, held);
+    }
+    void release(qint64 bytes) { held -= bytes; }
 };
 
 struct Object
 {
-    enum Kind { Null, Boolean, Number, Name, String, Array, Dictionary, Reference, Keyword };
+    enum Kind : quint8 { Null, Boolean, Number, Name, String, Array, Dictionary, Reference, Keyword };
     Kind kind = Null;
+    int reference = 0;
     double number = 0;
     QByteArray bytes; // a name (without its slash), a string, a keyword
     std::vector<Object> items; // an array; a dictionary's keys and values in turn
-    int reference = 0;
     // A long dictionary's keys, to the index of their value in items.
-    std::shared_ptr<const QHash<QByteArray, qsizetype>> keys;
+    std::unique_ptr<QHash<QByteArray, qsizetype>> keys;
 
     const Object *value(QByteArrayView key) const
     {
@@ -102,13 +123,26 @@ struct Object
     bool isName(QByteArrayView name) const { return kind == Name && bytes == name; }
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-bool isDelimiter(char c)
+constexpr bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+constexpr bool isDelimiter(char c)
 {
     return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/'
            || c == '%';
 }
-bool isRegular(char c) { return !isSpace(c) && !isDelimiter(c); }
+// What each byte is to the lexer, looked up once per byte.
+enum ByteClass : quint8 { Regular, Space, Delimiter };
+struct ByteClasses
+{
+    ByteClass of[256];
+    constexpr ByteClasses() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = isSpace(char(c)) ? Space : isDelimiter(char(c)) ? Delimiter : Regular;
+    }
+};
+constexpr ByteClasses kClasses;
+ByteClass classOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+bool isRegular(char c) { return classOf(c) == Regular; }
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -120,48 +154,81 @@ int hexValue(char c)
     return -1;
 }
 
+// Whether `word` is `literal`, without measuring the literal at run time.
+template <qsizetype N>
+bool is(QByteArrayView word, const char (&literal)[N])
+{
+    return word.size() == N - 1 && std::memcmp(word.data(), literal, N - 1) == 0;
+}
+
+// The bytes [from, to) of `data` as a byte array that points into them.
+QByteArray view(QByteArrayView data, qsizetype from, qsizetype to)
+{
+    return QByteArray::fromRawData(data.data() + from, to - from);
+}
+
 // Objects and keywords from a span of bytes. Everything out of bounds or
-// malformed ends the reading (notPlain).
+// malformed ends the reading (notPlain). Every byte looked at is charged
+// before it is looked at: the lexer goes no further than the bytes left to
+// scan, and a span cut short at the budget (`cut`) ends the reading over
+// budget where it runs out.
 class Lexer
 {
 public:
-    Lexer(QByteArrayView data, Spending &spending, qsizetype at = 0, qsizetype maxEntries = -1)
-        : m_data(data), m_at(at), m_spending(spending), m_maxEntries(maxEntries)
+    Lexer(QByteArrayView data, Spending &spending, qsizetype at = 0, bool cut = false)
+        : m_data(data), m_at(at), m_mark(at), m_spending(spending), m_cut(cut)
     {
+        limit();
     }
+    ~Lexer() { m_spending.stats.scannedBytes += m_at - m_mark; }
+    Lexer(const Lexer &) = delete;
+    Lexer &operator=(const Lexer &) = delete;
 
     qsizetype at() const { return m_at; }
-    void seek(qsizetype at) { m_at = at; }
+    void seek(qsizetype at)
+    {
+        charge();
+        m_at = m_mark = at;
+        limit();
+    }
     bool atEnd()
     {
+        charge();
         skipSpace();
         return m_at >= m_data.size();
     }
+    // Items the next objects may hold in all, -1 for any.
+    void allowEntries(qsizetype entries) { m_entriesLeft = entries; }
+    qsizetype entriesLeft() const { return m_entriesLeft; }
 
     void skipSpace()
     {
-        while (m_at < m_data.size()) {
+        while (m_at < m_end) {
             const char c = m_data[m_at];
-            if (isSpace(c)) {
+            if (classOf(c) == Space) {
                 ++m_at;
             } else if (c == '%') {
-                while (m_at < m_data.size() && m_data[m_at] != '\n' && m_data[m_at] != '\r')
+                while (m_at < m_end && m_data[m_at] != '\n' && m_data[m_at] != '\r')
                     ++m_at;
             } else {
-                break;
+                return;
             }
         }
+        stopped();
     }
 
     // An object; a word that is no object comes as a Keyword. Two numbers
-    // followed by R are a reference when `references` is set.
-    Object object(bool references, int depth = 0)
+    // followed by R are a reference when `references` is set. An object not
+    // `kept` is read through and given back empty: an array without its
+    // items, a dictionary without its entries.
+    Object object(bool references, int depth = 0, bool kept = true)
     {
         if (depth > kMaxDepth)
             notPlain();
+        charge();
         skipSpace();
-        if (m_at >= m_data.size())
-            notPlain();
+        if (m_at >= m_end)
+            ranOut();
         m_spending.object();
         const char c = m_data[m_at];
         Object o;
@@ -173,36 +240,10 @@ public:
             ++m_at;
             o.kind = Object::String;
             o.bytes = literalString();
-        } else if (c == '<' && m_at + 1 < m_data.size() && m_data[m_at + 1] == '<') {
+        } else if (c == '<' && m_at + 1 < m_end && m_data[m_at + 1] == '<') {
             m_at += 2;
             o.kind = Object::Dictionary;
-            std::unique_ptr<QHash<QByteArray, qsizetype>> keys;
-            for (;;) {
-                skipSpace();
-                if (m_at + 1 < m_data.size() && m_data[m_at] == '>' && m_data[m_at + 1] == '>') {
-                    m_at += 2;
-                    break;
-                }
-                Object key = object(references, depth + 1);
-                // Which of two values of one key counts is the reader's choice.
-                if (key.kind != Object::Name)
-                    notPlain();
-                entry(o);
-                if (!keys && qsizetype(o.items.size()) >= 2 * kLinearKeys) {
-                    keys = std::make_unique<QHash<QByteArray, qsizetype>>();
-                    for (std::size_t i = 0; i < o.items.size(); i += 2)
-                        keys->insert(o.items[i].bytes, qsizetype(i + 1));
-                }
-                m_spending.stats.keyProbes += keys ? 1 : qint64(o.items.size() / 2);
-                if (keys ? keys->contains(key.bytes) : o.value(key.bytes) != nullptr)
-                    notPlain();
-                if (keys)
-                    keys->insert(key.bytes, qsizetype(o.items.size() + 1));
-                o.items.push_back(std::move(key));
-                o.items.push_back(object(references, depth + 1));
-            }
-            if (keys)
-                o.keys = std::move(keys);
+            dictionary(o, references, depth, kept);
         } else if (c == '<') {
             ++m_at;
             o.kind = Object::String;
@@ -210,15 +251,7 @@ public:
         } else if (c == '[') {
             ++m_at;
             o.kind = Object::Array;
-            for (;;) {
-                skipSpace();
-                if (m_at < m_data.size() && m_data[m_at] == ']') {
-                    ++m_at;
-                    break;
-                }
-                entry(o);
-                o.items.push_back(object(references, depth + 1));
-            }
+            array(o, references, depth, kept);
         } else if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
             // A number is a whole word: "09obj" is none.
             o.kind = Object::Number;
@@ -226,66 +259,219 @@ public:
             if (references && isWhole(o.number)) {
                 const qsizetype back = m_at;
                 skipSpace();
-                if (m_at < m_data.size() && m_data[m_at] >= '0' && m_data[m_at] <= '9') {
+                if (m_at < m_end && m_data[m_at] >= '0' && m_data[m_at] <= '9') {
                     const double generation = number(regularWord());
                     skipSpace();
-                    if (isWhole(generation) && m_at < m_data.size() && m_data[m_at] == 'R'
-                        && (m_at + 1 == m_data.size() || !isRegular(m_data[m_at + 1]))) {
-                        ++m_at;
-                        o.kind = Object::Reference;
-                        o.reference = int(o.number);
-                        return o;
+                    if (isWhole(generation) && m_at < m_end && m_data[m_at] == 'R') {
+                        if (m_at + 1 < m_data.size() && m_at + 1 >= m_end)
+                            throw OverBudget{};
+                        if (m_at + 1 == m_data.size() || !isRegular(m_data[m_at + 1])) {
+                            ++m_at;
+                            o.kind = Object::Reference;
+                            o.reference = int(o.number);
+                            return o;
+                        }
                     }
                 }
-                m_at = back;
+                // What was looked at past the number is looked at again.
+                charge();
+                m_at = m_mark = back;
+                limit();
             }
         } else if (isRegular(c)) {
-            const QByteArray word = regularWord();
-            if (word == "true" || word == "false") {
+            const QByteArrayView word = regularWord();
+            if (is(word, "true") || is(word, "false")) {
                 o.kind = Object::Boolean;
-                o.number = word == "true";
-            } else if (word == "null") {
+                o.number = is(word, "true");
+            } else if (is(word, "null")) {
                 o.kind = Object::Null;
             } else {
                 o.kind = Object::Keyword;
-                o.bytes = word;
+                o.bytes = QByteArray::fromRawData(word.data(), word.size());
             }
         } else {
             notPlain();
         }
+        if (kept && o.bytes.isDetached())
+            m_spending.hold(o.bytes.capacity() + 32);
         return o;
     }
 
-    QByteArray regularWord()
+    QByteArrayView regularWord()
     {
         const qsizetype start = m_at;
-        while (m_at < m_data.size() && isRegular(m_data[m_at]))
+        while (m_at < m_end && isRegular(m_data[m_at]))
             ++m_at;
+        if (m_at >= m_end)
+            stopped();
         if (m_at == start)
             notPlain();
-        return m_data.sliced(start, m_at - start).toByteArray();
+        return m_data.sliced(start, m_at - start);
     }
 
 private:
     static bool isWhole(double n) { return n >= 0 && n < 1e8 && n == std::floor(n); }
 
-    // One more item of an array or entry of a dictionary.
-    void entry(const Object &container)
+    // Charges the bytes looked at so far, and sets how far the next may go.
+    void charge()
     {
-        m_spending.entry();
-        const qsizetype entries = qsizetype(container.items.size()) / (container.kind == Object::Dictionary ? 2 : 1);
-        if (m_maxEntries >= 0 && entries >= m_maxEntries)
+        m_spending.scanned(m_at - m_mark);
+        m_mark = m_at;
+        limit();
+    }
+    void limit()
+    {
+        m_end = m_data.size();
+        const qint64 left = m_spending.scanLeft();
+        if (left < m_end - m_at)
+            m_end = m_at + qsizetype(std::max<qint64>(left, 0));
+    }
+    // Where a word or a run of blanks stops at the end of what may be
+    // looked at: over budget if there is more.
+    void stopped() const
+    {
+        if (m_at >= m_end && (m_cut || m_end < m_data.size()))
             throw OverBudget{};
     }
-
-    static double number(const QByteArray &word)
+    [[noreturn]] void ranOut() const
     {
+        stopped();
+        notPlain();
+    }
+
+    void dictionary(Object &o, bool references, int depth, bool kept)
+    {
+        std::unique_ptr<QHash<QByteArray, qsizetype>> keys;
+        for (;;) {
+            skipSpace();
+            if (m_at < m_end && m_data[m_at] == '>') {
+                if (m_at + 1 >= m_end)
+                    ranOut();
+                if (m_data[m_at + 1] == '>') {
+                    m_at += 2;
+                    break;
+                }
+            }
+            Object key = object(references, depth + 1, kept);
+            // Which of two values of one key counts is the reader's choice.
+            if (key.kind != Object::Name)
+                notPlain();
+            entry();
+            if (!kept) {
+                object(references, depth + 1, false);
+                continue;
+            }
+            if (!keys && qsizetype(o.items.size()) >= 2 * kLinearKeys) {
+                keys = std::make_unique<QHash<QByteArray, qsizetype>>();
+                for (std::size_t i = 0; i < o.items.size(); i += 2)
+                    keys->insert(o.items[i].bytes, qsizetype(i + 1));
+                m_spending.hold(kHashedKeyBytes * qint64(keys->size()));
+            }
+            m_spending.stats.keyProbes += keys ? 1 : qint64(o.items.size() / 2);
+            if (keys ? keys->contains(key.bytes) : o.value(key.bytes) != nullptr)
+                notPlain();
+            if (keys) {
+                m_spending.hold(kHashedKeyBytes);
+                keys->insert(key.bytes, qsizetype(o.items.size() + 1));
+            }
+            // Arrays the reader does not read are not kept.
+            const bool keepValue = is(key.bytes, "Kids") || is(key.bytes, "Widths") || is(key.bytes, "Contents")
+                                   || is(key.bytes, "Filter");
+            push(o, std::move(key));
+            push(o, value(references, depth + 1, keepValue));
+        }
+        if (keys)
+            o.keys = std::move(keys);
+    }
+
+    // A kept dictionary's value: an array only when it is read.
+    Object value(bool references, int depth, bool keepArray)
+    {
+        skipSpace();
+        return object(references, depth, keepArray || m_at >= m_end || m_data[m_at] != '[');
+    }
+
+    void array(Object &o, bool references, int depth, bool kept)
+    {
+        for (;;) {
+            skipSpace();
+            if (m_at < m_end && m_data[m_at] == ']') {
+                ++m_at;
+                break;
+            }
+            entry();
+            if (!kept) {
+                object(references, depth + 1, false);
+                continue;
+            }
+            // Past the items an array of the file is read for, it is left
+            // to the library; a page's contents are bound by their own count.
+            if (m_entriesLeft < 0 && qsizetype(o.items.size()) >= kMaxKeptItems)
+                notPlain();
+            push(o, object(references, depth + 1, true));
+        }
+    }
+
+    // One more item of an array or entry of a dictionary.
+    void entry()
+    {
+        m_spending.entry();
+        // Operands over the count are left to the library, which reads
+        // the page (a long line of strings) as it is.
+        if (m_entriesLeft == 0)
+            notPlain();
+        if (m_entriesLeft > 0)
+            --m_entriesLeft;
+    }
+
+    // An item kept in a container, its room charged as the container grows.
+    void push(Object &container, Object &&item)
+    {
+        std::vector<Object> &items = container.items;
+        if (items.size() == items.capacity()) {
+            const std::size_t more = std::max<std::size_t>(4, items.capacity());
+            m_spending.hold(qint64(more * sizeof(Object)));
+            items.reserve(items.capacity() + more);
+        }
+        items.push_back(std::move(item));
+    }
+
+    static double number(QByteArrayView word)
+    {
+        // Most numbers are a few digits with maybe a sign and a point:
+        // exact integers over an exact power of ten, rounded once, as any
+        // conversion rounds them.
+        static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        qsizetype i = 0;
+        const bool negative = word.size() > 0 && word[0] == '-';
+        if (word.size() > 0 && (word[0] == '-' || word[0] == '+'))
+            ++i;
+        const qsizetype digitsFrom = i;
+        quint64 mantissa = 0;
+        int fraction = -1;
+        for (; i < word.size(); ++i) {
+            const char c = word[i];
+            if (c >= '0' && c <= '9') {
+                mantissa = mantissa * 10 + quint64(c - '0');
+                if (fraction >= 0)
+                    ++fraction;
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == word.size() && word.size() - digitsFrom <= 15 && fraction <= 8 && word.size() > digitsFrom
+            && word[digitsFrom] != '.' && word[word.size() - 1] != '.') {
+            const double n = double(mantissa) / kPowers[std::max(fraction, 0)];
+            return negative ? -n : n;
+        }
         for (const char c : word) {
             if (c != '+' && c != '-' && c != '.' && (c < '0' || c > '9'))
                 notPlain();
         }
         bool read = false;
-        const double n = word.toDouble(&read);
+        const double n = QByteArray::fromRawData(word.data(), word.size()).toDouble(&read);
         if (!read || !std::isfinite(n))
             notPlain();
         return n;
@@ -293,28 +479,51 @@ private:
 
     QByteArray name()
     {
-        QByteArray out;
-        while (m_at < m_data.size() && isRegular(m_data[m_at])) {
+        const qsizetype start = m_at;
+        while (m_at < m_end && isRegular(m_data[m_at]) && m_data[m_at] != '#')
+            ++m_at;
+        if (m_at >= m_end || m_data[m_at] != '#') {
+            stopped();
+            return view(m_data, start, m_at);
+        }
+        QByteArray out = m_data.sliced(start, m_at - start).toByteArray();
+        while (m_at < m_end && isRegular(m_data[m_at])) {
             const char c = m_data[m_at++];
             if (c == '#') {
-                if (m_at + 1 >= m_data.size() || hexValue(m_data[m_at]) < 0 || hexValue(m_data[m_at + 1]) < 0)
-                    notPlain();
+                if (m_at + 1 >= m_end || hexValue(m_data[m_at]) < 0 || hexValue(m_data[m_at + 1]) < 0)
+                    ranOut();
                 out += char(hexValue(m_data[m_at]) * 16 + hexValue(m_data[m_at + 1]));
                 m_at += 2;
             } else {
                 out += c;
             }
         }
+        stopped();
         return out;
     }
 
     QByteArray literalString()
     {
-        QByteArray out;
+        // Most strings hold no escape and no end of line: they are the
+        // bytes between their brackets.
+        const qsizetype start = m_at;
         int open = 1;
+        for (qsizetype at = start; at < m_end; ++at) {
+            const char c = m_data[at];
+            if (c == '\\' || c == '\r')
+                break;
+            if (c == '(') {
+                ++open;
+            } else if (c == ')' && --open == 0) {
+                m_at = at + 1;
+                return view(m_data, start, at);
+            }
+        }
+        QByteArray out;
+        open = 1;
         for (;;) {
-            if (m_at >= m_data.size())
-                notPlain();
+            if (m_at >= m_end)
+                ranOut();
             const char c = m_data[m_at++];
             if (c == '(') {
                 ++open;
@@ -324,8 +533,8 @@ private:
                     return out;
                 out += c;
             } else if (c == '\\') {
-                if (m_at >= m_data.size())
-                    notPlain();
+                if (m_at >= m_end)
+                    ranOut();
                 const char e = m_data[m_at++];
                 switch (e) {
                 case 'n': out += '\n'; break;
@@ -334,14 +543,14 @@ private:
                 case 'b': out += '\b'; break;
                 case 'f': out += '\f'; break;
                 case '\r':
-                    if (m_at < m_data.size() && m_data[m_at] == '\n')
+                    if (m_at < m_end && m_data[m_at] == '\n')
                         ++m_at;
                     break;
                 case '\n': break;
                 default:
                     if (e >= '0' && e <= '7') {
                         int value = e - '0';
-                        for (int digits = 1; digits < 3 && m_at < m_data.size() && m_data[m_at] >= '0'
+                        for (int digits = 1; digits < 3 && m_at < m_end && m_data[m_at] >= '0'
                                              && m_data[m_at] <= '7';
                              ++digits)
                             value = value * 8 + (m_data[m_at++] - '0');
@@ -352,7 +561,7 @@ private:
                 }
             } else if (c == '\r') {
                 // An end of line in a string is a line feed, whatever its bytes.
-                if (m_at < m_data.size() && m_data[m_at] == '\n')
+                if (m_at < m_end && m_data[m_at] == '\n')
                     ++m_at;
                 out += '\n';
             } else {
@@ -366,8 +575,8 @@ private:
         QByteArray out;
         int high = -1;
         for (;;) {
-            if (m_at >= m_data.size())
-                notPlain();
+            if (m_at >= m_end)
+                ranOut();
             const char c = m_data[m_at++];
             if (c == '>')
                 break;
@@ -390,8 +599,11 @@ private:
 
     QByteArrayView m_data;
     qsizetype m_at = 0;
+    qsizetype m_mark = 0; // where the bytes not yet charged begin
+    qsizetype m_end = 0;  // how far the bytes may be looked at
     Spending &m_spending;
-    qsizetype m_maxEntries = -1; // items of one array or dictionary, -1 for any
+    bool m_cut = false;
+    qsizetype m_entriesLeft = -1;
 };
 
 // The indirect objects of the file, through its classic cross-reference
@@ -430,6 +642,10 @@ public:
         Indirect &found = indirect(reference.reference);
         if (!found.isStream)
             notPlain();
+        m_lastDecoded = -1;
+        m_decoded = QByteArray();
+        m_spending.release(m_decodedHeld);
+        m_decodedHeld = 0;
         m_decoded = decode(found);
         m_lastDecoded = reference.reference;
         return m_decoded;
@@ -460,12 +676,14 @@ private:
         if (mark < 0)
             notPlain();
         Lexer lexer(m_data, m_spending, tail + mark + 9);
-        Object offset = lexer.object(false);
+        const Object first = lexer.object(false);
+        if (first.kind != Object::Number)
+            notPlain();
+        double offset = first.number;
         for (int section = 0;; ++section) {
-            if (section >= kMaxXrefSections || offset.kind != Object::Number || offset.number < 0
-                || offset.number >= double(m_data.size()))
+            if (section >= kMaxXrefSections || offset < 0 || offset >= double(m_data.size()))
                 notPlain();
-            lexer.seek(qsizetype(offset.number));
+            lexer.seek(qsizetype(offset));
             lexer.skipSpace();
             // A cross-reference stream (or its hybrid form) is left to the library.
             if (lexer.regularWord() != "xref")
@@ -489,19 +707,24 @@ private:
                     // An offset past the file is no object's, whatever its size.
                     const bool inFile = at.number >= 0 && at.number < double(m_data.size());
                     // The newest table is read first and wins.
-                    if (!m_offsets.contains(number))
+                    if (!m_offsets.contains(number)) {
+                        m_spending.hold(kOffsetBytes);
                         m_offsets.insert(number, use.bytes == "n" && inFile ? qsizetype(at.number) : -1);
+                    }
                 }
             }
-            const Object trailer = lexer.object(true);
+            Object trailer = lexer.object(true);
             if (trailer.kind != Object::Dictionary || trailer.value("XRefStm"))
                 notPlain();
-            if (section == 0)
-                m_trailer = trailer;
             const Object *previous = trailer.value("Prev");
+            if (previous && previous->kind != Object::Number)
+                notPlain();
+            const double next = previous ? previous->number : -1;
+            if (section == 0)
+                m_trailer = std::move(trailer);
             if (!previous)
                 break;
-            offset = *previous;
+            offset = next;
         }
     }
 
@@ -523,6 +746,7 @@ private:
             explicit Reading(int &d) : depth(++d) {}
             ~Reading() { --depth; }
         } reading(m_reading);
+        m_spending.hold(kIndirectBytes);
         m_objects[number] = nullptr;
         auto read = std::make_unique<Indirect>();
         Lexer lexer(m_data, m_spending, offset);
@@ -568,7 +792,8 @@ private:
             notPlain();
         if (!filter) {
             m_spending.unpacked(raw.size());
-            return raw.toByteArray();
+            // The file's own bytes, not copied.
+            return view(raw, 0, raw.size());
         }
         const Object &f = resolve(*filter);
         const bool flate = f.isName("FlateDecode")
@@ -599,6 +824,12 @@ private:
             const qsizetype more = std::min(std::max<qsizetype>(4 * raw.size(), 16 * 1024), kMaxDecoded + 1 - had);
             // Charged before it is taken: a bomb stops at the budget.
             m_spending.unpacked(more);
+            if (had + more > out.capacity()) {
+                const qsizetype room = std::min(std::max(had + more, 2 * out.capacity()), kMaxDecoded + 1);
+                m_spending.hold(room - out.capacity());
+                m_decodedHeld += room - out.capacity();
+                out.reserve(room);
+            }
             out.resize(had + more);
             z.next_out = reinterpret_cast<Bytef *>(out.data() + had);
             z.avail_out = uInt(out.size() - had);
@@ -610,12 +841,17 @@ private:
         }
         if (result != Z_STREAM_END)
             notPlain();
+        const qint64 spare = out.capacity() - out.size();
+        out.squeeze();
+        m_spending.release(spare);
+        m_decodedHeld -= spare;
         return out;
     }
 
     QByteArrayView m_data;
     Spending &m_spending;
     QByteArray m_decoded;
+    qint64 m_decodedHeld = 0; // of the memory held, what m_decoded holds
     int m_lastDecoded = -1;
     Object m_trailer;
     QHash<int, qsizetype> m_offsets;
@@ -732,41 +968,148 @@ constexpr StandardFont kStandardFonts[] = {
     {"Courier-Bold", -250, 801}, {"Courier-Oblique", -250, 805}, {"Courier-BoldOblique", -250, 801},
 };
 
+// The operators of a page's contents, told apart by their bytes at once.
+enum class Op {
+    Other, InlineImage, BeginText, EndText, Save, Restore, Concat, Tf, Tc, Tw, Tz, TL, Ts, Tr, Td, TD, Tm, TStar,
+    Tj, Quote, DoubleQuote, TJ, Do, Gs,
+    Mark,    // marks without text of their own (BDC may carry a replacement text)
+    Drawing, // what draws or paints without text
+};
+
+constexpr quint32 opKey(const char *name)
+{
+    quint32 key = 0;
+    for (int i = 0; name[i]; ++i)
+        key |= quint32(static_cast<unsigned char>(name[i])) << (8 * i);
+    return key;
+}
+
+Op opOf(QByteArrayView word)
+{
+    if (word.size() > 3)
+        return Op::Other;
+    quint32 key = 0;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        key |= quint32(static_cast<unsigned char>(word[i])) << (8 * i);
+    switch (key) {
+    case opKey("BI"): return Op::InlineImage;
+    case opKey("BT"): return Op::BeginText;
+    case opKey("ET"): return Op::EndText;
+    case opKey("q"): return Op::Save;
+    case opKey("Q"): return Op::Restore;
+    case opKey("cm"): return Op::Concat;
+    case opKey("Tf"): return Op::Tf;
+    case opKey("Tc"): return Op::Tc;
+    case opKey("Tw"): return Op::Tw;
+    case opKey("Tz"): return Op::Tz;
+    case opKey("TL"): return Op::TL;
+    case opKey("Ts"): return Op::Ts;
+    case opKey("Tr"): return Op::Tr;
+    case opKey("Td"): return Op::Td;
+    case opKey("TD"): return Op::TD;
+    case opKey("Tm"): return Op::Tm;
+    case opKey("T*"): return Op::TStar;
+    case opKey("Tj"): return Op::Tj;
+    case opKey("'"): return Op::Quote;
+    case opKey("\""): return Op::DoubleQuote;
+    case opKey("TJ"): return Op::TJ;
+    case opKey("Do"): return Op::Do;
+    case opKey("gs"): return Op::Gs;
+    case opKey("BMC"): case opKey("EMC"): case opKey("MP"): case opKey("DP"): case opKey("BX"): case opKey("EX"):
+        return Op::Mark;
+    case opKey("w"): case opKey("J"): case opKey("j"): case opKey("M"): case opKey("d"): case opKey("ri"):
+    case opKey("i"): case opKey("m"): case opKey("l"): case opKey("c"): case opKey("v"): case opKey("y"):
+    case opKey("h"): case opKey("re"): case opKey("S"): case opKey("s"): case opKey("f"): case opKey("F"):
+    case opKey("f*"): case opKey("B"): case opKey("B*"): case opKey("b"): case opKey("b*"): case opKey("n"):
+    case opKey("W"): case opKey("W*"): case opKey("g"): case opKey("G"): case opKey("rg"): case opKey("RG"):
+    case opKey("k"): case opKey("K"): case opKey("cs"): case opKey("CS"): case opKey("sc"): case opKey("scn"):
+    case opKey("SC"): case opKey("SCN"): case opKey("sh"):
+        return Op::Drawing;
+    default: return Op::Other;
+    }
+}
+
+// The fonts read, by their dictionary.
+using Fonts = std::unordered_map<const Object *, Font>;
+// What a font read costs beside its widths, about.
+constexpr qint64 kFontBytes = 256;
+
 // One page's text, as the library lays it out.
 class PageText
 {
 public:
     // The page's text is added to `text`, which holds the pages before.
-    PageText(Document &document, const Object *resources, Spending &spending, QString &text)
-        : m_document(document), m_resources(resources), m_spending(spending), m_text(text)
+    PageText(Document &document, const Object *resources, Spending &spending, Fonts &fonts, QString &text)
+        : m_document(document), m_resources(resources), m_spending(spending), m_fonts(fonts), m_text(text)
     {
+        m_spending.hold(m_operandsRoom);
+        m_operands.reserve(kMaxOperands);
     }
 
+    ~PageText() { m_spending.release(m_operandsHeld + m_operandsRoom); }
+    PageText(const PageText &) = delete;
+    PageText &operator=(const PageText &) = delete;
+
+    // One content stream of the page, after those before: operands may
+    // come before it, each stream ends a word. It is read no further than
+    // the content budget reaches, so its bytes are charged before they are
+    // looked at.
     void run(const QByteArray &content)
     {
-        Lexer lexer(content, m_spending, 0, kMaxContentEntries);
-        std::vector<Object> operands;
+        const qint64 room = m_spending.budget.contentBytes - m_spending.stats.contentBytes;
+        const bool cut = content.size() > room;
+        Lexer lexer(QByteArrayView(content).first(cut ? qsizetype(std::max<qint64>(room, 0)) : content.size()),
+                    m_spending, 0, cut);
+        lexer.allowEntries(m_entriesLeft);
         qsizetype charged = 0;
-        while (!lexer.atEnd()) {
-            Object o = lexer.object(false);
+        for (;;) {
             // A stream shared by many pages is read once a page: its bytes
-            // are charged each time.
+            // are charged each time, blanks and comments included.
+            const bool end = lexer.atEnd();
+            m_spending.content(lexer.at() - charged);
+            charged = lexer.at();
+            if (end)
+                break;
+            const qint64 held = m_spending.held;
+            Object o = lexer.object(false);
             m_spending.content(lexer.at() - charged);
             charged = lexer.at();
             if (o.kind != Object::Keyword) {
-                if (int(operands.size()) >= kMaxOperands)
+                if (int(m_operands.size()) >= kMaxOperands)
                     notPlain();
-                operands.push_back(std::move(o));
+                m_operands.push_back(std::move(o));
+                m_operandsHeld += m_spending.held - held;
                 continue;
             }
-            if (o.bytes == "BI")
-                notPlain(); // an inline image: its bytes are no objects
-            apply(o.bytes, operands);
-            operands.clear();
+            const Op op = opOf(o.bytes);
+            if (op == Op::InlineImage)
+                notPlain(); // its bytes are no objects
+            apply(op, m_operands);
+            m_operands.clear();
+            m_spending.release(m_operandsHeld);
+            m_operandsHeld = 0;
+            lexer.allowEntries(kMaxContentEntries);
         }
+        // Operands left for the next stream point into this one: they are
+        // copied, and counted.
+        m_entriesLeft = lexer.entriesLeft();
+        for (Object &operand : m_operands)
+            own(operand);
     }
 
 private:
+    // An operand that holds its own bytes.
+    void own(Object &o)
+    {
+        if (!o.bytes.isEmpty() && !o.bytes.isDetached()) {
+            m_spending.hold(o.bytes.size() + 32);
+            m_operandsHeld += o.bytes.size() + 32;
+            o.bytes = QByteArray(o.bytes.constData(), o.bytes.size());
+        }
+        for (Object &item : o.items)
+            own(item);
+    }
+
     static double number(const std::vector<Object> &operands, std::size_t i)
     {
         if (i >= operands.size() || operands[i].kind != Object::Number)
@@ -792,13 +1135,13 @@ private:
         return entry;
     }
 
+    // A font is read once for the document, whatever its names and pages.
     const Font &font(const Object &name)
     {
-        const Object *entry = resource("Font", name);
-        const auto known = m_fonts.find(name.bytes);
+        const Object &dict = m_document.resolve(*resource("Font", name));
+        const auto known = m_fonts.find(&dict);
         if (known != m_fonts.end())
             return known->second;
-        const Object &dict = m_document.resolve(*entry);
         const Object *subtype = dict.value("Subtype");
         const Object *base = dict.value("BaseFont");
         if (!subtype || !subtype->isName("Type1") || !base || base->kind != Object::Name || dict.value("ToUnicode"))
@@ -822,11 +1165,17 @@ private:
             if (!(firstCode >= 0 && firstCode <= 255 && firstCode == std::floor(firstCode)))
                 notPlain();
             f.firstWidth = int(firstCode);
+            // Codes are bytes: widths past the last one are checked, not kept.
+            const std::size_t kept = std::min<std::size_t>(list.items.size(), std::size_t(256 - f.firstWidth));
+            m_spending.hold(qint64(kept * sizeof(double)));
+            f.widths.reserve(kept);
             for (const Object &w : list.items) {
+                m_spending.entry();
                 const Object &width = m_document.resolve(w);
                 if (width.kind != Object::Number)
                     notPlain();
-                f.widths.push_back(width.number);
+                if (f.widths.size() < kept)
+                    f.widths.push_back(width.number);
             }
         }
         f.below = -standardFont->bottom / 1000.0;
@@ -838,7 +1187,8 @@ private:
             else if (!e.isName("StandardEncoding"))
                 notPlain();
         }
-        return m_fonts.emplace(name.bytes, f).first->second;
+        m_spending.hold(kFontBytes);
+        return m_fonts.emplace(&dict, std::move(f)).first->second;
     }
 
     void moveLine(double tx, double ty)
@@ -848,85 +1198,85 @@ private:
         m_moved = true;
     }
 
-    void apply(const QByteArray &op, const std::vector<Object> &operands)
+    void apply(Op op, const std::vector<Object> &operands)
     {
-        const auto is = [&](const char *name) { return op == name; };
-        if (is("BT")) {
+        const auto is = [&](Op o) { return op == o; };
+        if (is(Op::BeginText)) {
             if (m_inText)
                 notPlain();
             m_inText = true;
             m_textMatrix = m_lineMatrix = Matrix{};
             m_moved = true;
-        } else if (is("ET")) {
+        } else if (is(Op::EndText)) {
             if (!m_inText)
                 notPlain();
             m_inText = false;
-        } else if (is("q")) {
+        } else if (is(Op::Save)) {
             if (int(m_saved.size()) >= kMaxSaved)
                 notPlain();
             m_saved.push_back(m_state);
-        } else if (is("Q")) {
+        } else if (is(Op::Restore)) {
             if (m_saved.empty())
                 notPlain();
             m_state = m_saved.back();
             m_saved.pop_back();
             m_moved = true;
-        } else if (is("cm")) {
+        } else if (is(Op::Concat)) {
             count(operands, 6);
             m_state.ctm = Matrix{number(operands, 0), number(operands, 1), number(operands, 2),
                            number(operands, 3), number(operands, 4), number(operands, 5)}
                         .then(m_state.ctm);
             m_moved = true;
-        } else if (is("Tf")) {
+        } else if (is(Op::Tf)) {
             count(operands, 2);
             m_state.font = &font(operands[0]);
             m_state.size = number(operands, 1);
-        } else if (is("Tc")) {
+        } else if (is(Op::Tc)) {
             count(operands, 1);
             m_state.charSpacing = number(operands, 0);
-        } else if (is("Tw")) {
+        } else if (is(Op::Tw)) {
             count(operands, 1);
             m_state.wordSpacing = number(operands, 0);
-        } else if (is("Tz")) {
+        } else if (is(Op::Tz)) {
             count(operands, 1);
             m_state.scale = number(operands, 0);
-        } else if (is("TL")) {
+        } else if (is(Op::TL)) {
             count(operands, 1);
             m_state.leading = number(operands, 0);
-        } else if (is("Ts")) {
+        } else if (is(Op::Ts)) {
             count(operands, 1);
             m_state.rise = number(operands, 0);
-        } else if (is("Tr")) {
+        } else if (is(Op::Tr)) {
             count(operands, 1);
             m_state.render = number(operands, 0);
-        } else if (is("Td") || is("TD")) {
+        } else if (is(Op::Td) || is(Op::TD)) {
             count(operands, 2);
-            if (is("TD"))
+            if (is(Op::TD))
                 m_state.leading = -number(operands, 1);
             moveLine(number(operands, 0), number(operands, 1));
-        } else if (is("Tm")) {
+        } else if (is(Op::Tm)) {
             count(operands, 6);
             m_lineMatrix = {number(operands, 0), number(operands, 1), number(operands, 2),
                             number(operands, 3), number(operands, 4), number(operands, 5)};
             m_textMatrix = m_lineMatrix;
             m_moved = true;
-        } else if (is("T*")) {
+        } else if (is(Op::TStar)) {
             count(operands, 0);
             moveLine(0, -m_state.leading);
-        } else if (is("Tj")) {
+        } else if (is(Op::Tj)) {
             count(operands, 1);
             show(operands[0]);
-        } else if (is("'")) {
+        } else if (is(Op::Quote)) {
             count(operands, 1);
             moveLine(0, -m_state.leading);
             show(operands[0]);
-        } else if (is("\"")) {
+        } else if (is(Op::DoubleQuote)) {
             count(operands, 3);
             m_state.wordSpacing = number(operands, 0);
             m_state.charSpacing = number(operands, 1);
             moveLine(0, -m_state.leading);
             show(operands[2]);
-        } else if (is("TJ")) {
+        } else if (is(Op::TJ)) {
             count(operands, 1);
             if (operands[0].kind != Object::Array)
                 notPlain();
@@ -941,30 +1291,21 @@ private:
                 joined.bytes += item.bytes;
             }
             show(joined);
-        } else if (is("Do")) {
+        } else if (is(Op::Do)) {
             count(operands, 1);
             const Object *dict = m_document.streamDictionary(*resource("XObject", operands[0]));
             const Object *subtype = dict ? dict->value("Subtype") : nullptr;
             if (!subtype || !subtype->isName("Image"))
                 notPlain(); // a form may hold text of its own
-        } else if (is("gs")) {
+        } else if (is(Op::Gs)) {
             count(operands, 1);
             if (m_document.resolve(*resource("ExtGState", operands[0])).value("Font"))
                 notPlain();
-        } else if (is("BMC") || is("EMC") || is("MP") || is("DP") || is("BX") || is("EX")) {
+        } else if (is(Op::Mark)) {
             // Marks without text of their own (BDC may carry a replacement text).
-        } else if (!isDrawing(op)) {
+        } else if (!is(Op::Drawing)) {
             notPlain();
         }
-    }
-
-    // The operators that draw or paint without text.
-    static bool isDrawing(const QByteArray &op)
-    {
-        static const char *const ops[] = {"w", "J",  "j", "M", "d", "ri", "i",  "m",  "l",  "c",  "v",  "y", "h",
-                                          "re", "S", "s", "f", "F", "f*", "B",  "B*", "b",  "b*", "n",  "W", "W*",
-                                          "g",  "G", "rg", "RG", "k", "K", "cs", "CS", "sc", "scn", "SC", "SCN", "sh"};
-        return std::any_of(std::begin(ops), std::end(ops), [&](const char *o) { return op == o; });
     }
 
     void show(const Object &string)
@@ -1048,8 +1389,12 @@ private:
     Document &m_document;
     const Object *m_resources;
     Spending &m_spending;
-    std::map<QByteArray, Font> m_fonts;
+    Fonts &m_fonts;
     QString &m_text;
+    const qint64 m_operandsRoom = qint64(kMaxOperands * sizeof(Object));
+    std::vector<Object> m_operands;
+    qint64 m_operandsHeld = 0;
+    qsizetype m_entriesLeft = kMaxContentEntries;
 
     // What q saves and Q brings back.
     struct State
@@ -1118,7 +1463,7 @@ void collectPages(Document &document, const Object &node, const Object *resource
         notPlain();
 }
 
-void readPage(Document &document, const Page &page, Spending &spending, QString &text)
+void readPage(Document &document, const Page &page, Spending &spending, Fonts &fonts, QString &pageText)
 {
     if (const Object *rotate = page.dict->value("Rotate")) {
         const Object &r = document.resolve(*rotate);
@@ -1128,21 +1473,25 @@ void readPage(Document &document, const Page &page, Spending &spending, QString 
     const Object *contents = page.dict->value("Contents");
     if (!contents)
         return;
-    QByteArray content;
     const Object &resolved = contents->kind == Object::Reference && !document.streamDictionary(*contents)
                                  ? document.resolve(*contents)
                                  : *contents;
+    const Object *resources = page.resources && page.resources->kind == Object::Dictionary ? page.resources : nullptr;
+    PageText text(document, resources, spending, fonts, pageText);
     if (resolved.kind == Object::Array) {
+        // The parts are read one after the other, as one stream would be,
+        // not copied into one.
+        qint64 size = 0;
         for (const Object &part : resolved.items) {
-            content += document.stream(part) + '\n';
-            if (content.size() > kMaxDecoded)
+            const QByteArray bytes = document.stream(part);
+            size += bytes.size() + 1;
+            if (size > kMaxDecoded)
                 notPlain();
+            text.run(bytes);
         }
     } else {
-        content = document.stream(resolved);
+        text.run(document.stream(resolved));
     }
-    const Object *resources = page.resources && page.resources->kind == Object::Dictionary ? page.resources : nullptr;
-    PageText(document, resources, spending, text).run(content);
 }
 
 } // namespace
@@ -1158,6 +1507,8 @@ Budget Budget::of(qsizetype fileBytes)
     budget.objects = (qint64(64) << 10) + (size + budget.contentBytes) / 2;
     budget.entries = (qint64(64) << 10) + size / 2 + budget.contentBytes / 4;
     budget.textChars = std::min<qint64>(qint64(8) << 20, (qint64(64) << 10) + 8 * size);
+    budget.scannedBytes = (qint64(1) << 20) + 4 * size + budget.contentBytes;
+    budget.heldBytes = (qint64(1) << 20) + 24 * size + 2 * std::min<qint64>(kMaxDecoded, budget.unpackedBytes);
     return budget;
 }
 
@@ -1174,6 +1525,7 @@ Reading read(const QByteArray &pdf, const std::atomic<bool> *cancel, std::option
         if (!pagesEntry)
             notPlain();
         std::vector<Page> pages;
+        Fonts fonts;
         int visited = 0;
         collectPages(document, document.resolve(*pagesEntry), nullptr, 0, pages, visited);
         for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -1181,7 +1533,7 @@ Reading read(const QByteArray &pdf, const std::atomic<bool> *cancel, std::option
                 throw Cancelled{};
             if (i > 0)
                 reading.text += u'\n';
-            readPage(document, pages[i], spending, reading.text);
+            readPage(document, pages[i], spending, fonts, reading.text);
         }
         reading.outcome = Reading::Plain;
     } catch (const NotPlain &) {

@@ -27,11 +27,13 @@
 //   "BT /F1 10 Tf 40 790 Td (a)Tj 100 0 Td (b)Tj ET"              ->  nullopt (a gap on the line)
 //   an embedded font, an encrypted file, a cross-reference stream  ->  nullopt
 //
-// It runs in the program's own process, so a document is read within a
-// budget that grows with its size (Budget::of): a file made to unpack one
-// stream for each of thousands of pages, or to hold an array of millions of
-// items, stops at the budget and keeps the text read so far. The PDF library
-// has no such budget, so such a document is not handed to it.
+// A document is read within a budget that grows with its size (Budget::of):
+// every byte looked at, copied or unpacked, every entry read and the memory
+// held are charged before they are spent, so a file made to unpack one
+// stream for each of thousands of pages, to scan megabytes of comments on
+// each, or to hold millions of items stops at the budget and keeps the text
+// read so far. The PDF library has no such budget, so such a document is
+// not handed to it.
 namespace PdfPlainText {
 
 // What a document may cost, and what it did.
@@ -43,12 +45,16 @@ struct Stats
     qint64 entries = 0;       // items of arrays and entries of dictionaries among them
     qint64 textChars = 0;     // characters of text
     qint64 keyProbes = 0;     // keys compared to find a dictionary's key given twice
+    qint64 scannedBytes = 0;  // bytes the parser looked at, of the file and of page contents
+    qint64 heldBytes = 0;     // the most memory held at once: objects kept, fonts, streams unpacked
 };
 struct Budget : Stats
 {
     // About 1 MB and 32 times the file's size of bytes (64 MB at most),
     // objects and entries in proportion, 8 times the size of text (8 M
-    // characters at most).
+    // characters at most); bytes scanned: the contents' budget and four
+    // times the file; memory: 1 MB, 24 times the file and room for two
+    // unpacked streams (16 MB each at most).
     static Budget of(qsizetype fileBytes);
 };
 

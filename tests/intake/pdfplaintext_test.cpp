@@ -12,6 +12,7 @@
 #include "app/bvmodule.h"
 #include "common/testbytes.h"
 #include "intake/docfiles.h"
+#include "intake/heapcount.h"
 #include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
 
@@ -65,6 +66,8 @@ struct Letter
     QByteArray resourceExtra; // more entries of the resources
     QByteArray trailerExtra;
     QByteArray kidsExtra; // more kids of the page tree's root
+    QByteArray catalogExtra;
+    QByteArray fontsExtra; // more fonts of the resources
     bool compressed = false;
     QList<QByteArray> extraObjects; // numbered from 5 on
 
@@ -75,7 +78,7 @@ struct Letter
         const int first = 5 + int(extraObjects.size());
         for (int i = 0; i < pages.size(); ++i)
             kids += QByteArray::number(first + 2 * i) + " 0 R ";
-        objects << "<< /Type /Catalog /Pages 2 0 R >>"
+        objects << "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + ">>"
                 << "<< /Type /Pages /Kids [" + kids + kidsExtra + "] /Count " + QByteArray::number(pages.size()) + " >>"
                 << font1 << font2;
         objects += extraObjects;
@@ -84,7 +87,7 @@ struct Letter
                                             ? QByteArray()
                                             : "/Contents " + QByteArray::number(first + 2 * i + 1) + " 0 R ";
             objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R "
-                       "/F2 4 0 R >> "
+                       "/F2 4 0 R " + fontsExtra + ">> "
                            + resourceExtra + " >> " + contents + pageExtra + " >>";
             const QByteArray data = compressed ? deflated(pages.at(i)) : pages.at(i);
             objects << "<< /Length " + QByteArray::number(data.size())
@@ -333,7 +336,7 @@ TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
     // A content array of a million items.
     Letter longArray = page("[" + QByteArray("0 ").repeated(1000000) + "] pop BT /F1 10 Tf 40 790 Td (abc)Tj ET");
     longArray.compressed = true;
-    // The same within the bytes' budget: it stops at the items an array may hold.
+    // The same within the bytes' budget.
     const Letter longArrayAsItIs = page("BT /F1 10 Tf 40 790 Td (abc)Tj ET [" + QByteArray("0 ").repeated(200000) + "] pop");
     // Resources of 100,000 keys, and a text in them.
     Letter manyKeys = page("BT /F1 10 Tf 40 790 Td (Facture 12)Tj ET");
@@ -355,8 +358,10 @@ TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
         {"thousands of pages sharing one large content stream", manyPages, Reading::OverBudget, manyPagesContent,
          QStringLiteral("Facture 12\r\nLigne de la facture")},
         {"a long array in a page's contents", longArray.bytes(), Reading::OverBudget, -1, QString()},
-        {"a long array in a page's contents, not compressed", longArrayAsItIs.bytes(), Reading::OverBudget, -1,
-         QStringLiteral("abc"), 2048},
+        // Within the bytes' budget it is left to the library, past the items
+        // an array of a page may hold.
+        {"a long array in a page's contents, not compressed", longArrayAsItIs.bytes(), Reading::NotPlain, -1,
+         QString(), 2048},
         {"a dictionary of very many keys", manyKeys.bytes(), Reading::Plain, -1, QStringLiteral("Facture 12")},
     };
     for (const auto &c : cases) {
@@ -387,6 +392,113 @@ TEST(PdfPlainText, AHostileDocumentIsReadWithinItsBudget)
     EXPECT_EQ(PdfPlainText::read(fewPages).stats.unpackedBytes, fewPagesContent);
 }
 
+// Files made to cost far more than their size where the budget did not
+// look: bytes scanned for nothing, a font read again and again, parsed items
+// held by the million, plain content read slowly, a long string array. Each
+// costs a small multiple of its size, counted by the reading and by the
+// heap it took.
+TEST(PdfPlainText, AHostileDocumentCostsASmallMultipleOfItsSize)
+{
+    constexpr qint64 MB = 1 << 20;
+    const QByteArray text = "BT /F1 10 Tf 40 790 Td (Facture 12)Tj ET\n";
+    // Many pages sharing one compressed stream: a line of text, then
+    // nothing but a comment or blanks.
+    const auto trailing = [&](const QByteArray &tail) {
+        Letter letter;
+        for (int i = 0; i < 200; ++i)
+            letter.pages << QByteArray();
+        letter.extraObjects << streamObject("/Filter /FlateDecode", deflated(text + tail));
+        letter.pageExtra = "/Contents 5 0 R";
+        return letter.bytes();
+    };
+    // Pages whose contents name one stream of a comment a thousand times.
+    Letter repeated;
+    for (int i = 0; i < 20; ++i)
+        repeated.pages << QByteArray();
+    repeated.extraObjects << streamObject({}, "%" + QByteArray(8190, 'x') + "\n")
+                          << "[" + QByteArray("5 0 R ").repeated(1000) + "]";
+    repeated.pageExtra = "/Contents 6 0 R";
+    // Pages each naming one font of long widths under 300 names.
+    const auto sharedFont = [&](int pages) {
+        Letter letter;
+        QByteArray content = "BT";
+        for (int i = 0; i < 300; ++i) {
+            letter.fontsExtra += "/W" + QByteArray::number(i) + " 3 0 R ";
+            content += " /W" + QByteArray::number(i) + " 10 Tf";
+        }
+        letter.extraObjects << streamObject("/Filter /FlateDecode", deflated(content + " 40 790 Td (Facture 12)Tj ET"));
+        for (int i = 0; i < pages; ++i)
+            letter.pages << QByteArray();
+        letter.pageExtra = "/Contents 5 0 R";
+        letter.font1 = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 32 /Widths ["
+                       + QByteArray("600 ").repeated(4000) + "] >>";
+        return letter.bytes();
+    };
+    // An array of one-byte names in the catalog.
+    Letter names = page(text);
+    names.catalogExtra = "/Names [" + QByteArray("/a ").repeated(100000) + "]";
+    // Operands of nested arrays of 1,024 empty names.
+    Letter nested = page("[" + ("[" + QByteArray("/ ").repeated(1024) + "]").repeated(400) + "] pop " + text);
+    nested.compressed = true;
+    // Plain drawing that fills the content budget.
+    Letter drawing;
+    for (int i = 0; i < 4; ++i)
+        drawing.pages << QByteArray();
+    drawing.extraObjects << streamObject("/Filter /FlateDecode", deflated(QByteArray("0 0 m 1 1 l S q Q\n").repeated(14000)));
+    drawing.pageExtra = "/Contents 5 0 R";
+    // A string array over the items an array of a page may hold.
+    const Letter longLine = page("BT /F1 10 Tf 40 790 Td [" + QByteArray("()").repeated(8000) + "(ab)]TJ ET");
+
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+        Reading::Outcome outcome;
+        QString text;            // the text's start
+        qint64 allocations = -1; // the most blocks taken from the heap, -1 for any
+    } cases[] = {
+        {"a comment after the last operator of a shared stream", trailing("%" + QByteArray(MB, 'x')),
+         Reading::OverBudget, QStringLiteral("Facture 12\nFacture 12")},
+        {"blanks after the last operator of a shared stream", trailing(QByteArray(MB, ' ')), Reading::OverBudget,
+         QStringLiteral("Facture 12\nFacture 12")},
+        {"contents naming one stream of a comment a thousand times", repeated.bytes(), Reading::OverBudget, QString()},
+        {"one font of long widths under 300 names", sharedFont(4), Reading::Plain, QStringLiteral("Facture 12")},
+        {"pages using one font of long widths", sharedFont(100), Reading::Plain, QStringLiteral("Facture 12"), 10000},
+        {"an array of one-byte names in the catalog", names.bytes(), Reading::Plain, QStringLiteral("Facture 12")},
+        {"operands of nested arrays of empty names", nested.bytes(), Reading::NotPlain, QString()},
+        // Next to no block a number or an operator.
+        {"plain drawing filling the content budget", drawing.bytes(), Reading::Plain, QStringLiteral("\n\n\n"), 2000},
+        {"a string array longer than an array of a page may be", longLine.bytes(), Reading::NotPlain, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed(c.name, c.pdf);
+        const PdfPlainText::Budget budget = PdfPlainText::Budget::of(c.pdf.size());
+        HeapCount::start();
+        const Reading reading = PdfPlainText::read(c.pdf);
+        const HeapCount::Taken taken = HeapCount::taken();
+        EXPECT_EQ(reading.outcome, c.outcome);
+        EXPECT_TRUE(reading.text.startsWith(c.text)) << reading.text.left(100).toStdString();
+        if (c.outcome == Reading::NotPlain) {
+            EXPECT_TRUE(reading.text.isEmpty());
+        }
+        const PdfPlainText::Stats &spent = reading.stats;
+        // Every byte scanned is charged, within a small multiple of the
+        // file's size.
+        EXPECT_LE(spent.scannedBytes, budget.scannedBytes);
+        EXPECT_LE(budget.scannedBytes, 2 * MB + 40 * c.pdf.size());
+        EXPECT_LE(spent.contentBytes, budget.contentBytes);
+        EXPECT_LE(spent.entries, budget.entries);
+        // The memory held: counted by the reading, and taken from the heap:
+        // the streams unpacked and what a file's bytes may hold once parsed.
+        EXPECT_LE(spent.heldBytes, budget.heldBytes);
+        EXPECT_LE(taken.peakBytes, 2 * MB + 24 * c.pdf.size() + 3 * spent.unpackedBytes) << taken.peakBytes;
+        if (c.allocations >= 0) {
+            EXPECT_LE(taken.allocations, c.allocations);
+        }
+    }
+}
+
 // Beyond the budget a document keeps the text read so far and is not
 // handed to the PDF library, which has no budget.
 TEST(PdfPlainText, ADocumentOverItsBudgetKeepsTheTextReadSoFar)
@@ -407,6 +519,8 @@ TEST(PdfPlainText, ADocumentOverItsBudgetKeepsTheTextReadSoFar)
         {"unpacked bytes", &PdfPlainText::Stats::unpackedBytes, 20, QString()},
         {"objects", &PdfPlainText::Stats::objects, 10, QString()},
         {"entries", &PdfPlainText::Stats::entries, 5, QString()},
+        {"bytes scanned", &PdfPlainText::Stats::scannedBytes, 200, QString()},
+        {"memory held", &PdfPlainText::Stats::heldBytes, 100, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
