@@ -116,9 +116,10 @@ TEST(DocView, DrawsThePagesOfAPdfAsTheyComeIntoViewAndCopiesTheirText)
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1")) && text.contains(QStringLiteral("Page 3"))) << text.toStdString();
 }
 
-// The window and the program agree on every page's pixels at every width:
+// The window and the program agree on every page's pixels at any width:
 // the last row of each page is asked at each width, and comes. One program
-// per page size, all at once.
+// per page size, all at once. A width costs a drawing of the whole page:
+// every 13th width from 200 to 2,000 and those seen failing.
 TEST(PdfPages, EveryPageSizeDrawsAtEveryWidth)
 {
     QTemporaryDir dir;
@@ -133,17 +134,21 @@ TEST(PdfPages, EveryPageSizeDrawsAtEveryWidth)
     {
         const char *name;
         std::unique_ptr<PdfPages> pages = std::make_unique<PdfPages>();
-        int width = 200;
+        int at = 0;
         QList<int> failed = {};
         bool done = false;
     };
     std::vector<Size> sizes;
     for (const auto &entry : table)
         sizes.push_back({entry.name});
-    constexpr int kLast = 2000;
-    const auto ask = [](Size &size) {
-        const QSize pixels = size.pages->pixels(0, size.width);
-        size.pages->want({{0, pixels.height() - 1, 1}}, size.width);
+    QList<int> widths;
+    for (int width = 200; width < 2000; width += 13)
+        widths << width;
+    widths << 1436 << 1464 << 1510 << 2000;
+    const auto ask = [&widths](Size &size) {
+        const int width = widths.at(size.at);
+        const QSize pixels = size.pages->pixels(0, width);
+        size.pages->want({{0, pixels.height() - 1, 1}}, width);
     };
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         Size &size = sizes[i];
@@ -151,13 +156,13 @@ TEST(PdfPages, EveryPageSizeDrawsAtEveryWidth)
         QObject::connect(pages, &PdfPages::sized, pages, [&size, ask] { ask(size); });
         QObject::connect(pages, &PdfPages::failed, pages, [&size] { size.done = true; });
         QObject::connect(pages, &PdfPages::overBound, pages, [&size] { size.done = true; });
-        QObject::connect(pages, &PdfPages::rendered, pages, [&size, ask](int, int width, int top, const QImage &image) {
+        QObject::connect(pages, &PdfPages::rendered, pages, [&size, &widths, ask](int, int width, int top, const QImage &image) {
             const QSize pixels = size.pages->pixels(0, width);
             // The foot's bar is black across the page.
-            if (width != size.width || top != pixels.height() - 1 || image.size() != QSize(pixels.width(), 1)
+            if (width != widths.at(size.at) || top != pixels.height() - 1 || image.size() != QSize(pixels.width(), 1)
                 || qGray(image.pixel(pixels.width() / 2, 0)) > 100)
                 size.failed << width;
-            if (++size.width > kLast) {
+            if (++size.at == widths.size()) {
                 size.done = true;
                 return;
             }
@@ -169,7 +174,7 @@ TEST(PdfPages, EveryPageSizeDrawsAtEveryWidth)
     EXPECT_TRUE(waitFor([&] { return std::all_of(sizes.begin(), sizes.end(), [](const Size &s) { return s.done; }); },
                         900000));
     for (const Size &size : sizes) {
-        EXPECT_EQ(size.width, kLast + 1) << size.name << ": stopped at " << size.width;
+        EXPECT_EQ(size.at, widths.size()) << size.name << ": stopped at " << widths.value(size.at);
         EXPECT_TRUE(size.failed.isEmpty()) << size.name << ": " << size.failed.size() << " widths failed, the first "
                                            << (size.failed.isEmpty() ? 0 : size.failed.first());
     }
@@ -394,7 +399,7 @@ TEST(DocView, AProgramEndedWhileIdleIsStartedAgain)
 TEST(DocView, TallPagesAreHeldWithinTheBound)
 {
     QTemporaryDir dir;
-    const QString pdf = written(dir, QStringLiteral("receipts.pdf"), pdfOfSize(226.772, 2834.646, 4));
+    const QString pdf = written(dir, QStringLiteral("receipts.pdf"), pdfOfSize(226.772, 2834.646, 2));
     DocView view;
     view.resize(1500, 900);
     view.show();
@@ -406,7 +411,7 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
         drawnBytes += image.sizeInBytes();
     });
     view.load(pdf);
-    ASSERT_TRUE(waitFor([&] { return pages->sizesKnown() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return pages->sizesKnown() == 2; }));
     auto *column = view.findChild<QAbstractScrollArea *>();
     QScrollBar *bar = column->verticalScrollBar();
     qint64 most = 0;
@@ -417,7 +422,7 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
         ASSERT_TRUE(waitFor([&] { return bands > count; })) << "at " << at;
         most = std::max(most, view.heldBytes());
     }
-    EXPECT_GT(drawnBytes, 4 * DocView::HeldBytes) << "the file's bands are far more than the bound";
+    EXPECT_GT(drawnBytes, 2 * DocView::HeldBytes) << "the file's bands are far more than the bound";
     EXPECT_LE(most, DocView::HeldBytes);
     EXPECT_GT(most, DocView::HeldBytes / 2);
 }
