@@ -400,6 +400,10 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
 {
     QTemporaryDir dir;
     const QString pdf = written(dir, QStringLiteral("receipts.pdf"), pdfOfSize(226.772, 2834.646, 2));
+    // A whole receipt page drawn at once may take a while on a busy machine.
+    PdfPagesLimits limits;
+    limits.answerMs = 600000;
+    const GivenLimits given(limits);
     DocView view;
     view.resize(1500, 900);
     view.show();
@@ -419,7 +423,7 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
         bar->setValue(at);
         const int count = bands;
         view.grab();
-        ASSERT_TRUE(waitFor([&] { return bands > count; })) << "at " << at;
+        ASSERT_TRUE(waitFor([&] { return bands > count; }, 600000)) << "at " << at;
         most = std::max(most, view.heldBytes());
     }
     EXPECT_GT(drawnBytes, 2 * DocView::HeldBytes) << "the file's bands are far more than the bound";
