@@ -8,7 +8,9 @@
 // longest time between two of its ticks, less 5 ms. Target: none over 50 ms.
 //   taskset -c 6,7 build/bench/bench_viewer
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <functional>
 
 #include "common/testbytes.h"
+#include "platform/childprogram.h"
 #include "viewer/docview.h"
 #include "viewer/pdfpages.h"
 #include "stallprobe.h"
@@ -125,9 +128,92 @@ static void BM_Stall_ShowPdfInProcess(benchmark::State &state)
 }
 BENCHMARK(BM_Stall_ShowPdfInProcess)->Arg(1)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+namespace {
+
+// The resident memory of this process now and at its highest, in MB.
+std::pair<double, double> ownMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double now = 0, high = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const auto kB = [&](const char *key) { return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024; };
+            if (line.startsWith("VmRSS:"))
+                now = kB("VmRSS:");
+            else if (line.startsWith("VmHWM:"))
+                high = kB("VmHWM:");
+        }
+    }
+    return {now, high};
+}
+
+// Twelve receipt pages of 80 mm x 1 m, a line of text every centimetre.
+QString receiptFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("receipts.pdf"));
+    if (QFile::exists(path))
+        return path;
+    const QByteArray w = "226.772", h = "2834.646";
+    QByteArray draw = "BT /F1 9 Tf";
+    for (int line = 0; line < 100; ++line)
+        draw += " 1 0 0 1 8 " + QByteArray::number(2834.646 - 20 - line * 28.35, 'f', 2) + " Tm (Article " + QByteArray::number(line)
+                + "   12,50 EUR) Tj";
+    draw += " ET";
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {},
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray kids;
+    for (int i = 0; i < 12; ++i) {
+        const int page = int(objects.size()) + 1;
+        kids += QByteArray::number(page) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + ' ' + h + "] /Resources << /Font << /F1 3 0 R >> >> /Contents "
+                       + QByteArray::number(page + 1) + " 0 R >>";
+        objects << "<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw + "\nendstream";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 12 >>";
+    TestBytes::writeFile(path, TestBytes::pdfOfObjects(objects));
+    return path;
+}
+
+} // namespace
+
+// The process's memory while the document view, 1,500 pixels wide, is
+// scrolled from the top to the foot of twelve receipt pages of 80 mm x 1 m,
+// every band in view drawn at each step. Target: under 150 MB for the
+// whole program (the view holds at most DocView::HeldBytes of bands).
+static void BM_Memory_ScrollTallPages(benchmark::State &state)
+{
+    const QString file = receiptFile();
+    double before = 0, most = 0, held = 0;
+    for (auto _ : state) {
+        DocView view;
+        view.resize(1500, 900);
+        view.show();
+        auto *pages = view.findChild<PdfPages *>();
+        runUntil([] { return true; });
+        before = ownMemoryMB().first;
+        view.load(file);
+        runUntil([&] { return pages->sizesKnown() == 12; });
+        auto *bar = view.findChild<QAbstractScrollArea *>()->verticalScrollBar();
+        for (int at = 0; at <= bar->maximum(); at += bar->pageStep() / 2) {
+            bar->setValue(at);
+            view.repaint();
+            runUntil([&] { return !pages->owing(); }, 60000);
+            most = std::max(most, ownMemoryMB().first);
+            held = std::max(held, double(view.heldBytes()) / 1e6);
+        }
+        view.clear();
+    }
+    state.counters["rss_before_MB"] = before;
+    state.counters["rss_max_MB"] = most;
+    state.counters["held_max_MB"] = held;
+}
+BENCHMARK(BM_Memory_ScrollTallPages)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -92,6 +92,7 @@
 #include "archive/maintenancerun.h"
 #include "archive/openingcheck.h"
 #include "bench_window.h"
+#include "platform/childprogram.h"
 #include "benchdata.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -701,6 +702,7 @@ static int startChild(int argc, char **argv)
 {
     const double launched = qEnvironmentVariable(kChildLaunched).toDouble();
     QApplication app(argc, argv);
+    ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     // From here on the thread can answer; the whole start, until its work
     // beside the window ended, counts.
     StallProbe whole;
@@ -1319,6 +1321,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet(kChildLaunched))
         return startChild(argc, argv);
     QApplication app(argc, argv);
+    ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     if (const int records = qEnvironmentVariableIntValue("KARTOVEX_BENCH_RECORDS"); records > 0)
         g_records = records;
     QElapsedTimer made;

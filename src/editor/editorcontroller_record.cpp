@@ -42,6 +42,7 @@
 #include "kit/bvswitch.h"
 #include "kit/closerequest.h"
 #include "intake/docfiles.h"
+#include "intake/pickedfiles.h"
 #include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/languages.h"
@@ -160,7 +161,7 @@ RecordStore::PageSources pageSources(QStringList &placeholderFiles)
         bool placeholder = false;
         const QByteArray preview = ScanFiles::SubMakePreview(path, &placeholder);
         if (placeholder)
-            placeholderFiles.append(QFileInfo(path).fileName());
+            placeholderFiles.append(path);
         return preview;
     };
     sources.extractText = ScanFiles::SubExtractText;
@@ -171,9 +172,16 @@ void warnPlaceholderPreviews(const QStringList &files)
 {
     if (files.isEmpty())
         return;
-    BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), files.join(QStringLiteral(", "))
-                                                                      + QStringLiteral("\r")
-                                                                      + Languages::text(Languages::Cons_PreviewError1));
+    QStringList names;
+    bool overBound = true;
+    for (const QString &path : files) {
+        names << QFileInfo(path).fileName();
+        overBound = overBound && DocFiles::isOverBound(path);
+    }
+    // Files too large to read are said so, not taken for locked ones.
+    BVMsg::Warning(Languages::text(Languages::Cons_PreviewError),
+                   names.join(QStringLiteral(", ")) + QStringLiteral("\r")
+                       + Languages::text(overBound ? PickedFiles::Cons_OverBound : Languages::Cons_PreviewError1));
 }
 
 // The edited record was deleted elsewhere while the form held it.

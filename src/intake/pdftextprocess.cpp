@@ -231,11 +231,3 @@ void PdfTextProcess::drop()
     kill();
     m_asked.clear();
 }
-
-void boundTextProgram(QProcess &process, qint64 memoryBytes, int nice)
-{
-    ChildProgram::Bounds bounds;
-    bounds.addressSpace = memoryBytes;
-    bounds.nice = nice;
-    ChildProgram::prepare(process, bounds);
-}

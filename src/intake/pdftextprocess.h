@@ -72,12 +72,6 @@ struct PdfTextLimits
     qint64 residentBytes = qint64(80) << 20;
 };
 
-// Bounds a program started by `process` (ChildProgram::prepare): its
-// address space to `memoryBytes`, no core file, its error output dropped,
-// its end tied to this process's, and, with `nice`, a lower priority. Kept
-// for the document view's client until it calls ChildProgram::prepare.
-void boundTextProgram(QProcess &process, qint64 memoryBytes, int nice = 0);
-
 class PdfTextProcess
 {
 public:

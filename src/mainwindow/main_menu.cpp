@@ -22,6 +22,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/categorylist.h"
 #include "mainwindow/main.h"
+#include "viewer/docview.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/menuenabling.h"
 #include "mainwindow/winabout.h"
@@ -141,11 +142,25 @@ void Main::AddMenuHandlers()
     // (kept while another window is in front, and after that window closes
     // until the desktop activates this one again); the window's pass runs
     // last, so the toolbar buttons decide edit and remove.
-    bar.setEnablingPass(this, [this] {
+    // Copier acts on the document view while it holds the focus (a click
+    // in it): the shown document's text, or its picture.
+    const auto viewFocused = [this] {
+        QWidget *focus = focusWidget();
+        return focus && ui.HTMLScan->isVisible() && (focus == ui.HTMLScan || ui.HTMLScan->isAncestorOf(focus));
+    };
+    bar.bind(this, QStringLiteral("EditCopy"), [this, viewFocused] {
+        if (!viewFocused())
+            return false;
+        ui.HTMLScan->copy();
+        return true;
+    });
+    bar.setEnablingPass(this, [this, viewFocused] {
         QWidget *focus = focusWidget();
         if (focus && (focus == ui.BVListItems || ui.BVListItems->isAncestorOf(focus)))
             docList().BVListItems_EnableMenuItems();
         Event_EnableMenuItems();
+        if (viewFocused())
+            MainMenu::instance().setEnabled(QStringLiteral("EditCopy"), ui.HTMLScan->canCopy());
     });
 }
 

@@ -448,6 +448,10 @@ void MainMenu::editCommand(const QString &name)
         else if (name == QLatin1String("EditPaste")) t.rich->paste();
         else if (name == QLatin1String("EditClear")) t.rich->textCursor().removeSelectedText();
         else if (name == QLatin1String("EditSelectAll")) t.rich->selectAll();
+    } else {
+        // No text has the focus: the front window's own content may (the
+        // document view's copy).
+        choose(frontWindow(), name);
     }
 }
 

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
+
+#include <memory>
 
 #include "app/app.h"
 #include "archive/archivesession.h"
@@ -29,21 +33,56 @@ void startDrag(BVListBox *source, const DragOut::Drag &drag)
         DragOut::starter()(drag);
         return;
     }
+    // The button was let go while the files were written: no drag.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
     auto *data = new QMimeData;
     QList<QUrl> urls;
     for (const QString &file : drag.files)
         urls.append(QUrl::fromLocalFile(file));
     if (!urls.isEmpty())
         data->setUrls(urls);
-    // The button was let go while the files were written: no drag.
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        return;
     QDrag system(source);
     system.setMimeData(data);
     system.setPixmap(QPixmap::fromImage(drag.picture));
     system.setHotSpot(QPoint(0, 0));
     system.exec(Qt::CopyAction);
 }
+
+// The busy cursor of the list while a drag's files are written, put back
+// once the writing ended whichever way: delivered, dropped because the
+// opening ended or a newer drag came. The last holder may be the writing
+// thread: the cursor is put back on the list's thread.
+class BusyWhileWritten
+{
+public:
+    explicit BusyWhileWritten(BVListBox *list) : m_list(list)
+    {
+        list->setProperty(kWrites, list->property(kWrites).toInt() + 1);
+        list->setCursor(Qt::BusyCursor);
+    }
+    ~BusyWhileWritten()
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [list = m_list] {
+                if (!list)
+                    return;
+                // A newer drag's files are still being written.
+                const int writes = list->property(kWrites).toInt() - 1;
+                list->setProperty(kWrites, writes);
+                if (writes <= 0)
+                    list->setCursor(Qt::ArrowCursor);
+            },
+            Qt::QueuedConnection);
+    }
+    BusyWhileWritten(const BusyWhileWritten &) = delete;
+    BusyWhileWritten &operator=(const BusyWhileWritten &) = delete;
+
+private:
+    static constexpr const char *kWrites = "kartovexDragWrites";
+    QPointer<BVListBox> m_list;
+};
 
 } // namespace
 
@@ -89,11 +128,11 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
         m_dragWrites = std::make_shared<ReadWorker>();
     // The pages may be a hundred megabytes each: written off the window's
     // thread, the drag started once they are.
-    ui.BVListItems->setCursor(Qt::BusyCursor);
-    m_dragWrites->submit(*session, this, [this, ids, folder, thumbnail, position](Database &reader, quint64) -> ReadWorker::Delivery {
+    auto busy = std::make_shared<BusyWhileWritten>(ui.BVListItems);
+    m_dragWrites->submit(*session, this, [this, ids, folder, thumbnail, position, busy](Database &reader, quint64) -> ReadWorker::Delivery {
         bool anyRecord = false;
         const DragOut::Written written = DragOut::writeRecords(reader, ids, folder, [&] { anyRecord = true; });
-        return [this, written, anyRecord, thumbnail, folder, position] {
+        return [this, written, anyRecord, thumbnail, folder, position, busy] {
             ports.intake->setSelfDraged(true);
             const Reset reset{*this};
             if (written.failed()) {

@@ -1,5 +1,6 @@
 #include "viewer/docview.h"
 
+#include "archive/worker.h"
 #include "intake/docfiles.h"
 #include "kit/languages.h"
 #include "platform/desktop.h"
@@ -52,11 +53,15 @@ QStringList localFiles(const QMimeData *mime)
     return paths;
 }
 
-// The picture scaled to fit, centred on grey.
+// The picture scaled to fit, centred on grey; the placeholder of a file
+// that cannot be shown at its own size, with the sentence saying why.
 class PictureView : public QWidget
 {
 public:
-    explicit PictureView(const QImage *picture, QWidget *parent) : QWidget(parent), m_picture(picture) {}
+    PictureView(const QImage *picture, const QString *notice, QWidget *parent)
+        : QWidget(parent), m_picture(picture), m_notice(notice)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -65,14 +70,26 @@ protected:
         p.fillRect(rect(), kGrey);
         if (m_picture->isNull() || width() <= 0 || height() <= 0)
             return;
-        const QSize fitted = m_picture->size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        QRect area = rect();
+        if (!m_notice->isEmpty()) {
+            const QRect text = area.adjusted(12, area.height() / 2 + 8, -12, -12);
+            p.setPen(Qt::white);
+            p.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, *m_notice);
+            area.setBottom(area.height() / 2);
+        }
+        QSize fitted = m_picture->size();
+        if (m_notice->isEmpty() || fitted.width() > area.width() || fitted.height() > area.height())
+            fitted.scale(area.size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint(area.left() + (area.width() - fitted.width()) / 2,
+                                  area.top() + (area.height() - fitted.height()) / 2),
+                           fitted);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, *m_picture);
     }
 
 private:
     const QImage *m_picture;
+    const QString *m_notice;
 };
 
 // The empty page.
@@ -85,21 +102,45 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
+// A picture read at no more than the size it is shown at (at least a
+// screen's), by a reader that scales while it decodes: a photograph of
+// sixty megapixels never exists whole in memory. A null image when it
+// cannot be read.
+QImage readPicture(const QString &path, QSize shown)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return reader.read();
+    // Turned a quarter by its orientation: the box turns with it.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        shown.transpose();
+    const QSize box = shown.expandedTo(QSize(2000, 2000));
+    if (size.width() > box.width() || size.height() > box.height()) {
+        size.scale(box, Qt::KeepAspectRatio);
+        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
+    }
+    return reader.read();
+}
+
 } // namespace
 
 namespace DocViewParts {
 
 // The pages of a PDF one under the other, each as wide as the view less
-// its margins, on grey. A page is drawn white until its picture comes;
-// the pages in view are asked of the drawing program as they come into
-// view, and only those near the view are kept.
+// its margins, on grey. A page is drawn white until its bands come; the
+// bands in view are asked of the drawing program as they come into view,
+// and those farthest from the view are let go once the bands held pass
+// DocView::HeldBytes. A page whose size has not arrived yet is laid out at
+// the size of the last one known.
 class PageColumn : public QAbstractScrollArea
 {
 public:
     static constexpr int Margin = 6;
     static constexpr int Spacing = 6;
-    // Pages kept drawn beyond those in view, above and below.
-    static constexpr int KeptAround = 4;
+    // The bytes of one band: a tall page comes in several.
+    static constexpr qint64 BandBytes = qint64(4) << 20;
 
     PageColumn(PdfPages *pages, QWidget *parent) : QAbstractScrollArea(parent), m_pages(pages)
     {
@@ -110,7 +151,8 @@ public:
 
     void reset()
     {
-        m_images.clear();
+        m_bands.clear();
+        m_held = 0;
         m_tops.clear();
         verticalScrollBar()->setValue(0);
         layoutPages();
@@ -134,20 +176,27 @@ public:
         viewport()->update();
     }
 
-    void take(int page, const QImage &image)
+    void take(int page, int width, int top, const QImage &image)
     {
-        m_images.insert(page, image);
-        const auto [first, last] = visible();
-        for (auto it = m_images.begin(); it != m_images.end();) {
-            if (it.key() < first - KeptAround || it.key() > last + KeptAround)
-                it = m_images.erase(it);
-            else
-                ++it;
+        const QSize size = m_pages->pixels(page, width);
+        if (image.isNull() || size.isEmpty())
+            return;
+        for (int i = 0; i < m_bands.size(); ++i) {
+            const Band &b = m_bands.at(i);
+            if (b.page == page && b.width == width && b.top == top) {
+                m_held -= b.image.sizeInBytes();
+                m_bands.removeAt(i);
+                break;
+            }
         }
+        m_bands.append({page, width, top, size.height(), image});
+        m_held += image.sizeInBytes();
+        letGo();
         viewport()->update();
     }
 
     int currentPage() const { return m_tops.size() > 1 ? visible().first : 0; }
+    qint64 heldBytes() const { return m_held; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -164,25 +213,96 @@ protected:
         p.fillRect(viewport()->rect(), kGrey);
         if (m_tops.size() < 2)
             return;
-        const qreal ratio = devicePixelRatioF();
-        const int drawWidth = std::max(1, int(m_pageWidth * ratio));
+        const int drawWidth = this->drawWidth();
         const qint64 offset = verticalScrollBar()->value();
         const auto [first, last] = visible();
-        QVector<int> missing;
+        QVector<PdfPages::Band> missing;
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int i = first; i <= last; ++i) {
             const QRect page(Margin, int(m_tops[i] - offset), m_pageWidth, pageHeight(i));
             p.fillRect(page, Qt::white);
-            const auto found = m_images.constFind(i);
-            if (found != m_images.constEnd())
-                p.drawImage(page, *found);
-            if (found == m_images.constEnd() || found->width() != PdfPageSize::pixels(m_pages->pageSize(i), drawWidth).width())
-                missing.append(i);
+            // Bands drawn at another width first, those of this width over them.
+            for (const bool current : {false, true}) {
+                for (const Band &b : m_bands) {
+                    if (b.page == i && (b.width == drawWidth) == current)
+                        p.drawImage(bandRect(page, b.top, b.image.height(), b.pageRows), b.image);
+                }
+            }
+            const QSize size = m_pages->pixels(i, drawWidth);
+            if (size.isEmpty())
+                continue;
+            const int rows = bandRows(size.width());
+            for (int top = 0; top < size.height(); top += rows) {
+                const int height = std::min(rows, size.height() - top);
+                if (!bandRect(page, top, height, size.height()).intersects(viewport()->rect()) || has(i, drawWidth, top))
+                    continue;
+                missing.append({i, top, height});
+            }
         }
         m_pages->want(missing, drawWidth);
     }
 
 private:
+    struct Band
+    {
+        int page;
+        int width;    // of the view it was drawn for
+        int top;
+        int pageRows; // the page's height in pixels at that width
+        QImage image;
+    };
+
+    int drawWidth() const { return std::max(1, int(m_pageWidth * devicePixelRatioF())); }
+
+    static int bandRows(int width) { return int(std::max<qint64>(64, BandBytes / (qint64(std::max(1, width)) * 4))); }
+
+    static QRect bandRect(const QRect &page, int top, int rows, int pageRows)
+    {
+        const qint64 y0 = page.top() + qint64(top) * page.height() / pageRows;
+        const qint64 y1 = page.top() + qint64(top + rows) * page.height() / pageRows;
+        return QRect(page.left(), int(y0), page.width(), int(std::max<qint64>(1, y1 - y0)));
+    }
+
+    bool has(int page, int width, int top) const
+    {
+        return std::any_of(m_bands.begin(), m_bands.end(),
+                           [&](const Band &b) { return b.page == page && b.width == width && b.top == top; });
+    }
+
+    // Lets go of the bands farthest from the view, those drawn at another
+    // width first, until the bands held are within the bound; the bands in
+    // view at the view's width stay.
+    void letGo()
+    {
+        const int width = drawWidth();
+        const qint64 offset = verticalScrollBar()->value();
+        const QRect view = viewport()->rect();
+        const qint64 middle = offset + view.height() / 2;
+        while (m_held > DocView::HeldBytes && !m_bands.isEmpty()) {
+            int farthest = -1;
+            qint64 distance = -1;
+            for (int i = 0; i < m_bands.size(); ++i) {
+                const Band &b = m_bands.at(i);
+                qint64 d = std::numeric_limits<qint64>::max();
+                if (b.width == width && b.page < m_tops.size() - 1) {
+                    const QRect page(Margin, int(m_tops[b.page] - offset), m_pageWidth, pageHeight(b.page));
+                    const QRect band = bandRect(page, b.top, b.image.height(), b.pageRows);
+                    if (band.intersects(view))
+                        continue;
+                    d = std::abs(band.center().y() + offset - middle);
+                }
+                if (d > distance) {
+                    distance = d;
+                    farthest = i;
+                }
+            }
+            if (farthest < 0)
+                return;
+            m_held -= m_bands.at(farthest).image.sizeInBytes();
+            m_bands.removeAt(farthest);
+        }
+    }
+
     int pageHeight(int page) const
     {
         const QSizeF points = m_pages->pageSize(page);
@@ -208,7 +328,8 @@ private:
     PdfPages *m_pages;
     QVector<qint64> m_tops; // the top of each page, then the column's height
     int m_pageWidth = 1;
-    QHash<int, QImage> m_images;
+    QVector<Band> m_bands;
+    qint64 m_held = 0;
 };
 
 } // namespace DocViewParts
@@ -222,18 +343,24 @@ DocView::DocView(QWidget *parent) : QWidget(parent)
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_blank = new BlankView(this);
-    m_pictureView = new PictureView(&m_picture, this);
+    m_pictureView = new PictureView(&m_picture, &m_notice, this);
     m_pages = new PdfPages(this);
     m_column = new PageColumn(m_pages, this);
+    m_pictures = new Worker(this);
     m_stack->addWidget(m_blank);
     m_stack->addWidget(m_pictureView);
     m_stack->addWidget(m_column);
     // Keys are reported to the host, never used to scroll or select inside.
-    for (QWidget *w : {static_cast<QWidget *>(m_column), m_column->viewport(), m_pictureView, m_blank})
+    for (QWidget *w : {static_cast<QWidget *>(m_column), m_column->viewport(), m_pictureView, m_blank}) {
         w->installEventFilter(this);
+        // A click in the view gives it the focus, for the Edit menu's copy.
+        w->setFocusProxy(this);
+    }
     connect(m_pages, &PdfPages::opened, this, [this] { m_column->reset(); });
-    connect(m_pages, &PdfPages::rendered, this, [this](int page, int, const QImage &image) { m_column->take(page, image); });
-    connect(m_pages, &PdfPages::failed, this, [this] { showKind(Kind::Blank); });
+    connect(m_pages, &PdfPages::sized, this, [this] { m_column->layoutPages(); });
+    connect(m_pages, &PdfPages::rendered, this,
+            [this](int page, int width, int top, const QImage &image) { m_column->take(page, width, top, image); });
+    connect(m_pages, &PdfPages::failed, this, &DocView::pdfFailed);
     connect(m_pages, &PdfPages::overBound, this, &DocView::showOverBound);
     connect(m_pages, &PdfPages::textReady, this, [this](const QString &text) {
         m_text = text;
@@ -241,6 +368,12 @@ DocView::DocView(QWidget *parent) : QWidget(parent)
         if (m_copyWanted)
             QApplication::clipboard()->setText(m_text);
         m_copyWanted = false;
+    });
+    connect(m_pages, &PdfPages::textFailed, this, [this] {
+        if (!m_copyWanted)
+            return;
+        m_copyWanted = false;
+        emit copyFailed(Languages::text(Cons_CopyFailed));
     });
     showKind(Kind::Blank);
 }
@@ -250,6 +383,8 @@ DocView::~DocView() = default;
 int DocView::pageCount() const { return m_kind == Kind::Pdf ? m_pages->pageCount() : 0; }
 
 int DocView::currentPage() const { return pageCount() > 0 ? m_column->currentPage() : 0; }
+
+qint64 DocView::heldBytes() const { return m_column->heldBytes(); }
 
 void DocView::showKind(Kind kind)
 {
@@ -266,6 +401,8 @@ void DocView::clear()
 {
     m_file.clear();
     m_picture = QImage();
+    m_notice.clear();
+    m_pictures->cancel();
     m_pages->close();
     m_column->reset();
     m_overBound = false;
@@ -275,51 +412,98 @@ void DocView::clear()
     showKind(Kind::Blank);
 }
 
-// The file's pages went over the bounds: the placeholder of a file that
-// cannot be drawn, as the intake shows it, and no second reading of it.
+// The placeholder of a file that cannot be shown, as the intake shows it,
+// with the sentence saying why.
+void DocView::showPlaceholder(const QString &notice)
+{
+    m_picture = QImage::fromData(DocFiles::placeholderPng());
+    m_notice = notice;
+    m_stack->setCurrentWidget(m_pictureView);
+    update();
+}
+
+// The file's pages went over the bounds: no second reading of it.
 void DocView::showOverBound()
 {
     m_overBound = true;
     DocFiles::markOverBound(m_file);
-    m_picture = QImage::fromData(DocFiles::placeholderPng());
-    m_stack->setCurrentWidget(m_pictureView);
-    update();
+    showPlaceholder(Languages::text(Cons_PageOverBound));
     emit pagesOverBound(m_file);
+}
+
+void DocView::pdfFailed()
+{
+    switch (m_pages->failure()) {
+    case PdfPages::Failure::NoProgram: showPlaceholder(Languages::text(Cons_NoPdfProgram)); break;
+    case PdfPages::Failure::Locked: showPlaceholder(Languages::text(Cons_PdfLocked)); break;
+    case PdfPages::Failure::NoPages: showPlaceholder(Languages::text(Cons_PdfNoPages)); break;
+    case PdfPages::Failure::Ended: showPlaceholder(Languages::text(Cons_PdfProgramEnded)); break;
+    case PdfPages::Failure::Damaged:
+    case PdfPages::Failure::None: showPlaceholder(Languages::text(Cons_PdfDamaged)); break;
+    }
+}
+
+// Read off the window's thread at the size shown; the placeholder when it
+// cannot be read.
+void DocView::loadPicture(const QString &path)
+{
+    showKind(Kind::Picture);
+    const QSize shown = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    m_pictures->start([path, shown](const Worker::Cancel &) { return readPicture(path, shown); },
+                      [this, path](const QImage &picture) {
+                          if (path != m_file || m_kind != Kind::Picture)
+                              return;
+                          if (picture.isNull()) {
+                              showPlaceholder(Languages::text(Cons_PictureUnreadable));
+                              return;
+                          }
+                          m_picture = picture;
+                          m_pictureView->update();
+                      });
 }
 
 void DocView::load(const QString &path)
 {
     clear();
     m_file = path;
-    if (QFileInfo(path).isFile()) {
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        const bool namedPdf = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
         QImageReader reader(path);
-        reader.setAutoTransform(true);
         if (reader.canRead()) {
-            m_picture = reader.read();
-            if (!m_picture.isNull())
-                showKind(Kind::Picture);
+            loadPicture(path);
         } else if (DocFiles::isOverBound(path)) {
             showKind(Kind::Pdf);
             showOverBound();
         } else if (startsAsPdf(path)) {
             showKind(Kind::Pdf);
             m_pages->open(path);
+        } else if (namedPdf) {
+            // A file named as a PDF that is none: said, not shown blank.
+            m_kind = Kind::Pdf;
+            showPlaceholder(Languages::text(info.size() == 0 ? Cons_FileEmpty : Cons_PdfDamaged));
         }
     }
     emit documentComplete(path);
 }
 
+bool DocView::canCopy() const
+{
+    return (m_kind == Kind::Picture && !m_picture.isNull() && m_notice.isEmpty())
+           || (m_kind == Kind::Pdf && m_pages->state() == PdfPages::State::Open);
+}
+
 void DocView::copy()
 {
+    if (!canCopy())
+        return;
     if (m_kind == Kind::Picture) {
         QApplication::clipboard()->setImage(m_picture);
-    } else if (m_kind == Kind::Pdf && !m_overBound) {
-        if (m_textTaken) {
-            QApplication::clipboard()->setText(m_text);
-        } else {
-            m_copyWanted = true;
-            m_pages->requestText();
-        }
+    } else if (m_textTaken) {
+        QApplication::clipboard()->setText(m_text);
+    } else {
+        m_copyWanted = true;
+        m_pages->requestText();
     }
 }
 

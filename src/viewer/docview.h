@@ -9,6 +9,7 @@
 
 class PdfPages;
 class QStackedLayout;
+class Worker;
 
 namespace DocViewParts {
 class PageColumn;
@@ -17,11 +18,15 @@ class PageColumn;
 // The document view of the main window: a PDF as a column of its pages at
 // the view's width, a picture scaled to fit on grey, anything else (or
 // nothing) as an empty page. The pages of a PDF are drawn by a program of
-// their own (PdfPages), as they come into view: the window never waits on
-// the PDF library, and a PDF over the bounds of memory or time shows the
-// placeholder of a file that cannot be drawn. It takes drops of local files
-// only and hands their paths to its host; keys pressed in it are reported
-// and never acted on by the view itself.
+// their own (PdfPages) in bands, as they come into view, and the view holds
+// at most HeldBytes of them: the window never waits on the PDF library, and
+// a tall page costs no more than a short one. Pictures are read off the
+// window's thread at the size they are shown. A file that cannot be shown
+// (over the bounds of memory or time, locked, damaged, empty, without
+// pages, or without the drawing program) shows the placeholder and a
+// sentence saying why. It takes drops of local files only and hands their
+// paths to its host; keys pressed in it are reported and never acted on by
+// the view itself.
 class DocView : public QWidget
 {
     Q_OBJECT
@@ -48,13 +53,19 @@ public:
     int pageCount() const;
     int currentPage() const;
     bool overBound() const { return m_overBound; }
-    // The picture shown (the placeholder for a PDF over the bounds).
+    // The picture shown (the placeholder for a file that cannot be shown).
     QImage picture() const { return m_picture; }
+    // Why the placeholder shows; "" while the file shows.
+    QString notice() const { return m_notice; }
+    // The bytes of the drawn bands of pages the view holds.
+    qint64 heldBytes() const;
+    static constexpr qint64 HeldBytes = qint64(64) << 20;
 
     // The Edit menu's operations on the shown content: copying puts the
     // picture, or the text of the PDF's pages once it has come, on the
-    // clipboard; select-all has nothing to select beyond that and clear
-    // nothing to clear.
+    // clipboard (copyFailed when the text cannot be had); select-all has
+    // nothing to select beyond that and clear nothing to clear.
+    bool canCopy() const;
     void copy();
 
     // Opens a file in the desktop's default application; false when the
@@ -67,14 +78,34 @@ public:
     // record's name and the page.
     static constexpr Languages::Text Cons_PageOverBound{u"Main.HTMLScan.Cons_PageOverBound",
         u"Cette page demande trop de mémoire ou de temps pour être affichée : elle est montrée sans son contenu."};
+    static constexpr Languages::Text Cons_NoPdfProgram{u"Main.HTMLScan.Cons_NoPdfProgram",
+        u"Le programme qui affiche les PDF (kartovex-pdfview) est introuvable à côté de Kartovex : réinstallez Kartovex pour voir cette page."};
+    static constexpr Languages::Text Cons_PdfLocked{u"Main.HTMLScan.Cons_PdfLocked",
+        u"Ce PDF est protégé par un mot de passe : il ne peut pas être affiché."};
+    static constexpr Languages::Text Cons_PdfDamaged{u"Main.HTMLScan.Cons_PdfDamaged",
+        u"Ce fichier est endommagé ou n'est pas un PDF lisible : il ne peut pas être affiché."};
+    static constexpr Languages::Text Cons_FileEmpty{u"Main.HTMLScan.Cons_FileEmpty",
+        u"Ce fichier est vide : il n'y a rien à afficher."};
+    static constexpr Languages::Text Cons_PdfNoPages{u"Main.HTMLScan.Cons_PdfNoPages",
+        u"Ce PDF ne contient aucune page."};
+    static constexpr Languages::Text Cons_PdfProgramEnded{u"Main.HTMLScan.Cons_PdfProgramEnded",
+        u"Le programme qui affiche les PDF s'est arrêté sans finir : cette page n'a pas pu être affichée."};
+    static constexpr Languages::Text Cons_PictureUnreadable{u"Main.HTMLScan.Cons_PictureUnreadable",
+        u"Cette image est endommagée ou trop grande : elle ne peut pas être affichée."};
+    static constexpr Languages::Text Cons_CopyFailed{u"Main.HTMLScan.Cons_CopyFailed",
+        u"Le texte de ce document n'a pas pu être copié : il demande trop de mémoire ou de temps."};
     // Every text above, for the checks of the translation tables.
-    static constexpr Languages::Text Texts[] = {Cons_NewWindow, Cons_PageOverBound};
+    static constexpr Languages::Text Texts[] = {Cons_NewWindow, Cons_PageOverBound, Cons_NoPdfProgram,
+        Cons_PdfLocked, Cons_PdfDamaged, Cons_FileEmpty, Cons_PdfNoPages, Cons_PdfProgramEnded,
+        Cons_PictureUnreadable, Cons_CopyFailed};
 
 signals:
     void documentComplete(const QString &path);
     // The PDF at path went over the bounds of memory or time: the
     // placeholder shows instead of its pages.
     void pagesOverBound(const QString &path);
+    // The text asked for a copy could not be had (the words say why).
+    void copyFailed(const QString &words);
     // Local files were dropped on the view.
     void filesDropped(const QStringList &paths);
     // The user asked for the shown document in a window of its own.
@@ -94,6 +125,9 @@ protected:
 private:
     void showKind(Kind kind);
     void showOverBound();
+    void showPlaceholder(const QString &notice);
+    void pdfFailed();
+    void loadPicture(const QString &path);
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_blank = nullptr;
@@ -103,7 +137,10 @@ private:
     QString m_file;
     Kind m_kind = Kind::Blank;
     QImage m_picture;
+    QString m_notice;
     bool m_overBound = false;
+    // Reads pictures off the window's thread.
+    Worker *m_pictures = nullptr;
     // The text of the PDF's pages, once asked for a copy.
     QString m_text;
     bool m_textTaken = false;

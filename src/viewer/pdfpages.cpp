@@ -1,29 +1,47 @@
 #include "viewer/pdfpages.h"
 
-#include "intake/pdftextprocess.h"
 #include "viewer/pdfpagesize.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
-#include <unistd.h>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
-// Pages of a document whose sizes are taken; a file claiming more is
-// over the bounds.
-constexpr qint64 kMaxPages = 1000 * 1000;
-// How often the program's resident memory is looked at while it works.
+// How often the program's resident memory is looked at while it owes an
+// answer.
 constexpr int kWatchMs = 100;
+// The longest line of an answer: a header or a page's size.
+constexpr qsizetype kMaxLine = 128;
+// The most bytes of one band of a page.
+constexpr qint64 kMaxBandBytes = qint64(16) << 20;
+// Starts of the program in a row without an answer from it, after which
+// the file is given up.
+constexpr int kMaxRestarts = 2;
 
 std::optional<PdfPagesLimits> &givenLimits()
 {
     static std::optional<PdfPagesLimits> limits;
     return limits;
+}
+
+// The whole numbers of a line "<tag> <n> <n>...", nullopt unless it is
+// exactly `count` of them, each within int.
+std::optional<QVector<qint64>> numbers(const QList<QByteArray> &words, int count)
+{
+    if (words.size() != count + 1)
+        return std::nullopt;
+    QVector<qint64> values;
+    for (int i = 1; i <= count; ++i) {
+        bool read = false;
+        const qint64 value = words.at(i).toLongLong(&read);
+        if (!read || value < 0 || value > std::numeric_limits<int>::max())
+            return std::nullopt;
+        values.append(value);
+    }
+    return values;
 }
 
 } // namespace
@@ -32,6 +50,8 @@ PdfPages::Limits PdfPages::defaultLimits() { return givenLimits().value_or(Limit
 
 void PdfPages::setDefaultLimits(std::optional<Limits> limits) { givenLimits() = std::move(limits); }
 
+QString PdfPages::program() { return ChildProgram::find(QStringLiteral("kartovex-pdfview")); }
+
 PdfPages::PdfPages(QObject *parent, std::optional<Limits> limits)
     : QObject(parent), m_limits(limits ? std::move(*limits) : defaultLimits())
 {
@@ -39,7 +59,10 @@ PdfPages::PdfPages(QObject *parent, std::optional<Limits> limits)
         m_limits.program = program();
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] { fail(State::OverBound); });
+    connect(m_deadline, &QTimer::timeout, this, &PdfPages::late);
+    m_sizesDeadline = new QTimer(this);
+    m_sizesDeadline->setSingleShot(true);
+    connect(m_sizesDeadline, &QTimer::timeout, this, [this] { fail(State::OverBound); });
     m_watch = new QTimer(this);
     m_watch->setInterval(kWatchMs);
     connect(m_watch, &QTimer::timeout, this, &PdfPages::watchMemory);
@@ -47,52 +70,66 @@ PdfPages::PdfPages(QObject *parent, std::optional<Limits> limits)
 
 PdfPages::~PdfPages() { endProcess(); }
 
-QString PdfPages::program()
+QSizeF PdfPages::pageSize(int page) const
 {
-    const QString name = QStringLiteral("kartovex-pdfview");
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    // The tests and the benchmarks run from folders of their own.
-    const QString built = QStringLiteral(KARTOVEX_PDFVIEW_BUILT);
-    return QFileInfo(built).isExecutable() ? built : QString();
+    if (page < 0 || page >= m_pageCount)
+        return {};
+    if (page < m_sizes.size())
+        return m_sizes.at(page);
+    return m_sizes.isEmpty() ? QSizeF() : m_sizes.constLast();
+}
+
+QSize PdfPages::pixels(int page, int width) const
+{
+    if (page < 0 || page >= m_sizes.size())
+        return {};
+    return PdfPageSize::pixels(m_sizes.at(page), width);
 }
 
 void PdfPages::open(const QString &path)
 {
     close();
+    m_path = path;
+    m_state = State::Opening;
+    m_restarts = 0;
     if (m_limits.program.isEmpty()) {
-        fail(State::Failed);
+        fail(State::Failed, Failure::NoProgram);
         return;
     }
-    m_state = State::Opening;
+    start();
+}
+
+// Starts the program on the file: it answers the page count, then the
+// sizes of the pages.
+void PdfPages::start()
+{
     m_process = new QProcess(this);
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A file that unpacks to gigabytes ends the program, not the machine's
     // memory; the resident watch covers builds where the cap cannot hold.
-    boundTextProgram(*m_process, m_limits.memoryBytes);
+    ChildProgram::prepare(*m_process, {.addressSpace = m_limits.memoryBytes});
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PdfPages::readAnswers);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            fail(State::Failed);
+            fail(State::Failed, Failure::NoProgram);
     });
-    connect(m_process, &QProcess::finished, this, [this](int, QProcess::ExitStatus status) {
-        // Killed by a signal (its memory cap, a crash in the library) while
-        // it owed an answer: the file is over the bounds. An exit of its own
-        // is a refusal of what it was asked.
-        readAnswers();
-        if (m_process && m_state != State::Closed)
-            fail(status == QProcess::CrashExit ? State::OverBound : State::Failed);
-    });
+    connect(m_process, &QProcess::finished, this,
+            [this](int, QProcess::ExitStatus status) { processEnded(status == QProcess::CrashExit); });
+    m_reply.clear();
+    m_sizesHeard = 0;
     m_process->start(m_limits.program, {});
-    const QByteArray name = path.toUtf8();
-    send("o " + QByteArray::number(name.size()) + '\n' + name, Expect::Count);
+    if (!m_process)
+        return;
+    const QByteArray name = m_path.toUtf8();
+    send("o " + QByteArray::number(name.size()) + '\n' + name, Owed::Count, m_limits.answerMs);
 }
 
 void PdfPages::close()
 {
     endProcess();
     m_state = State::Closed;
+    m_failure = Failure::None;
+    m_path.clear();
+    m_pageCount = 0;
     m_sizes.clear();
     m_wanted.clear();
     m_textWanted = false;
@@ -101,80 +138,145 @@ void PdfPages::close()
 void PdfPages::endProcess()
 {
     m_deadline->stop();
+    m_sizesDeadline->stop();
     m_watch->stop();
-    m_held.clear();
-    m_at = 0;
-    m_expect = Expect::Nothing;
-    m_page = -1;
+    m_reply.clear();
+    m_owed = Owed::Nothing;
     if (!m_process)
         return;
     QProcess *process = m_process;
     m_process = nullptr;
-    process->disconnect(this);
-    if (process->state() == QProcess::NotRunning) {
-        process->deleteLater();
-        return;
-    }
     // Gone once it ended: the window never waits for the end of a process
     // that is freeing gigabytes.
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->kill();
+    ChildProgram::release(process);
 }
 
-void PdfPages::fail(State state)
+bool PdfPages::owesAnything() const
+{
+    return m_owed != Owed::Nothing || (m_process && m_sizesHeard < m_pageCount);
+}
+
+// The program ended. While it owed an answer, killed by a signal (its
+// memory cap, a crash in the library): the file is over the bounds; an
+// exit of its own is a refusal. While it owed nothing it is started again
+// at the next need.
+void PdfPages::processEnded(bool crashed)
+{
+    readAnswers();
+    if (!m_process || (m_state != State::Opening && m_state != State::Open))
+        return;
+    const bool textOnly = (m_owed == Owed::TextHeader || m_owed == Owed::TextBytes) && m_sizesHeard >= m_pageCount;
+    if (textOnly) {
+        failText();
+        return;
+    }
+    if (owesAnything()) {
+        if (crashed)
+            fail(State::OverBound);
+        else
+            fail(State::Failed, Failure::Ended);
+        return;
+    }
+    endProcess();
+    sendNext();
+}
+
+// The answer owed did not come whole within its time.
+void PdfPages::late()
+{
+    if (m_owed == Owed::TextHeader || m_owed == Owed::TextBytes)
+        failText();
+    else
+        fail(State::OverBound);
+}
+
+void PdfPages::fail(State state, Failure failure)
 {
     const bool wasOpen = m_state == State::Opening || m_state == State::Open;
+    const bool textOwed = m_textWanted || m_owed == Owed::TextHeader || m_owed == Owed::TextBytes;
     endProcess();
     m_wanted.clear();
     m_textWanted = false;
     m_state = state;
+    m_failure = failure;
     if (!wasOpen)
         return;
+    if (textOwed)
+        emit textFailed();
     if (state == State::OverBound)
         emit overBound();
     else
         emit failed();
 }
 
-void PdfPages::want(const QVector<int> &pages, int width)
+// The text went over its own bounds: the program is ended (started again
+// at the next need), the copy fails, the pages stay.
+void PdfPages::failText()
 {
-    m_wanted = pages;
+    endProcess();
+    m_textWanted = false;
+    emit textFailed();
+    sendNext();
+}
+
+void PdfPages::want(const QVector<Band> &bands, int width)
+{
+    m_wanted = bands;
     m_width = width;
     sendNext();
 }
 
 void PdfPages::requestText()
 {
+    if (m_state != State::Open && m_state != State::Opening) {
+        emit textFailed();
+        return;
+    }
     m_textWanted = true;
     sendNext();
 }
 
-void PdfPages::send(const QByteArray &request, Expect expect)
+void PdfPages::send(const QByteArray &request, Owed owed, int ms)
 {
-    m_expect = expect;
+    m_owed = owed;
     m_process->write(request);
-    m_deadline->start(m_limits.answerMs);
+    m_deadline->start(ms);
     m_watch->start();
 }
 
 void PdfPages::sendNext()
 {
-    if (m_state != State::Open || m_expect != Expect::Nothing)
+    if (m_state != State::Open || m_owed != Owed::Nothing)
         return;
+    if (!m_process) {
+        if (!m_textWanted && m_wanted.isEmpty())
+            return;
+        // It ended while it owed nothing: started again, unless it keeps
+        // ending so.
+        if (++m_restarts > kMaxRestarts) {
+            fail(State::Failed, Failure::Ended);
+            return;
+        }
+        start();
+        return;
+    }
     if (m_textWanted) {
         m_textWanted = false;
-        send("t " + QByteArray::number(MaxTextChars) + '\n', Expect::TextHeader);
+        send("t " + QByteArray::number(MaxTextChars) + '\n', Owed::TextHeader, m_limits.textMs);
         return;
     }
     while (!m_wanted.isEmpty()) {
-        const int page = m_wanted.takeFirst();
-        if (page < 0 || page >= m_sizes.size())
+        const Band band = m_wanted.takeFirst();
+        const QSize size = pixels(band.page, m_width);
+        if (size.isEmpty() || band.top < 0 || band.rows < 1 || band.top + band.rows > size.height()
+            || qint64(size.width()) * band.rows * 4 > kMaxBandBytes)
             continue;
-        m_pixels = PdfPageSize::pixels(m_sizes.at(page), m_width);
-        if (m_pixels.isEmpty())
-            continue;
-        m_page = page;
-        send("r " + QByteArray::number(page) + ' ' + QByteArray::number(m_width) + '\n', Expect::PageHeader);
+        m_band = band;
+        m_bandWidth = m_width;
+        send("r " + QByteArray::number(band.page) + ' ' + QByteArray::number(size.width()) + ' '
+                 + QByteArray::number(size.height()) + ' ' + QByteArray::number(band.top) + ' '
+                 + QByteArray::number(band.rows) + '\n',
+             Owed::PageHeader, m_limits.answerMs);
         return;
     }
 }
@@ -183,145 +285,163 @@ void PdfPages::sendNext()
 void PdfPages::answered()
 {
     m_deadline->stop();
-    m_watch->stop();
-    m_expect = Expect::Nothing;
+    m_owed = Owed::Nothing;
+    m_restarts = 0;
+    if (!owesAnything())
+        m_watch->stop();
 }
 
 void PdfPages::readAnswers()
 {
     if (!m_process)
         return;
-    m_held += m_process->readAllStandardOutput();
+    m_reply.append(m_process->readAllStandardOutput());
+    const int known = int(m_sizes.size());
     while (m_process && readOne()) {
     }
-    // What was taken goes once per arrival, not once per line: the sizes of
-    // twenty thousand pages come as as many lines.
-    m_held.remove(0, m_at);
-    m_at = 0;
+    if (m_process && int(m_sizes.size()) > known)
+        emit sized(int(m_sizes.size()));
 }
 
-// Takes one step of the answer expected from what arrived; false when more
-// must arrive first (or the program was ended).
+bool PdfPages::readSize(const QByteArray &line)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 4 || words.at(0) != "s" || m_sizesHeard >= m_pageCount)
+        return false;
+    bool read = false;
+    const qint64 page = words.at(1).toLongLong(&read);
+    if (!read || page != m_sizesHeard)
+        return false;
+    bool w = false, h = false;
+    const double width = words.at(2).toDouble(&w);
+    const double height = words.at(3).toDouble(&h);
+    if (!w || !h || !std::isfinite(width) || !std::isfinite(height))
+        return false;
+    // A program started again sends the sizes already known once more.
+    if (page == m_sizes.size())
+        m_sizes.append(QSizeF(width, height));
+    if (++m_sizesHeard == m_pageCount)
+        m_sizesDeadline->stop();
+    return true;
+}
+
+// Takes one step of the answers from what arrived; false when more must
+// arrive first (or the program was ended).
 bool PdfPages::readOne()
 {
-    const auto line = [this](QByteArray &text) {
-        const qsizetype end = m_held.indexOf('\n', m_at);
-        if (end < 0)
-            return false;
-        text = m_held.mid(m_at, end - m_at);
-        m_at = end + 1;
-        return true;
-    };
-    const qint64 arrived = m_held.size() - m_at;
     // Anything the program sends that is not what was asked ends it.
     const auto broken = [this] {
-        fail(State::Failed);
+        fail(State::Failed, Failure::Ended);
         return false;
     };
-    QByteArray text;
-    switch (m_expect) {
-    case Expect::Nothing:
-        return arrived == 0 ? false : broken();
-    case Expect::Count: {
-        if (!line(text))
+    if (m_reply.held() == 0)
+        return false;
+    if (!owesAnything())
+        return broken();
+
+    if (m_owed == Owed::PageBytes) {
+        const char *bytes = m_reply.peek(m_count);
+        if (!bytes)
             return false;
-        bool read = false;
-        m_count = text.toLongLong(&read);
-        if (!read)
+        const int width = int(m_count / 4 / m_band.rows);
+        QImage image(width, m_band.rows, QImage::Format_RGB32);
+        const qsizetype row = qsizetype(width) * 4;
+        for (int y = 0; y < m_band.rows; ++y)
+            std::memcpy(image.scanLine(y), bytes + y * row, size_t(row));
+        m_reply.skip(m_count);
+        const Band band = m_band;
+        answered();
+        m_wanted.removeAll(band);
+        emit rendered(band.page, m_bandWidth, band.top, image);
+        sendNext();
+        return m_process != nullptr;
+    }
+    if (m_owed == Owed::TextBytes) {
+        const char *bytes = m_reply.peek(m_count);
+        if (!bytes)
+            return false;
+        const QString text = QString::fromUtf8(bytes, m_count);
+        m_reply.skip(m_count);
+        answered();
+        emit textReady(text);
+        sendNext();
+        return m_process != nullptr;
+    }
+
+    QByteArray line;
+    switch (m_reply.line(line, kMaxLine)) {
+    case ChildProgram::Reply::Step::More: return false;
+    case ChildProgram::Reply::Step::Broken: return broken();
+    case ChildProgram::Reply::Step::Done: break;
+    }
+    if (line.startsWith("s "))
+        return readSize(line) ? true : broken();
+    const QList<QByteArray> words = line.split(' ');
+    switch (m_owed) {
+    case Owed::Count: {
+        if (words.size() == 2 && words.at(0) == "e") {
+            fail(State::Failed, words.at(1) == "p" ? Failure::Locked : Failure::Damaged);
+            return false;
+        }
+        const auto count = numbers(words, 1);
+        if (words.at(0) != "n" || !count)
             return broken();
-        if (m_count < 0)
-            return broken();
-        if (m_count > kMaxPages) {
+        if (count->at(0) > MaxPages) {
             fail(State::OverBound);
             return false;
         }
-        m_sizes.clear();
-        m_sizes.reserve(int(m_count));
-        m_expect = Expect::Sizes;
-        return true;
-    }
-    case Expect::Sizes: {
-        if (m_count == 0) {
-            answered();
-            m_state = State::Open;
-            emit opened(int(m_sizes.size()));
-            sendNext();
-            return m_process != nullptr;
+        if (count->at(0) == 0) {
+            fail(State::Failed, Failure::NoPages);
+            return false;
         }
-        if (!line(text))
-            return false;
-        const QList<QByteArray> words = text.split(' ');
-        bool w = false, h = false;
-        const double width = words.size() == 2 ? words.at(0).toDouble(&w) : 0;
-        const double height = words.size() == 2 ? words.at(1).toDouble(&h) : 0;
-        if (!w || !h)
+        const bool again = m_state == State::Open;
+        // Started again: the same file has the same pages, and sends their
+        // sizes again from the first.
+        if (again && count->at(0) != m_pageCount)
             return broken();
-        m_sizes.append(QSizeF(width, height));
-        --m_count;
-        return true;
-    }
-    case Expect::PageHeader: {
-        if (!line(text))
-            return false;
-        const QList<QByteArray> words = text.split(' ');
-        if (words.size() != 3 || words.at(0).toInt() != m_page || words.at(1).toInt() != m_pixels.width()
-            || words.at(2).toInt() != m_pixels.height())
-            return broken();
-        m_count = qint64(m_pixels.width()) * m_pixels.height() * 4;
-        m_expect = Expect::PageBytes;
-        return true;
-    }
-    case Expect::PageBytes: {
-        if (arrived < m_count)
-            return false;
-        QImage image(m_pixels, QImage::Format_RGB32);
-        const qsizetype row = qsizetype(m_pixels.width()) * 4;
-        for (int y = 0; y < m_pixels.height(); ++y)
-            memcpy(image.scanLine(y), m_held.constData() + m_at + y * row, size_t(row));
-        m_at += m_count;
-        const int page = m_page;
-        m_page = -1;
+        m_pageCount = int(count->at(0));
         answered();
-        m_wanted.removeAll(page);
-        emit rendered(page, m_width, image);
+        m_sizesHeard = 0;
+        m_sizesDeadline->start(m_limits.answerMs);
+        m_watch->start();
+        if (!again) {
+            m_state = State::Open;
+            emit opened(m_pageCount);
+        }
         sendNext();
         return m_process != nullptr;
     }
-    case Expect::TextHeader: {
-        if (!line(text))
-            return false;
-        bool read = false;
-        m_count = text.toLongLong(&read);
+    case Owed::PageHeader: {
+        const auto values = numbers(words, 4);
+        const QSize size = pixels(m_band.page, m_bandWidth);
+        if (words.at(0) != "p" || !values || values->at(0) != m_band.page || values->at(1) != m_band.top
+            || values->at(2) != size.width() || values->at(3) != m_band.rows)
+            return broken();
+        m_count = qint64(size.width()) * m_band.rows * 4;
+        m_owed = Owed::PageBytes;
+        return true;
+    }
+    case Owed::TextHeader: {
+        const auto values = numbers(words, 1);
         // Up to 3 bytes of UTF-8 a character.
-        if (!read || m_count < 0 || m_count > 3 * MaxTextChars)
+        if (words.at(0) != "t" || !values || values->at(0) > 3 * MaxTextChars)
             return broken();
-        m_expect = Expect::TextBytes;
+        m_count = values->at(0);
+        m_owed = Owed::TextBytes;
         return true;
     }
-    case Expect::TextBytes: {
-        if (arrived < m_count)
-            return false;
-        const QString pages = QString::fromUtf8(m_held.constData() + m_at, m_count);
-        m_at += m_count;
-        answered();
-        emit textReady(pages);
-        sendNext();
-        return m_process != nullptr;
+    default: return broken();
     }
-    }
-    return false;
 }
 
 void PdfPages::watchMemory()
 {
-    if (!m_process)
+    if (!m_process || !owesAnything())
         return;
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(m_process->processId()));
-    if (!statm.open(QIODevice::ReadOnly))
+    if (ChildProgram::residentBytes(m_process->processId()) <= m_limits.residentBytes)
         return;
-    const QList<QByteArray> sizes = statm.readAll().split(' ');
-    bool read = false;
-    const qint64 resident = sizes.size() > 1 ? sizes.at(1).toLongLong(&read) : 0;
-    if (read && resident * qint64(::sysconf(_SC_PAGESIZE)) > m_limits.residentBytes)
+    if ((m_owed == Owed::TextHeader || m_owed == Owed::TextBytes) && m_sizesHeard >= m_pageCount)
+        failText();
+    else
         fail(State::OverBound);
 }

@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
 
 #include <optional>
+
+#include "platform/childprogram.h"
 
 class QProcess;
 class QTimer;
@@ -19,9 +22,12 @@ struct PdfPagesLimits
     // over which it is ended.
     qint64 memoryBytes = qint64(2) << 30;
     qint64 residentBytes = qint64(1) << 30;
-    // The longest one answer (the opening, a page, the text) may take.
+    // The longest one answer (the opening with every page's size, a part of
+    // a page) may take.
     int answerMs = 20000;
-    // The program; "" for the one beside this program or built with it.
+    // The longest the text of the document (for a copy) may take.
+    int textMs = 20000;
+    // The program; "" for kartovex-pdfview found beside this program.
     QString program;
 };
 
@@ -30,14 +36,18 @@ struct PdfPagesLimits
 // and the window's thread never waits on it. A file made to unpack to
 // gigabytes of drawing, or to take hours, costs only that process: its
 // address space is bounded, its resident memory watched and every answer
-// timed; one over a bound is ended at once and reported by overBound().
-// Closing, or opening another file, ends the running process without
-// waiting for it.
+// has a deadline for the whole of it; an answer owed over a bound ends the
+// program at once and is reported by overBound(). Its answers are outside
+// input: every line and count is checked against a cap before memory is
+// given, and an answer out of the protocol is a failure, never read on.
+// A program that ended while it owed nothing (killed from outside) is
+// started again at the next need. Closing, or opening another file, ends
+// the running process without waiting for it.
 //
 // Every answer comes as a signal on the owner's thread:
-//   open(path)  -> opened(pages) | failed() | overBound()
-//   want({0,1}, 800) -> rendered(0, 800, image), rendered(1, 800, image)
-//   requestText()    -> textReady("Page 1\nPage 2")
+//   open(path)  -> opened(pages), sized(known)... | failed(reason) | overBound()
+//   want({{0, 0, 1132}}, 800) -> rendered(0, 800, 0, image of 800 x 1132)
+//   requestText()    -> textReady("Page 1\nPage 2") | textFailed()
 class PdfPages : public QObject
 {
     Q_OBJECT
@@ -46,9 +56,28 @@ public:
     using Limits = PdfPagesLimits;
 
     enum class State { Closed, Opening, Open, Failed, OverBound };
+    // Why a file cannot be shown.
+    enum class Failure {
+        None,
+        NoProgram, // kartovex-pdfview is not beside the program
+        Locked,    // a password protects it
+        Damaged,   // the library cannot read it (truncated, no PDF)
+        NoPages,   // it has no page
+        Ended,     // the program ended or answered out of its protocol
+    };
+
+    // Rows `top` to `top + rows` of page `page` (from 0).
+    struct Band
+    {
+        int page = 0;
+        int top = 0;
+        int rows = 0;
+        bool operator==(const Band &) const = default;
+    };
 
     // Without limits, those of defaultLimits().
     explicit PdfPages(QObject *parent = nullptr, std::optional<Limits> limits = std::nullopt);
+    // Lets the program go without waiting for it.
     ~PdfPages() override;
 
     // Starts reading the PDF at `path`, ending the file read before.
@@ -58,14 +87,23 @@ public:
     void close();
 
     State state() const { return m_state; }
-    int pageCount() const { return int(m_sizes.size()); }
-    // The size in points of page `page` (from 0).
-    QSizeF pageSize(int page) const { return m_sizes.value(page); }
+    // The program owes an answer (the count, sizes, a band, the text).
+    bool owing() const { return owesAnything(); }
+    Failure failure() const { return m_failure; }
+    int pageCount() const { return m_pageCount; }
+    // The pages whose size arrived (they come in order, after the count).
+    int sizesKnown() const { return int(m_sizes.size()); }
+    // The size in points of page `page` (from 0); until it arrives, that of
+    // the last page whose size did.
+    QSizeF pageSize(int page) const;
+    // The pixels page `page` is drawn at for a view `width` pixels wide;
+    // empty while its size has not arrived.
+    QSize pixels(int page, int width) const;
 
-    // The pages to draw next at `width` pixels, in this order; replaces the
-    // pages wanted before. A page is drawn once per call that names it.
-    void want(const QVector<int> &pages, int width);
-    // Asks for the text of every page (for a copy).
+    // The bands to draw next at `width` pixels, in this order; replaces the
+    // bands wanted before. A band is drawn once per call that names it.
+    void want(const QVector<Band> &bands, int width);
+    // Asks for the text of every page (for a copy), within its own limit.
     void requestText();
 
     // The bounds PdfPages made without their own take; tests lower them
@@ -73,46 +111,67 @@ public:
     static Limits defaultLimits();
     static void setDefaultLimits(std::optional<Limits> limits);
 
-    // The program beside the running program, else the one this build
-    // made; "" when neither is there.
+    // The program beside the running program; "" when it is not there.
     static QString program();
     // The longest text taken for a copy, in characters.
     static constexpr qint64 MaxTextChars = 16 * 1000 * 1000;
+    // The most pages of a file taken.
+    static constexpr qint64 MaxPages = 1000 * 1000;
 
 signals:
+    // The page count arrived; the sizes follow.
     void opened(int pages);
-    // The PDF library cannot open the file (damaged, encrypted, no PDF) or
-    // there is no program to ask.
+    // More page sizes arrived: those of pages up to `known` are known.
+    void sized(int known);
+    // The file cannot be shown, for failure().
     void failed();
-    // The file went over the bounds of memory or time.
+    // An answer owed went over the bounds of memory or time.
     void overBound();
-    void rendered(int page, int width, const QImage &image);
+    // A band of a page drawn at `width` pixels: `image` is width x rows.
+    void rendered(int page, int width, int top, const QImage &image);
     void textReady(const QString &text);
+    // The text went over its own limit of time or memory (or the program
+    // failed meanwhile): only the copy fails.
+    void textFailed();
 
 private:
-    enum class Expect { Nothing, Count, Sizes, PageHeader, PageBytes, TextHeader, TextBytes };
+    enum class Owed { Nothing, Count, PageHeader, PageBytes, TextHeader, TextBytes };
+    void start();
     void readAnswers();
     bool readOne();
+    bool readSize(const QByteArray &line);
     void sendNext();
-    void send(const QByteArray &request, Expect expect);
+    void send(const QByteArray &request, Owed owed, int ms);
     void answered();
     void endProcess();
-    void fail(State state);
+    void processEnded(bool crashed);
+    void late();
+    void fail(State state, Failure failure = Failure::None);
+    void failText();
     void watchMemory();
+    bool owesAnything() const;
 
     Limits m_limits;
+    QString m_path;
     State m_state = State::Closed;
+    Failure m_failure = Failure::None;
     QProcess *m_process = nullptr;
-    QTimer *m_deadline = nullptr;
+    QTimer *m_deadline = nullptr;      // of the answer owed
+    QTimer *m_sizesDeadline = nullptr; // of every page's size
     QTimer *m_watch = nullptr;
-    QByteArray m_held;           // what arrived, taken up to m_at
-    qsizetype m_at = 0;
-    Expect m_expect = Expect::Nothing;
-    qint64 m_count = 0;          // pages to read the size of, or bytes of the answer
+    ChildProgram::Reply m_reply;
+    Owed m_owed = Owed::Nothing;
+    int m_pageCount = 0;
     QVector<QSizeF> m_sizes;
-    QVector<int> m_wanted;
+    int m_sizesHeard = 0; // sizes sent by the running program
+    QVector<Band> m_wanted;
     int m_width = 0;
-    int m_page = -1;             // the page being drawn
-    QSize m_pixels;              // its size
+    // The band being drawn, and the width it was asked at.
+    Band m_band;
+    int m_bandWidth = 0;
+    qint64 m_count = 0;   // bytes of the answer owed
     bool m_textWanted = false;
+    // Starts of the program since it last answered; one that keeps ending
+    // idle is not started again.
+    int m_restarts = 0;
 };

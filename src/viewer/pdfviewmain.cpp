@@ -1,22 +1,27 @@
 // kartovex-pdfview: the pages of one PDF drawn for the document view, in a
 // process of its own (see pdfpages.h), so that a file made to unpack to
 // gigabytes or to take hours costs only this process, which the window
-// ends.
+// ends. Its protocol is written down in docs/childprograms.md.
 //
 // It waits for the document as the line "o <byte count>" and the file's
-// path in UTF-8, and answers "<page count>\n" then one line "<width>
-// <height>" of each page in points; "-1\n" when the library cannot open the
-// file. Then, one at a time:
-//   "r <page> <pixel width>\n" -> "<page> <width> <height>\n" and the page
-//       drawn on white, width x height pixels of 4 bytes (QImage::Format_RGB32)
-//   "t <characters>\n"         -> "<byte count>\n" and the text of every
-//       page in UTF-8, pages separated by a line feed, cut after that many
-//       characters
-// It ends at the end of its input.
+// path in UTF-8, and answers "n <page count>\n", or "e p\n" for a file
+// locked by a password and "e d\n" for one the library cannot read. The
+// size of each page follows in order as "s <page> <width> <height>\n" in
+// points, a few at a time between the answers to the requests, so that the
+// first page of a long file is drawn before the size of its last is read.
+// Requests, answered one at a time:
+//   "r <page> <width> <height> <top> <rows>\n" -> "p <page> <top> <width>
+//       <rows>\n" and rows <top> to <top + rows> of the page drawn on white
+//       at width x height pixels (the size the window computed), of 4 bytes
+//       each (QImage::Format_RGB32)
+//   "t <characters>\n" -> "t <byte count>\n" and the text of every page in
+//       UTF-8, pages separated by a line feed, cut after that many characters
+// It ends at the end of its input, and at the first request it cannot take.
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -24,11 +29,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 
 #include "viewer/pdfpagesize.h"
 
 namespace {
+
+// Sizes sent between two looks at the input.
+constexpr int kSizesAtOnce = 64;
+// The longest request line taken.
+constexpr qsizetype kMaxLine = 4096;
 
 bool writeAll(const QByteArray &bytes)
 {
@@ -57,7 +68,7 @@ public:
                 m_held.remove(0, end + 1);
                 return text;
             }
-            if (!fill())
+            if (m_held.size() > kMaxLine || !fill())
                 return std::nullopt;
         }
     }
@@ -71,6 +82,16 @@ public:
         const QByteArray taken = m_held.left(size);
         m_held.remove(0, size);
         return taken;
+    }
+
+    // Whether a request waits (or the input ended): then line() answers
+    // without waiting for more than the rest of a line.
+    bool waiting() const
+    {
+        if (m_held.contains('\n'))
+            return true;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        return ::poll(&in, 1, 0) > 0;
     }
 
 private:
@@ -90,20 +111,37 @@ private:
     QByteArray m_held;
 };
 
-QByteArray drawn(QPdfDocument &pdf, int page, int width)
+QByteArray number(double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); }
+
+// The page drawn last, kept for the next bands of it: the window asks for
+// a tall page in bands, each cut from one drawing of the whole page.
+struct Drawn
 {
-    const QSize size = PdfPageSize::pixels(pdf.pagePointSize(page), width);
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (!size.isEmpty()) {
-        const QImage page_ = pdf.render(page, size);
-        QPainter painter(&image);
-        painter.drawImage(0, 0, page_);
+    int page = -1;
+    QSize size;
+    QImage image;
+};
+
+// Rows top to top + rows of the page drawn at width x height.
+QByteArray drawn(QPdfDocument &pdf, Drawn &last, int page, QSize size, int top, int rows)
+{
+    if (last.page != page || last.size != size) {
+        last.image = QImage();
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            const QImage drawnPage = pdf.render(page, size);
+            QPainter painter(&image);
+            painter.drawImage(0, 0, drawnPage);
+        }
+        last = {page, size, image};
     }
-    QByteArray answer = QByteArray::number(page) + ' ' + QByteArray::number(size.width()) + ' '
-                        + QByteArray::number(size.height()) + '\n';
-    for (int y = 0; y < image.height(); ++y)
-        answer.append(reinterpret_cast<const char *>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+    QByteArray answer = "p " + QByteArray::number(page) + ' ' + QByteArray::number(top) + ' '
+                        + QByteArray::number(size.width()) + ' ' + QByteArray::number(rows) + '\n';
+    const qsizetype row = qsizetype(size.width()) * 4;
+    answer.reserve(answer.size() + row * rows);
+    for (int y = top; y < top + rows; ++y)
+        answer.append(reinterpret_cast<const char *>(last.image.constScanLine(y)), row);
     return answer;
 }
 
@@ -117,7 +155,33 @@ QByteArray allText(QPdfDocument &pdf, qint64 most)
     }
     pages.truncate(qsizetype(std::min<qint64>(pages.size(), most)));
     const QByteArray text = pages.toUtf8();
-    return QByteArray::number(text.size()) + '\n' + text;
+    return "t " + QByteArray::number(text.size()) + '\n' + text;
+}
+
+// Answers one request; false when it cannot be taken.
+bool answer(QPdfDocument &pdf, Drawn &last, const QByteArray &line)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() == 6 && words.at(0) == "r") {
+        int values[5];
+        for (int i = 0; i < 5; ++i) {
+            bool read = false;
+            values[i] = words.at(i + 1).toInt(&read);
+            if (!read)
+                return false;
+        }
+        const auto [page, width, height, top, rows] = values;
+        if (page < 0 || page >= pdf.pageCount() || width < 1 || width > PdfPageSize::MaxWidth || height < 1
+            || height > PdfPageSize::MaxHeight || top < 0 || top >= height || rows < 1 || rows > height - top)
+            return false;
+        return writeAll(drawn(pdf, last, page, QSize(width, height), top, rows));
+    }
+    if (words.size() == 2 && words.at(0) == "t") {
+        bool read = false;
+        const qint64 most = words.at(1).toLongLong(&read);
+        return read && most >= 0 && writeAll(allText(pdf, most));
+    }
+    return false;
 }
 
 } // namespace
@@ -131,45 +195,40 @@ int main(int argc, char *argv[])
         return 1;
     bool counted = false;
     const qint64 size = open->mid(2).toLongLong(&counted);
-    if (!counted || size < 0)
+    if (!counted || size < 0 || size > kMaxLine)
         return 1;
     const std::optional<QByteArray> path = in.bytes(size);
     if (!path)
         return 1;
 
     QPdfDocument pdf;
-    if (pdf.load(QString::fromUtf8(*path)) != QPdfDocument::Error::None)
-        return writeAll("-1\n") ? 0 : 1;
-    QByteArray sizes = QByteArray::number(pdf.pageCount()) + '\n';
-    for (int i = 0; i < pdf.pageCount(); ++i) {
-        const QSizeF points = pdf.pagePointSize(i);
-        sizes += QByteArray::number(points.width(), 'f', 2) + ' ' + QByteArray::number(points.height(), 'f', 2) + '\n';
-    }
-    if (!writeAll(sizes))
+    const QPdfDocument::Error error = pdf.load(QString::fromUtf8(*path));
+    if (error == QPdfDocument::Error::IncorrectPassword || error == QPdfDocument::Error::UnsupportedSecurityScheme)
+        return writeAll("e p\n") ? 0 : 1;
+    if (error != QPdfDocument::Error::None)
+        return writeAll("e d\n") ? 0 : 1;
+    const int count = pdf.pageCount();
+    if (!writeAll("n " + QByteArray::number(count) + '\n'))
         return 1;
 
+    // The sizes go out a few at a time while no request waits.
+    int sized = 0;
+    Drawn last;
     for (;;) {
+        while (sized < count && !in.waiting()) {
+            QByteArray sizes;
+            for (const int end = std::min(count, sized + kSizesAtOnce); sized < end; ++sized) {
+                const QSizeF points = pdf.pagePointSize(sized);
+                sizes += "s " + QByteArray::number(sized) + ' ' + number(points.width()) + ' ' + number(points.height())
+                         + '\n';
+            }
+            if (!writeAll(sizes))
+                return 1;
+        }
         const std::optional<QByteArray> line = in.line();
         if (!line)
             return 0;
-        const QList<QByteArray> words = line->split(' ');
-        if (words.size() == 3 && words.at(0) == "r") {
-            bool pageRead = false, widthRead = false;
-            const int page = words.at(1).toInt(&pageRead);
-            const int width = words.at(2).toInt(&widthRead);
-            if (!pageRead || !widthRead || page < 0 || page >= pdf.pageCount() || width <= 0)
-                return 1;
-            if (!writeAll(drawn(pdf, page, width)))
-                return 1;
-        } else if (words.size() == 2 && words.at(0) == "t") {
-            bool mostRead = false;
-            const qint64 most = words.at(1).toLongLong(&mostRead);
-            if (!mostRead || most < 0)
-                return 1;
-            if (!writeAll(allText(pdf, most)))
-                return 1;
-        } else {
+        if (!answer(pdf, last, *line))
             return 1;
-        }
     }
 }

@@ -150,6 +150,7 @@ void ViewerController::SubConnectViewer()
     connect(ui.HTMLScan, &DocView::keyDown, this, &ViewerController::HTMLScan_KeyDown, unique);
     connect(ui.HTMLScan, &DocView::newWindow, this, &ViewerController::HTMLScan_NewWindow, unique);
     connect(ui.HTMLScan, &DocView::pagesOverBound, this, &ViewerController::HTMLScan_PagesOverBound, unique);
+    connect(ui.HTMLScan, &DocView::copyFailed, this, &ViewerController::HTMLScan_CopyFailed, unique);
     connect(ui.BVPreview1, &BVPreview::Action, this, &ViewerController::BVPreview1_Action, unique);
     connect(ui.BVPreview1, &BVPreview::AutoSize, this, &ViewerController::BVPreview1_AutoSize, unique);
     connect(ui.BVPreview1, &BVPreview::DisplayAction, this, &ViewerController::BVPreview1_DisplayAction, unique);
@@ -178,9 +179,9 @@ void ViewerController::SubReadView(const QString &id)
         // The page's bytes may be a hundred megabytes: read and written off
         // the window's thread, shown while the opening lasts.
         m_PageReads->submit(*session, this,
-                            [this, asked, record = *record, page, total, title, caches = App::CachesPath,
-                             micros = ViewStore::microseconds()](Database &reader, quint64) -> ReadWorker::Delivery {
-                                const ViewStore::PageFile file = ViewStore::writeViewPage(reader, record, page, caches, micros);
+                            [this, asked, record = *record, page, total, title,
+                             caches = App::CachesPath](Database &reader, quint64) -> ReadWorker::Delivery {
+                                const ViewStore::PageFile file = ViewStore::writeViewPage(reader, record, page, caches);
                                 return [this, asked, file, page, total, title] {
                                     // Something else was shown meanwhile, or the document page left.
                                     if (asked != m_ViewAsked || ui.MainPage->Value() != 1)
@@ -234,6 +235,19 @@ void ViewerController::HTMLScan_PagesOverBound(const QString &path)
         Qt::QueuedConnection);
 }
 
+void ViewerController::HTMLScan_CopyFailed(const QString &words)
+{
+    // Told out of the view's own call.
+    QPointer<ViewerController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, words] {
+            if (self)
+                BVMsg::Warning(Languages::text(Languages::Cons_Error), words, self->shell.dialogParent());
+        },
+        Qt::QueuedConnection);
+}
+
 bool ViewerController::SubReadFileView(const QString &path, const QString &title)
 {
     // The add page would lose what its form holds.
@@ -272,10 +286,10 @@ void ViewerController::SubReadScanView()
         SubClearScanView();
     } else {
         const QString path = selectedIntakePath(*this);
-        // A file that has gone shows the blank page, not the file shown before;
-        // so does one whose reading went over the bounds (it is not read
-        // again here, without one).
-        if (!QFileInfo(path).isFile() || DocFiles::isOverBound(path))
+        // A file that has gone shows the blank page, not the file shown
+        // before; one whose reading went over the bounds shows the
+        // placeholder again, without being read again.
+        if (!QFileInfo(path).isFile())
             ui.HTMLScan->clear();
         else
             ui.HTMLScan->load(path);

@@ -84,6 +84,8 @@ public:
     // The shown PDF went over the bounds of memory or time: a record's page
     // is named in a message.
     void HTMLScan_PagesOverBound(const QString &path);
+    // The text of the shown document could not be had for a copy.
+    void HTMLScan_CopyFailed(const QString &words);
 
 private:
     // What the document view shows next: a newer request drops the page

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <chrono>
 
 namespace {
 
@@ -55,13 +54,7 @@ std::optional<qint64> recordId(const QString &cell)
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
-qint64 microseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<std::chrono::microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder, qint64 micros)
+PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder)
 {
     PageFile result;
     const auto set = db.SQLSelect(QStringLiteral("SELECT Image,Typ,FileName FROM Scan where ItemID=? and Page=?"),
@@ -77,7 +70,18 @@ PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &fold
         return result;
     result.found = true;
     result.extension = DocNames::pageExtension(set->text(QStringLiteral("Typ")), image);
-    result.path = DocNames::checkFileName(folder, QStringLiteral("File_") + QString::number(micros) + result.extension);
+    // One copy of a page however often it is viewed: a copy already there
+    // with the same bytes is shown again.
+    const QString name = QStringLiteral("File_v%1-%2").arg(id).arg(page) + result.extension;
+    const QString existing = QDir(folder).filePath(name);
+    if (QFileInfo(existing).size() == image.size()) {
+        QByteArray held;
+        if (FileOps::readFile(existing, &held) == FileOps::NoError && held == image) {
+            result.path = existing;
+            return result;
+        }
+    }
+    result.path = DocNames::checkFileName(folder, name);
     result.errorCode = FileOps::writeFile(result.path, image);
     return result;
 }

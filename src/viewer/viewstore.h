@@ -18,13 +18,11 @@ namespace ViewStore {
 // The record ID of a list row's CellID: digits only, else nullopt.
 std::optional<qint64> recordId(const QString &cell);
 
-// The system's microsecond counter (since the computer started), which
-// makes the names of the document page's files.
-qint64 microseconds();
-
-// Page `page` of a record written again as a file for the document page:
-// "File_" + micros + the page's extension (by type name, else guessed from
-// its bytes), the name cleared first. `found` is false when there is no such
+// Page `page` of a record written as a file for the document page:
+// "File_v" + id + "-" + page + the page's extension (by type name, else
+// guessed from its bytes), the name cleared first; a file of that name
+// holding the same bytes is taken as it is, so viewing a page again adds
+// no copy. `found` is false when there is no such
 // page or its bytes are empty (nothing is written); errorCode is the
 // platform's file error code of a failed write; readError the archive's
 // error (SQLite's code) when the page could not be read, never taken for a
@@ -37,7 +35,7 @@ struct PageFile
     int errorCode = 0;
     std::optional<Error> readError;
 };
-PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder, qint64 micros);
+PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder);
 
 // What the preview panel shows of a record besides its list cells.
 struct PreviewRecord

@@ -1,8 +1,14 @@
 #include "common/testbytes.h"
+#include "kit/languages.h"
+#include "kit/windowcontrols.h"
+#include "mainwindow/main.h"
+#include "mainwindow/mainmenu.h"
 #include "viewer/docview.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -49,15 +55,18 @@ bool drop(DocView &view, QMimeData *mime)
 TEST(DocView, ShowsPdfPictureOrBlankByContent)
 {
     QTemporaryDir dir;
-    // A PDF whose name says nothing, a picture, a text file and no file.
+    // A PDF whose name says nothing, a picture, a text file named as a PDF
+    // (the placeholder, with words), a text file and no file.
     const QString pdf = written(dir.filePath(QStringLiteral("scan")), pdfOf(2));
     const QString png = written(dir.filePath(QStringLiteral("photo.png")), redPng());
     const QString text = written(dir.filePath(QStringLiteral("notes.pdf")), "not a document");
+    const QString plain = written(dir.filePath(QStringLiteral("notes.txt")), "not a document");
     const QString missing = dir.filePath(QStringLiteral("gone.pdf"));
     struct Case { QString path; DocView::Kind kind; };
     const Case cases[] = {{pdf, DocView::Kind::Pdf},
                           {png, DocView::Kind::Picture},
-                          {text, DocView::Kind::Blank},
+                          {text, DocView::Kind::Pdf},
+                          {plain, DocView::Kind::Blank},
                           {missing, DocView::Kind::Blank}};
     DocView view;
     QStringList completed;
@@ -67,11 +76,12 @@ TEST(DocView, ShowsPdfPictureOrBlankByContent)
         EXPECT_EQ(view.kind(), c.kind) << c.path.toStdString();
         EXPECT_EQ(view.file(), c.path);
     }
-    EXPECT_EQ(completed, QStringList({pdf, png, text, missing}));
+    EXPECT_EQ(completed, QStringList({pdf, png, text, plain, missing}));
 
     view.load(pdf);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.pageCount() == 2; }, 10000));
     view.load(png);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.picture().isNull(); }, 10000));
     EXPECT_EQ(view.picture().size(), QSize(60, 40));
     EXPECT_EQ(view.pageCount(), 0);
     view.clear();
@@ -136,4 +146,72 @@ TEST(DocView, OpensOnlyFilesThatExist)
     EXPECT_FALSE(DocView::openInDefaultApplication(QString()));
     EXPECT_FALSE(DocView::openInDefaultApplication(dir.filePath(QStringLiteral("none.pdf"))));
     EXPECT_FALSE(DocView::openInDefaultApplication(dir.path())) << "a folder is no document";
+}
+
+// A picture is read off the window's thread at the size it is shown: a
+// valid photograph of 64 megapixels is shown, a file claiming more pixels
+// than any memory holds gets the placeholder and words.
+TEST(DocView, PicturesAreReadAsideAtTheSizeShown)
+{
+    QTemporaryDir dir;
+    const QString large = written(dir.filePath(QStringLiteral("large.jpg")), TestBytes::jpeg({8000, 8000}, Qt::red));
+    // A PNG header of 100,000 x 100,000 pixels and no picture data.
+    QByteArray hostile = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a00806000000");
+    hostile += QByteArray(4, '\0') + QByteArray::fromHex("0000000049454e44ae426082");
+    const QString bad = written(dir.filePath(QStringLiteral("hostile.png")), hostile);
+    DocView view;
+    view.resize(800, 600);
+    view.show();
+
+    view.load(large);
+    // Back at once, the picture not read yet: its reading runs aside.
+    EXPECT_EQ(view.kind(), DocView::Kind::Picture);
+    EXPECT_TRUE(view.picture().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.picture().isNull(); }, 30000));
+    EXPECT_LE(view.picture().width(), 2000);
+    EXPECT_EQ(view.picture().width(), view.picture().height());
+    EXPECT_GT(view.picture().pixelColor(10, 10).red(), 200);
+    EXPECT_LT(view.picture().pixelColor(10, 10).green(), 60);
+    EXPECT_TRUE(view.notice().isEmpty());
+
+    view.load(bad);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.notice().isEmpty(); }, 30000));
+    EXPECT_EQ(view.notice(), Languages::text(DocView::Cons_PictureUnreadable));
+    EXPECT_FALSE(view.picture().isNull()) << "the placeholder";
+}
+
+// With the document view focused by a click, the Edit menu's Copier is
+// enabled and puts the shown document's text on the clipboard.
+TEST(DocView, CopierOfTheEditMenuCopiesTheFocusedViewsText)
+{
+    QTemporaryDir dir;
+    Main m;
+    m.resize(1000, 700);
+    m.show();
+    QApplication::setActiveWindow(&m);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    DocView *view = m.controls().HTMLScan;
+    view->setGeometry(10, 100, 500, 400);
+    view->show();
+    view->setEnabled(true);
+    view->load(written(dir.filePath(QStringLiteral("garage.pdf")), TestBytes::pdf({QStringLiteral("Facture garage Dupont")})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageCount() == 1; }, 20000));
+
+    MainMenu &bar = MainMenu::instance();
+    QAction *copy = bar.item(QStringLiteral("EditCopy"));
+    ASSERT_NE(copy, nullptr);
+    m.setFocus();
+    bar.enableItems(&m);
+    EXPECT_FALSE(copy->isEnabled()) << "the view has not the focus";
+
+    auto *column = view->findChild<QAbstractScrollArea *>();
+    ASSERT_NE(column, nullptr);
+    QTest::mouseClick(column->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_TRUE(view->hasFocus());
+    bar.enableItems(&m);
+    ASSERT_TRUE(copy->isEnabled());
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("garage")); }, 20000))
+        << QApplication::clipboard()->text().toStdString();
 }

@@ -1,10 +1,15 @@
 #include "common/testbytes.h"
+#include "intake/docfiles.h"
+#include "kit/languages.h"
+#include "platform/childprogram.h"
 #include "viewer/docview.h"
 #include "viewer/pdfpages.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -12,6 +17,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +43,44 @@ bool inked(const QImage &image, const QRect &area)
     return false;
 }
 
-bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 20000); }
+bool waitFor(const std::function<bool()> &condition, int ms = 20000) { return QTest::qWaitFor(condition, ms); }
+
+// A PDF of `pages` pages of `width` x `height` points, each with a black
+// bar across its top and its foot.
+QByteArray pdfOfSize(double width, double height, int pages = 1)
+{
+    const QByteArray w = QByteArray::number(width, 'f', 3);
+    const QByteArray h = QByteArray::number(height, 'f', 3);
+    const QByteArray draw = "0 g 0 0 " + w + " 10 re f 0 " + QByteArray::number(height - 10, 'f', 3) + ' ' + w + " 10 re f";
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {}};
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i) {
+        const int page = int(objects.size()) + 1;
+        kids += QByteArray::number(page) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + ' ' + h + "] /Contents "
+                       + QByteArray::number(page + 1) + " 0 R >>";
+        objects << "<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw + "\nendstream";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    return TestBytes::pdfOfObjects(objects);
+}
+
+// A shell script standing for the drawing program.
+QString fakeProgram(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
+{
+    const QString path = written(dir, name, "#!/bin/sh\n" + body + '\n');
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+qint64 ownMemory() { return ChildProgram::residentBytes(::getpid()); }
+
+// The limits of a test's own, put back at its end.
+struct GivenLimits
+{
+    explicit GivenLimits(const PdfPagesLimits &limits) { PdfPages::setDefaultLimits(limits); }
+    ~GivenLimits() { PdfPages::setDefaultLimits(std::nullopt); }
+};
 
 } // namespace
 
@@ -55,8 +103,10 @@ TEST(DocView, DrawsThePagesOfAPdfAsTheyComeIntoViewAndCopiesTheirText)
     // Scrolled to the end: the last page is the current one and is drawn.
     auto *column = view.findChild<QAbstractScrollArea *>();
     ASSERT_NE(column, nullptr);
-    column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
-    EXPECT_EQ(view.currentPage(), 2);
+    ASSERT_TRUE(waitFor([&] {
+        column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+        return view.currentPage() == 2;
+    }));
     EXPECT_TRUE(waitFor([&] { return inked(view.grab().toImage(), QRect(0, 0, 300, 300)); }));
 
     QApplication::clipboard()->clear();
@@ -64,6 +114,70 @@ TEST(DocView, DrawsThePagesOfAPdfAsTheyComeIntoViewAndCopiesTheirText)
     EXPECT_TRUE(waitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
     const QString text = QApplication::clipboard()->text();
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1")) && text.contains(QStringLiteral("Page 3"))) << text.toStdString();
+}
+
+// The window and the program agree on every page's pixels at any width:
+// the last row of each page is asked at each width, and comes. One program
+// per page size, all at once. A width costs a drawing of the whole page:
+// every 13th width from 200 to 2,000 and those seen failing.
+TEST(PdfPages, EveryPageSizeDrawsAtEveryWidth)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QSizeF points;
+    } table[] = {
+        {"A4", {595.276, 841.89}},       {"A5", {419.528, 595.276}}, {"Letter", {612, 792}},
+        {"A4 landscape", {841.89, 595.276}}, {"odd", {300.123, 477.777}},
+    };
+    struct Size
+    {
+        const char *name;
+        std::unique_ptr<PdfPages> pages = std::make_unique<PdfPages>();
+        int at = 0;
+        QList<int> failed = {};
+        bool done = false;
+    };
+    std::vector<Size> sizes;
+    for (const auto &entry : table)
+        sizes.push_back({entry.name});
+    QList<int> widths;
+    for (int width = 200; width < 2000; width += 13)
+        widths << width;
+    widths << 1436 << 1464 << 1510 << 2000;
+    const auto ask = [&widths](Size &size) {
+        const int width = widths.at(size.at);
+        const QSize pixels = size.pages->pixels(0, width);
+        size.pages->want({{0, pixels.height() - 1, 1}}, width);
+    };
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        Size &size = sizes[i];
+        PdfPages *pages = size.pages.get();
+        QObject::connect(pages, &PdfPages::sized, pages, [&size, ask] { ask(size); });
+        QObject::connect(pages, &PdfPages::failed, pages, [&size] { size.done = true; });
+        QObject::connect(pages, &PdfPages::overBound, pages, [&size] { size.done = true; });
+        QObject::connect(pages, &PdfPages::rendered, pages, [&size, &widths, ask](int, int width, int top, const QImage &image) {
+            const QSize pixels = size.pages->pixels(0, width);
+            // The foot's bar is black across the page.
+            if (width != widths.at(size.at) || top != pixels.height() - 1 || image.size() != QSize(pixels.width(), 1)
+                || qGray(image.pixel(pixels.width() / 2, 0)) > 100)
+                size.failed << width;
+            if (++size.at == widths.size()) {
+                size.done = true;
+                return;
+            }
+            ask(size);
+        });
+        pages->open(written(dir, QStringLiteral("%1.pdf").arg(QLatin1String(size.name)),
+                            pdfOfSize(table[i].points.width(), table[i].points.height())));
+    }
+    EXPECT_TRUE(waitFor([&] { return std::all_of(sizes.begin(), sizes.end(), [](const Size &s) { return s.done; }); },
+                        900000));
+    for (const Size &size : sizes) {
+        EXPECT_EQ(size.at, widths.size()) << size.name << ": stopped at " << widths.value(size.at);
+        EXPECT_TRUE(size.failed.isEmpty()) << size.name << ": " << size.failed.size() << " widths failed, the first "
+                                           << (size.failed.isEmpty() ? 0 : size.failed.first());
+    }
 }
 
 TEST(DocView, ClearingWhileAPageIsDrawnNeverWaitsForTheDrawing)
@@ -94,37 +208,270 @@ TEST(DocView, ClearingWhileAPageIsDrawnNeverWaitsForTheDrawing)
     EXPECT_FALSE(view.overBound());
 }
 
-TEST(PdfPages, FilesItCannotOpenOrThatGoOverTheBounds)
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_warnings << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+// The view ends while its program draws: the window's thread goes on at
+// once, the program is killed and let go, nothing waits for it.
+TEST(DocView, DestroyedWhileAPageIsDrawnLetsTheProgramGoWithoutWaiting)
 {
     QTemporaryDir dir;
-    PdfPagesLimits low;
-    low.residentBytes = qint64(128) << 20;
+    PdfPagesLimits limits;
+    limits.answerMs = 600000;
+    const GivenLimits given(limits);
+    auto *view = new DocView;
+    view->resize(300, 300);
+    view->show();
+    view->load(written(dir, QStringLiteral("bomb.pdf"), TestBytes::pdfBomb(7)));
+    ASSERT_TRUE(waitFor([&] { return view->pageCount() == 1; }));
+    view->grab();
+    const QList<QProcess *> running = view->findChildren<QProcess *>();
+    ASSERT_EQ(running.size(), 1);
+    const QPointer<QProcess> process = running.first();
+    const qint64 pid = process->processId();
+
+    g_warnings.clear();
+    g_previousHandler = qInstallMessageHandler(keepWarnings);
+    delete view;
+    // Still there to be reaped: the destruction did not wait for its end.
+    const bool notWaitedFor = QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+    // The window's thread answers: the process's end arrives and lets it go.
+    const bool letGo = waitFor([&] { return process.isNull(); });
+    qInstallMessageHandler(g_previousHandler);
+    EXPECT_TRUE(notWaitedFor);
+    EXPECT_TRUE(letGo);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid))) << "reaped";
+    EXPECT_TRUE(g_warnings.filter(QStringLiteral("Destroyed while process")).isEmpty()) << g_warnings.join(u'\n').toStdString();
+}
+
+// Each file that cannot be shown: the placeholder and the sentence of its
+// own reason; only the file over the bounds is marked so.
+TEST(DocView, EveryFileThatCannotBeShownSaysWhy)
+{
+    QTemporaryDir dir;
+    const QByteArray good = pdfOfSize(419.528, 595.276);
+    QByteArray locked = TestBytes::pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                                                 "<< /Filter /Standard /V 1 /R 2 /O <" + QByteArray(32, '\x5a').toHex()
+                                                     + "> /U <" + QByteArray(32, '\x5a').toHex() + "> /P -44 >>"},
+                                                "/Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>]");
+    const QByteArray noPages = TestBytes::pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
     PdfPagesLimits noProgram;
     noProgram.program = dir.filePath(QStringLiteral("none"));
+    PdfPagesLimits low;
+    low.residentBytes = qint64(128) << 20;
     const struct {
         const char *why;
         QByteArray bytes;
         PdfPagesLimits limits;
-        PdfPages::State state;
+        Languages::Text words;
     } cases[] = {
-        {"a damaged file", "%PDF-1.4\nnothing more", {}, PdfPages::State::Failed},
-        {"no program", TestBytes::pdf(), noProgram, PdfPages::State::Failed},
-        {"a page of hours and gigabytes", TestBytes::pdfBomb(6), low, PdfPages::State::OverBound},
-        {"a letter", TestBytes::pdf(), low, PdfPages::State::Open},
+        {"locked", locked, {}, DocView::Cons_PdfLocked},
+        {"truncated", good.left(good.size() / 2), {}, DocView::Cons_PdfDamaged},
+        {"damaged", "%PDF-1.4\nnothing more", {}, DocView::Cons_PdfDamaged},
+        {"empty", {}, {}, DocView::Cons_FileEmpty},
+        {"not a PDF", "a letter", {}, DocView::Cons_PdfDamaged},
+        {"no pages", noPages, {}, DocView::Cons_PdfNoPages},
+        {"no program", good, noProgram, DocView::Cons_NoPdfProgram},
+        {"a page of hours and gigabytes", TestBytes::pdfBomb(6), low, DocView::Cons_PageOverBound},
     };
+    int n = 0;
     for (const auto &c : cases) {
-        PdfPages pages(nullptr, c.limits);
-        QSignalSpy rendered(&pages, &PdfPages::rendered);
-        pages.open(written(dir, QStringLiteral("file.pdf"), c.bytes));
-        ASSERT_TRUE(waitFor([&] { return pages.state() != PdfPages::State::Opening; })) << c.why;
-        pages.want({0}, 200);
-        EXPECT_TRUE(waitFor([&] { return pages.state() != PdfPages::State::Open || !rendered.isEmpty(); })) << c.why;
-        EXPECT_EQ(pages.state(), c.state) << c.why;
-        if (c.state == PdfPages::State::Open) {
-            ASSERT_EQ(rendered.size(), 1);
-            const QImage image = rendered.first().at(2).value<QImage>();
-            EXPECT_EQ(image.width(), 200);
-            EXPECT_GT(image.height(), 200) << "an upright page";
-        }
+        const GivenLimits given(c.limits);
+        DocView view;
+        view.resize(300, 300);
+        view.show();
+        const QString path = written(dir, QStringLiteral("file%1.pdf").arg(++n), c.bytes);
+        view.load(path);
+        EXPECT_TRUE(waitFor([&] {
+            view.grab();
+            return !view.notice().isEmpty();
+        })) << c.why;
+        EXPECT_EQ(view.notice(), Languages::text(c.words)) << c.why;
+        EXPECT_FALSE(view.picture().isNull()) << c.why << ": the placeholder";
+        EXPECT_EQ(DocFiles::isOverBound(path), c.words.key == DocView::Cons_PageOverBound.key) << c.why;
     }
+}
+
+// Fake drawing programs that break the protocol: each ends in the
+// placeholder and words, and costs the window's process nothing lasting.
+TEST(PdfPages, ProgramsOutOfTheirProtocolEndInThePlaceholder)
+{
+    QTemporaryDir dir;
+    const QByteArray sized = "printf 'n 1\\ns 0 200 300\\n'; read request; read request; ";
+    const struct {
+        const char *why;
+        QByteArray body;
+        Languages::Text words;
+    } cases[] = {
+        {"no line end", "exec tr '\\0' x < /dev/zero", DocView::Cons_PdfProgramEnded},
+        {"a count of pages past the cap", "printf 'n 999999999999\\n'; exec sleep 60", DocView::Cons_PdfProgramEnded},
+        {"too many pages", "printf 'n 2000000\\n'; exec sleep 60", DocView::Cons_PageOverBound},
+        {"a band of a huge count", sized + "printf 'p 0 0 100000000 100000000\\n'; exec sleep 60", DocView::Cons_PdfProgramEnded},
+        {"an endless stream", sized + "exec cat /dev/zero", DocView::Cons_PdfProgramEnded},
+        {"a trickle never done", sized + "while :; do printf 'p'; sleep 0.2; done", DocView::Cons_PageOverBound},
+        {"a flood of error output", "exec cat /dev/zero >&2", DocView::Cons_PageOverBound},
+        {"nonsense", "echo 'hello there'; exec sleep 60", DocView::Cons_PdfProgramEnded},
+        {"an end at once", "exit 0", DocView::Cons_PdfProgramEnded},
+    };
+    // The first view's own costs (fonts, the placeholder) come before.
+    {
+        DocView warm;
+        warm.resize(300, 300);
+        warm.show();
+        warm.load(written(dir, QStringLiteral("empty.pdf"), {}));
+        warm.grab();
+    }
+    const qint64 before = ownMemory();
+    int n = 0;
+    for (const auto &c : cases) {
+        PdfPagesLimits limits;
+        limits.answerMs = 1500;
+        limits.program = fakeProgram(dir, QStringLiteral("fake%1").arg(++n), c.body);
+        const GivenLimits given(limits);
+        DocView view;
+        view.resize(300, 300);
+        view.show();
+        // A file of its own: one over the bounds is not read again.
+        view.load(written(dir, QStringLiteral("letter%1.pdf").arg(n), pdfOfSize(200, 300)));
+        EXPECT_TRUE(waitFor([&] {
+            view.grab();
+            return !view.notice().isEmpty();
+        })) << c.why;
+        EXPECT_EQ(view.notice(), Languages::text(c.words)) << c.why;
+    }
+    const qint64 after = ownMemory();
+    EXPECT_LT(after - before, qint64(20) << 20) << "from " << before << " to " << after;
+}
+
+// A program killed while it owed nothing is started again at the next
+// need; the file is not taken for one over the bounds.
+TEST(DocView, AProgramEndedWhileIdleIsStartedAgain)
+{
+    QTemporaryDir dir;
+    const QString pdf = written(dir, QStringLiteral("two.pdf"), pdfOfSize(200, 300, 2));
+    DocView view;
+    view.resize(300, 300);
+    view.show();
+    auto *pages = view.findChild<PdfPages *>();
+    ASSERT_NE(pages, nullptr);
+    QSignalSpy rendered(pages, &PdfPages::rendered);
+    view.load(pdf);
+    ASSERT_TRUE(waitFor([&] {
+        view.grab();
+        return !rendered.isEmpty() && pages->sizesKnown() == 2;
+    }));
+    // Every band in view drawn: the program owes nothing.
+    ASSERT_TRUE(waitFor([&] {
+        view.grab();
+        return !pages->owing();
+    }));
+    QProcess *process = pages->findChild<QProcess *>();
+    ASSERT_NE(process, nullptr);
+    ::kill(pid_t(process->processId()), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return pages->findChild<QProcess *>() == nullptr; }));
+    rendered.clear();
+    view.resize(400, 300);   // a new width: the pages are asked again
+    EXPECT_TRUE(waitFor([&] {
+        view.grab();
+        return !rendered.isEmpty();
+    }));
+    EXPECT_TRUE(view.notice().isEmpty());
+    EXPECT_FALSE(view.overBound());
+    EXPECT_FALSE(DocFiles::isOverBound(pdf));
+}
+
+// Receipt pages of 80 mm x 1 m at a width of 1,500: scrolled from top to
+// bottom, the bands the view holds stay within their bound, though the
+// bands drawn are many times more.
+TEST(DocView, TallPagesAreHeldWithinTheBound)
+{
+    QTemporaryDir dir;
+    const QString pdf = written(dir, QStringLiteral("receipts.pdf"), pdfOfSize(226.772, 2834.646, 2));
+    // A whole receipt page drawn at once may take a while on a busy machine.
+    PdfPagesLimits limits;
+    limits.answerMs = 600000;
+    const GivenLimits given(limits);
+    DocView view;
+    view.resize(1500, 900);
+    view.show();
+    auto *pages = view.findChild<PdfPages *>();
+    int bands = 0;
+    qint64 drawnBytes = 0;
+    QObject::connect(pages, &PdfPages::rendered, [&](int, int, int, const QImage &image) {
+        ++bands;
+        drawnBytes += image.sizeInBytes();
+    });
+    view.load(pdf);
+    ASSERT_TRUE(waitFor([&] { return pages->sizesKnown() == 2; }));
+    auto *column = view.findChild<QAbstractScrollArea *>();
+    QScrollBar *bar = column->verticalScrollBar();
+    qint64 most = 0;
+    for (int at = 0; at <= bar->maximum(); at += bar->pageStep()) {
+        bar->setValue(at);
+        const int count = bands;
+        view.grab();
+        ASSERT_TRUE(waitFor([&] { return bands > count; }, 600000)) << "at " << at;
+        most = std::max(most, view.heldBytes());
+    }
+    EXPECT_GT(drawnBytes, 2 * DocView::HeldBytes) << "the file's bands are far more than the bound";
+    EXPECT_LE(most, DocView::HeldBytes);
+    EXPECT_GT(most, DocView::HeldBytes / 2);
+}
+
+// A text that takes longer than its own limit fails the copy only, with
+// words: the pages stay, and the file is not taken for one over the bounds.
+TEST(DocView, ATextOverItsLimitFailsOnlyTheCopy)
+{
+    QTemporaryDir dir;
+    PdfPagesLimits limits;
+    limits.textMs = 500;
+    // Draws every band black at once; never answers the text.
+    limits.program = fakeProgram(dir, QStringLiteral("slowtext"),
+                                 "printf 'n 1\\ns 0 200 300\\n'\n"
+                                 "while read -r word a b c d e; do\n"
+                                 "  case \"$word\" in\n"
+                                 "    *r) printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero ;;\n"
+                                 "    *t) exec sleep 60 ;;\n"
+                                 "  esac\n"
+                                 "done");
+    const GivenLimits given(limits);
+    const QString pdf = written(dir, QStringLiteral("slow.pdf"), pdfOfSize(200, 300));
+    DocView view;
+    view.resize(300, 300);
+    view.show();
+    auto *pages = view.findChild<PdfPages *>();
+    QSignalSpy rendered(pages, &PdfPages::rendered);
+    QSignalSpy failed(&view, &DocView::copyFailed);
+    view.load(pdf);
+    ASSERT_TRUE(waitFor([&] {
+        view.grab();
+        return !rendered.isEmpty();
+    }));
+    view.copy();
+    ASSERT_TRUE(waitFor([&] { return !failed.isEmpty(); }));
+    EXPECT_EQ(failed.first().first().toString(), Languages::text(DocView::Cons_CopyFailed));
+    EXPECT_TRUE(view.notice().isEmpty());
+    EXPECT_FALSE(view.overBound());
+    EXPECT_FALSE(DocFiles::isOverBound(pdf));
+    // The pages are still drawn, by the program started again.
+    rendered.clear();
+    view.resize(400, 300);
+    EXPECT_TRUE(waitFor([&] {
+        view.grab();
+        return !rendered.isEmpty();
+    }));
+    EXPECT_EQ(view.kind(), DocView::Kind::Pdf);
 }

@@ -128,6 +128,22 @@ struct ViewerFixture
 
 } // namespace
 
+// Viewing a page again shows the copy already written: five views of a
+// page leave one file in the caches folder.
+TEST(ReadView, AViewedPageIsWrittenOnce)
+{
+    ViewerFixture f;
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{TestBytes::pdf(), QStringLiteral("application/pdf")},
+                                                           {pictureOf(Qt::red), QStringLiteral("image/jpeg")}});
+    for (int view = 0; view < 5; ++view) {
+        f.m.viewer().setPages(1 + view % 2, 2);
+        f.m.viewer().SubReadView(QString::number(id));
+        f.settle();
+    }
+    EXPECT_EQ(f.cachesFiles().size(), 2) << f.cachesFiles().join(u',').toStdString();
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
 TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
 {
     ViewerFixture f;
