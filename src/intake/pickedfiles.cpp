@@ -139,12 +139,26 @@ private:
 
 } // namespace
 
+namespace {
+
+std::optional<Bounds> &givenBounds()
+{
+    static std::optional<Bounds> bounds;
+    return bounds;
+}
+
+} // namespace
+
 Bounds defaultBounds()
 {
+    if (givenBounds())
+        return *givenBounds();
     Bounds bounds;
     bounds.program = PdfTextProcess::program();
     return bounds;
 }
+
+void setDefaultBounds(std::optional<Bounds> bounds) { givenBounds() = std::move(bounds); }
 
 QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint64 maxBytes,
                      const std::atomic<bool> &cancel, std::atomic<int> *done, const Bounds &bounds)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
+#include "intake/pickedfiles.h"
 #include "editor/recordstore.h"
 #include "editor/editorstate.h"
 #include "kit/bvmsg.h"
@@ -392,6 +394,12 @@ TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
 #endif
+    // A lower cap than the program's own: the bomb reaches it in a few
+    // seconds of drawing instead of half a minute.
+    PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
+    bounds.memoryBytes = qint64(768) << 20;
+    PickedFiles::setDefaultBounds(bounds);
+    const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
     const QString bomb = QDir(scan()).filePath(QStringLiteral("bombe.pdf"));
     ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(7)));
     addIntakeRow(bomb, QStringLiteral("SCAN"), true);
