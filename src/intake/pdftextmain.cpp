@@ -43,6 +43,7 @@
 #include "intake/docfiles.h"
 #include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
+#include "platform/childprogram.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ constexpr int kReadBlock = 64 * 1024;
 constexpr qint64 kHeldMs = 500;
 // The longest path of a picked file.
 constexpr qint64 kPathBytes = 64 * 1024;
-
-bool writeAll(const QByteArray &bytes)
-{
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + at, size_t(bytes.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-    }
-    return true;
-}
 
 class Answers
 {
@@ -83,7 +70,7 @@ public:
     }
     bool write()
     {
-        const bool written = writeAll(m_held);
+        const bool written = ChildProgram::writeAnswer(m_held);
         m_held.clear();
         return written;
     }
@@ -195,7 +182,7 @@ int readFiles(Input &in)
             preview = DocFiles::placeholderPng();
         }
         const QByteArray text = what.contains('t') ? folded(DocFiles::pdfText(file)) : QByteArray();
-        if (!writeAll(QByteArray(placeholder ? "1 " : "0 ") + QByteArray::number(preview.size()) + ' '
+        if (!ChildProgram::writeAnswer(QByteArray(placeholder ? "1 " : "0 ") + QByteArray::number(preview.size()) + ' '
                       + QByteArray::number(text.size()) + '\n' + preview + text))
             return 1;
     }

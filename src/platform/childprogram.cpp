@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -100,6 +101,20 @@ void release(QProcess *process)
     }
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->kill();
+}
+
+bool writeAnswer(const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
 }
 
 void Reply::append(const QByteArray &bytes)

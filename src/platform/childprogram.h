@@ -52,6 +52,10 @@ qint64 residentBytes(qint64 pid);
 // never wait for a child freeing gigabytes.
 void release(QProcess *process);
 
+// In a child: writes all of `bytes` to its standard output, through
+// interrupted and partial writes; false once the output is gone.
+bool writeAnswer(const QByteArray &bytes);
+
 // What arrived from a child, taken step by step: lines of a capped length
 // and runs of bytes of a count already checked. Each arrival is scanned
 // once, never the whole buffer again.

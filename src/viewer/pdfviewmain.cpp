@@ -32,6 +32,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/childprogram.h"
 #include "viewer/pdfpagesize.h"
 
 namespace {
@@ -40,20 +41,6 @@ namespace {
 constexpr int kSizesAtOnce = 64;
 // The longest request line taken.
 constexpr qsizetype kMaxLine = 4096;
-
-bool writeAll(const QByteArray &bytes)
-{
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + at, size_t(bytes.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-    }
-    return true;
-}
 
 // The input, read as lines and counted bytes.
 class Input
@@ -174,12 +161,12 @@ bool answer(QPdfDocument &pdf, Drawn &last, const QByteArray &line)
         if (page < 0 || page >= pdf.pageCount() || width < 1 || width > PdfPageSize::MaxWidth || height < 1
             || height > PdfPageSize::MaxHeight || top < 0 || top >= height || rows < 1 || rows > height - top)
             return false;
-        return writeAll(drawn(pdf, last, page, QSize(width, height), top, rows));
+        return ChildProgram::writeAnswer(drawn(pdf, last, page, QSize(width, height), top, rows));
     }
     if (words.size() == 2 && words.at(0) == "t") {
         bool read = false;
         const qint64 most = words.at(1).toLongLong(&read);
-        return read && most >= 0 && writeAll(allText(pdf, most));
+        return read && most >= 0 && ChildProgram::writeAnswer(allText(pdf, most));
     }
     return false;
 }
@@ -204,11 +191,11 @@ int main(int argc, char *argv[])
     QPdfDocument pdf;
     const QPdfDocument::Error error = pdf.load(QString::fromUtf8(*path));
     if (error == QPdfDocument::Error::IncorrectPassword || error == QPdfDocument::Error::UnsupportedSecurityScheme)
-        return writeAll("e p\n") ? 0 : 1;
+        return ChildProgram::writeAnswer("e p\n") ? 0 : 1;
     if (error != QPdfDocument::Error::None)
-        return writeAll("e d\n") ? 0 : 1;
+        return ChildProgram::writeAnswer("e d\n") ? 0 : 1;
     const int count = pdf.pageCount();
-    if (!writeAll("n " + QByteArray::number(count) + '\n'))
+    if (!ChildProgram::writeAnswer("n " + QByteArray::number(count) + '\n'))
         return 1;
 
     // The sizes go out a few at a time while no request waits.
@@ -222,7 +209,7 @@ int main(int argc, char *argv[])
                 sizes += "s " + QByteArray::number(sized) + ' ' + number(points.width()) + ' ' + number(points.height())
                          + '\n';
             }
-            if (!writeAll(sizes))
+            if (!ChildProgram::writeAnswer(sizes))
                 return 1;
         }
         const std::optional<QByteArray> line = in.line();
