@@ -14,7 +14,16 @@
 #endif
 
 #ifdef KARTOVEX_SANITIZED_HEAP
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC's sanitizer runtime has these functions without shipping the header.
+extern "C" {
+std::size_t __sanitizer_get_allocated_size(const volatile void *p);
+int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, std::size_t),
+                                              void (*freeHook)(const volatile void *));
+}
+#endif
 #endif
 
 namespace {
