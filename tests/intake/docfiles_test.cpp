@@ -512,6 +512,13 @@ TEST_F(PickedBoundsTest, AProgramOutOfItsProtocolGivesThePlaceholderAndWords)
         EXPECT_TRUE(preview.unread || c.program.endsWith(QStringLiteral("endless")));
     }
     EXPECT_FALSE(DocFiles::isOverBound(letter));
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed blocks aside (its quarantine): this process's
+    // memory is measured in the plain build only.
     EXPECT_LT(ChildProgram::residentBytes(::getpid()) - before, qint64(8) << 20);
     EXPECT_LT(peakKilobytes() - peakBefore, 20 * 1024) << "what a program sent was held in this process";
+#else
+    (void)before;
+    (void)peakBefore;
+#endif
 }

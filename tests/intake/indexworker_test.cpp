@@ -405,8 +405,15 @@ TEST_F(IndexRebuildTest, ATextProgramOutOfItsProtocolFailsTheRunInWords)
         EXPECT_EQ(result.error().text, noTextProgram());
         EXPECT_EQ(index(), old);
     }
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed blocks aside (its quarantine): this process's
+    // memory is measured in the plain build only.
     EXPECT_LT(ChildProgram::residentBytes(::getpid()) - before, qint64(8) << 20);
     EXPECT_LT(peakKilobytes() - peakBefore, 20 * 1024) << "what a program sent was held in this process";
+#else
+    (void)before;
+    (void)peakBefore;
+#endif
 }
 
 // Every page goes to the program, which reads a plain page itself: the text

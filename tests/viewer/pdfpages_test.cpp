@@ -352,8 +352,14 @@ TEST(PdfPages, ProgramsOutOfTheirProtocolEndInThePlaceholder)
         })) << c.why;
         EXPECT_EQ(view.notice(), Languages::text(c.words)) << c.why;
     }
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed blocks aside (its quarantine): this process's
+    // memory is measured in the plain build only.
     const qint64 after = ownMemory();
     EXPECT_LT(after - before, qint64(20) << 20) << "from " << before << " to " << after;
+#else
+    (void)before;
+#endif
 }
 
 // A program killed while it owed nothing is started again at the next
