@@ -1092,6 +1092,7 @@ TEST_F(BackupRestore, AnotherProgramsLiveJournalIsKeptAndItsCommitGoesThrough)
 TEST_F(BackupRestore, BackupOfAnArchiveAnotherProgramKeepsInWalHoldsEveryCommittedRow)
 {
     ASSERT_TRUE(waitForList(*main));
+    ASSERT_TRUE(waitForPass(*main));
     const QString target = elsewhere("copy.kartovexdb");
     WalWriter other(archive(), 10);
     ASSERT_TRUE(other.ok());
@@ -1118,6 +1119,9 @@ TEST_F(BackupRestore, BackupOfAnArchiveAnotherProgramKeepsInWalHoldsEveryCommitt
 // played into it; ".old" lacked its last commits.
 TEST_F(BackupRestore, RestoreOverAnArchiveInWalTakesNothingOfItsLog)
 {
+    // The start's maintenance pass ends first: its own connection on the
+    // log's file would hold the archive in WAL.
+    ASSERT_TRUE(waitForPass(*main));
     TestSql::close(main->session().connection());
     cutOffWalWriter(archive(), 10);
     answer = {otherArchive("from backup.kartovexdb", "second")};
@@ -1143,6 +1147,7 @@ TEST_F(BackupRestore, RestoreOverAnArchiveInWalTakesNothingOfItsLog)
 // to the rollback journal with every committed row, and no log stays.
 TEST_F(BackupRestore, AnArchiveLeftInWalOpensInTheRollbackJournalWithItsRows)
 {
+    ASSERT_TRUE(waitForPass(*main));
     TestSql::close(main->session().connection());
     cutOffWalWriter(archive(), 10);
     main->archive().SubDBOpen("KartovexDB");

@@ -148,7 +148,7 @@ bool sleepRuns(qint64 pid)
         return false;
     const QByteArray status = stat.readAll();
     const qsizetype state = status.lastIndexOf(')') + 2;
-    return state > 1 && state < status.size() && status.at(state) != 'Z' && command.readAll().contains("sleep");
+    return state > 1 && state < status.size() && status.at(state) != 'Z' && command.readAll().startsWith("sleep");
 }
 
 } // namespace
@@ -165,6 +165,10 @@ TEST(ChildRun, AChildEndsWhenItsParentIsKilled)
         line += parent.readAll();
     const qint64 child = line.trimmed().toLongLong();
     ASSERT_GT(child, 0) << line.toStdString();
+    // The shell replaces itself with sleep: looked at until that is done.
+    const QDeadlineTimer started(10000);
+    while (!sleepRuns(child) && !started.hasExpired())
+        QThread::msleep(10);
     ASSERT_TRUE(sleepRuns(child));
 
     ::kill(pid_t(parent.processId()), SIGKILL);
