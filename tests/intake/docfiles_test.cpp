@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/testbytes.h"
+#include "heldmemory.h"
 #include "intake/docfiles.h"
 #include "intake/pickedfiles.h"
 #include "intake/scantype.h"
@@ -493,8 +494,7 @@ TEST_F(PickedBoundsTest, AProgramOutOfItsProtocolGivesThePlaceholderAndWords)
     };
     const QString first = file(QStringLiteral("premier.pdf"), TestBytes::pdf({QStringLiteral("Pharmacie")}));
     const QString letter = file(QStringLiteral("lettre.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));
-    const qint64 before = ChildProgram::residentBytes(::getpid());
-    const long peakBefore = peakKilobytes();
+    const HeldMemory memory;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PickedFiles::Bounds fake = bounds;
@@ -512,13 +512,5 @@ TEST_F(PickedBoundsTest, AProgramOutOfItsProtocolGivesThePlaceholderAndWords)
         EXPECT_TRUE(preview.unread || c.program.endsWith(QStringLiteral("endless")));
     }
     EXPECT_FALSE(DocFiles::isOverBound(letter));
-#ifndef __SANITIZE_ADDRESS__
-    // The sanitizer keeps freed blocks aside (its quarantine): this process's
-    // memory is measured in the plain build only.
-    EXPECT_LT(ChildProgram::residentBytes(::getpid()) - before, qint64(8) << 20);
-    EXPECT_LT(peakKilobytes() - peakBefore, 20 * 1024) << "what a program sent was held in this process";
-#else
-    (void)before;
-    (void)peakBefore;
-#endif
+    memory.expectLittleMore();
 }

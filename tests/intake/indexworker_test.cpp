@@ -25,6 +25,7 @@
 #include "common/faultydisk.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
+#include "heldmemory.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
@@ -394,8 +395,7 @@ TEST_F(IndexRebuildTest, ATextProgramOutOfItsProtocolFailsTheRunInWords)
     limits.fileMs = 1500;
     // A first run starts the jobs' threads and the store's caches.
     ASSERT_EQ(outcome(rebuildInNewFolder(PdfTextProcess::program())), IndexRebuild::Rebuilt::Done);
-    const qint64 before = ChildProgram::residentBytes(::getpid());
-    const long peakBefore = peakKilobytes();
+    const HeldMemory memory;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         archive.db.SQLExecute(QStringLiteral("UPDATE DocIndex SET OCR='old'"));
@@ -405,15 +405,7 @@ TEST_F(IndexRebuildTest, ATextProgramOutOfItsProtocolFailsTheRunInWords)
         EXPECT_EQ(result.error().text, noTextProgram());
         EXPECT_EQ(index(), old);
     }
-#ifndef __SANITIZE_ADDRESS__
-    // The sanitizer keeps freed blocks aside (its quarantine): this process's
-    // memory is measured in the plain build only.
-    EXPECT_LT(ChildProgram::residentBytes(::getpid()) - before, qint64(8) << 20);
-    EXPECT_LT(peakKilobytes() - peakBefore, 20 * 1024) << "what a program sent was held in this process";
-#else
-    (void)before;
-    (void)peakBefore;
-#endif
+    memory.expectLittleMore();
 }
 
 // Every page goes to the program, which reads a plain page itself: the text
