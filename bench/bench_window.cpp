@@ -361,6 +361,71 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// Each batch of list rows inside the program, timed by SQLite from its first
+// step to its end (the row making included), beside the same statement run
+// bare right after the action. Made before the recorder of the statements,
+// so that the connections it opens again report their times.
+class BatchTimes
+{
+public:
+    BatchTimes()
+    {
+        TestSql::setStatementTimeObserver([this](const QString &sql, qint64 nanoseconds) {
+            if (!sql.contains(QLatin1String("FROM json_each(")))
+                return;
+            std::lock_guard lock(m_mutex);
+            m_run.push_back({sql, double(nanoseconds) / 1e6});
+        });
+    }
+    ~BatchTimes() { TestSql::setStatementTimeObserver({}); }
+    BatchTimes(const BatchTimes &) = delete;
+    BatchTimes &operator=(const BatchTimes &) = delete;
+
+    void start()
+    {
+        std::lock_guard lock(m_mutex);
+        m_run.clear();
+    }
+    // Ends a run: its batches are replayed bare, one after the other.
+    void end(BareReplay &bare)
+    {
+        std::vector<std::pair<QString, double>> run;
+        {
+            std::lock_guard lock(m_mutex);
+            std::swap(run, m_run);
+        }
+        if (m_ours.size() < run.size()) {
+            m_ours.resize(run.size());
+            m_bare.resize(run.size());
+        }
+        for (size_t i = 0; i < run.size(); ++i) {
+            m_ours[i].push_back(run[i].second);
+            m_bare[i].push_back(bare.run({run[i].first}));
+        }
+    }
+    // Each batch by its median over the runs: the median batch ratio and
+    // the worst.
+    void report(benchmark::State &state) const
+    {
+        std::vector<double> ratios, times;
+        for (size_t i = 0; i < m_ours.size(); ++i) {
+            if (median(m_bare[i]) > 0)
+                ratios.push_back(median(m_ours[i]) / median(m_bare[i]));
+            times.push_back(median(m_ours[i]));
+        }
+        state.counters["batches"] = double(m_ours.size());
+        state.counters["batch_ms"] = median(times);
+        state.counters["batch_ratio"] = median(ratios);
+        state.counters["batch_ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<QString, double>> m_run;
+    std::vector<std::vector<double>> m_ours;
+    std::vector<std::vector<double>> m_bare;
+};
+
 // Whether the window's list holds every row of its reload, the batch loader
 // stopped.
 bool listComplete(Main *m)
@@ -449,6 +514,17 @@ Main *window()
     return g_window;
 }
 
+// The worst run: each run's result against the bare replay that followed it.
+double worstRatio(const std::vector<double> &results, const std::vector<double> &bares)
+{
+    double worst = 0;
+    for (size_t i = 0; i < std::min(results.size(), bares.size()); ++i) {
+        if (bares[i] > 0)
+            worst = std::max(worst, results[i] / bares[i]);
+    }
+    return worst;
+}
+
 void report(benchmark::State &state, const std::vector<double> &stalls, const std::vector<double> &results,
             const std::vector<double> &bares)
 {
@@ -457,6 +533,7 @@ void report(benchmark::State &state, const std::vector<double> &stalls, const st
     state.counters["result_ms"] = median(results);
     state.counters["bare_ms"] = median(bares);
     state.counters["ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
+    state.counters["ratio_max"] = worstRatio(results, bares);
 }
 
 // When a user's action ended (the click, the last key), when the list
@@ -492,6 +569,7 @@ void reportComplete(benchmark::State &state, const std::vector<double> &results,
     state.counters["complete_ms"] = median(results);
     state.counters["complete_bare_ms"] = median(bares);
     state.counters["complete_ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
+    state.counters["complete_ratio_max"] = worstRatio(results, bares);
 }
 
 // The first rows of the action's reload are drawn: their time, and the
@@ -827,6 +905,7 @@ static void BM_FolderClick(benchmark::State &state)
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
     const QString code = codes[int(state.range(0))];
     const QString other = codes[1 - int(state.range(0))];
+    BatchTimes batches;
     const Recorded statements = statementsOf(m, [&](StatementRecorder *recorder) {
         clickFolder(m, other);
         clickFolder(m, code, recorder);
@@ -838,8 +917,10 @@ static void BM_FolderClick(benchmark::State &state)
         clickFolder(m, other);
         StallProbe probe;
         probe.start();
+        batches.start();
         const Shown times = clickFolder(m, code);
         stalls.push_back(probe.stop());
+        batches.end(bare);
         results.push_back(times.drawn - times.acted);
         completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
@@ -848,10 +929,11 @@ static void BM_FolderClick(benchmark::State &state)
     }
     report(state, stalls, results, bares);
     reportComplete(state, completes, completeBares);
+    batches.report(state);
     state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.complete.size());
 }
-BENCHMARK(BM_FolderClick)->ArgName("documents")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_FolderClick)->ArgName("documents")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The window showing the list of every record in one search mode, the
 // search field empty, its list complete; null (the case skipped) when the
@@ -895,6 +977,7 @@ static void BM_ListComplete(benchmark::State &state)
     Main *m = wholeListWindow(state, false);
     if (!m)
         return;
+    BatchTimes batches;
     const Recorded statements = statementsOf(m, [m](StatementRecorder *recorder) { reloadWhole(m, recorder); });
     BareReplay bare;
     bare.warm(statements.complete);
@@ -902,8 +985,10 @@ static void BM_ListComplete(benchmark::State &state)
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
+        batches.start();
         const Shown times = reloadWhole(m);
         stalls.push_back(probe.stop());
+        batches.end(bare);
         results.push_back(times.complete - times.acted);
         firsts.push_back(times.drawn - times.acted);
         state.SetIterationTime((times.complete - times.acted) / 1000.0);
@@ -913,10 +998,13 @@ static void BM_ListComplete(benchmark::State &state)
     report(state, stalls, results, bares);
     state.counters["first_rows_ms"] = median(firsts);
     state.counters["first_rows_bare_ms"] = median(firstBares);
+    state.counters["first_rows_ratio"] = median(firstBares) > 0 ? median(firsts) / median(firstBares) : 0;
+    state.counters["first_rows_ratio_max"] = worstRatio(firsts, firstBares);
+    batches.report(state);
     state.counters["rows"] = double(m->controls().BVListItems->ListCount());
     state.counters["statements"] = double(statements.complete.size());
 }
-BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // Full-text mode with an empty search field: a reload of the list of every
 // record, until its ID list and first page are shown, beside the bare read

@@ -128,24 +128,56 @@ Observer<std::function<void(const QString &)>> &statementObserver()
     return observer;
 }
 
+Observer<std::function<void(const QString &, qint64)>> &timeObserver()
+{
+    static Observer<std::function<void(const QString &, qint64)>> observer;
+    return observer;
+}
+
 Observer<std::function<void()>> &progressObserver()
 {
     static Observer<std::function<void()>> observer;
     return observer;
 }
 
-int reportStatement(unsigned type, void *, void *statement, void *)
+// When each statement under way on this thread took its first step, for
+// the time observer: SQLite's own profile counts whole milliseconds only.
+thread_local std::vector<std::pair<void *, std::chrono::steady_clock::time_point>> t_started;
+
+int reportStatement(unsigned type, void *, void *statement, void *detail)
 {
-    if (type != SQLITE_TRACE_STMT)
-        return 0;
-    if (const auto observer = statementObserver().snapshot()) {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
-        if (sql)
-            (*observer)(QString::fromUtf8(sql));
-        sqlite3_free(sql);
+    if (type == SQLITE_TRACE_STMT) {
+        // A trigger's program reports again under the same statement.
+        if (timeObserver().isSet()
+            && std::none_of(t_started.begin(), t_started.end(), [&](const auto &s) { return s.first == statement; }))
+            t_started.emplace_back(statement, std::chrono::steady_clock::now());
+        if (const auto observer = statementObserver().snapshot()) {
+            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            if (sql)
+                (*observer)(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+        }
+    } else if (type == SQLITE_TRACE_PROFILE) {
+        qint64 nanoseconds = qint64(*static_cast<sqlite3_int64 *>(detail));
+        const auto started
+            = std::find_if(t_started.begin(), t_started.end(), [&](const auto &s) { return s.first == statement; });
+        if (started != t_started.end()) {
+            nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now()
+                                                                                - started->second)
+                              .count();
+            t_started.erase(started);
+        }
+        if (const auto observer = timeObserver().snapshot()) {
+            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            if (sql)
+                (*observer)(QString::fromUtf8(sql), nanoseconds);
+            sqlite3_free(sql);
+        }
     }
     return 0;
 }
+
+constexpr unsigned kTraced = SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE;
 
 bool isVacuum(const QString &sql)
 {
@@ -340,6 +372,11 @@ void Database::setStatementObserver(std::function<void(const QString &sql)> obse
     statementObserver().set(std::move(observer));
 }
 
+void Database::setStatementTimeObserver(std::function<void(const QString &sql, qint64 nanoseconds)> observer)
+{
+    timeObserver().set(std::move(observer));
+}
+
 void Database::setProgressObserver(std::function<void()> observer) { progressObserver().set(std::move(observer)); }
 
 bool Database::writersWaiting() { return g_waiting.load(std::memory_order_relaxed) > 0; }
@@ -452,9 +489,9 @@ bool Database::open(int flags)
         sqlite3_exec(handle, kReaderMap, nullptr, nullptr, nullptr);
     if (m_interruptible || m_cancel)
         sqlite3_progress_handler(handle, kProgressSteps, onProgress, this);
-    m_observable = statementObserver().isSet();
+    m_observable = statementObserver().isSet() || timeObserver().isSet();
     if (m_observable && !m_quiet)
-        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, reportStatement, nullptr);
+        sqlite3_trace_v2(handle, kTraced, reportStatement, nullptr);
     sqlite3_extended_result_codes(handle, 0);
     // Plans never depend on bound values. Otherwise a LIKE with a bound
     // pattern has SQLite compile its statement again inside the step, for
@@ -493,7 +530,7 @@ void Database::setObserved(bool observed)
 void Database::reportStatements(bool report)
 {
     if (m_db && m_observable)
-        sqlite3_trace_v2(m_db, report ? SQLITE_TRACE_STMT : 0, report ? reportStatement : nullptr, nullptr);
+        sqlite3_trace_v2(m_db, report ? kTraced : 0, report ? reportStatement : nullptr, nullptr);
 }
 
 qint64 Database::dataVersion()

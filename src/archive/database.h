@@ -209,6 +209,9 @@ public:
     // opened afterwards reports the text of each statement it starts, bound
     // values written in, on its own thread. An empty function stops it.
     static void setStatementObserver(std::function<void(const QString &sql)> observer);
+    // As above, once each statement ended: the time from its first step to
+    // its end, row callbacks included (as SQLite's profile reports it).
+    static void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nanoseconds)> observer);
     // For tests: called on an interruptible connection's thread at each of its
     // checks whether to stop, while a statement runs (it may hold the
     // statement there). An empty function stops it.

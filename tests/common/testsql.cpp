@@ -63,6 +63,10 @@ void setStatementObserver(std::function<void(const QString &sql)> observer)
 {
     Database::setStatementObserver(std::move(observer));
 }
+void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nanoseconds)> observer)
+{
+    Database::setStatementTimeObserver(std::move(observer));
+}
 void setProgressObserver(std::function<void()> observer) { Database::setProgressObserver(std::move(observer)); }
 bool readersBusy() { return Database::readersBusy(); }
 bool writersWaiting() { return Database::writersWaiting(); }

@@ -106,6 +106,7 @@ std::unique_ptr<Rows> select(Database &db, const QString &sql, const QVariantLis
 
 // The connections' process-wide observers (see Database).
 void setStatementObserver(std::function<void(const QString &sql)> observer);
+void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nanoseconds)> observer);
 // The statements holding `part` that ran from its making to its end (when it
 // sets the observer back to none): all of them, and those on the window's
 // thread. Made before the window opens, it hears every connection.
