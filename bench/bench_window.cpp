@@ -416,7 +416,14 @@ public:
         state.counters["batches"] = double(m_ours.size());
         state.counters["batch_ms"] = median(times);
         state.counters["batch_ratio"] = median(ratios);
-        state.counters["batch_ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+        const auto worst = std::max_element(ratios.begin(), ratios.end());
+        state.counters["batch_ratio_max"] = ratios.empty() ? 0 : *worst;
+        // Which batch, and its bare time: a short last batch pays the same
+        // fixed costs as a whole one.
+        if (!ratios.empty()) {
+            state.counters["batch_worst_at"] = double(worst - ratios.begin());
+            state.counters["batch_worst_bare_ms"] = median(m_bare[size_t(worst - ratios.begin())]);
+        }
     }
 
 private:

@@ -107,8 +107,8 @@ int main(int argc, char **argv)
     }
     const double found = now();
     // The system's monotonic clock (as /proc/uptime) tells other steps' times apart.
-    std::printf("window 0x%x found %.1f ms after the pinger began, at %.1f s of the monotonic clock\n", window,
-                found - began, found / 1000);
+    std::printf("window 0x%x found %.1f ms after the pinger began, at %.1f ms of the monotonic clock\n", window,
+                found - began, found);
     std::fflush(stdout);
 
     std::vector<double> sent{0}; // by serial, from 1
