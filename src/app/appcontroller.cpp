@@ -449,7 +449,14 @@ AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSess
     m_TimerOpen->setObjectName(QStringLiteral("TimerOpen"));
     m_TimerOpen->setSingleShot(true);
     m_TimerOpen->setInterval(0);
-    connect(m_TimerOpen, &QTimer::timeout, this, &AppController::TimerOpen_Action);
+    connect(m_TimerOpen, &QTimer::timeout, this, [this] {
+        // The opening's readers would share the processors with the window's
+        // first paint, and the display taking that picture in would leave the
+        // window unanswered meanwhile: the opening waits for it once.
+        if (!std::exchange(m_waitedForPicture, true) && this->shell.waitForFirstPicture([this] { m_TimerOpen->start(); }))
+            return;
+        TimerOpen_Action();
+    });
     connect(&session, &ArchiveSession::asideWritesEnded, this, &AppController::closeAfterWrites);
 }
 

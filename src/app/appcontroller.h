@@ -62,6 +62,7 @@ public:
 private:
     QTimer *m_TimerOpen = nullptr;
     int m_TimerOpenMode = 0;
+    bool m_waitedForPicture = false;
     bool m_FirstRun = false;
     bool m_CloseAfterWrites = false;
     // What the start did with restores cut off before their end, told once

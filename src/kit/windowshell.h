@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 struct SettingsValues;
 
@@ -27,6 +29,10 @@ public:
     virtual bool SpaceKeyUsed() const = 0;
     // Layout, dividers, sliders, caption mode and frame memory.
     virtual void SubResize() = 0;
+    // Calls `then` once the display has taken in the shown window's first
+    // picture (a quarter second at most) and answers true; false, with
+    // `then` never called, when there is nothing to wait for.
+    virtual bool waitForFirstPicture(std::function<void()> then) = 0;
     virtual void SubIconAndText() = 0;
     virtual void SubResizeToMemo() = 0;
     virtual void SubWinReadFrame() = 0;

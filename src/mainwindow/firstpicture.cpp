@@ -39,10 +39,21 @@ void FirstPicture::painted(QAbstractScrollArea *scrollsLate)
 void FirstPicture::takenIn()
 {
     m_out = false;
+    m_takenIn = true;
     if (m_scrollsLate)
         m_scrollsLate->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (std::exchange(m_held, false))
         QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    for (const std::function<void()> &step : std::exchange(m_afterTakenIn, {}))
+        step();
+}
+
+void FirstPicture::whenTakenIn(std::function<void()> step)
+{
+    if (m_takenIn)
+        step();
+    else
+        m_afterTakenIn.push_back(std::move(step));
 }
 
 // The picture is memory the display shares, made at the window's first

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
 class QAbstractScrollArea;
 class QWidget;
 class Worker;
@@ -31,6 +34,9 @@ public:
     void painted(QAbstractScrollArea *scrollsLate);
     // Paints are held back.
     bool holding() const { return m_out; }
+    // Runs `step` once the display has taken the first picture in: at once
+    // when it has.
+    void whenTakenIn(std::function<void()> step);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,4 +54,6 @@ private:
     bool m_started = false;
     bool m_out = false;
     bool m_held = false;
+    bool m_takenIn = false;
+    std::vector<std::function<void()>> m_afterTakenIn;
 };

@@ -87,6 +87,7 @@ public:
     void SubIconAndText() override;
     void SubResizeToMemo() override;
     void SubWinReadFrame() override;
+    bool waitForFirstPicture(std::function<void()> then) override;
     void SliderSizeM1_ValueChanged() override;
     void SliderSizeM2_ValueChanged() override;
 

@@ -15,6 +15,8 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
+#include "mainwindow/mainsurface.h"
+#include "mainwindow/firstpicture.h"
 #include "viewer/bvpreview.h"
 #include "search/bvsearchfield.h"
 #include "viewer/docview.h"
@@ -35,6 +37,9 @@
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -316,6 +321,23 @@ void Main::SubResizeToMemo()
 void Main::SubWinReadFrame()
 {
     m_settings.MainFrame = geometry();
+}
+
+bool Main::waitForFirstPicture(std::function<void()> then)
+{
+    auto *surface = static_cast<MainSurface *>(ui.Surface);
+    if (!isVisible() || !surface)
+        return false;
+    // Whichever comes first: the picture taken in, or the quarter second (a
+    // window never painted, a display that does not answer).
+    auto once = std::make_shared<std::function<void()>>(std::move(then));
+    const auto run = [once] {
+        if (*once)
+            std::exchange(*once, {})();
+    };
+    surface->firstPicture()->whenTakenIn(run);
+    QTimer::singleShot(250, this, run);
+    return true;
 }
 
 void Main::SepListV_Open() { ui.SepListV->setLimits(Shell::HandleMin, Shell::HandleMax); }

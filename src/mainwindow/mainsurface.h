@@ -15,6 +15,8 @@ class MainSurface : public QWidget
 public:
     explicit MainSurface(Main *main);
 
+    FirstPicture *firstPicture() const { return m_firstPicture; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -30,6 +30,7 @@ public:
     void SubIconAndText() override {}
     void SubResizeToMemo() override {}
     void SubWinReadFrame() override {}
+    bool waitForFirstPicture(std::function<void()>) override { return false; }
     void SliderSizeM1_ValueChanged() override {}
     void SliderSizeM2_ValueChanged() override {}
 
