@@ -223,27 +223,21 @@ void ViewerController::HTMLScan_PagesOverBound(const QString &path)
     if (path.isEmpty() || path != viewerState->ViewName || !viewerState->ViewTitle.isEmpty() || ui.MainPage->Value() != 1)
         return;
     const QString page = ViewLogic::pageLabel(Languages::text(Languages::Cons_Page), m_ViewPage, m_ViewPages);
-    const QString text = m_ViewRecordTitle + QStringLiteral(" \u2014 ") + page + u'\n' + Languages::text(DocView::Cons_PageOverBound);
-    // Told once the view has shown the placeholder, out of the view's own call.
+    // Told once the view has shown the placeholder.
+    warnLater(m_ViewRecordTitle + QStringLiteral(" \u2014 ") + page + u'\n' + Languages::text(DocView::Cons_PageOverBound));
+}
+
+void ViewerController::HTMLScan_CopyFailed(const QString &words) { warnLater(words); }
+
+// The view's own call ends first: the message's event loop would run inside it.
+void ViewerController::warnLater(const QString &text)
+{
     QPointer<ViewerController> self(this);
     QMetaObject::invokeMethod(
         this,
         [self, text] {
             if (self)
                 BVMsg::Warning(Languages::text(Languages::Cons_Error), text, self->shell.dialogParent());
-        },
-        Qt::QueuedConnection);
-}
-
-void ViewerController::HTMLScan_CopyFailed(const QString &words)
-{
-    // Told out of the view's own call.
-    QPointer<ViewerController> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, words] {
-            if (self)
-                BVMsg::Warning(Languages::text(Languages::Cons_Error), words, self->shell.dialogParent());
         },
         Qt::QueuedConnection);
 }

@@ -88,6 +88,8 @@ public:
     void HTMLScan_CopyFailed(const QString &words);
 
 private:
+    // A warning over the window, shown from the event loop.
+    void warnLater(const QString &text);
     // What the document view shows next: a newer request drops the page
     // file of an older one.
     quint64 m_ViewAsked = 0;
