@@ -376,6 +376,44 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_TRUE(window->controls().ButtonDBOption->isEnabled());
 }
 
+class PaintCount : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A shown window opens its archive once the display has its first picture;
+// one shown but never drawn (no picture will come) opens it all the same.
+TEST_F(MainAppTest, AShownWindowOpensItsArchiveWhetherItIsDrawnOrNot)
+{
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "never drawn");
+        window.reset();
+        window = std::make_unique<TestWindow>();
+        window->widget().setUpdatesEnabled(drawn);
+        PaintCount paints;
+        window->controls().Surface->installEventFilter(&paints);
+        window->app().Event_Open();
+        window->widget().show();
+        EXPECT_TRUE(waitFor([&] { return window->app().TimerOpenMode() == 0; }));
+        EXPECT_EQ(paints.count > 0, drawn);
+        window->controls().Surface->removeEventFilter(&paints);
+        window->widget().setUpdatesEnabled(true);
+        EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");
+        EXPECT_TRUE(QFile::exists(App::DBPath + "/KartovexDB.kartovexdb"));
+        EXPECT_TRUE(window->controls().ButtonDBOption->isEnabled());
+        ASSERT_TRUE(waitForPass(*window));
+    }
+}
+
 // A close while the index is rebuilt is not refused: it stops the rebuild
 // (which the archive's mark starts again at the next opening).
 TEST_F(MainAppTest, ACloseDuringARebuildStopsItInsteadOfBeingRefused)
