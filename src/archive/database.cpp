@@ -147,10 +147,19 @@ thread_local std::vector<std::pair<void *, std::chrono::steady_clock::time_point
 int reportStatement(unsigned type, void *, void *statement, void *detail)
 {
     if (type == SQLITE_TRACE_STMT) {
-        // A trigger's program reports again under the same statement.
-        if (timeObserver().isSet()
-            && std::none_of(t_started.begin(), t_started.end(), [&](const auto &s) { return s.first == statement; }))
-            t_started.emplace_back(statement, std::chrono::steady_clock::now());
+        // A trigger's program reports again under the same statement, its
+        // text starting with "--"; any other report is a new run, whatever
+        // an earlier run at the same address left unended.
+        const char *text = static_cast<const char *>(detail);
+        if (timeObserver().isSet() && !(text && text[0] == '-' && text[1] == '-')) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto known = std::find_if(t_started.begin(), t_started.end(),
+                                            [&](const auto &s) { return s.first == statement; });
+            if (known != t_started.end())
+                known->second = now;
+            else
+                t_started.emplace_back(statement, now);
+        }
         if (const auto observer = statementObserver().snapshot()) {
             char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
             if (sql)

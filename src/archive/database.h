@@ -210,7 +210,7 @@ public:
     // values written in, on its own thread. An empty function stops it.
     static void setStatementObserver(std::function<void(const QString &sql)> observer);
     // As above, once each statement ended: the time from its first step to
-    // its end, row callbacks included (as SQLite's profile reports it).
+    // its end, row callbacks included, by the steady clock.
     static void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nanoseconds)> observer);
     // For tests: called on an interruptible connection's thread at each of its
     // checks whether to stop, while a statement runs (it may hold the
