@@ -11,6 +11,10 @@
 //
 // Run it beside the program, e.g. the start of the real window:
 //   taskset -c 6,7 build/kartovex & bench/xping $! 8
+// Give it a display that lives on as a desktop session does (Xvfb -noreset):
+// a server whose last client has left starts afresh, and the next program's
+// first window then waits for the server's own first-time work (its screen
+// memory made again, its cursors and extensions set up).
 #ifdef KARTOVEX_BENCH_XCB
 #include <xcb/xcb.h>
 

@@ -8,6 +8,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -89,6 +90,19 @@ void FirstPicture::prepareMemory(bool aside)
                     [](bool) {});
 }
 
+namespace {
+
+// The area an exposure names: the event keeps it for the window's own
+// handler only.
+struct ExposedArea : QExposeEvent
+{
+    using QExposeEvent::m_region;
+};
+
+const QRegion &exposedArea(const QExposeEvent *event) { return event->*(&ExposedArea::m_region); }
+
+} // namespace
+
 bool FirstPicture::eventFilter(QObject *watched, QEvent *event)
 {
     QWindow *handle = m_window->windowHandle();
@@ -102,9 +116,20 @@ bool FirstPicture::eventFilter(QObject *watched, QEvent *event)
             prepareMemory(true);
         }
     } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
-        handle->removeEventFilter(this);
+        const QRegion &area = exposedArea(static_cast<const QExposeEvent *>(event));
+        if (!m_firstExposure.isEmpty())
+            return !area.isEmpty() && (area - m_firstExposure).isEmpty();
+        if (area.isEmpty())
+            return QObject::eventFilter(watched, event);
+        m_firstExposure = area;
         if (!m_started)
             prepareMemory(false);
+        // Posted events come once the batch of the display's events is done.
+        QMetaObject::invokeMethod(this, [this] {
+            m_firstExposure = QRegion();
+            if (QWindow *window = m_window->windowHandle())
+                window->removeEventFilter(this);
+        }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 
 #include <functional>
 #include <vector>
@@ -21,6 +22,13 @@ class Worker;
 // off the window's thread from the window's showing on (the display's
 // answer with the first exposure takes a while): on a loaded machine that
 // call costs the window's thread as long as the paint itself.
+// A window's mapping brings two exposures of the whole window, which come
+// together: the first paints and sends the whole picture, and the second
+// would only send it again: a second copy of the whole window for the
+// display to take in.
+// It is dropped when it comes before the window's thread is back in its
+// event loop: the display made it before it had the picture, so the picture
+// covers it.
 class FirstPicture : public QObject
 {
 public:
@@ -55,5 +63,7 @@ private:
     bool m_out = false;
     bool m_held = false;
     bool m_takenIn = false;
+    // The first exposure's area while its batch of events lasts.
+    QRegion m_firstExposure;
     std::vector<std::function<void()>> m_afterTakenIn;
 };
