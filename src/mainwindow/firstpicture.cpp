@@ -70,14 +70,19 @@ void FirstPicture::prepareMemory(bool aside)
     QBackingStore *store = m_window->backingStore();
     if (!store)
         return;
+    // The toolkit makes the display's handle of the picture's memory first.
     if (store->size() != m_window->size())
-        store->resize(m_window->size());
+        m_shared = DisplayQueue::firstMadeDuring([&] { store->resize(m_window->size()); });
     const QPaintDevice *device = store->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return;
     const auto *picture = static_cast<const QImage *>(device);
     const void *bits = picture->constBits();
     const auto bytes = std::size_t(picture->sizeInBytes());
+    if (picture->depth() == 32 && picture->bytesPerLine() == picture->width() * 4)
+        m_sharedSize = picture->size();
+    else
+        m_shared = 0;
     if (std::exchange(m_prepared, bits) == bits)
         return;
     if (!aside) {
@@ -122,8 +127,12 @@ bool FirstPicture::eventFilter(QObject *watched, QEvent *event)
         if (area.isEmpty())
             return QObject::eventFilter(watched, event);
         m_firstExposure = area;
-        if (!m_started)
+        if (!m_started) {
             prepareMemory(false);
+            // Read by the display while the window paints.
+            if (const unsigned int shared = std::exchange(m_shared, 0))
+                DisplayQueue::readAhead(shared, m_sharedSize, m_window->winId());
+        }
         // Posted events come once the batch of the display's events is done.
         QMetaObject::invokeMethod(this, [this] {
             m_firstExposure = QRegion();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <QSize>
 
 #include <functional>
 #include <vector>
@@ -58,6 +59,9 @@ private:
     QWidget *m_window;
     Worker *m_memory = nullptr;
     const void *m_prepared = nullptr;
+    // The display's handle of the picture's memory, until it has read it.
+    unsigned int m_shared = 0;
+    QSize m_sharedSize;
     QPointer<QAbstractScrollArea> m_scrollsLate;
     bool m_started = false;
     bool m_out = false;
