@@ -22,7 +22,10 @@ class Worker;
 // anyway. Before that paint, the picture's memory is asked for in one call,
 // off the window's thread from the window's showing on (the display's
 // answer with the first exposure takes a while): on a loaded machine that
-// call costs the window's thread as long as the paint itself.
+// call costs the window's thread as long as the paint itself. At the first
+// exposure the display is asked to read that memory: its own first read of
+// each page is as dear, and it then comes while the window paints, not
+// after the picture is sent.
 // A window's mapping brings two exposures of the whole window, which come
 // together: the first paints and sends the whole picture, and the second
 // would only send it again: a second copy of the whole window for the
