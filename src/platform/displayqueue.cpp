@@ -34,7 +34,11 @@ struct Xcb
     Cookie (*createGc)(void *, uint32_t, uint32_t, uint32_t, const void *) = nullptr;
     Cookie (*freeGc)(void *, uint32_t) = nullptr;
     Cookie (*freePixmap)(void *, uint32_t) = nullptr;
+    // What the display said of an extension when the toolkit asked at the
+    // start; kept by the connection.
+    const void *(*extensionData)(void *, void *) = nullptr;
     // From the shared memory extension's library.
+    void *shmExtension = nullptr;
     Cookie (*shmPutImage)(void *, uint32_t, uint32_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t,
                           int16_t, int16_t, uint8_t, uint8_t, uint8_t, uint32_t, uint32_t) = nullptr;
 
@@ -55,9 +59,12 @@ struct Xcb
                 find(lib, found.createGc, "xcb_create_gc_checked");
                 find(lib, found.freeGc, "xcb_free_gc_checked");
                 find(lib, found.freePixmap, "xcb_free_pixmap_checked");
+                find(lib, found.extensionData, "xcb_get_extension_data");
             }
-            if (void *lib = dlopen("libxcb-shm.so.0", RTLD_LAZY | RTLD_NOLOAD))
+            if (void *lib = dlopen("libxcb-shm.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
                 find(lib, found.shmPutImage, "xcb_shm_put_image_checked");
+                found.shmExtension = dlsym(lib, "xcb_shm_id");
+            }
             return found;
         }();
         return xcb;
@@ -65,7 +72,24 @@ struct Xcb
     bool canAsk() const { return flush && getInputFocus && pollForReply && discardReply; }
     bool canReadAhead() const
     {
-        return flush && discardReply && generateId && createPixmap && createGc && freeGc && freePixmap && shmPutImage;
+        return flush && discardReply && generateId && createPixmap && createGc && freeGc && freePixmap && shmPutImage
+               && extensionData && shmExtension;
+    }
+    // A request of an extension the display lacks would close the
+    // connection.
+    bool hasSharedMemory(void *c) const
+    {
+        // The answer's fields: type, pad, sequence, length, then whether
+        // the display has the extension.
+        struct ExtensionAnswer
+        {
+            uint8_t type, pad;
+            uint16_t sequence;
+            uint32_t length;
+            uint8_t present;
+        };
+        const auto *answer = static_cast<const ExtensionAnswer *>(extensionData(c, shmExtension));
+        return answer && answer->present;
     }
 };
 
@@ -178,7 +202,8 @@ void readAhead(unsigned int segment, const QSize &size, quintptr window)
 {
     void *c = connection();
     const Xcb &xcb = Xcb::get();
-    if (!c || !segment || !window || !xcb.canReadAhead() || size.isEmpty() || size.width() > 0x7fff || size.height() > 0x7fff)
+    if (!c || !segment || !window || !xcb.canReadAhead() || size.isEmpty() || size.width() > 0x7fff
+        || size.height() > 0x7fff || !xcb.hasSharedMemory(c))
         return;
     // Into a picture one pixel wide, one pixel of each row from columns no
     // more than a page apart, and the last: every page is read, and only a
