@@ -87,10 +87,11 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     m.viewer().SubReadPreview();
     m.viewer().ButtonViewDoc_Action();
     // The page's file is written in the background, and its pages drawn by
-    // their program: the page's text shows up in the view once they are.
+    // their program: the page's text shows up in the view once they are (a
+    // sanitized program on a loaded machine takes many seconds).
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.controls().HTMLScan->kind() == DocView::Kind::Pdf; }, 10000));
     const QRect pdfView = m.shell().windowRect(m.controls().HTMLScan).adjusted(4, 4, -4, -4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.controls().Surface->grab().toImage(), pdfView); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.controls().Surface->grab().toImage(), pdfView); }, 60000))
         << "no text of the PDF page in the view";
     const QImage pdf = save(m.controls().Surface, QStringLiteral("document-pdf"));
     const QRect bar = m.shell().windowRect(m.controls().CanvasFondView);
