@@ -9,6 +9,20 @@
 //     answers to pings sent in the first SKIP_MS ms; prints every wait over
 //     16 ms and, last, "LONGEST <ms> at <ms after the window appeared>".
 //
+// A virtual machine whose host holds back all its processors at once (a
+// host that caps the machine's share of time does so when it is busy) stops
+// every program in it, the pinger too: the pinger, which wakes every
+// millisecond, sees the stop as a gap in its own waking. Each wait says how
+// much of it the whole machine stood still, and a last line gives the
+// longest wait without those stops: what the program itself held.
+// A host may also hold back one processor alone. With XPING_WATCH_CPUS=0,1
+// (the program's processors) a watcher on each, at the first real-time
+// priority, wakes every millisecond; a waking over 3 ms late is a stop of
+// that processor, named in each wait it falls within. The watchers also
+// keep those processors from sleeping: where the host is slow to wake a
+// sleeping processor of its machine, the waits measured with them leave
+// that wake-up out.
+//
 // Run it beside the program, e.g. the start of the real window:
 //   taskset -c 6,7 build/kartovex & bench/xping $! 8
 // Give it a display that lives on as a desktop session does (Xvfb -noreset):
@@ -19,15 +33,76 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
+
+double now();
+
+// One processor's stops, seen by a thread that wakes on it every millisecond.
+class CpuWatch
+{
+public:
+    explicit CpuWatch(int cpu) : m_cpu(cpu), m_thread([this] { run(); }) {}
+    ~CpuWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // How long this processor stood still within [from, to].
+    double stoppedWithin(double from, double to)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        double stopped = 0;
+        for (const auto &[begin, end] : m_stops)
+            stopped += std::max(0.0, std::min(end, to) - std::max(begin, from));
+        return stopped;
+    }
+    int cpu() const { return m_cpu; }
+
+private:
+    void run()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(m_cpu, &set);
+        pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        sched_param priority{};
+        priority.sched_priority = 1;
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0)
+            std::fprintf(stderr, "the watcher of processor %d runs without real-time priority\n", m_cpu);
+        double last = now();
+        while (!m_stop) {
+            const timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+            const double t = now();
+            if (t - last > 3) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stops.emplace_back(last + 1, t);
+            }
+            last = t;
+        }
+    }
+
+    int m_cpu;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<std::pair<double, double>> m_stops;
+    std::thread m_thread;
+};
 
 double now()
 {
@@ -116,11 +191,34 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     std::vector<double> sent{0}; // by serial, from 1
+    // The machine's stops: gaps of over 3 ms in the pinger's own waking.
+    std::vector<std::pair<double, double>> stops;
+    const auto stoppedWithin = [&stops](double from, double to) {
+        double stopped = 0;
+        for (const auto &[begin, end] : stops)
+            stopped += std::max(0.0, std::min(end, to) - std::max(begin, from));
+        return stopped;
+    };
+    std::vector<std::unique_ptr<CpuWatch>> watches;
+    if (const char *cpus = std::getenv("XPING_WATCH_CPUS")) {
+        for (const char *p = cpus; *p;) {
+            char *end = nullptr;
+            const long cpu = std::strtol(p, &end, 10);
+            if (end == p)
+                break;
+            watches.push_back(std::make_unique<CpuWatch>(int(cpu)));
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
     uint32_t answered = 0;
-    double longest = 0, longestAt = 0, next = found;
+    double longest = 0, longestAt = 0, next = found, woke = found;
+    double own = 0, ownAt = 0;
     bool gone = false;
     while (!gone && now() - found < seconds * 1000 && !xcb_connection_has_error(c)) {
         const double t = now();
+        if (t - woke > 3)
+            stops.emplace_back(woke, t);
+        woke = t;
         if (t >= next) {
             xcb_client_message_event_t e{};
             e.response_type = XCB_CLIENT_MESSAGE;
@@ -152,16 +250,34 @@ int main(int argc, char **argv)
             if (m->data.data32[0] != ping || serial >= sent.size() || serial <= answered)
                 continue;
             answered = serial;
-            const double wait = now() - sent[serial];
+            const double got = now();
+            const double wait = got - sent[serial];
             const double at = sent[serial] - found;
             if (at < skip)
                 continue;
+            // A stop that is still going on is seen only at the next waking.
+            if (got - woke > 3)
+                stops.emplace_back(woke, got);
+            woke = got;
+            const double stopped = stoppedWithin(sent[serial], got);
             if (wait > longest) {
                 longest = wait;
                 longestAt = at;
             }
+            if (wait - stopped > own) {
+                own = wait - stopped;
+                ownAt = at;
+            }
             if (wait > 16) {
-                std::printf("wait %.1f ms, sent %.1f ms after the window appeared\n", wait, at);
+                std::printf("wait %.1f ms, sent %.1f ms after the window appeared", wait, at);
+                if (stopped > 0)
+                    std::printf(" (the machine stood still %.1f ms of it)", stopped);
+                for (const auto &watch : watches) {
+                    const double held = watch->stoppedWithin(sent[serial], got);
+                    if (held > 0)
+                        std::printf(" (processor %d stood still %.1f ms of it)", watch->cpu(), held);
+                }
+                std::printf("\n");
                 std::fflush(stdout);
             }
         }
@@ -174,6 +290,13 @@ int main(int argc, char **argv)
     }
     std::printf("LONGEST %.1f ms at %.1f ms (%zu pings, %u answered)\n", longest, longestAt, sent.size() - 1,
                 answered);
+    double stoppedAll = 0, stoppedLongest = 0;
+    for (const auto &[begin, end] : stops) {
+        stoppedAll += end - begin;
+        stoppedLongest = std::max(stoppedLongest, end - begin);
+    }
+    std::printf("MACHINE STOPS %zu, %.1f ms in all, the longest %.1f ms\n", stops.size(), stoppedAll, stoppedLongest);
+    std::printf("LONGEST WITHOUT THEM %.1f ms at %.1f ms\n", own, ownAt);
     xcb_disconnect(c);
     return 0;
 }
