@@ -1,28 +1,69 @@
 #!/usr/bin/env bash
 # Fails when SQL text sits where it does not belong: a string literal of a
 # .cpp or .h file under src/ that holds a statement, outside src/archive/ and
-# outside the files whose names hold "store" or "query". Each find is listed
-# as "file:line: literal", the file named from the source folder.
+# outside the cores' store and query files: a <name>store.cpp or
+# <name>query.cpp that its folder's CMakeLists.txt lists in the folder's core
+# (kartovex_core), and its header. Each find is listed as "file:line:
+# literal", the file named from the source folder.
 #   tools/sqlplaces.sh [source folder]      (default: src/ of this project)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 folder="${1:-$here/src}"
 cd "$folder"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 
-# Keywords count in capitals, as the code writes its statements, so that an
-# interface text (the "pragma" of an HTML page) is not taken for SQL.
-# Adjacent literals ("SELECT a " "FROM b") are read as one, comments are not
-# read at all.
-found="$(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './archive/*' -not -name '*store*' \
-  -not -name '*query*' -print0 | LC_ALL=C sort -z | xargs -0 -r awk -v quote="'" '
-  function isSql(text,    w, e) {
+# The store and query files of each core, as "folder/name.cpp" and
+# "folder/name.h", from the sources its kartovex_core(<folder> ...) lists.
+for list in */CMakeLists.txt; do
+  [ -f "$list" ] || continue
+  dir="${list%/CMakeLists.txt}"
+  sed 's/#.*//' "$list" | tr '\n' ' ' | { grep -oE 'kartovex_core\([^)]*\)' || true; } |
+    sed -E 's/^kartovex_core\(//; s/\)$//' | tr -s ' \t' '\n' | sed 1d |
+    { grep -E '^[A-Za-z0-9_]+(store|query)\.cpp$' || true; } |
+    while read -r source; do
+      echo "$dir/$source"
+      echo "$dir/${source%.cpp}.h"
+    done
+done >"$work/allowed"
+
+found="$(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './archive/*' -print | sed 's|^\./||' |
+  { grep -vxF -f "$work/allowed" || true; } | LC_ALL=C sort | tr '\n' '\0' | xargs -0 -r awk -v quote="'" '
+  # A keyword in any case: "from" -> "[Ff][Rr][Oo][Mm]".
+  function anyCase(word,    i, c, out) {
+    for (i = 1; i <= length(word); ++i) {
+      c = substr(word, i, 1)
+      out = out "[" toupper(c) tolower(c) "]"
+    }
+    return out
+  }
+  function isSql(text,    w, e, s, ident) {
     w = "(^|[^A-Za-z0-9_])"
     e = "([^A-Za-z0-9_]|$)"
-    return text ~ (w "(SELECT|DROP|PRAGMA|BEGIN|COMMIT|ROLLBACK|SAVEPOINT|VACUUM|ANALYZE|ATTACH)" e) \
-        || text ~ (w "INSERT" e ".*" w "[Ii][Nn][Tt][Oo]" e) \
-        || text ~ (w "UPDATE" e ".*" w "[Ss][Ee][Tt]" e) \
-        || text ~ (w "DELETE[ \t]+[Ff][Rr][Oo][Mm]" e) \
-        || text ~ (w "CREATE[ \t]+([A-Za-z]+[ \t]+)?([Tt][Aa][Bb][Ll][Ee]|[Ii][Nn][Dd][Ee][Xx])" e)
+    s = "[ \t\n]+"
+    ident = "[A-Za-z_\"][A-Za-z0-9_.\"]*"
+    # In capitals, the keywords count as the code writes its statements.
+    if (text ~ (w "(SELECT|DROP|PRAGMA|BEGIN|COMMIT|ROLLBACK|SAVEPOINT|VACUUM|ANALYZE|ATTACH)" e) \
+        || text ~ (w "INSERT" e ".*" w anyCase("into") e) \
+        || text ~ (w "REPLACE" s anyCase("into") e) \
+        || text ~ (w "UPDATE" e ".*" w anyCase("set") e) \
+        || text ~ (w "DELETE" s anyCase("from") e) \
+        || text ~ (w "ALTER" s anyCase("table") e) \
+        || text ~ (w "CREATE" s "([A-Za-z]+" s ")?(" anyCase("table") "|" anyCase("index") ")" e))
+      return 1
+    # In small letters, only in the shape of a statement, so that the words
+    # of a sentence ("drop the files", "update, then set") are not taken
+    # for SQL.
+    return text ~ (w "select" s ".*[^A-Za-z0-9_]" anyCase("from") s ident) \
+        || text ~ (w "select" s "([0-9*?]|[A-Za-z_]+[ \t]*[(])") \
+        || text ~ (w "(insert|replace)" s "(" anyCase("or") s "[A-Za-z]+" s ")?" anyCase("into") s ident) \
+        || text ~ (w "update" s "(" anyCase("or") s "[A-Za-z]+" s ")?" ident s anyCase("set") s) \
+        || text ~ (w "delete" s anyCase("from") s ident) \
+        || text ~ (w "(alter|drop)" s "(" anyCase("table") "|" anyCase("index") "|" anyCase("view") "|" anyCase("trigger") ")" e) \
+        || text ~ (w "create" s "([A-Za-z]+" s ")*(" anyCase("table") "|" anyCase("index") "|" anyCase("view") "|" anyCase("trigger") ")" s ident) \
+        || text ~ (w "pragma" s ident) \
+        || text ~ (w "begin" s "(" anyCase("immediate") "|" anyCase("exclusive") "|" anyCase("deferred") "|" anyCase("transaction") ")" e) \
+        || text ~ (w "(rollback" s anyCase("to") "|savepoint" s ident "|attach" s anyCase("database") "|vacuum" s anyCase("into") ")" e)
   }
   function flush() {
     if (inLiteral && isSql(literal))
@@ -110,8 +151,8 @@ found="$(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './archive/*' -not
   ')"
 
 if [ -n "$found" ]; then
-  echo "SQL text in $folder outside archive/ and the *store / *query files:" >&2
+  echo "SQL text in $folder outside archive/ and the cores' *store / *query files:" >&2
   echo "$found" >&2
   exit 1
 fi
-echo "SQL text in $folder only in archive/ and the *store / *query files."
+echo "SQL text in $folder only in archive/ and the cores' *store / *query files."

@@ -10,6 +10,17 @@ src="$work/src"
 mkdir -p "$src/nav" "$src/archive" "$src/doc"
 
 # Files whose every statement is in its place, and texts that are no SQL.
+# The store and query files are those each folder lists in its core.
+cat >"$src/nav/CMakeLists.txt" <<'CMAKE'
+# kartovex_core(nav winrestore.cpp) in a comment lists nothing.
+kartovex_core(nav navstore.cpp
+    rules.cpp)
+kartovex_widgets(nav pagestore.cpp)
+kartovex_hub(winrestore.cpp)
+CMAKE
+cat >"$src/doc/CMakeLists.txt" <<'CMAKE'
+kartovex_core(doc listquery.cpp storeview.cpp)
+CMAKE
 cat >"$src/archive/database.cpp" <<'CPP'
 auto a = QStringLiteral("SELECT ID FROM Item");
 CPP
@@ -30,6 +41,9 @@ const int big = 1'000'000; const QString hint = QStringLiteral("Drop the files h
 auto regex = QStringLiteral(R"((?<web>\bhttps?://[^\s<>"]+))");
 const QString escaped = QStringLiteral("a \"quoted\" word\\");
 const QString keys = QStringLiteral("SELECTED_ROWS,DROPDOWN,ONBEGIN,AUTOCOMMIT");
+const QString words = QStringLiteral("drop the files here, update, then set it, or select all");
+const QStringList mail = {QStringLiteral("--attach"), QStringLiteral("mailto:?attach=")};
+const QString more = QStringLiteral("begin or commit nothing, delete it from the list");
 CPP
 printf 'SELECT ID FROM Item\n' >"$src/nav/notes.txt"
 
@@ -69,11 +83,42 @@ nav/navrows.cpp:3
 nav/navrows.cpp:5
 nav/navrows.cpp:6"
 
+# One probe per statement the code may write in small letters or without an
+# INSERT, and per file whose name holds "store" or "query" but that is no
+# core's store or query file: its file and the literal, named on line 1.
+probes="$(cat <<'TABLE'
+sql/select.cpp|select ID, Typ from Item where Typ=?
+sql/selectcall.cpp|select changes()
+sql/insert.cpp|insert or ignore into Config (Name) values (?)
+sql/replace.cpp|REPLACE INTO Config (Name,Value) VALUES (?,?)
+sql/replacesmall.cpp|replace into Config values (?,?)
+sql/alter.cpp|ALTER TABLE Item ADD COLUMN Notes TEXT
+sql/altersmall.cpp|alter table Item rename to Old
+sql/update.cpp|update Item set Typ=? where ID=?
+sql/delete.cpp|delete from Scan where ItemID=?
+sql/create.cpp|create temp table Keys (ID integer)
+sql/drop.cpp|drop index if exists ScanItem
+sql/pragma.cpp|pragma user_version
+sql/begin.cpp|begin immediate
+sql/savepoint.cpp|savepoint merge
+nav/winrestore.cpp|DELETE FROM Item WHERE ID=?
+nav/pagestore.cpp|SELECT Data FROM Scan
+nav/pagestore.h|SELECT Data FROM Scan
+doc/storeview.cpp|SELECT Data FROM Scan
+doc/querytext.h|SELECT Data FROM Scan
+TABLE
+)"
+mkdir -p "$src/sql"
+while IFS='|' read -r file statement; do
+  printf 'auto q = QStringLiteral("%s");\n' "$statement" >"$src/$file"
+done <<<"$probes"
+expected="$(printf '%s\n' "$expected" "$(awk -F'|' '{ print $1 ":1" }' <<<"$probes")" | LC_ALL=C sort)"
+
 set +e
 out="$(bash "$check" "$src" 2>&1)"
 code=$?
 set -e
-found="$(echo "$out" | sed -n 's/^\([^: ]*:[0-9]*\): .*/\1/p')"
+found="$(echo "$out" | sed -n 's/^\([^: ]*:[0-9]*\): .*/\1/p' | LC_ALL=C sort)"
 if [ "$code" -ne 1 ] || [ "$found" != "$expected" ]; then
   echo "FAIL: exit code $code (1 expected); named:" >&2
   echo "$found" >&2
