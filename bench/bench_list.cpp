@@ -6,10 +6,13 @@
 // and the same statements straight through the sqlite3 C API on the same
 // file, and reports both times and their ratio, and each slice's (the first
 // page, each batch) against its own statement (slice_ratio: the median,
-// slice_ratio_max: the worst). Our side reads on a connection set up as the
-// list's readers are (read-only, the file mapped); KARTOVEX_BENCH_PLAIN=1
-// reads plainly instead. Beside them, the drawing of the list control once
-// its first page is in (BM_ListPaint).
+// slice_ratio_max: the worst). Both sides read the same way, each case
+// once per kind of connection: mapped:1, both read-only with the file mapped
+// (as the list's readers read once warm), and mapped:0, both plain
+// read-only connections (as a reader reads before its mapping is warm). The
+// bare side only leaves out what the list adds: the wrapper's binding and
+// stepping, the row making and the control's store. Beside them, the
+// drawing of the list control once its first page is in (BM_ListPaint).
 //
 //   taskset -c 0,1 build/bench/bench_list [--benchmark_filter=FullLoad]
 
@@ -91,22 +94,23 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The case's first argument: 1 both sides map the file, 0 neither does.
 void runCase(benchmark::State &state, const Case &c)
 {
     if (g_file.isEmpty()) {
         state.SkipWithError("no benchmark archive");
         return;
     }
-    // Our side reads as the list's readers do once warm: read-only, the
-    // file mapped (KARTOVEX_BENCH_PLAIN=1: a plain connection, as before).
+    const bool mapped = state.range(0) != 0;
     TestSql::Connection db(g_file);
-    if (!qEnvironmentVariableIsSet("KARTOVEX_BENCH_PLAIN")) {
-        TestSql::setReadOnly(db, true);
-        TestSql::setMapped(db, true);
-    }
+    TestSql::setReadOnly(db, true);
+    TestSql::setMapped(db, mapped);
     TestSql::connect(db);
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    // The same mapping as Database::setMapped asks for.
+    if (mapped)
+        sqlite3_exec(bare, "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
 
     BVListBox list;
     list.setColumnCount(9);
@@ -264,25 +268,25 @@ static void BM_OpenArchive(benchmark::State &state)
 BENCHMARK(BM_OpenArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_FirstPage_ByDate(benchmark::State &state) { runCase(state, {" order by ItemDate DESC", {}, false, false}); }
-BENCHMARK(BM_FirstPage_ByDate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstPage_ByDate)->ArgName("mapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 static void BM_FirstPage_ByCompany(benchmark::State &state) { runCase(state, {" order by upper(Name)", {}, false, false}); }
-BENCHMARK(BM_FirstPage_ByCompany)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstPage_ByCompany)->ArgName("mapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 static void BM_FullLoad_ByDate(benchmark::State &state) { runCase(state, {" order by ItemDate DESC", {}, false, true}); }
-BENCHMARK(BM_FullLoad_ByDate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FullLoad_ByDate)->ArgName("mapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_SearchKeystroke_Metadata(benchmark::State &state)
 {
     runCase(state, {" order by ItemDate DESC", QStringLiteral("Dupont"), false, false});
 }
-BENCHMARK(BM_SearchKeystroke_Metadata)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SearchKeystroke_Metadata)->ArgName("mapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 static void BM_SearchKeystroke_FullText(benchmark::State &state)
 {
     runCase(state, {" order by ItemDate DESC", QStringLiteral("vidange"), true, false});
 }
-BENCHMARK(BM_SearchKeystroke_FullText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchKeystroke_FullText)->ArgName("mapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Drawing the list once a reload's first page is in: the whole control
 // (header, the rows on its canvas, scroller) drawn into a picture of
