@@ -835,10 +835,10 @@ bool Database::SQLSelectEach(const QString &sql, const QVariantList &params,
 }
 
 std::unique_ptr<RecordSet> Database::SQLSelectEditable(const QString &table, const QString &where,
-                                                       const QVariantList &params)
+                                                       const QVariantList &params, const QString &columns)
 {
     std::lock_guard lock(m_mutex);
-    QString sql = QStringLiteral("SELECT rowid AS \"__rowid\", * FROM ") + quoteIdentifier(table);
+    QString sql = QStringLiteral("SELECT rowid AS \"__rowid\", ") + columns + QStringLiteral(" FROM ") + quoteIdentifier(table);
     if (!where.trimmed().isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     auto set = SQLSelect(sql, params);
@@ -870,6 +870,40 @@ bool Database::Update(RecordSet &set)
     if (ok)
         set.m_changed.clear();
     return ok;
+}
+
+std::optional<QByteArray> Database::valueStart(const QString &table, const QString &column, qint64 rowid,
+                                               qint64 maxBytes, qint64 *totalBytes)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    if (!requireConnection())
+        return std::nullopt;
+    sqlite3_blob *blob = nullptr;
+    const int opened = sqlite3_blob_open(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid,
+                                         0, &blob);
+    if (opened != SQLITE_OK) {
+        setError(opened, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_blob_close(blob);
+        return std::nullopt;
+    }
+    const qint64 total = sqlite3_blob_bytes(blob);
+    if (totalBytes)
+        *totalBytes = total;
+    QByteArray bytes(qsizetype(std::clamp<qint64>(maxBytes, 0, total)), Qt::Uninitialized);
+    const int read = bytes.isEmpty() ? SQLITE_OK : sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+    sqlite3_blob_close(blob);
+    if (read != SQLITE_OK) {
+        setError(read, QString::fromUtf8(sqlite3_errstr(read)));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool Database::textIsUtf8()
+{
+    auto set = SQLSelect(QStringLiteral("PRAGMA encoding"));
+    return set && !set->atEnd() && set->text(0).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
 }
 
 bool Database::SQLExecute(const QString &sql, const QVariantList &params)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -153,10 +154,23 @@ public:
     bool SQLSelectEach(const QString &sql, const QVariantList &params,
                        const std::function<bool(const RecordSet &row)> &row);
     // Rows of `table` matching `where` (may be empty) whose current row can be
-    // edited with RecordSet::setField and stored with Update().
+    // edited with RecordSet::setField and stored with Update(). `columns`
+    // (quoted names joined by ",") leaves the others unread and unwritten.
     std::unique_ptr<RecordSet> SQLSelectEditable(const QString &table, const QString &where = {},
-                                                 const QVariantList &params = {});
+                                                 const QVariantList &params = {},
+                                                 const QString &columns = QStringLiteral("*"));
     bool Update(RecordSet &set);
+
+    // The first `maxBytes` bytes of a text or blob value, read in place
+    // (SQLite's incremental reading), so a value of hundreds of megabytes is
+    // neither loaded by SQLite nor copied here; its whole size in bytes goes
+    // to `*totalBytes`. The bytes of a text are its UTF-8 only in a UTF-8
+    // file. Nothing (the error set) when the value cannot be read so: no such
+    // row or column, NULL or a number.
+    std::optional<QByteArray> valueStart(const QString &table, const QString &column, qint64 rowid, qint64 maxBytes,
+                                         qint64 *totalBytes = nullptr);
+    // The file's text encoding is UTF-8 (PRAGMA encoding).
+    bool textIsUtf8();
 
     bool SQLExecute(const QString &sql, const QVariantList &params = {});
     bool InsertRecord(const QString &table, const DatabaseRecord &record);

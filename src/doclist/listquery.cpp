@@ -4,6 +4,7 @@
 #include "archive/database.h"
 #include "archive/itemfilters.h"
 #include "archive/searchmatch.h"
+#include "archive/shownfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,12 @@ enum Column { ID, Typ, Name, Info, Category, ItemDate, ItemDate2, Amount, Curren
               ContractTyp, ContractDate, ToDel, SaveDate };
 const QString &columnList()
 {
-    static const QString list = QStringLiteral(
-        "Item.ID,Typ,Name,Info,Category,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,WRDate,ContractTyp,"
-        "ContractDate,ToDel,SaveDate");
+    // A company or a reference of any size (an archive is a file from
+    // outside) is cut by SQLite to what a row can show.
+    static const QString list = QStringLiteral("Item.ID,Typ,") + ShownField::sql(u"Name", ShownField::Chars) + u','
+                                + ShownField::sql(u"Info", ShownField::Chars)
+                                + QStringLiteral(",Category,ItemDate,ItemDate2,Amount,Currency,Warranty,WarrantyTime,"
+                                                 "WRDate,ContractTyp,ContractDate,ToDel,SaveDate");
     return list;
 }
 

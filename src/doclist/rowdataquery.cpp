@@ -2,6 +2,8 @@
 
 #include "archive/database.h"
 #include "archive/readworker.h"
+#include "archive/shownfield.h"
+#include "kit/pictures.h"
 
 #include <optional>
 
@@ -73,13 +75,15 @@ QImage RowDataQuery::GetRowPicture(Database &db, qint64 id)
 
 QString RowDataQuery::GetRowDetail(Database &db, qint64 id)
 {
-    auto rs = db.SQLSelect(QStringLiteral("SELECT Detail FROM Item where ID=?"), {id});
-    return rs && !rs->atEnd() ? rs->text(0) : QString();
+    // A note of any size is read in place, no longer than a row shows.
+    const std::optional<ShownField::Prefix> detail =
+        ShownField::prefix(db, QStringLiteral("Item"), QStringLiteral("Detail"), QStringLiteral("ID"), id, ShownField::Chars);
+    return !detail ? QString() : detail->marked();
 }
 
 QImage RowDataQuery::decodePicture(const QByteArray &bytes)
 {
-    QImage picture;
-    picture.loadFromData(bytes);
-    return bvlist::rowPicture(picture);
+    // A preview is made at 380 x 520 at most; bytes of an archive from
+    // outside may hold any picture, read no larger than that.
+    return bvlist::rowPicture(Pictures::readShrunk(bytes, QSize(380, 520)));
 }

@@ -28,6 +28,8 @@ public:
     static qint64 GetRowDoc(Database &db, qint64 id);
     // The preview of the record's first page; a null picture for none.
     static QImage GetRowPicture(Database &db, qint64 id);
+    // The note, no longer than a row shows (ShownField: a longer one is cut
+    // by SQLite and ends in "…").
     static QString GetRowDetail(Database &db, qint64 id);
 
     // A preview picture from stored bytes (JPEG, PNG or any format Qt

@@ -170,18 +170,54 @@ RecordStore::PageSources pageSources(QStringList &placeholderFiles)
 
 void warnPlaceholderPreviews(const QStringList &files)
 {
-    if (files.isEmpty())
-        return;
-    QStringList names;
-    bool overBound = true;
-    for (const QString &path : files) {
-        names << QFileInfo(path).fileName();
-        overBound = overBound && DocFiles::isOverBound(path);
+    const PickedFiles::Warning warning = PickedFiles::placeholderWarning(files);
+    if (!warning.title.isEmpty())
+        BVMsg::Warning(warning.title, warning.text);
+}
+
+// The longest texts the form edits: the company and the reference as long
+// as their fields take (a longer text set in them would be cut there).
+RecordStore::EditBounds heldBounds(const EditorController &m)
+{
+    RecordStore::EditBounds bounds;
+    bounds.name = m.ui.FieldCompany->maxLength();
+    bounds.info = m.ui.FieldReference->maxLength();
+    return bounds;
+}
+
+// The texts of the loaded record too long to edit are shown cut and read
+// only, and said so: the save leaves them as stored.
+void showHeld(EditorController &m, const QStringList &held)
+{
+    EditorSteps::state(m).held = held;
+    const RecordStore::EditBounds bounds = heldBounds(m);
+    const struct
+    {
+        const char16_t *column;
+        QWidget *field;
+        Languages::Text caption;
+        qsizetype most;
+    } fields[] = {{u"Name", m.ui.FieldCompany, Languages::Cons_Company, bounds.name},
+                  {u"Info", m.ui.FieldReference, Languages::Cons_Reference, bounds.info},
+                  {u"Detail", m.ui.TextAreaDetail, Languages::Cons_Detail, bounds.detail}};
+    QStringList lines;
+    for (const auto &f : fields) {
+        const bool cut = held.contains(QString::fromUtf16(f.column));
+        QString line;
+        if (cut) {
+            line = Languages::text(MainTexts::Cons_FieldTooLong)
+                       .replace(QStringLiteral("$$"), Languages::text(f.caption))
+                       .replace(QStringLiteral("##"), QLocale().toString(qint64(f.most)));
+            lines << line;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+            edit->setReadOnly(cut);
+        else if (auto *area = qobject_cast<QPlainTextEdit *>(f.field))
+            area->setReadOnly(cut);
+        f.field->setToolTip(line);
     }
-    // Files too large to read are said so, not taken for locked ones.
-    BVMsg::Warning(Languages::text(Languages::Cons_PreviewError),
-                   names.join(QStringLiteral(", ")) + QStringLiteral("\r")
-                       + Languages::text(overBound ? PickedFiles::Cons_OverBound : Languages::Cons_PreviewError1));
+    if (!lines.isEmpty())
+        BVMsg::Warning(Languages::text(MainTexts::Cons_FieldTooLongTitle), lines.join(QStringLiteral("\r")));
 }
 
 // The edited record was deleted elsewhere while the form held it.
@@ -664,6 +700,7 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
         save.merge = m.RecordGroupPlan();
     save.loaded = m.editorState().loaded;
     save.overwrite = overwrite;
+    save.held = m.editorState().held;
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
     showSaving(m, true);
@@ -861,6 +898,7 @@ void EditorController::SubClearForm(const QDate &invoiceDate)
     m_ContractDate = QDate();
     ui.FieldDateContract->setEditText(QString());
     ui.TextAreaDetail->setPlainText(QString());
+    showHeld(*this, {});
     ports.intake->SubForgetScanPaths();
 }
 
@@ -881,7 +919,7 @@ void EditorController::SubRecordEdit(const QString &id)
     if (m_RecordGroup)
         shown += m_editorState->groupOthers;
     m_editorState->loaded = SaveDates::read(session->connection(), shown);
-    if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(session->connection(), id)) {
+    if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(session->connection(), id, heldBounds(*this))) {
         // An empty code (its folder was deleted) matches no folder row.
         for (int i = 0; !record->typ.isEmpty() && i < ui.PopupType->count(); ++i) {
             const QString code = FolderPopup::tagField(ui.PopupType->itemData(i).toString(), 2);
@@ -911,6 +949,7 @@ void EditorController::SubRecordEdit(const QString &id)
         if (record->contractTyp > 1)
             showStoredDate(ui.FieldDateContract, m_ContractDate, record->contractDate);
         ui.TextAreaDetail->setPlainText(record->detail);
+        showHeld(*this, record->held);
     }
 
     // A record merged with others shows the pages it will have once saved:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "archive/savedates.h"
@@ -16,6 +17,9 @@ struct EditorState
 
     // The save dates of the records the form shows, read as it loaded them.
     SaveDates::Loaded loaded;
+    // The texts of the loaded record shown cut, not to be edited
+    // (RecordStore::StoredRecord::held).
+    QStringList held;
     // The records a pending merge folds into the form's record.
     QVector<qint64> groupOthers;
     // The save dates of the records the tag window shows, read with their tags.

@@ -11,6 +11,7 @@
 #include "app/itemsearch.h"
 #include "archive/database.h"
 #include "archive/savedates.h"
+#include "archive/shownfield.h"
 #include "archive/writerun.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
@@ -34,12 +35,78 @@ std::optional<qint64> recordNumber(const QString &id)
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-std::unique_ptr<RecordSet> editableItem(Database &db, qint64 id)
+std::unique_ptr<RecordSet> editableItem(Database &db, qint64 id, const QString &columns = QStringLiteral("*"))
 {
-    auto set = db.SQLSelectEditable(QStringLiteral("Item"), QStringLiteral("ID=?"), {id});
+    auto set = db.SQLSelectEditable(QStringLiteral("Item"), QStringLiteral("ID=?"), {id}, columns);
     if (!set || set->RowCount() == 0 || set->text(QStringLiteral("ID")).isEmpty())
         return nullptr;
     return set;
+}
+
+qsizetype g_editChars = EditChars;
+
+// The texts the form may hold cut, and their field in the search text
+// (category|tags|company|reference|...|detail).
+struct HeldText
+{
+    const char16_t *column;
+    int searchField;
+};
+constexpr HeldText kHeldTexts[] = {{u"Name", 2}, {u"Info", 3}, {u"Detail", 9}};
+
+// The Item columns but `held` and the search text, quoted for a select.
+QString columnsBut(Database &db, const QStringList &held)
+{
+    QStringList columns;
+    for (const QString &column : db.FieldSchema(QStringLiteral("Item")))
+        if (!held.contains(column, Qt::CaseInsensitive) && column.compare(u"Search", Qt::CaseInsensitive) != 0)
+            columns << Database::quoteIdentifier(column);
+    return columns.join(u',');
+}
+
+// The search text of a row whose `held` texts were not read: the fields of
+// `built` (searchOf the row without them), and for each held text its
+// field of the stored search text, cut out by SQLite in bytes, so neither
+// is read whole into this process. False when the stored search text is not
+// ten fields (then it is built from the stored texts, read whole).
+bool writeSearchKeepingHeld(Database &db, qint64 id, const QString &built, const QStringList &held)
+{
+    const QStringList fields = built.split(u'|');
+    // Where each stored field starts and ends, in bytes: the text's "|"
+    // bytes are its separators (a "|" of a value is stored as a blank).
+    QVector<qint64> bars;
+    bool read = false;
+    if (!db.SQLSelectEach(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}, [&](const RecordSet &row) {
+            const QByteArrayView text = row.textBytes(0);
+            read = true;
+            for (qsizetype at = text.indexOf('|'); at >= 0 && bars.size() <= 9; at = text.indexOf('|', at + 1))
+                bars.append(at);
+            bars.append(text.size());
+            return true;
+        }))
+        return false;
+    if (!read || fields.size() != 10 || bars.size() != 10)
+        return false;
+    QString sql = QStringLiteral("UPDATE Item SET Search=?");
+    QVariantList values;
+    QString literal;
+    for (int field = 0; field < 10; ++field) {
+        if (field > 0)
+            literal += u'|';
+        const auto heldHere = std::find_if(std::begin(kHeldTexts), std::end(kHeldTexts), [&](const HeldText &t) {
+            return t.searchField == field && held.contains(QString::fromUtf16(t.column), Qt::CaseInsensitive);
+        });
+        if (heldHere == std::end(kHeldTexts)) {
+            literal += fields.at(field);
+            continue;
+        }
+        const qint64 start = field == 0 ? 0 : bars.at(field - 1) + 1;
+        values << literal << start + 1 << bars.at(field) - start;
+        literal.clear();
+        sql += QStringLiteral("||CAST(substr(CAST(Search AS BLOB),?,?) AS TEXT)||?");
+    }
+    values << literal << id;
+    return db.SQLExecute(sql + QStringLiteral(" WHERE ID=?"), values);
 }
 
 // Whether a record other than `except` carries `category`.
@@ -280,20 +347,37 @@ int deleteScanFile(const IntakeRow &row, bool delFilesInScanFolder)
     return FileOps::remove(row.path);
 }
 
-std::optional<StoredRecord> readRecord(Database &db, const QString &id)
+qsizetype editChars() { return g_editChars; }
+
+void setEditChars(qsizetype chars) { g_editChars = chars > 0 ? chars : EditChars; }
+
+std::optional<StoredRecord> readRecord(Database &db, const QString &id, const EditBounds &bounds)
 {
     const std::optional<qint64> number = recordNumber(id);
     if (!number)
         return std::nullopt;
-    auto set = db.SQLSelect(QStringLiteral("SELECT ID,* FROM Item where ID=?"), {*number});
+    auto set = db.SQLSelect(QStringLiteral("SELECT ID,Typ,Tags,Category,ItemDate,ItemDate2,Amount,Warranty,"
+                                           "WarrantyTime,Currency,ContractTyp,ContractDate FROM Item where ID=?"),
+                            {*number});
     if (!set || set->RowCount() == 0 || set->text(0).isEmpty())
         return std::nullopt;
     StoredRecord record;
+    // The texts of any size are read in place up to their bound, so that a
+    // note of 200 MB holds the window no longer than a short one.
+    bool readAll = true;
+    const auto cut = [&](const QString &column, qsizetype most) {
+        const std::optional<ShownField::Prefix> read =
+            ShownField::prefix(db, QStringLiteral("Item"), column, QStringLiteral("ID"), *number, most);
+        readAll = readAll && read.has_value();
+        if (read && read->cut)
+            record.held << column;
+        return read ? read->text : QString();
+    };
     record.typ = set->text(QStringLiteral("Typ"));
     record.tags = set->text(QStringLiteral("Tags"));
     record.category = set->text(QStringLiteral("Category"));
-    record.name = set->text(QStringLiteral("Name"));
-    record.info = set->text(QStringLiteral("Info"));
+    record.name = cut(QStringLiteral("Name"), bounds.name);
+    record.info = cut(QStringLiteral("Info"), bounds.info);
     record.itemDate = set->text(QStringLiteral("ItemDate"));
     record.itemDate2 = set->text(QStringLiteral("ItemDate2"));
     record.amount = Forms::storedAmount(set->value(QStringLiteral("Amount")));
@@ -302,7 +386,9 @@ std::optional<StoredRecord> readRecord(Database &db, const QString &id)
     record.currency = set->text(QStringLiteral("Currency"));
     record.contractTyp = set->integer(QStringLiteral("ContractTyp"));
     record.contractDate = set->text(QStringLiteral("ContractDate"));
-    record.detail = set->text(QStringLiteral("Detail"));
+    record.detail = cut(QStringLiteral("Detail"), bounds.detail);
+    if (!readAll)
+        return std::nullopt;
     return record;
 }
 
@@ -427,7 +513,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
     const Result<void> run = runUserAction(db, save.row.saveDate, [&] {
         // A record deleted meanwhile is not written: the stamp, a merge or
         // page rows of a record that no longer exists would all be lost work.
-        if (!id || !editableItem(db, *id)) {
+        if (!id || !editableItem(db, *id, QStringLiteral("ID"))) {
             failed = Error{QString(), RecordGone};
             return false;
         }
@@ -461,13 +547,24 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
                 return false;
             }
         }
-        std::unique_ptr<RecordSet> stored = editableItem(db, *id);
+        // A text the form held cut is neither read nor written: it stays
+        // whole, and so does its part of the search text.
+        std::unique_ptr<RecordSet> stored =
+            save.held.isEmpty() ? editableItem(db, *id) : editableItem(db, *id, columnsBut(db, save.held));
         if (!stored) {
             failed = Error{QString(), RecordGone};
             return false;
         }
         applyEdit(*stored, save.row, locale);
-        if (!db.Update(*stored)) {
+        bool rowWritten = db.Update(*stored);
+        if (rowWritten && !save.held.isEmpty() && !writeSearchKeepingHeld(db, *id, searchOf(*stored, locale), save.held)) {
+            // A stored search text that is not ten fields is built anew.
+            std::unique_ptr<RecordSet> whole = db.Error() ? nullptr : editableItem(db, *id);
+            if (whole)
+                whole->setField(QStringLiteral("Search"), searchOf(*whole, locale));
+            rowWritten = whole && db.Update(*whole);
+        }
+        if (!rowWritten) {
             failed = Error{WriteFailure::message(runError(db)), RowFailed};
             return false;
         }

@@ -126,10 +126,33 @@ struct StoredRecord
     qint64 contractTyp = 0;
     QString contractDate;
     QString detail;
+    // The texts ("Name", "Info", "Detail") longer than their bound: each
+    // holds its first characters only, up to the bound, and is not to be
+    // edited.
+    QStringList held;
 };
+
+// The longest note the form edits, in characters: a longer one would hold
+// the window while it is laid out.
+inline constexpr qsizetype EditChars = 65536;
+qsizetype editChars();
+// Tests lower it (0 puts EditChars back).
+void setEditChars(qsizetype chars);
+
+// The longest texts the form edits, in characters: the company and the
+// reference as long as their fields take, the note editChars().
+struct EditBounds
+{
+    qsizetype name = 255;
+    qsizetype info = 255;
+    qsizetype detail = editChars();
+};
+
 // The record of an ID given as text; nothing when the text is not a number,
-// the query fails or no row has that ID.
-std::optional<StoredRecord> readRecord(Database &db, const QString &id);
+// the query fails or no row has that ID. The company, the reference and the
+// note are read no longer than `bounds` (an archive is a file from outside:
+// a note may be of 200 MB): a longer one is cut and named in `held`.
+std::optional<StoredRecord> readRecord(Database &db, const QString &id, const EditBounds &bounds = {});
 
 // The stored pages of a record written to the caches folder, one intake row
 // of source "CACHE" per page, every page listed (also one with empty bytes);
@@ -168,6 +191,9 @@ struct EditSave
     // record, and those a merge folds into it).
     SaveDates::Loaded loaded;
     bool overwrite = false;      // written even over records changed elsewhere since
+    // The texts the form held cut (StoredRecord::held): left as stored, not
+    // from the row, and their part of the search text with them.
+    QStringList held;
 };
 // What a saved edit did.
 struct EditSaved

@@ -22,12 +22,18 @@
 
 #include "intake/pdfplaintext.h"
 #include "kit/languages.h"
+#include "kit/pictures.h"
 #include "platform/fileops.h"
 
 namespace {
 
 // PDF files up to this size are read into memory before their text is taken.
 constexpr qint64 kPdfReadWhole = 16 * 1024 * 1024;
+
+// A picture whose format cannot scale while it decodes (PNG, TIFF) is
+// decoded whole first: in the text program, within its own memory bound, a
+// 600 dpi A4 page in colour (139 MB) and an 8,000 x 8,000 one (256 MB) too.
+constexpr int kWholePictureMB = 512;
 
 // A file as it was when its reading went over the bounds.
 struct Seen
@@ -107,10 +113,18 @@ QImage pictureFile(const QString &path)
     if (!openRegular(path, file))
         return {};
     QImageReader reader(&file);
-    const QImage picture = reader.read();
+    // The preview's size is that of the whole picture, as it is turned.
+    reader.setAutoTransform(true);
+    QSize whole = reader.size();
+    if (whole.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        whole.transpose();
+    if (whole.isValid() && DocFiles::fittedPreviewSize(whole).isEmpty())
+        return {};
+    const QImage picture = Pictures::readShrunk(reader, QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight),
+                                                kWholePictureMB);
     if (picture.isNull())
         return {};
-    const QSize fitted = DocFiles::fittedPreviewSize(picture.size());
+    const QSize fitted = DocFiles::fittedPreviewSize(whole.isValid() ? whole : picture.size());
     return fitted.isEmpty() ? QImage() : onWhite(picture, fitted);
 }
 

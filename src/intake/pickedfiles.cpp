@@ -283,4 +283,22 @@ Preview preview(const QString &path, const std::atomic<bool> &cancel, const Boun
     return made;
 }
 
+Warning placeholderWarning(const QStringList &files)
+{
+    if (files.isEmpty())
+        return {};
+    QStringList names;
+    bool overBound = true;
+    bool pictures = true;
+    for (const QString &path : files) {
+        names << QFileInfo(path).fileName();
+        overBound = overBound && DocFiles::isOverBound(path);
+        pictures = pictures && ScanType::typeName(path) != QLatin1String("application/pdf");
+    }
+    // Files too large to read are said so, not taken for locked ones.
+    return {Languages::text(pictures ? Cons_PictureUnreadable : Languages::Cons_PreviewError),
+            names.join(QStringLiteral(", ")) + QStringLiteral("\r")
+                + Languages::text(overBound ? Cons_OverBound : Languages::Cons_PreviewError1)};
+}
+
 } // namespace PickedFiles

@@ -88,7 +88,25 @@ inline constexpr Languages::Text Cons_NoReader{u"Main.Cons_PickNoReader",
 // The same, after the rebuild of the text index failed: the old index stays.
 inline constexpr Languages::Text Cons_IndexNoReader{u"Main.Cons_IndexNoReader",
     u"Le programme de lecture des PDF (kartovex-pdftext) manque ou ne répond pas comme il le doit : l'index reste tel qu'il était."};
+// The title of a save's warning when every file that got the placeholder is
+// a picture: a picture has no password.
+inline constexpr Languages::Text Cons_PictureUnreadable{u"Main.Cons_PickPictureUnreadable",
+    u"L'image n'a pas pu être lue : elle est endommagée, trop grande ou d'un format que le programme ne lit pas."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_Reading, Cons_OverBound, Cons_NoReader, Cons_IndexNoReader};
+inline constexpr Languages::Text Texts[] = {Cons_Reading, Cons_OverBound, Cons_NoReader, Cons_IndexNoReader,
+                                            Cons_PictureUnreadable};
+
+// The warning of a save whose files got the placeholder: the title, and
+// the files' names joined by ", " with "\r" and the sentence after them.
+//   pictures only (a.jpg, b.png)  -> Cons_PictureUnreadable, "a.jpg, b.png\r" + Cons_PreviewError1
+//   a PDF among them              -> Cons_PreviewError, ... + Cons_PreviewError1
+//   every file over the bounds    -> the title as above, ... + Cons_OverBound
+// Nothing (empty title) for no file.
+struct Warning
+{
+    QString title;
+    QString text;
+};
+Warning placeholderWarning(const QStringList &files);
 
 } // namespace PickedFiles

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QMutex>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 // The interface pictures, drawn at twice their shown size. Each accessor
@@ -12,6 +14,8 @@
 // picture returns a null image and is tried again at the next call.
 // Pictures are shared and read-only: tinted, scaled or state variants are
 // drawn into new pictures.
+class QImageReader;
+
 namespace Pictures {
 
 // One lazily loaded picture file. Any thread may ask: a job reads the
@@ -44,6 +48,19 @@ QColor folderColor(int code);
 QColor paleFolderColor(int code);
 // A colour menu's 32 x 18 swatch: the colour with PicColorMask stretched over it.
 QImage colorSwatch(const QColor &colour, const QSize &size = QSize(32, 18));
+
+// A picture from outside (a file, or bytes an archive holds) read at no
+// more than `box`, its aspect kept, never enlarged: the reader scales while
+// it decodes where the format can (JPEG), so a 4,960 x 7,016 scan never
+// exists whole in memory. A format that decodes whole before it scales is
+// held to `limitMB` megabytes of decoded picture (0: the toolkit's own
+// limit, 128). The picture is turned as its orientation says. A null
+// picture when it cannot be read (damaged, unknown, over the limit):
+//   4960x7016 JPEG, box 380x520  -> 367x520
+//   200x100 PNG, box 380x520     -> 200x100
+//   a PNG header of 100000x100000, box 380x520 -> null
+QImage readShrunk(QImageReader &reader, QSize box, int limitMB = 0);
+QImage readShrunk(const QByteArray &bytes, const QSize &box, int limitMB = 0);
 
 // Where the preview panel's placeholder is drawn: half its pixel size,
 // shrunk (never enlarged) to fit the canvas with its aspect kept, centred.

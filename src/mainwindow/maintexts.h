@@ -20,6 +20,11 @@ inline constexpr Languages::Text Cons_UnreadAmount{u"Main.Cons_UnreadAmount",
 inline constexpr Languages::Text Cons_UnreadDate{u"Main.Cons_UnreadDate",
     u"$$ : la date « ## » ne peut pas être lue. Écrivez-la par exemple %%."};
 inline constexpr Languages::Text Cons_UnreadTitle{u"Main.Cons_UnreadTitle", u"Ce document n'a pas été enregistré."};
+inline constexpr Languages::Text Cons_FieldTooLongTitle{u"Main.Cons_FieldTooLongTitle",
+    u"Texte trop long pour être modifié"};
+inline constexpr Languages::Text Cons_FieldTooLong{u"Main.Cons_FieldTooLong",
+    u"$$ : ce texte a plus de ## caractères, plus que le formulaire ne peut en modifier. Seul son début est "
+    u"affiché ; il ne peut pas être modifié ici, et il reste entier à l'enregistrement."};
 
 // The scan folder
 inline constexpr Languages::Text Cons_ScanSkippedHidden{u"Main.Cons_ScanSkippedHidden",
@@ -58,7 +63,7 @@ inline constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept"
     u"précédente reste gardée sous le nom $$."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_RecordGone, Cons_ArchiveUnreachable, Cons_Saving,
-    Cons_UnreadAmount, Cons_UnreadDate, Cons_UnreadTitle, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8,
+    Cons_UnreadAmount, Cons_UnreadDate, Cons_UnreadTitle, Cons_FieldTooLongTitle, Cons_FieldTooLong, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8,
     Cons_ScanSkippedTitle, Cons_ScanSkipped, Cons_SyncWithItself, Cons_BackupOntoArchive, Cons_BackupNotReopened,
     Cons_RestoreFromArchive, Cons_RestoreNotOpened, Cons_EarlierOldKept};
 

@@ -3,6 +3,7 @@
 #include "archive/worker.h"
 #include "intake/docfiles.h"
 #include "kit/languages.h"
+#include "kit/pictures.h"
 #include "platform/desktop.h"
 #include "viewer/pdfpages.h"
 #include "viewer/pdfpagesize.h"
@@ -102,6 +103,11 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
+// A format that cannot scale while it decodes (PNG, TIFF) is decoded whole
+// first, up to a 600 dpi A4 page in colour (139 MB); a larger one is said
+// to be too large.
+constexpr int kWholePictureMB = 160;
+
 // A picture read at no more than the size it is shown at (at least a
 // screen's), by a reader that scales while it decodes: a photograph of
 // sixty megapixels never exists whole in memory. A null image when it
@@ -109,19 +115,7 @@ protected:
 QImage readPicture(const QString &path, QSize shown)
 {
     QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return reader.read();
-    // Turned a quarter by its orientation: the box turns with it.
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        shown.transpose();
-    const QSize box = shown.expandedTo(QSize(2000, 2000));
-    if (size.width() > box.width() || size.height() > box.height()) {
-        size.scale(box, Qt::KeepAspectRatio);
-        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
-    }
-    return reader.read();
+    return Pictures::readShrunk(reader, shown.expandedTo(QSize(2000, 2000)), kWholePictureMB);
 }
 
 } // namespace

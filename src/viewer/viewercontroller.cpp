@@ -16,6 +16,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
+#include "kit/pictures.h"
 #include "mainwindow/canvas.h"
 #include "viewer/viewercontroller.h"
 #include "viewer/bvpreview.h"
@@ -443,7 +444,9 @@ void ViewerController::SubReadPreview()
                 const QByteArray bytes = read ? read.value() : QByteArray();
                 if (bytes != m_PreviewBytes) {
                     m_PreviewBytes = bytes;
-                    m_PreviewPicture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+                    // Bytes of an archive from outside may hold any picture: read
+                    // at no more than a preview's size.
+                    m_PreviewPicture = Pictures::readShrunk(bytes, QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight));
                 }
                 panel->SetPicture(m_PreviewPicture);
             }

@@ -1,6 +1,7 @@
 #include "viewer/viewstore.h"
 
 #include "archive/database.h"
+#include "archive/shownfield.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
 #include "platform/desktop.h"
@@ -89,7 +90,7 @@ PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &fold
 PreviewRecord readPreview(Database &db, qint64 id)
 {
     PreviewRecord r;
-    const auto item = db.SQLSelect(QStringLiteral("SELECT * FROM Item where ID=?"), {id});
+    const auto item = db.SQLSelect(QStringLiteral("SELECT SaveDate,Tags FROM Item where ID=?"), {id});
     if (!item) {
         r.readError = queryError(db);
         return r;
@@ -98,7 +99,15 @@ PreviewRecord readPreview(Database &db, qint64 id)
         r.haveItem = true;
         r.saveDate = item->text(QStringLiteral("SaveDate"));
         r.tags = item->text(QStringLiteral("Tags"));
-        r.detail = item->text(QStringLiteral("Detail"));
+        // A note of any size is read in place, no longer than the panel
+        // shows: this read is on the window's thread.
+        const std::optional<ShownField::Prefix> detail =
+            ShownField::prefix(db, QStringLiteral("Item"), QStringLiteral("Detail"), QStringLiteral("ID"), id, ShownField::Chars);
+        if (!detail) {
+            r.readError = queryError(db);
+            return r;
+        }
+        r.detail = detail->marked();
     }
     const auto names = db.SQLSelect(QStringLiteral("SELECT FileName FROM Scan where ItemID=?"), {id});
     if (!names) {

@@ -41,7 +41,7 @@ PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &fold
 struct PreviewRecord
 {
     bool haveItem = false;          // the Item query gave a row
-    QString saveDate, tags, detail; // of that row
+    QString saveDate, tags, detail; // of that row; the note no longer than the panel shows (ShownField)
     QStringList fileNames;          // Scan.FileName of every page, query order
     std::optional<Error> readError; // the first query that failed (SQLite's code)
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/database.h"
+#include "archive/shownfield.h"
 
 namespace {
 
@@ -418,3 +419,38 @@ TEST_F(DatabaseTest, OnlyMappedReadOnlyConnectionsMapTheFile)
 }
 
 } // namespace
+
+// The first characters of a stored text of any kind, and whether it goes on.
+TEST_F(DatabaseTest, APrefixOfAStoredValueSaysWhetherItGoesOn)
+{
+    auto db = created();
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct
+    {
+        QVariant stored;
+        qsizetype chars;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {QStringLiteral("abcdef"), 4, QStringLiteral("abcd"), true},
+        {QStringLiteral("abcd"), 4, QStringLiteral("abcd"), false},
+        {QStringLiteral("ab"), 4, QStringLiteral("ab"), false},
+        {QString(), 4, QString(), false},
+        {QStringLiteral("éèêëàâ").repeated(1000), 5, QStringLiteral("éèêëà"), true},
+        {emoji.repeated(10), 4, emoji + emoji, true},
+        {emoji + QStringLiteral("x"), 2, emoji, true},
+        {qint64(1234567), 3, QStringLiteral("123"), true},
+        {QByteArray("blob bytes"), 4, QStringLiteral("blob"), true},
+        {QString(300000, u'n'), 0, QString(), true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db->SQLExecute(QStringLiteral("DELETE FROM T")));
+        ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO T (ID, Name) VALUES (7, ?)"), {c.stored}));
+        const std::optional<ShownField::Prefix> read =
+            ShownField::prefix(*db, QStringLiteral("T"), QStringLiteral("Name"), QStringLiteral("ID"), 7, c.chars);
+        ASSERT_TRUE(read) << c.stored.toString().left(20).toStdString();
+        EXPECT_EQ(read->text, c.text) << c.stored.toString().left(20).toStdString();
+        EXPECT_EQ(read->cut, c.cut) << c.stored.toString().left(20).toStdString();
+    }
+    EXPECT_FALSE(ShownField::prefix(*db, QStringLiteral("T"), QStringLiteral("Name"), QStringLiteral("ID"), 8, 4));
+}

@@ -131,7 +131,7 @@ QByteArray pdfBomb(int levels)
 
 QByteArray picture(const PictureLook &look)
 {
-    QImage image(look.size, QImage::Format_RGB32);
+    QImage image(look.size, look.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     image.fill(look.fill);
     if (look.ruled) {
         QPainter painter(&image);

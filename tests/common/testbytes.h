@@ -54,6 +54,9 @@ struct PictureLook
     bool ruled = false;      // grey rules every 6 pixels, as a page of text looks
     const char *format = "JPG";
     int quality = -1;        // the writer's default
+    // One byte a pixel, so that a page scanned at 600 dpi (4,960 x 7,016)
+    // fits the toolkit's picture limit while it is made.
+    bool grey = false;
 };
 
 // An RGB picture encoded as `look.format`.

@@ -9,6 +9,7 @@
 #include "doclist/rowdataquery.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
+#include "common/testbytes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -322,6 +323,16 @@ TEST(BVListPaint, RowPicturesDecodeFromPngAndJpegBytes)
     }
     EXPECT_TRUE(RowDataQuery::decodePicture("not a picture").isNull());
     EXPECT_TRUE(RowDataQuery::decodePicture({}).isNull());
+}
+
+// An archive from outside may store any picture as a page's preview: one
+// over the toolkit's picture limit is read at a preview's size.
+TEST(BVListPaint, RowPicturesOverThePictureLimitAreReadAtAPreviewsSize)
+{
+    const QByteArray scan = TestBytes::picture({.size = {4960, 7016}, .fill = Qt::black, .grey = true});
+    const QImage picture = RowDataQuery::decodePicture(scan);
+    EXPECT_EQ(picture.size(), QSize(367, 520));
+    EXPECT_FALSE(picture.isNull());
 }
 
 TEST(BVListPaint, KeysBecomeOneCharacterTexts)

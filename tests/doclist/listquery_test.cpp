@@ -7,6 +7,7 @@
 
 #include "app/forms.h"
 #include "archive/itemfilters.h"
+#include "archive/shownfield.h"
 #include "common/temparchive.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox_test_support.h"
@@ -416,6 +417,29 @@ TEST(ListQueryRows, RowsComeInListOrderAndMissingRecordsAreLeftOut)
         names << cells[DocRow::CellCompany];
     EXPECT_EQ(names, (QStringList{"three", "one", "two"}));
     EXPECT_EQ(rows.ids, (std::vector<qint64>{ids[2], ids[0], ids[1]}));
+}
+
+// A company or a reference of any size (an archive is a file from outside)
+// is cut by SQLite to what a row shows, while the search still looks
+// through the whole text.
+TEST(ListQueryRows, ARowHoldsNoMoreOfAHugeTextThanItShows)
+{
+    TempArchive a;
+    ArchiveRecord r;
+    r.name = QString(300000, u'n') + QStringLiteral("aiguille");
+    r.info = QString(300000, u'r');
+    a.add(r);
+    ListQuery::Input input;
+    input.searchText = QStringLiteral("aiguille");
+    QVector<qint64> ids;
+    ASSERT_TRUE(ListQuery::readIDs(a.db, ListQuery::idList(input), ids)) << TestSql::error(a.db);
+    ASSERT_EQ(ids.size(), 1);
+    ListQuery::RowReader reader(QDateTime::currentDateTime());
+    ListQuery::RowBlock rows;
+    ASSERT_TRUE(ListQuery::readBlock(a.db, ids, reader, {}, rows));
+    ASSERT_EQ(rows.cells.size(), 1u);
+    EXPECT_EQ(rows.cells[0][DocRow::CellCompany], QString(ShownField::Chars, u'n'));
+    EXPECT_EQ(rows.cells[0][DocRow::CellReference], QString(ShownField::Chars, u'r'));
 }
 
 // A reload's first page and a batch hand back their rows, or, when a

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "archive/shownfield.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "doclist/rowdataquery.h"
@@ -21,6 +22,13 @@ TEST(RowDataQuery, AnswersPageCountPreviewAndNoteOfEachKindOfRecord)
     const qint64 emptyFirst = a.add(r);
     r = {};
     const qint64 none = a.add(r);
+    // A note of any size (an archive is a file from outside) comes cut to
+    // what a row shows, and says it goes on.
+    const QString full = QString(ShownField::Chars, u'é');
+    r.detail = full;
+    const qint64 atBound = a.add(r);
+    r.detail = full + QString(300000, u'x');
+    const qint64 huge = a.add(r);
 
     struct Case
     {
@@ -36,6 +44,8 @@ TEST(RowDataQuery, AnswersPageCountPreviewAndNoteOfEachKindOfRecord)
         {"999", 0, false, ""},
         {"1 OR 1=1", 0, false, ""},
         {"", 0, false, ""},
+        {QString::number(atBound), 0, false, full},
+        {QString::number(huge), 0, false, full + QChar(0x2026)},
     };
     const std::atomic<bool> go{false};
     RowDataQuery query(a.path);

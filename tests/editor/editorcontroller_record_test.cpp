@@ -751,6 +751,60 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
               QStringLiteral("ticket.png,garage.png"));
 }
 
+// A record of an archive from outside whose company and note are longer
+// than the form edits: the pencil shows their beginning, read only, and
+// says why; the save writes the other fields and leaves those texts whole.
+TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
+{
+    RecordStore::setEditChars(4096);
+    const RecordStore::NewRecord stored = RecordStore::addRecord(
+        m.session().connection(),
+        RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
+                             QDateTime(QDate(2024, 5, 2), QTime(8, 0))),
+        {{true, QStringLiteral("one.png"), picture(QStringLiteral("one.png")), QStringLiteral("SCAN"), 0,
+          QStringLiteral("image/png")}},
+        RecordStore::PageSources());
+    ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+    const QString id = QString::number(stored.id);
+    const QString name = QStringLiteral("Fournisseur ").repeated(3000);
+    const QString detail = QStringLiteral("Une ligne de la note.\n").repeated(2000);
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Name=?, Detail=? WHERE ID=?"),
+                              {name, detail, id}));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+
+    messages.clear();
+    m.editor().SubRecordEdit(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_EQ(m.controls().FieldCompany->text(), name.left(255));
+    EXPECT_TRUE(m.controls().FieldCompany->isReadOnly());
+    EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), detail.left(4096));
+    EXPECT_TRUE(m.controls().TextAreaDetail->isReadOnly());
+    EXPECT_FALSE(m.controls().FieldReference->isReadOnly());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_EQ(messages.at(0).title, Languages::text(MainTexts::Cons_FieldTooLongTitle));
+    EXPECT_TRUE(messages.at(0).text.contains(Languages::text(Languages::Cons_Company)));
+    EXPECT_TRUE(messages.at(0).text.contains(Languages::text(Languages::Cons_Detail)));
+    EXPECT_FALSE(messages.at(0).text.contains(Languages::text(Languages::Cons_Reference)));
+    EXPECT_FALSE(m.controls().FieldCompany->toolTip().isEmpty());
+
+    m.controls().FieldReference->setText(QStringLiteral("F-2"));
+    m.editor().setDataNotSaved(true);
+    messages.clear();
+    m.editor().ButtonSave_Action();
+    ASSERT_TRUE(waitForSave(m));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}) == name);
+    EXPECT_TRUE(text(QStringLiteral("SELECT Detail FROM Item WHERE ID=?"), {id}) == detail);
+    EXPECT_EQ(text(QStringLiteral("SELECT Info FROM Item WHERE ID=?"), {id}), QStringLiteral("F-2"));
+
+    // A new record's form edits every field again.
+    m.editor().SubClearForm(QDate::currentDate());
+    EXPECT_FALSE(m.controls().FieldCompany->isReadOnly());
+    EXPECT_FALSE(m.controls().TextAreaDetail->isReadOnly());
+    RecordStore::setEditChars(0);
+}
+
 // Two copies of the program on one archive file edit the same record: copy
 // A (another connection) saves while this form holds the record. This save
 // writes nothing until the user chooses: to overwrite, to reload, or neither.

@@ -19,6 +19,7 @@
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
+#include "app/itemsearch.h"
 #include "editor/recordstore.h"
 #include "editor/tagrunsstore.h"
 #include "intake/docfiles.h"
@@ -411,6 +412,60 @@ TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
     ASSERT_TRUE(RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS).ok());
     EXPECT_EQ(text(QStringLiteral("SELECT WRDate FROM Item WHERE ID=?"), {id}), QStringLiteral("NULL"));
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2024-03-15"));
+}
+
+// A company, a reference and a note longer than the form edits (an
+// archive is a file from outside) are read cut, and a save of the form
+// leaves them whole with their part of the search text; the other fields
+// are written. A stored search text that is not ten fields is built anew.
+TEST_F(Edit, TextsTooLongToEditAreReadCutAndSavedWhole)
+{
+    RecordStore::setEditChars(4096);
+    const QString name = QStringLiteral("Société Äbc ").repeated(2000);
+    const QString info = QStringLiteral("réf-").repeated(5000) + QStringLiteral("fin");
+    const QString detail = QStringLiteral("ligne\n").repeated(6000) + QStringLiteral("aiguille");
+    const auto searchOf = [&](const QString &category, double amount) {
+        return ItemSearch::build(ItemSearch::fromStored(category, {}, name, info, QStringLiteral("2024-03-15"), {},
+                                                        amount, QStringLiteral("CHF"), {}, detail),
+                                 kUS);
+    };
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Item SET Name=?, Info=?, Detail=?, Search=? WHERE ID=?"),
+                              {name, info, detail, searchOf({}, 0), id}));
+    ASSERT_TRUE(TestSql::commit(db));
+
+    const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(db, id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->held, QStringList({QStringLiteral("Name"), QStringLiteral("Info"), QStringLiteral("Detail")}));
+    EXPECT_EQ(record->name, name.left(255));
+    EXPECT_EQ(record->info, info.left(255));
+    EXPECT_EQ(record->detail, detail.left(4096));
+    // At the bound, a text is whole and editable.
+    const std::optional<RecordStore::StoredRecord> wide =
+        RecordStore::readRecord(db, id, {.name = name.size(), .info = info.size(), .detail = detail.size()});
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(wide->held.isEmpty());
+    EXPECT_EQ(wide->detail, detail);
+
+    for (const QString &storedSearch : {searchOf({}, 0), QStringLiteral("not ten fields")}) {
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Item SET Search=? WHERE ID=?"), {storedSearch, id}));
+        ASSERT_TRUE(TestSql::commit(db));
+        RecordStore::EditSave save = edit({}, false);
+        save.row.name = record->name;
+        save.row.info = record->info;
+        save.row.detail = record->detail;
+        save.row.category = QStringLiteral("Auto");
+        save.row.amount = 12.5;
+        save.held = record->held;
+        const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+        ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+        EXPECT_TRUE(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}) == name);
+        EXPECT_TRUE(text(QStringLiteral("SELECT Info FROM Item WHERE ID=?"), {id}) == info);
+        EXPECT_TRUE(text(QStringLiteral("SELECT Detail FROM Item WHERE ID=?"), {id}) == detail);
+        EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=?"), {id}), QStringLiteral("Auto"));
+        EXPECT_TRUE(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}) == searchOf(QStringLiteral("Auto"), 12.5))
+            << storedSearch.left(20).toStdString();
+    }
+    RecordStore::setEditChars(0);
 }
 
 TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)

@@ -61,6 +61,20 @@ QByteArray withPassword(QByteArray pdf)
     return pdf;
 }
 
+// The big-endian CRC-32 of a PNG chunk's type and data.
+QByteArray crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    const char out[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    return QByteArray(out, 4);
+}
+
 QImage decoded(const QByteArray &bytes, QByteArray *format = nullptr)
 {
     QBuffer buffer;
@@ -155,6 +169,61 @@ TEST_F(DocFilesTest, PreviewOfPicturesIsAFittedJpeg)
     }
 }
 
+// A page scanned at 600 dpi, or a photograph of 64 megapixels, is over the
+// toolkit's picture limit when decoded whole: read at the preview's size,
+// it gets a real preview, not the placeholder.
+TEST_F(DocFilesTest, PicturesOverThePictureLimitGetARealPreview)
+{
+    const struct
+    {
+        QSize size;
+        const char *format;
+    } cases[] = {{{4960, 7016}, "JPG"}, {{4960, 7016}, "PNG"}, {{8000, 8000}, "JPG"}};
+    for (const auto &c : cases) {
+        const QString file = path(QStringLiteral("scan%1x%2.%3").arg(c.size.width()).arg(c.size.height()).arg(c.format));
+        ASSERT_TRUE(TestBytes::writeFile(
+            file, TestBytes::picture({.size = c.size, .fill = QColor(60, 60, 60), .format = c.format, .grey = true})));
+        bool placeholder = true;
+        QByteArray format;
+        const QImage preview = decoded(DocFiles::makePreview(file, &placeholder), &format);
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(placeholder);
+        EXPECT_EQ(format, "jpeg");
+        EXPECT_EQ(preview.size(), DocFiles::fittedPreviewSize(c.size));
+        EXPECT_NEAR(qGray(preview.pixel(preview.width() / 2, preview.height() / 2)), 60, 8);
+    }
+}
+
+// The warning of a save names the files without a preview and says why in
+// true words: a picture has no password to be protected by.
+TEST_F(DocFilesTest, PlaceholderWarningSaysWhatTheFilesAre)
+{
+    const QString overBound = writeFile(QStringLiteral("huge.png"), QByteArray("x"));
+    DocFiles::markOverBound(overBound);
+    const QString pictures = Languages::text(PickedFiles::Cons_PictureUnreadable);
+    const QString locked = Languages::text(Languages::Cons_PreviewError);
+    const QString none = Languages::text(Languages::Cons_PreviewError1);
+    const QString tooLarge = Languages::text(PickedFiles::Cons_OverBound);
+    const struct
+    {
+        QStringList files;
+        QString title;
+        QString text;
+    } cases[] = {
+        {{path(QStringLiteral("scan.jpg")), path(QStringLiteral("b.PNG"))}, pictures, QStringLiteral("scan.jpg, b.PNG\r") + none},
+        {{path(QStringLiteral("scan.tif")), path(QStringLiteral("lettre.pdf"))}, locked, QStringLiteral("scan.tif, lettre.pdf\r") + none},
+        {{path(QStringLiteral("lettre.pdf"))}, locked, QStringLiteral("lettre.pdf\r") + none},
+        {{overBound}, pictures, QStringLiteral("huge.png\r") + tooLarge},
+    };
+    for (const auto &c : cases) {
+        const PickedFiles::Warning warning = PickedFiles::placeholderWarning(c.files);
+        EXPECT_EQ(warning.title, c.title) << c.files.join(u' ').toStdString();
+        EXPECT_EQ(warning.text, c.text) << c.files.join(u' ').toStdString();
+    }
+    EXPECT_TRUE(PickedFiles::placeholderWarning({}).title.isEmpty());
+    EXPECT_NE(pictures, locked);
+}
+
 TEST_F(DocFilesTest, TransparencyIsFlattenedOnWhite)
 {
     QImage picture(100, 100, QImage::Format_ARGB32);
@@ -189,6 +258,11 @@ TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
     QPdfDocument probe;
     ASSERT_EQ(probe.load(encrypted), QPdfDocument::Error::IncorrectPassword) << "fixture is not password-protected";
 
+    // A PNG whose header claims 100,000 x 100,000 pixels and holds none.
+    QByteArray absurdPng = TestBytes::picture({.size = {1, 1}, .format = "PNG"});
+    absurdPng.replace(16, 8, QByteArray::fromHex("000186a0000186a0"));
+    absurdPng.replace(29, 4, crc32Of(absurdPng.mid(12, 17)));
+
     QImage thin(1, 10000, QImage::Format_RGB32);
     thin.fill(Qt::black);
     ASSERT_TRUE(thin.save(path(QStringLiteral("thin.png"))));
@@ -198,6 +272,7 @@ TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
         writeFile(QStringLiteral("damaged.pdf"), QByteArray("%PDF-1.4\n1 0 obj garbage")),
         writeFile(QStringLiteral("damaged.jpg"), QByteArray("\xff\xd8\xff\xe0 not really", 16)),
         writeFile(QStringLiteral("old.pct"), QByteArray(600, '\0')),
+        writeFile(QStringLiteral("absurd.png"), absurdPng),
         encrypted,
         path(QStringLiteral("thin.png")),
         dir.path(),
