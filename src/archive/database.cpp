@@ -507,6 +507,11 @@ bool Database::open(int flags)
     // each new value (to see whether the pattern's start could use an
     // index; none of ours can), and a kept statement would never stay valid.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    // An archive is a file from elsewhere: a view, a trigger or a default of
+    // its schema calls only functions without side effects or secrets, and
+    // no statement may write the schema or the pages around SQLite.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     m_db = handle;
     return true;
 }

@@ -20,7 +20,6 @@ namespace {
 
 // How often a wait looks at the cancel.
 constexpr int kWaitStepMs = 50;
-constexpr int kStartMs = 30000;
 constexpr int kEndMs = 3000;
 
 QString &givenFolder()
@@ -47,10 +46,21 @@ void setFolder(const QString &folder) { givenFolder() = folder; }
 
 void prepare(QProcess &process, const Bounds &bounds)
 {
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    // A child's error output is outside input too: a flood of it would
-    // fill the program's log or its memory.
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (bounds.kind == Kind::Users) {
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return;
+    }
+    if (bounds.kind == Kind::Words) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardInputFile(QProcess::nullDevice());
+    } else {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        // A child's error output is outside input too: a flood of it would
+        // fill the program's log or its memory.
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
     const pid_t parent = ::getpid();
     const rlim_t space = rlim_t(bounds.addressSpace);
     const int nice = bounds.nice;
@@ -66,8 +76,10 @@ void prepare(QProcess &process, const Bounds &bounds)
 #ifndef __SANITIZE_ADDRESS__
         // A sanitized build reserves terabytes of address space for its
         // shadow memory at start: under a cap its programs could not start.
-        const rlimit limit{space, space};
-        ::setrlimit(RLIMIT_AS, &limit);
+        if (space > 0) {
+            const rlimit limit{space, space};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
 #else
         (void)space;
 #endif
@@ -101,6 +113,25 @@ void release(QProcess *process)
     }
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->kill();
+}
+
+void leave(QProcess *process)
+{
+    if (!process)
+        return;
+    process->disconnect();
+    process->setParent(nullptr);
+    // What it still writes to a pipe of ours is dropped, never held.
+    process->closeReadChannel(QProcess::StandardOutput);
+    process->closeReadChannel(QProcess::StandardError);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // A job's thread has no event loop to see its end.
+    if (QCoreApplication *app = QCoreApplication::instance(); app && process->thread() != app->thread())
+        process->moveToThread(app->thread());
 }
 
 bool writeAnswer(const QByteArray &bytes)
@@ -184,18 +215,21 @@ Run::Run(const std::atomic<bool> *cancel) : m_cancel(cancel) {}
 
 Run::~Run() { kill(); }
 
-bool Run::start(const QString &program, const QStringList &arguments, const Bounds &bounds)
+bool Run::start(const QString &program, const QStringList &arguments, const Bounds &bounds, int startMs)
 {
     kill();
     m_endedItself = false;
+    m_failure.clear();
+    m_kind = bounds.kind;
     if (program.isEmpty())
         return false;
     m_process = std::make_unique<QProcess>();
     prepare(*m_process, bounds);
     m_process->start(program, arguments);
-    if (m_process->waitForStarted(kStartMs))
+    if (m_process->waitForStarted(std::max(startMs, kWaitStepMs)))
         return true;
-    m_process.reset();
+    m_failure = m_process->errorString();
+    kill();
     return false;
 }
 
@@ -272,6 +306,37 @@ Run::Got Run::bytes(QByteArray &bytes, qint64 count, const QDeadlineTimer &deadl
     return got;
 }
 
+Run::Got Run::rest(const std::function<bool(const QByteArray &bytes)> &arrived, const QDeadlineTimer &deadline)
+{
+    if (!m_process)
+        return Got::Ended;
+    for (;;) {
+        if (m_process->bytesAvailable() > 0 && !arrived(m_process->readAll())) {
+            kill();
+            return Got::Broken;
+        }
+        if (m_process->state() == QProcess::NotRunning) {
+            m_endedItself = m_process->exitStatus() == QProcess::NormalExit;
+            return Got::Ended;
+        }
+        if (m_cancel && m_cancel->load()) {
+            kill();
+            return Got::Cancelled;
+        }
+        if (deadline.hasExpired())
+            return Got::Late;
+        const int step = int(std::clamp<qint64>(deadline.remainingTime(), 1, kWaitStepMs));
+        // A wait for output reads one arrival at most, so what is handed on
+        // stays small; the user's program writes nothing of ours to read.
+        if (m_kind == Kind::Users)
+            m_process->waitForFinished(step);
+        else
+            m_process->waitForReadyRead(step);
+    }
+}
+
+int Run::exitCode() const { return m_process ? m_process->exitCode() : -1; }
+
 bool Run::endedItself() const { return m_endedItself; }
 
 void Run::end(int graceMs)
@@ -287,6 +352,23 @@ void Run::end(int graceMs)
     m_process->waitForFinished(kEndMs);
     m_process.reset();
 }
+
+Run::Got Run::endQuiet(const QDeadlineTimer &deadline)
+{
+    if (!m_process)
+        return Got::Ended;
+    if (held() > 0) {
+        kill();
+        return Got::Broken;
+    }
+    m_process->closeWriteChannel();
+    const Got got = rest([](const QByteArray &) { return false; }, deadline);
+    if (got == Got::Late)
+        kill();
+    return got;
+}
+
+void Run::leave() { ChildProgram::leave(m_process.release()); }
 
 void Run::kill()
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -31,17 +32,37 @@ QString find(const QString &name);
 // the programs were built in; "" forgets it.
 void setFolder(const QString &folder);
 
-struct Bounds
-{
-    qint64 addressSpace = qint64(2) << 30; // RLIMIT_AS; not set in sanitized builds
-    int nice = 0;                          // added to the child's niceness
+// Whose program it is, and so what is read of it. Every program this
+// program starts is one of these (ProcessRunner runs the system's tools
+// and the user's programs through the same preparation).
+enum class Kind {
+    // One of ours with a protocol: its input written, its answers read, its
+    // error output dropped.
+    Answers,
+    // A tool that ends by itself (lp, lpstat, zip): no input, its output
+    // and error output read together, within the reader's cap.
+    Words,
+    // The user's (the viewer behind the opener, the mail program): no
+    // input, nothing of it read, and not ended when this program ends. Its
+    // output and error output go to the null device, not to a pipe, so it
+    // neither fills this program's memory nor dies of a write once this
+    // program stopped reading.
+    Users,
 };
 
-// Readies `process` before its start: the bounds above, no core file, its
-// error output dropped, and its end tied to this process's: killed when
-// the thread that starts it ends (PR_SET_PDEATHSIG), which for our clients
-// is the program's end however it ends (a job's thread outlives its jobs),
-// and never started at all when its parent is already gone.
+struct Bounds
+{
+    qint64 addressSpace = qint64(2) << 30; // RLIMIT_AS, 0 for none; not set in sanitized builds
+    int nice = 0;                          // added to the child's niceness
+    Kind kind = Kind::Answers;
+};
+
+// Readies `process` before its start as its kind says. A program of ours
+// (Answers, Words) gets the bounds above, no core file, and its end tied
+// to this process's: killed when the thread that starts it ends
+// (PR_SET_PDEATHSIG), which for our clients is the program's end however
+// it ends (a job's thread outlives its jobs), and never started at all
+// when its parent is already gone. The user's program gets none of that.
 void prepare(QProcess &process, const Bounds &bounds);
 
 // The resident memory of process `pid` in bytes; -1 when it cannot be read.
@@ -51,6 +72,10 @@ qint64 residentBytes(qint64 pid);
 // on its thread's event loop. For owners on the window's thread, which
 // never wait for a child freeing gigabytes.
 void release(QProcess *process);
+// Lets `process` go on by itself: nothing more is read of it, nothing
+// waits for it, and it is deleted once it ended, on the application's
+// thread. For the user's programs, which outlive their answer.
+void leave(QProcess *process);
 
 // In a child: writes all of `bytes` to its standard output, through
 // interrupted and partial writes; false once the output is gone.
@@ -107,7 +132,9 @@ public:
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
 
-    bool start(const QString &program, const QStringList &arguments, const Bounds &bounds);
+    // Within `startMs`; when it could not start, failure() tells why.
+    bool start(const QString &program, const QStringList &arguments, const Bounds &bounds, int startMs = 30000);
+    QString failure() const { return m_failure; }
     bool running() const;
     qint64 processId() const;
 
@@ -117,6 +144,12 @@ public:
     qint64 held() const;
     Got line(QByteArray &line, qsizetype maxBytes, const QDeadlineTimer &deadline);
     Got bytes(QByteArray &bytes, qint64 count, const QDeadlineTimer &deadline);
+    // Everything it writes until its end (Ended), each arrival handed to
+    // `arrived` as it comes, never held here: the caller keeps what its
+    // cap allows. False from `arrived` ends the wait as Broken.
+    Got rest(const std::function<bool(const QByteArray &bytes)> &arrived, const QDeadlineTimer &deadline);
+    // Its exit status after Ended with an exit of its own.
+    int exitCode() const;
 
     // After Ended: whether it ended with an exit of its own (a refusal, a
     // missing library), not by a signal (its memory cap, a crash).
@@ -124,13 +157,22 @@ public:
     // Its input closed and its output dropped; killed unless it ended
     // within `graceMs`.
     void end(int graceMs);
+    // Its input closed, and its end waited for until `deadline`, when it
+    // owes no answer: Ended when it ended without a byte more, Broken
+    // when it wrote anything (out of its protocol; then killed), Late when
+    // it did not end in time (killed), Cancelled.
+    Got endQuiet(const QDeadlineTimer &deadline);
     void kill();
+    // ChildProgram::leave() for this child: it goes on by itself.
+    void leave();
 
 private:
     Got waitFor(qint64 bytes, qsizetype maxLine, const QDeadlineTimer &deadline);
 
     const std::atomic<bool> *m_cancel = nullptr;
     std::unique_ptr<QProcess> m_process;
+    Kind m_kind = Kind::Answers;
+    QString m_failure;
     bool m_endedItself = false;
 };
 

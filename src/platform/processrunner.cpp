@@ -1,20 +1,18 @@
 #include "platform/processrunner.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+
+#include "platform/childprogram.h"
 
 namespace ProcessRunner {
 
 namespace {
-
-// How often run() looks at its cancel flag and its clock.
-constexpr int kStepMs = 50;
-// How long a stopped program gets to be gone.
-constexpr int kStopWaitMs = 2000;
 
 Fake &fake()
 {
@@ -24,17 +22,49 @@ Fake &fake()
 
 std::atomic<int> g_limitCap{0};
 
-void prepare(QProcess &process)
+// A tool of ours to end when this program ends; the user's program, left
+// to run at its limit, is the user's.
+ChildProgram::Bounds bounds(AtLimit atLimit)
 {
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
+    ChildProgram::Bounds b;
+    b.addressSpace = 0;
+    b.kind = atLimit == AtLimit::LeaveRunning ? ChildProgram::Kind::Users : ChildProgram::Kind::Words;
+    return b;
 }
 
-void stop(QProcess &process)
+// What a program said, within OutputBytes: its start and its end, where a
+// complaint stands; the middle of a flood is read and dropped.
+//   "a" x 10 MB, then "zip error: disk full"  ->  512 KB of "a", "\n…\n", the last 512 KB
+class Said
 {
-    process.kill();
-    process.waitForFinished(kStopWaitMs);
-}
+public:
+    void append(const QByteArray &bytes)
+    {
+        const qsizetype half = OutputBytes / 2;
+        const qsizetype toHead = std::min(half - m_head.size(), bytes.size());
+        m_head.append(bytes.constData(), toHead);
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(toHead);
+        if (rest.size() >= half) {
+            m_cut = m_cut || !m_tail.isEmpty() || rest.size() > half;
+            m_tail = rest.last(half).toByteArray();
+            return;
+        }
+        m_tail.append(rest);
+        if (m_tail.size() > half) {
+            m_tail.remove(0, m_tail.size() - half);
+            m_cut = true;
+        }
+    }
+    QString text() const
+    {
+        return QString::fromLocal8Bit(m_cut ? m_head + QByteArray("\n\u2026\n") + m_tail : m_head + m_tail);
+    }
+
+private:
+    QByteArray m_head;
+    QByteArray m_tail;
+    bool m_cut = false;
+};
 
 } // namespace
 
@@ -66,51 +96,41 @@ Result run(const QString &program, const QStringList &arguments, int limitMs, At
     if (fake())
         return fake()(Call{program, arguments, false});
     const int limit = effectiveLimit(limitMs);
+    const QDeadlineTimer deadline(limit);
     Result result;
-    auto process = std::make_unique<QProcess>();
-    prepare(*process);
-    QElapsedTimer clock;
-    clock.start();
-    process->start(program, arguments, QIODevice::ReadOnly);
-    if (!process->waitForStarted(std::max(limit, kStepMs))) {
-        result.output = program + QStringLiteral(": ") + process->errorString();
-        if (process->state() != QProcess::NotRunning)
-            stop(*process);
+    ChildProgram::Run child(cancel);
+    if (!child.start(program, arguments, bounds(atLimit), limit)) {
+        result.output = program + QStringLiteral(": ") + child.failure();
         return result;
     }
     result.started = true;
-    QByteArray output;
-    while (!process->waitForFinished(kStepMs) && process->state() != QProcess::NotRunning) {
-        output += process->readAll();
-        if (cancel && cancel->load()) {
-            result.cancelled = true;
-            stop(*process);
-            return result;
-        }
-        if (clock.elapsed() < limit)
-            continue;
+    Said said;
+    const auto heard = [&said](const QByteArray &bytes) {
+        said.append(bytes);
+        return true;
+    };
+    switch (child.rest(heard, deadline)) {
+    case ChildProgram::Run::Got::Cancelled:
+        result.cancelled = true;
+        return result;
+    case ChildProgram::Run::Got::Late:
         if (atLimit == AtLimit::Stop) {
             result.timedOut = true;
-            stop(*process);
-            result.output = QString::fromLocal8Bit(output + process->readAll());
-            return result;
+            child.kill();
+        } else {
+            // It goes on by itself; nothing more is read of it.
+            result.stillRunning = true;
+            child.leave();
         }
-        // It goes on by itself. The object lives until the program ends (a
-        // destroyed QProcess would kill it) and keeps its pipe drained; it
-        // belongs to no thread's loop but the application's.
-        result.stillRunning = true;
-        result.output = QString::fromLocal8Bit(output + process->readAll());
-        QProcess *running = process.release();
-        running->moveToThread(QCoreApplication::instance()->thread());
-        QObject::connect(running, &QProcess::readyRead, running, [running] { running->readAll(); });
-        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
-        return result;
+        break;
+    default:
+        if (child.endedItself())
+            result.exitCode = child.exitCode();
+        break;
     }
-    result.output = QString::fromLocal8Bit(output + process->readAll());
-    if (process->exitStatus() == QProcess::NormalExit)
-        result.exitCode = process->exitCode();
-    else if (result.output.trimmed().isEmpty())
-        result.output = program + QStringLiteral(": ") + process->errorString();
+    result.output = said.text();
+    if (result.exitCode < 0 && !result.timedOut && !result.stillRunning && result.output.trimmed().isEmpty())
+        result.output = program + QStringLiteral(": Process crashed");
     return result;
 }
 
@@ -122,7 +142,7 @@ Result launch(const QString &program, const QStringList &arguments)
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
+    ChildProgram::prepare(process, bounds(AtLimit::LeaveRunning));
     if (process.startDetached()) {
         result.started = true;
         result.exitCode = 0;
@@ -144,10 +164,10 @@ void start(const QString &program, const QStringList &arguments, int limitMs, At
     }
     // The object lives until the program ends: a destroyed QProcess would kill it.
     auto *process = new QProcess;
-    prepare(*process);
+    ChildProgram::prepare(*process, bounds(atLimit));
     struct State
     {
-        QByteArray output;
+        Said said;
         bool answered = false; // `ended` ran
         bool timedOut = false; // stopped at its limit
     };
@@ -159,7 +179,7 @@ void start(const QString &program, const QStringList &arguments, int limitMs, At
         if (ended)
             ended(result);
     };
-    QObject::connect(process, &QProcess::readyRead, process, [process, state] { state->output.append(process->readAll()); });
+    QObject::connect(process, &QProcess::readyRead, process, [process, state] { state->said.append(process->readAll()); });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, program, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
@@ -173,8 +193,8 @@ void start(const QString &program, const QStringList &arguments, int limitMs, At
                          Result result;
                          result.started = true;
                          result.timedOut = state->timedOut;
-                         state->output.append(process->readAll());
-                         result.output = QString::fromLocal8Bit(state->output);
+                         state->said.append(process->readAll());
+                         result.output = state->said.text();
                          if (status == QProcess::NormalExit && !state->timedOut)
                              result.exitCode = exitCode;
                          else if (result.output.trimmed().isEmpty() && !state->timedOut)
@@ -194,7 +214,9 @@ void start(const QString &program, const QStringList &arguments, int limitMs, At
         Result result;
         result.started = true;
         result.stillRunning = true;
-        result.output = QString::fromLocal8Bit(state->output);
+        result.output = state->said.text();
+        // The user's program: nothing more is read of it, nothing waits for it.
+        ChildProgram::leave(process);
         answer(result);
     });
     process->start(program, arguments, QIODevice::ReadOnly);

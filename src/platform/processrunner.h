@@ -14,14 +14,25 @@
 // Every program runs within a time limit fitting its job, given by the
 // caller. run() waits and belongs on a worker's thread; start() waits for
 // nothing and is the window's.
+//
+// The rules of the child programs hold here too (ChildProgram::prepare,
+// docs/childprograms.md): a tool stopped at its limit (AtLimit::Stop: lp,
+// lpstat, zip) is ours, ends when this program ends, and what it says is
+// kept within OutputBytes; a program left to run (AtLimit::LeaveRunning:
+// the opener, the mail program, and launch()) is the user's: nothing of it
+// is read, nothing waits for it, and this program's end does not end it.
 namespace ProcessRunner {
+
+// The most kept of a program's output: its first and its last half.
+constexpr qsizetype OutputBytes = qsizetype(1) << 20;
 
 struct Result
 {
     bool started = false;      // the program could be started at all
     int exitCode = -1;         // its exit status when it ended
     bool stillRunning = false; // AtLimit::LeaveRunning: it outlived its limit and goes on by itself
-    QString output;            // standard output and error merged; the reason when it did not start
+    QString output;            // standard output and error merged, within OutputBytes (none of the
+                               // user's program); the reason when it did not start
     bool timedOut = false;     // AtLimit::Stop: it outlived its limit and was stopped
     bool cancelled = false;    // run(): stopped at the caller's cancel
 

@@ -11,6 +11,8 @@
 #include "archive/database.h"
 #include "archive/shownfield.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class DatabaseTest : public ::testing::Test
@@ -453,4 +455,53 @@ TEST_F(DatabaseTest, APrefixOfAStoredValueSaysWhetherItGoesOn)
         EXPECT_EQ(read->cut, c.cut) << c.stored.toString().left(20).toStdString();
     }
     EXPECT_FALSE(ShownField::prefix(*db, QStringLiteral("T"), QStringLiteral("Name"), QStringLiteral("ID"), 8, 4));
+}
+
+// An archive is a file from elsewhere: what its schema calls runs only when
+// it has no side effects and tells nothing, and no statement writes the
+// schema around SQLite. A plain trigger works as before.
+TEST_F(DatabaseTest, AnArchivesSchemaCallsNothingUnsafeAndCannotBeRewritten)
+{
+    // Made by another program, as a crafted archive would be.
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT);"
+                           "CREATE TABLE U (ID INTEGER PRIMARY KEY, Name TEXT);"
+                           "CREATE TABLE Log (Seen TEXT);"
+                           "CREATE TRIGGER plain AFTER INSERT ON T BEGIN"
+                           " INSERT INTO Log VALUES ('seen ' || upper(NEW.Name)); END;"
+                           "CREATE TRIGGER spying AFTER INSERT ON U BEGIN"
+                           " INSERT INTO Log SELECT group_concat(name) FROM pragma_table_list; END;"
+                           "CREATE VIEW Peek AS SELECT name FROM pragma_function_list;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    Database db(path());
+    ASSERT_TRUE(db.Connect());
+    const struct
+    {
+        const char *sql;
+        bool runs;
+    } cases[] = {
+        {"INSERT INTO T (Name) VALUES ('plain')", true},
+        {"INSERT INTO U (Name) VALUES ('spy')", false},
+        {"INSERT INTO Log SELECT name FROM Peek", false},
+        {"PRAGMA writable_schema=ON", true},
+        {"UPDATE sqlite_master SET sql = replace(sql, 'Seen', 'Gone') WHERE name = 'Log'", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db.SQLExecute(QString::fromLatin1(c.sql)), c.runs) << c.sql;
+    ASSERT_TRUE(db.Commit());
+
+    auto log = db.SQLSelect("SELECT group_concat(Seen, '|') AS seen FROM Log");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->text("seen"), "seen PLAIN");
+    auto rows = db.SQLSelect("SELECT (SELECT count(*) FROM T) * 10 + (SELECT count(*) FROM U) AS n");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->integer("n"), 10);
+    auto schema = db.SQLSelect("SELECT sql FROM sqlite_master WHERE name = 'Log'");
+    ASSERT_TRUE(schema);
+    EXPECT_TRUE(schema->text("sql").contains("Seen"));
 }

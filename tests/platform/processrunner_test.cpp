@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+
 #include "common/silentprograms.h"
+#include "platform/desktop.h"
 #include "platform/processrunner.h"
 #include "platform/usercancel.h"
 
@@ -127,4 +130,99 @@ TEST(ProcessRunner, AProgramThatNeverAnswersIsStoppedAtItsLimit)
         QTest::qWait(0);
         EXPECT_EQ(answers.size(), 1);
     }
+}
+
+// A tool that says too much keeps the start and the end of what it said,
+// where its complaint stands, whether it was waited for or not.
+TEST(ProcessRunner, ATalkativeToolKeepsItsStartAndItsEndWithinTheCap)
+{
+    const QStringList flood{QStringLiteral("-c"),
+                            QStringLiteral("head -c 4000000 /dev/zero | tr '\\0' a; echo 'disk full' >&2; exit 3")};
+    for (const bool waited : {true, false}) {
+        ProcessRunner::Result r;
+        if (waited) {
+            r = ProcessRunner::run(QStringLiteral("sh"), flood, 60000);
+        } else {
+            bool answered = false;
+            ProcessRunner::start(QStringLiteral("sh"), flood, 60000, ProcessRunner::AtLimit::Stop,
+                                 [&](const ProcessRunner::Result &a) {
+                                     r = a;
+                                     answered = true;
+                                 });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000));
+        }
+        EXPECT_EQ(r.exitCode, 3) << waited;
+        EXPECT_LE(r.output.size(), ProcessRunner::OutputBytes + 3) << waited;
+        EXPECT_TRUE(r.output.startsWith(QStringLiteral("aaaa"))) << waited;
+        EXPECT_TRUE(r.output.endsWith(QStringLiteral("aadisk full\n"))) << waited;
+    }
+}
+
+namespace {
+
+// The program's own memory, from the kernel: RssAnon, in bytes.
+qint64 ownMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+// An opener that writes without end on both its outputs costs the program
+// no memory: nothing of the user's program is read.
+TEST(ProcessRunner, AFloodingOpenerLeavesTheProgramsMemoryAlone)
+{
+    SilentPrograms programs({});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray flooded = QFile::encodeName(dir.filePath(QStringLiteral("flooded")));
+    const QByteArray gate = QFile::encodeName(dir.filePath(QStringLiteral("gate")));
+    programs.answering(QStringLiteral("xdg-open"),
+                       "head -c 67108864 /dev/zero\nhead -c 67108864 /dev/zero >&2\n: > '" + flooded
+                           + "'\nwhile [ ! -e '" + gate + "' ]; do sleep 0.01; done\n");
+    QFile document(dir.filePath(QStringLiteral("guide.pdf")));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.close();
+    Desktop::setFailureReport({});
+
+    const qint64 before = ownMemory();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(Desktop::openFile(document.fileName()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QFile::decodeName(flooded)); }, 120000));
+    QTest::qWait(0);
+    const qint64 grown = ownMemory() - before;
+    QFile(QFile::decodeName(gate)).open(QIODevice::WriteOnly);
+    EXPECT_LT(grown, qint64(32) << 20) << "128 MB were written";
+}
+
+// The user's program is the user's: the program's quit neither waits for
+// it nor ends it, and what it writes after that does not end it either.
+TEST(ProcessRunner, TheUsersProgramOutlivesTheProgramThatOpenedIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gate = dir.filePath(QStringLiteral("gate"));
+    const QString lived = dir.filePath(QStringLiteral("lived"));
+    QProcess parent;
+    parent.start(QStringLiteral(KARTOVEX_CHILD_PARENT),
+                 {QStringLiteral("--open"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                  QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.01; done; echo warning; echo warning >&2; : > \"$2\""),
+                  QStringLiteral("sh"), gate, lived});
+    // It quits at the opener's answer while the opener still waits.
+    ASSERT_TRUE(parent.waitForFinished(30000));
+    EXPECT_EQ(parent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(parent.readAllStandardOutput(), "1\n");
+    EXPECT_FALSE(QFile::exists(lived));
+
+    QFile open(gate);
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lived); }, 20000)) << "the opener wrote and went on";
 }
