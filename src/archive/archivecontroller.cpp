@@ -264,7 +264,8 @@ namespace {
 // connection of its own: once it went over the archive of this opening,
 // its news of the records is told through the session, and the list
 // follows from it.
-void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening)
+void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening,
+               bool tell = true)
 {
     // Damage closes the archive first; one message then says what the pass
     // saved and what the check found.
@@ -281,16 +282,18 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
     if (!pass.connected || pass.damaged)
         return;
     m.settings.LastIndexUpdate = today();
-    if (!opening.lasts())
+    if (!opening.lasts() || !tell)
         return;
     m.ports.docList->giveBackAfterRun();
     m.session->announce(ArchiveSession::Records, {});
 }
 
-// A pass run to its end on the window's own connection, during an opening.
-void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass)
+// A pass of an upgrade during an opening: the opening's own reload follows
+// once the upgrade ended (the records read before it would not fit the
+// file's layout yet).
+void endOfUpgradePass(ArchiveController &m, const Maintenance::PassResult &pass)
 {
-    endOfPass(m, pass, m.session->ticket());
+    endOfPass(m, pass, m.session->ticket(), false);
 }
 
 } // namespace
@@ -474,7 +477,7 @@ void ArchiveController::upgradeAside(const QString &file, bool chain, const QStr
             // Each step's pass, as it went; a failed step is shown before
             // the progress window starts closing.
             for (const Maintenance::PassResult &pass : chained.passes)
-                endOfPass(*this, pass);
+                endOfUpgradePass(*this, pass);
             showFailure(chained.upgraded.end);
             if (track->finished)
                 BVUpdate::instance()->Finish();

@@ -305,7 +305,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
 TEST_F(Opening, EmptyFileIsRefusedWithTheRestoreMessage)
 {
     fixture(Kind::Empty, "empty.kartovexdb");
-    main->archive().SubDBOpen("empty");
+    open("empty");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_EQ(messages.shown[0].text, Languages::text(Languages::Cons_RestoreError1));
@@ -1135,7 +1135,7 @@ TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
         waitForIndexRebuild();
         EXPECT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_FALSE(main->archive().archiveBusy());
-        EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString() << (messages.shown.isEmpty() ? std::string() : messages.shown[0].text.toStdString());
         TestSql::Connection check(path);
         ASSERT_TRUE(TestSql::connect(check));
         EXPECT_EQ(configValue(check, "DBVersion"), "4.0.2");
