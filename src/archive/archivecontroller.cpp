@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
 #include "archive/schema.h"
+#include "archive/upgraderun.h"
 #include "archive/versioncheck.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
@@ -117,7 +119,10 @@ bool ArchiveController::indexRebuildRunning() const
 
 bool ArchiveController::archiveBusy() const { return fileBusy() || archiveChecking(); }
 
-bool ArchiveController::fileBusy() const { return indexRebuildRunning() || session->writingAside(); }
+bool ArchiveController::fileBusy() const
+{
+    return indexRebuildRunning() || session->writingAside() || archiveUpgrading();
+}
 
 void ArchiveController::SubArchiveReadFailed(const Error &error)
 {
@@ -233,8 +238,13 @@ bool ArchiveController::SubUpdateDBSearch(Database &checked)
 
 bool ArchiveController::SubDBCheckVersion(const QString &file)
 {
-    const Result<bool> searchRebuilt = VersionCheck::check(
-        file, upgradeProgress(*this), [this](Database &checked) { return SubUpdateDBSearch(checked); });
+    return settleVersionCheck(file, VersionCheck::check(file, upgradeProgress(*this), [this](Database &checked) {
+                                  return SubUpdateDBSearch(checked);
+                              }));
+}
+
+bool ArchiveController::settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt)
+{
     if (!searchRebuilt) {
         showFailure(searchRebuilt.error());
         return false;
@@ -254,7 +264,8 @@ namespace {
 // connection of its own: once it went over the archive of this opening,
 // its news of the records is told through the session, and the list
 // follows from it.
-void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening)
+void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening,
+               bool tell = true)
 {
     // Damage closes the archive first; one message then says what the pass
     // saved and what the check found.
@@ -271,16 +282,18 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
     if (!pass.connected || pass.damaged)
         return;
     m.settings.LastIndexUpdate = today();
-    if (!opening.lasts())
+    if (!opening.lasts() || !tell)
         return;
     m.ports.docList->giveBackAfterRun();
     m.session->announce(ArchiveSession::Records, {});
 }
 
-// A pass run to its end on the window's own connection, during an opening.
-void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass)
+// A pass of an upgrade during an opening: the opening's own reload follows
+// once the upgrade ended (the records read before it would not fit the
+// file's layout yet).
+void endOfUpgradePass(ArchiveController &m, const Maintenance::PassResult &pass)
 {
-    endOfPass(m, pass, m.session->ticket());
+    endOfPass(m, pass, m.session->ticket(), false);
 }
 
 } // namespace
@@ -315,6 +328,10 @@ void ArchiveController::stopWorkers()
 {
     if (MaintenancePass)
         MaintenancePass->stop();
+    // An upgrade stops at its statement under way: its step is rolled back.
+    if (m_Upgrade)
+        m_Upgrade->stop();
+    endUpgrade();
 }
 
 bool ArchiveController::maintenancePassRunning() const { return MaintenancePassUnderWay; }
@@ -401,36 +418,127 @@ void ArchiveController::openChecked(const QString &file, const Result<OpeningChe
     } else if (!session->open()) {
         // A refusal the user is not told of would pass for an opening.
         // A file that bears SQLite's header but cannot be read (one cut
-        // short) is a damaged archive, not a foreign file.
+        // short) is a damaged archive, not a foreign file: what SQLite's
+        // check finds in it, which reads the whole file, is read on a worker.
         const QString fileName = QFileInfo(file).fileName();
-        if (QFileInfo(file).size() > 0 && ArchiveSession::looksLikeArchive(file))
-            BVMsg::Error(QStringLiteral("Open Database error:"),
-                         ArchiveCheck::damagedText(fileName, QuickCheck::run(file)));
-        else
-            BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
+        if (QFileInfo(file).size() > 0 && ArchiveSession::looksLikeArchive(file)) {
+            // A newer opening drops it, as it drops a large file's check.
+            if (!m_OpeningCheck)
+                m_OpeningCheck = new Worker(this);
+            m_OpeningCheck->start([file](const Worker::Cancel &cancel) { return QuickCheck::run(file, 8, &cancel); },
+                         [this, fileName, then = std::move(then)](const QString &found) mutable {
+                             BVMsg::Error(QStringLiteral("Open Database error:"),
+                                          ArchiveCheck::damagedText(fileName, found));
+                             finishOpening(false, false, QString(), std::move(then));
+                         });
+            return;
+        }
+        BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
     } else {
         shownName = QFileInfo(file).fileName();
-        if (!session->tableExists(QStringLiteral("Config"))) {
-            LegacyChain::Hooks hooks;
-            hooks.progress = upgradeProgress(*this);
-            hooks.totals = ports.navigation->Var_Total();
-            // Each step of the chain builds on the pass before it: it runs to its end here.
-            hooks.maintenancePass = [this] { endOfPass(*this, Maintenance::runPass(session->connection())); };
-            hooks.stamp = [this] { SubDBChanged(); };
-            // A failed step is shown before the progress window starts closing.
-            bool finished = false;
-            hooks.progress.finish = [&finished] { finished = true; };
-            const auto chain = LegacyChain::run(session->connection(), hooks);
-            showFailure(chain.end);
-            if (finished)
-                BVUpdate::instance()->Finish();
-            usable = chain.usable;
-            rebuildIndex = chain.rebuildIndex;
+        const bool chain = !session->tableExists(QStringLiteral("Config"));
+        // An upgrade that goes over every record runs on a worker.
+        if (chain || VersionCheck::rewritesRecords(file)) {
+            upgradeAside(file, chain, shownName, std::move(then));
+            return;
         }
-        // A file a chain step made usable stays so.
-        usable = SubDBCheckVersion(file) || usable;
+        usable = SubDBCheckVersion(file);
     }
     finishOpening(usable, rebuildIndex, shownName, std::move(then));
+}
+
+void ArchiveController::upgradeAside(const QString &file, bool chain, const QString &shownName,
+                                     std::function<void()> then)
+{
+    // Nothing but the upgrade writes to the file until it ended: the user's
+    // writes are refused, the commands that write are off (archiveBusy).
+    m_UpgradedFile = file;
+    OpeningCheck::holdWrites(file);
+    if (!m_Upgrade)
+        m_Upgrade = new Worker(this);
+    if (!m_UpgradeFollow) {
+        m_UpgradeFollow = new QTimer(this);
+        m_UpgradeFollow->setInterval(20);
+        connect(m_UpgradeFollow, &QTimer::timeout, this, &ArchiveController::followUpgrade);
+    }
+    m_UpgradeFollow->start();
+    if (!chain) {
+        checkVersionAside(file, false, false, shownName, std::move(then));
+        return;
+    }
+    m_UpgradeTrack = std::make_shared<UpgradeRun::Track>();
+    m_UpgradeShown = false;
+    m_Upgrade->start(
+        [file, totals = ports.navigation->Var_Total(), track = m_UpgradeTrack](const Worker::Cancel &cancel) {
+            return UpgradeRun::chain(file, totals, *track, &cancel);
+        },
+        [this, file, shownName, track = m_UpgradeTrack, then = std::move(then)](const UpgradeRun::Chained &chained) mutable {
+            followUpgrade();
+            // Each step's pass, as it went; a failed step is shown before
+            // the progress window starts closing.
+            for (const Maintenance::PassResult &pass : chained.passes)
+                endOfUpgradePass(*this, pass);
+            showFailure(chained.upgraded.end);
+            if (track->finished)
+                BVUpdate::instance()->Finish();
+            // A pass that met damage closed the file: nothing more is tried on it.
+            if (session->file() != file) {
+                finishOpening(false, false, shownName, std::move(then));
+                return;
+            }
+            // A file a chain step made usable stays so.
+            checkVersionAside(file, chained.upgraded.usable, chained.upgraded.rebuildIndex, shownName,
+                              std::move(then));
+        });
+}
+
+void ArchiveController::checkVersionAside(const QString &file, bool usable, bool rebuildIndex,
+                                          const QString &shownName, std::function<void()> then)
+{
+    m_UpgradeTrack = std::make_shared<UpgradeRun::Track>();
+    m_UpgradeShown = false;
+    m_Upgrade->start(
+        [file, track = m_UpgradeTrack](const Worker::Cancel &cancel) {
+            return UpgradeRun::check(file, *track, &cancel);
+        },
+        [this, file, usable, rebuildIndex, shownName, track = m_UpgradeTrack,
+         then = std::move(then)](const UpgradeRun::Checked &checked) mutable {
+            followUpgrade();
+            // As on the window's thread: the rebuild's failure, the progress
+            // window's closing, then the check's own failure.
+            if (checked.rebuildFailure)
+                BVMsg::Error(checked.rebuildFailure->title, checked.rebuildFailure->text);
+            if (track->finished)
+                BVUpdate::instance()->Finish();
+            endUpgrade();
+            const bool checkedUsable = settleVersionCheck(file, checked.checked);
+            finishOpening(checkedUsable || usable, rebuildIndex, shownName, std::move(then));
+        });
+}
+
+void ArchiveController::followUpgrade()
+{
+    if (!m_UpgradeTrack)
+        return;
+    const int maximum = m_UpgradeTrack->maximum.load();
+    const int value = m_UpgradeTrack->value.load();
+    if (maximum >= 0
+        && (maximum != ports.intake->ThreadIndexMax() || value != ports.intake->ThreadIndexValue()))
+        ports.intake->setIndexProgress(value, maximum);
+    if (m_UpgradeTrack->shown && !m_UpgradeShown) {
+        m_UpgradeShown = true;
+        BVUpdate::instance()->show();
+    }
+}
+
+void ArchiveController::endUpgrade()
+{
+    if (m_UpgradeFollow)
+        m_UpgradeFollow->stop();
+    m_UpgradeTrack.reset();
+    if (!m_UpgradedFile.isEmpty())
+        OpeningCheck::releaseWrites(m_UpgradedFile);
+    m_UpgradedFile.clear();
 }
 
 void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QString &shownName,
@@ -576,7 +684,21 @@ ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, Arc
     : WindowController(shell, ui, session, ports)
 {
     // A closed archive is no longer checked, and its writes no longer held.
-    connect(&session, &ArchiveSession::closed, this, [this] { endPageCheck(); });
+    connect(&session, &ArchiveSession::closed, this, [this] {
+        endPageCheck();
+        // An upgrade of the closed file stops at its statement under way,
+        // its step rolled back; nothing of it arrives.
+        if (archiveUpgrading()) {
+            m_Upgrade->cancel();
+            endUpgrade();
+        }
+    });
 }
 
-ArchiveController::~ArchiveController() { endPageCheck(); }
+ArchiveController::~ArchiveController()
+{
+    endPageCheck();
+    if (m_Upgrade)
+        m_Upgrade->stop();
+    endUpgrade();
+}

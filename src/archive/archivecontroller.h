@@ -15,7 +15,11 @@ class Database;
 class MaintenanceRun;
 class MenuButton;
 class Worker;
+class QTimer;
 class QWidget;
+namespace UpgradeRun {
+struct Track;
+}
 
 // The archive files the user drives: creation and the first record, opening
 // with its checks and upgrades, the last-change stamp, backup and restore,
@@ -51,8 +55,10 @@ public:
     // folder table there) opens at once, its first rows come, and its pages
     // are checked beside the window (archiveChecking); any other large one
     // is checked off the window's thread first (m_OpeningCheck), so the
-    // opening may end after the call returns: `then` runs once it has
-    // ended, whatever its outcome, unless a newer opening took its place.
+    // opening may end after the call returns. So may the opening of an early
+    // file, whose upgrades go over its records on a worker (upgradeAside):
+    // `then` runs once it has ended, whatever its outcome, unless a newer
+    // opening took its place.
     // A damaged file is refused, or closed when the check beside the window
     // finds it, with the damage message, and nothing is written to it.
     void SubDBOpen(const QString &name, std::function<void()> then = {}) override;
@@ -76,6 +82,10 @@ public:
     // Stops a pass under way and waits for its thread: nothing of it
     // arrives after this.
     void stopWorkers();
+    // The opening's upgrade of an early file runs on its worker: every write
+    // to the file but the upgrade's own is refused meanwhile, and the
+    // opening's later steps wait for its end.
+    bool archiveUpgrading() const { return !m_UpgradedFile.isEmpty(); }
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     bool indexRebuildRunning() const override;
@@ -85,7 +95,7 @@ public:
     // Nothing may write to the open archive now, nor may it be copied,
     // replaced or switched: a rebuild, its check, or writes waiting in line.
     bool archiveBusy() const override;
-    // The open file may not be closed or switched: a rebuild or writes in line.
+    // The open file may not be closed or switched: a rebuild, an upgrade or writes in line.
     bool fileBusy() const;
     // Damage met on any road (a backup's check, the maintenance pass, a read,
     // a write): as at the opening of a damaged file, `error`'s message, the
@@ -106,6 +116,18 @@ private:
     void openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound, std::function<void()> then,
                      bool checkBeside = false);
     void finishOpening(bool usable, bool rebuildIndex, const QString &shownName, std::function<void()> then);
+    // The upgrades of an opened file that go over its records, on m_Upgrade:
+    // the early-format chain (`chain`), then the version check; then the
+    // opening's end. The window's thread only follows their progress.
+    void upgradeAside(const QString &file, bool chain, const QString &shownName, std::function<void()> then);
+    void checkVersionAside(const QString &file, bool usable, bool rebuildIndex, const QString &shownName,
+                           std::function<void()> then);
+    // What a version check returned: its message shown, the day of a rebuild
+    // of the open archive kept; true when the file may be used.
+    bool settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt);
+    // The upgrade's counters and its progress window brought to the window.
+    void followUpgrade();
+    void endUpgrade();
     // A refused or damaged file closed and forgotten, nothing of it on screen.
     void closeRefused();
     // The text-index rebuild an upgrade asked for, or one an earlier opening left unfinished.
@@ -121,4 +143,9 @@ private:
     bool m_RebuildAfterCheck = false;
     std::vector<std::function<void()>> m_AfterCheck;
     bool m_BusyCursor = false;
+    Worker *m_Upgrade = nullptr;       // the upgrade of the file being opened
+    QTimer *m_UpgradeFollow = nullptr; // polls its progress on the window's thread
+    std::shared_ptr<UpgradeRun::Track> m_UpgradeTrack;
+    bool m_UpgradeShown = false;       // its progress window was asked for
+    QString m_UpgradedFile;            // the file whose writes it holds; "" none
 };

@@ -631,7 +631,7 @@ bool Database::refuseHeldWrite()
         setError(SQLITE_CORRUPT, QString());
         return true;
     }
-    if (!OpeningCheck::writesHeld(m_file))
+    if (m_holdsWrites || !OpeningCheck::writesHeld(m_file))
         return false;
     setError(QuickCheck::CheckUnderWayCode, Languages::text(QuickCheck::Cons_CheckUnderWay));
     return true;

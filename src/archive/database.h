@@ -130,6 +130,9 @@ public:
     // A long read of its own (the page check): from the next connect on, its
     // statement stops once `*cancel` is true, and only then.
     void setCancel(const std::atomic<bool> *cancel);
+    // The connection of the work the file's writes are held for (an upgrade
+    // at its opening): OpeningCheck::holdWrites does not refuse its writes.
+    void setHoldsWrites(bool holds) { m_holdsWrites = holds; }
     // A statement was stopped that way since the last clearInterrupted().
     bool wasInterrupted() const { return m_interrupted; }
     void clearInterrupted() { m_interrupted = false; }
@@ -283,6 +286,7 @@ private:
     bool m_interruptible = false;
     bool m_interrupted = false;
     bool m_waiting = false;           // counted in writersWaiting()
+    bool m_holdsWrites = false;       // not refused by OpeningCheck::holdWrites
     qint64 m_waitStartedMs = 0;
     int m_errorCode = 0;
     QString m_errorMessage;

@@ -93,10 +93,16 @@ int versionNumber(const QString &text)
 Result<bool> check(const QString &path, const Progress &progress,
                    const std::function<bool(Database &)> &rebuildSearch, const QDateTime &now)
 {
-    const Error refused;
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return refused;
+        return Error{};
     Database own(path);
+    return check(own, progress, rebuildSearch, now);
+}
+
+Result<bool> check(Database &own, const Progress &progress, const std::function<bool(Database &)> &rebuildSearch,
+                   const QDateTime &now)
+{
+    const Error refused;
     if (!own.Connect())
         return refused;
     // The upgrades' steps, each committed or rolled back as a whole.
@@ -202,6 +208,18 @@ Result<bool> check(const QString &path, const Progress &progress,
     if (!ok || failed)
         return fail(failed);
     return true;
+}
+
+bool rewritesRecords(const QString &path)
+{
+    Database db(path);
+    db.setReadOnly(true);
+    if (!db.Connect())
+        return false;
+    if (!db.TableExists(QStringLiteral("Config")))
+        return true;
+    const auto version = db.SQLSelect(QStringLiteral("SELECT Value FROM Config where Name='DBVersion'"));
+    return version && versionNumber(version->RowCount() > 0 ? version->text(QStringLiteral("Value")) : QString()) < 402;
 }
 
 bool opensWithoutWrite(const QString &path)

@@ -57,6 +57,18 @@ Result<bool> check(const QString &path, const Progress &progress = {},
               const std::function<bool(Database &)> &rebuildSearch = {},
               const QDateTime &now = QDateTime::currentDateTime());
 
+// The same on `own`, a connection to the file not yet connected (one made
+// for a worker's thread: its cancel, its writes while the file's are held).
+Result<bool> check(Database &own, const Progress &progress = {},
+                   const std::function<bool(Database &)> &rebuildSearch = {},
+                   const QDateTime &now = QDateTime::currentDateTime());
+
+// The opening of the file at `path` goes over its records: it has no Config
+// table (the early-format chain, the conversion of "V 3.0") or its version
+// is old (below "4.0.2", or no "DBVersion" row). Read through a read-only
+// connection of its own; a file that cannot be read so answers false.
+bool rewritesRecords(const QString &path);
+
 // An opening of the file at `path` writes nothing to it: its version is
 // current (check() accepts it as it is) and its folder table (Book) is
 // there. Read through a read-only connection of its own; a file that cannot

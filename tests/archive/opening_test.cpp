@@ -48,6 +48,7 @@
 #include "navigation/navlist.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
+#include "archive/bvupdate.h"
 #include "doclist/doclistcontroller.h"
 #include "intake/intakecontroller.h"
 #include "kit/windowcontrols.h"
@@ -100,6 +101,13 @@ protected:
         ArchiveFixtures::write(kind, archive(name));
         return archive(name);
     }
+    // An opening to its end: an early file's upgrade runs on a worker.
+    void open(const QString &name)
+    {
+        bool opened = false;
+        main->archive().SubDBOpen(name, [&opened] { opened = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 60000));
+    }
     // An opening that upgraded an early file starts the text-index rebuild;
     // the next switch waits for its end.
     void waitForIndexRebuild()
@@ -125,7 +133,7 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
         SCOPED_TRACE(c.name);
         main->settings().LastIndexUpdate.clear();
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
-        main->archive().SubDBOpen(c.name);
+        open(c.name);
         waitForIndexRebuild();
         EXPECT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_EQ(main->widget().windowTitle(), QString("Brovik Kartovex: ") + c.name);
@@ -166,7 +174,7 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
 TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 {
     const QString path = fixture(Kind::V13, "old.kartovexdb");
-    main->archive().SubDBOpen("old.kartovexdb");
+    open("old.kartovexdb");
     ASSERT_EQ(main->settings().LastOpenDB, "old.kartovexdb");
     ASSERT_TRUE(main->intake().intakeState().IndexRun) << "the text-index rebuild was started";
     EXPECT_TRUE(main->intake().NoMsg()) << "the index rebuild is asked for without its success message";
@@ -275,7 +283,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         messages.shown.clear();
         main->settings().LastIndexUpdate.clear();
 
-        main->archive().SubDBOpen(c.name);
+        open(c.name);
         EXPECT_EQ(main->settings().LastOpenDB, "");
         EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex");
         EXPECT_FALSE(TestSql::isConnected(main->session().connection()));
@@ -297,7 +305,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
 TEST_F(Opening, EmptyFileIsRefusedWithTheRestoreMessage)
 {
     fixture(Kind::Empty, "empty.kartovexdb");
-    main->archive().SubDBOpen("empty");
+    open("empty");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
     EXPECT_EQ(messages.shown[0].text, Languages::text(Languages::Cons_RestoreError1));
@@ -1003,6 +1011,163 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     if (WinPrefs *w = WinPrefs::openWindow())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+
+// Holds the statements of an upgrade that start with `starts` and hold
+// `holds`, run on another thread than the window's, until open(); one run on
+// the window's thread is only noted (holding it there would hold the test).
+class UpgradeGate
+{
+public:
+    UpgradeGate(const QString &starts, const QString &holds)
+    {
+        Database::setStatementObserver([this, starts, holds](const QString &sql) {
+            if (!sql.startsWith(starts) || !sql.contains(holds))
+                return;
+            if (QThread::currentThread() == qApp->thread()) {
+                onWindow = true;
+                return;
+            }
+            ++reached;
+            opened.wait(false);
+        });
+    }
+    ~UpgradeGate()
+    {
+        open();
+        Database::setStatementObserver({});
+    }
+    UpgradeGate(const UpgradeGate &) = delete;
+    UpgradeGate &operator=(const UpgradeGate &) = delete;
+
+    void open()
+    {
+        opened = true;
+        opened.notify_all();
+    }
+
+    std::atomic<bool> onWindow{false};
+    std::atomic<int> reached{0};
+
+private:
+    std::atomic<bool> opened{false};
+};
+
+bool upgradePanelShown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<BVUpdate *>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+// A progress window an earlier upgrade left closing is gone.
+void closeUpgradePanel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<BVUpdate *>(w))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
+{
+    const struct
+    {
+        Kind kind;
+        const char *name;
+        const char *starts; // a statement of the upgrade's work over the records
+        const char *holds;
+        int value, maximum; // the progress when it is held there
+    } cases[] = {
+        {Kind::V401, "v401", "UPDATE Item SET ", "Search=", 3, 5}, // the search rebuild
+        {Kind::V13, "v13", "UPDATE Item SET ContractTyp", "", 1, 100}, // the early-format chain
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
+        QStringList info;
+        {
+            TestSql::Connection before(path);
+            ASSERT_TRUE(TestSql::connect(before));
+            info = column(before, "SELECT Info FROM Item ORDER BY ID");
+        }
+        messages.shown.clear();
+        main->intake().setIndexProgress(0, 0);
+        closeUpgradePanel();
+        ASSERT_FALSE(upgradePanelShown());
+        UpgradeGate gate(c.starts, c.holds);
+        bool opened = false;
+        main->archive().SubDBOpen(c.name, [&opened] { opened = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached > 0 || gate.onWindow || opened; }, 20000));
+        ASSERT_FALSE(gate.onWindow) << "the upgrade went over the records on the window's thread";
+        ASSERT_EQ(gate.reached, 1);
+
+        // The window's thread goes on while the upgrade is held.
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 20000));
+        // Its progress window shows and counts.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return upgradePanelShown() && main->intake().ThreadIndexValue() == c.value
+                    && main->intake().ThreadIndexMax() == c.maximum;
+            },
+            20000))
+            << main->intake().ThreadIndexValue() << "/" << main->intake().ThreadIndexMax();
+        // The opening's later steps wait for it, and nothing else writes.
+        EXPECT_FALSE(opened);
+        EXPECT_NE(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
+        EXPECT_TRUE(main->archive().archiveBusy());
+        const Result<void> refused = main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+            return db.SQLExecute(QStringLiteral("UPDATE Item SET Info = 'changed' WHERE ID = 1"));
+        });
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().text, Languages::text(QuickCheck::Cons_CheckUnderWay));
+        EXPECT_EQ(gate.reached, 1);
+
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 20000));
+        waitForIndexRebuild();
+        EXPECT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
+        EXPECT_FALSE(main->archive().archiveBusy());
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString() << (messages.shown.isEmpty() ? std::string() : messages.shown[0].text.toStdString());
+        TestSql::Connection check(path);
+        ASSERT_TRUE(TestSql::connect(check));
+        EXPECT_EQ(configValue(check, "DBVersion"), "4.0.2");
+        EXPECT_EQ(column(check, "SELECT Info FROM Item ORDER BY ID"), info) << "a write went in during the upgrade";
+        const QStringList search = column(check, "SELECT Search FROM Item ORDER BY ID");
+        ASSERT_EQ(search.size(), 2);
+        EXPECT_TRUE(search[0].contains("|garage muller|")) << search[0].toStdString();
+    }
+}
+
+TEST_F(Opening, AnArchiveClosedDuringItsUpgradeKeepsItsFileAsItWas)
+{
+    const QString path = fixture(Kind::V401, "v401.kartovexdb");
+    const QByteArray before = bytes(path);
+    UpgradeGate gate("UPDATE Item SET ", "Search=");
+    bool opened = false;
+    main->archive().SubDBOpen("v401", [&opened] { opened = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached > 0 || gate.onWindow || opened; }, 20000));
+    ASSERT_FALSE(gate.onWindow) << "the upgrade went over the records on the window's thread";
+
+    // As at a quit: the session closes under the upgrade, which stops at
+    // its statement under way and rolls its step back.
+    main->session().close();
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(main->archive().archiveBusy());
+    EXPECT_EQ(bytes(path), before);
+    EXPECT_EQ(QuickCheck::run(path), "ok");
+    main.reset();
+    EXPECT_EQ(bytes(path), before);
 }
 
 } // namespace
