@@ -69,6 +69,12 @@ namespace {
 // Steps that belong to the other folders of the window, named after what
 // they do for the editor.
 void clearScanView(EditorController &m) { m.ports.viewer->SubClearScanView(); }
+// The add page's view shows its selected row's file again.
+void readScanViewAgain(EditorController &m)
+{
+    if (m.ui.MainPage->Value() == 2)
+        m.ports.viewer->SubReadScanView();
+}
 void reloadDocumentList(EditorController &m) { m.ports.docList->SubReadItem(); }
 void readScanList(EditorController &m, bool selectFirst) { m.ports.intake->SubReadScanList(selectFirst); }
 void updateScanList(EditorController &m) { m.ports.intake->SubUpdateScanList(); }
@@ -574,12 +580,15 @@ bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<Intake
 {
     showSaving(m, false);
     // Nothing of the record was stored: the form, its intake rows and their
-    // files stay for another try, so no duplicate can come of it.
+    // files stay for another try, so no duplicate can come of it, and the
+    // view shows the selected row's file again as before the save.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
+        readScanViewAgain(m);
         BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(m, saved.error));
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
+        readScanViewAgain(m);
         const Error failure = RecordStore::pageFailure(saved.pages, saved.error);
         BVMsg::Error(failure.title, failure.text);
         return false;

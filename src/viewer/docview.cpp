@@ -41,6 +41,27 @@ bool startsAsPdf(const QString &path)
     return file.read(1024).contains("%PDF-");
 }
 
+// A key that only changes the next one (Control before C): reported, it
+// would take the focus from the view before the shortcut it starts.
+bool isModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch: return true;
+    default: return false;
+    }
+}
+
 // Local file paths carried by a drag; other URLs are never taken.
 QStringList localFiles(const QMimeData *mime)
 {
@@ -127,7 +148,10 @@ namespace DocViewParts {
 // bands in view are asked of the drawing program as they come into view,
 // and those farthest from the view are let go once the bands held pass
 // DocView::HeldBytes. A page whose size has not arrived yet is laid out at
-// the size of the last one known.
+// the size of the last one known, so the pages after the last size known
+// need no tops of their own: each batch of sizes is laid out by itself,
+// whatever came before. A page of a size no page has (1e300 by 1e-300
+// points) is laid out square, with the placeholder and words.
 class PageColumn : public QAbstractScrollArea
 {
 public:
@@ -148,22 +172,27 @@ public:
         m_bands.clear();
         m_held = 0;
         m_tops.clear();
+        m_laidWork = 0;
         verticalScrollBar()->setValue(0);
         layoutPages();
     }
 
+    // Lays out the pages whose sizes arrived since the last call; all of
+    // them again only when the width changed.
     void layoutPages()
     {
-        m_pageWidth = std::max(1, viewport()->width() - 2 * Margin);
-        const int count = m_pages->pageCount();
-        m_tops.resize(count + 1);
-        qint64 y = Margin;
-        for (int i = 0; i < count; ++i) {
-            m_tops[i] = y;
-            y += pageHeight(i) + Spacing;
+        const int width = std::max(1, viewport()->width() - 2 * Margin);
+        const int known = std::min(m_pages->sizesKnown(), m_pages->pageCount());
+        if (width != m_pageWidth || known < m_tops.size()) {
+            m_pageWidth = width;
+            m_tops.clear();
         }
-        m_tops[count] = y - Spacing + Margin;
-        const qint64 range = std::max<qint64>(0, m_tops[count] - viewport()->height());
+        while (m_tops.size() < known) {
+            const int page = int(m_tops.size());
+            m_tops.append(page == 0 ? qint64(Margin) : m_tops.constLast() + pageHeight(page - 1) + Spacing);
+            ++m_laidWork;
+        }
+        const qint64 range = std::max<qint64>(0, columnHeight() - viewport()->height());
         verticalScrollBar()->setRange(0, int(std::min<qint64>(range, std::numeric_limits<int>::max())));
         verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
         verticalScrollBar()->setSingleStep(20);
@@ -189,8 +218,10 @@ public:
         viewport()->update();
     }
 
-    int currentPage() const { return m_tops.size() > 1 ? visible().first : 0; }
+    int currentPage() const { return pageCount() > 0 ? visible().first : 0; }
     qint64 heldBytes() const { return m_held; }
+    // The pages laid out since the file was opened, each time one was.
+    qint64 laidWork() const { return m_laidWork; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -205,7 +236,7 @@ protected:
     {
         QPainter p(viewport());
         p.fillRect(viewport()->rect(), kGrey);
-        if (m_tops.size() < 2)
+        if (pageCount() < 1)
             return;
         const int drawWidth = this->drawWidth();
         const qint64 offset = verticalScrollBar()->value();
@@ -213,8 +244,12 @@ protected:
         QVector<PdfPages::Band> missing;
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int i = first; i <= last; ++i) {
-            const QRect page(Margin, int(m_tops[i] - offset), m_pageWidth, pageHeight(i));
+            const QRect page(Margin, int(top(i) - offset), m_pageWidth, pageHeight(i));
             p.fillRect(page, Qt::white);
+            if (i < m_pages->sizesKnown() && !PdfPageSize::sound(m_pages->pageSize(i))) {
+                drawUnsound(p, page);
+                continue;
+            }
             // Bands drawn at another width first, those of this width over them.
             for (const bool current : {false, true}) {
                 for (const Band &b : m_bands) {
@@ -278,8 +313,8 @@ private:
             for (int i = 0; i < m_bands.size(); ++i) {
                 const Band &b = m_bands.at(i);
                 qint64 d = std::numeric_limits<qint64>::max();
-                if (b.width == width && b.page < m_tops.size() - 1) {
-                    const QRect page(Margin, int(m_tops[b.page] - offset), m_pageWidth, pageHeight(b.page));
+                if (b.width == width && b.page < pageCount()) {
+                    const QRect page(Margin, int(top(b.page) - offset), m_pageWidth, pageHeight(b.page));
                     const QRect band = bandRect(page, b.top, b.image.height(), b.pageRows);
                     if (band.intersects(view))
                         continue;
@@ -297,30 +332,82 @@ private:
         }
     }
 
+    int pageCount() const { return m_pages->pageCount(); }
+
     int pageHeight(int page) const
     {
         const QSizeF points = m_pages->pageSize(page);
-        if (!(points.width() > 0) || !(points.height() > 0))
+        if (!PdfPageSize::sound(points))
             return m_pageWidth;
-        return std::min(int(PdfPageSize::MaxHeight), std::max(1, int(m_pageWidth * points.height() / points.width())));
+        return int(std::clamp(m_pageWidth * (points.height() / points.width()), 1.0, double(PdfPageSize::MaxHeight)));
+    }
+
+    // The top of page `page` (from 0); of the page after the last, the
+    // column's height less its foot. The pages after those laid out are all
+    // of the last size known.
+    qint64 top(int page) const
+    {
+        if (page < m_tops.size())
+            return m_tops.at(page);
+        const qint64 rest = pageHeight(pageCount() - 1) + Spacing;
+        if (m_tops.isEmpty())
+            return Margin + page * rest;
+        const int last = int(m_tops.size()) - 1;
+        return m_tops.at(last) + pageHeight(last) + Spacing + (page - last - 1) * rest;
+    }
+
+    qint64 columnHeight() const { return pageCount() > 0 ? top(pageCount()) - Spacing + Margin : 0; }
+
+    // The page at height y of the column (the one above it in a gap).
+    int pageAt(qint64 y) const
+    {
+        const int count = pageCount();
+        int page = 0;
+        if (!m_tops.isEmpty() && y < top(int(m_tops.size())))
+            page = int(std::upper_bound(m_tops.begin(), m_tops.end(), y) - m_tops.begin()) - 1;
+        else if (m_tops.size() < count) {
+            const qint64 first = top(int(m_tops.size()));
+            page = int(m_tops.size()) + int(std::min<qint64>(count, (y - first) / (pageHeight(count - 1) + Spacing)));
+        } else {
+            page = count - 1;
+        }
+        return std::clamp(page, 0, std::max(0, count - 1));
+    }
+
+    // A page of a size no page has: the placeholder and why.
+    void drawUnsound(QPainter &p, const QRect &page)
+    {
+        if (m_placeholder.isNull())
+            m_placeholder = QImage::fromData(DocFiles::placeholderPng());
+        const QRect upper = page.adjusted(12, 12, -12, -page.height() / 2);
+        QSize fitted = m_placeholder.size();
+        if (fitted.width() > upper.width() || fitted.height() > upper.height())
+            fitted.scale(upper.size().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint(upper.center().x() - fitted.width() / 2, upper.bottom() - fitted.height()), fitted),
+                    m_placeholder);
+        p.setPen(Qt::black);
+        p.drawText(page.adjusted(12, page.height() / 2 + 8, -12, -12), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   Languages::text(DocView::Cons_PageUnsound));
     }
 
     // The first and last page in view.
     std::pair<int, int> visible() const
     {
-        const int count = int(m_tops.size()) - 1;
-        const qint64 top = verticalScrollBar()->value();
-        const qint64 bottom = top + viewport()->height();
-        int first = int(std::upper_bound(m_tops.begin(), m_tops.end() - 1, top) - m_tops.begin()) - 1;
-        first = std::clamp(first, 0, std::max(0, count - 1));
+        const int count = pageCount();
+        const qint64 offset = verticalScrollBar()->value();
+        const qint64 bottom = offset + viewport()->height();
+        const int first = pageAt(offset);
         int last = first;
-        while (last + 1 < count && m_tops[last + 1] < bottom)
+        while (last + 1 < count && top(last + 1) < bottom)
             ++last;
         return {first, last};
     }
 
     PdfPages *m_pages;
-    QVector<qint64> m_tops; // the top of each page, then the column's height
+    // The top of each page whose size arrived and was laid out.
+    QVector<qint64> m_tops;
+    qint64 m_laidWork = 0;
+    QImage m_placeholder;
     int m_pageWidth = 1;
     QVector<Band> m_bands;
     qint64 m_held = 0;
@@ -355,7 +442,7 @@ DocView::DocView(QWidget *parent) : QWidget(parent)
     connect(m_pages, &PdfPages::rendered, this,
             [this](int page, int width, int top, const QImage &image) { m_column->take(page, width, top, image); });
     connect(m_pages, &PdfPages::failed, this, &DocView::pdfFailed);
-    connect(m_pages, &PdfPages::overBound, this, &DocView::showOverBound);
+    connect(m_pages, &PdfPages::overBound, this, [this] { showOverBound(true); });
     connect(m_pages, &PdfPages::textReady, this, [this](const QString &text) {
         m_text = text;
         m_textTaken = true;
@@ -379,6 +466,8 @@ int DocView::pageCount() const { return m_kind == Kind::Pdf ? m_pages->pageCount
 int DocView::currentPage() const { return pageCount() > 0 ? m_column->currentPage() : 0; }
 
 qint64 DocView::heldBytes() const { return m_column->heldBytes(); }
+
+qint64 DocView::layoutWork() const { return m_column->laidWork(); }
 
 void DocView::showKind(Kind kind)
 {
@@ -416,12 +505,15 @@ void DocView::showPlaceholder(const QString &notice)
     update();
 }
 
-// The file's pages went over the bounds: no second reading of it.
-void DocView::showOverBound()
+// The file's pages went over the bounds: no second reading of it, and
+// the host is told this once; the view says it at every showing.
+void DocView::showOverBound(bool justNow)
 {
     m_overBound = true;
-    DocFiles::markOverBound(m_file);
     showPlaceholder(Languages::text(Cons_PageOverBound));
+    if (!justNow)
+        return;
+    DocFiles::markOverBound(m_file);
     emit pagesOverBound(m_file);
 }
 
@@ -432,6 +524,7 @@ void DocView::pdfFailed()
     case PdfPages::Failure::Locked: showPlaceholder(Languages::text(Cons_PdfLocked)); break;
     case PdfPages::Failure::NoPages: showPlaceholder(Languages::text(Cons_PdfNoPages)); break;
     case PdfPages::Failure::Ended: showPlaceholder(Languages::text(Cons_PdfProgramEnded)); break;
+    case PdfPages::Failure::Broken: showPlaceholder(Languages::text(Cons_PdfProgramBroken)); break;
     case PdfPages::Failure::Damaged:
     case PdfPages::Failure::None: showPlaceholder(Languages::text(Cons_PdfDamaged)); break;
     }
@@ -468,7 +561,7 @@ void DocView::load(const QString &path)
             loadPicture(path);
         } else if (DocFiles::isOverBound(path)) {
             showKind(Kind::Pdf);
-            showOverBound();
+            showOverBound(false);
         } else if (startsAsPdf(path)) {
             showKind(Kind::Pdf);
             m_pages->open(path);
@@ -550,13 +643,16 @@ void DocView::contextMenuEvent(QContextMenuEvent *event)
 void DocView::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
-    emit keyDown(event->text());
+    if (!isModifier(event->key()))
+        emit keyDown(event->text());
 }
 
 bool DocView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        emit keyDown(static_cast<QKeyEvent *>(event)->text());
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!isModifier(key->key()))
+            emit keyDown(key->text());
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -60,6 +60,10 @@ public:
     // The bytes of the drawn bands of pages the view holds.
     qint64 heldBytes() const;
     static constexpr qint64 HeldBytes = qint64(64) << 20;
+    // The pages laid out since the PDF was opened, counted each time one
+    // is: as many as its sizes that arrived, however many batches brought
+    // them (a new width lays them out once more).
+    qint64 layoutWork() const;
 
     // The Edit menu's operations on the shown content: copying puts the
     // picture, or the text of the PDF's pages once it has come, on the
@@ -90,6 +94,11 @@ public:
         u"Ce PDF ne contient aucune page."};
     static constexpr Languages::Text Cons_PdfProgramEnded{u"Main.HTMLScan.Cons_PdfProgramEnded",
         u"Le programme qui affiche les PDF s'est arrêté sans finir : cette page n'a pas pu être affichée."};
+    static constexpr Languages::Text Cons_PdfProgramBroken{u"Main.HTMLScan.Cons_PdfProgramBroken",
+        u"Le programme qui affiche les PDF a répondu hors de son protocole : Kartovex l'a arrêté, et cette page n'a pas pu être affichée."};
+    // Said on a page whose size no page has, in the column of pages.
+    static constexpr Languages::Text Cons_PageUnsound{u"Main.HTMLScan.Cons_PageUnsound",
+        u"Cette page a des dimensions impossibles : elle ne peut pas être affichée."};
     static constexpr Languages::Text Cons_PictureUnreadable{u"Main.HTMLScan.Cons_PictureUnreadable",
         u"Cette image est endommagée ou trop grande : elle ne peut pas être affichée."};
     static constexpr Languages::Text Cons_CopyFailed{u"Main.HTMLScan.Cons_CopyFailed",
@@ -97,12 +106,13 @@ public:
     // Every text above, for the checks of the translation tables.
     static constexpr Languages::Text Texts[] = {Cons_NewWindow, Cons_PageOverBound, Cons_NoPdfProgram,
         Cons_PdfLocked, Cons_PdfDamaged, Cons_FileEmpty, Cons_PdfNoPages, Cons_PdfProgramEnded,
-        Cons_PictureUnreadable, Cons_CopyFailed};
+        Cons_PdfProgramBroken, Cons_PageUnsound, Cons_PictureUnreadable, Cons_CopyFailed};
 
 signals:
     void documentComplete(const QString &path);
-    // The PDF at path went over the bounds of memory or time: the
-    // placeholder shows instead of its pages.
+    // The PDF at path went over the bounds of memory or time just now (once
+    // a file: showings after it say so in the view only): the placeholder
+    // shows instead of its pages.
     void pagesOverBound(const QString &path);
     // The text asked for a copy could not be had (the words say why).
     void copyFailed(const QString &words);
@@ -110,7 +120,8 @@ signals:
     void filesDropped(const QStringList &paths);
     // The user asked for the shown document in a window of its own.
     void newWindow();
-    // A key was pressed while the view had the focus (the key's text).
+    // A key was pressed while the view had the focus (the key's text); a
+    // modifier pressed alone is not one.
     void keyDown(const QString &key);
 
 protected:
@@ -124,7 +135,7 @@ protected:
 
 private:
     void showKind(Kind kind);
-    void showOverBound();
+    void showOverBound(bool justNow);
     void showPlaceholder(const QString &notice);
     void pdfFailed();
     void loadPicture(const QString &path);

@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -20,6 +22,13 @@ constexpr qint64 kMaxBandBytes = qint64(16) << 20;
 // Starts of the program in a row without an answer from it, after which
 // the file is given up.
 constexpr int kMaxRestarts = 2;
+
+// Signals another process sends (a person's kill, the machine's memory
+// killer, a session's end): the program did not reach a bound of its own.
+bool fromOutside(int signal)
+{
+    return signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGQUIT;
+}
 
 std::optional<PdfPagesLimits> &givenLimits()
 {
@@ -62,6 +71,7 @@ PdfPages::PdfPages(QObject *parent, std::optional<Limits> limits)
     connect(m_deadline, &QTimer::timeout, this, &PdfPages::late);
     m_sizesDeadline = new QTimer(this);
     m_sizesDeadline->setSingleShot(true);
+    // The sizes stopped coming.
     connect(m_sizesDeadline, &QTimer::timeout, this, [this] { fail(State::OverBound); });
     m_watch = new QTimer(this);
     m_watch->setInterval(kWatchMs);
@@ -92,6 +102,7 @@ void PdfPages::open(const QString &path)
     m_path = path;
     m_state = State::Opening;
     m_restarts = 0;
+    m_startedAgain = false;
     if (m_limits.program.isEmpty()) {
         fail(State::Failed, Failure::NoProgram);
         return;
@@ -112,8 +123,10 @@ void PdfPages::start()
         if (error == QProcess::FailedToStart)
             fail(State::Failed, Failure::NoProgram);
     });
-    connect(m_process, &QProcess::finished, this,
-            [this](int, QProcess::ExitStatus status) { processEnded(status == QProcess::CrashExit); });
+    // After a crash the exit code is the signal's number.
+    connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        processEnded(status == QProcess::CrashExit ? std::max(1, code) : 0);
+    });
     m_reply.clear();
     m_sizesHeard = 0;
     m_process->start(m_limits.program, {});
@@ -156,11 +169,12 @@ bool PdfPages::owesAnything() const
     return m_owed != Owed::Nothing || (m_process && m_sizesHeard < m_pageCount);
 }
 
-// The program ended. While it owed an answer, killed by a signal (its
-// memory cap, a crash in the library): the file is over the bounds; an
-// exit of its own is a refusal. While it owed nothing it is started again
-// at the next need.
-void PdfPages::processEnded(bool crashed)
+// The program ended. While it owed an answer: ended by a signal of its
+// own (its memory cap aborts it, a crash in the library), the file is over
+// the bounds; ended from outside, it is started again once for the same
+// answer, and a second time the view says it stopped; an exit of its own
+// is a refusal. While it owed nothing it is started again at the next need.
+void PdfPages::processEnded(int signal)
 {
     readAnswers();
     if (!m_process || (m_state != State::Opening && m_state != State::Open))
@@ -171,7 +185,17 @@ void PdfPages::processEnded(bool crashed)
         return;
     }
     if (owesAnything()) {
-        if (crashed)
+        if (signal != 0 && fromOutside(signal) && !m_startedAgain) {
+            m_startedAgain = true;
+            // The band it was drawing is asked first of the new program.
+            if (m_owed == Owed::PageHeader || m_owed == Owed::PageBytes)
+                m_wanted.prepend(m_band);
+            m_textWanted = m_textWanted || m_owed == Owed::TextHeader || m_owed == Owed::TextBytes;
+            endProcess();
+            start();
+            return;
+        }
+        if (signal != 0 && !fromOutside(signal))
             fail(State::OverBound);
         else
             fail(State::Failed, Failure::Ended);
@@ -241,6 +265,9 @@ void PdfPages::send(const QByteArray &request, Owed owed, int ms)
     m_owed = owed;
     m_process->write(request);
     m_deadline->start(ms);
+    // While it answers a request no size comes: the request's own deadline
+    // holds meanwhile.
+    m_sizesDeadline->stop();
     m_watch->start();
 }
 
@@ -287,6 +314,8 @@ void PdfPages::answered()
     m_deadline->stop();
     m_owed = Owed::Nothing;
     m_restarts = 0;
+    if (m_process && m_sizesHeard < m_pageCount)
+        m_sizesDeadline->start(m_limits.answerMs);
     if (!owesAnything())
         m_watch->stop();
 }
@@ -297,10 +326,19 @@ void PdfPages::readAnswers()
         return;
     m_reply.append(m_process->readAllStandardOutput());
     const int known = int(m_sizes.size());
+    const int heard = m_sizesHeard;
     while (m_process && readOne()) {
     }
-    if (m_process && int(m_sizes.size()) > known)
+    if (!m_process)
+        return;
+    // A deadline on the sizes' progress: a file of a million pages may send
+    // them for minutes, its first pages shown meanwhile.
+    if (m_sizesHeard > heard && m_sizesHeard < m_pageCount && m_owed == Owed::Nothing)
+        m_sizesDeadline->start(m_limits.answerMs);
+    if (int(m_sizes.size()) > known) {
+        m_startedAgain = false;
         emit sized(int(m_sizes.size()));
+    }
 }
 
 bool PdfPages::readSize(const QByteArray &line)
@@ -331,7 +369,7 @@ bool PdfPages::readOne()
 {
     // Anything the program sends that is not what was asked ends it.
     const auto broken = [this] {
-        fail(State::Failed, Failure::Ended);
+        fail(State::Failed, Failure::Broken);
         return false;
     };
     if (m_reply.held() == 0)
@@ -351,6 +389,7 @@ bool PdfPages::readOne()
         m_reply.skip(m_count);
         const Band band = m_band;
         answered();
+        m_startedAgain = false;
         m_wanted.removeAll(band);
         emit rendered(band.page, m_bandWidth, band.top, image);
         sendNext();
@@ -363,6 +402,7 @@ bool PdfPages::readOne()
         const QString text = QString::fromUtf8(bytes, m_count);
         m_reply.skip(m_count);
         answered();
+        m_startedAgain = false;
         emit textReady(text);
         sendNext();
         return m_process != nullptr;

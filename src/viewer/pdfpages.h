@@ -22,8 +22,8 @@ struct PdfPagesLimits
     // over which it is ended.
     qint64 memoryBytes = qint64(2) << 30;
     qint64 residentBytes = qint64(1) << 30;
-    // The longest one answer (the opening with every page's size, a part of
-    // a page) may take.
+    // The longest one answer (the opening, a part of a page) may take, and
+    // the longest the sizes of the pages may go without one arriving.
     int answerMs = 20000;
     // The longest the text of the document (for a copy) may take.
     int textMs = 20000;
@@ -37,12 +37,16 @@ struct PdfPagesLimits
 // gigabytes of drawing, or to take hours, costs only that process: its
 // address space is bounded, its resident memory watched and every answer
 // has a deadline for the whole of it; an answer owed over a bound ends the
-// program at once and is reported by overBound(). Its answers are outside
-// input: every line and count is checked against a cap before memory is
-// given, and an answer out of the protocol is a failure, never read on.
-// A program that ended while it owed nothing (killed from outside) is
-// started again at the next need. Closing, or opening another file, ends
-// the running process without waiting for it.
+// program at once and is reported by overBound(). The sizes of a long
+// file's pages may take minutes: they have a deadline on their progress,
+// not on the whole. Its answers are outside input: every line and count is
+// checked against a cap before memory is given, and an answer out of the
+// protocol is a failure, never read on. A program that ended while it owed
+// nothing is started again at the next need; one ended from outside while
+// it owed an answer (SIGKILL, SIGTERM) is started again once for the same
+// answer. Only a bound it reached itself (its deadline, its memory, a crash
+// of the library on the file) is the file's. Closing, or opening another
+// file, ends the running process without waiting for it.
 //
 // Every answer comes as a signal on the owner's thread:
 //   open(path)  -> opened(pages), sized(known)... | failed(reason) | overBound()
@@ -63,7 +67,8 @@ public:
         Locked,    // a password protects it
         Damaged,   // the library cannot read it (truncated, no PDF)
         NoPages,   // it has no page
-        Ended,     // the program ended or answered out of its protocol
+        Ended,     // the program ended before it answered
+        Broken,    // it answered out of its protocol, and was ended for it
     };
 
     // Rows `top` to `top + rows` of page `page` (from 0).
@@ -144,7 +149,8 @@ private:
     void send(const QByteArray &request, Owed owed, int ms);
     void answered();
     void endProcess();
-    void processEnded(bool crashed);
+    // `signal`: the signal that ended it, 0 for an exit of its own.
+    void processEnded(int signal);
     void late();
     void fail(State state, Failure failure = Failure::None);
     void failText();
@@ -174,4 +180,7 @@ private:
     // Starts of the program since it last answered; one that keeps ending
     // idle is not started again.
     int m_restarts = 0;
+    // The program was ended from outside once while it owed the answer
+    // asked now: a second such end is not followed by a third start.
+    bool m_startedAgain = false;
 };

@@ -46,6 +46,8 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "viewer/bvpreview.h"
+#include "viewer/docview.h"
+#include "viewer/viewercontroller.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "editor/bvsearchresult.h"
@@ -242,6 +244,56 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+// A save refused before anything was stored leaves the add page as it was,
+// its view too: the selected row's file shows again (an empty file its
+// placeholder and sentence), not a white page.
+TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
+{
+    m.setContentSize(1096, 680);
+    const struct {
+        const char *why;
+        QString file;
+        QString refusal; // a trigger refusing the record's row, or none
+        Languages::Text said;
+    } cases[] = {
+        {"an empty file", QDir(scan()).filePath(QStringLiteral("empty.pdf")), {}, DocFiles::Cons_FileEmpty},
+        {"a refused row", picture(QStringLiteral("a.png")),
+         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN SELECT RAISE(ABORT, 'item refused'); END"), {}},
+    };
+    ASSERT_TRUE(TestBytes::writeFile(cases[0].file, {}));
+    DocView *view = m.controls().HTMLScan;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (!c.refusal.isEmpty()) {
+            ASSERT_TRUE(TestSql::exec(m.session().connection(), c.refusal));
+            ASSERT_TRUE(TestSql::commit(m.session().connection()));
+        }
+        m.controls().ListScan->clear();
+        addIntakeRow(c.file, QStringLiteral("SCAN"), true);
+        m.intake().scanList()->setListIndex(0);
+        fillRequiredFields();
+        m.controls().MainPage->setValue(2);
+        m.viewer().SubReadScanView();
+        const QString notice = c.said.key.isEmpty() ? QString() : Languages::text(DocView::Cons_FileEmpty);
+        ASSERT_EQ(view->file(), c.file);
+        ASSERT_EQ(view->notice(), notice);
+
+        messages.clear();
+        m.editor().ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
+        EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
+        EXPECT_EQ(view->file(), c.file) << "the view shows the row's file again";
+        EXPECT_NE(view->kind(), DocView::Kind::Blank);
+        EXPECT_EQ(view->notice(), notice);
+        if (c.said.key.isEmpty())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !view->picture().isNull(); }, 10000));
+        else
+            EXPECT_TRUE(messages.at(0).text.contains(Languages::text(c.said))) << messages.at(0).text.toStdString();
+    }
 }
 
 // A page run that fails half-way (a trigger refuses the second text row)

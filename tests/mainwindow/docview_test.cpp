@@ -1,9 +1,10 @@
 #include "common/testbytes.h"
+#include "common/testwindow.h"
 #include "kit/languages.h"
 #include "kit/windowcontrols.h"
-#include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
 #include "viewer/docview.h"
+#include "viewer/viewercontroller.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,38 +182,91 @@ TEST(DocView, PicturesAreReadAsideAtTheSizeShown)
     EXPECT_FALSE(view.picture().isNull()) << "the placeholder";
 }
 
+// The main window with its document view showing a one-page PDF whose
+// text names a garage, the view in place and shown.
+struct WindowWithPdf
+{
+    QTemporaryDir dir;
+    TestWindow window;
+    DocView *view = window.controls().HTMLScan;
+
+    bool shown()
+    {
+        QMainWindow &w = window.widget();
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            return false;
+        window.viewer().SubConnectViewer();
+        view->setGeometry(10, 100, 500, 400);
+        view->show();
+        view->setEnabled(true);
+        view->load(written(dir.filePath(QStringLiteral("garage.pdf")),
+                           TestBytes::pdf({QStringLiteral("Facture garage Dupont")})));
+        return QTest::qWaitFor([&] { return view->pageCount() == 1; }, 20000);
+    }
+
+    // A click in the column of pages, as a person gives the view the focus.
+    void click()
+    {
+        auto *column = view->findChild<QAbstractScrollArea *>();
+        ASSERT_NE(column, nullptr);
+        QTest::mouseClick(column->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    }
+};
+
+bool clipboardHasTheGarage()
+{
+    return QTest::qWaitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("garage")); }, 20000);
+}
+
 // With the document view focused by a click, the Edit menu's Copier is
 // enabled and puts the shown document's text on the clipboard.
 TEST(DocView, CopierOfTheEditMenuCopiesTheFocusedViewsText)
 {
-    QTemporaryDir dir;
-    Main m;
-    m.resize(1000, 700);
-    m.show();
-    QApplication::setActiveWindow(&m);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-    DocView *view = m.controls().HTMLScan;
-    view->setGeometry(10, 100, 500, 400);
-    view->show();
-    view->setEnabled(true);
-    view->load(written(dir.filePath(QStringLiteral("garage.pdf")), TestBytes::pdf({QStringLiteral("Facture garage Dupont")})));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageCount() == 1; }, 20000));
-
+    WindowWithPdf m;
+    ASSERT_TRUE(m.shown());
     MainMenu &bar = MainMenu::instance();
     QAction *copy = bar.item(QStringLiteral("EditCopy"));
     ASSERT_NE(copy, nullptr);
-    m.setFocus();
-    bar.enableItems(&m);
+    m.window.widget().setFocus();
+    bar.enableItems(&m.window.widget());
     EXPECT_FALSE(copy->isEnabled()) << "the view has not the focus";
 
-    auto *column = view->findChild<QAbstractScrollArea *>();
-    ASSERT_NE(column, nullptr);
-    QTest::mouseClick(column->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    EXPECT_TRUE(view->hasFocus());
-    bar.enableItems(&m);
+    m.click();
+    EXPECT_TRUE(m.view->hasFocus());
+    bar.enableItems(&m.window.widget());
     ASSERT_TRUE(copy->isEnabled());
     QApplication::clipboard()->clear();
     copy->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("garage")); }, 20000))
-        << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(clipboardHasTheGarage()) << QApplication::clipboard()->text().toStdString();
+}
+
+// A person's Ctrl+C in the focused view: Control goes down alone first and
+// leaves the focus where it is, so the copy finds the view and its text.
+// Other modifiers pressed alone keep the focus too; a plain key still
+// hands it to the window.
+TEST(DocView, ControlCInTheFocusedViewCopiesItsText)
+{
+    WindowWithPdf m;
+    ASSERT_TRUE(m.shown());
+    m.click();
+    ASSERT_TRUE(m.view->hasFocus());
+    for (const Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta}) {
+        QTest::keyPress(m.view, modifier);
+        QTest::keyRelease(m.view, modifier);
+        EXPECT_TRUE(m.view->hasFocus()) << "after " << modifier;
+    }
+
+    QApplication::clipboard()->clear();
+    QTest::keyPress(m.view, Qt::Key_Control);
+    EXPECT_TRUE(m.view->hasFocus()) << "Control alone";
+    QTest::keyPress(m.view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyRelease(m.view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyRelease(m.view, Qt::Key_Control);
+    EXPECT_TRUE(clipboardHasTheGarage()) << QApplication::clipboard()->text().toStdString();
+
+    QTest::keyClick(m.view, Qt::Key_X);
+    EXPECT_FALSE(m.view->hasFocus()) << "the keys belong to the window";
 }

@@ -75,6 +75,17 @@ QString fakeProgram(const QTemporaryDir &dir, const QString &name, const QByteAr
 
 qint64 ownMemory() { return ChildProgram::residentBytes(::getpid()); }
 
+// The part of a fake drawing program that answers each band asked with
+// black rows (the file's path, sent without an end of line, runs into the
+// first request's word).
+const QByteArray kDrawsBlack = "while read -r word a b c d e; do\n"
+                               "  case \"$word\" in\n"
+                               "    *r) %BEFORE% printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero ;;\n"
+                               "  esac\n"
+                               "done";
+
+QByteArray drawsBlack(const QByteArray &before = {}) { return QByteArray(kDrawsBlack).replace("%BEFORE%", before); }
+
 // The limits of a test's own, put back at its end.
 struct GivenLimits
 {
@@ -316,14 +327,14 @@ TEST(PdfPages, ProgramsOutOfTheirProtocolEndInThePlaceholder)
         QByteArray body;
         Languages::Text words;
     } cases[] = {
-        {"no line end", "exec tr '\\0' x < /dev/zero", DocView::Cons_PdfProgramEnded},
-        {"a count of pages past the cap", "printf 'n 999999999999\\n'; exec sleep 60", DocView::Cons_PdfProgramEnded},
+        {"no line end", "exec tr '\\0' x < /dev/zero", DocView::Cons_PdfProgramBroken},
+        {"a count of pages past the cap", "printf 'n 999999999999\\n'; exec sleep 60", DocView::Cons_PdfProgramBroken},
         {"too many pages", "printf 'n 2000000\\n'; exec sleep 60", DocView::Cons_PageOverBound},
-        {"a band of a huge count", sized + "printf 'p 0 0 100000000 100000000\\n'; exec sleep 60", DocView::Cons_PdfProgramEnded},
-        {"an endless stream", sized + "exec cat /dev/zero", DocView::Cons_PdfProgramEnded},
+        {"a band of a huge count", sized + "printf 'p 0 0 100000000 100000000\\n'; exec sleep 60", DocView::Cons_PdfProgramBroken},
+        {"an endless stream", sized + "exec cat /dev/zero", DocView::Cons_PdfProgramBroken},
         {"a trickle never done", sized + "while :; do printf 'p'; sleep 0.2; done", DocView::Cons_PageOverBound},
         {"a flood of error output", "exec cat /dev/zero >&2", DocView::Cons_PageOverBound},
-        {"nonsense", "echo 'hello there'; exec sleep 60", DocView::Cons_PdfProgramEnded},
+        {"nonsense", "echo 'hello there'; exec sleep 60", DocView::Cons_PdfProgramBroken},
         {"an end at once", "exit 0", DocView::Cons_PdfProgramEnded},
     };
     // The first view's own costs (fonts, the placeholder) come before.
@@ -480,4 +491,158 @@ TEST(DocView, ATextOverItsLimitFailsOnlyTheCopy)
         return !rendered.isEmpty();
     }));
     EXPECT_EQ(view.kind(), DocView::Kind::Pdf);
+}
+
+// The program ended while it drew a page. Ended from outside (a kill, a
+// session's end) it is started again once and the page is drawn; ended so
+// again, the view says the program stopped; neither marks the file. An end
+// of its own (its memory cap aborts it) is the page's: the file is marked,
+// and the host told of it once, not at the next showing.
+TEST(DocView, AProgramEndedWhileItDrawsIsStartedAgainUnlessItReachedItsOwnBound)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *why;
+        const char *signal;
+        bool once;
+        Languages::Text words; // none when the page is drawn
+        bool marked;
+    } cases[] = {
+        {"killed once", "KILL", true, {}, false},
+        {"terminated once", "TERM", true, {}, false},
+        {"killed each time", "KILL", false, DocView::Cons_PdfProgramEnded, false},
+        {"aborted at its memory cap", "ABRT", false, DocView::Cons_PageOverBound, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray marker = dir.filePath(QStringLiteral("ended%1").arg(++n)).toUtf8();
+        const QByteArray end = "kill -" + QByteArray(c.signal) + " $$;";
+        const QByteArray before = c.once ? "if [ ! -e " + marker + " ]; then : > " + marker + "; " + end + " fi;" : end;
+        PdfPagesLimits limits;
+        limits.program = fakeProgram(dir, QStringLiteral("ends%1").arg(n), "printf 'n 1\\ns 0 200 300\\n'\n" + drawsBlack(before));
+        const GivenLimits given(limits);
+        const QString pdf = written(dir, QStringLiteral("page%1.pdf").arg(n), pdfOfSize(200, 300));
+        DocView view;
+        view.resize(300, 300);
+        view.show();
+        auto *pages = view.findChild<PdfPages *>();
+        QSignalSpy rendered(pages, &PdfPages::rendered);
+        QSignalSpy told(&view, &DocView::pagesOverBound);
+        view.load(pdf);
+        ASSERT_TRUE(waitFor([&] {
+            view.grab();
+            return !rendered.isEmpty() || !view.notice().isEmpty();
+        }));
+        EXPECT_EQ(view.notice(), c.words.key.isEmpty() ? QString() : Languages::text(c.words));
+        EXPECT_EQ(rendered.isEmpty(), !c.words.key.isEmpty());
+        EXPECT_EQ(DocFiles::isOverBound(pdf), c.marked);
+        EXPECT_EQ(view.overBound(), c.marked);
+
+        // Shown again: the same, and the host is not told again.
+        view.load(pdf);
+        EXPECT_TRUE(waitFor([&] {
+            view.grab();
+            return rendered.size() > 1 || !view.notice().isEmpty();
+        }));
+        EXPECT_EQ(view.notice(), c.words.key.isEmpty() ? QString() : Languages::text(c.words));
+        EXPECT_EQ(told.size(), c.marked ? 1 : 0);
+    }
+}
+
+// A long document whose sizes come in many batches over more time than one
+// answer may take: each batch is laid out by itself (the layout work is
+// the page count, not the page count times the batches), the first page
+// is drawn before the last size comes, and the file is shown whole.
+TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
+{
+    QTemporaryDir dir;
+    constexpr int Batches = 16;
+    constexpr int PerBatch = 250;
+    constexpr int Pages = Batches * PerBatch;
+    PdfPagesLimits limits;
+    limits.answerMs = 2000;
+    // The first size, then one band drawn; the other sizes a batch at a
+    // time, 0.3 s apart (4.5 s in all), then bands as asked.
+    const QByteArray body = "printf 'n " + QByteArray::number(Pages) + "\\ns 0 200 300\\n'\n"
+                            "read -r open; read -r word a b c d e\n"
+                            "printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero\n"
+                            "i=1; while [ $i -lt " + QByteArray::number(Pages) + " ]; do\n"
+                            "  [ $((i % " + QByteArray::number(PerBatch) + ")) = 0 ] && sleep 0.3\n"
+                            "  printf 's %d 200 %d\\n' $i $((300 + i % 7)); i=$((i + 1))\n"
+                            "done\n" + drawsBlack();
+    limits.program = fakeProgram(dir, QStringLiteral("long"), body);
+    const GivenLimits given(limits);
+    DocView view;
+    view.resize(300, 300);
+    view.show();
+    auto *pages = view.findChild<PdfPages *>();
+    int batches = 0;
+    int knownWhenDrawn = -1;
+    QObject::connect(pages, &PdfPages::sized, [&] { ++batches; });
+    QObject::connect(pages, &PdfPages::rendered, [&] {
+        if (knownWhenDrawn < 0)
+            knownWhenDrawn = pages->sizesKnown();
+    });
+    view.load(written(dir, QStringLiteral("long.pdf"), pdfOfSize(200, 300)));
+    ASSERT_TRUE(waitFor([&] {
+        view.grab();
+        return pages->sizesKnown() == Pages || !view.notice().isEmpty();
+    }, 120000));
+    EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+    EXPECT_FALSE(view.overBound());
+    EXPECT_EQ(view.pageCount(), Pages);
+    EXPECT_GT(knownWhenDrawn, 0);
+    EXPECT_LT(knownWhenDrawn, Pages) << "the first page is drawn before the last size comes";
+    EXPECT_GE(batches, Batches);
+    EXPECT_LE(view.layoutWork(), 2 * Pages) << batches << " batches";
+
+    // The last page is where the sizes put it, and is drawn.
+    auto *column = view.findChild<QAbstractScrollArea *>();
+    QSignalSpy rendered(pages, &PdfPages::rendered);
+    ASSERT_TRUE(waitFor([&] {
+        column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+        view.grab();
+        return view.currentPage() == Pages - 1 && !rendered.isEmpty();
+    }));
+}
+
+// Sizes no page has (1e300 by 1e-300 points and the other way round) get a
+// bounded place with the placeholder and words; the sound pages after them
+// are drawn.
+TEST(DocView, PagesOfImpossibleSizesSayItAndThePagesAfterThemShow)
+{
+    QTemporaryDir dir;
+    PdfPagesLimits limits;
+    limits.program = fakeProgram(dir, QStringLiteral("odd"),
+                                 "printf 'n 3\\ns 0 1e300 1e-300\\ns 1 1e-300 1e300\\ns 2 200 300\\n'\n" + drawsBlack());
+    const GivenLimits given(limits);
+    DocView view;
+    view.resize(300, 300);
+    view.show();
+    auto *pages = view.findChild<PdfPages *>();
+    QSignalSpy rendered(pages, &PdfPages::rendered);
+    view.load(written(dir, QStringLiteral("odd.pdf"), pdfOfSize(200, 300)));
+    ASSERT_TRUE(waitFor([&] { return pages->sizesKnown() == 3; }));
+    EXPECT_TRUE(pages->pixels(0, 288).isEmpty());
+    EXPECT_TRUE(pages->pixels(1, 288).isEmpty());
+
+    // The first page is as wide as it is tall, with words on it.
+    const QImage first = view.grab().toImage();
+    EXPECT_TRUE(inked(first, QRect(20, 160, 260, 120))) << "the words";
+    auto *column = view.findChild<QAbstractScrollArea *>();
+    QScrollBar *bar = column->verticalScrollBar();
+    EXPECT_LT(bar->maximum(), 3 * 300 + 432) << "each odd page takes a page's room, no more";
+
+    ASSERT_TRUE(waitFor([&] {
+        bar->setValue(bar->maximum());
+        view.grab();
+        return view.currentPage() == 2 && !rendered.isEmpty();
+    }));
+    for (const QList<QVariant> &band : std::as_const(rendered))
+        EXPECT_EQ(band.at(0).toInt(), 2) << "only the sound page is drawn";
+    EXPECT_TRUE(view.notice().isEmpty());
+    // The sound page is drawn where it shows: black bands over its white.
+    const QImage last = view.grab().toImage();
+    EXPECT_TRUE(inked(last, QRect(100, 250, 100, 40)));
 }

@@ -611,4 +611,15 @@ TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown->pageCount() == 1; }, 10000));
     EXPECT_FALSE(shown->overBound());
     EXPECT_EQ(f.messages.size(), 1);
+
+    // Shown again, the page over the bounds is said in the view alone: the
+    // message came once.
+    f.m.viewer().setPages(2, 2);
+    f.m.viewer().SubReadView(QString::number(id));
+    f.settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->overBound(); }, 10000));
+    EXPECT_EQ(shown->notice(), Languages::text(DocView::Cons_PageOverBound));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.messages.size(), 1);
 }
