@@ -17,6 +17,7 @@
 #include "app/forms.h"
 #include "app/settings.h"
 #include "archive/archivecheck.h"
+#include "archive/backup.h"
 #include "archive/archivenames.h"
 #include "archive/bvupdate.h"
 #include "archive/archivesession.h"
@@ -94,20 +95,21 @@ bool sameFile(const QString &a, const QString &b)
 
 // A file whose base name is blank takes "Recovery.kartovexdb", or, when that
 // name is taken, "Recovery (NNNN).kartovexdb" with the last four digits of
-// the time since the machine started, in microseconds. Returns the path the
-// file has afterwards (unchanged when no new name could be given).
+// the time since the machine started, in microseconds. The file moves with
+// what is committed to its log or journal. Returns the path the file has
+// afterwards (unchanged when no new name could be given).
 QString giveRecoveryName(const QString &path)
 {
     const QString folder = QFileInfo(path).path();
     const QString plain = QDir(folder).filePath(QStringLiteral("Recovery") + ArchiveNames::extension());
-    if (QFile::rename(path, plain))
+    if (Backup::moveArchive(path, plain, 0) == FileOps::NoError)
         return plain;
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
     const QString digits = QString::number(micros.count()).right(4);
     const QString numbered =
         QDir(folder).filePath(QStringLiteral("Recovery (%1)").arg(digits) + ArchiveNames::extension());
-    return QFile::rename(path, numbered) ? numbered : path;
+    return Backup::moveArchive(path, numbered, 0) == FileOps::NoError ? numbered : path;
 }
 
 } // namespace

@@ -261,7 +261,7 @@ void ArchiveController::SubRestore()
                          fileError("restore", restored.code, archiveHeld ? archive : chosen));
             return;
         }
-        Backup::keepRestore(restored, !replacedReadWhole);
+        Backup::keepRestore(restored, archive, !replacedReadWhole);
         QString done = Languages::text(Languages::Cons_RestoreOK);
         if (!replacedReadWhole && !restored.setAside.isEmpty())
             done += QStringLiteral("\r")

@@ -25,6 +25,14 @@ QString fileName(const QString &name)
 
 QString filePath(const QString &dbPath, const QString &name) { return QDir(dbPath).filePath(fileName(name)); }
 
+bool isCompanion(const QString &name)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString archiveToOpen(const QString &dbPath, const QString &name)
 {
     if (dbPath.isEmpty() || !QFileInfo(dbPath).isDir() || QFileInfo::exists(filePath(dbPath, name)))
@@ -32,7 +40,7 @@ QString archiveToOpen(const QString &dbPath, const QString &name)
     const QStringList entries =
         QDir(dbPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries)
-        if (!entry.startsWith(u'.') && hasExtension(entry))
+        if (!entry.startsWith(u'.') && hasExtension(entry) && !isCompanion(entry))
             return entry;
     return name;
 }

@@ -28,13 +28,19 @@ QString fileName(const QString &name);
 // fileName() inside the archive folder.
 QString filePath(const QString &dbPath, const QString &name);
 
+// A file SQLite keeps beside a file and ties to its name, by its name's end
+// in any letter case: "-journal", "-wal", "-shm". Never an archive.
+bool isCompanion(const QString &name);
+
 // The archive to open at start when `name` may have gone: `name` itself when
 // its file exists in `dbPath` (or the folder is missing), else the first
 // entry of the folder, by name, that does not begin with "." and holds the
-// extension, taken as it is; `name` again when none qualifies:
+// extension and is no companion, taken as it is; `name` again when none
+// qualifies:
 //   "KartovexDB.kartovexdb" gone, folder {"Beta.kartovexdb", "Alpha.kartovexdb"}
 //     -> "Alpha.kartovexdb"
 //   gone, folder {".kartovexdb", "notes.txt"} -> "KartovexDB.kartovexdb"
+//   gone, folder {"Aaa.kartovexdb-journal", "Real.kartovexdb"} -> "Real.kartovexdb"
 QString archiveToOpen(const QString &dbPath, const QString &name);
 
 } // namespace ArchiveNames

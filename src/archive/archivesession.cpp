@@ -3,7 +3,6 @@
 #include <mutex>
 #include <utility>
 
-#include "archive/backup.h"
 #include "archive/database.h"
 #include "archive/writeworker.h"
 #include "kit/languages.h"
@@ -56,11 +55,6 @@ void ArchiveSession::close()
     if (!m_db->isConnected())
         return;
     m_db->Close();
-    // A file another program turned to WAL while it was open goes back to
-    // the rollback journal once this connection is gone, so no log is left
-    // beside it; while others still hold it, it stays as it is.
-    if (Backup::usesWal(file()))
-        Backup::leaveWal(file(), 0);
     ++m_generation;
     emit closed();
 }
@@ -229,7 +223,13 @@ void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Step
             if (!run && m_gatherFailures) {
                 if (m_unsaved.changes.isEmpty())
                     m_unsaved.first = run.error();
-                m_unsaved.changes.append(describe(changes));
+                // Each kind of change is named once, however many runs of it failed.
+                const Changes fresh = changes & ~m_unsaved.named;
+                const bool settings = changes.toInt() == 0;
+                if (settings ? !m_unsaved.settingsNamed : fresh.toInt() != 0)
+                    m_unsaved.changes.append(describe(fresh));
+                m_unsaved.named |= changes;
+                m_unsaved.settingsNamed = m_unsaved.settingsNamed || settings;
                 return;
             }
             if (receiver && done)

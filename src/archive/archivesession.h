@@ -168,6 +168,8 @@ public:
     {
         QStringList changes;
         Error first;
+        Changes named;              // the kinds the list names already
+        bool settingsNamed = false; // and whether it names the settings
     };
     Unsaved takeUnsaved();
     // What a run of `changes` was to change, for the user:

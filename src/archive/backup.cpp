@@ -27,6 +27,36 @@ namespace {
 
 const QLatin1String kTemporaryMark(".kvtmp-");
 
+std::function<void(const QString &)> &stepWatcher()
+{
+    static std::function<void(const QString &)> watcher;
+    return watcher;
+}
+
+// Every rename, deletion and copy of the files a restore, its undo or the
+// start's settling touch goes through these, so that a cut can be made
+// before any of them.
+void aboutTo(const char *what, const QString &path)
+{
+    if (stepWatcher())
+        stepWatcher()(QString::fromLatin1(what) + u' ' + QFileInfo(path).fileName());
+}
+int moveFile(const QString &from, const QString &to)
+{
+    aboutTo("move", from);
+    return FileOps::move(from, to);
+}
+int removeFile(const QString &path)
+{
+    aboutTo("remove", path);
+    return FileOps::remove(path);
+}
+int copyFile(const QString &from, const QString &to)
+{
+    aboutTo("copy", from);
+    return FileOps::copy(from, to);
+}
+
 QString journalOf(const QString &file) { return file + QStringLiteral("-journal"); }
 QString walOf(const QString &file) { return file + QStringLiteral("-wal"); }
 QString shmOf(const QString &file) { return file + QStringLiteral("-shm"); }
@@ -50,7 +80,7 @@ int removeCompanions(const QString &file)
     int first = FileOps::NoError;
     for (const QString &companion : companionsOf(file))
         if (present(companion))
-            if (const int code = FileOps::remove(companion); code != FileOps::NoError && first == FileOps::NoError)
+            if (const int code = removeFile(companion); code != FileOps::NoError && first == FileOps::NoError)
                 first = code;
     return first;
 }
@@ -68,25 +98,7 @@ QString freeNameBeside(const QString &path, const QString &suffix)
     }
 }
 
-int codeOf(sqlite3 *db, int rc)
-{
-    const int error = db ? sqlite3_system_errno(db) : 0;
-    if (error != 0)
-        return FileOps::codeFromErrno(error);
-    switch (rc) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return FileOps::InUse;
-    case SQLITE_NOMEM:
-        return FileOps::OutOfMemory;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return FileOps::AccessDenied;
-    default:
-        return FileOps::codeFromErrno(EIO);
-    }
-}
+int codeOf(sqlite3 *db, int rc) { return codeFromSqlite(rc, db ? sqlite3_system_errno(db) : 0); }
 
 // The destinations of copies under way, one path per line.
 QStringList ledgerLines(const QString &ledger)
@@ -202,7 +214,7 @@ int removeSpentCompanions(const QString &file)
         return OtherProgramOpen;
     for (const QString &companion : {journalOf(file), shmOf(file)})
         if (present(companion))
-            if (const int code = FileOps::remove(companion); code != FileOps::NoError)
+            if (const int code = removeFile(companion); code != FileOps::NoError)
                 return code;
     return FileOps::NoError;
 }
@@ -391,32 +403,85 @@ QString oldBeside(const QString &archive)
     return QFileInfo(archive).dir().filePath(oldFileName(QFileInfo(archive).fileName()));
 }
 
-// Moves a file and its companions, those it has, to another name; a
-// failure puts back what had moved.
-int moveWithJournal(const QString &from, const QString &to)
+// Moves a file to another name with everything committed to it: a log or
+// journal beside it is first played in or rolled back (settleJournal), so
+// that one rename moves the whole file and no cut can part it from its
+// companions. A companion that stays (another program holds the file) stops
+// the move with that program's code. Companions beside the free target name
+// belong to no file there: they would be played into the one moved in.
+int moveWithJournal(const QString &from, const QString &to, int waitMs = kWriterWaitMs)
 {
-    if (const int code = FileOps::move(from, to); code != FileOps::NoError)
+    if (!present(from))
+        return FileOps::NotFound;
+    if (present(to))
+        return FileOps::codeFromErrno(EEXIST);
+    if (const int code = settleJournal(from, waitMs); code != FileOps::NoError)
         return code;
-    const QStringList fromCompanions = companionsOf(from);
-    const QStringList toCompanions = companionsOf(to);
-    for (int i = 0; i < fromCompanions.size(); ++i) {
-        if (!present(fromCompanions[i]))
-            continue;
-        if (const int code = FileOps::move(fromCompanions[i], toCompanions[i]); code != FileOps::NoError) {
-            for (int j = 0; j < i; ++j)
-                if (present(toCompanions[j]))
-                    FileOps::move(toCompanions[j], fromCompanions[j]);
-            FileOps::move(to, from);
-            return code;
-        }
-    }
-    return FileOps::NoError;
+    if (anyCompanion(from))
+        return present(walOf(from)) ? OtherProgramOpen : OtherProgramWriting;
+    if (const int code = removeCompanions(to); code != FileOps::NoError)
+        return code;
+    return moveFile(from, to);
 }
 
 void removeWithJournal(const QString &file)
 {
-    FileOps::remove(file);
+    if (present(file))
+        removeFile(file);
     removeCompanions(file);
+}
+
+// A restore under way is marked beside the archive until it is kept or
+// undone; the mark names the earlier ".old" set aside meanwhile. The
+// restored file that its opening refused waits under a name of its own
+// while the undo puts the archive before it back.
+QString restoreMarkOf(const QString &archive)
+{
+    const QFileInfo info(archive);
+    return info.dir().filePath(u'.' + info.fileName() + kTemporaryMark + QStringLiteral("restoring"));
+}
+QString refusedOf(const QString &archive)
+{
+    const QFileInfo info(archive);
+    return info.dir().filePath(u'.' + info.fileName() + kTemporaryMark + QStringLiteral("undo"));
+}
+
+QString setAsideIn(const QString &mark)
+{
+    QByteArray text;
+    if (FileOps::readFile(mark, &text) != FileOps::NoError || text.trimmed().isEmpty())
+        return {};
+    const QString name = FileOps::safeBaseName(QString::fromUtf8(text.trimmed()));
+    return name.isEmpty() ? QString() : QFileInfo(mark).dir().filePath(name);
+}
+
+// The earlier ".old" set aside goes back under its name, where that name is free.
+void putSetAsideBack(const QString &setAside, const QString &archive)
+{
+    const QString old = oldBeside(archive);
+    if (!setAside.isEmpty() && present(setAside) && !present(old))
+        moveWithJournal(setAside, old);
+}
+
+// The undo's steps, in an order that every cut leaves to the start's
+// settling: the refused file aside, the archive before it back, the earlier
+// ".old" back, the mark, then the refused file.
+int undoSteps(const QString &archive, const QString &setAside)
+{
+    const QString old = oldBeside(archive);
+    const QString refused = refusedOf(archive);
+    if (!present(refused) && present(archive) && present(old))
+        if (const int code = moveWithJournal(archive, refused); code != FileOps::NoError)
+            return code;
+    if (!present(archive) && present(old))
+        if (const int code = moveWithJournal(old, archive); code != FileOps::NoError)
+            return code;
+    if (!present(archive))
+        return FileOps::NotFound;
+    putSetAsideBack(setAside, archive);
+    removeWithJournal(restoreMarkOf(archive));
+    removeWithJournal(refused);
+    return FileOps::NoError;
 }
 
 } // namespace
@@ -430,7 +495,7 @@ Staged stageRestore(const QString &chosen, const QString &archive)
         dropStaged(staged);
         return Staged{code, {}};
     };
-    if (const int code = FileOps::copy(chosen, staged.file); code != FileOps::NoError)
+    if (const int code = copyFile(chosen, staged.file); code != FileOps::NoError)
         return failed(code);
     // A copy from read-only media keeps its mode: the restored archive must
     // take the user's writes.
@@ -444,7 +509,7 @@ Staged stageRestore(const QString &chosen, const QString &archive)
         if (!present(companion))
             continue;
         const QString copied = staged.file + companion.mid(chosen.size());
-        if (const int code = FileOps::copy(companion, copied); code != FileOps::NoError)
+        if (const int code = copyFile(companion, copied); code != FileOps::NoError)
             return failed(code);
     }
     if (const int code = settleJournal(staged.file); code != FileOps::NoError)
@@ -483,23 +548,28 @@ Restored restoreFile(const Staged &staged, const QString &archive)
             if (!present(candidate) && !anyCompanion(candidate))
                 done.setAside = candidate;
         }
-        if (const int code = moveWithJournal(old, done.setAside); code != FileOps::NoError) {
-            dropStaged(staged);
-            return {code, {}};
-        }
-    } else if (anyCompanion(old)) {
-        // A journal or log without its file would be played onto the new ".old".
-        if (const int code = removeCompanions(old); code != FileOps::NoError) {
-            dropStaged(staged);
-            return {code, {}};
-        }
+    }
+    // From here on a cut is finished or undone at the next start.
+    const QString mark = restoreMarkOf(archive);
+    aboutTo("write", mark);
+    if (const int code = FileOps::writeFile(mark, QFileInfo(done.setAside).fileName().toUtf8()); code != FileOps::NoError) {
+        dropStaged(staged);
+        return {code, {}};
     }
     const auto putBack = [&](int code) {
-        if (!done.setAside.isEmpty())
-            moveWithJournal(done.setAside, old);
+        putSetAsideBack(done.setAside, archive);
         dropStaged(staged);
+        removeWithJournal(mark);
         return Restored{code, {}};
     };
+    if (!done.setAside.isEmpty()) {
+        if (const int code = moveWithJournal(old, done.setAside); code != FileOps::NoError)
+            return putBack(code);
+    } else if (anyCompanion(old)) {
+        // A journal or log without its file would be played onto the new ".old".
+        if (const int code = removeCompanions(old); code != FileOps::NoError)
+            return putBack(code);
+    }
     const bool hadArchive = QFileInfo::exists(archive);
     if (hadArchive) {
         if (const int code = moveWithJournal(archive, old); code != FileOps::NoError)
@@ -513,24 +583,14 @@ Restored restoreFile(const Staged &staged, const QString &archive)
     return done;
 }
 
-void keepRestore(const Restored &restored, bool keepSetAside)
+void keepRestore(const Restored &restored, const QString &archive, bool keepSetAside)
 {
     if (!keepSetAside && !restored.setAside.isEmpty())
         removeWithJournal(restored.setAside);
+    removeWithJournal(restoreMarkOf(archive));
 }
 
-int undoRestore(const Restored &restored, const QString &archive)
-{
-    const QString old = oldBeside(archive);
-    removeWithJournal(archive);
-    if (present(old)) {
-        if (const int code = moveWithJournal(old, archive); code != FileOps::NoError)
-            return code;
-    }
-    if (!restored.setAside.isEmpty())
-        return moveWithJournal(restored.setAside, old);
-    return FileOps::NoError;
-}
+int undoRestore(const Restored &restored, const QString &archive) { return undoSteps(archive, restored.setAside); }
 
 void removeLeftovers(const QString &ledger, const QString &archiveFolder)
 {
@@ -548,6 +608,33 @@ void removeLeftovers(const QString &ledger, const QString &archiveFolder)
     }
     writeLedger(ledger, {});
 }
+
+int codeFromSqlite(int rc, int systemErrno)
+{
+    if (systemErrno != 0)
+        return FileOps::codeFromErrno(systemErrno);
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return FileOps::InUse;
+    case SQLITE_NOMEM:
+        return FileOps::OutOfMemory;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return FileOps::AccessDenied;
+    case SQLITE_FULL:
+        return ENOSPC;
+    case SQLITE_TOOBIG:
+        return EFBIG;
+    default:
+        return FileOps::codeFromErrno(EIO);
+    }
+}
+
+int moveArchive(const QString &from, const QString &to, int waitMs) { return moveWithJournal(from, to, waitMs); }
+
+void setFileStepWatcher(std::function<void(const QString &)> watcher) { stepWatcher() = std::move(watcher); }
 
 QString causeText(int code, const QString &lang)
 {
@@ -585,31 +672,69 @@ QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
     QList<Unfinished> done;
     if (archiveFolder.isEmpty() || !QFileInfo(archiveFolder).isDir())
         return done;
-    // The staged copy alone, not a copy still being made into it.
-    static const QRegularExpression stagedName(QStringLiteral(R"(^\.(.+(?i:\.kartovexdb))\.kvtmp-restore[0-9]*$)"));
+    // The files a restore under way leaves beside the archive: its staged
+    // copy alone (not a copy still being made into it), its mark, and the
+    // restored file its undo set aside.
+    static const QRegularExpression restoreName(
+        QStringLiteral(R"(^\.(.+(?i:\.kartovexdb))\.kvtmp-(restore[0-9]*|restoring|undo)$)"));
     const QDir folder(archiveFolder);
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList seen;
     for (const QFileInfo &entry : entries) {
-        const QRegularExpressionMatch match = stagedName.match(entry.fileName());
-        if (!match.hasMatch())
+        const QRegularExpressionMatch match = restoreName.match(entry.fileName());
+        if (!match.hasMatch() || seen.contains(match.captured(1)))
             continue;
-        const QString staged = entry.filePath();
+        seen.append(match.captured(1));
         const QString archive = folder.filePath(match.captured(1));
         const QString old = oldBeside(archive);
-        // Cut off before the renames, or after them: nothing to finish.
-        if (present(archive) || !present(old))
-            continue;
+        const QString mark = restoreMarkOf(archive);
+        const QString refused = refusedOf(archive);
+        const QString setAside = setAsideIn(mark);
+        QString staged;
+        for (const QFileInfo &other : entries)
+            if (other.fileName().startsWith(u'.' + match.captured(1) + kTemporaryMark + QStringLiteral("restore"))
+                && !other.fileName().endsWith(QStringLiteral("restoring"))
+                && restoreName.match(other.fileName()).hasMatch())
+                staged = other.filePath();
         Unfinished outcome{QFileInfo(archive).fileName(), false};
-        // The copy was checked and raised before the renames began; it is
-        // checked again, as any file that lay on a disk meanwhile.
-        const bool sound = settleJournal(staged) == FileOps::NoError && ArchiveCheck::examine(staged).usable();
-        if (sound) {
-            outcome.finished = true;
-            outcome.code = moveWithJournal(staged, archive);
+        if (present(refused)) {
+            // The restored file did not open and its undo was cut off.
+            outcome.code = undoSteps(archive, setAside);
+        } else if (!present(archive) && present(old) && !staged.isEmpty()) {
+            // Cut off between the renames: the staged copy was checked and
+            // raised before they began; it is checked again, as any file
+            // that lay on a disk meanwhile.
+            const bool sound = settleJournal(staged) == FileOps::NoError && ArchiveCheck::examine(staged).usable();
+            if (sound) {
+                outcome.finished = true;
+                outcome.code = moveWithJournal(staged, archive);
+                if (outcome.code == FileOps::NoError)
+                    removeWithJournal(mark);
+            } else {
+                outcome.copyIncomplete = true;
+                outcome.code = moveWithJournal(old, archive);
+                if (outcome.code == FileOps::NoError) {
+                    removeWithJournal(staged);
+                    putSetAsideBack(setAside, archive);
+                    removeWithJournal(mark);
+                }
+            }
+        } else if (present(mark) && present(archive) && !staged.isEmpty()) {
+            // Cut off before the archive moved: it is the one before the
+            // restore; the staged copy goes with the leftovers.
+            putSetAsideBack(setAside, archive);
+            removeWithJournal(mark);
+        } else if (present(mark) && present(archive)) {
+            // Every rename was made; the restored archive had not been
+            // opened yet, or the program was cut off while it opened.
+            if (settleJournal(archive) == FileOps::NoError && ArchiveCheck::examine(archive).usable()) {
+                outcome.finished = true;
+                removeWithJournal(mark);
+            } else {
+                outcome.code = undoSteps(archive, setAside);
+            }
         } else {
-            outcome.code = moveWithJournal(old, archive);
-            if (outcome.code == FileOps::NoError)
-                removeWithJournal(staged);
+            continue; // a copy cut off before any rename: a leftover
         }
         if (outcome.code != FileOps::NoError)
             qWarning("restore left unfinished: file error %d on %s", outcome.code, qUtf8Printable(archive));
@@ -623,7 +748,8 @@ QString unfinishedText(const Unfinished &done, const QString &lang)
     const QString old = oldFileName(done.archive);
     const Languages::Text &words = done.code != FileOps::NoError ? Cons_RestoreNotSettled
                                    : done.finished             ? Cons_RestoreFinished
-                                                               : Cons_RestoreUndone;
+                                   : done.copyIncomplete       ? Cons_RestoreUndone
+                                                               : Cons_RestoreCutUndone;
     return Languages::fillFirst(Languages::fillFirst(Languages::text(words, lang), u"$$", done.archive), u"##", old);
 }
 

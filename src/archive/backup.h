@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "kit/languages.h"
 
 // Backup and restore of archive files as whole-file copies. No connection
@@ -59,6 +61,15 @@ bool usesWal(const QString &file);
 // open in WAL is waited for `waitMs`, then the answer is OtherProgramOpen.
 int leaveWal(const QString &file, int waitMs = kWriterWaitMs);
 
+// Gives an archive file another name in its folder with every row committed
+// to it: its log is played in or its journal rolled back first, so one
+// rename moves the whole file. Another program that keeps it open in WAL,
+// or writes to it, stops the move with OtherProgramOpen or
+// OtherProgramWriting after `waitMs`; nothing is then moved. A journal or
+// log lying under the free target name is removed first. An existing
+// target fails with EEXIST.
+int moveArchive(const QString &from, const QString &to, int waitMs = kWriterWaitMs);
+
 // Copies the archive file to a backup destination; returns the file error
 // code (FileOps). The copy holds everything committed: an archive in WAL is
 // first turned back to the rollback journal; one another program keeps open
@@ -110,12 +121,15 @@ struct Restored
 // puts every file back, and no earlier copy is gone before the restored
 // archive has opened (then keepRestore or undoRestore).
 Restored restoreFile(const Staged &staged, const QString &archive);
+// Until it is kept or undone, a restore is marked beside the archive, so a
+// cut at any of its steps is finished or undone at the next start.
 // The restored archive opened: the earlier ".old" set aside goes, unless
 // `keepSetAside` (the archive it replaced did not read whole, so that
 // earlier file may be the last sound copy).
-void keepRestore(const Restored &restored, bool keepSetAside);
-// The restored archive did not open: it goes, and the archive before it and
-// the earlier ".old" come back under their names. Returns the file error code.
+void keepRestore(const Restored &restored, const QString &archive, bool keepSetAside);
+// The restored archive did not open: it is moved aside, the archive before
+// it and the earlier ".old" come back under their names, then it goes.
+// Returns the file error code.
 int undoRestore(const Restored &restored, const QString &archive);
 
 // At start: removes what a killed backup or restore left behind, and only
@@ -126,22 +140,38 @@ int undoRestore(const Restored &restored, const QString &archive);
 // ("<destination>.kvtmp-XXXXXX"); the companions of all of them; then the
 // ledger itself. A user's file that merely holds ".kvtmp-" stays.
 void removeLeftovers(const QString &ledger, const QString &archiveFolder);
-// At start, before removeLeftovers: a restore cut off between its renames
-// (the archive already its ".old" file, the staged copy not yet in its
-// place) is finished when the staged copy is a sound, usable archive (SQLite
-// header, every page, its tables), else undone (".old" back under the
-// archive's name); each file moves with its companions. A staged copy
-// beside an archive that is in its place is left to removeLeftovers.
+// At start, before removeLeftovers: a restore cut off at any step is
+// settled. Between its renames (the archive already its ".old" file, the
+// staged copy not yet in its place) it is finished when the staged copy is
+// a sound, usable archive (SQLite header, every page, its tables), else
+// undone (".old" back under the archive's name). After its renames, the
+// restored archive stays when it is sound, else the restore is undone. A
+// cut undo is finished. The earlier ".old" set aside comes back whenever
+// the archive before the restore does. A staged copy beside an archive
+// that no restore marked is left to removeLeftovers.
 // Returns what was done, in the folder's order.
 struct Unfinished
 {
     QString archive;  // the archive's file name
-    bool finished = false; // the staged copy was put in place; else ".old" was put back
+    bool finished = false; // the restored archive is in place; else the one before it
     int code = 0;     // the file error that stopped the move; nothing was then moved
+    bool copyIncomplete = false; // undone because the staged copy was not whole
 };
 QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder);
 // What was done, for the user.
 QString unfinishedText(const Unfinished &done, const QString &lang = {});
+
+// For tests: `watcher` is called before each rename, deletion, copy or
+// write of a restore, its undo and the start's settling, with what is about
+// to be done ("move KartovexDB.old"); a test stops the operation there, as
+// a kill would, by throwing. An empty function removes it.
+void setFileStepWatcher(std::function<void(const QString &)> watcher);
+
+// A result code of SQLite (with the errno behind it, 0 when none) as a
+// file error code, so its cause reads as that of a file operation:
+//   SQLITE_FULL -> ENOSPC   SQLITE_READONLY -> 102   SQLITE_BUSY -> 104
+//   SQLITE_TOOBIG -> EFBIG  SQLITE_IOERR -> EIO      errno set -> its code
+int codeFromSqlite(int rc, int systemErrno = 0);
 
 // The ledger of the application folder ("" without one).
 QString ledgerIn(const QString &appFolder);
@@ -185,6 +215,10 @@ inline constexpr Languages::Text Cons_RestoreUndone{
     u"Main.Cons_RestoreUndone",
     u"La restauration de la base de données « $$ » avait été interrompue et la copie restaurée n'était pas "
     u"complète : la base de données d'avant la restauration a été remise en place, telle qu'elle était."};
+inline constexpr Languages::Text Cons_RestoreCutUndone{
+    u"Main.Cons_RestoreCutUndone",
+    u"La restauration de la base de données « $$ » avait été interrompue : la base de données d'avant la "
+    u"restauration a été remise en place, telle qu'elle était."};
 inline constexpr Languages::Text Cons_RestoreNotSettled{
     u"Main.Cons_RestoreNotSettled",
     u"La restauration de la base de données « $$ » avait été interrompue et n'a pas pu être achevée ni annulée. "
@@ -192,6 +226,6 @@ inline constexpr Languages::Text Cons_RestoreNotSettled{
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_DiskFull, Cons_FileTooLargeThere, Cons_AccessDenied, Cons_FileInUse,
     Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName, Cons_OtherProgramWriting,
-    Cons_OtherProgramOpen, Cons_RestoreFinished, Cons_RestoreUndone, Cons_RestoreNotSettled};
+    Cons_OtherProgramOpen, Cons_RestoreFinished, Cons_RestoreUndone, Cons_RestoreCutUndone, Cons_RestoreNotSettled};
 
 } // namespace Backup

@@ -1,4 +1,5 @@
 #include "archive/database.h"
+#include "archive/backup.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
 #include "kit/languages.h"
@@ -614,6 +615,11 @@ void Database::Close()
         finalizeKept();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        // A file another program turned to WAL goes back to the rollback
+        // journal when the last of our connections leaves it (a reader's
+        // could not even remove the log); while others hold it, it stays.
+        if (Backup::usesWal(m_file))
+            Backup::leaveWal(m_file, 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
+#include "archive/backup.h"
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
@@ -285,13 +286,21 @@ void WinAddDB::ButtonOK_Action()
         SubFileError(FileOps::NotFound);
         return;
     }
-    // Renamed while no connection is open on it, so no journal is left
-    // behind under the old name.
+    // Renamed while no connection of ours is open on it, with what another
+    // program committed to its log played in first: the file moves whole,
+    // and one that another program keeps open in WAL stays where it is.
     m->session->close();
-    const int code = FileOps::move(openFile, QFileInfo(openFile).dir().filePath(target));
+    const int code = Backup::moveArchive(openFile, QFileInfo(openFile).dir().filePath(target), Backup::kCopyWaitMs);
     if (code != FileOps::NoError) {
         m->SubDBOpen(previous);
-        SubFileError(code);
+        if (code == Backup::OtherProgramOpen)
+            BVMsg::Error(Languages::text(Cons_DBedit),
+                         Languages::text(Cons_RenameHeldOpen) + QStringLiteral("\r") + QDir::toNativeSeparators(openFile));
+        else if (code == Backup::OtherProgramWriting)
+            BVMsg::Error(Languages::text(Cons_DBedit), Languages::text(Backup::Cons_OtherProgramWriting)
+                                                          + QStringLiteral("\r") + QDir::toNativeSeparators(openFile));
+        else
+            SubFileError(code);
         return;
     }
     m->SubDBOpen(target);

@@ -84,7 +84,12 @@ public:
     static constexpr Languages::Text Cons_NameAfterExtension{u"WinAddDB.Cons_NameAfterExtension",
         u"ATTENTION: rien ne peut suivre .kartovexdb !"};
     // Every text above, for the checks of the translation tables.
-    static constexpr Languages::Text Texts[] = {Cons_AddDBinfo, Cons_DBedit, Cons_NameHidden, Cons_NameAfterExtension};
+    static constexpr Languages::Text Cons_RenameHeldOpen{u"WinAddDB.Cons_RenameHeldOpen",
+        u"Un autre programme a ouvert la base de données en mode WAL et la garde ouverte : elle ne peut pas être "
+        u"renommée maintenant, ce qu'il y a enregistré resterait sous l'ancien nom. Fermez cet autre programme, "
+        u"puis réessayez."};
+    static constexpr Languages::Text Texts[] = {Cons_AddDBinfo, Cons_DBedit, Cons_NameHidden, Cons_NameAfterExtension,
+                                                Cons_RenameHeldOpen};
 
     bool EditMode = false;
 

@@ -328,7 +328,9 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_FALSE(QFile::exists(archiveFile() + QStringLiteral("-journal")));
+    // Two changes of folders: the message names them once.
     window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
+    window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 

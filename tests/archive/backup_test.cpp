@@ -1249,4 +1249,301 @@ TEST_F(BackupRestore, FailedCreationBringsBackTheArchiveOpenBefore)
     delete w;
 }
 
+// What lies beside the archive when it is renamed.
+enum class Beside { Nothing, OwnLog, LiveJournal, HeldInWal };
+
+// Another program in the middle of a write: its transaction has spilled
+// pages into the file, its journal beside it is live, until it ends.
+class OpenWrite
+{
+public:
+    explicit OpenWrite(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        m_ok = sqlite3_exec(m_db,
+                            "PRAGMA cache_size=2; BEGIN IMMEDIATE; UPDATE Config SET Value='half written' WHERE Name='Marker';"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                            "INSERT INTO Config (Name, Value) SELECT 'Spill', hex(randomblob(900)) FROM n;",
+                            nullptr, nullptr, nullptr)
+               == SQLITE_OK
+               && QFileInfo(path + "-journal").size() > 0;
+    }
+    ~OpenWrite()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    OpenWrite(const OpenWrite &) = delete;
+    OpenWrite &operator=(const OpenWrite &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_ok = false;
+};
+
+// Renaming the open archive moved the file alone: the rows another program
+// had committed to its log stayed beside no file, and a live journal was
+// parted from the pages it was to roll back. Each file now moves whole, and
+// one another program holds is refused with words.
+TEST_F(BackupRestore, RenamingTheArchiveCarriesEveryCommittedRowOrIsRefused)
+{
+    const struct
+    {
+        const char *state;
+        Beside beside;
+        qint64 walRows;
+        QString refusal; // "" when the rename is made
+    } cases[] = {
+        {"nothing beside it", Beside::Nothing, 0, {}},
+        {"its own log, left by a program cut off", Beside::OwnLog, 10, {}},
+        {"another program writing, its journal live", Beside::LiveJournal, 0,
+         Languages::text(Backup::Cons_OtherProgramWriting)},
+        {"another program holding it in WAL", Beside::HeldInWal, 10, Languages::text(WinAddDB::Cons_RenameHeldOpen)},
+    };
+    const QString renamed = QDir(App::DBPath).filePath("Renamed.kartovexdb");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(waitForPass(*main));
+        main->session().close();
+        for (const QString &file : {archive(), renamed})
+            for (const char *end : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(file + end);
+        ArchiveFixtures::write(Kind::V41, archive());
+        mark(archive(), "current");
+        main->archive().SubDBOpen("KartovexDB");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+        ASSERT_TRUE(waitForList(*main));
+        ASSERT_TRUE(waitForPass(*main));
+        std::unique_ptr<WalWriter> holder;
+        std::unique_ptr<OpenWrite> writer;
+        if (c.beside == Beside::OwnLog) {
+            TestSql::close(main->session().connection());
+            cutOffWalWriter(archive(), 10);
+        } else if (c.beside == Beside::HeldInWal) {
+            holder = std::make_unique<WalWriter>(archive(), 10);
+            ASSERT_TRUE(holder->ok());
+        } else if (c.beside == Beside::LiveJournal) {
+            writer = std::make_unique<OpenWrite>(archive());
+            ASSERT_TRUE(writer->ok());
+        }
+        messages.shown.clear();
+
+        WinAddDB *w = WinAddDB::instance();
+        w->Event_Open(1);
+        w->show();
+        w->FieldName->setText("Renamed");
+        ASSERT_TRUE(w->ButtonOK->isEnabled());
+        w->ButtonOK->click();
+        // The other program ends; the reopening, off the window's thread,
+        // waits for a live journal to end.
+        holder.reset();
+        writer.reset();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+        ASSERT_TRUE(waitForList(*main));
+        ASSERT_TRUE(waitForPass(*main));
+
+        if (!c.refusal.isEmpty()) {
+            // Refused, with words naming the archive; nothing moved.
+            ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
+            EXPECT_EQ(messages.shown[0].operation, "Error");
+            EXPECT_EQ(messages.shown[0].text.toStdString(),
+                      (c.refusal + "\r" + QDir::toNativeSeparators(archive())).toStdString());
+            EXPECT_FALSE(QFileInfo::exists(renamed));
+            expectOpenOnTheArchive();
+            main->session().close();
+            EXPECT_EQ(walRows(archive()), c.walRows);
+            EXPECT_EQ(markerOf(archive()), "current");
+        } else {
+            EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(" | ").toStdString();
+            EXPECT_EQ(TestSql::file(main->session().connection()), renamed);
+            main->session().close();
+            EXPECT_FALSE(QFileInfo::exists(archive()));
+            EXPECT_EQ(walRows(renamed), c.walRows);
+            EXPECT_EQ(markerOf(renamed), "current");
+            EXPECT_EQ(integrity(renamed), "ok");
+            for (const QString &file : {archive(), renamed})
+                for (const char *companion : {"-wal", "-shm", "-journal"})
+                    EXPECT_FALSE(QFileInfo::exists(file + companion)) << file.toStdString() << companion;
+            // The next round starts from the archive's own name.
+            ASSERT_TRUE(QFile::rename(renamed, archive()));
+        }
+        main->settings().LastOpenDB = "KartovexDB.kartovexdb";
+        delete w;
+    }
+}
+
+// With the last archive gone, the start took the first name holding the
+// extension, a journal or a log among them, and opened nothing. It now
+// opens the real archive and leaves the journal and the log untouched.
+TEST_F(BackupRestore, TheStartNeverTakesAJournalOrALogForTheArchive)
+{
+    ASSERT_TRUE(waitForPass(*main));
+    main->session().close();
+    main->session().setFile(QString());
+    const QString real = QDir(App::DBPath).filePath("Real.kartovexdb");
+    ASSERT_TRUE(QFile::rename(archive(), real));
+    const QByteArray journal = "a journal of some file";
+    const QByteArray log = "a log of some file";
+    const QString journalFile = QDir(App::DBPath).filePath("Aaa.kartovexdb-journal");
+    const QString logFile = QDir(App::DBPath).filePath("Aab.KARTOVEXDB-WAL");
+    ASSERT_EQ(FileOps::writeFile(journalFile, journal), FileOps::NoError);
+    ASSERT_EQ(FileOps::writeFile(logFile, log), FileOps::NoError);
+    messages.shown.clear();
+
+    main->app().Event_Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->app().TimerOpenMode() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+    ASSERT_TRUE(waitForPass(*main));
+
+    EXPECT_EQ(main->settings().LastOpenDB, "Real.kartovexdb");
+    EXPECT_EQ(TestSql::file(main->session().connection()), real);
+    EXPECT_EQ(configValue(main->session().connection(), "Marker"), "current");
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(" | ").toStdString();
+    EXPECT_EQ(bytes(journalFile), journal);
+    EXPECT_EQ(bytes(logFile), log);
+    EXPECT_FALSE(QFileInfo::exists(archive()));
+}
+
+// The program that is the last connection leaves the archive in the
+// rollback journal: after another program turned it to WAL and went away,
+// the file's header still named WAL after quit, and a switch left a log.
+TEST_F(BackupRestore, TheLastConnectionLeavesTheArchiveInTheRollbackJournal)
+{
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "switch to another archive");
+        main->archive().SubDBOpen("KartovexDB");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+        ASSERT_TRUE(waitForList(*main));
+        ASSERT_TRUE(waitForPass(*main));
+        {
+            WalWriter other(archive(), 10);
+            ASSERT_TRUE(other.ok());
+        }
+        ASSERT_EQ(headerMode(archive()), 2);
+        if (quit) {
+            main.reset();
+        } else {
+            ArchiveFixtures::write(Kind::V41, QDir(App::DBPath).filePath("Other.kartovexdb"));
+            main->archive().SubDBOpen("Other.kartovexdb");
+            ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+            ASSERT_TRUE(waitForList(*main));
+            ASSERT_TRUE(waitForPass(*main));
+        }
+        EXPECT_EQ(headerMode(archive()), 1);
+        for (const char *companion : {"-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(archive() + companion)) << companion;
+        EXPECT_EQ(walRows(archive()), quit ? 20 : 10);
+    }
+}
+
+// SQLite's own codes read as the same causes as the file operations':
+// a full disk through SQLite's copy said "Erreur d'entrée/sortie.".
+TEST(BackupCauses, SqliteCodesReadAsTheFileErrorsOfTheSameCause)
+{
+    const struct
+    {
+        int rc;
+        int systemErrno;
+        int code;
+    } cases[] = {
+        {SQLITE_FULL, 0, ENOSPC},
+        {SQLITE_READONLY, 0, FileOps::AccessDenied},
+        {SQLITE_PERM, 0, FileOps::AccessDenied},
+        {SQLITE_BUSY, 0, FileOps::InUse},
+        {SQLITE_NOMEM, 0, FileOps::OutOfMemory},
+        {SQLITE_IOERR, 0, EIO},
+        {SQLITE_TOOBIG, 0, EFBIG},
+        {SQLITE_IOERR, ENOSPC, ENOSPC},
+        {SQLITE_IOERR_WRITE, EFBIG, EFBIG},
+        {SQLITE_CANTOPEN, EACCES, FileOps::AccessDenied},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Backup::codeFromSqlite(c.rc, c.systemErrno), c.code) << c.rc << " " << c.systemErrno;
+    EXPECT_EQ(Backup::causeText(Backup::codeFromSqlite(SQLITE_FULL)).toStdString(),
+              Languages::text(Backup::Cons_DiskFull).toStdString());
+}
+
+// A cut (a kill) before any rename, deletion, copy or write of a restore or
+// of its undo left only ".old", or no archive, and the next start made a new,
+// empty one. The start now opens the archive before the restore or the
+// restored one, every earlier copy kept, and says so whenever it moved a file.
+TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
+{
+    struct Cut
+    {
+    };
+    ASSERT_TRUE(waitForPass(*main));
+    main->session().close();
+    main->session().setFile(QString());
+    const QString chosen = otherArchive("backup.kartovexdb", "second");
+    const QString setAside = oldFile() + ".1";
+    for (const bool undo : {false, true}) {
+        for (int cutAt = 0;; ++cutAt) {
+            SCOPED_TRACE(QStringLiteral("%1, cut before step %2").arg(undo ? "undo" : "restore").arg(cutAt).toStdString());
+            for (const QString &file : QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden))
+                ASSERT_TRUE(QFile::remove(QDir(App::DBPath).filePath(file)));
+            ArchiveFixtures::write(Kind::V41, archive());
+            mark(archive(), "current");
+            ArchiveFixtures::write(Kind::V41, oldFile());
+            mark(oldFile(), "earliest");
+            const Backup::Staged staged = Backup::stageRestore(chosen, archive());
+            ASSERT_EQ(staged.code, FileOps::NoError);
+            Backup::Restored restored;
+            if (undo) {
+                restored = Backup::restoreFile(staged, archive());
+                ASSERT_EQ(restored.code, FileOps::NoError);
+            }
+            int steps = 0;
+            QStringList made;
+            Backup::setFileStepWatcher([&](const QString &step) {
+                if (steps++ == cutAt)
+                    throw Cut{};
+                made.append(step);
+            });
+            bool cut = false;
+            try {
+                if (undo)
+                    EXPECT_EQ(Backup::undoRestore(restored, archive()), FileOps::NoError);
+                else
+                    restored = Backup::restoreFile(staged, archive());
+            } catch (const Cut &) {
+                cut = true;
+            }
+            Backup::setFileStepWatcher({});
+            if (!cut)
+                break;
+            SCOPED_TRACE(("after " + made.join(", ")).toStdString());
+            const QByteArray archiveAtCut = bytes(archive());
+
+            // The next start.
+            const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath);
+            Backup::removeLeftovers({}, App::DBPath);
+
+            const QString opened = markerOf(archive());
+            EXPECT_TRUE(opened == "current" || opened == "second") << opened.toStdString();
+            EXPECT_EQ(integrity(archive()), "ok");
+            // Nothing of the user's is lost: the archive before the restore
+            // and the earlier ".old" are still there.
+            const QStringList kept = {markerOf(archive()), markerOf(oldFile()), markerOf(setAside)};
+            EXPECT_TRUE(kept.contains("current")) << kept.join(", ").toStdString();
+            EXPECT_TRUE(kept.contains("earliest")) << kept.join(", ").toStdString();
+            if (opened == "current")
+                EXPECT_EQ(markerOf(oldFile()), "earliest");
+            EXPECT_EQ(leftovers(), QStringList());
+            for (const QString &file : {archive(), oldFile()})
+                for (const char *companion : {"-wal", "-shm", "-journal"})
+                    EXPECT_FALSE(QFileInfo::exists(file + companion)) << file.toStdString() << companion;
+            // Words whenever the start moved the archive, and only true ones.
+            if (bytes(archive()) != archiveAtCut) {
+                ASSERT_EQ(settled.size(), 1);
+                EXPECT_EQ(settled[0].code, FileOps::NoError);
+                EXPECT_EQ(settled[0].finished, opened == "second");
+            }
+            for (const Backup::Unfinished &done : settled)
+                EXPECT_EQ(done.finished, opened == "second");
+        }
+    }
+}
+
 } // namespace

@@ -475,6 +475,8 @@ TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)
         {"KartovexDB.kartovexdb", {"Beta.kartovexdb", "Alpha.KartovexDB"}, "Alpha.KartovexDB"},
         {"KartovexDB.kartovexdb", {".kartovexdb", ".hidden.kartovexdb", "notes.txt"}, "KartovexDB.kartovexdb"},
         {"Gone", {"Zeta.kartovexdb.old"}, "Zeta.kartovexdb.old"},
+        {"Gone", {"Aaa.kartovexdb-journal", "Aab.kartovexdb-wal", "Real.kartovexdb"}, "Real.kartovexdb"},
+        {"Gone", {"A.KartovexDB-WAL", "B.kartovexdb-Shm", "C.kartovexdb-JOURNAL"}, "Gone"},
     };
     for (const auto &c : cases) {
         QTemporaryDir dir;
