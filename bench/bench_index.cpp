@@ -12,6 +12,9 @@
 #include "mainwindow/main.h"
 #include "intake/intakecontroller.h"
 #include "platform/childprogram.h"
+#include "ownmemory.h"
+
+#include <cmath>
 
 // The rebuild of the text index over the PDF pages of an archive: with the
 // real text extraction (pages per second), taken by the program
@@ -259,6 +262,98 @@ void BM_RebuildHostile(benchmark::State &state)
     state.counters["longest_text"] = double(longest);
 }
 BENCHMARK(BM_RebuildHostile)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A scanned page of about `bytes` bytes: one picture, no text.
+QByteArray scannedPage(qsizetype bytes, int seed)
+{
+    const int side = int(std::sqrt(double(bytes)));
+    QByteArray pixels(qsizetype(side) * side, Qt::Uninitialized);
+    quint32 state = quint32(seed) * 2654435761u + 1;
+    for (char &c : pixels) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    const QByteArray size = QByteArray::number(side);
+    return TestBytes::pdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /MediaBox [0 0 595 842] /Parent 2 0 R /Resources << /XObject << /Im1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /XObject /Subtype /Image /Width " + size + " /Height " + size
+            + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " + QByteArray::number(pixels.size())
+            + " >>\nstream\n" + pixels + "\nendstream",
+        "<< /Length 31 >>\nstream\nq 595 0 0 842 0 0 cm /Im1 Do Q\nendstream",
+    });
+}
+
+// A printed letter of about `characters` characters of text, its content
+// compressed: a page of some hundreds of kilobytes that gives megabytes.
+QByteArray longLetter(qsizetype characters, int seed)
+{
+    QStringList lines;
+    qsizetype total = 0;
+    for (int line = 0; total < characters; ++line) {
+        lines << QStringLiteral("Relevé %1 ligne %2 : opération %3, %4,%5 EUR, réf. %6")
+                     .arg(seed)
+                     .arg(line)
+                     .arg((line * 7919 + seed) % 100000)
+                     .arg((line * 31 + seed) % 10000)
+                     .arg(line % 100, 2, 10, QLatin1Char('0'))
+                     .arg(quint64(line) * 2654435761u % 1000000007u);
+        total += lines.last().size() + 2;
+    }
+    return printedLetter(lines);
+}
+
+// The rebuild of an archive of large pages, as an opening starts it (every
+// page read by the program): 64 records with a scan of 9 MB and 64 with a
+// letter that gives 8 MB of text, one after the other. Reported: the
+// program's own memory (RssAnon) before, at its peak (read every 5 ms) and
+// after, the pages whose text came whole, and the time.
+void BM_RebuildLargePages(benchmark::State &state)
+{
+    constexpr int kEach = 64;
+    constexpr qsizetype kText = qsizetype(8) << 20;
+    BenchArchive archive(0);
+    qint64 letterBytes = 0;
+    {
+        ArchiveWriter writer(archive.path);
+        for (int r = 0; r < 2 * kEach; ++r) {
+            ArchiveRecord record;
+            const QByteArray pdf = r % 2 == 0 ? scannedPage(9 << 20, r) : longLetter(kText, r);
+            if (r % 2 == 1)
+                letterBytes = pdf.size();
+            record.pages << ArchivePage{pdf, QStringLiteral("application/pdf"), {}, {}, QStringLiteral("stale")};
+            writer.add(record);
+        }
+        writer.commit();
+    }
+    const double before = OwnMemory::nowMb();
+    double peak = 0;
+    for (auto _ : state) {
+        OwnMemory::Peak own;
+        const IndexRebuild::Result result = archive.rebuild(PdfTextProcess::program());
+        peak = std::max(peak, own.stop());
+        if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
+            state.SkipWithError(result ? "not done" : result.error().text.toUtf8().constData());
+        else
+            state.counters["skipped_pages"] = result->skippedPages;
+    }
+    TestSql::Connection db(archive.path);
+    qint64 whole = -1;
+    if (TestSql::connect(db)) {
+        const auto rows = TestSql::select(
+            db, QStringLiteral("SELECT count(*) FROM DocIndex WHERE length(OCR) >= %1").arg(kText - 4096));
+        whole = rows && !rows->atEnd() ? rows->integer(0) : -1;
+    }
+    state.counters["letter_kb"] = double(letterBytes) / 1024;
+    state.counters["own_before_mb"] = before;
+    state.counters["own_peak_mb"] = peak;
+    state.counters["own_peak_above_mb"] = peak - before;
+    state.counters["own_end_mb"] = OwnMemory::nowMb();
+    state.counters["whole_texts"] = double(whole);
+}
+BENCHMARK(BM_RebuildLargePages)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

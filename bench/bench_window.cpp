@@ -94,6 +94,7 @@
 #include "bench_window.h"
 #include "platform/childprogram.h"
 #include "benchdata.h"
+#include "ownmemory.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -670,19 +671,6 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
     state.counters["statements"] = double(statements.complete.size());
 }
 
-// A field of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 when unread.
-double statusMb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // The peak (VmHWM) starts again from the present size.
 void resetPeak()
 {
@@ -692,17 +680,20 @@ void resetPeak()
 }
 
 // Runs `start` and waits until `ended` holds and the list's reload is done;
-// reports the memory before, at the peak and after, beside the longest
-// stall of the window's thread, the longest once the run's own thread has
-// ended (`workerEnded`, asked on another thread) and the time the run took.
+// reports the memory before, at the peak and after (the resident set, and
+// the program's own memory as own_*), beside the longest stall of the
+// window's thread, the longest once the run's own thread has ended
+// (`workerEnded`, asked on another thread) and the time the run took.
 void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &start,
                  const std::function<bool()> &ended, const std::function<bool()> &workerEnded)
 {
-    std::vector<double> befores, peaks, ends, stalls, endStalls, seconds;
+    std::vector<double> befores, peaks, ends, stalls, endStalls, seconds, ownBefores, ownPeaks, ownEnds;
     for (auto _ : state) {
         waitUntil([m] { return !m->docList().listWorkPending(); });
-        const double before = statusMb("VmRSS");
+        const double before = OwnMemory::statusMb("VmRSS");
+        const double ownBefore = OwnMemory::nowMb();
         resetPeak();
+        OwnMemory::Peak own;
         std::atomic<bool> started{false};
         StallProbe probe;
         probe.start([&] { return started.load() && workerEnded(); });
@@ -713,13 +704,17 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
         const double took = nowMs() - began;
         stalls.push_back(probe.stop());
         endStalls.push_back(probe.longestAfter());
+        const double ownPeak = own.stop();
         if (!done) {
             state.SkipWithError("the run did not end");
             return;
         }
         befores.push_back(before);
-        peaks.push_back(statusMb("VmHWM"));
-        ends.push_back(statusMb("VmRSS"));
+        peaks.push_back(OwnMemory::statusMb("VmHWM"));
+        ends.push_back(OwnMemory::statusMb("VmRSS"));
+        ownBefores.push_back(ownBefore);
+        ownPeaks.push_back(ownPeak);
+        ownEnds.push_back(OwnMemory::nowMb());
         seconds.push_back(took / 1000.0);
         state.SetIterationTime(took / 1000.0);
     }
@@ -728,6 +723,10 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
     state.counters["end_mb"] = median(ends);
     state.counters["peak_above_mb"] = median(peaks) - median(befores);
     state.counters["end_above_mb"] = median(ends) - median(befores);
+    state.counters["own_before_mb"] = median(ownBefores);
+    state.counters["own_peak_mb"] = median(ownPeaks);
+    state.counters["own_peak_above_mb"] = median(ownPeaks) - median(ownBefores);
+    state.counters["own_end_mb"] = median(ownEnds);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
     state.counters["end_stall_max_ms"] = *std::max_element(endStalls.begin(), endStalls.end());
     state.counters["run_s"] = median(seconds);

@@ -15,6 +15,19 @@ constexpr int kBeginAttempts = 6;   // each waits out the connection's busy time
 // Pages of the store's list read at once, and rows written per statement.
 constexpr int kSlice = 500;
 
+// What a value holds in memory, for RowBatch's bound.
+qint64 heldBytes(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return 2 * qint64(value.toString().size());
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    default:
+        return 8;
+    }
+}
+
 // Every PDF page by record, and the record's save date (NULL: the record
 // is gone); ordered so that one record's pages come together.
 const QString kPagesByRecord =
@@ -41,12 +54,14 @@ bool eachRecord(Database &db, const std::function<bool(const RecordPages &)> &re
                 return false;
             current.itemId = itemId;
             current.rows.clear();
+            current.bytes.clear();
             current.signature = row.integer(3) ? u's' + row.text(4) + u'|' : QStringLiteral("-|");
         } else {
             current.signature += u' ';
         }
         current.signature += QString::number(row.integer(1)) + u':' + QString::number(row.integer(2));
         current.rows.append(row.integer(1));
+        current.bytes.append(row.integer(2));
         return true;
     });
     if (read && accepted && !current.rows.isEmpty())
@@ -54,15 +69,17 @@ bool eachRecord(Database &db, const std::function<bool(const RecordPages &)> &re
     return read && accepted;
 }
 
-RowBatch::RowBatch(Database &db, const QString &table, const QStringList &columns)
-    : m_db(db), m_table(table), m_columns(columns)
+RowBatch::RowBatch(Database &db, const QString &table, const QStringList &columns, qint64 bytes)
+    : m_db(db), m_table(table), m_columns(columns), m_maxBytes(bytes)
 {
 }
 
 bool RowBatch::add(const QVariantList &values)
 {
     m_values += values;
-    return ++m_rows < kSlice || flush();
+    for (const QVariant &value : values)
+        m_bytes += heldBytes(value);
+    return (++m_rows < kSlice && m_bytes < m_maxBytes) || flush();
 }
 
 bool RowBatch::flush()
@@ -75,6 +92,7 @@ bool RowBatch::flush()
     const bool ok = m_db.SQLExecute(sql, m_values);
     m_values.clear();
     m_rows = 0;
+    m_bytes = 0;
     return ok;
 }
 
@@ -85,7 +103,7 @@ bool createStore(Database &store)
     return store.CreateDatabaseFile() && store.SQLExecute(QStringLiteral("PRAGMA synchronous=OFF"))
         && store.SQLExecute(QStringLiteral("CREATE TABLE Items (ItemID INTEGER PRIMARY KEY, Signature TEXT)"))
         && store.SQLExecute(QStringLiteral("CREATE TABLE Now (ItemID INTEGER PRIMARY KEY, Signature TEXT)"))
-        && store.SQLExecute(QStringLiteral("CREATE TABLE Todo (Seq INTEGER PRIMARY KEY, ItemID INTEGER, PageRow INTEGER)"))
+        && store.SQLExecute(QStringLiteral("CREATE TABLE Todo (Seq INTEGER PRIMARY KEY, ItemID INTEGER, PageRow INTEGER, Bytes INTEGER)"))
         && store.SQLExecute(QStringLiteral("CREATE TABLE Pages (Seq INTEGER PRIMARY KEY, ItemID INTEGER, OCR TEXT)"));
 }
 
@@ -93,9 +111,9 @@ bool createStore(Database &store)
 QVector<Page> nextPages(Database &store, qint64 seq)
 {
     QVector<Page> pages;
-    store.SQLSelectEach(QStringLiteral("SELECT Seq,ItemID,PageRow FROM Todo WHERE Seq>? ORDER BY Seq LIMIT %1").arg(kSlice),
+    store.SQLSelectEach(QStringLiteral("SELECT Seq,ItemID,PageRow,Bytes FROM Todo WHERE Seq>? ORDER BY Seq LIMIT %1").arg(kSlice),
                         {seq}, [&](const RecordSet &row) {
-                            pages.append({row.integer(0), row.integer(1), row.integer(2)});
+                            pages.append({row.integer(0), row.integer(1), row.integer(2), row.integer(3)});
                             return true;
                         });
     return pages;

@@ -29,6 +29,7 @@ struct RecordPages
     qint64 itemId = 0;
     QString signature;
     QVector<qint64> rows;
+    QVector<qint64> bytes; // of each page of `rows`
 };
 
 // Hands every record with PDF pages to `record`, in record order, holding
@@ -37,11 +38,12 @@ struct RecordPages
 bool eachRecord(Database &db, const std::function<bool(const RecordPages &)> &record);
 
 // Rows written into one table many to a statement (a statement per row
-// costs more than its row).
+// costs more than its row), as many as `bytes` of their values hold (one
+// row over them alone is written by itself).
 class RowBatch
 {
 public:
-    RowBatch(Database &db, const QString &table, const QStringList &columns);
+    RowBatch(Database &db, const QString &table, const QStringList &columns, qint64 bytes = qint64(8) << 20);
     bool add(const QVariantList &values);
     bool flush();
 
@@ -50,7 +52,9 @@ private:
     QString m_table;
     QStringList m_columns;
     QVariantList m_values;
+    qint64 m_maxBytes;
     int m_rows = 0;
+    qint64 m_bytes = 0;
 };
 
 // Makes the run's store at the file `store` points at, with its tables.
@@ -62,6 +66,7 @@ struct Page
     qint64 seq = 0;
     qint64 itemId = 0;
     qint64 row = 0;
+    qint64 bytes = 0; // as listed at the start
 };
 // The pages of the store's list after `seq`, a slice at a time.
 QVector<Page> nextPages(Database &store, qint64 seq);

@@ -88,21 +88,31 @@ constexpr int kBatchesPerJob = 2;
 constexpr auto kCancelLook = std::chrono::milliseconds(50);
 
 // Pages handed to an extraction job, with their bytes (none: deleted
-// meanwhile) and, once done, their texts (none for a deleted page).
+// meanwhile); their texts go to the Extraction's queue as they come.
 struct Batch
 {
     QVector<Page> pages;
     QVector<std::optional<QByteArray>> images;
-    QVector<std::optional<QString>> texts;
     QString error;
     int skipped = 0; // pages over the text program's bounds
     bool cancelled = false;
     bool done = false; // under the mutex of the Extraction
 };
 
+// A page's text, taken and not yet in the store.
+struct Taken
+{
+    qint64 seq = 0;
+    qint64 itemId = 0;
+    QString text;
+};
+
+qint64 heldBytes(const QString &text) { return 2 * qint64(text.size()); }
+
 // The jobs that take the text of the pages in parallel, each with its own
-// program. A job takes the batches in the order handed; the caller waits for
-// them in that order, so the texts are written as the pages were read.
+// program. A job takes the batches in the order handed and puts each text in
+// a queue the caller empties into the store; the queue holds a bounded sum
+// of bytes, the page bytes of the batches handed another.
 class Extraction
 {
 public:
@@ -130,28 +140,96 @@ public:
     Extraction &operator=(const Extraction &) = delete;
 
     int batchesInFlight() const { return int(m_jobs.size()) * kBatchesPerJob; }
+    // The page bytes of a batch: a batch stops short of them, unless it
+    // would be empty.
+    qint64 batchBytes() const { return std::max<qint64>(1, m_options.held.pages / batchesInFlight()); }
+
+    // Whether `bytes` of pages more may be read now: within the bound, or
+    // nothing else held.
+    bool mayRead(qint64 bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_heldPages == 0 || m_heldPages + bytes <= m_options.held.pages;
+    }
 
     void hand(const std::shared_ptr<Batch> &batch)
     {
+        qint64 bytes = 0;
+        for (const std::optional<QByteArray> &image : std::as_const(batch->images))
+            bytes += image ? image->size() : 0;
         {
             std::lock_guard lock(m_mutex);
+            m_heldPages += bytes;
             m_waiting.push_back(batch);
+            m_handed.push_back(batch);
         }
         m_changed.notify_all();
     }
 
-    // False when the run was cancelled (a batch done meanwhile may lack
-    // the texts of its last pages).
-    bool waitFor(const Batch &batch)
+    // The texts taken since the last call and the batches handed that ended
+    // since (their texts all among them), once there are any or page bytes
+    // were given back; false when the run was cancelled meanwhile.
+    bool next(QVector<Taken> &texts, std::vector<std::shared_ptr<Batch>> &ended)
     {
         std::unique_lock lock(m_mutex);
-        while (!batch.done && !cancelled())
+        while (m_events == m_seen && !cancelled())
             m_changed.wait_for(lock, kCancelLook);
+        m_seen = m_events;
+        texts.clear();
+        texts.reserve(int(m_texts.size()));
+        for (Taken &taken : m_texts)
+            texts.append(std::move(taken));
+        m_texts.clear();
+        m_heldTexts = 0;
+        ended.clear();
+        for (auto batch = m_handed.begin(); batch != m_handed.end();) {
+            if (!(*batch)->done) {
+                ++batch;
+                continue;
+            }
+            ended.push_back(std::move(*batch));
+            batch = m_handed.erase(batch);
+        }
+        lock.unlock();
+        m_changed.notify_all();
         return !cancelled();
     }
 
 private:
     bool cancelled() const { return m_options.cancel && m_options.cancel->load(); }
+
+    // Under the mutex.
+    void changed() { ++m_events; }
+
+    // The page `i` of `batch` was sent and answered: its bytes go.
+    void release(Batch &batch, int i)
+    {
+        if (!batch.images.at(i) || batch.images.at(i)->isEmpty())
+            return;
+        const qint64 bytes = batch.images.at(i)->size();
+        batch.images[i] = QByteArray();
+        {
+            std::lock_guard lock(m_mutex);
+            m_heldPages -= bytes;
+            changed();
+        }
+        m_changed.notify_all();
+    }
+
+    // Queues the text of the page `i`; waits while the queue holds more than
+    // its bound. False when the run is to stop.
+    bool put(Batch &batch, int i, QString text, const Worker::Cancel &stop)
+    {
+        const Page &page = batch.pages.at(i);
+        std::unique_lock lock(m_mutex);
+        m_heldTexts += heldBytes(text);
+        m_texts.push_back({page.seq, page.itemId, std::move(text)});
+        changed();
+        m_changed.notify_all();
+        while (m_heldTexts > m_options.held.texts && !m_closed && !stop && !cancelled())
+            m_changed.wait_for(lock, kCancelLook);
+        return !m_closed && !stop && !cancelled();
+    }
 
     int serve(const Worker::Cancel &stop)
     {
@@ -183,10 +261,12 @@ private:
             } catch (...) {
                 batch->error = thrown(false).text;
             }
-            batch->images.clear();
+            for (int i = 0; i < batch->images.size(); ++i)
+                release(*batch, i);
             {
                 std::lock_guard lock(m_mutex);
                 batch->done = true;
+                changed();
             }
             m_changed.notify_all();
         }
@@ -195,7 +275,6 @@ private:
     // Every page's text from the stand-in of the program (tests, benchmarks).
     void standIn(Batch &batch, const Worker::Cancel &stop)
     {
-        batch.texts.resize(batch.pages.size());
         for (int i = 0; i < batch.pages.size(); ++i) {
             if (stop || cancelled()) {
                 batch.cancelled = true;
@@ -205,8 +284,12 @@ private:
                 m_options.value->fetch_add(1);
             if (!batch.images.at(i))
                 continue;
-            batch.texts[i] = m_options.extract(*batch.images.at(i));
-            batch.images[i] = QByteArray();
+            QString text = m_options.extract(*batch.images.at(i));
+            release(batch, i);
+            if (!put(batch, i, std::move(text), stop)) {
+                batch.cancelled = true;
+                return;
+            }
         }
     }
 
@@ -218,16 +301,20 @@ private:
     {
         QVector<int> asked;
         qint64 bytesAsked = 0;
-        batch.texts.resize(batch.pages.size());
         // False once the run cannot go on (cancelled, no working program).
         const auto takeOldest = [&] {
             const int i = asked.takeFirst();
             bytesAsked -= batch.images.at(i)->size();
-            batch.images[i] = QByteArray();
-            const std::optional<QString> text = program.take();
+            std::optional<QString> text = program.take();
+            release(batch, i);
             if (text) {
-                batch.texts[i] = *text;
-                return true;
+                const bool queued = put(batch, i, std::move(*text), stop);
+                // The time held back by a full queue is not the program's.
+                program.waited();
+                if (queued)
+                    return true;
+                batch.cancelled = true;
+                return false;
             }
             if (cancelled())
                 batch.cancelled = true;
@@ -281,6 +368,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::shared_ptr<Batch>> m_waiting;
+    std::vector<std::shared_ptr<Batch>> m_handed; // not ended, or not yet told
+    std::deque<Taken> m_texts;
+    qint64 m_heldTexts = 0;
+    qint64 m_heldPages = 0;
+    quint64 m_events = 0; // texts queued, batches ended, bytes given back
+    quint64 m_seen = 0;   // m_events at the caller's last look
     bool m_closed = false;
     std::vector<std::unique_ptr<Worker>> m_jobs;
 };
@@ -309,13 +402,14 @@ Result runChecked(const Options &options)
     if (!createStore(store))
         return failed(runError(store));
     RowBatch items(store, QStringLiteral("Items"), {QStringLiteral("ItemID"), QStringLiteral("Signature")});
-    RowBatch todo(store, QStringLiteral("Todo"), {QStringLiteral("ItemID"), QStringLiteral("PageRow")});
+    RowBatch todo(store, QStringLiteral("Todo"),
+                  {QStringLiteral("ItemID"), QStringLiteral("PageRow"), QStringLiteral("Bytes")});
     int pageCount = 0;
     const bool listed = eachRecord(db, [&](const RecordPages &r) {
         if (!items.add({r.itemId, r.signature}))
             return false;
-        for (const qint64 row : r.rows) {
-            if (!todo.add({r.itemId, row}))
+        for (int i = 0; i < r.rows.size(); ++i) {
+            if (!todo.add({r.itemId, r.rows.at(i), r.bytes.at(i)}))
                 return false;
             ++pageCount;
         }
@@ -348,64 +442,75 @@ Result runChecked(const Options &options)
         options.value->store(0);
 
     // The pages are read here and handed out in batches to the extraction
-    // jobs; their texts come back in the order read and are written here.
+    // jobs; their texts come back as they are taken and are written here.
     Extraction extraction(options);
-    std::deque<std::shared_ptr<Batch>> inFlight;
-    RowBatch texts(store, QStringLiteral("Pages"), {QStringLiteral("Seq"), QStringLiteral("ItemID"), QStringLiteral("OCR")});
+    int inFlight = 0;
+    std::vector<std::shared_ptr<Batch>> ended;
+    // Texts waiting in a statement are held as those in the queue are.
+    RowBatch texts(store, QStringLiteral("Pages"), {QStringLiteral("Seq"), QStringLiteral("ItemID"), QStringLiteral("OCR")},
+                   std::min(options.held.texts, qint64(8) << 20));
     const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
     qint64 seq = 0;
     QVector<Page> slice;
     int inSlice = 0;
     bool allRead = false;
+    // The next batch, listed and not read yet.
+    std::shared_ptr<Batch> coming;
+    qint64 comingBytes = 0;
+    QVector<Taken> taken;
     for (;;) {
-        while (!allRead && int(inFlight.size()) < extraction.batchesInFlight()) {
+        while (!allRead && inFlight < extraction.batchesInFlight()) {
             if (cancelled()) {
                 result.outcome = Rebuilt::Cancelled;
                 return result;
             }
-            auto batch = std::make_shared<Batch>();
-            QVector<qint64> rows;
-            while (batch->pages.size() < kBatchPages) {
-                if (inSlice == slice.size()) {
-                    slice = nextPages(store, seq);
-                    inSlice = 0;
-                    if (slice.isEmpty()) {
-                        allRead = true;
-                        break;
+            if (!coming) {
+                coming = std::make_shared<Batch>();
+                comingBytes = 0;
+                while (coming->pages.size() < kBatchPages) {
+                    if (inSlice == slice.size()) {
+                        slice = nextPages(store, seq);
+                        inSlice = 0;
+                        if (slice.isEmpty())
+                            break;
                     }
+                    const Page &page = slice.at(inSlice);
+                    if (!coming->pages.isEmpty() && comingBytes + page.bytes > extraction.batchBytes())
+                        break;
+                    ++inSlice;
+                    seq = page.seq;
+                    coming->pages.append(page);
+                    comingBytes += page.bytes;
                 }
-                const Page &page = slice.at(inSlice++);
-                seq = page.seq;
-                batch->pages.append(page);
-                rows.append(page.row);
+                if (coming->pages.isEmpty()) {
+                    coming.reset();
+                    allRead = true;
+                    break;
+                }
             }
-            if (batch->pages.isEmpty())
+            // The pages wait until the bytes held make room for them.
+            if (!extraction.mayRead(comingBytes))
                 break;
+            QVector<qint64> rows;
+            rows.reserve(coming->pages.size());
+            for (const Page &page : std::as_const(coming->pages))
+                rows.append(page.row);
             ::Result<QVector<std::optional<QByteArray>>> images = pageImages(db, rows);
             if (!images)
                 return failed(images.error());
-            batch->images = std::move(images).value();
-            extraction.hand(batch);
-            inFlight.push_back(std::move(batch));
+            coming->images = std::move(images).value();
+            extraction.hand(coming);
+            coming.reset();
+            ++inFlight;
         }
-        if (inFlight.empty())
+        if (inFlight == 0)
             break;
-        const std::shared_ptr<Batch> oldest = std::move(inFlight.front());
-        inFlight.pop_front();
-        if (!extraction.waitFor(*oldest) || oldest->cancelled) {
+        if (!extraction.next(taken, ended)) {
             result.outcome = Rebuilt::Cancelled;
             return result;
         }
-        if (!oldest->error.isEmpty())
-            return failed(oldest->error);
-        result.skippedPages += oldest->skipped;
-        for (int i = 0; i < oldest->pages.size(); ++i) {
-            // A page deleted meanwhile: its record no longer matches the
-            // start and keeps its rows anyway.
-            if (!oldest->texts.at(i))
-                continue;
-            const Page &page = oldest->pages.at(i);
-            if (!texts.add({page.seq, page.itemId, *oldest->texts.at(i)}))
+        for (Taken &page : taken) {
+            if (!texts.add({page.seq, page.itemId, std::move(page.text)}))
                 return failed(runError(store));
             if (++result.pages % kStoreBatch != 0)
                 continue;
@@ -413,6 +518,17 @@ Result runChecked(const Options &options)
                 return failed(runError(store));
             if (const ::Result<void> batch = kept.commitStep(); !batch)
                 return failed(batch.error());
+        }
+        taken.clear();
+        for (const std::shared_ptr<Batch> &batch : ended) {
+            if (batch->cancelled) {
+                result.outcome = Rebuilt::Cancelled;
+                return result;
+            }
+            if (!batch->error.isEmpty())
+                return failed(batch->error);
+            result.skippedPages += batch->skipped;
+            --inFlight;
         }
     }
     if (!texts.flush() || store.Error())

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "intake/pdftextprocess.h"
+#include "kit/languages.h"
 #include "platform/result.h"
 
 class QTemporaryDir;
@@ -19,15 +20,18 @@ class Worker;
 // What the run knows of the archive lives in a text store in the run's own
 // folder ("index.db"), not in memory: each record with PDF pages, with its
 // save date and the rows and sizes of its pages, and the pages to read. The
-// pages are then read in batches of a few dozen, handed to extraction jobs
+// pages are then read in batches of a few dozen, or fewer as their sizes add
+// up (HeldBytes), handed to extraction jobs
 // (one per processor, at most four), each of which sends a page's bytes to
 // a kartovex-pdftext of its own through a pipe (see pdftextprocess.h) and
 // takes its text from the answer; no page is written to a file, and none is
 // parsed in this process. A page over the program's bounds is indexed
 // without text; a program that is missing or breaks its protocol fails the
-// run in words, as an error does. A few batches per job are read ahead, no more;
-// their texts are kept in the store in the order read, many rows per
-// statement and a few thousand per commit. Only at the end does the run write to
+// run in words, as an error does. A few batches per job are read ahead, no more,
+// and no more page bytes than a bound; the texts taken wait for the store
+// within a bound of their own (a job waits while more are held), and go into
+// it many rows per statement (fewer for long texts) and a few thousand per
+// commit. Only at the end does the run write to
 // the archive, in one transaction: for every record whose PDF pages it read,
 // that record's DocIndex rows are replaced by one row per PDF page, and the
 // archive's mark of a pending rebuild (indexpending.h) is removed. A record
@@ -36,6 +40,18 @@ class Worker;
 // writes nothing, so the old index stays whole and the mark stays: the next
 // opening of the archive starts the rebuild again.
 namespace IndexRebuild {
+
+// The bytes a run holds at once, whatever the sizes of the pages and their
+// texts: a page or a text over a bound alone is still read or taken, by
+// itself. Tests lower them.
+struct HeldBytes
+{
+    // Page bytes read from the archive and not yet answered, over every batch.
+    qint64 pages = qint64(48) << 20;
+    // Texts taken and not yet written to the run's store, waiting for it
+    // and in a statement each (two bytes a character).
+    qint64 texts = qint64(16) << 20;
+};
 
 struct Options
 {
@@ -52,6 +68,7 @@ struct Options
     // run fails.
     QString textProgram;
     PdfTextProcess::Limits textLimits{};
+    HeldBytes held{};
     // A rebuild the user asked for: the archive is marked as waiting for it
     // before any page is read (IndexPending::Origin::User).
     bool userAsked = false;
@@ -89,6 +106,15 @@ Result run(const Options &options);
 //   index-Ab12Cd/index.db, index.db-journal, index_7.pdf -> removed
 //   index-Ab12Cd/notes.txt, index-abc/, index_7.pdf, Print/ -> kept
 void removeLeftovers(const QString &cachesFolder);
+
+// The end message of a run that indexed pages without their text (over the
+// text program's bounds): "$$" their number.
+inline constexpr Languages::Text Cons_SkippedPages{u"Main.Cons_DBIndexSkipped",
+    u"L'indexation a été effectuée, mais $$ page(s) PDF n'ont pas pu être lues (elles demandent trop de mémoire "
+    u"ou de temps) : elles sont indexées sans leur texte. Leurs enregistrements se retrouvent toujours par leurs "
+    u"autres champs."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_SkippedPages};
 
 } // namespace IndexRebuild
 

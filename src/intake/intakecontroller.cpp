@@ -742,7 +742,12 @@ void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
         // A cancelled run changed nothing: it is not reported as done.
         m_NoMsg = false;
     } else {
-        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK), shell.dialogParent());
+        // Pages indexed without their text are told, never a plain success.
+        const QString text = result->skippedPages > 0
+                                 ? Languages::fillFirst(Languages::text(IndexRebuild::Cons_SkippedPages), u"$$",
+                                                        QString::number(result->skippedPages))
+                                 : Languages::text(Languages::Cons_DBIndexOK);
+        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), text, shell.dialogParent());
     }
     m_ThreadIndexMax = 0;
     m_ThreadIndexValue = 0;

@@ -51,6 +51,12 @@ QByteArray cut(QByteArray utf8, qint64 cap)
 
 } // namespace PdfTextAnswer
 
+int PdfTextLimits::deadlineMs(qint64 bytes) const
+{
+    const qint64 scaled = smallFileMs + std::max<qint64>(bytes, 0) / std::max<qint64>(bytesPerSecond, 1) * 1000;
+    return int(std::min<qint64>(scaled, fileMs));
+}
+
 PdfTextProcess::PdfTextProcess(const QString &program, const std::atomic<bool> *cancel, Limits limits)
     : m_program(program), m_cancel(cancel), m_limits(limits), m_run(std::make_unique<ChildProgram::Run>(cancel))
 {
@@ -114,7 +120,8 @@ void PdfTextProcess::send(Asked &asked)
 }
 
 // A new program that answers an empty file works: a file that ended the one
-// before, which had answered nothing yet, was over its bounds.
+// before, which had answered nothing yet, was over its bounds. Its start
+// is then behind it, and the files after get their own deadlines.
 bool PdfTextProcess::answersEmptyFile()
 {
     if (!start())
@@ -129,7 +136,7 @@ bool PdfTextProcess::answersEmptyFile()
     const qint64 bytes = PdfTextAnswer::count(line, PdfTextAnswer::kTextBytes);
     if (bytes < 0 || m_run->bytes(text, bytes, deadline) != ChildProgram::Run::Got::Ready)
         return false;
-    m_answered = 0;
+    m_answered = 1;
     return true;
 }
 
@@ -174,7 +181,9 @@ std::optional<QString> PdfTextProcess::take()
     }
     // The program could start this file once the answer before it came.
     const qint64 startMs = std::max(m_asked.front().sentMs, m_lastTakenMs);
-    const QDeadlineTimer deadline(std::max<qint64>(0, m_limits.fileMs - (m_clock.elapsed() - startMs)));
+    // Until the program's first answer, the file's deadline holds its start.
+    const qint64 fileMs = m_answered > 0 ? m_limits.deadlineMs(m_asked.front().pdf.size()) : m_limits.fileMs;
+    const QDeadlineTimer deadline(std::max<qint64>(0, fileMs - (m_clock.elapsed() - startMs)));
     QByteArray line;
     Got got = m_run->line(line, PdfTextAnswer::kLineBytes, deadline);
     if (got == Got::Ready) {
@@ -207,10 +216,9 @@ std::optional<QString> PdfTextProcess::take()
     // the files asked after it go to a new program.
     m_asked.pop_front();
     ++m_skipped;
-    const bool answeredAny = m_answered > 0;
     kill();
     m_lastTakenMs = m_clock.elapsed();
-    if (answeredAny ? !start() : !answersEmptyFile()) {
+    if (!answersEmptyFile()) {
         fail();
         return std::nullopt;
     }
@@ -225,6 +233,8 @@ std::optional<QString> PdfTextProcess::text(const QByteArray &pdf)
         return std::nullopt;
     return take();
 }
+
+void PdfTextProcess::waited() { m_lastTakenMs = m_clock.elapsed(); }
 
 void PdfTextProcess::drop()
 {

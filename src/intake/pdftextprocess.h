@@ -55,16 +55,27 @@ QByteArray cut(QByteArray utf8, qint64 cap);
 //   "1158\n%PDF-1.4…"  ->  "13\ngarage dupont"      "0\n"  ->  "0\n"
 //
 // A file has a deadline of its own, counted from when the program could
-// start it (the answer before it taken). A file whose answer does not come
-// by then, or that ends the program (its address-space cap, a crash in the
-// library), is over the bounds: it gets "" (counted by skipped()) and is not
-// asked again; the files asked after it go to a new program. A program that
+// start it (the answer before it taken), and scaled to its size once the
+// program answered once. A file whose answer does not come by then, or that
+// ends the program (its address-space cap, a crash in the library), is over
+// the bounds: it gets "" (counted by skipped()) and is not asked again; the
+// files asked after it go to a new program, which first answers an empty
+// file. A program that
 // is missing, ends of itself or answers out of its protocol is broken: no
 // text is taken any more, and the caller says so.
 struct PdfTextLimits
 {
     // The longest one file may take, from when the program could start it.
     int fileMs = 30000;
+    // Once the program answered (its start is behind it), a small file gets
+    // less: smallFileMs, and a second more for every bytesPerSecond of the
+    // file, up to fileMs. A few small pages that loop in the library then
+    // hold a rebuild seconds each, not the longest deadline each.
+    //   0 or 339 bytes -> 4 s    160 KB -> 14 s    1 MB, 9 MB -> 30 s
+    int smallFileMs = 4000;
+    qint64 bytesPerSecond = qint64(16) << 10;
+    // The deadline of a file of `bytes` asked of a program that answered.
+    int deadlineMs(qint64 bytes) const;
     // The program's address space (RLIMIT_AS).
     qint64 memoryBytes = qint64(2) << 30;
     // The program's resident memory over which it is started anew, once
@@ -97,6 +108,9 @@ public:
     std::optional<QString> take();
     // ask() then take(): the text of one file, or nullopt.
     std::optional<QString> text(const QByteArray &pdf);
+    // The time since the last answer was taken does not count against the
+    // next file's deadline: the caller held the answers back meanwhile.
+    void waited();
     // Ends the program without waiting for the answers outstanding, which
     // are dropped; the next ask() starts a new one.
     void drop();

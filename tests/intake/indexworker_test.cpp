@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@
 #include "common/faultydisk.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
+#include "heapcount.h"
 #include "heldmemory.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
@@ -469,6 +471,123 @@ TEST_F(IndexRebuildTest, APageOverTheBoundsIsAskedOncePerRun)
     EXPECT_EQ(log.readAll().split('\n').count("4321"), 1);
 }
 
+namespace {
+
+// A page of `bytes` bytes, the start of a PDF followed by blanks: a program
+// made by script() tells it by its size.
+ArchivePage pageOfSize(qsizetype bytes)
+{
+    ArchivePage page = pdfShowing(QString(), QStringLiteral("old"));
+    page.image = "%PDF-1.4 " + QByteArray(bytes - 9, ' ');
+    return page;
+}
+
+} // namespace
+
+// Pages of a table of sizes (many small, large scans, small pages whose
+// text is long) taken by the text program and by its stand-in: the run
+// holds their bytes and their texts within its bounds (the heap counted,
+// however many of them come together), and every text is stored whole.
+TEST_F(IndexRebuildTest, ARebuildHoldsItsPagesAndTextsWithinItsBoundsWhateverTheirSizes)
+{
+    constexpr qsizetype kScan = 512 << 10;
+    constexpr qsizetype kLongTextPage = 4321;
+    constexpr qsizetype kLongText = 512 << 10; // characters of a long text
+    constexpr int kRecords = 32;
+    // "ItemID:length:start" of every row expected, in page order.
+    QStringList expected;
+    for (int r = 0; r < kRecords; ++r) {
+        const bool scan = r % 2 == 0;
+        const bool small = r % 4 < 2;
+        QVector<ArchivePage> pages{pageOfSize(scan ? kScan : kLongTextPage)};
+        if (small)
+            pages.prepend(pageOfSize(1200));
+        const QString a = QString::number(archive.add(withPages(pages)));
+        if (small)
+            expected << a + QStringLiteral(":4:echo");
+        expected << (scan ? a + QStringLiteral(":4:echo") : a + u':' + QString::number(kLongText) + QStringLiteral(":xxxx"));
+    }
+    const QString answers = script(QStringLiteral("long-texts"),
+                                   "while read n; do\n"
+                                   "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                   "  if [ \"$n\" = 4321 ]; then\n"
+                                   "    printf '524288\\n'; head -c 524288 /dev/zero | tr '\\0' x\n"
+                                   "  else printf '4\\necho'; fi\n"
+                                   "done");
+    const auto standIn = [](const QByteArray &pdf) {
+        return pdf.size() == kLongTextPage ? QString(kLongText, u'x') : QStringLiteral("echo");
+    };
+    const auto stored = [this] {
+        QStringList rows;
+        archive.db.SQLSelectEach(QStringLiteral("SELECT ItemID, length(OCR), substr(OCR,1,4) FROM DocIndex ORDER BY rowid"),
+                                 {}, [&](const RecordSet &r) {
+                                     rows << QString::number(r.integer(0)) + u':' + QString::number(r.integer(1)) + u':'
+                                                 + r.text(2);
+                                     return true;
+                                 });
+        return rows;
+    };
+    // What all the scans and all the texts come to.
+    constexpr qint64 kAll = qint64(kRecords / 2) * (kScan + 2 * kLongText);
+    IndexRebuild::HeldBytes held;
+    held.pages = qint64(256) << 10;
+    held.texts = qint64(256) << 10;
+    for (const bool program : {true, false}) {
+        SCOPED_TRACE(program ? "program" : "stand-in");
+        archive.db.SQLExecute(QStringLiteral("UPDATE DocIndex SET OCR='old'"));
+        ASSERT_TRUE(archive.db.Commit());
+        QTemporaryDir fresh;
+        work.swap(fresh);
+        IndexRebuild::Options options;
+        options.archivePath = archivePath;
+        options.workFolder = work.path();
+        options.textProgram = program ? answers : QString();
+        if (!program)
+            options.extract = standIn;
+        options.held = held;
+        options.cancel = &cancel;
+        HeapCount::start();
+        const IndexRebuild::Result result = IndexRebuild::run(options);
+        const HeapCount::Taken taken = HeapCount::taken();
+        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+        EXPECT_EQ(stored(), expected);
+        // Less than half of that, whichever of them came together.
+        EXPECT_LT(taken.peakBytes, kAll / 2) << "bytes held at once";
+    }
+}
+
+// Small pages that never answer (such as pages that loop in the PDF
+// library) among good ones cost each a deadline scaled to their size, not
+// the longest one: seven of them take the run less than one full deadline,
+// are counted, and every good page keeps its text.
+TEST_F(IndexRebuildTest, SmallPagesThatNeverAnswerCostTheRunLessThanOneFullDeadline)
+{
+    QStringList expected;
+    for (int r = 0; r < 7; ++r) {
+        const qint64 id = archive.add(withPages({pageOfSize(1200), pageOfSize(339), pageOfSize(1200)}));
+        const QString a = QString::number(id);
+        expected << a + QStringLiteral(":echo") << a + u':' << a + QStringLiteral(":echo");
+    }
+    const QString stalling = script(QStringLiteral("stalls-on-small"),
+                                    "while read n; do\n"
+                                    "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                    "  [ \"$n\" = 339 ] && exec sleep 600\n"
+                                    "  printf '4\\necho'\n"
+                                    "done");
+    limits.fileMs = 60000;
+    limits.smallFileMs = 1500;
+    QElapsedTimer clock;
+    clock.start();
+    const IndexRebuild::Result result = rebuildInNewFolder(stalling);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(result->skippedPages, 7);
+    EXPECT_EQ(index(), expected);
+    EXPECT_LT(took, limits.fileMs) << "seven pages cost less than one full deadline";
+}
+
 // A program that stops answering (stopped, hung) is ended once its file's
 // deadline passed: that file is indexed without text, the pages asked after
 // it go to a new one, and a program that never answers fails the run.
@@ -870,6 +989,46 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     // It can run again once ended.
     EXPECT_TRUE(m.intake().ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
+}
+
+// A run that indexed pages without their text (over the program's bounds)
+// says how many, and that their records are still found by their other
+// fields, in the user's language: never that it went well.
+TEST_F(MainRebuildTest, PagesThatCouldNotBeReadAreToldAtTheEnd)
+{
+    const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un")), pageOfSize(339), pageOfSize(339)}));
+    const QString stalling = script(QStringLiteral("stalls"),
+                                    "while read n; do\n"
+                                    "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                    "  [ \"$n\" = 339 ] && exec sleep 600\n"
+                                    "  printf '2\\nun'\n"
+                                    "done");
+    m.intake().useIndexRun(std::make_shared<IndexWorker>(
+        [this](const IndexRebuild::Result &result) { m.intake().ThreadDocIndex_End(result); },
+        [stalling](IndexRebuild::Options options) {
+            options.textProgram = stalling;
+            options.textLimits.fileMs = 1500;
+            return IndexRebuild::run(options);
+        }));
+    const QLocale previous;
+    for (const QString &language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        QLocale::setDefault(QLocale(language == QLatin1String("fr") ? QLocale::French : QLocale::English));
+        shown.clear();
+        ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
+        const bool ended = waitForEnd();
+        QLocale::setDefault(previous);
+        ASSERT_TRUE(ended);
+        const QString told = Languages::fillFirst(Languages::text(IndexRebuild::Cons_SkippedPages, language), u"$$",
+                                                  QStringLiteral("2"));
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::text(Languages::Cons_DBIndexTitle, language)
+                                     + u'|' + told});
+        EXPECT_TRUE(told.contains(language == QLatin1String("fr") ? QStringLiteral("2 page(s) PDF n'ont pas pu être lues")
+                                                                 : QStringLiteral("2 PDF page(s) could not be read")))
+            << told.toStdString();
+        const QString a = QString::number(one);
+        EXPECT_EQ(index(), (QStringList{a + QStringLiteral(":un"), a + u':', a + u':'}));
+    }
 }
 
 TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)

@@ -13,6 +13,7 @@
 #include "editor/fieldrules.h"
 #include "editor/savequestions.h"
 #include "intake/docfiles.h"
+#include "intake/indexworker.h"
 #include "intake/pickedfiles.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -60,7 +61,7 @@ const Table kTables[] = {
     {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
     {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
     {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
-    {"Maintenance", Maintenance::Texts},
+    {"Maintenance", Maintenance::Texts},   {"IndexRebuild", IndexRebuild::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)
