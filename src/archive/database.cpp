@@ -664,7 +664,7 @@ bool Database::beginIfNeeded()
 }
 
 bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
-                             const std::function<bool(void *)> &onRow, bool *wrote)
+                             const std::function<bool(void *)> &onRow, bool *wrote, QVector<qint64> *integers)
 {
     if (!requireConnection())
         return false;
@@ -715,10 +715,15 @@ bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
     if (writes && isVacuum(sql) && refuseHeldWrite())
         return false;
 
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (onRow && !onRow(stmt)) {
-            ended = true;
-            return true;
+    if (integers) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            integers->append(sqlite3_column_int64(stmt, 0));
+    } else {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (onRow && !onRow(stmt)) {
+                ended = true;
+                return true;
+            }
         }
     }
     if (rc != SQLITE_DONE) {
@@ -843,6 +848,13 @@ bool Database::SQLSelectEach(const QString &sql, const QVariantList &params,
         return more;
     };
     return prepareAndRun(sql, params, onRow);
+}
+
+bool Database::SQLSelectIntegers(const QString &sql, const QVariantList &params, QVector<qint64> &values)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    return prepareAndRun(sql, params, {}, nullptr, &values);
 }
 
 std::unique_ptr<RecordSet> Database::SQLSelectEditable(const QString &table, const QString &where,

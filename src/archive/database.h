@@ -156,6 +156,9 @@ public:
     // large to copy (page bytes). `row` returns false to stop early.
     bool SQLSelectEach(const QString &sql, const QVariantList &params,
                        const std::function<bool(const RecordSet &row)> &row);
+    // The first column of every row as whole numbers (a list of IDs), appended
+    // to `values` in one pass over the rows, no call per row.
+    bool SQLSelectIntegers(const QString &sql, const QVariantList &params, QVector<qint64> &values);
     // Rows of `table` matching `where` (may be empty) whose current row can be
     // edited with RecordSet::setField and stored with Update(). `columns`
     // (quoted names joined by ",") leaves the others unread and unwritten.
@@ -235,8 +238,10 @@ public:
     static void setProgressObserver(std::function<void()> observer);
 
 private:
+    // With `integers`, the first column of each row goes there and onRow is not called.
     bool prepareAndRun(const QString &sql, const QVariantList &params,
-                       const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr);
+                       const std::function<bool(void *stmt)> &onRow, bool *wrote = nullptr,
+                       QVector<qint64> *integers = nullptr);
     // A query kept from an earlier run with the text `utf8`, taken out of
     // the cache while it runs (a row callback may run the same text again);
     // null when none is kept.

@@ -68,6 +68,7 @@ public:
     // A run of whole rows ends with RowsAdded().
     void AddRow(BVRowStore::Cells &&cells) { m_model.AddRow(std::move(cells)); }
     void AddRows(std::vector<BVRowStore::Cells> &&rows) { m_model.AddRows(std::move(rows)); }
+    void AddCompactRows(CompactRows &&rows) { m_model.AddCompactRows(std::move(rows)); }
     void RowsAdded() { m_model.RowsAdded(); }
     // Room for that many rows (the length of the list about to be filled).
     void reserveRows(qint64 rows) { m_model.Items.reserve(rows); }

@@ -160,6 +160,17 @@ void BVListModel::AddRows(std::vector<BVRowStore::Cells> &&rows)
     Items.AddRows(std::move(rows));
 }
 
+void BVListModel::AddCompactRows(CompactRows &&rows)
+{
+    if (!m_widthsSettled) {
+        for (size_t row = 0; row < rows.size(); ++row) {
+            for (size_t column = 0; column < 12; ++column)
+                TextLen[column] = std::max<qint64>(TextLen[column], rows.cellLength(row, int(column)));
+        }
+    }
+    Items.AddCompactRows(std::move(rows));
+}
+
 void BVListModel::RowsAdded()
 {
     restartTimer(Timer::EndAddRow);

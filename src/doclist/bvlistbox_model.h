@@ -172,6 +172,8 @@ public:
     // A run of whole rows at once (their cells are not copied); RowsAdded()
     // follows as after AddRow.
     void AddRows(std::vector<BVRowStore::Cells> &&rows);
+    // The same for a run of compact rows (their texts made when asked for).
+    void AddCompactRows(CompactRows &&rows);
     void RowsAdded();
     void DeleteAllRows();
     qint64 ListCount() const { return Items.ListCount(); }

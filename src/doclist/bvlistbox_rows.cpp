@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 BVRowStore::BVRowStore() = default;
@@ -21,7 +22,7 @@ void BVRowStore::AddRow(const QString &text)
 
 void BVRowStore::AddRow(Cells &&cells)
 {
-    m_rows.append(&m_single.emplace_back(std::move(cells)));
+    m_rows.append({&m_single.emplace_back(std::move(cells))});
     m_lastIndex = m_rows.size() - 1;
 }
 
@@ -31,8 +32,19 @@ void BVRowStore::AddRows(std::vector<Cells> &&rows)
         return;
     m_rows.reserve(m_rows.size() + qsizetype(rows.size()));
     for (Cells &cells : rows)
-        m_rows.append(&cells);
+        m_rows.append({&cells});
     m_runs.push_back(std::move(rows));
+    m_lastIndex = m_rows.size() - 1;
+}
+
+void BVRowStore::AddCompactRows(CompactRows &&rows)
+{
+    if (rows.empty())
+        return;
+    const CompactRows &run = m_compact.emplace_back(std::move(rows));
+    m_rows.reserve(m_rows.size() + qsizetype(run.size()));
+    for (size_t row = 0; row < run.size(); ++row)
+        m_rows.append({nullptr, &run, row});
     m_lastIndex = m_rows.size() - 1;
 }
 
@@ -51,8 +63,8 @@ void BVRowStore::DeleteAllRows()
     if (m_rows.size() > kFreedAside) {
         if (!m_freeing)
             m_freeing = std::make_unique<Worker>(nullptr);
-        auto rows = std::make_shared<std::pair<std::deque<Cells>, std::vector<std::vector<Cells>>>>(
-            std::exchange(m_single, {}), std::exchange(m_runs, {}));
+        auto rows = std::make_shared<std::tuple<std::deque<Cells>, std::vector<std::vector<Cells>>, std::deque<CompactRows>>>(
+            std::exchange(m_single, {}), std::exchange(m_runs, {}), std::exchange(m_compact, {}));
         // The job holds the only reference: one left here would free the
         // rows on this thread whenever the job let go of its own first.
         m_freeing->start(
@@ -71,24 +83,34 @@ void BVRowStore::DeleteAllRows()
     } else {
         m_single.clear();
         m_runs.clear();
+        m_compact.clear();
     }
     m_rows.clear();
     m_selected.clear();
     m_lastIndex = -1;
 }
 
+QString BVRowStore::text(const Place &place, qint64 column) const
+{
+    return place.cells ? (*place.cells)[size_t(column)] : place.run->cell(place.row, int(column));
+}
+
 QString BVRowStore::Cell(qint64 row, qint64 column) const
 {
     if (row < 0 || row >= ListCount() || column < 0 || column >= CellCount)
         return {};
-    return (*m_rows[row])[size_t(column)];
+    return text(m_rows[row], column);
 }
 
 void BVRowStore::setCell(qint64 row, qint64 column, const QString &text)
 {
     if (row < 0 || row >= ListCount() || column < 0 || column >= CellCount)
         return;
-    (*m_rows[row])[size_t(column)] = text;
+    Place &place = m_rows[row];
+    // A compact row written to becomes a whole one.
+    if (!place.cells)
+        place = {&m_single.emplace_back(place.run->cells(place.row))};
+    (*place.cells)[size_t(column)] = text;
 }
 
 bool BVRowStore::Selected(qint64 row) const
@@ -138,12 +160,16 @@ void BVRowStore::Sort()
     QVector<qint64> order(m_rows.size());
     for (qint64 i = 0; i < order.size(); ++i)
         order[i] = i;
+    // Each text made once, not at every comparison.
+    QStringList texts;
+    texts.reserve(m_rows.size());
+    for (const Place &place : std::as_const(m_rows))
+        texts.append(text(place, column));
     std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
-        const int c = QString::compare((*m_rows[a])[size_t(column)], (*m_rows[b])[size_t(column)],
-                                       Qt::CaseInsensitive);
+        const int c = QString::compare(texts[a], texts[b], Qt::CaseInsensitive);
         return descending ? c > 0 : c < 0;
     });
-    QVector<Cells *> rows;
+    QVector<Place> rows;
     rows.reserve(m_rows.size());
     std::set<qint64> selected;
     const qint64 lastIndex = m_lastIndex;

@@ -10,12 +10,14 @@
 #include <set>
 #include <vector>
 
+#include "doclist/compactrows.h"
 #include "doclist/docrow.h"
 
 class Worker;
 
 // The hidden row store of the document list: rows of 21 text cells (named
-// by DocRow), one selected flag per row, and the column settings of the
+// by DocRow), whole or as runs of compact rows whose texts are made when
+// asked for, one selected flag per row, and the column settings of the
 // table. Rows or columns outside the store are ignored: getters answer "" or
 // false and setters do nothing, so a host that reads row -1 gets nothing
 // back.
@@ -42,6 +44,8 @@ public:
     // Appends a run of rows at once; their cells stay where they are, so a
     // batch costs as little as its count, not its texts.
     void AddRows(std::vector<Cells> &&rows);
+    // Appends a run of compact rows, kept as they are.
+    void AddCompactRows(CompactRows &&rows);
     // Room for `rows` rows, so a long list is not moved while it fills.
     void reserve(qint64 rows);
     // Index of the row added by the latest AddRow, -1 when none.
@@ -86,12 +90,22 @@ private:
     static constexpr qsizetype kFreedAside = 5000;
     static bool validColumn(qint64 column) { return column >= 0 && column < MaxColumns; }
 
-    // The cells live where they were appended: rows added one by one in
-    // m_single, runs in m_runs (neither moves a row once it is in); m_rows
-    // holds each row's place in list order.
+    // Where a row lives: its whole cells, or its place in a run of compact rows.
+    struct Place
+    {
+        Cells *cells = nullptr;
+        const CompactRows *run = nullptr;
+        size_t row = 0;
+    };
+    QString text(const Place &place, qint64 column) const;
+
+    // The cells live where they were appended: rows added one by one (or
+    // written to) in m_single, runs in m_runs and m_compact (none moves a
+    // row once it is in); m_rows holds each row's place in list order.
     std::deque<Cells> m_single;
     std::vector<std::vector<Cells>> m_runs;
-    QVector<Cells *> m_rows;
+    std::deque<CompactRows> m_compact;
+    QVector<Place> m_rows;
     std::set<qint64> m_selected;
     qint64 m_lastIndex = -1;
     qint64 m_columnCount = 1;

@@ -540,7 +540,7 @@ void DocListController::SubReadSavedItem(const QString &id)
         ListQuery::RowReader reader(QDateTime::currentDateTime());
         ListQuery::RowBlock block;
         if (ListQuery::readBlock(session->connection(), {place->id}, reader, ports.navigation->Var_Total(), block) && block.ids.size() == 1)
-            saved = ListQuery::DocumentRow{std::move(block.cells[0]), block.amounts[0], block.ids[0]};
+            saved = ListQuery::DocumentRow{block.cells[0], block.amounts[0], block.ids[0]};
     }
     if (!saved || !showSavedRow(*this, m_CurrencyTotal, *place, std::move(*saved)))
         SubReadItem();

@@ -24,7 +24,7 @@ void ListFill::add(ListQuery::RowBlock &&block)
     for (auto it = block.totals.constBegin(); it != block.totals.constEnd(); ++it)
         m_totals[it.key()] += it.value();
     const bool any = !block.cells.empty();
-    m_list.AddRows(std::move(block.cells));
+    m_list.AddCompactRows(std::move(block.cells));
     for (const qint64 row : selected)
         m_list.setSelected(row, true);
     m_restored += selected.size();

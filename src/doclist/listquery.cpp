@@ -30,8 +30,6 @@ const QString &columnList()
     return list;
 }
 
-const QString X = QStringLiteral("X");
-
 // IDs as one JSON array, bound as a single value.
 QString idArray(const QVector<qint64> &ids)
 {
@@ -142,8 +140,23 @@ QString headerSort(qint64 column, bool descending)
 }
 
 RowReader::RowReader(const QDateTime &now, const QLocale &locale)
-    : m_today(now.date()), m_locale(locale), m_amountFormat(locale)
+    : m_today(now.date()), m_locale(locale), m_amountFormat(std::make_shared<const Forms::AmountFormat>(locale))
 {
+    m_mark.text = QStringLiteral("X");
+    m_noContractDate.text = QStringLiteral(" ");
+    for (size_t state = 0; state < m_states.size(); ++state)
+        m_states[state].text = QString::number(state);
+}
+
+qint32 RowReader::place(Known &known, CompactRows &rows)
+{
+    if (known.text.isEmpty())
+        return CompactRows::Empty;
+    if (known.run != rows.serial()) {
+        known.run = rows.serial();
+        known.place = rows.addText(known.text);
+    }
+    return known.place;
 }
 
 namespace {
@@ -167,26 +180,11 @@ int dayKey(Text text)
     return key;
 }
 
-// The decimal text of a record ID, as QString::number gives it, without
-// going through the locale machinery (one per row).
-QString idText(qint64 id)
-{
-    if (id < 0)
-        return QString::number(id);
-    char16_t digits[20];
-    int at = 20;
-    do {
-        digits[--at] = char16_t(u'0' + id % 10);
-        id /= 10;
-    } while (id > 0);
-    return QString(reinterpret_cast<const QChar *>(digits + at), 20 - at);
-}
-
 } // namespace
 
 // Most rows share their days with others: each day is read and formatted
 // once, found again by its digits.
-const RowReader::Day &RowReader::day(const RecordSet &row, int column)
+RowReader::Day &RowReader::day(const RecordSet &row, int column)
 {
     const QByteArrayView bytes = row.textBytes(column);
     QString stored;
@@ -213,7 +211,7 @@ const RowReader::Day &RowReader::day(const RecordSet &row, int column)
     Day day;
     if (stored.size() == 10) {
         day.date = Forms::fromSqlDate(stored);
-        day.text = Forms::shortDate(day.date, m_locale);
+        day.text.text = Forms::shortDate(day.date, m_locale);
     }
     if (key < 0 || m_dayList.size() >= 0xFFFF) {
         m_scratch = day;
@@ -227,11 +225,15 @@ const RowReader::Day &RowReader::day(const RecordSet &row, int column)
     return m_dayList.back();
 }
 
-QString SharedTexts::text(const RecordSet &row, int column)
+qint32 SharedTexts::place(const RecordSet &row, int column, CompactRows &rows)
 {
     const QByteArrayView bytes = row.textBytes(column);
-    if (bytes.isNull())
-        return row.text(column);
+    if (bytes.isNull()) {
+        const QString text = row.text(column);
+        return text.isEmpty() ? CompactRows::Empty : rows.addText(text);
+    }
+    if (bytes.isEmpty())
+        return CompactRows::Empty;
     // The place comes from the length and the first and last eight bytes:
     // enough to spread names, and the same cost for long texts.
     quint64 head = 0;
@@ -253,67 +255,76 @@ QString SharedTexts::text(const RecordSet &row, int column)
         }
         slot.size = length;
         slot.text = QString::fromUtf8(bytes);
+        slot.run = 0;
     }
-    return slot.text;
+    if (slot.run != rows.serial()) {
+        slot.run = rows.serial();
+        slot.place = rows.addText(slot.text);
+    }
+    return slot.place;
 }
 
-DocumentRow RowReader::read(const RecordSet &r)
+namespace {
+
+// A text column's stored bytes kept with the row; another type as its text.
+qsizetype keepBytes(const RecordSet &r, int column, CompactRows &rows, qint32 &size)
 {
-    DocumentRow row;
-    read(r, row.cells, row.amount, row.recordId);
-    return row;
+    QByteArrayView bytes = r.textBytes(column);
+    QByteArray converted;
+    if (bytes.isNull()) {
+        converted = r.text(column).toUtf8();
+        bytes = converted;
+    }
+    size = qint32(bytes.size());
+    return rows.addBytes(bytes);
 }
 
-void RowReader::read(const RecordSet &r, DocRow::Cells &c, double &amount, qint64 &recordId)
+} // namespace
+
+void RowReader::read(const RecordSet &r, CompactRows &rows)
 {
-    using namespace DocRow;
-    c[CellFolder] = m_typs.text(r, Typ);
-    c[CellCompany] = m_names.text(r, Name);
-    c[CellReference] = r.text(Info);
-    c[CellCategory] = m_categories.text(r, Category);
-    c[CellDate] = day(r, ItemDate).text;
-    c[CellDate2] = day(r, ItemDate2).text;
     // A stored number read as such; a text (old archives) as storedAmount reads it.
     double stored = 0;
-    amount = r.number(Amount, stored) ? (std::isfinite(stored) ? stored : 0) : Forms::storedAmount(r.value(Amount));
-    c[CellAmount] = m_amountFormat.display(amount);
+    const double amount =
+        r.number(Amount, stored) ? (std::isfinite(stored) ? stored : 0) : Forms::storedAmount(r.value(Amount));
+    CompactRows::Row &row = rows.append(r.integer(ID), amount);
+    auto &t = row.texts;
+    t[CompactRows::Folder] = m_typs.place(r, Typ, rows);
+    t[CompactRows::Company] = m_names.place(r, Name, rows);
+    row.referenceAt = keepBytes(r, Info, rows, row.referenceSize);
+    t[CompactRows::Category] = m_categories.place(r, Category, rows);
+    t[CompactRows::Date] = place(day(r, ItemDate).text, rows);
+    t[CompactRows::Date2] = place(day(r, ItemDate2).text, rows);
     const qint64 contract = r.integer(ContractTyp);
     if (contract > 0) {
-        c[CellContractDate] = day(r, ContractDate).text;
-        if (c[CellContractDate].isEmpty())
-            c[CellContractDate] = QStringLiteral(" ");
+        t[CompactRows::ContractDate] = place(day(r, ContractDate).text, rows);
+        if (t[CompactRows::ContractDate] == CompactRows::Empty)
+            t[CompactRows::ContractDate] = place(m_noContractDate, rows);
     }
     if (r.integer(Warranty) != 0) {
         if (r.integer(WarrantyTime) == 0) {
-            c[CellWarrantyRuns] = X;
+            t[CompactRows::WarrantyRuns] = place(m_mark, rows);
         } else {
-            const Day &end = day(r, WRDate);
-            c[CellWarrantyEnd] = end.text;
+            Day &end = day(r, WRDate);
+            t[CompactRows::WarrantyEnd] = place(end.text, rows);
             if (end.date.isValid() && end.date > m_today)
-                c[CellWarrantyRuns] = X;
+                t[CompactRows::WarrantyRuns] = place(m_mark, rows);
         }
-        c[CellHasWarranty] = X;
+        t[CompactRows::HasWarranty] = place(m_mark, rows);
     }
-    c[CellCurrency] = m_currencies.text(r, Currency);
+    t[CompactRows::Currency] = m_currencies.place(r, Currency, rows);
     if (r.integer(ToDel) != 0)
-        c[CellInTrash] = X;
-    static const std::array<QString, 4> states{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                               QStringLiteral("3")};
-    c[CellContractState] =
-        contract >= 0 && contract < qint64(states.size()) ? states[size_t(contract)] : QString::number(contract);
-    c[CellFolderCopy] = c[CellFolder];
-    c[CellSaveDate] = r.text(SaveDate);
-    recordId = r.integer(ID);
-    c[CellID] = idText(recordId);
+        t[CompactRows::InTrash] = place(m_mark, rows);
+    t[CompactRows::ContractState] = contract >= 0 && contract < qint64(m_states.size())
+                                        ? place(m_states[size_t(contract)], rows)
+                                        : rows.addText(QString::number(contract));
+    row.saveDateAt = keepBytes(r, SaveDate, rows, row.saveDateSize);
 }
 
 bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids)
 {
     ids.clear();
-    return db.SQLSelectEach(statement.sql, statement.values, [&](const RecordSet &r) {
-        ids.append(r.integer(0));
-        return true;
-    });
+    return db.SQLSelectIntegers(statement.sql, statement.values, ids);
 }
 
 Result<FirstPageRead> readFirstPage(Database &db, const Input &input, RowReader &reader,
@@ -335,14 +346,45 @@ Result<RowBlock> readBatch(Database &db, const QVector<qint64> &ids, RowReader &
     return rows;
 }
 
+namespace {
+
+// The sums per currency of the rows whose folder counts in totals, added in
+// row order as the rows' texts would be. The folder and currency of a row
+// are places among the run's texts: each place is looked up once.
+QMap<QString, double> totalsOf(const CompactRows &rows, const QMap<QString, bool> &foldersWithTotals)
+{
+    QMap<QString, double> totals;
+    const QString none;
+    const auto textAt = [&](qint32 place) -> const QString & {
+        return place == CompactRows::Empty ? none : rows.text(place);
+    };
+    // By place + 1 (0 is the empty text): -1 not looked up yet, else whether
+    // the folder counts, and for a currency the entry of totals.
+    std::vector<qint8> counts(size_t(rows.textCount()) + 1, -1);
+    std::vector<double *> sums(size_t(rows.textCount()) + 1, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CompactRows::Row &row = rows.row(i);
+        const size_t folder = size_t(row.texts[CompactRows::Folder] + 1);
+        if (counts[folder] < 0)
+            counts[folder] = foldersWithTotals.value(textAt(row.texts[CompactRows::Folder]), false) ? 1 : 0;
+        if (counts[folder] == 0)
+            continue;
+        const size_t currency = size_t(row.texts[CompactRows::Currency] + 1);
+        if (!sums[currency])
+            sums[currency] = &totals[textAt(row.texts[CompactRows::Currency])];
+        *sums[currency] += row.amount;
+    }
+    return totals;
+}
+
+} // namespace
+
 bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
                const QMap<QString, bool> &foldersWithTotals, RowBlock &block)
 {
     if (ids.isEmpty())
         return true;
-    block.cells.reserve(size_t(ids.size()));
-    block.amounts.reserve(size_t(ids.size()));
-    block.ids.reserve(size_t(ids.size()));
+    CompactRows rows(reader.amountFormat());
     // Rows come in the order of `ids`, without those that are gone; the
     // check keeps the order right whatever plan SQLite picks.
     bool inOrder = true;
@@ -356,12 +398,7 @@ bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
             inOrder = false;
         else
             ++next;
-        // Made in its place: a row is 21 texts, moving it costs as much again.
-        double amount = 0;
-        qint64 recordId = 0;
-        reader.read(r, block.cells.emplace_back(), amount, recordId);
-        block.amounts.push_back(amount);
-        block.ids.push_back(recordId);
+        reader.read(r, rows);
         return true;
     });
     if (!ok)
@@ -370,25 +407,23 @@ bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
         QHash<qint64, qsizetype> place;
         for (qsizetype i = 0; i < ids.size(); ++i)
             place.insert(ids.at(i), i);
-        std::vector<size_t> order(block.ids.size());
+        std::vector<size_t> order(rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return place.value(block.ids[a]) < place.value(block.ids[b]); });
-        RowBlock sorted;
-        for (const size_t i : order) {
-            sorted.cells.push_back(std::move(block.cells[i]));
-            sorted.amounts.push_back(block.amounts[i]);
-            sorted.ids.push_back(block.ids[i]);
-        }
-        std::swap(block.cells, sorted.cells);
-        std::swap(block.amounts, sorted.amounts);
-        std::swap(block.ids, sorted.ids);
+                         [&](size_t a, size_t b) { return place.value(rows.row(a).id) < place.value(rows.row(b).id); });
+        rows.reorder(order);
     }
-    for (size_t i = 0; i < block.cells.size(); ++i) {
-        if (foldersWithTotals.value(block.cells[i][DocRow::CellFolder], false))
-            block.totals[block.cells[i][DocRow::CellCurrency]] += block.amounts[i];
+    RowBlock read;
+    read.amounts.reserve(rows.size());
+    read.ids.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        read.amounts.push_back(rows.row(i).amount);
+        read.ids.push_back(rows.row(i).id);
     }
+    read.totals = totalsOf(rows, foldersWithTotals);
+    read.cells = std::move(rows);
+    block = std::move(read);
     return true;
 }
 

@@ -9,10 +9,13 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "app/forms.h"
 #include "archive/sqlcondition.h"
+#include "doclist/compactrows.h"
 #include "doclist/docrow.h"
 #include "platform/result.h"
 
@@ -112,18 +115,16 @@ struct DocumentRow
     const QString &currency() const { return cells[DocRow::CellCurrency]; }
 };
 
-// Makes DocumentRows from the rows of rowsOf(), whose columns it reads by
-// position. `now` is the moment the reload started: a warranty runs while
-// its end day lies after it, so one that ends today no longer runs. Short
-// dates of repeated stored texts are formatted once.
 // Texts that repeat from row to row (folder codes, companies, categories,
-// currencies), decoded once and shared by the rows. A text lands in one of
-// `places` places (a power of two) by its hash; a newcomer takes the place.
+// currencies), decoded once and placed once in each run of rows that shows
+// them. A text lands in one of `places` places (a power of two) by its hash;
+// a newcomer takes the place.
 class SharedTexts
 {
 public:
     explicit SharedTexts(size_t places) : m_slots(places) {}
-    QString text(const RecordSet &row, int column);
+    // The place in `rows` of the text of `column`; CompactRows::Empty for "".
+    qint32 place(const RecordSet &row, int column, CompactRows &rows);
 
 private:
     // A short text's bytes sit in the slot itself: telling a known text from
@@ -135,31 +136,44 @@ private:
         qsizetype size = -1; // -1: not used yet
         char bytes[InPlace];
         QByteArray longer; // the bytes of a text longer than InPlace
+        quint64 run = 0;   // the serial of the run of rows the text was last placed in
+        qint32 place = CompactRows::Empty;
     };
     std::vector<Slot> m_slots;
 };
 
+// Appends the rows of rowsOf(), whose columns it reads by position, to a
+// run of rows. `now` is the moment the reload started: a warranty runs while
+// its end day lies after it, so one that ends today no longer runs. Short
+// dates of repeated stored texts are formatted once.
 class RowReader
 {
 public:
     explicit RowReader(const QDateTime &now, const QLocale &locale = QLocale());
 
-    DocumentRow read(const RecordSet &row);
-    // The same into `cells` (empty ones), for a row read straight into its
-    // place in a block.
-    void read(const RecordSet &row, DocRow::Cells &cells, double &amount, qint64 &recordId);
+    void read(const RecordSet &row, CompactRows &rows);
+    // The amounts' format, shared by the runs this reader fills.
+    const std::shared_ptr<const Forms::AmountFormat> &amountFormat() const { return m_amountFormat; }
 
 private:
+    // A text met before, and its place in the run of rows it was last placed in.
+    struct Known
+    {
+        QString text;
+        quint64 run = 0;
+        qint32 place = CompactRows::Empty;
+    };
+    static qint32 place(Known &known, CompactRows &rows);
     struct Day
     {
-        QString text; // short date, "" when the stored text is no date
+        Known text; // short date, "" when the stored text is no date
         QDate date;
     };
-    const Day &day(const RecordSet &row, int column);
+    Day &day(const RecordSet &row, int column);
 
     QDate m_today;
     QLocale m_locale;
-    Forms::AmountFormat m_amountFormat;
+    std::shared_ptr<const Forms::AmountFormat> m_amountFormat;
     // The days met so far, and where to find them: days of the years
     // 1900..2099 by their place in a 31-day month grid (a small table that
     // stays in the cache), other keys in the hash.
@@ -168,25 +182,28 @@ private:
     QHash<int, qsizetype> m_days; // by yyyymmdd
     Day m_scratch;
     SharedTexts m_typs{64}, m_names{4096}, m_categories{512}, m_currencies{64};
+    // "X", " " and the contract states "0" to "3".
+    Known m_mark, m_noContractDate;
+    std::array<Known, 4> m_states;
 };
 
 // Reads the ID list; false when the statement fails (nothing is reported).
 bool readIDs(Database &db, const Statement &statement, QVector<qint64> &ids);
 
 // Rows of the list as read off the window's thread, in list order: each
-// record's cells, stored amount (the selection sums add these, not the
-// rounded text) and ID side by side, and the sums per currency of the
-// records whose folder counts in totals.
+// record's cells (their texts made when asked for), stored amount (the
+// selection sums add these, not the rounded text) and ID side by side, and
+// the sums per currency of the records whose folder counts in totals.
 struct RowBlock
 {
-    std::vector<DocRow::Cells> cells;
+    CompactRows cells;
     std::vector<double> amounts;
     std::vector<qint64> ids;
     QMap<QString, double> totals;
 };
 
-// Reads the rows of `ids` into `block` in the order of `ids`; a record that
-// is gone is left out. A folder code that is no key of `foldersWithTotals`
+// Reads the rows of `ids` into `block` (what it held goes) in the order of
+// `ids`; a record that is gone is left out. A folder code that is no key of `foldersWithTotals`
 // counts in no total. False when the statement fails.
 //   rows IN 10 EUR, WA 100 EUR, IN 7 USD; {IN: true, WA: false} -> totals {EUR: 10, USD: 7}
 bool readBlock(Database &db, const QVector<qint64> &ids, RowReader &reader,
