@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "app/app.h"
@@ -1024,15 +1025,16 @@ class UpgradeGate
 public:
     UpgradeGate(const QString &starts, const QString &holds)
     {
-        Database::setStatementObserver([this, starts, holds](const QString &sql) {
+        // The state outlives the gate in a statement still under way.
+        Database::setStatementObserver([state = m_state, starts, holds](const QString &sql) {
             if (!sql.startsWith(starts) || !sql.contains(holds))
                 return;
             if (QThread::currentThread() == qApp->thread()) {
-                onWindow = true;
+                state->onWindow = true;
                 return;
             }
-            ++reached;
-            opened.wait(false);
+            ++state->reached;
+            state->opened.wait(false);
         });
     }
     ~UpgradeGate()
@@ -1045,15 +1047,20 @@ public:
 
     void open()
     {
-        opened = true;
-        opened.notify_all();
+        m_state->opened = true;
+        m_state->opened.notify_all();
     }
-
-    std::atomic<bool> onWindow{false};
-    std::atomic<int> reached{0};
+    bool onWindow() const { return m_state->onWindow; }
+    int reached() const { return m_state->reached; }
 
 private:
-    std::atomic<bool> opened{false};
+    struct State
+    {
+        std::atomic<bool> onWindow{false};
+        std::atomic<int> reached{0};
+        std::atomic<bool> opened{false};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 bool upgradePanelShown()
@@ -1102,9 +1109,9 @@ TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
         UpgradeGate gate(c.starts, c.holds);
         bool opened = false;
         main->archive().SubDBOpen(c.name, [&opened] { opened = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached > 0 || gate.onWindow || opened; }, 20000));
-        ASSERT_FALSE(gate.onWindow) << "the upgrade went over the records on the window's thread";
-        ASSERT_EQ(gate.reached, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || opened; }, 20000));
+        ASSERT_FALSE(gate.onWindow()) << "the upgrade went over the records on the window's thread";
+        ASSERT_EQ(gate.reached(), 1);
 
         // The window's thread goes on while the upgrade is held.
         int ticks = 0;
@@ -1130,7 +1137,7 @@ TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
         });
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().text, Languages::text(QuickCheck::Cons_CheckUnderWay));
-        EXPECT_EQ(gate.reached, 1);
+        EXPECT_EQ(gate.reached(), 1);
 
         gate.open();
         ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 20000));
@@ -1155,8 +1162,8 @@ TEST_F(Opening, AnArchiveClosedDuringItsUpgradeKeepsItsFileAsItWas)
     UpgradeGate gate("UPDATE Item SET ", "Search=");
     bool opened = false;
     main->archive().SubDBOpen("v401", [&opened] { opened = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached > 0 || gate.onWindow || opened; }, 20000));
-    ASSERT_FALSE(gate.onWindow) << "the upgrade went over the records on the window's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || opened; }, 20000));
+    ASSERT_FALSE(gate.onWindow()) << "the upgrade went over the records on the window's thread";
 
     // As at a quit: the session closes under the upgrade, which stops at
     // its statement under way and rolls its step back.
