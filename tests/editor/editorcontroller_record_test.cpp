@@ -737,7 +737,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
 
         EXPECT_EQ(m.controls().BVPreview1->reference, c.reference);
         if (c.inPlace) {
-            const QString previewRead = QStringLiteral("SELECT * FROM Item where ID=") + edited;
+            const QString previewRead = QStringLiteral("SELECT SaveDate,Tags FROM Item where ID=") + edited;
             std::lock_guard lock(mutex);
             EXPECT_EQ(statements.count(previewRead), 1) << statements.join(QLatin1Char('\n')).toStdString();
         }
