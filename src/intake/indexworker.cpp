@@ -124,6 +124,20 @@ public:
             job->start([this](const Worker::Cancel &stop) { return serve(stop); }, [](int) {});
         }
     }
+    // Once every batch was taken: each job's program ends at the end of
+    // its input. False when one wrote a byte more: out of its protocol.
+    bool finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+            m_finishing = true;
+        }
+        m_changed.notify_all();
+        m_jobs.clear();
+        std::lock_guard lock(m_mutex);
+        return !m_outOfProtocol;
+    }
     // The jobs stop at their next page; a batch under way is dropped.
     ~Extraction()
     {
@@ -241,10 +255,19 @@ private:
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [this] { return m_closed || !m_waiting.empty(); });
-                if (m_closed)
+                if (m_closed && !m_finishing)
                     return 0;
-                batch = std::move(m_waiting.front());
-                m_waiting.pop_front();
+                if (!m_closed) {
+                    batch = std::move(m_waiting.front());
+                    m_waiting.pop_front();
+                }
+            }
+            if (!batch) {
+                if (program && !program->finish()) {
+                    std::lock_guard lock(m_mutex);
+                    m_outOfProtocol = true;
+                }
+                return 0;
             }
             // Nothing a job meets ends the program: what it throws fails the
             // run, in words.
@@ -375,6 +398,8 @@ private:
     quint64 m_events = 0; // texts queued, batches ended, bytes given back
     quint64 m_seen = 0;   // m_events at the caller's last look
     bool m_closed = false;
+    bool m_finishing = false;     // closed after every batch was taken
+    bool m_outOfProtocol = false; // a program wrote after its last answer
     std::vector<std::unique_ptr<Worker>> m_jobs;
 };
 
@@ -531,6 +556,10 @@ Result runChecked(const Options &options)
             --inFlight;
         }
     }
+    // A program that wrote after its last answer lied somewhere: none of
+    // the texts taken goes in, and the old index stays.
+    if (!extraction.finish())
+        return failed(noTextProgram().text);
     if (!texts.flush() || store.Error())
         return failed(runError(store));
     if (const ::Result<void> allKept = kept.commitStep(); !allKept)

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -43,6 +42,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/dialogs.h"
+#include "platform/processrunner.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 #include "app/appport.h"
@@ -493,7 +493,7 @@ void IntakeController::ButtonOpenScan_Action()
     // The program is started by its path with no arguments; no shell.
     const QFileInfo scanner(settings.ScanAppPath);
     if (!settings.ScanAppPath.isEmpty() && scanner.isFile()
-        && QProcess::startDetached(scanner.absoluteFilePath(), QStringList()))
+        && ProcessRunner::launch(scanner.absoluteFilePath(), QStringList()).ok())
         return;
     openScanSettings(*this);
 }

@@ -236,6 +236,18 @@ std::optional<QString> PdfTextProcess::text(const QByteArray &pdf)
 
 void PdfTextProcess::waited() { m_lastTakenMs = m_clock.elapsed(); }
 
+bool PdfTextProcess::finish()
+{
+    if (!m_asked.empty())
+        drop();
+    // Bytes after the last answer, however late before its end, are out of
+    // its protocol.
+    if (!m_broken && m_run->endQuiet(QDeadlineTimer(kEndMs)) == ChildProgram::Run::Got::Broken)
+        fail();
+    m_run->kill();
+    return !m_broken;
+}
+
 void PdfTextProcess::drop()
 {
     kill();

@@ -114,6 +114,11 @@ public:
     // Ends the program without waiting for the answers outstanding, which
     // are dropped; the next ask() starts a new one.
     void drop();
+    // Ends the program once every answer was taken: its input closed, it
+    // must end without a byte more. False when it wrote any, or was broken
+    // before: it did not keep its protocol, and the answers it gave are
+    // not to be trusted as a whole run's.
+    bool finish();
     // The program is missing, ended of itself or answered out of its
     // protocol: it is asked nothing more.
     bool broken() const { return m_broken; }

@@ -393,6 +393,10 @@ TEST_F(IndexRebuildTest, ATextProgramOutOfItsProtocolFailsTheRunInWords)
         {"error flood", script("error-flood", "head -c 20000000 /dev/zero >&2\nexit 0")},
         {"nonsense", script("nonsense", "printf 'garage dupont\\n'\nexec sleep 600")},
         {"trickle", script("trickle", "printf '100\\n'\nwhile :; do printf x; sleep 0.2; done")},
+        // Every page answered, then bytes nobody asked for: at once, or at
+        // the end of its input.
+        {"answers then floods", script("answers-then-floods", "printf '6\\ngarage5\\nvilla'\nexec cat /dev/zero")},
+        {"floods at its end", script("floods-at-end", "'" + QFile::encodeName(PdfTextProcess::program()) + "'\nexec cat /dev/zero")},
     };
     limits.fileMs = 1500;
     // A first run starts the jobs' threads and the store's caches.
