@@ -2,8 +2,10 @@
 # Checks the library graph of the project.
 #   tools/libgraph.sh [build folder]
 #       Lists every library with the libraries it links, lowest floor first;
-#       fails when the links form a cycle, or when a library uses a symbol
-#       that another of our libraries defines without declaring a link to it.
+#       fails when the links form a cycle, when a library uses a symbol that
+#       another of our libraries defines, or includes a header of another of
+#       our libraries, without declaring a link to it, and when a core
+#       includes a header of a window library.
 #   tools/libgraph.sh --folders [build folder]
 #       Lists the pairs of folders whose objects inside the hub library
 #       (kartovex_main) call each other; fails when there is one.
@@ -125,11 +127,97 @@ awk 'FILENAME == ARGV[1] { links[$1 " " $2] = 1; next }
          if ((($1 " " p[i]) in links)) next
        print $1, p[1], $2
      }' "$work/edges" "$work/own" "$work/defined" "$work/used" | first_symbol_per_pair >"$work/undeclared"
+
+# The same for the headers a library's code includes, as what a header holds
+# inline (its constants, templates and inline functions) leaves no symbol to
+# find. A header belongs to the library that compiles the source of its name
+# (kit/bvmsg.h to the library of kit/bvmsg.cpp); one without a source is read
+# as part of each file that includes it. A library includes only its own
+# headers and those of the libraries it links itself, and a core
+# (kartovex_<folder>) no header of a window library (a _widgets library or
+# the hub), linked or not.
+root="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+built="$(cd "$build" && pwd -P)"
+# "<library> <source>" for each source of the source tree a library compiles.
+while read -r library; do
+  sed -n "s|^build [^:]*CMakeFiles/$library\\.dir/[^:]*\\.o: [^ ]* \\([^ ]*\\).*|$library \\1|p" "$build/build.ninja"
+done <"$work/libraries" | awk -v root="$root/" -v built="$built/" 'index($2, root) == 1 && index($2, built) != 1' \
+  >"$work/sources"
+{ find "$root/src" \( -name '*.h' -o -name '*.cpp' \) -print; awk '{ print $2 }' "$work/sources"; } | sort -u >"$work/files"
+# "<file> <owner>" for each source and the header of its name.
+awk 'FILENAME == ARGV[1] { exists[$0] = 1; next }
+     {
+       print $2, $1
+       header = $2
+       sub(/\.[^.\/]*$/, ".h", header)
+       if (header in exists) print header, $1
+     }' "$work/files" "$work/sources" >"$work/owners"
+# "<file> <header>" for each #include "..." of ours, found under src/ or
+# beside the file.
+tr '\n' '\0' <"$work/files" | xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+  awk -v src="$root/src/" 'FILENAME == ARGV[1] { exists[$0] = 1; next }
+    {
+      at = index($0, ":")
+      file = substr($0, 1, at - 1)
+      name = substr($0, at + 1)
+      sub(/^[^"]*"/, "", name)
+      sub(/".*/, "", name)
+      folder = file
+      sub(/[^\/]*$/, "", folder)
+      if ((src name) in exists) print file, src name
+      else if ((folder name) in exists) print file, folder name
+    }' "$work/files" - >"$work/includes"
+# "<user> <owner> <header> <including file> <why>", the first per pair.
+awk -v root="$root/" 'FILENAME == ARGV[1] { links[$1 " " $2] = 1; next }
+     FILENAME == ARGV[2] { if (!($1 in owner)) owner[$1] = $2; next }
+     FILENAME == ARGV[3] { included[$1] = included[$1] " " $2; next }
+     FILENAME == ARGV[4] { sources[$1] = sources[$1] " " $2; next }
+     function relative(path) { return substr(path, length(root) + 1) }
+     END {
+       for (library in sources) {
+         split("", seen)
+         n = split(sources[library], queue, " ")
+         for (i = 1; i <= n; ++i) seen[queue[i]] = 1
+         core = library ~ /^kartovex_[a-z]+$/ && library != "kartovex_main"
+         for (i = 1; i <= n; ++i) {
+           m = split(included[queue[i]], headers, " ")
+           for (j = 1; j <= m; ++j) {
+             header = headers[j]
+             if (!(header in owner) || owner[header] == library) {
+               if (!(header in seen)) {
+                 seen[header] = 1
+                 queue[++n] = header
+               }
+               continue
+             }
+             o = owner[header]
+             if (!((library " " o) in links))
+               print library, o, relative(header), relative(queue[i]), "unlinked"
+             else if (core && (o ~ /_widgets$/ || o == "kartovex_main"))
+               print library, o, relative(header), relative(queue[i]), "window"
+           }
+         }
+       }
+     }' "$work/edges" "$work/owners" "$work/includes" "$work/sources" | sort -k1,1 -k2,2 -k4,4 | sort -u -k1,1 -k2,2 \
+  >"$work/headers"
+
 if [ -s "$work/undeclared" ]; then
   echo "Libraries that use another library without linking it:" >&2
   while read -r user provider symbol; do
     echo "  $user uses $provider ($symbol)" >&2
   done <"$work/undeclared"
+fi
+if [ -s "$work/headers" ]; then
+  echo "Libraries that include a header they may not:" >&2
+  while read -r user owner header file why; do
+    if [ "$why" = window ]; then
+      echo "  core $user includes $header of the window library $owner ($file)" >&2
+    else
+      echo "  $user includes $header of $owner without linking it ($file)" >&2
+    fi
+  done <"$work/headers"
+fi
+if [ -s "$work/undeclared" ] || [ -s "$work/headers" ]; then
   exit 1
 fi
-echo "Every library links what it uses."
+echo "Every library links what it uses and includes only headers of what it links."

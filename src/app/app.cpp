@@ -140,6 +140,11 @@ void App::Event_Deactivate()
         main->SubActivationChanged();
 }
 
+bool App::Event_UnhandledException(const UnhandledError *error)
+{
+    return ErrorReport::offer(error, BVVersion.FullVersion, startTime);
+}
+
 namespace CachesCleanup {
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/bvbundleversion.h"
+#include "app/errorreport.h"
 
 // The application object: its data folders, its version record and the
 // moment it started. The state is static so that every part of the program,
@@ -53,11 +54,7 @@ public:
     // An error that no other code caught: offers the e-mail report (see
     // errorreport.h). Returns true only without an error; false tells the
     // caller the error is not handled, and the program then ends.
-    struct UnhandledError
-    {
-        QString typeName;
-        QStringList stack;
-    };
+    using UnhandledError = ErrorReport::UnhandledError;
     static bool Event_UnhandledException(const UnhandledError *error);
 };
 

@@ -23,6 +23,7 @@ namespace {
 
 std::function<bool(const QString &)> g_ask;
 std::function<void(const QUrl &)> g_open;
+std::function<void(const UnhandledError &)> g_report;
 
 QString demangled(const char *name)
 {
@@ -53,8 +54,8 @@ QStringList callStack()
     if (!reporting && std::current_exception() && QCoreApplication::instance()
         && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         reporting = true;
-        const App::UnhandledError error = currentError();
-        App::Event_UnhandledException(&error);
+        if (g_report)
+            g_report(currentError());
     }
     std::abort();
 }
@@ -131,17 +132,18 @@ QString systemUptime(const QString &procUptimeFile)
     return ok ? QString::number(static_cast<qint64>(seconds)) + QStringLiteral(" sec.") : QString();
 }
 
-App::UnhandledError currentError()
+UnhandledError currentError()
 {
-    App::UnhandledError error;
+    UnhandledError error;
     const std::type_info *type = abi::__cxa_current_exception_type();
     error.typeName = type ? demangled(type->name()) : QStringLiteral("unknown");
     error.stack = callStack();
     return error;
 }
 
-void installTerminateHandler()
+void installTerminateHandler(std::function<void(const UnhandledError &)> report)
 {
+    g_report = std::move(report);
     std::set_terminate(onTerminate);
 }
 
@@ -169,9 +171,7 @@ void openLink(const QUrl &link)
     Desktop::openAddress(link);
 }
 
-} // namespace ErrorReport
-
-bool App::Event_UnhandledException(const UnhandledError *error)
+bool offer(const UnhandledError *error, const QString &fullVersion, double startTime)
 {
     const QDateTime now = QDateTime::currentDateTime();
     if (!error)
@@ -181,7 +181,7 @@ bool App::Event_UnhandledException(const UnhandledError *error)
 
     ErrorReport::Facts facts;
     facts.executable = executable;
-    facts.fullVersion = BVVersion.FullVersion;
+    facts.fullVersion = fullVersion;
     facts.upSeconds = static_cast<qint64>(nowSeconds - startTime);
     facts.systemVersion = QSysInfo::prettyProductName();
     facts.systemUptime = ErrorReport::systemUptime();
@@ -194,3 +194,5 @@ bool App::Event_UnhandledException(const UnhandledError *error)
         ErrorReport::openLink(link);
     return false;
 }
+
+} // namespace ErrorReport

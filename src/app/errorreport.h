@@ -7,8 +7,6 @@
 #include <exception>
 #include <functional>
 
-#include "app/app.h"
-
 // The e-mail report offered after an error that no other code caught.
 namespace ErrorReport {
 
@@ -46,20 +44,31 @@ QUrl mailto(const QString &address, const QString &subject, const QString &body)
 // it cannot be read.
 QString systemUptime(const QString &procUptimeFile = QStringLiteral("/proc/uptime"));
 
+// An error that no other code caught (App::UnhandledError).
+struct UnhandledError
+{
+    QString typeName;
+    QStringList stack;
+};
+
 // The exception being handled (call inside a catch block or a terminate
 // handler): its demangled type name and the current call stack.
-App::UnhandledError currentError();
+UnhandledError currentError();
 
-// Calls App::Event_UnhandledException for an exception that reaches
-// std::terminate, then lets the program end.
-void installTerminateHandler();
+// Calls `report` (App::Event_UnhandledException) for an exception that
+// reaches std::terminate, then lets the program end.
+void installTerminateHandler(std::function<void(const UnhandledError &error)> report);
+
+// Offers the e-mail report of an error, with the program's full version and
+// its start (seconds since 1904): App::Event_UnhandledException.
+bool offer(const UnhandledError *error, const QString &fullVersion, double startTime);
 
 // Tests answer the question and see the link instead of a screen and a mail
 // client: `ask` returns true for Yes; `open` receives the link.
 void setScript(std::function<bool(const QString &question)> ask,
                std::function<void(const QUrl &link)> open);
 
-// Used by App::Event_UnhandledException.
+// Used by offer().
 bool askToSend();
 void openLink(const QUrl &link);
 

@@ -53,7 +53,8 @@ int main(int argc, char *argv[])
     QuitSignals::install(&app, closeMainWindow);
     QApplication::setOrganizationName(QStringLiteral("BrovikSoftware"));
     QApplication::setApplicationName(QStringLiteral("Kartovex"));
-    ErrorReport::installTerminateHandler();
+    ErrorReport::installTerminateHandler(
+        [](const ErrorReport::UnhandledError &error) { App::Event_UnhandledException(&error); });
     // Qt's own dialogs and menus speak the interface's language.
     QTranslator toolkitTexts;
     Languages::installToolkitTranslation(toolkitTexts);

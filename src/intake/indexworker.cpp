@@ -27,7 +27,7 @@
 #include "intake/indexstore.h"
 #include "intake/pdftextprocess.h"
 #include "intake/pickedfiles.h"
-#include "kit/bvmsg.h"
+#include "kit/messagetitles.h"
 #include "platform/fileops.h"
 
 namespace IndexRebuild {
@@ -51,7 +51,7 @@ Error failed(const QString &error)
 // protocol: nothing was written, the old index stays.
 Error noTextProgram()
 {
-    return Error(Languages::text(BVMsg::Cons_UpdateIndexError) + u' '
+    return Error(Languages::text(MessageTitles::Cons_UpdateIndexError) + u' '
                  + Languages::text(PickedFiles::Cons_IndexNoReader));
 }
 
@@ -59,9 +59,9 @@ Error noTextProgram()
 // which names no file and is not in the user's language.
 Error thrown(bool outOfMemory)
 {
-    return Error(Languages::text(BVMsg::Cons_UpdateIndexError) + u' '
-                 + (outOfMemory ? Languages::text(BVMsg::Cons_NotEnoughMemory)
-                                : Languages::fillFirst(Languages::text(BVMsg::Cons_ErrorCode), u"$$",
+    return Error(Languages::text(MessageTitles::Cons_UpdateIndexError) + u' '
+                 + (outOfMemory ? Languages::text(MessageTitles::Cons_NotEnoughMemory)
+                                : Languages::fillFirst(Languages::text(MessageTitles::Cons_ErrorCode), u"$$",
                                                        QString::number(-1))));
 }
 

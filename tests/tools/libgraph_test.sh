@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Checks tools/libgraph.sh on a small project of its own: each way a library
+# uses another it does not link (a symbol, a header's inline code, reached
+# through its own header or one without a source, or only through another
+# library's link) and a core that includes a window library's header are
+# named, and the libraries that link what they use pass.
+#   libgraph_test.sh <path of libgraph.sh>
+set -euo pipefail
+check="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+project="$work/project"
+mkdir -p "$project/src"
+
+# One library per case: its name, what it links, what the check must say
+# of it ("-": nothing; "includes <owner>", "window <owner>" or "uses <owner>")
+# and its files (name=text, "@@" between files).
+libraries="$(cat <<'TABLE'
+kartovex_base||-|base.h=#pragma once\ninline constexpr int Twice = 2;\nint base();@@base.cpp=#include "base/base.h"\nint base() { return Twice; }
+kartovex_base_widgets|kartovex_base|-|panel.h=#pragma once\n#include "base/base.h"\ninline constexpr int Panel = Twice;@@panel.cpp=#include "base/panel.h"\nint panel() { return Panel + base(); }
+kartovex_mid|PUBLIC kartovex_base|-|mid.h=#pragma once\n#include <vector>\n#include "base/base.h"@@mid.cpp=#include "mid/mid.h"\n// #include "base/panel.h"\nint mid() { return Twice; }
+kartovex_inline||includes kartovex_base|inline.cpp=#include "base/base.h"\nint four() { return Twice * Twice; }
+kartovex_own||includes kartovex_base|own.h=#pragma once\n#include "base/base.h"@@own.cpp=#include "own/own.h"\nint own() { return Twice; }
+kartovex_shape||includes kartovex_base|shape.h=#pragma once\n#include "base/base.h"@@solid.cpp=#include "shape/shape.h"\nint solid() { return Twice; }
+kartovex_indirect|kartovex_mid|includes kartovex_base|indirect.cpp=#include "mid/mid.h"\n#include "base/base.h"\nint indirect() { return Twice; }
+kartovex_window|kartovex_base kartovex_base_widgets|window kartovex_base_widgets|window.cpp=#include "base/panel.h"\nint window() { return Panel; }
+kartovex_symbol||uses kartovex_base|symbol.cpp=int base();\nint symbol() { return base(); }
+TABLE
+)"
+
+{
+  echo 'cmake_minimum_required(VERSION 3.16)'
+  echo 'project(probe CXX)'
+} >"$project/CMakeLists.txt"
+expected=""
+while IFS='|' read -r library links says files; do
+  folder="${library#kartovex_}"
+  folder="${folder%_widgets}"
+  mkdir -p "$project/src/$folder"
+  sources=""
+  while IFS= read -r file; do
+    name="${file%%=*}"
+    printf '%b\n' "${file#*=}" >"$project/src/$folder/$name"
+    case "$name" in *.cpp) sources+=" src/$folder/$name" ;; esac
+  done < <(sed 's/@@/\n/g' <<<"$files")
+  {
+    echo "add_library($library STATIC$sources)"
+    echo "target_include_directories($library PUBLIC \${PROJECT_SOURCE_DIR}/src)"
+    if [ -n "$links" ]; then echo "target_link_libraries($library $links)"; fi
+  } >>"$project/CMakeLists.txt"
+  if [ "$says" != - ]; then expected+="$library ${says#* } ${says%% *}"$'\n'; fi
+done <<<"$libraries"
+expected="$(printf '%s' "$expected" | LC_ALL=C sort)"
+
+cmake -S "$project" -B "$work/build" -G Ninja >/dev/null
+set +e
+out="$(bash "$check" "$work/build" 2>&1)"
+code=$?
+set -e
+# "<user> <owner> <what>" from each line of the report.
+found="$(sed -nE -e 's/^  core ([a-z_]+) includes [^ ]+ of the window library ([a-z_]+) .*/\1 \2 window/p' \
+  -e 's/^  ([a-z_]+) includes [^ ]+ of ([a-z_]+) without linking it .*/\1 \2 includes/p' \
+  -e 's/^  ([a-z_]+) uses ([a-z_]+) .*/\1 \2 uses/p' <<<"$out" | LC_ALL=C sort)"
+if [ "$code" -ne 1 ] || [ "$found" != "$expected" ]; then
+  echo "FAIL: exit code $code (1 expected); named:" >&2
+  echo "$found" >&2
+  echo "expected:" >&2
+  echo "$expected" >&2
+  echo "report:" >&2
+  echo "$out" >&2
+  exit 1
+fi
+echo "PASS"
