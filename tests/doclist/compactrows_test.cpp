@@ -149,7 +149,7 @@ TEST(CompactRows, AWrittenRowKeepsItsOtherCells)
     m.setCell(0, CellCompany, "c");
     m.AddCompactRows(std::move(run));
     m.AddRow("y");
-    m.setCell(2, CellCompany, "a");
+    m.setCell(3, CellCompany, "a");
     ASSERT_EQ(m.ListCount(), 4);
     const auto column = [&m](int cell) {
         QStringList texts;
