@@ -281,7 +281,7 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
     }
     for (const QString &error : pass.errors)
         BVMsg::Error(Maintenance::errorTitle(), error);
-    if (!pass.connected || pass.damaged)
+    if (!pass.connected || pass.damaged || pass.readOnly)
         return;
     m.settings.LastIndexUpdate = today();
     if (!opening.lasts() || !tell)

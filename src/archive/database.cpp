@@ -581,6 +581,12 @@ bool Database::CreateDatabaseFile()
     return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+bool Database::readsOnly() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 bool Database::Connect()
 {
     std::lock_guard lock(m_mutex);

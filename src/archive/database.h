@@ -136,6 +136,9 @@ public:
     // A statement was stopped that way since the last clearInterrupted().
     bool wasInterrupted() const { return m_interrupted; }
     void clearInterrupted() { m_interrupted = false; }
+    // Connected, but only for reading: asked so, or the system lets the
+    // file be read and not written (SQLite then falls back to reading).
+    bool readsOnly() const;
     // Some connection of this process waits for a lock on its file.
     static bool writersWaiting();
     // Some interruptible connection is running a statement.

@@ -209,6 +209,12 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
     if (!db.Connect())
         return result;
     result.connected = true;
+    // An archive the system keeps from being written (a read-only file,
+    // folder or medium) is shown as it is: every slice would fail.
+    if (db.readsOnly()) {
+        result.readOnly = true;
+        return result;
+    }
     const Walk walks[] = {warrantyEnds(db), datesAndSearch(db, locale), trashFlags(db), pageTypes(db)};
     if (control && control->total) {
         qint64 total = 0;

@@ -32,6 +32,7 @@ QString errorTitle();
 struct PassResult
 {
     bool connected = false; // false: `db` did not connect and nothing was done
+    bool readOnly = false;  // the file can only be read: nothing was tried, nothing is told
     bool cancelled = false; // stopped on request between two slices
     QStringList errors;     // each failed step's error, in words first (WriteFailure::message, or
                             // Cons_PassStopped once a slice was committed), in order

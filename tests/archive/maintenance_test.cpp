@@ -179,6 +179,31 @@ TEST_F(Pass, UnconnectableArchiveIsSkippedSilently)
     EXPECT_FALSE(QFile::exists(dir.filePath("missing.kartovexdb")));
 }
 
+// A file the system lets read but not write (read-only file, folder or
+// medium): the pass tries nothing and has nothing to say, so opening such an
+// archive brings no index error that nobody asked for.
+TEST_F(Pass, AnArchiveThatCanOnlyBeReadIsLeftAsItIsWithoutWords)
+{
+    ASSERT_TRUE(TestSql::insert(db, "Item", {{"ItemDate", QString("2019-01-15")}, {"WarrantyTime", qint64(6)},
+                                             {"Warranty", true}, {"ToDel", QVariant()}}));
+    ASSERT_TRUE(TestSql::commit(db));
+
+    TestSql::Connection reader(TestSql::file(db));
+    TestSql::setReadOnly(reader, true);
+    const Maintenance::PassResult pass = Maintenance::runPass(*reader, locale);
+    EXPECT_TRUE(pass.connected);
+    EXPECT_TRUE(pass.readOnly);
+    EXPECT_TRUE(pass.errors.isEmpty()) << pass.errors.join(" | ").toStdString();
+    EXPECT_EQ(pass.saved, 0);
+    EXPECT_EQ(column(db, "SELECT ifnull(WRDate, 'NULL')||'/'||ifnull(ToDel, 'NULL') FROM Item"),
+              QStringList({"NULL/NULL"}));
+
+    // The same file on a connection that may write is brought up to the rules.
+    const Maintenance::PassResult writable = Maintenance::runPass(db, locale);
+    EXPECT_FALSE(writable.readOnly);
+    EXPECT_EQ(column(db, "SELECT WRDate||'/'||ToDel FROM Item"), QStringList({"2019-07-15/0"}));
+}
+
 TEST_F(Pass, EarlyLayoutWithoutSecondDateOrTagsIsRebuilt)
 {
     TestSql::Connection early(dir.filePath("early.kartovexdb"));
