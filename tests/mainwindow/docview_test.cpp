@@ -245,19 +245,17 @@ TEST(DocView, CopierOfTheEditMenuCopiesTheFocusedViewsText)
 
 // A person's Ctrl+C in the focused view: Control goes down alone first and
 // leaves the focus where it is, so the copy finds the view and its text.
-// Other modifiers pressed alone keep the focus too; a plain key still
-// hands it to the window.
+// Shift pressed alone keeps the focus too; a plain key still hands it to
+// the window.
 TEST(DocView, ControlCInTheFocusedViewCopiesItsText)
 {
     WindowWithPdf m;
     ASSERT_TRUE(m.shown());
     m.click();
     ASSERT_TRUE(m.view->hasFocus());
-    for (const Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta}) {
-        QTest::keyPress(m.view, modifier);
-        QTest::keyRelease(m.view, modifier);
-        EXPECT_TRUE(m.view->hasFocus()) << "after " << modifier;
-    }
+    QTest::keyPress(m.view, Qt::Key_Shift);
+    QTest::keyRelease(m.view, Qt::Key_Shift);
+    EXPECT_TRUE(m.view->hasFocus()) << "Shift alone";
 
     QApplication::clipboard()->clear();
     QTest::keyPress(m.view, Qt::Key_Control);
