@@ -1528,8 +1528,9 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
             const QStringList kept = {markerOf(archive()), markerOf(oldFile()), markerOf(setAside)};
             EXPECT_TRUE(kept.contains("current")) << kept.join(", ").toStdString();
             EXPECT_TRUE(kept.contains("earliest")) << kept.join(", ").toStdString();
-            if (opened == "current")
+            if (opened == "current") {
                 EXPECT_EQ(markerOf(oldFile()), "earliest");
+            }
             EXPECT_EQ(leftovers(), QStringList());
             for (const QString &file : {archive(), oldFile()})
                 for (const char *companion : {"-wal", "-shm", "-journal"})
