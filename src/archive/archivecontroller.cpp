@@ -58,15 +58,6 @@ namespace {
 // WinPrefs.SubDBInfo while the preferences window is open.
 void refreshPreferencesArchivePage(ArchiveController &m) { m.ports.preferences->SubWinPrefsDBInfo(); }
 
-// The progress panel over the main window's two counters.
-VersionCheck::Progress upgradeProgress(ArchiveController &main)
-{
-    return {[&main](int maximum, int value) {
-                main.ports.intake->setIndexProgress(value, maximum);
-            },
-            [] { BVUpdate::instance()->show(); }, [] { BVUpdate::instance()->Finish(); }};
-}
-
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
 
 void showFailure(const Result<void> &result)
@@ -230,19 +221,28 @@ void ArchiveController::SubCheckLastOpenDB(const QString &name)
     settings.LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name);
 }
 
-bool ArchiveController::SubUpdateDBSearch(Database &checked)
+void ArchiveController::SubDBCheckVersion(const QString &file, std::function<void(bool usable)> then)
 {
-    const Result<void> rebuilt = Maintenance::rebuildSearch(checked);
-    if (!rebuilt)
-        BVMsg::Error(Maintenance::errorTitle(), rebuilt.error().text);
-    return rebuilt.ok();
-}
-
-bool ArchiveController::SubDBCheckVersion(const QString &file)
-{
-    return settleVersionCheck(file, VersionCheck::check(file, upgradeProgress(*this), [this](Database &checked) {
-                                  return SubUpdateDBSearch(checked);
-                              }));
+    if (archiveUpgrading()) {
+        m_UpgradesWaiting.push_back(
+            [this, file, then = std::move(then)]() mutable { SubDBCheckVersion(file, std::move(then)); });
+        return;
+    }
+    if (!VersionCheck::rewritesRecords(file)) {
+        // A row and a column at most, in the call. The search texts are never
+        // rebuilt here: a file that wants it after all (changed since the
+        // look) is left as it was and takes the worker's road.
+        bool rebuild = false;
+        const Result<bool> checked = VersionCheck::check(file, {}, [&rebuild](Database &) {
+            rebuild = true;
+            return false;
+        });
+        if (!rebuild) {
+            then(settleVersionCheck(file, checked));
+            return;
+        }
+    }
+    checkVersionAside(file, std::move(then));
 }
 
 bool ArchiveController::settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt)
@@ -331,6 +331,7 @@ void ArchiveController::stopWorkers()
     if (MaintenancePass)
         MaintenancePass->stop();
     // An upgrade stops at its statement under way: its step is rolled back.
+    m_UpgradesWaiting.clear();
     if (m_Upgrade)
         m_Upgrade->stop();
     endUpgrade();
@@ -412,9 +413,6 @@ void ArchiveController::openChecked(const QString &file, const Result<OpeningChe
         m_CheckedFile = file;
         OpeningCheck::holdWrites(file);
     }
-    bool usable = false;
-    bool rebuildIndex = false;
-    QString shownName;
     if (!sound) {
         showFailure(sound.error());
     } else if (!session->open()) {
@@ -437,24 +435,26 @@ void ArchiveController::openChecked(const QString &file, const Result<OpeningChe
         }
         BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
     } else {
-        shownName = QFileInfo(file).fileName();
-        const bool chain = !session->tableExists(QStringLiteral("Config"));
+        const QString shownName = QFileInfo(file).fileName();
         // An upgrade that goes over every record runs on a worker.
-        if (chain || VersionCheck::rewritesRecords(file)) {
-            upgradeAside(file, chain, shownName, std::move(then));
+        if (!session->tableExists(QStringLiteral("Config"))) {
+            upgradeAside(file, shownName, std::move(then));
             return;
         }
-        usable = SubDBCheckVersion(file);
+        SubDBCheckVersion(file, [this, shownName, then = std::move(then)](bool checked) mutable {
+            finishOpening(checked, false, shownName, std::move(then));
+        });
+        return;
     }
-    finishOpening(usable, rebuildIndex, shownName, std::move(then));
+    finishOpening(false, false, QString(), std::move(then));
 }
 
-void ArchiveController::upgradeAside(const QString &file, bool chain, const QString &shownName,
-                                     std::function<void()> then)
+void ArchiveController::beginUpgrade(const QString &file)
 {
     // Nothing but the upgrade writes to the file until it ended: the user's
     // writes are refused, the commands that write are off (archiveBusy).
     m_UpgradedFile = file;
+    m_UpgradeOfOpenArchive = sameFile(file, session->file());
     OpeningCheck::holdWrites(file);
     if (!m_Upgrade)
         m_Upgrade = new Worker(this);
@@ -464,12 +464,13 @@ void ArchiveController::upgradeAside(const QString &file, bool chain, const QStr
         connect(m_UpgradeFollow, &QTimer::timeout, this, &ArchiveController::followUpgrade);
     }
     m_UpgradeFollow->start();
-    if (!chain) {
-        checkVersionAside(file, false, false, shownName, std::move(then));
-        return;
-    }
     m_UpgradeTrack = std::make_shared<UpgradeRun::Track>();
     m_UpgradeShown = false;
+}
+
+void ArchiveController::upgradeAside(const QString &file, const QString &shownName, std::function<void()> then)
+{
+    beginUpgrade(file);
     m_Upgrade->start(
         [file, totals = ports.navigation->Var_Total(), track = m_UpgradeTrack](const Worker::Cancel &cancel) {
             return UpgradeRun::chain(file, totals, *track, &cancel);
@@ -483,38 +484,38 @@ void ArchiveController::upgradeAside(const QString &file, bool chain, const QStr
             showFailure(chained.upgraded.end);
             if (track->finished)
                 BVUpdate::instance()->Finish();
+            // The version check follows at once: nothing comes between.
+            endUpgrade();
             // A pass that met damage closed the file: nothing more is tried on it.
             if (session->file() != file) {
                 finishOpening(false, false, shownName, std::move(then));
                 return;
             }
             // A file a chain step made usable stays so.
-            checkVersionAside(file, chained.upgraded.usable, chained.upgraded.rebuildIndex, shownName,
-                              std::move(then));
+            SubDBCheckVersion(file, [this, usable = chained.upgraded.usable, rebuildIndex = chained.upgraded.rebuildIndex,
+                                     shownName, then = std::move(then)](bool checked) mutable {
+                finishOpening(checked || usable, rebuildIndex, shownName, std::move(then));
+            });
         });
 }
 
-void ArchiveController::checkVersionAside(const QString &file, bool usable, bool rebuildIndex,
-                                          const QString &shownName, std::function<void()> then)
+void ArchiveController::checkVersionAside(const QString &file, std::function<void(bool usable)> then)
 {
-    m_UpgradeTrack = std::make_shared<UpgradeRun::Track>();
-    m_UpgradeShown = false;
+    beginUpgrade(file);
     m_Upgrade->start(
         [file, track = m_UpgradeTrack](const Worker::Cancel &cancel) {
             return UpgradeRun::check(file, *track, &cancel);
         },
-        [this, file, usable, rebuildIndex, shownName, track = m_UpgradeTrack,
-         then = std::move(then)](const UpgradeRun::Checked &checked) mutable {
+        [this, file, track = m_UpgradeTrack, then = std::move(then)](const UpgradeRun::Checked &checked) mutable {
             followUpgrade();
-            // As on the window's thread: the rebuild's failure, the progress
-            // window's closing, then the check's own failure.
+            // The rebuild's failure, the progress window's closing, then the
+            // check's own failure.
             if (checked.rebuildFailure)
                 BVMsg::Error(checked.rebuildFailure->title, checked.rebuildFailure->text);
             if (track->finished)
                 BVUpdate::instance()->Finish();
             endUpgrade();
-            const bool checkedUsable = settleVersionCheck(file, checked.checked);
-            finishOpening(checkedUsable || usable, rebuildIndex, shownName, std::move(then));
+            then(settleVersionCheck(file, checked.checked));
         });
 }
 
@@ -541,6 +542,20 @@ void ArchiveController::endUpgrade()
     if (!m_UpgradedFile.isEmpty())
         OpeningCheck::releaseWrites(m_UpgradedFile);
     m_UpgradedFile.clear();
+    m_UpgradeOfOpenArchive = false;
+    // After what the ended one hands its result to (the chain's version
+    // check first).
+    if (!m_UpgradesWaiting.empty())
+        QMetaObject::invokeMethod(this, &ArchiveController::startWaitingUpgrade, Qt::QueuedConnection);
+}
+
+void ArchiveController::startWaitingUpgrade()
+{
+    if (archiveUpgrading() || m_UpgradesWaiting.empty())
+        return;
+    const std::function<void()> next = std::move(m_UpgradesWaiting.front());
+    m_UpgradesWaiting.erase(m_UpgradesWaiting.begin());
+    next();
 }
 
 void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QString &shownName,
@@ -689,8 +704,8 @@ ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, Arc
     connect(&session, &ArchiveSession::closed, this, [this] {
         endPageCheck();
         // An upgrade of the closed file stops at its statement under way,
-        // its step rolled back; nothing of it arrives.
-        if (archiveUpgrading()) {
+        // its step rolled back; nothing of it arrives. Another file's goes on.
+        if (archiveUpgrading() && m_UpgradeOfOpenArchive) {
             m_Upgrade->cancel();
             endUpgrade();
         }
@@ -700,6 +715,7 @@ ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, Arc
 ArchiveController::~ArchiveController()
 {
     endPageCheck();
+    m_UpgradesWaiting.clear();
     if (m_Upgrade)
         m_Upgrade->stop();
     endUpgrade();

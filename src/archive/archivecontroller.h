@@ -11,7 +11,6 @@
 #include "platform/result.h"
 #include "kit/windowcontroller.h"
 
-class Database;
 class MaintenanceRun;
 class MenuButton;
 class Worker;
@@ -64,11 +63,10 @@ public:
     void SubDBOpen(const QString &name, std::function<void()> then = {}) override;
     // Settles LastOpenDB at start when the named file has gone.
     void SubCheckLastOpenDB(const QString &name) override;
-    // Checks and upgrades the archive file at `file` through a connection of
-    // its own; true when it may be used.
-    bool SubDBCheckVersion(const QString &file) override;
-    // The search-text rebuild after an upgrade, on the checked file's connection.
-    bool SubUpdateDBSearch(Database &checked);
+    // Checks and upgrades the archive file at `file` as an opening does (the
+    // opening's own check too): an upgrade that goes over its records runs
+    // on m_Upgrade, one at a time (a second waits for the first's end).
+    void SubDBCheckVersion(const QString &file, std::function<void(bool usable)> then) override;
     // The maintenance pass over every record of the open archive, on a
     // thread and connection of its own (MaintenancePass); the window goes on.
     // Its end shows the errors, keeps the day in LastIndexUpdate, reloads
@@ -82,9 +80,10 @@ public:
     // Stops a pass under way and waits for its thread: nothing of it
     // arrives after this.
     void stopWorkers();
-    // The opening's upgrade of an early file runs on its worker: every write
-    // to the file but the upgrade's own is refused meanwhile, and the
-    // opening's later steps wait for its end.
+    // An upgrade that goes over a file's records runs on its worker (an
+    // opening's, or SubDBCheckVersion's): every write to that file but the
+    // upgrade's own is refused meanwhile, no archive opens, and what waits
+    // for it (the opening's later steps) comes after its end.
     bool archiveUpgrading() const { return !m_UpgradedFile.isEmpty(); }
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
@@ -116,18 +115,22 @@ private:
     void openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound, std::function<void()> then,
                      bool checkBeside = false);
     void finishOpening(bool usable, bool rebuildIndex, const QString &shownName, std::function<void()> then);
-    // The upgrades of an opened file that go over its records, on m_Upgrade:
-    // the early-format chain (`chain`), then the version check; then the
-    // opening's end. The window's thread only follows their progress.
-    void upgradeAside(const QString &file, bool chain, const QString &shownName, std::function<void()> then);
-    void checkVersionAside(const QString &file, bool usable, bool rebuildIndex, const QString &shownName,
-                           std::function<void()> then);
+    // The upgrades that go over a file's records, on m_Upgrade: the
+    // early-format chain of an opened file, then its version check
+    // (SubDBCheckVersion), then the opening's end; the version check alone
+    // (checkVersionAside). The window's thread only follows their progress.
+    void upgradeAside(const QString &file, const QString &shownName, std::function<void()> then);
+    void checkVersionAside(const QString &file, std::function<void(bool usable)> then);
+    // An upgrade of `file` starts: its writes held, its progress followed.
+    void beginUpgrade(const QString &file);
     // What a version check returned: its message shown, the day of a rebuild
     // of the open archive kept; true when the file may be used.
     bool settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt);
     // The upgrade's counters and its progress window brought to the window.
     void followUpgrade();
     void endUpgrade();
+    // The first upgrade that waited for the end of another, once none runs.
+    void startWaitingUpgrade();
     // A refused or damaged file closed and forgotten, nothing of it on screen.
     void closeRefused();
     // The text-index rebuild an upgrade asked for, or one an earlier opening left unfinished.
@@ -148,4 +151,6 @@ private:
     std::shared_ptr<UpgradeRun::Track> m_UpgradeTrack;
     bool m_UpgradeShown = false;       // its progress window was asked for
     QString m_UpgradedFile;            // the file whose writes it holds; "" none
+    bool m_UpgradeOfOpenArchive = false; // it stops when the archive closes
+    std::vector<std::function<void()>> m_UpgradesWaiting;
 };

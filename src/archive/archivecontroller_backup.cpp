@@ -169,6 +169,58 @@ void ArchiveController::SubBackupDB()
     copyChecked(*this, archive, destination, OpeningCheck::run(archive));
 }
 
+namespace {
+
+// The restore once its staged copy is checked: the archive replaced by it
+// and opened again.
+void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QString &chosen, const QString &archive)
+{
+    // An archive whose records could not all be read may leave the earlier
+    // ".old" as the last sound copy: that one is then kept.
+    const bool replacedReadWhole = m.ArchiveReadError().isEmpty();
+    const QString name = QFileInfo(archive).fileName();
+    m.session->close();
+    Backup::Restored restored;
+    {
+        const WaitPointer wait;
+        restored = Backup::restoreFile(staged, archive);
+    }
+    // Whatever happened, the archive of that name is open again: the restored
+    // one, or after a failure the one it was to replace.
+    m.SubDBOpen(name, [&m, name, restored, chosen, archive, replacedReadWhole] {
+        if (restored.code == FileOps::NoError && !m.session->isOpen()) {
+            // The opening refused the restored file and has said why.
+            const int undone = Backup::undoRestore(restored, archive);
+            m.SubDBOpen(name, [&m, undone, archive] {
+                reloadDocumentList(m);
+                BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                             undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
+                                                        : fileError("restore", undone, archive));
+            });
+            return;
+        }
+        reloadDocumentList(m);
+
+        if (restored.code != FileOps::NoError) {
+            // Another program on the archive concerns the archive, not the chosen file.
+            const bool archiveHeld =
+                restored.code == Backup::OtherProgramWriting || restored.code == Backup::OtherProgramOpen;
+            BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
+                         fileError("restore", restored.code, archiveHeld ? archive : chosen));
+            return;
+        }
+        Backup::keepRestore(restored, archive, !replacedReadWhole);
+        QString done = Languages::text(Languages::Cons_RestoreOK);
+        if (!replacedReadWhole && !restored.setAside.isEmpty())
+            done += QStringLiteral("\r")
+                    + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
+                                           QFileInfo(restored.setAside).fileName());
+        BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
+    });
+}
+
+} // namespace
+
 void ArchiveController::SubRestore()
 {
     // Without an open archive there is nothing to replace; a restore then
@@ -215,59 +267,21 @@ void ArchiveController::SubRestore()
         BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen));
         return;
     }
-    if (!SubDBCheckVersion(staged.file)) {
-        Backup::dropStaged(staged);
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
-        return;
-    }
-
-    // An archive whose records could not all be read may leave the earlier
-    // ".old" as the last sound copy: that one is then kept.
-    const bool replacedReadWhole = m_ArchiveReadError.isEmpty();
-    const QString name = QFileInfo(archive).fileName();
-    // Nothing that writes to the archive may have started meanwhile.
-    if (archiveBusy()) {
-        Backup::dropStaged(staged);
-        Beep::sound();
-        return;
-    }
-    session->close();
-    Backup::Restored restored;
-    {
-        const WaitPointer wait;
-        restored = Backup::restoreFile(staged, archive);
-    }
-    // Whatever happened, the archive of that name is open again: the restored
-    // one, or after a failure the one it was to replace.
-    SubDBOpen(name, [this, name, restored, chosen, archive, replacedReadWhole] {
-        if (restored.code == FileOps::NoError && !session->isOpen()) {
-            // The opening refused the restored file and has said why.
-            const int undone = Backup::undoRestore(restored, archive);
-            SubDBOpen(name, [this, undone, archive] {
-                reloadDocumentList(*this);
-                BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
-                             undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
-                                                        : fileError("restore", undone, archive));
-            });
+    // An upgrade that goes over the copy's records runs beside the window.
+    SubDBCheckVersion(staged.file, [this, staged, chosen, archive](bool usable) {
+        if (!usable) {
+            Backup::dropStaged(staged);
+            BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
             return;
         }
-        reloadDocumentList(*this);
-
-        if (restored.code != FileOps::NoError) {
-            // Another program on the archive concerns the archive, not the chosen file.
-            const bool archiveHeld =
-                restored.code == Backup::OtherProgramWriting || restored.code == Backup::OtherProgramOpen;
-            BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
-                         fileError("restore", restored.code, archiveHeld ? archive : chosen));
+        // Nothing that writes to the archive may have started meanwhile, nor
+        // may another file have taken its place.
+        if (archiveBusy() || !archiveOpen(*this) || session->file() != archive) {
+            Backup::dropStaged(staged);
+            Beep::sound();
             return;
         }
-        Backup::keepRestore(restored, archive, !replacedReadWhole);
-        QString done = Languages::text(Languages::Cons_RestoreOK);
-        if (!replacedReadWhole && !restored.setAside.isEmpty())
-            done += QStringLiteral("\r")
-                    + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
-                                           QFileInfo(restored.setAside).fileName());
-        BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
+        restoreStaged(*this, staged, chosen, archive);
     });
 }
 

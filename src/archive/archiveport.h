@@ -21,9 +21,16 @@ public:
     virtual void SubDBOpen(const QString &name, std::function<void()> then = {}) = 0;
     // Settles LastOpenDB at start when the named file has gone.
     virtual void SubCheckLastOpenDB(const QString &name) = 0;
-    // Checks and upgrades the archive file at `file` through a connection of
-    // its own; true when it may be used.
-    virtual bool SubDBCheckVersion(const QString &file) = 0;
+    // Checks and upgrades the archive file at `file` (a copy's target, a
+    // synchronisation's partner, a restore's staged copy) through a
+    // connection of its own, as an opening does, then runs `then(usable)`
+    // with its messages shown. An upgrade that goes over the file's records
+    // runs on a worker: the window goes on and the progress window counts,
+    // nothing else writes to the file and no archive opens meanwhile
+    // (archiveBusy), and `then` comes after the call returned, unless the
+    // window closed first. A check that writes a row and a column at most
+    // ends within the call.
+    virtual void SubDBCheckVersion(const QString &file, std::function<void(bool usable)> then) = 0;
     // The maintenance pass over every record of the open archive, on a
     // thread and connection of its own (MaintenancePass); the window goes on.
     // Its end shows the errors, keeps the day in LastIndexUpdate, reloads

@@ -1,6 +1,7 @@
 // The output controller's copy of records into another archive file.
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -66,31 +67,41 @@ void OutputController::copyChecked(const QString &file, const CopyTo::Request &r
                                    const std::shared_ptr<std::atomic<int>> &done,
                                    const std::function<void(const Result<void> &)> &then)
 {
-    if (!ports.archive->SubDBCheckVersion(file)) {
-        progress->finish();
-        // Only a sound file of an earlier version wants opening to be raised;
-        // any other refusal names its own cause.
-        const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
-        then(Error{checked.usable() ? Languages::text(Languages::Cons_VersError)
-                                    : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()))});
-        return;
-    }
-    // The open archive is read through a connection of the run's own, so the
-    // window goes on drawing. The run goes with the panel, at the latest with
-    // the window: it is then cancelled (the target keeps nothing of it) and
-    // waited for.
-    auto *copy = new Worker(progress);
-    copy->start(
-        [source = session->file(), file, request, done](const Worker::Cancel &cancel) {
-            CopyTo::Request run = request;
-            run.done = done.get();
-            run.cancel = &cancel;
-            return CopyTo::run(source, file, run);
-        },
-        [progress, then](const Result<CopyTo::Copied> &copied) {
+    // As for the check's answer: it counts only while the opening lasts.
+    ports.archive->SubDBCheckVersion(file, [this, progress = QPointer<RunProgress>(progress), file, request, done, then,
+                                            opening = session->ticket()](bool usable) {
+        if (!progress)
+            return;
+        if (!opening.lasts()) {
             progress->finish();
-            then(copied ? Result<void>() : Result<void>(copied.error()));
-        });
+            return;
+        }
+        if (!usable) {
+            progress->finish();
+            // Only a sound file of an earlier version wants opening to be raised;
+            // any other refusal names its own cause.
+            const ArchiveCheck::Result checked = ArchiveCheck::examine(file);
+            then(Error{checked.usable() ? Languages::text(Languages::Cons_VersError)
+                                        : ArchiveCheck::reason(checked, ArchiveNames::baseName(QFileInfo(file).fileName()))});
+            return;
+        }
+        // The open archive is read through a connection of the run's own, so the
+        // window goes on drawing. The run goes with the panel, at the latest with
+        // the window: it is then cancelled (the target keeps nothing of it) and
+        // waited for.
+        auto *copy = new Worker(progress);
+        copy->start(
+            [source = session->file(), file, request, done](const Worker::Cancel &cancel) {
+                CopyTo::Request run = request;
+                run.done = done.get();
+                run.cancel = &cancel;
+                return CopyTo::run(source, file, run);
+            },
+            [progress = progress.data(), then](const Result<CopyTo::Copied> &copied) {
+                progress->finish();
+                then(copied ? Result<void>() : Result<void>(copied.error()));
+            });
+    });
 }
 
 void OutputController::CopyTo_Action(const QString &target)

@@ -71,7 +71,9 @@ public:
 
 private:
     // SubCopyItemsTo once the target's pages passed: its version checked
-    // (raised when earlier), then the copy behind `progress`.
+    // (raised when earlier, beside the window when that goes over its
+    // records), then the copy behind `progress`, which holds the input
+    // throughout.
     void copyChecked(const QString &file, const CopyTo::Request &request, RunProgress *progress,
                      const std::shared_ptr<std::atomic<int>> &done,
                      const std::function<void(const Result<void> &)> &then);

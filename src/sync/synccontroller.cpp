@@ -74,15 +74,20 @@ void SyncController::openPartner(const QString &chosen, const Result<OpeningChec
         BVMsg::Error(sound.error().title, sound.error().text);
         return;
     }
-    if (!ports.archive->SubDBCheckVersion(chosen)) {
-        BVMsg::Error(Languages::text(Languages::Cons_Sync), Languages::text(Languages::Cons_RestoreError1));
-        return;
-    }
-    // Each synchronisation builds its window anew.
-    WinSync *window = WinSync::instance();
-    window->SubOpen(chosen);
-    delete window;
-    settings.DBSyncPath = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
+    // An upgrade that goes over the partner's records runs beside the window.
+    ports.archive->SubDBCheckVersion(chosen, [this, chosen, opening = session->ticket()](bool usable) {
+        if (!opening.lasts())
+            return;
+        if (!usable) {
+            BVMsg::Error(Languages::text(Languages::Cons_Sync), Languages::text(Languages::Cons_RestoreError1));
+            return;
+        }
+        // Each synchronisation builds its window anew.
+        WinSync *window = WinSync::instance();
+        window->SubOpen(chosen);
+        delete window;
+        settings.DBSyncPath = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
+    });
 }
 
 SyncController::SyncController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)

@@ -27,7 +27,8 @@ public:
     bool partnerChecking() const;
 
 private:
-    // The partner's check answered: refused with its message, or WinSync
+    // The partner's check answered: refused with its message, or, once its
+    // version is checked (raised beside the window when earlier), WinSync
     // opened on it.
     void openPartner(const QString &chosen, const Result<OpeningCheck::Checked> &sound);
 

@@ -269,6 +269,12 @@ protected:
         App::DBPath.clear();
     }
     QString archive() const { return QDir(App::DBPath).filePath("KartovexDB.kartovexdb"); }
+    // A restore to its end: the upgrade of an early file runs on a worker.
+    void restore()
+    {
+        main->archive().SubRestore();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->archive().archiveUpgrading(); }, 60000));
+    }
     QString oldFile() const { return QDir(App::DBPath).filePath("KartovexDB.old"); }
     QString elsewhere(const QString &name) const { return dir.filePath("elsewhere/" + name); }
     // An archive file outside the archive folder holding `marker`.
@@ -640,7 +646,7 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
     const QByteArray archiveBefore = bytes(archive());
     const QByteArray oldBefore = bytes(oldFile());
     answer = {chosen};
-    main->archive().SubRestore();
+    restore();
 
     EXPECT_EQ(bytes(archive()), archiveBefore);
     EXPECT_EQ(bytes(oldFile()), oldBefore);
@@ -770,7 +776,7 @@ TEST_F(BackupRestore, RestoredOldFileIsRaisedToTheCurrentVersion)
     ArchiveFixtures::write(Kind::V401, chosen);
     const QByteArray before = bytes(chosen);
     answer = {chosen};
-    main->archive().SubRestore();
+    restore();
     // The copy is raised, never the user's backup.
     EXPECT_EQ(bytes(chosen), before);
     TestSql::Connection checked(chosen);
@@ -807,7 +813,7 @@ TEST_F(BackupRestore, OlderBackupOnReadOnlyMediaRestoresAndStaysAsItWas)
     } writable{media};
 
     answer = {chosen};
-    main->archive().SubRestore();
+    restore();
 
     EXPECT_EQ(QCryptographicHash::hash(bytes(chosen), QCryptographicHash::Sha256).toHex(), sum.toHex());
     EXPECT_EQ(QDir(media).entryList(QDir::Files | QDir::Hidden), QStringList{"early.kartovexdb"});

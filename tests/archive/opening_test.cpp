@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/app.h"
@@ -109,6 +110,14 @@ protected:
         main->archive().SubDBOpen(name, [&opened] { opened = true; });
         ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 60000));
     }
+    // A version check to its end: one that goes over the records runs on a worker.
+    bool checkVersion(const QString &path)
+    {
+        auto usable = std::make_shared<std::optional<bool>>();
+        main->archive().SubDBCheckVersion(path, [usable](bool u) { *usable = u; });
+        EXPECT_TRUE(QTest::qWaitFor([usable] { return usable->has_value(); }, 60000));
+        return usable->value_or(false);
+    }
     // An opening that upgraded an early file starts the text-index rebuild;
     // the next switch waits for its end.
     void waitForIndexRebuild()
@@ -142,10 +151,10 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
         EXPECT_EQ(main->settings().LastIndexUpdate.isEmpty(), !c.rebuilt);
 
         // A second check raises an intermediate version; a third writes nothing.
-        EXPECT_TRUE(main->archive().SubDBCheckVersion(path));
+        EXPECT_TRUE(checkVersion(path));
         TestSql::close(main->session().connection());
         const QByteArray settled = bytes(path);
-        EXPECT_TRUE(main->archive().SubDBCheckVersion(path));
+        EXPECT_TRUE(checkVersion(path));
         EXPECT_EQ(bytes(path), settled);
 
         TestSql::Connection check(path);
@@ -412,7 +421,7 @@ TEST_F(Opening, CheckOfAnotherFileRebuildsThatFileNotTheOpenArchive)
     fixture(Kind::V41, "open.kartovexdb");
     main->archive().SubDBOpen("open");
     const QString other = fixture(Kind::V401, "backup.kartovexdb");
-    EXPECT_TRUE(main->archive().SubDBCheckVersion(other));
+    EXPECT_TRUE(checkVersion(other));
     EXPECT_EQ(main->settings().LastIndexUpdate, "") << "the open archive had no pass";
     EXPECT_EQ(column(main->session().connection(), "SELECT Search FROM Item ORDER BY ID"), QStringList({"old", ""}));
     TestSql::Connection check(other);
@@ -1180,3 +1189,136 @@ TEST_F(Opening, AnArchiveClosedDuringItsUpgradeKeepsItsFileAsItWas)
 }
 
 } // namespace
+
+// A copy's target, a synchronisation's partner and a restored backup of an
+// early version are raised beside the window as at an opening; what asked
+// for it goes on once it ended.
+TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
+{
+    {
+        // Its records are new to the early file.
+        TestSql::Connection open(fixture(Kind::V41, "open.kartovexdb"));
+        ASSERT_TRUE(TestSql::connect(open));
+        ASSERT_TRUE(TestSql::exec(open, "UPDATE Item SET Name = 'Copied ' || Name"));
+        ASSERT_TRUE(TestSql::commit(open));
+    }
+    const QString early = archive("early.kartovexdb");
+    // The modal window a command opens, closed at once and counted.
+    int windows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windows] {
+        if (QWidget *w = QApplication::activeModalWidget(); w && QByteArray(w->metaObject()->className()) == "WinSync") {
+            ++windows;
+            w->close();
+        }
+    });
+    closer.start(5);
+    const auto restoreStaged = [] {
+        const QStringList staged = QDir(App::DBPath).entryList({"*kvtmp-restore"}, QDir::Files | QDir::Hidden);
+        return staged.size() == 1 ? QDir(App::DBPath).filePath(staged[0]) : QString();
+    };
+    std::optional<Result<void>> copied;
+    qint64 listed = 0; // the rows selected for the copy
+    const struct
+    {
+        const char *command;
+        std::function<void()> start;
+        std::function<QString()> upgraded; // the file raised
+        std::function<bool()> ended;
+        std::function<void()> verify;
+    } cases[] = {
+        {"copy to",
+         [&] {
+             main->output().SubCopyItemsTo("early", [&copied](const Result<void> &result) { copied = result; });
+         },
+         [&] { return early; }, [&] { return copied.has_value(); },
+         [&] {
+             EXPECT_TRUE(copied->ok()) << copied->error().text.toStdString();
+             EXPECT_EQ(firstNumberIn(early, "SELECT count(*) FROM Item WHERE Name LIKE 'Copied %'"), listed);
+         }},
+        {"synchronise", [&] { main->sync().SubDBSync(); }, [&] { return early; },
+         [&] { return !main->settings().DBSyncPath.isEmpty(); },
+         [&] {
+             EXPECT_EQ(windows, 1);
+             EXPECT_EQ(main->settings().DBSyncPath, QDir::toNativeSeparators(App::DBPath));
+         }},
+        {"restore", [&] { main->archive().SubRestore(); }, restoreStaged,
+         [&] { return messages.titles().contains(Languages::text(Languages::Cons_Restore)); },
+         [&] {
+             EXPECT_EQ(main->session().file(), archive("open.kartovexdb"));
+             EXPECT_EQ(configValue(main->session().connection(), "Marker"), "early");
+             EXPECT_EQ(restoreStaged(), "");
+         }},
+    };
+    Dialogs::setScript([&early](const Dialogs::Request &) { return QStringList{early}; });
+    QStringList info;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        QFile::remove(early);
+        ArchiveFixtures::write(Kind::V401, early);
+        {
+            TestSql::Connection marked(early);
+            ASSERT_TRUE(TestSql::connect(marked));
+            ASSERT_TRUE(TestSql::exec(marked, "INSERT INTO Config (Name, Value) VALUES ('Marker', 'early')"));
+            ASSERT_TRUE(TestSql::commit(marked));
+            info = column(marked, "SELECT Info FROM Item ORDER BY ID");
+        }
+        open("open");
+        waitForIndexRebuild();
+        ASSERT_TRUE(waitForList(*main));
+        listed = main->controls().BVListItems->ListCount();
+        ASSERT_GE(listed, 1);
+        for (qint64 row = 0; row < listed; ++row)
+            main->controls().BVListItems->setSelected(row, true);
+        main->settings().DBSyncPath.clear();
+        messages.shown.clear();
+        main->intake().setIndexProgress(0, 0);
+        closeUpgradePanel();
+        UpgradeGate gate("UPDATE Item SET ", "Search=");
+        c.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || c.ended(); }, 20000));
+        ASSERT_FALSE(gate.onWindow()) << "the upgrade went over the records on the window's thread";
+        ASSERT_EQ(gate.reached(), 1);
+
+        // The window's thread goes on, the progress window counts, the
+        // command waits, and nothing else writes to the file.
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return upgradePanelShown() && main->intake().ThreadIndexValue() == 3
+                    && main->intake().ThreadIndexMax() == 5;
+            },
+            20000))
+            << main->intake().ThreadIndexValue() << "/" << main->intake().ThreadIndexMax();
+        EXPECT_FALSE(c.ended());
+        EXPECT_TRUE(main->archive().archiveBusy());
+        const QString upgraded = c.upgraded();
+        ASSERT_FALSE(upgraded.isEmpty());
+        {
+            TestSql::Connection other(upgraded);
+            ASSERT_TRUE(TestSql::connect(other));
+            EXPECT_FALSE(TestSql::exec(other, "UPDATE Item SET Info = 'changed' WHERE ID = 1"));
+            EXPECT_EQ(TestSql::error(other), Languages::text(QuickCheck::Cons_CheckUnderWay));
+        }
+
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.ended(); }, 20000));
+        EXPECT_FALSE(main->archive().archiveUpgrading());
+        for (const BVMsg::Shown &shown : messages.shown)
+            EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
+        c.verify();
+        TestSql::Connection check(QFileInfo::exists(upgraded) ? upgraded : archive("open.kartovexdb"));
+        ASSERT_TRUE(TestSql::connect(check));
+        EXPECT_NE(configValue(check, "DBVersion"), "4.0.1");
+        EXPECT_EQ(column(check, "SELECT Info FROM Item WHERE ID IN (1, 2) ORDER BY ID"), info)
+            << "a write went in during the upgrade";
+        EXPECT_TRUE(column(check, "SELECT Search FROM Item WHERE ID = 1").value(0).contains("|garage muller|"));
+        waitForIndexRebuild();
+    }
+    Dialogs::setScript({});
+}

@@ -63,7 +63,7 @@ public:
     void SubDBChanged() override {}
     void SubDBOpen(const QString &name, std::function<void()>) override { opened << name; }
     void SubCheckLastOpenDB(const QString &) override {}
-    bool SubDBCheckVersion(const QString &) override { return true; }
+    void SubDBCheckVersion(const QString &, std::function<void(bool)> then) override { then(true); }
     void SubUpdateDBIndex(std::function<void()>) override {}
     bool indexRebuildRunning() const override { return false; }
     bool archiveChecking() const override { return false; }
