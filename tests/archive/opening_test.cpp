@@ -1089,6 +1089,25 @@ void closeUpgradePanel()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// While an upgrade is held: the window's thread goes on (a timer ticks),
+// and the progress window shows and counts `value` of `maximum`.
+void expectTheWindowAnswersAndCounts(TestWindow &main, int value, int maximum)
+{
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return upgradePanelShown() && main.intake().ThreadIndexValue() == value
+                && main.intake().ThreadIndexMax() == maximum;
+        },
+        20000))
+        << main.intake().ThreadIndexValue() << "/" << main.intake().ThreadIndexMax();
+}
+
 TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
 {
     const struct
@@ -1122,21 +1141,7 @@ TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
         ASSERT_FALSE(gate.onWindow()) << "the upgrade went over the records on the window's thread";
         ASSERT_EQ(gate.reached(), 1);
 
-        // The window's thread goes on while the upgrade is held.
-        int ticks = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 20000));
-        // Its progress window shows and counts.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return upgradePanelShown() && main->intake().ThreadIndexValue() == c.value
-                    && main->intake().ThreadIndexMax() == c.maximum;
-            },
-            20000))
-            << main->intake().ThreadIndexValue() << "/" << main->intake().ThreadIndexMax();
+        expectTheWindowAnswersAndCounts(*main, c.value, c.maximum);
         // The opening's later steps wait for it, and nothing else writes.
         EXPECT_FALSE(opened);
         EXPECT_NE(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
@@ -1280,21 +1285,8 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
         ASSERT_FALSE(gate.onWindow()) << "the upgrade went over the records on the window's thread";
         ASSERT_EQ(gate.reached(), 1);
 
-        // The window's thread goes on, the progress window counts, the
-        // command waits, and nothing else writes to the file.
-        int ticks = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 20000));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return upgradePanelShown() && main->intake().ThreadIndexValue() == 3
-                    && main->intake().ThreadIndexMax() == 5;
-            },
-            20000))
-            << main->intake().ThreadIndexValue() << "/" << main->intake().ThreadIndexMax();
+        // The command waits, and nothing else writes to the file.
+        expectTheWindowAnswersAndCounts(*main, 3, 5);
         EXPECT_FALSE(c.ended());
         EXPECT_TRUE(main->archive().archiveBusy());
         const QString upgraded = c.upgraded();
