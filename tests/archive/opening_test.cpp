@@ -1314,3 +1314,35 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
     }
     Dialogs::setScript({});
 }
+
+// One upgrade at a time: a check asked for while another file is upgraded
+// waits for its end, then runs; neither answer is lost.
+TEST_F(Opening, AVersionCheckAskedDuringAnUpgradeWaitsForItsEnd)
+{
+    fixture(Kind::V41, "open.kartovexdb");
+    open("open");
+    const QString first = fixture(Kind::V401, "first.kartovexdb");
+    const QString second = fixture(Kind::V401, "second.kartovexdb");
+    const QByteArray secondBefore = bytes(second);
+    UpgradeGate gate("UPDATE Item SET ", "Search=");
+    QStringList answered;
+    main->archive().SubDBCheckVersion(first, [&answered](bool usable) { answered << QString("first %1").arg(usable); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 20000));
+    ASSERT_FALSE(gate.onWindow());
+    main->archive().SubDBCheckVersion(second, [&answered](bool usable) { answered << QString("second %1").arg(usable); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answered.isEmpty());
+    EXPECT_EQ(gate.reached(), 1);
+    EXPECT_EQ(bytes(second), secondBefore) << "the second upgrade did not wait";
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == 2; }, 20000)) << answered.join(", ").toStdString();
+    EXPECT_EQ(answered, QStringList({"first 1", "second 1"}));
+    EXPECT_FALSE(main->archive().archiveUpgrading());
+    for (const QString &path : {first, second}) {
+        TestSql::Connection check(path);
+        ASSERT_TRUE(TestSql::connect(check));
+        EXPECT_EQ(configValue(check, "DBVersion"), "4.0.2");
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
