@@ -584,6 +584,60 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
     EXPECT_LE(view.layoutWork(), 2 * Pages) << batches << " batches";
 }
 
+// A long document's first page is drawn and shown while the sizes of the
+// later pages are still to come: the program holds them back until it was
+// asked for a band, and again until it was asked for a second (the view
+// made wider), and only then sends them.
+TEST(DocView, ALongDocumentsFirstPageShowsBeforeTheLaterSizesArrive)
+{
+    QTemporaryDir dir;
+    constexpr int Pages = 1000;
+    constexpr int First = 100;
+    // One band answered in black.
+    const QByteArray band = "read -r word a b c d e\n"
+                            "printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero\n";
+    const QByteArray body = "printf 'n " + QByteArray::number(Pages) + "\\n'\n"
+                            "i=0; while [ $i -lt " + QByteArray::number(First) + " ]; do printf 's %d 200 300\\n' $i; i=$((i + 1)); done\n"
+                            "read -r open\n" + band + band +
+                            "while [ $i -lt " + QByteArray::number(Pages) + " ]; do printf 's %d 200 300\\n' $i; i=$((i + 1)); done\n"
+                            + drawsBlack();
+    PdfPagesLimits limits;
+    limits.answerMs = 10000;
+    limits.program = fakeProgram(dir, QStringLiteral("first"), body);
+    const GivenLimits given(limits);
+    DocView view;
+    view.resize(300, 300);
+    view.show();
+    auto *pages = view.findChild<PdfPages *>();
+    int knownWhenDrawn = -1;
+    QObject::connect(pages, &PdfPages::rendered, [&] {
+        if (knownWhenDrawn < 0)
+            knownWhenDrawn = pages->sizesKnown();
+    });
+    view.load(written(dir, QStringLiteral("long.pdf"), pdfOfSize(200, 300)));
+    ASSERT_TRUE(waitFor([&] {
+        view.grab();
+        return knownWhenDrawn >= 0 || !view.notice().isEmpty();
+    }));
+    EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+    EXPECT_EQ(knownWhenDrawn, First);
+    EXPECT_EQ(pages->sizesKnown(), First);
+    EXPECT_EQ(view.pageCount(), Pages);
+    EXPECT_EQ(view.currentPage(), 0);
+    // The first page is shown drawn: the band's black over its white.
+    EXPECT_TRUE(inked(view.grab().toImage(), QRect(20, 20, 260, 260)));
+
+    // A second band asked: the later sizes come, and all are taken.
+    view.resize(400, 300);
+    EXPECT_TRUE(waitFor([&] {
+        view.grab();
+        return pages->sizesKnown() == Pages || !view.notice().isEmpty();
+    }));
+    EXPECT_EQ(pages->sizesKnown(), Pages);
+    EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+    EXPECT_FALSE(view.overBound());
+}
+
 // Sizes no page has (1e300 by 1e-300 points and the other way round) get a
 // bounded place with the placeholder and words; the sound pages after them
 // are drawn.
