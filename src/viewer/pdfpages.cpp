@@ -143,7 +143,7 @@ void PdfPages::close()
     m_failure = Failure::None;
     m_path.clear();
     m_pageCount = 0;
-    m_sizes.clear();
+    m_sizes = {};
     m_wanted.clear();
     m_textWanted = false;
 }
@@ -440,6 +440,9 @@ bool PdfPages::readOne()
         if (again && count->at(0) != m_pageCount)
             return broken();
         m_pageCount = int(count->at(0));
+        // Taken at once: a vector grown by its sizes would be copied whole
+        // on the window's thread each time it doubles.
+        m_sizes.reserve(m_pageCount);
         answered();
         m_sizesHeard = 0;
         m_sizesDeadline->start(m_limits.answerMs);

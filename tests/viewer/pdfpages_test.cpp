@@ -86,6 +86,18 @@ const QByteArray kDrawsBlack = "while read -r word a b c d e; do\n"
 
 QByteArray drawsBlack(const QByteArray &before = {}) { return QByteArray(kDrawsBlack).replace("%BEFORE%", before); }
 
+// The paint events a widget gets.
+struct PaintCount : QObject
+{
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
 // The limits of a test's own, put back at its end.
 struct GivenLimits
 {
@@ -585,22 +597,27 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
 }
 
 // A long document's first page is drawn and shown while the sizes of the
-// later pages are still to come: the program holds them back until it was
-// asked for a band, and again until it was asked for a second (the view
-// made wider), and only then sends them.
+// later pages are still to come (the program holds them back until it was
+// asked for a band), and those sizes, of pages below the view, do not draw
+// the view again batch after batch (the program sends each batch when the
+// test lets it).
 TEST(DocView, ALongDocumentsFirstPageShowsBeforeTheLaterSizesArrive)
 {
     QTemporaryDir dir;
-    constexpr int Pages = 1000;
-    constexpr int First = 100;
-    // One band answered in black.
-    const QByteArray band = "read -r word a b c d e\n"
-                            "printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero\n";
+    constexpr int Batches = 10;
+    constexpr int PerBatch = 100;
+    constexpr int Pages = Batches * PerBatch;
+    const QByteArray batch = "j=$((i + " + QByteArray::number(PerBatch) + "))\n"
+                             "while [ $i -lt $j ]; do printf 's %d 200 300\\n' $i; i=$((i + 1)); done\n";
     const QByteArray body = "printf 'n " + QByteArray::number(Pages) + "\\n'\n"
-                            "i=0; while [ $i -lt " + QByteArray::number(First) + " ]; do printf 's %d 200 300\\n' $i; i=$((i + 1)); done\n"
-                            "read -r open\n" + band + band +
-                            "while [ $i -lt " + QByteArray::number(Pages) + " ]; do printf 's %d 200 300\\n' $i; i=$((i + 1)); done\n"
-                            + drawsBlack();
+                            "i=0\n" + batch +
+                            "read -r open\n"
+                            "read -r word a b c d e\n"
+                            "printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero\n"
+                            "n=1; while [ $n -lt " + QByteArray::number(Batches) + " ]; do\n"
+                            "  while [ ! -e '" + dir.filePath(QStringLiteral("go")).toUtf8() + "'$n ]; do sleep 0.01; done\n"
+                            "  " + batch + "  n=$((n + 1))\n"
+                            "done\n" + drawsBlack();
     PdfPagesLimits limits;
     limits.answerMs = 10000;
     limits.program = fakeProgram(dir, QStringLiteral("first"), body);
@@ -620,22 +637,25 @@ TEST(DocView, ALongDocumentsFirstPageShowsBeforeTheLaterSizesArrive)
         return knownWhenDrawn >= 0 || !view.notice().isEmpty();
     }));
     EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
-    EXPECT_EQ(knownWhenDrawn, First);
-    EXPECT_EQ(pages->sizesKnown(), First);
+    EXPECT_EQ(knownWhenDrawn, PerBatch);
     EXPECT_EQ(view.pageCount(), Pages);
     EXPECT_EQ(view.currentPage(), 0);
     // The first page is shown drawn: the band's black over its white.
     EXPECT_TRUE(inked(view.grab().toImage(), QRect(20, 20, 260, 260)));
 
-    // A second band asked: the later sizes come, and all are taken.
-    view.resize(400, 300);
-    EXPECT_TRUE(waitFor([&] {
-        view.grab();
-        return pages->sizesKnown() == Pages || !view.notice().isEmpty();
-    }));
-    EXPECT_EQ(pages->sizesKnown(), Pages);
+    QApplication::processEvents();
+    PaintCount painted(view.findChild<QAbstractScrollArea *>()->viewport());
+    for (int n = 1; n < Batches; ++n) {
+        ASSERT_TRUE(TestBytes::writeFile(dir.filePath(QStringLiteral("go%1").arg(n)), {}));
+        ASSERT_TRUE(waitFor([&] { return pages->sizesKnown() == (n + 1) * PerBatch || !view.notice().isEmpty(); }));
+        // Any drawing the batch asked for is done before the next comes.
+        QApplication::processEvents();
+    }
     EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+    EXPECT_EQ(pages->sizesKnown(), Pages);
     EXPECT_FALSE(view.overBound());
+    EXPECT_LE(painted.count, 1) << "drawn again " << painted.count << " times for " << Batches - 1 << " batches";
+    EXPECT_TRUE(inked(view.grab().toImage(), QRect(20, 20, 260, 260)));
 }
 
 // Sizes no page has (1e300 by 1e-300 points and the other way round) get a
