@@ -658,6 +658,44 @@ TEST(DocView, ALongDocumentsFirstPageShowsBeforeTheLaterSizesArrive)
     EXPECT_TRUE(inked(view.grab().toImage(), QRect(20, 20, 260, 260)));
 }
 
+// A band's rows are taken as they arrive: its black half comes, then the
+// program waits for the test's word before it sends the white half; the
+// first half is taken meanwhile, and the band comes whole and right.
+TEST(PdfPages, ABandsRowsAreTakenAsTheyArrive)
+{
+    QTemporaryDir dir;
+    const QByteArray go = dir.filePath(QStringLiteral("go")).toUtf8();
+    PdfPagesLimits limits;
+    limits.program = fakeProgram(dir, QStringLiteral("halves"),
+                                 "printf 'n 1\\ns 0 200 300\\n'\n"
+                                 "read -r open\n"
+                                 "read -r word a b c d e\n"
+                                 "printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * (e / 2) * 4)) /dev/zero\n"
+                                 "while [ ! -e '" + go + "' ]; do sleep 0.01; done\n"
+                                 "head -c $((b * (e - e / 2) * 4)) /dev/zero | tr '\\0' '\\377'\n" + drawsBlack());
+    PdfPages pages(nullptr, limits);
+    QSignalSpy rendered(&pages, &PdfPages::rendered);
+    constexpr int Width = 300;
+    QObject::connect(&pages, &PdfPages::sized, [&] { pages.want({{0, 0, pages.pixels(0, Width).height()}}, Width); });
+    pages.open(written(dir, QStringLiteral("page.pdf"), pdfOfSize(200, 300)));
+    ASSERT_TRUE(waitFor([&] { return pages.sizesKnown() == 1 || pages.state() != PdfPages::State::Opening; }));
+    const int rows = pages.pixels(0, Width).height();
+    ASSERT_EQ(rows, 450);
+    EXPECT_TRUE(waitFor([&] { return pages.bandRowsArrived() == rows / 2; }));
+    EXPECT_TRUE(rendered.isEmpty());
+
+    ASSERT_TRUE(TestBytes::writeFile(QString::fromUtf8(go), {}));
+    ASSERT_TRUE(waitFor([&] { return !rendered.isEmpty(); }));
+    const QImage image = rendered.first().at(3).value<QImage>();
+    EXPECT_EQ(image.size(), QSize(Width, rows));
+    // The first half black, the second white, each row where it belongs.
+    EXPECT_EQ(qGray(image.pixel(Width / 2, 0)), 0);
+    EXPECT_EQ(qGray(image.pixel(Width / 2, rows / 2 - 1)), 0);
+    EXPECT_EQ(qGray(image.pixel(Width / 2, rows / 2)), 255);
+    EXPECT_EQ(qGray(image.pixel(Width - 1, rows - 1)), 255);
+    EXPECT_EQ(pages.state(), PdfPages::State::Open);
+}
+
 // Sizes no page has (1e300 by 1e-300 points and the other way round) get a
 // bounded place with the placeholder and words; the sound pages after them
 // are drawn.
