@@ -2,7 +2,8 @@
 // PDF of one page and one of 20,000 pages (about 12 MB), until its first
 // page is drawn: with the pages drawn by kartovex-pdfview (DocView, now),
 // and with the PDF library in the window's process (a QPdfView, as the view
-// was before), side by side in one run.
+// was before), side by side in one run; and the layout of a long
+// document whose sizes arrive in batches (BM_Layout_LongDocument).
 //
 // The stall is the lateness of a 5 ms timer of the window's thread: the
 // longest time between two of its ticks, less 5 ms. Target: none over 50 ms.
@@ -209,6 +210,90 @@ static void BM_Memory_ScrollTallPages(benchmark::State &state)
     state.counters["held_max_MB"] = held;
 }
 BENCHMARK(BM_Memory_ScrollTallPages)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A program standing for kartovex-pdfview that counts `pages` pages, sends
+// their sizes at once (the view takes them in as many batches as its reads
+// find), then answers each band asked with black rows.
+QString sizesProgram(int pages)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sizes-%1").arg(pages));
+    if (QFile::exists(path))
+        return path;
+    TestBytes::writeFile(path, "#!/bin/sh\n"
+                               "awk 'BEGIN { print \"n " + QByteArray::number(pages) + "\"; for (i = 0; i < " + QByteArray::number(pages)
+                                   + "; i++) { printf \"s %d 595 842\\n\", i; if (i % 64 == 63) fflush() } fflush() }'\n"
+                                   "while read -r word a b c d e; do\n"
+                                   "  case \"$word\" in\n"
+                                   "    *r) printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero ;;\n"
+                                   "  esac\n"
+                                   "done\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+// A long document's layout: the sizes of 200,000 pages arrive in batches
+// while the view shows its first page. Reports the pages laid out per page
+// of the document (1 when each batch is laid out by itself; a view that laid
+// out every page at each batch would report the batches), the batches, the
+// times the view was drawn, the longest stall of the window's thread and
+// the time until every size was laid out.
+static void BM_Layout_LongDocument(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    PdfPagesLimits limits;
+    limits.program = sizesProgram(pages);
+    PdfPages::setDefaultLimits(limits);
+    static QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.pdf"));
+    TestBytes::writeFile(file, TestBytes::pdfStandardFont({QStringLiteral("Page 1")}));
+    double work = 0, batches = 0, stall = 0, all = 0, paints = 0;
+    for (auto _ : state) {
+        DocView view;
+        view.resize(800, 900);
+        view.show();
+        auto *pdf = view.findChild<PdfPages *>();
+        int sized = 0, painted = 0;
+        QObject::connect(pdf, &PdfPages::sized, [&] { ++sized; });
+        struct Paints : QObject
+        {
+            int *count;
+            explicit Paints(int *c) : count(c) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                *count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } watch(&painted);
+        view.findChild<QAbstractScrollArea *>()->viewport()->installEventFilter(&watch);
+        runUntil([] { return true; });
+        LatenessProbe probe;
+        probe.start();
+        const double start = clockMs();
+        view.load(file);
+        const bool done = runUntil([&] { return pdf->pageCount() == pages && pdf->sizesKnown() == pages; }, 120000);
+        all = clockMs() - start;
+        stall = std::max(stall, probe.stop());
+        if (!done)
+            state.SkipWithError("the sizes did not all arrive");
+        work = double(view.layoutWork()) / pages;
+        batches = sized;
+        paints = painted;
+        state.SetIterationTime(all / 1000.0);
+        view.clear();
+    }
+    PdfPages::setDefaultLimits(std::nullopt);
+    state.counters["layout_work_per_page"] = work;
+    state.counters["batches"] = batches;
+    state.counters["paints"] = paints;
+    state.counters["stall_ms_max"] = stall;
+    state.counters["all_sizes_ms"] = all;
+}
+BENCHMARK(BM_Layout_LongDocument)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -171,14 +171,17 @@ public:
     {
         m_bands.clear();
         m_held = 0;
-        m_tops.clear();
+        m_tops = {};
         m_laidWork = 0;
         verticalScrollBar()->setValue(0);
         layoutPages();
     }
 
     // Lays out the pages whose sizes arrived since the last call; all of
-    // them again only when the width changed.
+    // them again only when the width changed. The view is drawn again only
+    // when a page in it or above it was laid out: a long document's sizes
+    // come in thousands of batches, and those of the pages below the view
+    // change nothing in it.
     void layoutPages()
     {
         const int width = std::max(1, viewport()->width() - 2 * Margin);
@@ -187,6 +190,9 @@ public:
             m_pageWidth = width;
             m_tops.clear();
         }
+        const int from = int(m_tops.size());
+        if (m_tops.capacity() < pageCount())
+            m_tops.reserve(pageCount());
         while (m_tops.size() < known) {
             const int page = int(m_tops.size());
             m_tops.append(page == 0 ? qint64(Margin) : m_tops.constLast() + pageHeight(page - 1) + Spacing);
@@ -196,7 +202,8 @@ public:
         verticalScrollBar()->setRange(0, int(std::min<qint64>(range, std::numeric_limits<int>::max())));
         verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
         verticalScrollBar()->setSingleStep(20);
-        viewport()->update();
+        if (from == known || from <= visible().second)
+            viewport()->update();
     }
 
     void take(int page, int width, int top, const QImage &image)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -143,7 +144,7 @@ void PdfPages::close()
     m_failure = Failure::None;
     m_path.clear();
     m_pageCount = 0;
-    m_sizes.clear();
+    m_sizes = {};
     m_wanted.clear();
     m_textWanted = false;
 }
@@ -154,6 +155,8 @@ void PdfPages::endProcess()
     m_sizesDeadline->stop();
     m_watch->stop();
     m_reply.clear();
+    m_bandImage = QImage();
+    m_bandRows = 0;
     m_owed = Owed::Nothing;
     if (!m_process)
         return;
@@ -378,15 +381,19 @@ bool PdfPages::readOne()
         return broken();
 
     if (m_owed == Owed::PageBytes) {
-        const char *bytes = m_reply.peek(m_count);
-        if (!bytes)
+        // The rows are taken as they arrive: a band of megabytes is never
+        // held twice, nor copied whole at once on the window's thread.
+        const qsizetype row = qsizetype(m_bandImage.width()) * 4;
+        const int rows = int(std::min<qint64>(m_reply.held() / row, m_band.rows - m_bandRows));
+        if (const char *bytes = rows > 0 ? m_reply.peek(rows * row) : nullptr) {
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(m_bandImage.scanLine(m_bandRows + y), bytes + y * row, size_t(row));
+            m_reply.skip(rows * row);
+            m_bandRows += rows;
+        }
+        if (m_bandRows < m_band.rows)
             return false;
-        const int width = int(m_count / 4 / m_band.rows);
-        QImage image(width, m_band.rows, QImage::Format_RGB32);
-        const qsizetype row = qsizetype(width) * 4;
-        for (int y = 0; y < m_band.rows; ++y)
-            std::memcpy(image.scanLine(y), bytes + y * row, size_t(row));
-        m_reply.skip(m_count);
+        const QImage image = std::exchange(m_bandImage, QImage());
         const Band band = m_band;
         answered();
         m_startedAgain = false;
@@ -440,6 +447,9 @@ bool PdfPages::readOne()
         if (again && count->at(0) != m_pageCount)
             return broken();
         m_pageCount = int(count->at(0));
+        // Taken at once: a vector grown by its sizes would be copied whole
+        // on the window's thread each time it doubles.
+        m_sizes.reserve(m_pageCount);
         answered();
         m_sizesHeard = 0;
         m_sizesDeadline->start(m_limits.answerMs);
@@ -457,7 +467,10 @@ bool PdfPages::readOne()
         if (words.at(0) != "p" || !values || values->at(0) != m_band.page || values->at(1) != m_band.top
             || values->at(2) != size.width() || values->at(3) != m_band.rows)
             return broken();
-        m_count = qint64(size.width()) * m_band.rows * 4;
+        m_bandImage = QImage(size.width(), m_band.rows, QImage::Format_RGB32);
+        m_bandRows = 0;
+        if (m_bandImage.isNull())
+            return broken();
         m_owed = Owed::PageBytes;
         return true;
     }

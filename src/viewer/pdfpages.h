@@ -101,6 +101,9 @@ public:
     // The size in points of page `page` (from 0); until it arrives, that of
     // the last page whose size did.
     QSizeF pageSize(int page) const;
+    // The rows of the band being drawn that arrived: they are taken as they
+    // come, not once the whole band did.
+    int bandRowsArrived() const { return m_bandRows; }
     // The pixels page `page` is drawn at for a view `width` pixels wide;
     // empty while its size has not arrived.
     QSize pixels(int page, int width) const;
@@ -175,7 +178,10 @@ private:
     // The band being drawn, and the width it was asked at.
     Band m_band;
     int m_bandWidth = 0;
-    qint64 m_count = 0;   // bytes of the answer owed
+    // Its rows that arrived, taken as they come.
+    QImage m_bandImage;
+    int m_bandRows = 0;
+    qint64 m_count = 0;   // bytes of the text owed
     bool m_textWanted = false;
     // Starts of the program since it last answered; one that keeps ending
     // idle is not started again.

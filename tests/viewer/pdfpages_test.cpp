@@ -86,6 +86,18 @@ const QByteArray kDrawsBlack = "while read -r word a b c d e; do\n"
 
 QByteArray drawsBlack(const QByteArray &before = {}) { return QByteArray(kDrawsBlack).replace("%BEFORE%", before); }
 
+// The paint events a widget gets.
+struct PaintCount : QObject
+{
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
 // The limits of a test's own, put back at its end.
 struct GivenLimits
 {
@@ -582,6 +594,106 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
     EXPECT_EQ(view.pageCount(), Pages);
     EXPECT_GE(batches, Batches);
     EXPECT_LE(view.layoutWork(), 2 * Pages) << batches << " batches";
+}
+
+// A long document's first page is drawn and shown while the sizes of the
+// later pages are still to come (the program holds them back until it was
+// asked for a band), and those sizes, of pages below the view, do not draw
+// the view again batch after batch (the program sends each batch when the
+// test lets it).
+TEST(DocView, ALongDocumentsFirstPageShowsBeforeTheLaterSizesArrive)
+{
+    QTemporaryDir dir;
+    constexpr int Batches = 10;
+    constexpr int PerBatch = 100;
+    constexpr int Pages = Batches * PerBatch;
+    const QByteArray batch = "j=$((i + " + QByteArray::number(PerBatch) + "))\n"
+                             "while [ $i -lt $j ]; do printf 's %d 200 300\\n' $i; i=$((i + 1)); done\n";
+    const QByteArray body = "printf 'n " + QByteArray::number(Pages) + "\\n'\n"
+                            "i=0\n" + batch +
+                            "read -r open\n"
+                            "read -r word a b c d e\n"
+                            "printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero\n"
+                            "n=1; while [ $n -lt " + QByteArray::number(Batches) + " ]; do\n"
+                            "  while [ ! -e '" + dir.filePath(QStringLiteral("go")).toUtf8() + "'$n ]; do sleep 0.01; done\n"
+                            "  " + batch + "  n=$((n + 1))\n"
+                            "done\n" + drawsBlack();
+    PdfPagesLimits limits;
+    limits.answerMs = 10000;
+    limits.program = fakeProgram(dir, QStringLiteral("first"), body);
+    const GivenLimits given(limits);
+    DocView view;
+    view.resize(300, 300);
+    view.show();
+    auto *pages = view.findChild<PdfPages *>();
+    int knownWhenDrawn = -1;
+    QObject::connect(pages, &PdfPages::rendered, [&] {
+        if (knownWhenDrawn < 0)
+            knownWhenDrawn = pages->sizesKnown();
+    });
+    view.load(written(dir, QStringLiteral("long.pdf"), pdfOfSize(200, 300)));
+    ASSERT_TRUE(waitFor([&] {
+        view.grab();
+        return knownWhenDrawn >= 0 || !view.notice().isEmpty();
+    }));
+    EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+    EXPECT_EQ(knownWhenDrawn, PerBatch);
+    EXPECT_EQ(view.pageCount(), Pages);
+    EXPECT_EQ(view.currentPage(), 0);
+    // The first page is shown drawn: the band's black over its white.
+    EXPECT_TRUE(inked(view.grab().toImage(), QRect(20, 20, 260, 260)));
+
+    QApplication::processEvents();
+    PaintCount painted(view.findChild<QAbstractScrollArea *>()->viewport());
+    for (int n = 1; n < Batches; ++n) {
+        ASSERT_TRUE(TestBytes::writeFile(dir.filePath(QStringLiteral("go%1").arg(n)), {}));
+        ASSERT_TRUE(waitFor([&] { return pages->sizesKnown() == (n + 1) * PerBatch || !view.notice().isEmpty(); }));
+        // Any drawing the batch asked for is done before the next comes.
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+    EXPECT_EQ(pages->sizesKnown(), Pages);
+    EXPECT_FALSE(view.overBound());
+    EXPECT_LE(painted.count, 1) << "drawn again " << painted.count << " times for " << Batches - 1 << " batches";
+    EXPECT_TRUE(inked(view.grab().toImage(), QRect(20, 20, 260, 260)));
+}
+
+// A band's rows are taken as they arrive: its black half comes, then the
+// program waits for the test's word before it sends the white half; the
+// first half is taken meanwhile, and the band comes whole and right.
+TEST(PdfPages, ABandsRowsAreTakenAsTheyArrive)
+{
+    QTemporaryDir dir;
+    const QByteArray go = dir.filePath(QStringLiteral("go")).toUtf8();
+    PdfPagesLimits limits;
+    limits.program = fakeProgram(dir, QStringLiteral("halves"),
+                                 "printf 'n 1\\ns 0 200 300\\n'\n"
+                                 "read -r open\n"
+                                 "read -r word a b c d e\n"
+                                 "printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * (e / 2) * 4)) /dev/zero\n"
+                                 "while [ ! -e '" + go + "' ]; do sleep 0.01; done\n"
+                                 "head -c $((b * (e - e / 2) * 4)) /dev/zero | tr '\\0' '\\377'\n" + drawsBlack());
+    PdfPages pages(nullptr, limits);
+    QSignalSpy rendered(&pages, &PdfPages::rendered);
+    constexpr int Width = 300;
+    QObject::connect(&pages, &PdfPages::sized, [&] { pages.want({{0, 0, pages.pixels(0, Width).height()}}, Width); });
+    pages.open(written(dir, QStringLiteral("page.pdf"), pdfOfSize(200, 300)));
+    ASSERT_TRUE(waitFor([&] { return pages.sizesKnown() == 1 || pages.state() != PdfPages::State::Opening; }));
+    const int rows = pages.pixels(0, Width).height();
+    ASSERT_EQ(rows, 450);
+    EXPECT_TRUE(waitFor([&] { return pages.bandRowsArrived() == rows / 2; }));
+    EXPECT_TRUE(rendered.isEmpty());
+
+    ASSERT_TRUE(TestBytes::writeFile(QString::fromUtf8(go), {}));
+    ASSERT_TRUE(waitFor([&] { return !rendered.isEmpty(); }));
+    const QImage image = rendered.first().at(3).value<QImage>();
+    EXPECT_EQ(image.size(), QSize(Width, rows));
+    // The first half black, the second white, each row where it belongs.
+    EXPECT_EQ(qGray(image.pixel(Width / 2, 0)), 0);
+    EXPECT_EQ(qGray(image.pixel(Width / 2, rows / 2 - 1)), 0);
+    EXPECT_EQ(qGray(image.pixel(Width / 2, rows / 2)), 255);
+    EXPECT_EQ(qGray(image.pixel(Width - 1, rows - 1)), 255);
+    EXPECT_EQ(pages.state(), PdfPages::State::Open);
 }
 
 // Sizes no page has (1e300 by 1e-300 points and the other way round) get a
