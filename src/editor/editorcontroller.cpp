@@ -865,6 +865,8 @@ void EditorController::stopWorkers()
 {
     if (m_TagReads)
         m_TagReads->stop();
+    if (m_RecordReads)
+        m_RecordReads->stop();
     if (m_PageReads)
         m_PageReads->stop();
     m_editorState->saver.stop();

@@ -110,8 +110,9 @@ public:
     // The merge's statements, applied inside the edit's save transaction;
     // leaving the form drops them.
     const std::function<bool(Database &)> &RecordGroupPlan() const { return m_RecordGroupPlan; }
-    // The stored pages of the record the form edits are being written into
-    // the caches folder (off the window's thread) and are not listed yet.
+    // The record the form edits is being read, or its stored pages written
+    // into the caches folder (both off the window's thread): they are not
+    // all shown yet.
     bool pagesListing() const;
     bool ChangeRecordScan() const { return m_ChangeRecordScan; }  // the record's page set changed since loading
     void setChangeRecordScan(bool changed) override { m_ChangeRecordScan = changed; }
@@ -230,6 +231,10 @@ private:
     friend struct EditorSteps;
     friend class WinTags;
 
+    // The stored pages of the record the form was filled with, listed once
+    // written into the caches folder.
+    void listStoredPages(const QString &id);
+
     QString m_dateSep;
     QString m_DocType = QStringLiteral("IN");
     bool m_RecordEdit = false;
@@ -250,8 +255,10 @@ private:
     quint64 m_TagsHeld = 0;
     std::unique_ptr<EditorState> m_editorState;
     std::shared_ptr<ReadWorker> m_TagReads;
-    // Writes the edited record's pages into the caches folder; a newer
-    // listing, or the end of the opening, drops the older one.
+    // Reads the edited record for the form, then writes its pages into the
+    // caches folder; a newer read, or the end of the opening, drops the
+    // older one.
+    std::shared_ptr<ReadWorker> m_RecordReads;
     std::shared_ptr<ReadWorker> m_PageReads;
     // The Tags branch, once rebuilt, marks the Tags row (a tag run asked so).
     bool m_TagsReadSelects = false;

@@ -922,45 +922,65 @@ void EditorController::SubRecordEdit(const QString &id)
     ui.SwitchDataAnalysis->setEnabled(false);
     shell.changePage(2);
 
+    // A record's texts may be hundreds of megabytes, stored before its other
+    // columns: the record is read off the window's thread, and the form that
+    // asked for it is filled, then its pages listed, once it comes. Until
+    // then the form cannot be saved.
     // The save dates first: a save elsewhere before the record is read
     // shows as a change at the save, never the other way round.
     QVector<qint64> shown{id.toLongLong()};
     if (m_RecordGroup)
         shown += m_editorState->groupOthers;
-    m_editorState->loaded = SaveDates::read(session->connection(), shown);
-    if (const std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(session->connection(), id, heldBounds(*this))) {
-        // An empty code (its folder was deleted) matches no folder row.
-        for (int i = 0; !record->typ.isEmpty() && i < ui.PopupType->count(); ++i) {
-            const QString code = FolderPopup::tagField(ui.PopupType->itemData(i).toString(), 2);
-            if (code.compare(record->typ, Qt::CaseInsensitive) == 0) {
-                ui.PopupType->setCurrentIndex(i);
-                break;
+    if (!m_RecordReads)
+        m_RecordReads = std::make_shared<ReadWorker>();
+    m_RecordReads->submit(*session, this, [this, id, shown, group = m_RecordGroup, bounds = heldBounds(*this)](
+                                              Database &reader, quint64) -> ReadWorker::Delivery {
+        SaveDates::Loaded loaded = SaveDates::read(reader, shown);
+        std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(reader, id, bounds);
+        return [this, id, group, loaded = std::move(loaded), record = std::move(record)] {
+            // The form went on to something else meanwhile.
+            if (m_RecordID != id || !m_RecordEdit || m_RecordGroup != group || ui.MainPage->Value() != 2)
+                return;
+            m_editorState->loaded = loaded;
+            if (record) {
+                // An empty code (its folder was deleted) matches no folder row.
+                for (int i = 0; !record->typ.isEmpty() && i < ui.PopupType->count(); ++i) {
+                    const QString code = FolderPopup::tagField(ui.PopupType->itemData(i).toString(), 2);
+                    if (code.compare(record->typ, Qt::CaseInsensitive) == 0) {
+                        ui.PopupType->setCurrentIndex(i);
+                        break;
+                    }
+                }
+                if (!record->tags.isEmpty()) {
+                    for (const QString &tag : record->tags.split(Tags::separator()))
+                        ui.BVTags1->AddTag(tag);
+                }
+                ui.FieldCategory->setEditText(record->category);
+                ui.FieldCompany->setText(record->name);
+                ui.FieldReference->setText(record->info);
+                showStoredDate(ui.FieldDate, m_InvoiceDate, record->itemDate);
+                showStoredDate(ui.FieldDate2, m_InvoiceDate2, record->itemDate2);
+                ui.FieldAmount->setText(Forms::amountDisplay(record->amount));
+                ui.CheckWarranty->setChecked(record->warranty);
+                ui.FieldWarranty->setEditText(QString::number(record->warrantyTime));
+                SubLabelMonth();
+                const int currency = ui.PopupCurrency->findText(record->currency, Qt::MatchExactly);
+                if (currency >= 0)
+                    ui.PopupCurrency->setCurrentIndex(currency);
+                if (record->contractTyp >= 0 && record->contractTyp < ui.PopupContract->count())
+                    ui.PopupContract->setCurrentIndex(int(record->contractTyp));
+                if (record->contractTyp > 1)
+                    showStoredDate(ui.FieldDateContract, m_ContractDate, record->contractDate);
+                ui.TextAreaDetail->setPlainText(record->detail);
+                showHeld(*this, record->held);
             }
-        }
-        if (!record->tags.isEmpty()) {
-            for (const QString &tag : record->tags.split(Tags::separator()))
-                ui.BVTags1->AddTag(tag);
-        }
-        ui.FieldCategory->setEditText(record->category);
-        ui.FieldCompany->setText(record->name);
-        ui.FieldReference->setText(record->info);
-        showStoredDate(ui.FieldDate, m_InvoiceDate, record->itemDate);
-        showStoredDate(ui.FieldDate2, m_InvoiceDate2, record->itemDate2);
-        ui.FieldAmount->setText(Forms::amountDisplay(record->amount));
-        ui.CheckWarranty->setChecked(record->warranty);
-        ui.FieldWarranty->setEditText(QString::number(record->warrantyTime));
-        SubLabelMonth();
-        const int currency = ui.PopupCurrency->findText(record->currency, Qt::MatchExactly);
-        if (currency >= 0)
-            ui.PopupCurrency->setCurrentIndex(currency);
-        if (record->contractTyp >= 0 && record->contractTyp < ui.PopupContract->count())
-            ui.PopupContract->setCurrentIndex(int(record->contractTyp));
-        if (record->contractTyp > 1)
-            showStoredDate(ui.FieldDateContract, m_ContractDate, record->contractDate);
-        ui.TextAreaDetail->setPlainText(record->detail);
-        showHeld(*this, record->held);
-    }
+            listStoredPages(id);
+        };
+    });
+}
 
+void EditorController::listStoredPages(const QString &id)
+{
     // A record merged with others shows the pages it will have once saved:
     // the merge is applied in a run always rolled back, on the session's
     // writer, so that a wait for another copy's write lock holds no window.
@@ -996,7 +1016,10 @@ void EditorController::SubRecordEdit(const QString &id)
     });
 }
 
-bool EditorController::pagesListing() const { return m_PageReads && m_PageReads->pending(); }
+bool EditorController::pagesListing() const
+{
+    return (m_RecordReads && m_RecordReads->pending()) || (m_PageReads && m_PageReads->pending());
+}
 
 void EditorController::SubSaveToDB()
 {

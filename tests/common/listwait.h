@@ -48,3 +48,12 @@ bool waitForSave(Window &m)
 {
     return QTest::qWaitFor([&m] { return !m.editor().editorState().saver.running(); }, 30000);
 }
+
+// The form's record is read, and its pages listed, off the window's thread
+// (a merge's pages written aside, after the merge tried aside): waits until
+// the form shows them all.
+template <class Window>
+bool waitForForm(Window &m)
+{
+    return QTest::qWaitFor([&m] { return !m.editor().pagesListing() && !m.session().writingAside(); }, 20000);
+}

@@ -250,6 +250,7 @@ TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
     m.docList().SubListMenuAction(0, "Edit", Languages::text(Languages::Cons_Edit), QString());
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_EQ(m.editor().RecordID(), "3");
+    ASSERT_TRUE(waitForForm(m));
     EXPECT_EQ(m.controls().FieldCompany->text(), "Trois");
 }
 
@@ -354,14 +355,14 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
 
     answer = "no";
     m.docList().SubListMenuAction(0, "Group", QString(), QString());
-    ASSERT_TRUE(waitForWrites(m));
+    ASSERT_TRUE(waitForForm(m));
     EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
 
     answer = "yes";
     messages.clear();
     m.docList().SubListMenuAction(0, "Group", QString(), QString());
-    ASSERT_TRUE(waitForWrites(m));
+    ASSERT_TRUE(waitForForm(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].operation, "Ask2");
     EXPECT_EQ(messages[0].title, Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$", "3"));
@@ -390,7 +391,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     const QStringList before = dumpRecords(m.session().connection());
     list({{2}, {1}, {3}});
     m.docList().SubGroupItems();
-    ASSERT_TRUE(waitForWrites(m));
+    ASSERT_TRUE(waitForForm(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     // Unrelated commands that commit while the merge waits.
     m.archive().SubDBChanged();
@@ -406,7 +407,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     // another record saves that record alone.
     list({{2}, {1}, {3}});
     m.docList().SubGroupItems();
-    ASSERT_TRUE(waitForWrites(m));
+    ASSERT_TRUE(waitForForm(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     m.controls().MainPage->setValue(0);
     EXPECT_FALSE(m.editor().RecordGroup());
@@ -442,7 +443,7 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         messages.clear();
 
         m.docList().SubGroupItems();
-        ASSERT_TRUE(waitForWrites(m));
+        ASSERT_TRUE(waitForForm(m));
     ASSERT_TRUE(waitForWrites(m));
         if (!c.failBeforeGroup) {
             ASSERT_TRUE(m.editor().RecordGroup()) << c.name;

@@ -198,7 +198,7 @@ TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
     for (const Case &c : cases) {
         m.controls().MainPage->setValue(2);
         m.editor().SubEditMerge(merged.toLongLong(), {}, [](Database &) { return true; });
-        ASSERT_TRUE(waitForWrites(m)); // the merged pages are written aside
+        ASSERT_TRUE(waitForForm(m)); // the merged pages are written aside
         ASSERT_TRUE(m.editor().RecordGroup());
         m.controls().FieldCompany->setText(QString());
         messages.clear();
@@ -594,7 +594,7 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
 
     // Loaded as a merge with no other record: the save ends the merge.
     m.editor().SubEditMerge(stored.id, {}, [](Database &) { return true; });
-    ASSERT_TRUE(waitForWrites(m)); // the merged pages are written aside
+    ASSERT_TRUE(waitForForm(m)); // the merged pages are written aside
     EXPECT_TRUE(m.editor().RecordGroup());
     EXPECT_TRUE(m.editor().RecordEdit());
     EXPECT_FALSE(m.editor().DataNotSaved());
@@ -902,6 +902,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
         answer = QString::fromLatin1(c.answer);
         m.editor().ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m)) << c.answer;
+        ASSERT_TRUE(waitForForm(m)) << c.answer; // "no" reads the record again
         ASSERT_FALSE(messages.isEmpty()) << c.answer;
         EXPECT_EQ(messages.at(0).operation, QStringLiteral("Ask")) << c.answer;
         EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("modifié ailleurs"))) << c.answer;
@@ -1323,5 +1324,51 @@ TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAs
     m.session().close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
     EXPECT_EQ(cachedRows(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A record's texts may be hundreds of megabytes stored before its other
+// columns: the form's record and its save dates are read off the window's
+// thread and shown only on the form that asked for them.
+TEST_F(EditorWindow, TheFormsRecordIsReadOffTheWindowsThread)
+{
+    const QString garage = storeRecord();
+    ASSERT_FALSE(garage.isEmpty());
+    QFile::remove(QDir(scan()).filePath(QStringLiteral("one.png"))); // its page alone is listed
+    const RecordStore::NewRecord bakery = RecordStore::addRecord(
+        m.session().connection(),
+        RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Boulangerie")},
+                             QDateTime::currentDateTime()),
+        {}, RecordStore::PageSources());
+    ASSERT_EQ(bakery.stage, RecordStore::NewRecord::Done);
+    const QString bread = QString::number(bakery.id);
+    TestSql::StatementCount itemReads(QStringLiteral("FROM Item"));
+    // Only a connection opened with the observer set reports.
+    TestSql::close(m.session().connection());
+    ASSERT_TRUE(TestSql::connect(m.session().connection()));
+
+    // Left before the answer: the form stays empty and lists no page.
+    m.editor().SubRecordEdit(garage);
+    m.editor().setDataNotSaved(false);
+    m.editor().ButtonAddClose_Action();
+    ASSERT_EQ(m.controls().MainPage->Value(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
+
+    // Another record picked before the answer: the form shows that one alone.
+    m.editor().SubRecordEdit(garage);
+    m.editor().SubRecordEdit(bread);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Boulangerie"));
+    EXPECT_EQ(m.editor().editorState().loaded.keys(), QList<qint64>{bakery.id});
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
+
+    m.editor().SubRecordEdit(garage);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
+    EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
+    EXPECT_GE(itemReads.all(), 2);
+    EXPECT_EQ(itemReads.onWindow(), 0);
     EXPECT_TRUE(messages.isEmpty());
 }

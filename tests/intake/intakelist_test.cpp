@@ -1244,7 +1244,7 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
     }
     m.docList().SubGroupItems();
     // The merge is tried off the window's thread before the editor opens.
-    ASSERT_TRUE(waitForWrites(m));
+    ASSERT_TRUE(waitForForm(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     ASSERT_EQ(m.intake().scanList()->ListCount(), 2);
     EXPECT_EQ(m.intake().scanList()->CheckedCount(), 2);
