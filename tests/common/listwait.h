@@ -44,9 +44,9 @@ bool waitForPass(Window &m)
 // A save writes off the window's thread: waits until it has ended and its
 // end step has run on the window's thread.
 template <class Window>
-bool waitForSave(Window &m)
+bool waitForSave(Window &m, int milliseconds = 30000)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().editorState().saver.running(); }, 30000);
+    return QTest::qWaitFor([&m] { return !m.editor().editorState().saver.running(); }, milliseconds);
 }
 
 // The form's record is read, and its pages listed, off the window's thread

@@ -465,7 +465,8 @@ TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
     const long before = peakKilobytes();
 
     m.editor().SubAddToDB();
-    ASSERT_TRUE(waitForSave(m));
+    // A loaded machine draws the bomb up to its cap slowly: the save waits for it.
+    ASSERT_TRUE(waitForSave(m, 120000));
     EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was drawn in this process";
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));

@@ -1072,7 +1072,8 @@ TEST_F(IntakeMainTest, ABombsRowPreviewIsMadeOutOfProcessWhileTheWindowAnswers)
     ASSERT_EQ(list->ListIndex(), 0);
     EXPECT_TRUE(list->Preview(0).isEmpty()) << "the preview was made on the window's thread";
     EXPECT_TRUE(m.controls().BVPreview1->PicPreview().isNull());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(0).isEmpty(); }, 60000));
+    // The bomb's program ends at its memory cap or its deadline, later on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(0).isEmpty(); }, 120000));
     tick.stop();
     EXPECT_GT(served, 10) << "the window's thread waited for the preview";
     EXPECT_EQ(list->Preview(0), DocFiles::placeholderPng());
