@@ -1700,4 +1700,45 @@ TEST_F(BackupRestore, ABackupOrARestoreWorksOnItsFilesWhileTheWindowAnswersAndRe
     }
 }
 
+// A window closed while a backup copies, or while a restore renames, waits
+// for that work: the backup is whole, and the next start finishes the restore.
+TEST_F(BackupRestore, AWindowClosedDuringABackupOrARestoreLeavesEveryFileWhole)
+{
+    for (const bool restores : {false, true}) {
+        SCOPED_TRACE(restores ? "restore" : "backup");
+        if (!main) {
+            main = std::make_unique<TestWindow>();
+            main->archive().SubDBOpen("KartovexDB");
+        }
+        ASSERT_TRUE(waitForPass(*main));
+        const QByteArray before = bytes(archive());
+        const QString target = elsewhere("copy.kartovexdb");
+        answer = {restores ? otherArchive("chosen.kartovexdb", "second") : target};
+        FileStepGate gate(restores ? "write " : "copy KartovexDB.kartovexdb");
+        if (restores)
+            main->archive().SubRestore();
+        else
+            main->archive().SubBackupDB();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !main->archive().fileBusy(); },
+                                    20000));
+        ASSERT_EQ(gate.reached(), 1) << "the file work ran on the window's thread";
+        gate.open();
+        main.reset();
+        if (restores) {
+            const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath);
+            ASSERT_EQ(settled.size(), 1);
+            EXPECT_TRUE(settled[0].finished);
+            Backup::removeLeftovers({}, App::DBPath);
+            EXPECT_EQ(markerOf(archive()), "second");
+            EXPECT_EQ(bytes(oldFile()), before);
+            EXPECT_EQ(leftovers(), QStringList());
+        } else {
+            EXPECT_EQ(bytes(target), before);
+            EXPECT_EQ(bytes(archive()), before);
+            EXPECT_EQ(QDir(dir.filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"copy.kartovexdb"}));
+        }
+    }
+}
+
 } // namespace
