@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <atomic>
 
@@ -1572,20 +1571,14 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
 // Holds the file step of a backup or a restore that starts with `step`
 // ("copy name") until open(); one reached on the window's thread is only
 // noted, so that the test fails instead of hanging.
-class FileStepGate
+class FileStepGate : public HeldStep
 {
 public:
     explicit FileStepGate(const QString &step)
     {
-        Backup::setFileStepWatcher([state = m_state, step](const QString &now) {
-            if (!now.startsWith(step))
-                return;
-            if (QThread::currentThread() == qApp->thread()) {
-                state->onWindow = true;
-                return;
-            }
-            ++state->reached;
-            state->opened.wait(false);
+        Backup::setFileStepWatcher([arrive = arrival(), step](const QString &now) {
+            if (now.startsWith(step))
+                arrive();
         });
     }
     ~FileStepGate()
@@ -1594,25 +1587,6 @@ public:
         QTest::qWaitFor([] { return Worker::running() == 0; }, 20000);
         Backup::setFileStepWatcher({});
     }
-    FileStepGate(const FileStepGate &) = delete;
-    FileStepGate &operator=(const FileStepGate &) = delete;
-
-    void open()
-    {
-        m_state->opened = true;
-        m_state->opened.notify_all();
-    }
-    bool onWindow() const { return m_state->onWindow; }
-    int reached() const { return m_state->reached; }
-
-private:
-    struct State
-    {
-        std::atomic<bool> onWindow{false};
-        std::atomic<int> reached{0};
-        std::atomic<bool> opened{false};
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // The copies, the check of every page and the renames of a backup or a
@@ -1656,12 +1630,7 @@ TEST_F(BackupRestore, ABackupOrARestoreWorksOnItsFilesWhileTheWindowAnswersAndRe
         ASSERT_EQ(gate.reached(), 1);
 
         // The window goes on; nothing else may copy, replace or switch the archive.
-        int ticks = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 20000));
+        EXPECT_TRUE(windowAnswers());
         EXPECT_TRUE(main->archive().fileBusy());
         EXPECT_TRUE(main->archive().archiveBusy());
         beeps = 0;
