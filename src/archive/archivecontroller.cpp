@@ -114,7 +114,7 @@ bool ArchiveController::archiveBusy() const { return fileBusy() || archiveChecki
 
 bool ArchiveController::fileBusy() const
 {
-    return indexRebuildRunning() || session->writingAside() || archiveUpgrading();
+    return indexRebuildRunning() || session->writingAside() || archiveUpgrading() || fileWorkRunning();
 }
 
 void ArchiveController::SubArchiveReadFailed(const Error &error)
@@ -335,6 +335,11 @@ void ArchiveController::stopWorkers()
     if (m_Upgrade)
         m_Upgrade->stop();
     endUpgrade();
+    // A backup's or a restore's file work runs to its end: no file is left
+    // half-written (a cut restore is settled at the next start).
+    if (m_FileWork)
+        m_FileWork->stop();
+    endFileWork();
 }
 
 bool ArchiveController::maintenancePassRunning() const { return MaintenancePassUnderWay; }
@@ -719,4 +724,7 @@ ArchiveController::~ArchiveController()
     if (m_Upgrade)
         m_Upgrade->stop();
     endUpgrade();
+    if (m_FileWork)
+        m_FileWork->stop();
+    endFileWork();
 }

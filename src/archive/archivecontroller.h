@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,8 +36,17 @@ public:
 
     // Whole-file backup and restore of the open archive (File menu); both
     // are refused, with a beep, while the text index is being rebuilt.
+    // Their copies, checks and renames run on a worker (fileWork): the
+    // command goes on, and ends, after the call returned.
     void SubBackupDB();
     void SubRestore();
+    // A backup's or a restore's work on whole files runs on m_FileWork, the
+    // wait pointer showing; its result goes on on the window's thread in the
+    // function `work` returns. Meanwhile the file is busy (fileBusy).
+    // Stopped (stopWorkers), the work runs to its end, whatever the cancel
+    // flag lets it leave, and nothing of it arrives.
+    void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
+    bool fileWorkRunning() const { return m_FileWorkRunning; }
     // The toolbar's database menu: New..., the archive files, Rename, Show.
     void ButtonDBOption_Action(MenuButton *sender);
     // Creating an archive file: false when nothing usable was made (its
@@ -94,7 +104,8 @@ public:
     // Nothing may write to the open archive now, nor may it be copied,
     // replaced or switched: a rebuild, its check, or writes waiting in line.
     bool archiveBusy() const override;
-    // The open file may not be closed or switched: a rebuild, an upgrade or writes in line.
+    // The open file may not be closed or switched: a rebuild, an upgrade,
+    // a backup's or a restore's file work, or writes in line.
     bool fileBusy() const;
     // Damage met on any road (a backup's check, the maintenance pass, a read,
     // a write): as at the opening of a damaged file, `error`'s message, the
@@ -153,4 +164,7 @@ private:
     QString m_UpgradedFile;            // the file whose writes it holds; "" none
     bool m_UpgradeOfOpenArchive = false; // it stops when the archive closes
     std::vector<std::function<void()>> m_UpgradesWaiting;
+    Worker *m_FileWork = nullptr;      // a backup's or a restore's copies and renames
+    bool m_FileWorkRunning = false;
+    void endFileWork();
 };

@@ -66,15 +66,8 @@ QString restoreRefusal(const ArchiveCheck::Result &checked, const QString &chose
     return ArchiveCheck::reason(checked, QDir::toNativeSeparators(chosen));
 }
 
-// The wait pointer for the length of a file copy.
-class WaitPointer
-{
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer &) = delete;
-    WaitPointer &operator=(const WaitPointer &) = delete;
-};
+void reopenAfterBackup(ArchiveController &m, const QString &archive, const QString &destination, const QString &name,
+                       int code);
 
 // The backup's copy, once the check of the archive has answered.
 void copyChecked(ArchiveController &m, const QString &archive, const QString &destination,
@@ -97,11 +90,17 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
     }
     const QString name = QFileInfo(archive).fileName();
     m.session->close();
-    int code;
-    {
-        const WaitPointer wait;
-        code = Backup::backupFile(archive, destination, Backup::ledgerIn(App::AppPath));
-    }
+    // The copy runs beside the window; the archive opens again at its end.
+    m.fileWork([&m, archive, destination, name, ledger = Backup::ledgerIn(App::AppPath)](const std::atomic<bool> &) {
+        const int code = Backup::backupFile(archive, destination, ledger);
+        return std::function<void()>([&m, archive, destination, name, code] { reopenAfterBackup(m, archive, destination, name, code); });
+    });
+}
+
+// The archive opened again after its copy, and the copy's outcome told.
+void reopenAfterBackup(ArchiveController &m, const QString &archive, const QString &destination, const QString &name,
+                       int code)
+{
     m.SubDBOpen(name, [&m, archive, destination, code] {
         reloadDocumentList(m);
         if (code == Backup::OtherProgramWriting || code == Backup::OtherProgramOpen)
@@ -171,6 +170,9 @@ void ArchiveController::SubBackupDB()
 
 namespace {
 
+void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, const QString &chosen,
+                        const QString &archive, const QString &name, bool replacedReadWhole);
+
 // The restore once its staged copy is checked: the archive replaced by it
 // and opened again.
 void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QString &chosen, const QString &archive)
@@ -180,13 +182,21 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
     const bool replacedReadWhole = m.ArchiveReadError().isEmpty();
     const QString name = QFileInfo(archive).fileName();
     m.session->close();
-    Backup::Restored restored;
-    {
-        const WaitPointer wait;
-        restored = Backup::restoreFile(staged, archive);
-    }
-    // Whatever happened, the archive of that name is open again: the restored
-    // one, or after a failure the one it was to replace.
+    // The renames run beside the window (the replaced archive's journal may
+    // be rolled back, another program waited for).
+    m.fileWork([&m, staged, chosen, archive, name, replacedReadWhole](const std::atomic<bool> &) {
+        const Backup::Restored restored = Backup::restoreFile(staged, archive);
+        return std::function<void()>([&m, restored, chosen, archive, name, replacedReadWhole] {
+            reopenAfterRestore(m, restored, chosen, archive, name, replacedReadWhole);
+        });
+    });
+}
+
+// Whatever the restore did, the archive of that name is open again: the
+// restored one, or after a failure the one it was to replace.
+void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, const QString &chosen,
+                        const QString &archive, const QString &name, bool replacedReadWhole)
+{
     m.SubDBOpen(name, [&m, name, restored, chosen, archive, replacedReadWhole] {
         if (restored.code == FileOps::NoError && !m.session->isOpen()) {
             // The opening refused the restored file and has said why.
@@ -216,6 +226,37 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
                     + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
                                            QFileInfo(restored.setAside).fileName());
         BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
+    });
+}
+
+// The restore once its chosen file is copied beside the archive and judged.
+void restoreChecked(ArchiveController &m, const Backup::Staged &staged, const ArchiveCheck::Result &checked,
+                    const QString &chosen, const QString &archive)
+{
+    if (staged.code != FileOps::NoError) {
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", staged.code, chosen));
+        return;
+    }
+    if (!checked.usable()) {
+        Backup::dropStaged(staged);
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen));
+        return;
+    }
+    // An upgrade that goes over the copy's records runs beside the window.
+    m.SubDBCheckVersion(staged.file, [&m, staged, chosen, archive](bool usable) {
+        if (!usable) {
+            Backup::dropStaged(staged);
+            BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
+            return;
+        }
+        // Nothing that writes to the archive may have started meanwhile, nor
+        // may another file have taken its place.
+        if (m.archiveBusy() || !archiveOpen(m) || m.session->file() != archive) {
+            Backup::dropStaged(staged);
+            Beep::sound();
+            return;
+        }
+        restoreStaged(m, staged, chosen, archive);
     });
 }
 
@@ -250,39 +291,38 @@ void ArchiveController::SubRestore()
     // journal a killed writer left, rolled back into the copy), and the copy
     // is judged as an opening reads it, every page included, then raised to
     // the current version, before anything is replaced by it.
-    Backup::Staged staged;
-    ArchiveCheck::Result checked;
-    {
-        const WaitPointer wait;
-        staged = Backup::stageRestore(chosen, archive);
-        if (staged.code == FileOps::NoError)
+    // Both read whole files: they run beside the window. A copy whose
+    // answer will not come (the window closing) is removed at once.
+    fileWork([this, chosen, archive](const std::atomic<bool> &cancel) {
+        Backup::Staged staged = Backup::stageRestore(chosen, archive);
+        ArchiveCheck::Result checked;
+        if (staged.code == FileOps::NoError && !cancel)
             checked = ArchiveCheck::examine(staged.file);
-    }
-    if (staged.code != FileOps::NoError) {
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", staged.code, chosen));
-        return;
-    }
-    if (!checked.usable()) {
-        Backup::dropStaged(staged);
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen));
-        return;
-    }
-    // An upgrade that goes over the copy's records runs beside the window.
-    SubDBCheckVersion(staged.file, [this, staged, chosen, archive](bool usable) {
-        if (!usable) {
+        if (cancel)
             Backup::dropStaged(staged);
-            BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
-            return;
-        }
-        // Nothing that writes to the archive may have started meanwhile, nor
-        // may another file have taken its place.
-        if (archiveBusy() || !archiveOpen(*this) || session->file() != archive) {
-            Backup::dropStaged(staged);
-            Beep::sound();
-            return;
-        }
-        restoreStaged(*this, staged, chosen, archive);
+        return std::function<void()>([this, staged, checked, chosen, archive] { restoreChecked(*this, staged, checked, chosen, archive); });
     });
+}
+
+void ArchiveController::fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work)
+{
+    m_FileWorkRunning = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!m_FileWork)
+        m_FileWork = new Worker(this);
+    m_FileWork->start([work = std::move(work)](const Worker::Cancel &cancel) { return work(cancel); },
+                      [this](const std::function<void()> &then) {
+                          endFileWork();
+                          then();
+                      });
+}
+
+void ArchiveController::endFileWork()
+{
+    if (!m_FileWorkRunning)
+        return;
+    m_FileWorkRunning = false;
+    QApplication::restoreOverrideCursor();
 }
 
 void ArchiveController::ButtonDBOption_Action(MenuButton *)

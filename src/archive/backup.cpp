@@ -146,7 +146,10 @@ int listed(const QString &destination, const QString &ledger, const std::functio
 // Copies `archive` to `destination`, listed in the ledger while it runs.
 int copyListed(const QString &archive, const QString &destination, const QString &ledger)
 {
-    return listed(destination, ledger, [&] { return FileOps::copy(archive, destination, true); });
+    return listed(destination, ledger, [&] {
+        aboutTo("copy", archive);
+        return FileOps::copy(archive, destination, true);
+    });
 }
 
 } // namespace

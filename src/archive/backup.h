@@ -162,7 +162,8 @@ QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder);
 QString unfinishedText(const Unfinished &done, const QString &lang = {});
 
 // For tests: `watcher` is called before each rename, deletion, copy or
-// write of a restore, its undo and the start's settling, with what is about
+// write of a restore, its undo and the start's settling, and before a
+// backup's copy of the file, with what is about
 // to be done ("move KartovexDB.old"); a test stops the operation there, as
 // a kill would, by throwing. An empty function removes it.
 void setFileStepWatcher(std::function<void(const QString &)> watcher);

@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include <csignal>
 #include <sqlite3.h>
@@ -25,6 +27,7 @@
 #include "archive/maintenance.h"
 #include "archive/openingcheck.h"
 #include "archive/winadddb.h"
+#include "archive/worker.h"
 #include "archive/writerun.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
@@ -37,6 +40,7 @@
 #include "kit/languages.h"
 #include "common/testwindow.h"
 #include "platform/dialogs.h"
+#include "platform/beep.h"
 #include "platform/fileops.h"
 #include "archive/archivecontroller.h"
 #include "output/outputcontroller.h"
@@ -269,11 +273,22 @@ protected:
         App::DBPath.clear();
     }
     QString archive() const { return QDir(App::DBPath).filePath("KartovexDB.kartovexdb"); }
-    // A restore to its end: the upgrade of an early file runs on a worker.
+    // A backup or a restore to its end: their file work, and the upgrade of
+    // an early file, run on workers.
+    void waitForTheFileWork()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !main->archive().archiveUpgrading() && !main->archive().fileWorkRunning(); }, 60000));
+    }
     void restore()
     {
         main->archive().SubRestore();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->archive().archiveUpgrading(); }, 60000));
+        waitForTheFileWork();
+    }
+    void backup()
+    {
+        main->archive().SubBackupDB();
+        waitForTheFileWork();
     }
     QString oldFile() const { return QDir(App::DBPath).filePath("KartovexDB.old"); }
     QString elsewhere(const QString &name) const { return dir.filePath("elsewhere/" + name); }
@@ -333,7 +348,7 @@ TEST_F(BackupRestore, BackupCopiesTheArchiveOverAnEarlierFileAndReopens)
     const QString target = elsewhere("copy.kartovexdb");
     ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
     answer = {target};
-    main->archive().SubBackupDB();
+    backup();
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::SaveFile);
@@ -359,7 +374,7 @@ TEST_F(BackupRestore, BackupRefusesTheOpenArchiveAsItsDestination)
         SCOPED_TRACE(target.toStdString());
         messages.shown.clear();
         answer = {target};
-        main->archive().SubBackupDB();
+        backup();
         EXPECT_EQ(bytes(archive()), before);
         expectOpenOnTheArchive();
         ASSERT_EQ(messages.shown.size(), 1);
@@ -381,7 +396,7 @@ TEST_F(BackupRestore, FailingBackupKeepsTheFileThatStoodThere)
     answer = {target};
     {
         const FileSizeLimit limit(16 * 1024);
-        main->archive().SubBackupDB();
+        backup();
     }
     EXPECT_EQ(bytes(target), "an earlier backup");
     EXPECT_EQ(leftovers(), QStringList());
@@ -395,7 +410,7 @@ TEST_F(BackupRestore, FailingBackupKeepsTheFileThatStoodThere)
 TEST_F(BackupRestore, CancelledBackupDoesNothing)
 {
     answer = {};
-    main->archive().SubBackupDB();
+    backup();
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(messages.shown.isEmpty());
     expectOpenOnTheArchive();
@@ -405,7 +420,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 {
     const QByteArray first = bytes(archive());
     answer = {otherArchive("from backup.kartovexdb", "second")};
-    main->archive().SubRestore();
+    restore();
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, Dialogs::Kind::OpenFiles);
@@ -425,7 +440,7 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
 
     // A second restore: ".old" now holds the archive open before it.
     answer = {otherArchive("third.kartovexdb", "third")};
-    main->archive().SubRestore();
+    restore();
     EXPECT_EQ(markerOf(archive()), "third");
     EXPECT_EQ(markerOf(oldFile()), "second");
     EXPECT_EQ(leftovers(), QStringList());
@@ -443,7 +458,7 @@ TEST_F(BackupRestore, RestoreOverAHotJournalLeavesBothFilesWhole)
     TestSql::close(main->session().connection());
     killedWriter(archive());
     answer = {otherArchive("from backup.kartovexdb", "second")};
-    main->archive().SubRestore();
+    restore();
 
     EXPECT_FALSE(QFileInfo::exists(archive() + "-journal"));
     EXPECT_FALSE(QFileInfo::exists(oldFile() + "-journal"));
@@ -466,7 +481,7 @@ TEST_F(BackupRestore, BackupOfAnArchiveWithAHotJournalIsWholeAndTakesNoForeignJo
     ASSERT_EQ(FileOps::writeFile(target, "an earlier backup"), FileOps::NoError);
     answer = {target};
     // With a journal beside it, the archive is checked off the window's thread.
-    main->archive().SubBackupDB();
+    backup();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
 
     EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
@@ -554,7 +569,7 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
         SCOPED_TRACE(c.chosen.toStdString());
         messages.shown.clear();
         answer = {c.chosen};
-        main->archive().SubRestore();
+        restore();
         EXPECT_EQ(bytes(archive()), before);
         EXPECT_EQ(bytes(oldFile()), "an earlier old file");
         expectOpenOnTheArchive();
@@ -610,7 +625,7 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
         const QByteArray chosenBefore = bytes(chosen);
         messages.shown.clear();
         answer = {chosen};
-        main->archive().SubRestore();
+        restore();
 
         EXPECT_EQ(bytes(archive()), archiveBefore);
         EXPECT_EQ(bytes(oldFile()), oldBefore);
@@ -672,7 +687,7 @@ TEST_F(BackupRestore, EarlierOldStaysWhenTheReplacedArchiveWasUnreadable)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
     messages.shown.clear();
     answer = {otherArchive("from backup.kartovexdb", "second")};
-    main->archive().SubRestore();
+    restore();
 
     EXPECT_EQ(markerOf(archive()), "second");
     EXPECT_EQ(bytes(oldFile()), archiveBefore);
@@ -723,7 +738,7 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     answer = {target};
     {
         const FileSizeLimit limit(16 * 1024);
-        main->archive().SubBackupDB();
+        backup();
     }
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title.toStdString(), "Une erreur s'est produite lors de la sauvegarde!");
@@ -743,7 +758,7 @@ TEST_F(BackupRestore, DeclinedRestoreOpensNoDialog)
 {
     for (const char *reply : {"no", "cancel"}) {
         BVMsg::setScript([reply](const BVMsg::Shown &) { return QString(reply); });
-        main->archive().SubRestore();
+        restore();
     }
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(oldFile()));
@@ -757,7 +772,7 @@ TEST_F(BackupRestore, FailingRestoreCopyKeepsTheArchiveAndItsOldFile)
     answer = {otherArchive("large.kartovexdb", "large", 64 * 1024)};
     {
         const FileSizeLimit limit(QFileInfo(archive()).size() + 4096);
-        main->archive().SubRestore();
+        restore();
     }
     EXPECT_EQ(bytes(archive()), before);
     EXPECT_EQ(bytes(oldFile()), "an earlier old file");
@@ -839,7 +854,7 @@ TEST_F(BackupRestore, ChosenBackupWithAHotJournalIsRolledBackInTheCopyOnly)
     const QByteArray file = bytes(chosen);
     const QByteArray journal = bytes(chosen + "-journal");
     answer = {chosen};
-    main->archive().SubRestore();
+    restore();
 
     EXPECT_EQ(bytes(chosen), file);
     EXPECT_EQ(bytes(chosen + "-journal"), journal);
@@ -894,7 +909,7 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
         const QString target = elsewhere("copy.kartovexdb");
         messages.shown.clear();
         answer = {target};
-        main->archive().SubBackupDB();
+        backup();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
 
         EXPECT_FALSE(QFileInfo::exists(target));
@@ -1044,14 +1059,14 @@ TEST_F(BackupRestore, AnotherProgramsLiveJournalIsKeptAndItsCommitGoesThrough)
         {"backup", "BEGIN IMMEDIATE; UPDATE Config SET Value='other' WHERE Name='Marker'",
          [this, target] {
              answer = {target};
-             main->archive().SubBackupDB();
+             backup();
          },
          Languages::text(Languages::Cons_BackupError)},
         // No journal yet: the check passes, the copy finds the write lock taken.
         {"backup, the other program's write not begun", "BEGIN IMMEDIATE",
          [this, target] {
              answer = {target};
-             main->archive().SubBackupDB();
+             backup();
          },
          Languages::text(Languages::Cons_BackupError)},
     };
@@ -1103,7 +1118,7 @@ TEST_F(BackupRestore, BackupOfAnArchiveAnotherProgramKeepsInWalHoldsEveryCommitt
     WalWriter other(archive(), 10);
     ASSERT_TRUE(other.ok());
     answer = {target};
-    main->archive().SubBackupDB();
+    backup();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 15000));
     ASSERT_TRUE(waitForList(*main));
 
@@ -1131,7 +1146,7 @@ TEST_F(BackupRestore, RestoreOverAnArchiveInWalTakesNothingOfItsLog)
     TestSql::close(main->session().connection());
     cutOffWalWriter(archive(), 10);
     answer = {otherArchive("from backup.kartovexdb", "second")};
-    main->archive().SubRestore();
+    restore();
 
     expectOpenOnTheArchive();
     EXPECT_EQ(configValue(main->session().connection(), "Marker"), "second");
@@ -1224,8 +1239,8 @@ TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
     const QByteArray before = bytes(archive());
     answer = {otherArchive("other.kartovexdb", "other")};
     HeldIndexRebuild rebuild(*main);
-    main->archive().SubBackupDB();
-    main->archive().SubRestore();
+    backup();
+    restore();
     ASSERT_TRUE(rebuild.release());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -1549,6 +1564,148 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
             }
             for (const Backup::Unfinished &done : settled)
                 EXPECT_EQ(done.finished, opened == "second");
+        }
+    }
+}
+
+// Holds the file step of a backup or a restore that starts with `step`
+// ("copy name") until open(); one reached on the window's thread is only
+// noted, so that the test fails instead of hanging.
+class FileStepGate : public HeldStep
+{
+public:
+    explicit FileStepGate(const QString &step)
+    {
+        Backup::setFileStepWatcher([arrive = arrival(), step](const QString &now) {
+            if (now.startsWith(step))
+                arrive();
+        });
+    }
+    ~FileStepGate()
+    {
+        open();
+        QTest::qWaitFor([] { return Worker::running() == 0; }, 20000);
+        Backup::setFileStepWatcher({});
+    }
+};
+
+// The copies, the check of every page and the renames of a backup or a
+// restore ran on the window's thread, which stood still for as long as a
+// whole archive took to copy.
+TEST_F(BackupRestore, ABackupOrARestoreWorksOnItsFilesWhileTheWindowAnswersAndRefusesOtherCommands)
+{
+    const QString target = elsewhere("copy.kartovexdb");
+    const QString chosen = otherArchive("chosen.kartovexdb", "second");
+    const struct
+    {
+        const char *command;
+        const char *holds; // the file step held on the worker
+        bool restores;
+    } cases[] = {
+        {"backup", "copy KartovexDB.kartovexdb", false},
+        {"restore, its copy of the chosen file", "copy chosen.kartovexdb", true},
+        {"restore, its renames", "write ", true},
+    };
+    int beeps = 0;
+    Beep::setHook([&beeps] { ++beeps; });
+    const auto unhook = qScopeGuard([] { Beep::setHook({}); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(waitForPass(*main));
+        QFile::remove(target);
+        QFile::remove(oldFile());
+        mark(archive(), "current");
+        const QByteArray before = bytes(archive());
+        messages.shown.clear();
+        asked.clear();
+        answer = {c.restores ? chosen : target};
+        FileStepGate gate(c.holds);
+        if (c.restores)
+            main->archive().SubRestore();
+        else
+            main->archive().SubBackupDB();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !main->archive().fileBusy(); },
+                                    20000));
+        ASSERT_FALSE(gate.onWindow()) << "the file work ran on the window's thread";
+        ASSERT_EQ(gate.reached(), 1);
+
+        // The window goes on; nothing else may copy, replace or switch the archive.
+        EXPECT_TRUE(windowAnswers());
+        EXPECT_TRUE(main->archive().fileBusy());
+        EXPECT_TRUE(main->archive().archiveBusy());
+        beeps = 0;
+        main->archive().SubBackupDB();
+        main->archive().SubRestore();
+        main->archive().SubDBOpen("KartovexDB");
+        EXPECT_EQ(beeps, 3);
+        EXPECT_EQ(asked.size(), 1) << "another command asked for a file";
+        const int askedBefore = messages.shown.size();
+        EXPECT_EQ(askedBefore, c.restores ? 1 : 0) << messages.titles().join(", ").toStdString();
+
+        gate.open();
+        waitForTheFileWork();
+        EXPECT_FALSE(main->archive().fileBusy());
+        EXPECT_EQ(gate.reached(), 1);
+        expectOpenOnTheArchive();
+        EXPECT_EQ(leftovers(), QStringList());
+        ASSERT_EQ(messages.shown.size(), askedBefore + 1) << messages.titles().join(", ").toStdString();
+        const BVMsg::Shown &told = messages.shown.last();
+        EXPECT_EQ(told.operation, "Ok");
+        if (c.restores) {
+            EXPECT_EQ(told.title, Languages::text(Languages::Cons_Restore));
+            EXPECT_EQ(told.text, Languages::text(Languages::Cons_RestoreOK));
+            EXPECT_EQ(markerOf(archive()), "second");
+            EXPECT_EQ(bytes(oldFile()), before);
+            // The next case starts from the archive it had.
+            main->session().close();
+            ASSERT_TRUE(QFile::remove(archive()));
+            ASSERT_TRUE(QFile::rename(oldFile(), archive()));
+            main->archive().SubDBOpen("KartovexDB");
+        } else {
+            EXPECT_EQ(told.title, Languages::text(Languages::Cons_BackupOK));
+            EXPECT_EQ(told.text, QDir::toNativeSeparators(archive()));
+            EXPECT_EQ(bytes(target), before);
+        }
+    }
+}
+
+// A window closed while a backup copies, or while a restore renames, waits
+// for that work: the backup is whole, and the next start finishes the restore.
+TEST_F(BackupRestore, AWindowClosedDuringABackupOrARestoreLeavesEveryFileWhole)
+{
+    for (const bool restores : {false, true}) {
+        SCOPED_TRACE(restores ? "restore" : "backup");
+        if (!main) {
+            main = std::make_unique<TestWindow>();
+            main->archive().SubDBOpen("KartovexDB");
+        }
+        ASSERT_TRUE(waitForPass(*main));
+        const QByteArray before = bytes(archive());
+        const QString target = elsewhere("copy.kartovexdb");
+        answer = {restores ? otherArchive("chosen.kartovexdb", "second") : target};
+        FileStepGate gate(restores ? "write " : "copy KartovexDB.kartovexdb");
+        if (restores)
+            main->archive().SubRestore();
+        else
+            main->archive().SubBackupDB();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !main->archive().fileBusy(); },
+                                    20000));
+        ASSERT_EQ(gate.reached(), 1) << "the file work ran on the window's thread";
+        gate.open();
+        main.reset();
+        if (restores) {
+            const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath);
+            ASSERT_EQ(settled.size(), 1);
+            EXPECT_TRUE(settled[0].finished);
+            Backup::removeLeftovers({}, App::DBPath);
+            EXPECT_EQ(markerOf(archive()), "second");
+            EXPECT_EQ(bytes(oldFile()), before);
+            EXPECT_EQ(leftovers(), QStringList());
+        } else {
+            EXPECT_EQ(bytes(target), before);
+            EXPECT_EQ(bytes(archive()), before);
+            EXPECT_EQ(QDir(dir.filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"copy.kartovexdb"}));
         }
     }
 }

@@ -1029,21 +1029,14 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
 // Holds the statements of an upgrade that start with `starts` and hold
 // `holds`, run on another thread than the window's, until open(); one run on
 // the window's thread is only noted (holding it there would hold the test).
-class UpgradeGate
+class UpgradeGate : public HeldStep
 {
 public:
     UpgradeGate(const QString &starts, const QString &holds)
     {
-        // The state outlives the gate in a statement still under way.
-        Database::setStatementObserver([state = m_state, starts, holds](const QString &sql) {
-            if (!sql.startsWith(starts) || !sql.contains(holds))
-                return;
-            if (QThread::currentThread() == qApp->thread()) {
-                state->onWindow = true;
-                return;
-            }
-            ++state->reached;
-            state->opened.wait(false);
+        Database::setStatementObserver([arrive = arrival(), starts, holds](const QString &sql) {
+            if (sql.startsWith(starts) && sql.contains(holds))
+                arrive();
         });
     }
     ~UpgradeGate()
@@ -1051,25 +1044,6 @@ public:
         open();
         Database::setStatementObserver({});
     }
-    UpgradeGate(const UpgradeGate &) = delete;
-    UpgradeGate &operator=(const UpgradeGate &) = delete;
-
-    void open()
-    {
-        m_state->opened = true;
-        m_state->opened.notify_all();
-    }
-    bool onWindow() const { return m_state->onWindow; }
-    int reached() const { return m_state->reached; }
-
-private:
-    struct State
-    {
-        std::atomic<bool> onWindow{false};
-        std::atomic<int> reached{0};
-        std::atomic<bool> opened{false};
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 bool upgradePanelShown()
@@ -1093,12 +1067,7 @@ void closeUpgradePanel()
 // and the progress window shows and counts `value` of `maximum`.
 void expectTheWindowAnswersAndCounts(TestWindow &main, int value, int maximum)
 {
-    int ticks = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-    tick.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 20000));
+    EXPECT_TRUE(windowAnswers());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return upgradePanelShown() && main.intake().ThreadIndexValue() == value

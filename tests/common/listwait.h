@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTest>
+#include <QTimer>
 
 #include "archive/archivesession.h"
 #include "editor/editorstate.h"
@@ -56,4 +57,16 @@ template <class Window>
 bool waitForForm(Window &m)
 {
     return QTest::qWaitFor([&m] { return !m.editor().pagesListing() && !m.session().writingAside(); }, 20000);
+}
+
+// The window's thread goes on while work runs beside it: a 1 ms timer on it
+// ticks twenty times.
+inline bool windowAnswers()
+{
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start();
+    return QTest::qWaitFor([&ticks] { return ticks >= 20; }, 20000);
 }
