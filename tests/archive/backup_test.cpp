@@ -1584,7 +1584,9 @@ public:
     ~FileStepGate()
     {
         open();
-        QTest::qWaitFor([] { return Worker::running() == 0; }, 20000);
+        // The watcher may go only once no step can call it any more.
+        const bool ended = QTest::qWaitFor([] { return Worker::running() == 0; }, 20000);
+        EXPECT_TRUE(ended) << "the held file work did not end";
         Backup::setFileStepWatcher({});
     }
 };
