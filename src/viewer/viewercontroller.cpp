@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,13 @@ void ViewerController::SubConnectViewer()
 
 void ViewerController::SubReadView(const QString &id)
 {
+    // The page shown is the panel's: a record not counted yet is shown once
+    // the panel's read has counted it.
+    m_ViewAfterPreview.clear();
+    if (m_TotalPage == 0 && previewPending() && m_PreviewRecord == id) {
+        m_ViewAfterPreview = id;
+        return;
+    }
     viewerState->ViewTitle.clear();
     placeDocView(*this, m_TotalPage > 1);
 
@@ -214,8 +222,11 @@ void ViewerController::SubReadView(const QString &id)
 
 bool ViewerController::pageFilesPending() const
 {
-    return (m_PageReads && m_PageReads->pending()) || (m_OpenReads && m_OpenReads->pending());
+    return (m_PageReads && m_PageReads->pending()) || (m_OpenReads && m_OpenReads->pending())
+        || (!m_ViewAfterPreview.isEmpty() && previewPending());
 }
+
+bool ViewerController::previewPending() const { return m_PreviewReads && m_PreviewReads->pending(); }
 
 void ViewerController::HTMLScan_PagesOverBound(const QString &path)
 {
@@ -379,6 +390,47 @@ void ViewerController::SubReadPreview()
     // the document list (after a save) leaves it to that list.
     if (ui.MainPage->Value() == 2)
         return;
+    // A newer request drops the answer of an older one.
+    const quint64 asked = ++m_PreviewAsked;
+    const auto row = selectedRow(*this);
+    const auto record = row && session->open() ? ViewStore::recordId(ui.BVListItems->Cell(*row, DocRow::CellID)) : std::nullopt;
+    if (!record) {
+        if (m_PreviewReads)
+            m_PreviewReads->cancel();
+        m_ViewAfterPreview.clear();
+        fillPreview(std::nullopt);
+        return;
+    }
+    if (!m_PreviewReads)
+        m_PreviewReads = std::make_unique<ReadWorker>();
+    // A record's texts and pages may be hundreds of megabytes stored before
+    // the columns the panel shows: read off the window's thread, the panel
+    // filled once they come, while this request is the newest, the record
+    // still the selected one and the archive's opening lasts.
+    const bool count = m_TotalPage == 0;
+    const QString id = ui.BVListItems->Cell(*row, DocRow::CellID);
+    m_PreviewRecord = id;
+    m_PreviewReads->submit(*session, this,
+                           [this, asked, id, record = *record, count, actual = m_ActualPage](Database &reader, quint64) -> ReadWorker::Delivery {
+                               PreviewRead read{ViewStore::readPreview(reader, record), count,
+                                                count ? ViewStore::countPages(reader, record) : std::optional<qint64>(), actual,
+                                                QByteArray()};
+                               if (read.pages && read.pages.value())
+                                   read.page = 1;
+                               read.bytes = ViewStore::previewBytes(reader, record, read.page);
+                               return [this, asked, id, read = std::move(read)] {
+                                   if (asked != m_PreviewAsked || ui.MainPage->Value() == 2 || selectedRecordId(*this) != id)
+                                       return;
+                                   fillPreview(read);
+                                   // The document page asked for this record's page before it was counted.
+                                   if (std::exchange(m_ViewAfterPreview, QString()) == id)
+                                       SubReadView(id);
+                               };
+                           });
+}
+
+void ViewerController::fillPreview(const std::optional<PreviewRead> &read)
+{
     BVPreview *panel = ui.BVPreview1;
     panel->Reset();
     if (const auto row = selectedRow(*this)) {
@@ -414,12 +466,12 @@ void ViewerController::SubReadPreview()
             in.labelDetail = Languages::text(Languages::Cons_Detail);
             in.labelFile = Languages::text(Languages::Cons_File);
 
-            // A record ID that is not a number has no rows.
-            if (const auto record = ViewStore::recordId(cell(DocRow::CellID))) {
+            // A record ID that is not a number has no rows (and no read).
+            if (read) {
                 // A read that fails is told as such, never shown as a
                 // record without details or pages.
                 const auto failed = [this](const Error &error) { ports.archive->SubArchiveReadFailed(error); };
-                const ViewStore::PreviewRecord r = ViewStore::readPreview(session->connection(), *record);
+                const ViewStore::PreviewRecord &r = read->record;
                 if (r.readError)
                     failed(*r.readError);
                 in.haveItem = r.haveItem;
@@ -427,21 +479,19 @@ void ViewerController::SubReadPreview()
                 in.tags = r.tags;
                 in.detail = r.detail;
                 in.fileNames = r.fileNames;
-                if (m_TotalPage == 0) {
-                    const auto pages = ViewStore::countPages(session->connection(), *record);
-                    if (!pages) {
-                        failed(pages.error());
-                    } else if (pages.value()) {
-                        m_TotalPage = *pages.value();
+                if (read->counted && m_TotalPage == 0) {
+                    if (!read->pages) {
+                        failed(read->pages.error());
+                    } else if (read->pages.value()) {
+                        m_TotalPage = *read->pages.value();
                         m_ActualPage = 1;
                     }
                 }
                 // The same bytes give the same picture: a save that kept the
                 // pages keeps it, and the panel its shrunk copy.
-                const auto read = ViewStore::previewBytes(session->connection(), *record, m_ActualPage);
-                if (!read)
-                    failed(read.error());
-                const QByteArray bytes = read ? read.value() : QByteArray();
+                if (!read->bytes)
+                    failed(read->bytes.error());
+                const QByteArray bytes = read->bytes ? read->bytes.value() : QByteArray();
                 if (bytes != m_PreviewBytes) {
                     m_PreviewBytes = bytes;
                     // Bytes of an archive from outside may hold any picture: read

@@ -5,6 +5,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+#include "platform/result.h"
+#include "viewer/viewstore.h"
 
 #include "kit/windowcontroller.h"
 #include "viewer/viewerport.h"
@@ -72,8 +76,11 @@ public:
     void BouttonPrevious_Action();
     void BouttonNext_Action();
     void ButtonViewDoc_Action();
-    // Fills the preview panel with the selected record (page ActualPage).
+    // Fills the preview panel with the selected record (page ActualPage):
+    // at once without one, else once its read off the window's thread came.
     void SubReadPreview() override;
+    // The preview panel's read is under way (not shown yet).
+    bool previewPending() const;
     void BVPreview1_Action();
     void BVPreview1_AutoSize();
     void BVPreview1_DisplayAction(bool shown);
@@ -99,6 +106,24 @@ private:
     qint64 m_ViewPages = 0;
     std::unique_ptr<ReadWorker> m_PageReads;
     std::unique_ptr<ReadWorker> m_OpenReads;
+    // What the preview panel shows of a record besides its list cells.
+    struct PreviewRead
+    {
+        ViewStore::PreviewRecord record;
+        bool counted = false;                    // the pages were counted
+        Result<std::optional<qint64>> pages;     // when counted
+        qint64 page = 0;                         // the page whose preview was read
+        Result<QByteArray> bytes;
+    };
+    // Fills the panel with the selected row and what was read of its record
+    // (nothing for a closed archive or a row of no record).
+    void fillPreview(const std::optional<PreviewRead> &read);
+    // The newest preview request, the record it reads, and the record whose
+    // page the document page shows once that read has counted it.
+    std::unique_ptr<ReadWorker> m_PreviewReads;
+    quint64 m_PreviewAsked = 0;
+    QString m_PreviewRecord;
+    QString m_ViewAfterPreview;
     qint64 m_ActualPage = 0;
     qint64 m_TotalPage = 0;
     // The last preview read, and its bytes.

@@ -8,6 +8,7 @@
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "viewer/viewercontroller.h"
 
 // Each wait takes the window or the tests' stand-in for it.
 
@@ -21,6 +22,14 @@ template <class Window>
 bool waitForList(Window &m)
 {
     return waitForWrites(m) && QTest::qWaitFor([&m] { return !m.docList().listWorkPending(); }, 10000);
+}
+
+// The preview panel's record is read off the window's thread: waits until
+// the panel shows the newest one asked.
+template <class Window>
+bool waitForPreview(Window &m)
+{
+    return QTest::qWaitFor([&m] { return !m.viewer().previewPending(); }, 10000);
 }
 
 // The writes the session runs off the window's thread (the trash runs):

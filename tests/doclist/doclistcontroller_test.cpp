@@ -258,6 +258,7 @@ TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
 
     d.m.controls().BVListItems->setListIndex(d.rowOf(ids[0]));
     EXPECT_EQ(state(), one);
+    ASSERT_TRUE(waitForPreview(d.m));
     EXPECT_EQ(d.m.controls().TextPage->text(), "Document 1/1");
     d.m.controls().BVListItems->setSelected(d.rowOf(ids[1]), true);
     d.m.docList().BVListItems_Change();
@@ -387,6 +388,7 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
     EXPECT_EQ(d.m.controls().LabelInfo->text(), selectionLine(d.m));
     EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(1, 1))) << d.m.controls().LabelInfo->text();
     EXPECT_TRUE(d.m.controls().ButtonEdit->isEnabled());
+    ASSERT_TRUE(waitForPreview(d.m));
     EXPECT_EQ(d.m.controls().BVPreview1->myTitle, "Beta");
 }
 

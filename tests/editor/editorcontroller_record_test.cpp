@@ -683,6 +683,14 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         {"same place", QStringLiteral("B-2"), QDate(2024, 2, 1), {QStringLiteral("A"), QStringLiteral("B-2"), QStringLiteral("C")}, true},
         {"moves to the top", QStringLiteral("B"), QDate(2024, 4, 1), {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}, false},
     };
+    // Set before the preview panel's reader connects: it reports too.
+    std::mutex mutex;
+    QStringList statements;
+    TestSql::setStatementObserver([&](const QString &sql) {
+        std::lock_guard lock(mutex);
+        statements.append(sql);
+    });
+    const auto unobserved = qScopeGuard([] { TestSql::setStatementObserver({}); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("DELETE FROM Item")));
@@ -708,6 +716,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         ASSERT_EQ(m.controls().BVListItems->ListCount(), 3);
         ASSERT_EQ(m.controls().BVListItems->Cell(1, DocRow::CellID), edited);
         m.controls().BVListItems->setListIndex(1);
+        ASSERT_TRUE(waitForPreview(m));
         // A mark only a reload of the list would take away.
         m.controls().BVListItems->setCell(2, DocRow::CellCompany, QStringLiteral("shown before the save"));
 
@@ -716,12 +725,10 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.controls().FieldReference->setText(c.reference);
         m.controls().FieldDate->setEditText(Forms::displayDate(c.date));
         ASSERT_EQ(m.editor().InvoiceDate(), c.date);
-        std::mutex mutex;
-        QStringList statements;
-        TestSql::setStatementObserver([&](const QString &sql) {
+        {
             std::lock_guard lock(mutex);
-            statements.append(sql);
-        });
+            statements.clear();
+        }
         // Only a connection opened with the observer set reports.
         TestSql::close(m.session().connection());
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
@@ -731,7 +738,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.editor().ButtonSave_Action();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
-        TestSql::setStatementObserver({});
+        ASSERT_TRUE(waitForPreview(m)); // the preview is read off the window's thread
         QObject::disconnect(news);
 
         EXPECT_EQ(told, QList<QList<qint64>>{{edited.toLongLong()}});

@@ -3,6 +3,7 @@
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/testbytes.h"
+#include "common/listwait.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -245,6 +246,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     const qint64 id = f.addRecord(QStringLiteral("ACME"), pages, QStringLiteral("a</tags>b</tags>c"));
     f.select(0);
     f.m.viewer().SubReadPreview();
+    ASSERT_TRUE(waitForPreview(f.m));
 
     BVPreview *panel = f.m.controls().BVPreview1;
     EXPECT_EQ(f.m.viewer().TotalPage(), 3);
@@ -270,6 +272,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
                       {Labels::Date, QStringLiteral("Reçu le")},
                       {Labels::Date2, QStringLiteral("Payé le")}});
     f.m.viewer().SubReadPreview();
+    ASSERT_TRUE(waitForPreview(f.m));
     QStringList labels;
     for (const auto &e : ViewLogic::parseDetail(panel->detail))
         labels << e.label;
@@ -280,6 +283,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     TestSql::commit(f.m.session().connection());
     f.m.viewer().BouttonNext_Action();
     f.settle();
+    ASSERT_TRUE(waitForPreview(f.m));
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
     EXPECT_EQ(f.m.viewer().TotalPage(), 3);
     EXPECT_TRUE(f.m.controls().BouttonPrevious->isEnabled());
@@ -288,8 +292,10 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 2/3"));
     f.m.viewer().BouttonNext_Action();
     f.settle();
+    ASSERT_TRUE(waitForPreview(f.m));
     f.m.viewer().BouttonNext_Action();   // the last page: no further
     f.settle();
+    ASSERT_TRUE(waitForPreview(f.m));
     EXPECT_EQ(f.m.viewer().ActualPage(), 3);
     EXPECT_FALSE(f.m.controls().BouttonNext->isEnabled());
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0) << "the list page stays: no document page opened";
@@ -301,6 +307,7 @@ TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
     f.addRecord(QStringLiteral("Empty"), {});
     f.select(0);
     f.m.viewer().SubReadPreview();
+    ASSERT_TRUE(waitForPreview(f.m));
     EXPECT_EQ(f.m.viewer().TotalPage(), 0);
     EXPECT_EQ(f.m.viewer().ActualPage(), 0);
     EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 0/0"));
@@ -361,6 +368,7 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
                                          {pictureOf(Qt::red), QStringLiteral("image/jpeg")}});
     f.select(0);
     f.m.viewer().SubReadPreview();
+    ASSERT_TRUE(waitForPreview(f.m));
     f.m.viewer().SubConnectViewer();
     f.m.viewer().SubConnectViewer();
     emit f.m.controls().BouttonNext->Action();
@@ -622,4 +630,45 @@ TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.messages.size(), 1);
+}
+
+// A record's texts and pages may be megabytes stored before the columns the
+// preview panel shows: the panel's reads run off the window's thread, and
+// an answer for a row that is no longer the one asked is dropped.
+TEST(ReadView, ThePreviewIsReadOffTheWindowsThreadForTheRowThatAskedIt)
+{
+    ViewerFixture f;
+    f.addRecord(QStringLiteral("ACME"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg"), QStringLiteral("a.jpg"), pictureOf(Qt::red)}});
+    f.addRecord(QStringLiteral("Beta"), {{pictureOf(Qt::blue), QStringLiteral("image/jpeg"), QStringLiteral("b.jpg"), pictureOf(Qt::blue)},
+                                         {pictureOf(Qt::blue), QStringLiteral("image/jpeg"), QStringLiteral("c.jpg"), pictureOf(Qt::blue)}});
+    TestSql::StatementCount itemReads(QStringLiteral("FROM Item"));
+    // Only a connection opened with the observer set reports.
+    TestSql::close(f.m.session().connection());
+    ASSERT_TRUE(TestSql::connect(f.m.session().connection()));
+    BVPreview *panel = f.m.controls().BVPreview1;
+
+    // The selection moved on before the answer, on the document page (where
+    // the list's selection leaves the panel as it is): the answer is dropped.
+    f.select(0); // the list's selection asks the panel
+    ASSERT_TRUE(f.m.viewer().previewPending());
+    f.m.controls().MainPage->setValue(1);
+    f.select(1);
+    ASSERT_TRUE(waitForPreview(f.m));
+    EXPECT_TRUE(panel->myTitle.isEmpty());
+    EXPECT_TRUE(panel->PicPreview().isNull());
+    EXPECT_EQ(f.m.viewer().TotalPage(), 0);
+
+    // Another row picked before the answer: the panel shows that one alone.
+    f.m.controls().MainPage->setValue(0);
+    f.select(0);
+    f.select(1);
+    ASSERT_TRUE(waitForPreview(f.m));
+    EXPECT_EQ(panel->myTitle, QStringLiteral("Beta"));
+    EXPECT_EQ(f.m.viewer().TotalPage(), 2);
+    EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 1/2"));
+    ASSERT_FALSE(panel->PicPreview().isNull());
+    EXPECT_GT(panel->PicPreview().pixelColor(10, 10).blue(), 200);
+    EXPECT_GE(itemReads.all(), 1);
+    EXPECT_EQ(itemReads.onWindow(), 0);
+    EXPECT_TRUE(f.messages.isEmpty());
 }
