@@ -44,9 +44,22 @@ function(kartovex_precompile target kind)
   target_precompile_headers(${target} REUSE_FROM pch_${name})
 endfunction()
 
+# The sources of a folder's core and widget libraries compile in batches of a
+# few: the headers are parsed once a batch rather than once a source, which
+# takes a large share off a build from nothing, and a change recompiles a
+# few neighbours only. Names local to a source (an unnamed namespace) must
+# therefore differ within its library. -DKARTOVEX_UNITY=OFF compiles each alone.
+option(KARTOVEX_UNITY "Compile the sources of the folders' libraries in batches" ON)
+function(kartovex_batched target)
+  if(KARTOVEX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # kartovex_core(<folder> <sources>...): the folder's core library.
 function(kartovex_core folder)
   add_library(kartovex_${folder} STATIC ${ARGN})
+  kartovex_batched(kartovex_${folder})
   target_include_directories(kartovex_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kartovex_${folder} PUBLIC Qt6::Core)
   kartovex_precompile(kartovex_${folder} CORE)
@@ -56,6 +69,7 @@ endfunction()
 # kartovex_widgets(<folder> <sources>...): the folder's controls.
 function(kartovex_widgets folder)
   add_library(kartovex_${folder}_widgets STATIC ${ARGN})
+  kartovex_batched(kartovex_${folder}_widgets)
   target_include_directories(kartovex_${folder}_widgets PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kartovex_${folder}_widgets PUBLIC Qt6::Widgets)
   kartovex_precompile(kartovex_${folder}_widgets WIDGETS)
