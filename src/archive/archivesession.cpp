@@ -50,6 +50,8 @@ bool ArchiveSession::open()
 
 bool ArchiveSession::isOpen() const { return m_db->isConnected(); }
 
+bool ArchiveSession::readsOnly() const { return m_db->readsOnly(); }
+
 void ArchiveSession::close()
 {
     if (!m_db->isConnected())

@@ -69,8 +69,13 @@ void setInlineLimit(qint64 bytes);
 // program refuses to write to it (Database): a write would wait for the
 // check's read lock and fail, or land in a damaged file. Held once per call
 // to holdWrites, released by releaseWrites.
-void holdWrites(const QString &file);
-void releaseWrites(const QString &file);
+// An archive the system lets this program read and not write (a read-only
+// file, folder or medium) is held the same way for as long as it is open,
+// and its refusals say so (WriteFailure::Cons_ReadOnlyArchive).
+enum class Hold { Check, ReadOnly };
+void holdWrites(const QString &file, Hold why = Hold::Check);
+void releaseWrites(const QString &file, Hold why = Hold::Check);
 bool writesHeld(const QString &file);
+bool heldReadOnly(const QString &file);
 
 } // namespace OpeningCheck

@@ -5,6 +5,17 @@
 
 #include "archive/database.h"
 
+namespace {
+
+// Tests plant a statement's failure with a trigger of the archive's schema,
+// which the program never runs: their connections run it.
+const bool g_plantedTriggersRun = [] {
+    Database::setSchemaTriggersRun(true);
+    return true;
+}();
+
+} // namespace
+
 namespace TestSql {
 
 void CloseConnection::operator()(Database *db) const { delete db; }
