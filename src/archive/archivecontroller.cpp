@@ -635,7 +635,7 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         resumeIndexRebuild(rebuildIndex);
     // Said once, before any write is refused in the same words.
     if (archiveReadOnly())
-        BVMsg::Info(QFileInfo(session->file()).fileName(), Languages::text(WriteFailure::Cons_ReadOnlyArchive),
+        BVMsg::Info(QFileInfo(session->file()).fileName(), Languages::text(QuickCheck::Cons_ReadOnlyArchive),
                     shell.dialogParent());
 }
 
@@ -727,8 +727,7 @@ void ArchiveController::holdReadOnly(const QString &file)
     releaseReadOnly();
     // A file, a folder or a medium the system lets us read and not write:
     // a write would fail later, half-way through a command.
-    const QFileInfo info(file);
-    if (!session->readsOnly() && info.isWritable() && QFileInfo(info.path()).isWritable())
+    if (!OpeningCheck::readOnly(file))
         return;
     m_ReadOnlyFile = file;
     OpeningCheck::holdWrites(file, OpeningCheck::Hold::ReadOnly);

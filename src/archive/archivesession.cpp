@@ -50,8 +50,6 @@ bool ArchiveSession::open()
 
 bool ArchiveSession::isOpen() const { return m_db->isConnected(); }
 
-bool ArchiveSession::readsOnly() const { return m_db->readsOnly(); }
-
 void ArchiveSession::close()
 {
     if (!m_db->isConnected())

@@ -43,8 +43,6 @@ public:
     // or no archive (errorMessage() says why). `opened` follows the connect.
     bool open();
     bool isOpen() const;
-    // Connected, and the system lets the file be read and not written.
-    bool readsOnly() const;
     // Ends the connection (pending changes are rolled back); `closed` follows
     // when one was open.
     void close();

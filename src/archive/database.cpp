@@ -2,7 +2,7 @@
 #include "archive/backup.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
-#include "archive/writerun.h"
+#include "archive/schematriggers.h"
 #include "kit/languages.h"
 
 #include <QDate>
@@ -464,7 +464,9 @@ int Database::onProgress(void *self)
     return 0;
 }
 
-void Database::setSchemaTriggersRun(bool run) { g_schemaTriggersRun.store(run); }
+void SchemaTriggers::setRunForTests(bool run) { g_schemaTriggersRun.store(run); }
+
+bool SchemaTriggers::run() { return g_schemaTriggersRun.load(); }
 
 QString Database::quoteIdentifier(const QString &name)
 {
@@ -520,8 +522,7 @@ bool Database::open(int flags)
     // Nor does anything else it carries run on our reads and writes: a
     // trigger is plain SQL (one deleting every page at our first insert),
     // and a view could stand where a table is read. The schema has neither.
-    const int schemaCode = g_schemaTriggersRun.load() ? 1 : 0;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, schemaCode, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, SchemaTriggers::run() ? 1 : 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     m_db = handle;
     return true;
@@ -655,7 +656,7 @@ bool Database::refuseHeldWrite()
     }
     // A read-only archive refuses every connection's writes, an upgrade's too.
     if (OpeningCheck::heldReadOnly(m_file)) {
-        setError(WriteFailure::ReadOnlyArchiveCode, Languages::text(WriteFailure::Cons_ReadOnlyArchive));
+        setError(QuickCheck::ReadOnlyArchiveCode, Languages::text(QuickCheck::Cons_ReadOnlyArchive));
         return true;
     }
     if (m_holdsWrites || !OpeningCheck::writesHeld(m_file))

@@ -239,10 +239,6 @@ public:
     // checks whether to stop, while a statement runs (it may hold the
     // statement there). An empty function stops it.
     static void setProgressObserver(std::function<void()> observer);
-    // For tests, which plant failures with triggers of an archive's own
-    // schema: connections opened afterwards run them. The program never
-    // does; its schema has neither triggers nor views.
-    static void setSchemaTriggersRun(bool run);
 
 private:
     // With `integers`, the first column of each row goes there and onRow is not called.

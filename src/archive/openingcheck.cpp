@@ -84,6 +84,16 @@ bool heldReadOnly(const QString &file)
     return g_held[int(Hold::ReadOnly)].contains(keyOf(file));
 }
 
+bool readOnly(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isWritable() || !QFileInfo(info.path()).isWritable())
+        return true;
+    // SQLite opens a file it may not write for reading only.
+    Database db(file);
+    return db.Connect() && db.readsOnly();
+}
+
 void markDamaged(const QString &file)
 {
     if (file.isEmpty())

@@ -91,7 +91,7 @@ std::optional<Languages::Text> wordsOf(int code)
 bool keepsItsText(const Error &failure)
 {
     return failure.code == 0 || failure.code == SQLITE_CONSTRAINT || failure.code == QuickCheck::CheckUnderWayCode
-        || failure.code == WriteFailure::ReadOnlyArchiveCode;
+        || failure.code == QuickCheck::ReadOnlyArchiveCode;
 }
 
 } // namespace

@@ -56,7 +56,6 @@ Error runError(const Database &db);
 //   11 damaged, 26 not a database         -> Cons_ArchiveDamaged
 //   {"item refused", 19}                  -> "item refused"
 //   {Cons_CheckUnderWay, QuickCheck::CheckUnderWayCode} -> Cons_CheckUnderWay alone
-//   {Cons_ReadOnlyArchive, ReadOnlyArchiveCode}          -> Cons_ReadOnlyArchive alone
 //   {"", 0}                               -> Cons_ArchiveNotWritten
 namespace WriteFailure {
 
@@ -83,13 +82,6 @@ inline constexpr Languages::Text Cons_ArchiveReadOnly{u"Main.Cons_ArchiveReadOnl
     u"La base de données ne peut pas être modifiée : son fichier ou son dossier est en lecture seule, ou n'est plus accessible. Rien n'a été enregistré."};
 inline constexpr Languages::Text Cons_ArchiveDiskError{u"Main.Cons_ArchiveDiskError",
     u"Le disque de la base de données a refusé une lecture ou une écriture : rien n'a été enregistré."};
-// A write refused because the open archive was found read only at its
-// opening (OpeningCheck::Hold::ReadOnly), which said so in the same words:
-// none of SQLite's codes, so that no other cause's sentence comes first.
-inline constexpr int ReadOnlyArchiveCode = 1004;
-inline constexpr Languages::Text Cons_ReadOnlyArchive{u"Main.Cons_ReadOnlyArchive",
-    u"La base de données est en lecture seule : son fichier ou son dossier ne peut pas être modifié. Vous pouvez "
-    u"la consulter, mais aucune modification n'est possible."};
 inline constexpr Languages::Text Cons_ArchiveNotWritten{u"Main.Cons_ArchiveNotWritten",
     u"La base de données n'a pas pu être modifiée : rien n'a été enregistré."};
 inline constexpr Languages::Text Cons_ArchiveDamaged{u"Main.Cons_ArchiveDamagedWrite",
@@ -107,7 +99,6 @@ inline constexpr Languages::Text Cons_ChangeSettings{u"Main.Cons_ChangeSettings"
     u"des réglages gardés dans la base de données"};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_ArchiveInUse, Cons_ArchiveDiskFull, Cons_ArchiveReadOnly,
-    Cons_ReadOnlyArchive,
     Cons_ArchiveDiskError, Cons_ArchiveNotWritten, Cons_ArchiveDamaged, Cons_NotSavedAtClose, Cons_ChangeRecords,
     Cons_ChangeTags, Cons_ChangeFolders, Cons_ChangeCategories, Cons_ChangeSettings};
 

@@ -36,6 +36,7 @@
 #include "archive/database.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
+#include "archive/schematriggers.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
@@ -1343,8 +1344,8 @@ TEST_F(Opening, AnArchivesOwnTriggersAndViewsNeverRunOnTheProgramsWork)
     }
     const QString schema = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')");
     // The program's own connections, not the tests' that plant failures.
-    Database::setSchemaTriggersRun(false);
-    const auto restore = qScopeGuard([] { Database::setSchemaTriggersRun(true); });
+    SchemaTriggers::setRunForTests(false);
+    const auto restore = qScopeGuard([] { SchemaTriggers::setRunForTests(true); });
 
     open("Carried");
     ASSERT_TRUE(main->session().isOpen());
@@ -1368,7 +1369,7 @@ TEST_F(Opening, AReadOnlyArchiveSaysSoOnceAndRefusesEveryWriteInThoseWords)
 {
     const QString file = fixture(Kind::V41, "Locked.kartovexdb");
     const QByteArray before = bytes(file);
-    const QString sentence = Languages::text(WriteFailure::Cons_ReadOnlyArchive);
+    const QString sentence = Languages::text(QuickCheck::Cons_ReadOnlyArchive);
     {
         const FaultyDisk disk({.readOnly = QFile::encodeName(QFileInfo(file).absoluteFilePath())});
         open("Locked");

@@ -4,13 +4,14 @@
 #include <QThread>
 
 #include "archive/database.h"
+#include "archive/schematriggers.h"
 
 namespace {
 
 // Tests plant a statement's failure with a trigger of the archive's schema,
 // which the program never runs: their connections run it.
 const bool g_plantedTriggersRun = [] {
-    Database::setSchemaTriggersRun(true);
+    SchemaTriggers::setRunForTests(true);
     return true;
 }();
 
