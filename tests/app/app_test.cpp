@@ -555,8 +555,9 @@ TEST_F(MainAppTest, ASettingsNameOfALogJournalOrIndexKeepsEveryRecordAcrossStart
 
         start();
         ASSERT_TRUE(window->session().isOpen());
-        EXPECT_EQ(window->settings().LastOpenDB, c.opened);
-        EXPECT_EQ(TestSql::file(window->session().connection()), App::DBPath + u'/' + c.opened);
+        EXPECT_EQ(window->settings().LastOpenDB.toStdString(), c.opened);
+        EXPECT_EQ(TestSql::file(window->session().connection()).toStdString(),
+                  (App::DBPath + u'/' + c.opened).toStdString());
         EXPECT_TRUE(shown.isEmpty()) << shown[0].text.toStdString();
         ASSERT_TRUE(TestSql::exec(window->session().connection(),
                                   "INSERT INTO Config (Name, Value) VALUES ('Written', 'first start')"));
@@ -565,7 +566,7 @@ TEST_F(MainAppTest, ASettingsNameOfALogJournalOrIndexKeepsEveryRecordAcrossStart
 
         start();
         const QString named = window->settings().LastOpenDB;
-        EXPECT_EQ(named, c.opened);
+        EXPECT_EQ(named.toStdString(), c.opened);
         window->app().Event_Close();
         window.reset();
         TestSql::Connection file(App::DBPath + u'/' + named);
