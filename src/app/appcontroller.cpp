@@ -21,6 +21,7 @@
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
+#include "archive/archivenames.h"
 #include "archive/backup.h"
 #include "archive/archivesession.h"
 #include "archive/tagdictionary.h"
@@ -210,13 +211,6 @@ void AppController::Event_Open()
     shell.dialogParent()->setAcceptDrops(true);
     ports.editor->SubReadDateSep();
     SubConfigRead();
-    // A restore cut off between its renames is finished or undone before
-    // its staged copy would go as a leftover; then what a backup or restore
-    // killed half-way left beside its files.
-    m_UnfinishedRestores.clear();
-    for (const Backup::Unfinished &done : Backup::settleUnfinishedRestores(App::DBPath))
-        m_UnfinishedRestores.append(Backup::unfinishedText(done));
-    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
     // What a text-index rebuild killed half-way left in the caches folder.
     IndexRebuild::removeLeftovers(App::CachesPath);
 
@@ -294,7 +288,18 @@ void AppController::SubConfigRead()
             WinDBpathError::ShowModal();
     }
 
-    // D6. The archive to open.
+    // A restore cut off between its renames is finished or undone before
+    // the archive to open is chosen (its file may be missing meanwhile) and
+    // before its staged copy would go as a leftover; then what a backup or
+    // restore killed half-way left beside its files.
+    m_UnfinishedRestores.clear();
+    for (const Backup::Unfinished &done : Backup::settleUnfinishedRestores(App::DBPath))
+        m_UnfinishedRestores.append(Backup::unfinishedText(done));
+    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
+
+    // D6. The archive to open. A log's, a journal's or its index's name is
+    // never an archive's: SQLite would delete what it holds.
+    settings.LastOpenDB = ArchiveNames::lastArchive(App::DBPath, settings.LastOpenDB);
     if (settings.LastOpenDB.isEmpty()) {
         Settings::migrateLegacyArchive(App::AppPath, App::DBPath);
         settings.LastOpenDB = QStringLiteral("KartovexDB.kartovexdb");
@@ -342,6 +347,10 @@ bool AppController::Event_CancelClose(bool)
     // A save still writing ends first; the window then closes.
     if (ports.editor->SubCloseAfterSave())
         return true;
+    // So does a backup's or a restore's step on its files.
+    m_CloseAfterFileWork = ports.archive->closeAfterFileWork();
+    if (m_CloseAfterFileWork)
+        return true;
     // So do the writes in line: none the user asked for is dropped.
     if (session->writingAside()) {
         if (!m_CloseAfterWrites)
@@ -375,7 +384,7 @@ void AppController::requestSessionClose()
         // here, as the window will not be there for its end step.
         self->ports.intake->stopRebuild();
         if (!self->shell.dialogParent()->close() && !self->ports.editor->closingAfterSave()
-            && !self->closingAfterWrites())
+            && !self->closingAfterWrites() && !self->m_CloseAfterFileWork)
             QApplication::quit();
     });
 }

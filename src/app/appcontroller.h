@@ -25,9 +25,9 @@ public:
     void Event_Open();
     void TimerOpen_Action();
     // True refuses the close: while the text-index worker has not ended,
-    // and while a save or writes in line (ArchiveSession::writingAside) are
-    // under way: the window then closes once they have ended, the wait
-    // pointer shown meanwhile.
+    // and while a save, writes in line (ArchiveSession::writingAside) or a
+    // backup's or a restore's file work are under way: the window then
+    // closes once they have ended, the wait pointer shown meanwhile.
     bool Event_CancelClose(bool appQuitting);
     // A close waits for the writes in line.
     bool closingAfterWrites() const { return m_CloseAfterWrites; }
@@ -65,6 +65,7 @@ private:
     bool m_waitedForPicture = false;
     bool m_FirstRun = false;
     bool m_CloseAfterWrites = false;
+    bool m_CloseAfterFileWork = false; // the archive closes the window after its file work
     // What the start did with restores cut off before their end, told once
     // the window is there.
     QStringList m_UnfinishedRestores;

@@ -159,6 +159,14 @@ QString damagedText(const QString &fileName, const QString &found, const QString
         + Languages::text(QuickCheck::Cons_QuickCheck, lang) + QStringLiteral("\r") + found;
 }
 
+QString restoredCopyCause(const QString &refusal, const QString &lang)
+{
+    const QString damaged = Languages::text(Cons_ArchiveDamaged, lang);
+    if (!refusal.startsWith(damaged))
+        return refusal;
+    return Languages::text(Cons_RestoredCopyDamaged, lang) + refusal.mid(damaged.size());
+}
+
 bool isDamage(const Error &failure) { return failure.code == SQLITE_CORRUPT || failure.code == SQLITE_NOTADB; }
 
 Error damageError(const QString &text, const QString &title) { return Error{text, SQLITE_CORRUPT, title}; }

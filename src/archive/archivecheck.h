@@ -49,6 +49,10 @@ QString reason(const Result &result, const QString &shownName, const QString &la
 // A damaged archive file, for the user: the sentence that says so, the
 // file's name, then what SQLite's check found under its heading.
 QString damagedText(const QString &fileName, const QString &found, const QString &lang = {});
+// The refusal of a restored copy's opening, said of that copy: a
+// damagedText() leads with Cons_RestoredCopyDamaged, any other stays:
+//   damagedText("A.kartovexdb", "Tree 2 page 2: ...") -> Cons_RestoredCopyDamaged + "\rA.kartovexdb\r\r..."
+QString restoredCopyCause(const QString &refusal, const QString &lang = {});
 
 // A read or a write met pages SQLite cannot read: its code 11 (damaged) or
 // 26 (not a database).
@@ -71,6 +75,10 @@ inline constexpr Languages::Text Cons_ArchiveIncomplete{u"Main.Cons_ArchiveIncom
 inline constexpr Languages::Text Cons_ArchiveDamaged{u"Main.Cons_ArchiveDamaged",
     u"Cette base de données est endommagée : SQLite ne peut pas la lire en "
     u"entier. Restaurez-la à partir d'une sauvegarde (« Restaurer la base de données... »)."};
+// Of a restored copy that did not open, in place of Cons_ArchiveDamaged:
+// the archive it was to replace is back, sound.
+inline constexpr Languages::Text Cons_RestoredCopyDamaged{u"Main.Cons_RestoredCopyDamaged",
+    u"La copie restaurée est endommagée : SQLite ne peut pas la lire en entier."};
 inline constexpr Languages::Text Cons_NotAnArchive{u"Main.Cons_NotAnArchive",
     u"Ce fichier n'est pas une base de données Kartovex."};
 inline constexpr Languages::Text Cons_ReadFailed{u"Main.Cons_ArchiveReadFailed",
@@ -88,7 +96,8 @@ inline constexpr Languages::Text Cons_SavedBeforeDamage{u"Main.Cons_SavedBeforeD
     u"Votre dernière modification, enregistrée à $$, a bien été écrite dans la base de données : le dommage a été "
     u"découvert ensuite, à une lecture."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_ArchiveIncomplete, Cons_ArchiveDamaged, Cons_NotAnArchive,
+inline constexpr Languages::Text Texts[] = {Cons_ArchiveIncomplete, Cons_ArchiveDamaged, Cons_RestoredCopyDamaged,
+    Cons_NotAnArchive,
     Cons_ReadFailed, Cons_DamageFoundOnRead, Cons_DamageFoundAfterSave, Cons_SavedBeforeDamage};
 
 } // namespace ArchiveCheck

@@ -24,7 +24,6 @@
 #include "archive/writerun.h"
 #include "archive/firstrecord.h"
 #include "archive/indexpending.h"
-#include "archive/laststamp.h"
 #include "archive/legacychain.h"
 #include "archive/maintenance.h"
 #include "archive/maintenancerun.h"
@@ -214,8 +213,6 @@ void ArchiveController::SubAddToFirstDB()
     ports.app->setFirstRun(false);
 }
 
-void ArchiveController::SubDBChanged() { LastChange::write(session->connection(), QDateTime::currentDateTime()); }
-
 void ArchiveController::SubCheckLastOpenDB(const QString &name)
 {
     settings.LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name);
@@ -248,7 +245,7 @@ void ArchiveController::SubDBCheckVersion(const QString &file, std::function<voi
 bool ArchiveController::settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt)
 {
     if (!searchRebuilt) {
-        showFailure(searchRebuilt.error());
+        tellRefusal(searchRebuilt.error());
         return false;
     }
     // A rebuild during the opening of this very file spares the start-up its
@@ -304,6 +301,12 @@ void ArchiveController::SubUpdateDBIndex(std::function<void()> then)
 {
     if (maintenancePassRunning())
         return;
+    // The pass writes: a read-only archive is left as it is.
+    if (archiveReadOnly()) {
+        if (then)
+            then();
+        return;
+    }
     // The pass writes: it waits for the page check's answer.
     if (archiveChecking()) {
         m_AfterCheck.push_back([this, then = std::move(then)]() mutable { SubUpdateDBIndex(std::move(then)); });
@@ -346,8 +349,29 @@ bool ArchiveController::maintenancePassRunning() const { return MaintenancePassU
 
 bool ArchiveController::maintenancePassWorking() const { return MaintenancePass && MaintenancePass->running(); }
 
+void ArchiveController::tellRefusal(const Error &error)
+{
+    if (m_OpeningHeard)
+        m_OpeningHeard->append(error);
+    else
+        showFailure(Result<void>(error));
+}
+
+void ArchiveController::openHearing(const QString &name, std::function<void(const QList<Error> &refusals)> then)
+{
+    auto heard = std::make_shared<QList<Error>>();
+    m_HearNextOpening = heard;
+    SubDBOpen(name, [this, heard, then = std::move(then)] {
+        if (m_OpeningHeard == heard)
+            m_OpeningHeard.reset();
+        then(*heard);
+    });
+}
+
 void ArchiveController::SubDBOpen(const QString &name, std::function<void()> then)
 {
+    // Only the opening asked for by openHearing keeps its refusals.
+    m_OpeningHeard = std::exchange(m_HearNextOpening, nullptr);
     // The text-index worker writes into the open archive's file, and so do
     // the writes in line: the archive is not switched under them.
     if (fileBusy()) {
@@ -370,8 +394,12 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
     bool usable = false;
     QString shownName;
     if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir()) {
-        BVMsg::Error(QStringLiteral("Open Database error:"),
-                     QStringLiteral("The Database path is not valide !\n") + dataFolderForMessage());
+        tellRefusal(Error{QStringLiteral("The Database path is not valide !\n") + dataFolderForMessage(), 0,
+                          QStringLiteral("Open Database error:")});
+    } else if (ArchiveNames::isCompanion(ArchiveNames::fileName(name))) {
+        // A log, a journal or its index: SQLite ties it to its archive's
+        // name, and would delete it beside a file made under that name.
+        tellRefusal(Error{ArchiveNames::fileName(name), 0, Languages::text(ArchiveCheck::Cons_NotAnArchive)});
     } else {
         QString file = ArchiveNames::filePath(App::DBPath, name);
         if (!QFileInfo::exists(file)) {
@@ -419,7 +447,7 @@ void ArchiveController::openChecked(const QString &file, const Result<OpeningChe
         OpeningCheck::holdWrites(file);
     }
     if (!sound) {
-        showFailure(sound.error());
+        tellRefusal(sound.error());
     } else if (!session->open()) {
         // A refusal the user is not told of would pass for an opening.
         // A file that bears SQLite's header but cannot be read (one cut
@@ -432,15 +460,16 @@ void ArchiveController::openChecked(const QString &file, const Result<OpeningChe
                 m_OpeningCheck = new Worker(this);
             m_OpeningCheck->start([file](const Worker::Cancel &cancel) { return QuickCheck::run(file, 8, &cancel); },
                          [this, fileName, then = std::move(then)](const QString &found) mutable {
-                             BVMsg::Error(QStringLiteral("Open Database error:"),
-                                          ArchiveCheck::damagedText(fileName, found));
+                             tellRefusal(Error{ArchiveCheck::damagedText(fileName, found), 0,
+                                               QStringLiteral("Open Database error:")});
                              finishOpening(false, false, QString(), std::move(then));
                          });
             return;
         }
-        BVMsg::Error(Languages::text(ArchiveCheck::Cons_NotAnArchive), fileName);
+        tellRefusal(Error{fileName, 0, Languages::text(ArchiveCheck::Cons_NotAnArchive)});
     } else {
         const QString shownName = QFileInfo(file).fileName();
+        holdReadOnly(file);
         // An upgrade that goes over every record runs on a worker.
         if (!session->tableExists(QStringLiteral("Config"))) {
             upgradeAside(file, shownName, std::move(then));
@@ -486,7 +515,8 @@ void ArchiveController::upgradeAside(const QString &file, const QString &shownNa
             // the progress window starts closing.
             for (const Maintenance::PassResult &pass : chained.passes)
                 endOfUpgradePass(*this, pass);
-            showFailure(chained.upgraded.end);
+            if (!chained.upgraded.end)
+                tellRefusal(chained.upgraded.end.error());
             if (track->finished)
                 BVUpdate::instance()->Finish();
             // The version check follows at once: nothing comes between.
@@ -516,7 +546,7 @@ void ArchiveController::checkVersionAside(const QString &file, std::function<voi
             // The rebuild's failure, the progress window's closing, then the
             // check's own failure.
             if (checked.rebuildFailure)
-                BVMsg::Error(checked.rebuildFailure->title, checked.rebuildFailure->text);
+                tellRefusal(*checked.rebuildFailure);
             if (track->finished)
                 BVUpdate::instance()->Finish();
             endUpgrade();
@@ -583,12 +613,10 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
     }
     if (ui.ButtonAdd && ui.MainPage && ui.MainPage->Value() == 0)
         ui.ButtonAdd->setEnabled(true);
-    // File names are case-sensitive here: a file whose extension is written
-    // in other letters keeps its exact name, so it is found again.
-    const QString plainName = ArchiveNames::baseName(shownName) + ArchiveNames::extension();
-    settings.LastOpenDB = shownName.compare(plainName, Qt::CaseInsensitive) == 0 ? shownName : plainName;
+    // The name of the file opened, exactly, so that it is found again.
+    settings.LastOpenDB = shownName;
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
-    if (!session->tableExists(QStringLiteral("Book")))
+    if (!archiveReadOnly() && !session->tableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     ports.navigation->SubDBReadBook();
     // A tags branch shown before the names came is built again with them.
@@ -605,6 +633,10 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         m_RebuildAfterCheck = rebuildIndex;
     else
         resumeIndexRebuild(rebuildIndex);
+    // Said once, before any write is refused in the same words.
+    if (archiveReadOnly())
+        BVMsg::Info(QFileInfo(session->file()).fileName(), Languages::text(QuickCheck::Cons_ReadOnlyArchive),
+                    shell.dialogParent());
 }
 
 void ArchiveController::SubArchiveDamaged(const Error &error)
@@ -636,6 +668,9 @@ void ArchiveController::closeRefused()
 
 void ArchiveController::resumeIndexRebuild(bool rebuildIndex)
 {
+    // The rebuild writes: a read-only archive keeps its index and its mark.
+    if (archiveReadOnly())
+        return;
     const std::optional<IndexPending::Origin> pending = IndexPending::pending(session->connection());
     if (!rebuildIndex && !pending)
         return;
@@ -687,6 +722,25 @@ void ArchiveController::pageCheckAnswered(const Result<void> &sound)
         step();
 }
 
+void ArchiveController::holdReadOnly(const QString &file)
+{
+    releaseReadOnly();
+    // A file, a folder or a medium the system lets us read and not write:
+    // a write would fail later, half-way through a command.
+    if (!OpeningCheck::readOnly(file))
+        return;
+    m_ReadOnlyFile = file;
+    OpeningCheck::holdWrites(file, OpeningCheck::Hold::ReadOnly);
+}
+
+void ArchiveController::releaseReadOnly()
+{
+    if (m_ReadOnlyFile.isEmpty())
+        return;
+    OpeningCheck::releaseWrites(m_ReadOnlyFile, OpeningCheck::Hold::ReadOnly);
+    m_ReadOnlyFile.clear();
+}
+
 void ArchiveController::endPageCheck()
 {
     if (m_PageCheck)
@@ -708,6 +762,7 @@ ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, Arc
     // A closed archive is no longer checked, and its writes no longer held.
     connect(&session, &ArchiveSession::closed, this, [this] {
         endPageCheck();
+        releaseReadOnly();
         // An upgrade of the closed file stops at its statement under way,
         // its step rolled back; nothing of it arrives. Another file's goes on.
         if (archiveUpgrading() && m_UpgradeOfOpenArchive) {
@@ -720,11 +775,6 @@ ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, Arc
 ArchiveController::~ArchiveController()
 {
     endPageCheck();
-    m_UpgradesWaiting.clear();
-    if (m_Upgrade)
-        m_Upgrade->stop();
-    endUpgrade();
-    if (m_FileWork)
-        m_FileWork->stop();
-    endFileWork();
+    releaseReadOnly();
+    stopWorkers();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -47,6 +48,7 @@ public:
     // flag lets it leave, and nothing of it arrives.
     void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
     bool fileWorkRunning() const { return m_FileWorkRunning; }
+    bool closeAfterFileWork() override;
     // The toolbar's database menu: New..., the archive files, Rename, Show.
     void ButtonDBOption_Action(MenuButton *sender);
     // Creating an archive file: false when nothing usable was made (its
@@ -55,8 +57,6 @@ public:
     bool SubDBCreateNew(const QString &name);
     void SubDBCreateBook();
     void SubAddToFirstDB();
-    // Stamps the open archive's last change and commits.
-    void SubDBChanged() override;
     // Makes the archive file `name` of App::DBPath the open archive; refused
     // while the text index is being rebuilt. Every opening checks every page
     // (OpeningCheck). A small file is checked before anything reads it. A
@@ -71,6 +71,10 @@ public:
     // A damaged file is refused, or closed when the check beside the window
     // finds it, with the damage message, and nothing is written to it.
     void SubDBOpen(const QString &name, std::function<void()> then = {}) override;
+    // SubDBOpen, the messages of a refused opening handed to `then` instead
+    // of shown, so that the caller says in one message what happened (a
+    // restored archive that did not open).
+    void openHearing(const QString &name, std::function<void(const QList<Error> &refusals)> then);
     // Settles LastOpenDB at start when the named file has gone.
     void SubCheckLastOpenDB(const QString &name) override;
     // Checks and upgrades the archive file at `file` as an opening does (the
@@ -101,6 +105,12 @@ public:
     // The open archive's pages are being checked beside the window: every
     // write to it is refused meanwhile (OpeningCheck::holdWrites).
     bool archiveChecking() const override { return !m_CheckedFile.isEmpty(); }
+    // The open archive may be read and not written (its file, its folder or
+    // its medium is read only): the opening said so once, every write to it
+    // is refused in those words (OpeningCheck::Hold::ReadOnly), and the
+    // passes that would write unasked (maintenance, index rebuild) are not
+    // started.
+    bool archiveReadOnly() const { return !m_ReadOnlyFile.isEmpty(); }
     // Nothing may write to the open archive now, nor may it be copied,
     // replaced or switched: a rebuild, its check, or writes waiting in line.
     bool archiveBusy() const override;
@@ -119,6 +129,11 @@ public:
 
 private:
     QString m_ArchiveReadError;  // the first failed read since the opening; "" none
+    // The refusals of the opening under way, kept for openHearing; none:
+    // shown as they come.
+    std::shared_ptr<QList<Error>> m_OpeningHeard;
+    std::shared_ptr<QList<Error>> m_HearNextOpening;
+    void tellRefusal(const Error &error);
     std::shared_ptr<MaintenanceRun> MaintenancePass;
     bool MaintenancePassUnderWay = false;
     // The opening of `file` once its check has answered.
@@ -153,6 +168,10 @@ private:
     Worker *m_OpeningCheck = nullptr;  // the check of a large file; newest opening wins
     Worker *m_PageCheck = nullptr;     // the check of the open file beside the window
     QString m_CheckedFile;             // the open file whose writes the check holds; "" none
+    QString m_ReadOnlyFile;            // the open file found read only; "" none
+    // The open file is read only: its writes are held until it closes.
+    void holdReadOnly(const QString &file);
+    void releaseReadOnly();
     // What waits for the check to find the file sound.
     bool m_RebuildAfterCheck = false;
     std::vector<std::function<void()>> m_AfterCheck;
@@ -166,5 +185,6 @@ private:
     std::vector<std::function<void()>> m_UpgradesWaiting;
     Worker *m_FileWork = nullptr;      // a backup's or a restore's copies and renames
     bool m_FileWorkRunning = false;
+    bool m_CloseAfterFileWork = false; // a close waits for the file work's end
     void endFileWork();
 };

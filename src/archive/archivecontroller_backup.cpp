@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <utility>
+
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivecheck.h"
@@ -197,18 +199,24 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
 void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, const QString &chosen,
                         const QString &archive, const QString &name, bool replacedReadWhole)
 {
-    m.SubDBOpen(name, [&m, name, restored, chosen, archive, replacedReadWhole] {
+    m.openHearing(name, [&m, name, restored, chosen, archive, replacedReadWhole](const QList<Error> &refusals) {
         if (restored.code == FileOps::NoError && !m.session->isOpen()) {
-            // The opening refused the restored file and has said why.
+            // One message: the archive before is back, and why the restored
+            // copy did not open; the words of a damaged archive would speak
+            // of the sound one now in its place.
             const int undone = Backup::undoRestore(restored, archive);
-            m.SubDBOpen(name, [&m, undone, archive] {
+            QString text = undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
+                                                      : fileError("restore", undone, archive);
+            for (const Error &refusal : refusals)
+                text += QStringLiteral("\r\r") + ArchiveCheck::restoredCopyCause(refusal.text);
+            m.SubDBOpen(name, [&m, text] {
                 reloadDocumentList(m);
-                BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
-                             undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
-                                                        : fileError("restore", undone, archive));
+                BVMsg::Error(Languages::text(Languages::Cons_RestoreError), text);
             });
             return;
         }
+        for (const Error &refusal : refusals)
+            BVMsg::Error(refusal.title, refusal.text);
         reloadDocumentList(m);
 
         if (restored.code != FileOps::NoError) {
@@ -313,8 +321,18 @@ void ArchiveController::fileWork(std::function<std::function<void()>(const std::
     m_FileWork->start([work = std::move(work)](const Worker::Cancel &cancel) { return work(cancel); },
                       [this](const std::function<void()> &then) {
                           endFileWork();
+                          if (std::exchange(m_CloseAfterFileWork, false)) {
+                              shell.dialogParent()->close();
+                              return;
+                          }
                           then();
                       });
+}
+
+bool ArchiveController::closeAfterFileWork()
+{
+    m_CloseAfterFileWork = fileWorkRunning();
+    return m_CloseAfterFileWork;
 }
 
 void ArchiveController::endFileWork()

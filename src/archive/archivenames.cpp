@@ -25,12 +25,29 @@ QString fileName(const QString &name)
 
 QString filePath(const QString &dbPath, const QString &name) { return QDir(dbPath).filePath(fileName(name)); }
 
-bool isCompanion(const QString &name)
+namespace {
+
+// The length of the companion's end of `name`; 0 for no companion.
+qsizetype companionEnd(const QString &name)
 {
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return true;
-    return false;
+            return qsizetype(qstrlen(suffix));
+    return 0;
+}
+
+} // namespace
+
+bool isCompanion(const QString &name) { return companionEnd(name) > 0; }
+
+QString lastArchive(const QString &dbPath, const QString &name)
+{
+    const QString file = fileName(name);
+    const qsizetype end = companionEnd(file);
+    if (end == 0)
+        return name;
+    const QString own = file.chopped(end);
+    return QFileInfo::exists(filePath(dbPath, own)) ? own : QString();
 }
 
 QString archiveToOpen(const QString &dbPath, const QString &name)

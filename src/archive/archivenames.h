@@ -32,6 +32,14 @@ QString filePath(const QString &dbPath, const QString &name);
 // in any letter case: "-journal", "-wal", "-shm". Never an archive.
 bool isCompanion(const QString &name);
 
+// The name the settings keep as the last archive, read: a companion's name
+// stands for its archive's when that file is in `dbPath`, else for none;
+// any other name is kept as it is:
+//   "Real.kartovexdb-WAL", "Real.kartovexdb" there -> "Real.kartovexdb"
+//   "Only.kartovexdb-wal", no "Only.kartovexdb"    -> ""
+//   "Alpha.kartovexdb" -> "Alpha.kartovexdb"       "Alpha" -> "Alpha"
+QString lastArchive(const QString &dbPath, const QString &name);
+
 // The archive to open at start when `name` may have gone: `name` itself when
 // its file exists in `dbPath` (or the folder is missing), else the first
 // entry of the folder, by name, that does not begin with "." and holds the

@@ -10,8 +10,6 @@
 class ArchivePort
 {
 public:
-    // Stamps the open archive's last change and commits.
-    virtual void SubDBChanged() = 0;
     // Makes the archive file `name` of App::DBPath the open archive; refused
     // while the text index is being rebuilt. A large file is checked off the
     // window's thread, first or after its first rows (archiveChecking), so
@@ -59,6 +57,12 @@ public:
     // forgotten, nothing more written to it (as at an opening).
     virtual void SubArchiveDamaged(const Error &error) = 0;
     virtual const QString &ArchiveReadError() const = 0;  // the first failed read since the opening; "" none
+    // A close asked for while a backup's or a restore's file work runs
+    // waits for that step to end, so that no file is left half-moved: true
+    // when it waits. The window then closes by itself, and nothing of the
+    // command's later steps runs (a restore not kept is settled at the next
+    // start, and says so).
+    virtual bool closeAfterFileWork() = 0;
 
 protected:
     ~ArchivePort() = default;

@@ -595,13 +595,29 @@ void keepRestore(const Restored &restored, const QString &archive, bool keepSetA
 
 int undoRestore(const Restored &restored, const QString &archive) { return undoSteps(archive, restored.setAside); }
 
+namespace {
+
+// A restore the start finished is kept as one that ended is: the earlier
+// ".old" set aside goes, unless the archive it replaced does not read
+// whole (that earlier file may then be the last sound copy), then the mark.
+void keepSettled(const QString &archive, const QString &setAside)
+{
+    const QString old = oldBeside(archive);
+    const bool replacedWhole = settleJournal(old) == FileOps::NoError && ArchiveCheck::examine(old).usable();
+    keepRestore(Restored{FileOps::NoError, setAside}, archive, !replacedWhole);
+}
+
+} // namespace
+
 void removeLeftovers(const QString &ledger, const QString &archiveFolder)
 {
     // The temporary of a copy (mkstemp's six letters and digits), the copy
-    // of a restore under way, each with or without its journal.
+    // of a restore under way, the temporary of its mark's write, each with
+    // or without its journal.
     static const QRegularExpression madeInArchiveFolder(
         QStringLiteral(R"(^(?:.+(?i:\.kartovexdb)\.kvtmp-[A-Za-z0-9]{6})"
-                       R"(|\..+(?i:\.kartovexdb)\.kvtmp-restore[0-9]*(?:\.kvtmp-[A-Za-z0-9]{6})?)(?:-journal|-wal|-shm)?$)"));
+                       R"(|\..+(?i:\.kartovexdb)\.kvtmp-restore[0-9]*(?:\.kvtmp-[A-Za-z0-9]{6})?)"
+                       R"(|\..+(?i:\.kartovexdb)\.kvtmp-restoring\.kvtmp-[A-Za-z0-9]{6})(?:-journal|-wal|-shm)?$)"));
     removeTemporaries(archiveFolder, madeInArchiveFolder);
     for (const QString &destination : ledgerLines(ledger)) {
         const QFileInfo info(destination);
@@ -712,7 +728,7 @@ QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
                 outcome.finished = true;
                 outcome.code = moveWithJournal(staged, archive);
                 if (outcome.code == FileOps::NoError)
-                    removeWithJournal(mark);
+                    keepSettled(archive, setAside);
             } else {
                 outcome.copyIncomplete = true;
                 outcome.code = moveWithJournal(old, archive);
@@ -732,7 +748,7 @@ QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
             // opened yet, or the program was cut off while it opened.
             if (settleJournal(archive) == FileOps::NoError && ArchiveCheck::examine(archive).usable()) {
                 outcome.finished = true;
-                removeWithJournal(mark);
+                keepSettled(archive, setAside);
             } else {
                 outcome.code = undoSteps(archive, setAside);
             }

@@ -2,6 +2,7 @@
 #include "archive/backup.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
+#include "archive/schematriggers.h"
 #include "kit/languages.h"
 
 #include <QDate>
@@ -30,6 +31,7 @@ constexpr const char *kReaderUnmap = "PRAGMA mmap_size=0";
 // interruptible connections under way.
 std::atomic<int> g_waiting{0};
 std::atomic<int> g_reading{0};
+std::atomic<bool> g_schemaTriggersRun{false};
 
 qint64 steadyMs()
 {
@@ -462,6 +464,10 @@ int Database::onProgress(void *self)
     return 0;
 }
 
+void SchemaTriggers::setRunForTests(bool run) { g_schemaTriggersRun.store(run); }
+
+bool SchemaTriggers::run() { return g_schemaTriggersRun.load(); }
+
 QString Database::quoteIdentifier(const QString &name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
@@ -513,6 +519,11 @@ bool Database::open(int flags)
     // no statement may write the schema or the pages around SQLite.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // Nor does anything else it carries run on our reads and writes: a
+    // trigger is plain SQL (one deleting every page at our first insert),
+    // and a view could stand where a table is read. The schema has neither.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, SchemaTriggers::run() ? 1 : 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     m_db = handle;
     return true;
 }
@@ -641,6 +652,11 @@ bool Database::refuseHeldWrite()
     // a damaged file says so in the write's message.
     if (OpeningCheck::markedDamaged(m_file)) {
         setError(SQLITE_CORRUPT, QString());
+        return true;
+    }
+    // A read-only archive refuses every connection's writes, an upgrade's too.
+    if (OpeningCheck::heldReadOnly(m_file)) {
+        setError(QuickCheck::ReadOnlyArchiveCode, Languages::text(QuickCheck::Cons_ReadOnlyArchive));
         return true;
     }
     if (m_holdsWrites || !OpeningCheck::writesHeld(m_file))

@@ -24,7 +24,7 @@ qint64 g_inlineLimit = 16 * 1024 * 1024;
 // shared by every thread that writes. The count spares a write the lookup
 // while nothing is held.
 std::mutex g_mutex;
-QHash<QString, int> g_held;
+QHash<QString, int> g_held[2];
 std::atomic<int> g_holds{0};
 // The files found damaged while open, by absolute path.
 QSet<QString> g_damaged;
@@ -44,25 +44,26 @@ bool hasJournal(const QString &file)
         || Backup::usesWal(file);
 }
 
-void holdWrites(const QString &file)
+void holdWrites(const QString &file, Hold why)
 {
     if (file.isEmpty())
         return;
     std::lock_guard lock(g_mutex);
-    ++g_held[keyOf(file)];
+    ++g_held[int(why)][keyOf(file)];
     ++g_holds;
 }
 
-void releaseWrites(const QString &file)
+void releaseWrites(const QString &file, Hold why)
 {
     if (file.isEmpty())
         return;
     std::lock_guard lock(g_mutex);
-    const auto it = g_held.find(keyOf(file));
-    if (it == g_held.end())
+    QHash<QString, int> &held = g_held[int(why)];
+    const auto it = held.find(keyOf(file));
+    if (it == held.end())
         return;
     if (--*it == 0)
-        g_held.erase(it);
+        held.erase(it);
     --g_holds;
 }
 
@@ -71,7 +72,26 @@ bool writesHeld(const QString &file)
     if (g_holds.load(std::memory_order_relaxed) == 0 || file.isEmpty())
         return false;
     std::lock_guard lock(g_mutex);
-    return g_held.contains(keyOf(file));
+    const QString key = keyOf(file);
+    return g_held[int(Hold::Check)].contains(key) || g_held[int(Hold::ReadOnly)].contains(key);
+}
+
+bool heldReadOnly(const QString &file)
+{
+    if (g_holds.load(std::memory_order_relaxed) == 0 || file.isEmpty())
+        return false;
+    std::lock_guard lock(g_mutex);
+    return g_held[int(Hold::ReadOnly)].contains(keyOf(file));
+}
+
+bool readOnly(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isWritable() || !QFileInfo(info.path()).isWritable())
+        return true;
+    // SQLite opens a file it may not write for reading only.
+    Database db(file);
+    return db.Connect() && db.readsOnly();
 }
 
 void markDamaged(const QString &file)

@@ -69,8 +69,16 @@ void setInlineLimit(qint64 bytes);
 // program refuses to write to it (Database): a write would wait for the
 // check's read lock and fail, or land in a damaged file. Held once per call
 // to holdWrites, released by releaseWrites.
-void holdWrites(const QString &file);
-void releaseWrites(const QString &file);
+// An archive the system lets this program read and not write (a read-only
+// file, folder or medium) is held the same way for as long as it is open,
+// and its refusals say so (QuickCheck::Cons_ReadOnlyArchive).
+enum class Hold { Check, ReadOnly };
+void holdWrites(const QString &file, Hold why = Hold::Check);
+void releaseWrites(const QString &file, Hold why = Hold::Check);
 bool writesHeld(const QString &file);
+bool heldReadOnly(const QString &file);
+// The system lets this program read `file` and not write it: the file, its
+// folder (no journal can be made there) or its medium is read only.
+bool readOnly(const QString &file);
 
 } // namespace OpeningCheck

@@ -31,7 +31,15 @@ inline constexpr int CheckUnderWayCode = 1002;
 // A write refused while the open archive's pages are being checked.
 inline constexpr Languages::Text Cons_CheckUnderWay{u"Main.Cons_CheckUnderWay",
     u"La base de données est en cours de vérification : aucune modification n'est possible avant la fin de la vérification. Réessayez dans un instant."};
+// The code of a write refused because the open archive was found read
+// only at its opening (OpeningCheck::Hold::ReadOnly), which said so in the
+// same words, Cons_ReadOnlyArchive: none of SQLite's, as above.
+inline constexpr int ReadOnlyArchiveCode = 1004;
+inline constexpr Languages::Text Cons_ReadOnlyArchive{u"Main.Cons_ReadOnlyArchive",
+    u"La base de données est en lecture seule : son fichier ou son dossier ne peut pas être modifié. Vous pouvez "
+    u"la consulter, mais aucune modification n'est possible."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_ArchiveUnreadable, Cons_QuickCheck, Cons_CheckUnderWay};
+inline constexpr Languages::Text Texts[] = {Cons_ArchiveUnreadable, Cons_QuickCheck, Cons_CheckUnderWay,
+    Cons_ReadOnlyArchive};
 
 } // namespace QuickCheck

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "app/forms.h"
+#include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
 #include "kit/languages.h"
@@ -105,6 +106,11 @@ Result<void> createArchive(Database &db, const QString &dbPath, const QString &n
         return Error{QStringLiteral("The Database path does not exist !\nError: %1").arg(FileOps::NotFound),
                      FileOps::NotFound, QStringLiteral("Create Database")};
     const QString file = ArchiveNames::filePath(dbPath, name);
+    // A companion's name is tied to another file: SQLite would delete what
+    // it holds beside an archive of that other name.
+    if (ArchiveNames::isCompanion(file))
+        return Error{Languages::text(ArchiveCheck::Cons_NotAnArchive) + u'\r' + QFileInfo(file).fileName(),
+                     FileOps::InvalidName, Languages::text(Languages::Cons_Error)};
     db.setDatabaseFile(file);
     if (QFileInfo::exists(file))
         return Error{QString(), EEXIST};

@@ -241,16 +241,16 @@ QString WinAddDB::fileErrorTitle(qint64 code)
     }
 }
 
-QString WinAddDB::fileErrorText(qint64 code)
+QString WinAddDB::fileErrorText(qint64 code, const QString &lang)
 {
     switch (code) {
-    case FileOps::DestinationMissing: return QStringLiteral("The destination does not exist.");
-    case FileOps::NotFound: return QStringLiteral("The File was not found.");
-    case FileOps::AccessDenied: return QStringLiteral("Access was denied, the file is write protected.");
-    case FileOps::OutOfMemory: return QStringLiteral("You ran out of memory.");
-    case FileOps::InUse: return QStringLiteral("The file is in use.");
-    case FileOps::InvalidName: return QStringLiteral("You used an Invalid name.");
-    default: return QString();
+    case FileOps::DestinationMissing: return Languages::text(Cons_DestDoesNotExist, lang);
+    case FileOps::NotFound: return Languages::text(Cons_FileNotFound, lang);
+    case FileOps::AccessDenied: return Languages::text(Cons_AccessDenied, lang);
+    case FileOps::OutOfMemory: return Languages::text(Cons_NotEnoughMemory, lang);
+    case FileOps::InUse: return Languages::text(Cons_FileInUse, lang);
+    case FileOps::InvalidName: return Languages::text(Cons_InvalidName, lang);
+    default: return Backup::causeText(int(code), lang);
     }
 }
 
@@ -286,11 +286,19 @@ void WinAddDB::ButtonOK_Action()
         SubFileError(FileOps::NotFound);
         return;
     }
+    // Its own name (or one the file system does not tell from it): the
+    // archive opens again as it is, and nothing moves.
+    const QString targetPath = QFileInfo(openFile).dir().filePath(target);
+    if (Backup::sameFile(openFile, targetPath)) {
+        m->SubDBOpen(previous);
+        accept();
+        return;
+    }
     // Renamed while no connection of ours is open on it, with what another
     // program committed to its log played in first: the file moves whole,
     // and one that another program keeps open in WAL stays where it is.
     m->session->close();
-    const int code = Backup::moveArchive(openFile, QFileInfo(openFile).dir().filePath(target), Backup::kCopyWaitMs);
+    const int code = Backup::moveArchive(openFile, targetPath, Backup::kCopyWaitMs);
     if (code != FileOps::NoError) {
         m->SubDBOpen(previous);
         if (code == Backup::OtherProgramOpen)

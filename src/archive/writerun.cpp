@@ -87,10 +87,11 @@ std::optional<Languages::Text> wordsOf(int code)
 }
 
 // The archive's own rules speak for themselves (a trigger's RAISE text), as
-// does a write held back for the page check.
+// does a write held back for the page check or refused by a read-only archive.
 bool keepsItsText(const Error &failure)
 {
-    return failure.code == 0 || failure.code == SQLITE_CONSTRAINT || failure.code == QuickCheck::CheckUnderWayCode;
+    return failure.code == 0 || failure.code == SQLITE_CONSTRAINT || failure.code == QuickCheck::CheckUnderWayCode
+        || failure.code == QuickCheck::ReadOnlyArchiveCode;
 }
 
 } // namespace

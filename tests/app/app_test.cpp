@@ -20,6 +20,8 @@
 #include "app/forms.h"
 #include "app/settings.h"
 #include "common/testwait.h"
+#include "common/archivebuilder.h"
+#include "common/testsql.h"
 #include "common/heldindexrebuild.h"
 #include "archive/windbpatherror.h"
 #include "doclist/bvlistbox.h"
@@ -509,6 +511,71 @@ TEST_F(MainAppTest, FailedSettingsWriteIsShownAndShutdownGoesOn)
     EXPECT_TRUE(shown[0].text.startsWith(settingsPath())) << shown[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(settingsPath() + "/inside").isDir());
     EXPECT_FALSE(QFile::exists(App::CachesPath + "/page1.pdf"));
+}
+
+// A settings file naming a log made an archive under the log's name, kept
+// its archive's name instead, and the next start lost every record written
+// (SQLite deletes a "-wal" beside a new file of that name); one naming the
+// log of an archive that was there opened nothing. Each start now opens an
+// archive under its own name, and the records written stay in the file the
+// settings name.
+TEST_F(MainAppTest, ASettingsNameOfALogJournalOrIndexKeepsEveryRecordAcrossStarts)
+{
+    const struct
+    {
+        const char *lastOpen;
+        bool archiveThere;
+        const char *opened;
+    } cases[] = {
+        {"Only.kartovexdb-wal", false, "KartovexDB.kartovexdb"},
+        {"Only.kartovexdb-journal", false, "KartovexDB.kartovexdb"},
+        {"Only.KartovexDB-SHM", false, "KartovexDB.kartovexdb"},
+        {"Real.kartovexdb-wal", true, "Real.kartovexdb"},
+        {"Real.kartovexdb-Journal", true, "Real.kartovexdb"},
+        {"Real.kartovexdb-shm", true, "Real.kartovexdb"},
+    };
+    const auto start = [this] {
+        window = std::make_unique<TestWindow>();
+        window->app().Event_Open();
+        ASSERT_TRUE(waitFor([&] { return window->app().TimerOpenMode() == 0; }));
+        ASSERT_TRUE(waitForPass(*window));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lastOpen);
+        window.reset();
+        for (const QString &name : namesIn(App::DBPath))
+            ASSERT_TRUE(QFile::remove(App::DBPath + u'/' + name));
+        if (c.archiveThere) {
+            ASSERT_TRUE(ArchiveBuilder().write(App::DBPath + "/Real.kartovexdb"));
+        }
+        SettingsValues v;
+        v.LastOpenDB = QString::fromLatin1(c.lastOpen);
+        writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
+        shown.clear();
+
+        start();
+        ASSERT_TRUE(window->session().isOpen());
+        EXPECT_EQ(window->settings().LastOpenDB.toStdString(), c.opened);
+        EXPECT_EQ(TestSql::file(window->session().connection()).toStdString(),
+                  (App::DBPath + u'/' + c.opened).toStdString());
+        EXPECT_TRUE(shown.isEmpty()) << shown[0].text.toStdString();
+        ASSERT_TRUE(TestSql::exec(window->session().connection(),
+                                  "INSERT INTO Config (Name, Value) VALUES ('Written', 'first start')"));
+        ASSERT_TRUE(TestSql::commit(window->session().connection()));
+        window->app().Event_Close();
+
+        start();
+        const QString named = window->settings().LastOpenDB;
+        EXPECT_EQ(named.toStdString(), c.opened);
+        window->app().Event_Close();
+        window.reset();
+        TestSql::Connection file(App::DBPath + u'/' + named);
+        ASSERT_TRUE(TestSql::connect(file));
+        const auto written = TestSql::select(file, "SELECT Value FROM Config WHERE Name = 'Written'");
+        ASSERT_TRUE(written && !written->atEnd());
+        EXPECT_EQ(written->text(0), "first start");
+        EXPECT_FALSE(namesIn(App::DBPath).contains(QString::fromLatin1(c.lastOpen)));
+    }
 }
 
 } // namespace

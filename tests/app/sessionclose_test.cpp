@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -25,6 +26,7 @@
 #include "app/app.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
+#include "archive/backup.h"
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
 #include "archive/writerun.h"
@@ -45,6 +47,7 @@
 #include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "mainwindow/main.h"
+#include "platform/dialogs.h"
 #include "mainwindow/mainmenu.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
@@ -519,6 +522,77 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1)
         << "the stopped rebuild wrote nothing";
+}
+
+// A close asked for while a restore renamed its files was lost: the
+// restore went on to "...effectuée avec succès" and the window stayed. The
+// close now waits for the step on the files, then the window closes without
+// the restore's later steps; the next start finds the restored archive
+// whole and keeps it.
+TEST_F(SessionClose, ACloseDuringARestoresRenamesEndsTheProgramOnceTheyAreDone)
+{
+    ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
+    {
+        TestSql::Connection db(archiveFile());
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config (Name, Value) VALUES ('Marker', 'current')"));
+        ASSERT_TRUE(TestSql::commit(db));
+    }
+    const QString chosen = root.filePath(QStringLiteral("chosen.kartovexdb"));
+    ASSERT_TRUE(ArchiveBuilder().write(chosen));
+    {
+        TestSql::Connection db(chosen);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Config (Name, Value) VALUES ('Marker', 'restored')"));
+        ASSERT_TRUE(TestSql::commit(db));
+    }
+    QStringList said;
+    BVMsg::setScript([&said](const BVMsg::Shown &m) {
+        said << m.operation + u':' + m.title;
+        return QStringLiteral("yes");
+    });
+    Dialogs::setScript([chosen](const Dialogs::Request &) { return QStringList{chosen}; });
+    // The renames wait on their worker until the close was asked for.
+    std::atomic<bool> reached{false};
+    std::atomic<bool> go{false};
+    const auto unscript = qScopeGuard([&go] {
+        go = true;
+        go.notify_all();
+        BVMsg::setScript({});
+        Dialogs::setScript({});
+    });
+    Backup::setFileStepWatcher([&](const QString &step) {
+        if (!step.startsWith(QStringLiteral("write ")) || QThread::currentThread() == qApp->thread())
+            return;
+        reached = true;
+        go.wait(false);
+    });
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
+    window->show();
+    window->archive().SubRestore();
+    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window.isNull());
+    go = true;
+    go.notify_all();
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    Backup::setFileStepWatcher({});
+    EXPECT_FALSE(said.contains(QStringLiteral("Ok:") + Languages::text(Languages::Cons_Restore))) << said.join(" | ").toStdString();
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+
+    const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath);
+    ASSERT_EQ(settled.size(), 1);
+    EXPECT_TRUE(settled[0].finished);
+    const auto marker = [](const QString &file) {
+        TestSql::Connection db(file);
+        const auto rows = TestSql::connect(db) ? TestSql::select(db, "SELECT Value FROM Config WHERE Name = 'Marker'")
+                                               : nullptr;
+        return rows && !rows->atEnd() ? rows->text(0) : QString();
+    };
+    EXPECT_EQ(marker(archiveFile()), "restored");
+    EXPECT_EQ(marker(QDir(App::DBPath).filePath(QStringLiteral("KartovexDB.old"))), "current");
 }
 
 } // namespace

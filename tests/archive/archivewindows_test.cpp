@@ -14,12 +14,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "common/desktopcalls.h"
 #include "common/heldindexrebuild.h"
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "archive/backup.h"
 #include "archive/bvupdate.h"
 #include "archive/winadddb.h"
 #include "archive/windbpath.h"
@@ -263,33 +265,78 @@ TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
-    EXPECT_EQ(messages.shown[0].text, "");
+    EXPECT_EQ(messages.shown[0].text, Backup::causeText(EEXIST));
     delete w;
 }
 
+// The table showed English sentences in the French window and a bare
+// number for a code it lacked: every code now says its cause in the
+// window's language.
 TEST_F(ArchiveWindows, FileErrorMessages)
 {
     const struct
     {
         qint64 code;
         const char *title;
-        const char *text;
+        const char *french;
+        const char *english;
     } cases[] = {
-        {100, "DestDoesNotExistError", "The destination does not exist."},
-        {101, "FileNotFound", "The File was not found."},
-        {102, "AccessDenied", "Access was denied, the file is write protected."},
-        {103, "NotEnoughMemory", "You ran out of memory."},
-        {104, "FileInUse", "The file is in use."},
-        {105, "InvalidName", "You used an Invalid name."},
-        {28, "Error: 28", ""},
+        {100, "DestDoesNotExistError", "La destination n'existe pas.", "The destination does not exist."},
+        {101, "FileNotFound", "Le fichier est introuvable.", "The File was not found."},
+        {102, "AccessDenied", "L'accès a été refusé, le fichier est protégé en écriture.",
+         "Access was denied, the file is write protected."},
+        {103, "NotEnoughMemory", "La mémoire ne suffit pas.", "You ran out of memory."},
+        {104, "FileInUse", "Le fichier est en cours d'utilisation.", "The file is in use."},
+        {105, "InvalidName", "Ce nom n'est pas valide.", "You used an Invalid name."},
+        {28, "Error: 28", "Le disque est plein : il n'y a plus assez de place à cet emplacement.",
+         "The disk is full: there is not enough space left at this location."},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
         messages.shown.clear();
         WinAddDB::SubFileError(c.code);
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_EQ(messages.shown[0].title, c.title);
-        EXPECT_EQ(messages.shown[0].text, c.text);
+        EXPECT_EQ(messages.shown[0].text.toStdString(), c.french);
+        EXPECT_EQ(WinAddDB::fileErrorText(c.code, "en").toStdString(), c.english);
+    }
+    // A code no sentence names has its cause in the system's words.
+    messages.shown.clear();
+    WinAddDB::SubFileError(EEXIST);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
+    EXPECT_EQ(messages.shown[0].text, QString::fromLocal8Bit(std::strerror(EEXIST)) + u'.');
+}
+
+// OK with the offered name moved the file onto itself and showed only
+// "Error: 17", the window staying. The archive's own name, or one that the
+// file system takes for it (here a link, as a folder that ignores case
+// takes "ALPHA"), reopens the archive, moves nothing and says nothing.
+TEST_F(ArchiveWindows, RenamingToItsOwnNameReopensTheArchiveAndMovesNothing)
+{
+    ASSERT_TRUE(QFile::link(inDB("Alpha.kartovexdb"), inDB("ALPHA.kartovexdb")));
+    const QStringList entries = ArchiveName::folderEntries(App::DBPath);
+    const QByteArray before = bytes(inDB("Alpha.kartovexdb"));
+    for (const char *typed : {"", "Alpha ", "ALPHA"}) {
+        SCOPED_TRACE(typed);
+        messages.shown.clear();
+        WinAddDB *w = WinAddDB::instance();
+        w->Event_Open(1);
+        w->show();
+        if (*typed)
+            w->FieldName->setText(typed);
+        ASSERT_TRUE(w->ButtonOK->isEnabled());
+        w->ButtonOK->click();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(" | ").toStdString();
+        EXPECT_EQ(ArchiveName::folderEntries(App::DBPath), entries);
+        EXPECT_EQ(bytes(inDB("Alpha.kartovexdb")), before);
+        EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
+        EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
+        EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Alpha.kartovexdb"));
+        delete w;
     }
 }
 

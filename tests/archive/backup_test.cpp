@@ -26,6 +26,7 @@
 #include "archive/filetypesdb.h"
 #include "archive/maintenance.h"
 #include "archive/openingcheck.h"
+#include "archive/quickcheck.h"
 #include "archive/winadddb.h"
 #include "archive/worker.h"
 #include "archive/writerun.h"
@@ -38,6 +39,7 @@
 #include "common/testsql.h"
 #include "messagelog.h"
 #include "kit/languages.h"
+#include "mainwindow/maintexts.h"
 #include "common/testwindow.h"
 #include "platform/dialogs.h"
 #include "platform/beep.h"
@@ -305,6 +307,19 @@ protected:
         EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
         EXPECT_EQ(TestSql::file(main->session().connection()), archive());
         EXPECT_EQ(main->settings().LastOpenDB, "KartovexDB.kartovexdb");
+    }
+    // The archive folder holds only the archive ("current") and its ".old"
+    // ("earliest"), and `chosen` is staged beside them for a restore.
+    void stageOverCurrentAndEarliest(const QString &chosen, Backup::Staged &staged)
+    {
+        for (const QString &file : QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(QDir(App::DBPath).filePath(file)));
+        ArchiveFixtures::write(Kind::V41, archive());
+        mark(archive(), "current");
+        ArchiveFixtures::write(Kind::V41, oldFile());
+        mark(oldFile(), "earliest");
+        staged = Backup::stageRestore(chosen, archive());
+        ASSERT_EQ(staged.code, FileOps::NoError);
     }
     QStringList leftovers() const
     {
@@ -1504,14 +1519,8 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
     for (const bool undo : {false, true}) {
         for (int cutAt = 0;; ++cutAt) {
             SCOPED_TRACE(QStringLiteral("%1, cut before step %2").arg(undo ? "undo" : "restore").arg(cutAt).toStdString());
-            for (const QString &file : QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden))
-                ASSERT_TRUE(QFile::remove(QDir(App::DBPath).filePath(file)));
-            ArchiveFixtures::write(Kind::V41, archive());
-            mark(archive(), "current");
-            ArchiveFixtures::write(Kind::V41, oldFile());
-            mark(oldFile(), "earliest");
-            const Backup::Staged staged = Backup::stageRestore(chosen, archive());
-            ASSERT_EQ(staged.code, FileOps::NoError);
+            Backup::Staged staged;
+            ASSERT_NO_FATAL_FAILURE(stageOverCurrentAndEarliest(chosen, staged));
             Backup::Restored restored;
             if (undo) {
                 restored = Backup::restoreFile(staged, archive());
@@ -1547,12 +1556,12 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
             EXPECT_TRUE(opened == "current" || opened == "second") << opened.toStdString();
             EXPECT_EQ(integrity(archive()), "ok");
             // Nothing of the user's is lost: the archive before the restore
-            // and the earlier ".old" are still there.
-            const QStringList kept = {markerOf(archive()), markerOf(oldFile()), markerOf(setAside)};
-            EXPECT_TRUE(kept.contains("current")) << kept.join(", ").toStdString();
-            EXPECT_TRUE(kept.contains("earliest")) << kept.join(", ").toStdString();
+            // is still there, and so is the earlier ".old" unless the
+            // restore was finished, which deletes it as the uncut one does.
             if (opened == "current") {
                 EXPECT_EQ(markerOf(oldFile()), "earliest");
+            } else {
+                EXPECT_EQ(markerOf(oldFile()), "current");
             }
             EXPECT_EQ(leftovers(), QStringList());
             for (const QString &file : {archive(), oldFile()})
@@ -1568,6 +1577,135 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
                 EXPECT_EQ(done.finished, opened == "second");
         }
     }
+}
+
+// A cut restore left files behind for good: the earlier ".old" set aside
+// ("KartovexDB.old.1") once the start had finished the restore, and the
+// temporary of its mark when the kill came while the mark was written. Cut
+// before each step of the restore and of its end (keepRestore), the next
+// start leaves the archive and its ".old" only, as the uncut restore does.
+TEST_F(BackupRestore, EveryCutOfARestoreLeavesNoFileAfterTheNextStart)
+{
+    struct Cut
+    {
+    };
+    ASSERT_TRUE(waitForPass(*main));
+    main->session().close();
+    main->session().setFile(QString());
+    const QString chosen = otherArchive("backup.kartovexdb", "second");
+    const QStringList whole = {"KartovexDB.kartovexdb", "KartovexDB.old"};
+    for (int cutAt = 0;; ++cutAt) {
+        SCOPED_TRACE(cutAt);
+        Backup::Staged staged;
+        ASSERT_NO_FATAL_FAILURE(stageOverCurrentAndEarliest(chosen, staged));
+        int steps = 0;
+        QString cutStep;
+        Backup::setFileStepWatcher([&](const QString &step) {
+            if (steps++ == cutAt) {
+                cutStep = step;
+                throw Cut{};
+            }
+        });
+        bool cut = false;
+        try {
+            const Backup::Restored restored = Backup::restoreFile(staged, archive());
+            ASSERT_EQ(restored.code, FileOps::NoError);
+            Backup::keepRestore(restored, archive(), false);
+        } catch (const Cut &) {
+            cut = true;
+        }
+        Backup::setFileStepWatcher({});
+        if (!cut) {
+            // The uncut restore: what every cut must come to, or the archive before it.
+            EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden, QDir::Name), whole);
+            break;
+        }
+        SCOPED_TRACE(cutStep.toStdString());
+        // A kill while the mark is written leaves its temporary, empty or
+        // holding the name of the ".old" set aside.
+        if (cutStep.startsWith("write")) {
+            for (const QByteArray &content : {QByteArray(), QByteArray("KartovexDB.old.1")}) {
+                const QString temporary = ".KartovexDB.kartovexdb.kvtmp-restoring.kvtmp-"
+                                          + QString::number(content.size()).rightJustified(6, u'a');
+                ASSERT_EQ(FileOps::writeFile(QDir(App::DBPath).filePath(temporary), content), FileOps::NoError);
+            }
+        }
+
+        main->app().Event_Open();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->app().TimerOpenMode() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+        ASSERT_TRUE(waitForPass(*main));
+
+        EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden, QDir::Name), whole);
+        const QString opened = markerOf(archive());
+        EXPECT_EQ(markerOf(oldFile()), opened == "second" ? "current" : "earliest") << opened.toStdString();
+        main->session().close();
+        main->session().setFile(QString());
+    }
+}
+
+// The archive to open was chosen before a restore cut off between its
+// renames was settled: the archive's file missing at that moment, the start
+// said that the restored copy was put in place, then opened the first
+// archive of the folder by name and kept it as the last one.
+TEST_F(BackupRestore, TheStartAfterACutRestoreOpensTheRestoredArchiveThoughAnotherComesFirstByName)
+{
+    const QString first = QDir(App::DBPath).filePath("Al-pha.kartovexdb");
+    ArchiveFixtures::write(Kind::V41, first);
+    mark(first, "first by name");
+    ASSERT_TRUE(waitForPass(*main));
+    main->session().close();
+    main->session().setFile(QString());
+    const QString staged = QDir(App::DBPath).filePath(".KartovexDB.kartovexdb.kvtmp-restore");
+    ASSERT_TRUE(QFile::copy(otherArchive("copy.kartovexdb", "second"), staged));
+    ASSERT_TRUE(QFile::rename(archive(), oldFile()));
+    messages.shown.clear();
+
+    main->app().Event_Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->app().TimerOpenMode() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+    ASSERT_TRUE(waitForPass(*main));
+
+    EXPECT_EQ(main->settings().LastOpenDB, "KartovexDB.kartovexdb");
+    EXPECT_EQ(TestSql::file(main->session().connection()), archive());
+    EXPECT_EQ(configValue(main->session().connection(), "Marker"), "second");
+    EXPECT_EQ(markerOf(first), "first by name");
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown[0].text.toStdString(),
+              Languages::fillFirst(Languages::fillFirst(Languages::text(Backup::Cons_RestoreFinished), u"$$",
+                                                        "KartovexDB.kartovexdb"),
+                                   u"##", "KartovexDB.old")
+                  .toStdString());
+}
+
+// A restored copy that failed at its opening gave two boxes: the first
+// called the archive damaged and told to restore it from a backup, though
+// the sound archive before was back in its place; the second said so. Now
+// one message says both, with the copy's true cause.
+TEST_F(BackupRestore, ARestoredCopyThatDoesNotOpenIsToldInOneMessageWithItsCause)
+{
+    answer = {otherArchive("backup.kartovexdb", "second", 64 * 1024)};
+    const QString staged = QDir(App::DBPath).filePath(".KartovexDB.kartovexdb.kvtmp-restore");
+    // Damaged on the disk after its checks, just before it takes the archive's place.
+    Backup::setFileStepWatcher([staged](const QString &step) {
+        if (step == "move " + QFileInfo(staged).fileName())
+            cutInHalf(staged);
+    });
+    const auto unwatch = qScopeGuard([] { Backup::setFileStepWatcher({}); });
+    ASSERT_TRUE(waitForPass(*main));
+    restore();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->session().isOpen(); }, 10000));
+
+    expectOpenOnTheArchive();
+    EXPECT_EQ(markerOf(archive()), "current");
+    ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_RestoreError));
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.startsWith(Languages::text(MainTexts::Cons_RestoreNotOpened))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Languages::text(ArchiveCheck::Cons_RestoredCopyDamaged))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Languages::text(QuickCheck::Cons_QuickCheck))) << text.toStdString();
+    EXPECT_FALSE(text.contains(Languages::text(ArchiveCheck::Cons_ArchiveDamaged))) << text.toStdString();
 }
 
 // Holds the file step of a backup or a restore that starts with `step`

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QTest>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <functional>
+#include <utility>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -33,10 +36,12 @@
 #include "archive/database.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
+#include "archive/schematriggers.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
+#include "common/faultydisk.h"
 #include "common/heldindexrebuild.h"
 #include "archivetesting.h"
 #include "common/testsql.h"
@@ -1314,4 +1319,86 @@ TEST_F(Opening, AVersionCheckAskedDuringAnUpgradeWaitsForItsEnd)
         EXPECT_EQ(configValue(check, "DBVersion"), "4.0.2");
     }
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// An archive is a file from elsewhere. One carrying a trigger that deletes
+// every page at the first insert into the text index lost every page at
+// its first re-index, without a word. Nothing an archive carries beyond
+// the schema runs on the program's reads and writes: every page stays, and
+// the triggers and the view stay in the file as they were.
+TEST_F(Opening, AnArchivesOwnTriggersAndViewsNeverRunOnTheProgramsWork)
+{
+    const QString file = archive("Carried.kartovexdb");
+    ArchiveRecord r;
+    r.name = QStringLiteral("Garage");
+    r.pages = {pdfPage("Vidange"), pdfPage("Pneus")};
+    ASSERT_TRUE(ArchiveBuilder().record(r).record(r).write(file));
+    {
+        TestSql::Connection other(file);
+        ASSERT_TRUE(TestSql::connect(other));
+        for (const char *sql : {"CREATE TRIGGER wipeOnIndex AFTER INSERT ON DocIndex BEGIN DELETE FROM Scan; END",
+                                "CREATE TRIGGER wipeOnSave AFTER UPDATE ON Item BEGIN DELETE FROM Scan; END",
+                                "CREATE VIEW Peek AS SELECT ID FROM Item"})
+            ASSERT_TRUE(TestSql::exec(other, QString::fromLatin1(sql)));
+        ASSERT_TRUE(TestSql::commit(other));
+    }
+    const QString schema = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')");
+    // The program's own connections, not the tests' that plant failures.
+    SchemaTriggers::setRunForTests(false);
+    const auto restore = qScopeGuard([] { SchemaTriggers::setRunForTests(true); });
+
+    open("Carried");
+    ASSERT_TRUE(main->session().isOpen());
+    ASSERT_TRUE(main->intake().ThreadDocIndex_Start(true));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !main->intake().ThreadDocIndex_Running(); }, 60000));
+    ASSERT_TRUE(TestSql::exec(main->session().connection(), "UPDATE Item SET Name = 'Garage Nord'"));
+    ASSERT_TRUE(TestSql::commit(main->session().connection()));
+    EXPECT_EQ(TestSql::select(main->session().connection(), "SELECT count(*) FROM Peek"), nullptr);
+
+    EXPECT_EQ(firstNumberIn(file, "SELECT count(*) FROM Scan"), 4);
+    EXPECT_EQ(firstNumberIn(file, "SELECT count(*) FROM DocIndex"), 4);
+    EXPECT_EQ(firstNumberIn(file, schema), 3);
+}
+
+// An archive on a read-only medium, or a file the user may not write,
+// opened as if writable; an edit then failed later, and the opening's own
+// writes failed with words of an index. It now says once that it is read
+// only, starts no pass that would write, and each command that writes is
+// refused in those same words, the file left byte for byte.
+TEST_F(Opening, AReadOnlyArchiveSaysSoOnceAndRefusesEveryWriteInThoseWords)
+{
+    const QString file = fixture(Kind::V41, "Locked.kartovexdb");
+    const QByteArray before = bytes(file);
+    const QString sentence = Languages::text(QuickCheck::Cons_ReadOnlyArchive);
+    {
+        const FaultyDisk disk({.readOnly = QFile::encodeName(QFileInfo(file).absoluteFilePath())});
+        open("Locked");
+        ASSERT_TRUE(main->session().isOpen());
+        EXPECT_TRUE(main->archive().archiveReadOnly());
+        ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
+        EXPECT_EQ(messages.shown[0].text, sentence);
+
+        // The pass a start runs unasked is not started.
+        main->settings().LastIndexUpdate.clear();
+        main->archive().SubUpdateDBIndex();
+        EXPECT_FALSE(main->archive().maintenancePassRunning());
+        EXPECT_TRUE(main->settings().LastIndexUpdate.isEmpty());
+
+        const std::pair<const char *, std::function<void()>> commands[] = {
+            {"the list's captions", [this] { main->docList().SubDBSaveLabel(); }},
+            {"the hidden columns", [this] { main->docList().SubDBSaveHideColumn(); }},
+        };
+        for (const auto &[name, command] : commands) {
+            SCOPED_TRACE(name);
+            messages.shown.clear();
+            command();
+            ASSERT_TRUE(waitForWrites(*main));
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(messages.shown[0].operation, "Error");
+            EXPECT_EQ(messages.shown[0].text, sentence);
+        }
+        main->session().close();
+    }
+    EXPECT_FALSE(main->archive().archiveReadOnly());
+    EXPECT_EQ(bytes(file), before);
 }

@@ -4,6 +4,18 @@
 #include <QThread>
 
 #include "archive/database.h"
+#include "archive/schematriggers.h"
+
+namespace {
+
+// Tests plant a statement's failure with a trigger of the archive's schema,
+// which the program never runs: their connections run it.
+const bool g_plantedTriggersRun = [] {
+    SchemaTriggers::setRunForTests(true);
+    return true;
+}();
+
+} // namespace
 
 namespace TestSql {
 

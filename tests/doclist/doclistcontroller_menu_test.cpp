@@ -394,7 +394,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     ASSERT_TRUE(waitForForm(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     // Unrelated commands that commit while the merge waits.
-    m.archive().SubDBChanged();
+    m.docList().SubDBSaveLabel();
     m.docList().SubDBSaveHideColumn();
     ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(dumpRecords(m.session().connection()), before);

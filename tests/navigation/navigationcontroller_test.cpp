@@ -700,7 +700,8 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     EXPECT_EQ(yes.shown[1].title, "L'erreur suivante s'est produite lors de la dernière opération:");
     EXPECT_TRUE(yes.shown[1].text.contains("kept"));
     // Record 1 was flagged before the failure and is back; a later commit keeps it so.
-    t.m.archive().SubDBChanged();
+    t.m.docList().SubDBSaveHideColumn();
+    ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=1"), 0);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 0);
     EXPECT_EQ(before, LastChange::stampText(NavFixture::created())) << "no stamp for a run that failed";

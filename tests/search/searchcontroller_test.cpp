@@ -60,7 +60,6 @@ public:
 class ArchiveStandIn : public ArchivePort
 {
 public:
-    void SubDBChanged() override {}
     void SubDBOpen(const QString &name, std::function<void()>) override { opened << name; }
     void SubCheckLastOpenDB(const QString &) override {}
     void SubDBCheckVersion(const QString &, std::function<void(bool)> then) override { then(true); }
@@ -68,6 +67,7 @@ public:
     bool indexRebuildRunning() const override { return false; }
     bool archiveChecking() const override { return false; }
     bool archiveBusy() const override { return false; }
+    bool closeAfterFileWork() override { return false; }
     void SubArchiveReadFailed(const Error &) override {}
     void SubArchiveDamaged(const Error &) override {}
     const QString &ArchiveReadError() const override { return readError; }
