@@ -13,6 +13,8 @@
 # libraries the checks read are built first.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/sources.sh
+source "$here/tools/sources.sh"
 mode=libraries
 if [ "${1:-}" = "--folders" ]; then
   mode=folders
@@ -138,11 +140,13 @@ awk 'FILENAME == ARGV[1] { links[$1 " " $2] = 1; next }
 # the hub), linked or not.
 root="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
 built="$(cd "$build" && pwd -P)"
-# "<library> <source>" for each source of the source tree a library compiles.
+# "<library> <source>" for each source of the source tree a library compiles,
+# the files of a unity build's units (CMake's UNITY_BUILD) included.
 while read -r library; do
   sed -n "s|^build [^:]*CMakeFiles/$library\\.dir/[^:]*\\.o: [^ ]* \\([^ ]*\\).*|$library \\1|p" "$build/build.ninja"
-done <"$work/libraries" | awk -v root="$root/" -v built="$built/" 'index($2, root) == 1 && index($2, built) != 1' \
-  >"$work/sources"
+done <"$work/libraries" | while read -r library unit; do
+  unit_sources "$unit" | sed "s|^|$library |"
+done | awk -v root="$root/" -v built="$built/" 'index($2, root) == 1 && index($2, built) != 1' >"$work/sources"
 { find "$root/src" \( -name '*.h' -o -name '*.cpp' \) -print; awk '{ print $2 }' "$work/sources"; } | sort -u >"$work/files"
 # "<file> <owner>" for each source and the header of its name.
 awk 'FILENAME == ARGV[1] { exists[$0] = 1; next }
@@ -152,20 +156,36 @@ awk 'FILENAME == ARGV[1] { exists[$0] = 1; next }
        sub(/\.[^.\/]*$/, ".h", header)
        if (header in exists) print header, $1
      }' "$work/files" "$work/sources" >"$work/owners"
-# "<file> <header>" for each #include "..." of ours, found under src/ or
-# beside the file.
-tr '\n' '\0' <"$work/files" | xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+# "<file> <header>" for each #include of ours, found as the compiler finds
+# it: "name" beside the including file first, then under src/ (the one
+# include folder of our libraries), <name> under src/; "../" and "./" are
+# followed.
+tr '\n' '\0' <"$work/files" | xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' |
   awk -v src="$root/src/" 'FILENAME == ARGV[1] { exists[$0] = 1; next }
+    # "/a/b/../c/./d.h" -> "/a/c/d.h"
+    function normal(path,    n, part, i, out, depth, kept) {
+      n = split(path, part, "/")
+      depth = 0
+      for (i = 1; i <= n; ++i) {
+        if (part[i] == "" || part[i] == ".") continue
+        if (part[i] == "..") { if (depth > 0) --depth; continue }
+        kept[++depth] = part[i]
+      }
+      out = ""
+      for (i = 1; i <= depth; ++i) out = out "/" kept[i]
+      return out
+    }
     {
       at = index($0, ":")
       file = substr($0, 1, at - 1)
       name = substr($0, at + 1)
-      sub(/^[^"]*"/, "", name)
-      sub(/".*/, "", name)
+      sub(/^[^"<]*["<]/, "", name)
+      quoted = substr($0, at + 1) ~ /include[[:space:]]*"/
+      sub(/[">].*/, "", name)
       folder = file
       sub(/[^\/]*$/, "", folder)
-      if ((src name) in exists) print file, src name
-      else if ((folder name) in exists) print file, folder name
+      if (quoted && (normal(folder name) in exists)) print file, normal(folder name)
+      else if (normal(src name) in exists) print file, normal(src name)
     }' "$work/files" - >"$work/includes"
 # "<user> <owner> <header> <including file> <why>", the first per pair.
 awk -v root="$root/" 'FILENAME == ARGV[1] { links[$1 " " $2] = 1; next }

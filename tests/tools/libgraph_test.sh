@@ -3,7 +3,8 @@
 # uses another it does not link (a symbol, a header's inline code, reached
 # through its own header or one without a source, or only through another
 # library's link) and a core that includes a window library's header are
-# named, and the libraries that link what they use pass.
+# named, whether the header is named from src/, in <>, or through "../",
+# and the libraries that link what they use pass.
 #   libgraph_test.sh <path of libgraph.sh>
 set -euo pipefail
 check="$1"
@@ -20,6 +21,9 @@ kartovex_base||-|base.h=#pragma once\ninline constexpr int Twice = 2;\nint base(
 kartovex_base_widgets|kartovex_base|-|panel.h=#pragma once\n#include "base/base.h"\ninline constexpr int Panel = Twice;@@panel.cpp=#include "base/panel.h"\nint panel() { return Panel + base(); }
 kartovex_mid|PUBLIC kartovex_base|-|mid.h=#pragma once\n#include <vector>\n#include "base/base.h"@@mid.cpp=#include "mid/mid.h"\n// #include "base/panel.h"\nint mid() { return Twice; }
 kartovex_inline||includes kartovex_base|inline.cpp=#include "base/base.h"\nint four() { return Twice * Twice; }
+kartovex_angle||includes kartovex_base|angle.cpp=#include <base/base.h>\nint angle() { return Twice; }
+kartovex_up||includes kartovex_base|up.cpp=#include "../base/base.h"\nint up() { return Twice; }
+kartovex_dots||includes kartovex_base|dots.h=#pragma once\n#  include "./../base/./base.h"@@dots.cpp=#include "dots/dots.h"\nint dots() { return Twice; }
 kartovex_own||includes kartovex_base|own.h=#pragma once\n#include "base/base.h"@@own.cpp=#include "own/own.h"\nint own() { return Twice; }
 kartovex_shape||includes kartovex_base|shape.h=#pragma once\n#include "base/base.h"@@solid.cpp=#include "shape/shape.h"\nint solid() { return Twice; }
 kartovex_indirect|kartovex_mid|includes kartovex_base|indirect.cpp=#include "mid/mid.h"\n#include "base/base.h"\nint indirect() { return Twice; }
@@ -52,22 +56,25 @@ while IFS='|' read -r library links says files; do
 done <<<"$libraries"
 expected="$(printf '%s' "$expected" | LC_ALL=C sort)"
 
-cmake -S "$project" -B "$work/build" -G Ninja >/dev/null
-set +e
-out="$(bash "$check" "$work/build" 2>&1)"
-code=$?
-set -e
-# "<user> <owner> <what>" from each line of the report.
-found="$(sed -nE -e 's/^  core ([a-z_]+) includes [^ ]+ of the window library ([a-z_]+) .*/\1 \2 window/p' \
-  -e 's/^  ([a-z_]+) includes [^ ]+ of ([a-z_]+) without linking it .*/\1 \2 includes/p' \
-  -e 's/^  ([a-z_]+) uses ([a-z_]+) .*/\1 \2 uses/p' <<<"$out" | LC_ALL=C sort)"
-if [ "$code" -ne 1 ] || [ "$found" != "$expected" ]; then
-  echo "FAIL: exit code $code (1 expected); named:" >&2
-  echo "$found" >&2
-  echo "expected:" >&2
-  echo "$expected" >&2
-  echo "report:" >&2
-  echo "$out" >&2
-  exit 1
-fi
+# As it is, and as a unity build, which compiles each library's files in one unit.
+for unity in OFF ON; do
+  cmake -S "$project" -B "$work/build-$unity" -G Ninja -DCMAKE_UNITY_BUILD=$unity >/dev/null
+  set +e
+  out="$(bash "$check" "$work/build-$unity" 2>&1)"
+  code=$?
+  set -e
+  # "<user> <owner> <what>" from each line of the report.
+  found="$(sed -nE -e 's/^  core ([a-z_]+) includes [^ ]+ of the window library ([a-z_]+) .*/\1 \2 window/p' \
+    -e 's/^  ([a-z_]+) includes [^ ]+ of ([a-z_]+) without linking it .*/\1 \2 includes/p' \
+    -e 's/^  ([a-z_]+) uses ([a-z_]+) .*/\1 \2 uses/p' <<<"$out" | LC_ALL=C sort)"
+  if [ "$code" -ne 1 ] || [ "$found" != "$expected" ]; then
+    echo "FAIL (unity build $unity): exit code $code (1 expected); named:" >&2
+    echo "$found" >&2
+    echo "expected:" >&2
+    echo "$expected" >&2
+    echo "report:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+done
 echo "PASS"
