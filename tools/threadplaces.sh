@@ -59,19 +59,13 @@ while IFS=$'\t' read -r directory file object command; do
   fi
   # A unity unit: each of its files of src/ alone, with the unit's flags.
   while read -r source; do
-    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+    wait_for_a_processor
     n=$((n + 1))
     alone="$work/$n.o"
-    one="${command//" -o ${object#"$directory/"} "/" -o $alone "}"
-    one="${one//" -o $object "/" -o $alone "}"
-    one="${one//" $file"/" $source"}"
     (
-      cd "$directory"
-      if ! out="$(eval "$one" 2>&1)"; then
+      if ! out="$(compile_alone "$directory" "$file" "$object" "$command" "$source" "$alone")"; then
         echo "${source#"$src/"}: not compiled alone: $out" >"$alone.found"
-        exit 0
-      fi
-      if [ "$source" != "$src/$place" ]; then
+      elif [ "$source" != "$src/$place" ]; then
         used="$(makers_of "$alone")"
         if [ -n "$used" ]; then
           echo "${source#"$src/"}: $(paste -sd, <<<"$used" | sed 's/,/, /g')" >"$alone.found"

@@ -77,4 +77,52 @@ for unity in OFF ON; do
     exit 1
   fi
 done
+
+# --folders on a hub of its own: a <-> b (a calls b's function, b an inline
+# function of a's header, named through "../") and c <-> d (c calls d's
+# function, d an inline member function of c's header, reached through a
+# header of d without a source) are named; e and f pass, as e includes only
+# declarations of f (a comment's braces are no code).
+hub="$work/hub"
+mkdir -p "$hub/src/a" "$hub/src/b" "$hub/src/c" "$hub/src/d" "$hub/src/e" "$hub/src/f"
+files="$(cat <<'TABLE'
+a/ahub.h=#pragma once\nint aCall();\ninline int aTwice(int x) { return 2 * x; }
+a/ahub.cpp=#include "a/ahub.h"\n#include <b/bhub.h>\nint aCall() { return bCall(); }
+b/bhub.h=#pragma once\nint bCall();
+b/bhub.cpp=#include "b/bhub.h"\n#include "../a/ahub.h"\nint bCall() { return aTwice(1); }
+c/chub.h=#pragma once\nclass Counter\n{\npublic:\n    int size() const\n    {\n        return 2;\n    }\n    int count() const;\n};
+c/chub.cpp=#include "c/chub.h"\n#include "d/dhub.h"\nint Counter::count() const { return dCall(); }
+d/dview.h=#pragma once\n#include "c/chub.h"
+d/dhub.h=#pragma once\nint dCall();
+d/dhub.cpp=#include "d/dhub.h"\n#include "d/dview.h"\nint dCall() { return Counter().size(); }
+e/ehub.h=#pragma once\nint eCall();
+e/ehub.cpp=#include "e/ehub.h"\n#include "f/fhub.h"\nint eCall() { return 1; }
+f/fhub.h=#pragma once\n// Not code: "fCall() { }" /* g() { } */\nclass FPort\n{\npublic:\n    virtual ~FPort() = default;\n    virtual int call() = 0;\n};\nint fCall();
+f/fhub.cpp=#include "f/fhub.h"\n#include "e/ehub.h"\nint fCall() { return eCall(); }
+TABLE
+)"
+while IFS= read -r file; do
+  printf '%b\n' "${file#*=}" >"$hub/src/${file%%=*}"
+done <<<"$files"
+cat >"$hub/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(hub CXX)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+add_library(kartovex_main STATIC src/a/ahub.cpp src/b/bhub.cpp src/c/chub.cpp src/d/dhub.cpp src/e/ehub.cpp src/f/fhub.cpp)
+target_include_directories(kartovex_main PRIVATE ${PROJECT_SOURCE_DIR}/src)
+CMAKE
+for unity in OFF ON; do
+  cmake -S "$hub" -B "$work/hub-$unity" -G Ninja -DCMAKE_UNITY_BUILD=$unity >/dev/null
+  set +e
+  out="$(bash "$check" --folders "$work/hub-$unity" 2>&1)"
+  code=$?
+  set -e
+  found="$(sed -n 's/^  \([a-z]*\) <-> \([a-z]*\)$/\1 \2/p' <<<"$out")"
+  if [ "$code" -ne 1 ] || [ "$found" != "a b
+c d" ]; then
+    echo "FAIL (--folders, unity build $unity): exit code $code (1 expected); report:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+done
 echo "PASS"
