@@ -8,6 +8,7 @@
 #   libgraph_test.sh <path of libgraph.sh>
 set -euo pipefail
 check="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 project="$work/project"
@@ -59,23 +60,12 @@ expected="$(printf '%s' "$expected" | LC_ALL=C sort)"
 # As it is, and as a unity build, which compiles each library's files in one unit.
 for unity in OFF ON; do
   cmake -S "$project" -B "$work/build-$unity" -G Ninja -DCMAKE_UNITY_BUILD=$unity >/dev/null
-  set +e
-  out="$(bash "$check" "$work/build-$unity" 2>&1)"
-  code=$?
-  set -e
+  run_check "$work/build-$unity"
   # "<user> <owner> <what>" from each line of the report.
   found="$(sed -nE -e 's/^  core ([a-z_]+) includes [^ ]+ of the window library ([a-z_]+) .*/\1 \2 window/p' \
     -e 's/^  ([a-z_]+) includes [^ ]+ of ([a-z_]+) without linking it .*/\1 \2 includes/p' \
     -e 's/^  ([a-z_]+) uses ([a-z_]+) .*/\1 \2 uses/p' <<<"$out" | LC_ALL=C sort)"
-  if [ "$code" -ne 1 ] || [ "$found" != "$expected" ]; then
-    echo "FAIL (unity build $unity): exit code $code (1 expected); named:" >&2
-    echo "$found" >&2
-    echo "expected:" >&2
-    echo "$expected" >&2
-    echo "report:" >&2
-    echo "$out" >&2
-    exit 1
-  fi
+  expect_named "unity build $unity" "$found" "$expected"
 done
 
 # --folders on a hub of its own: a <-> b (a calls b's function, b an inline
@@ -113,16 +103,8 @@ target_include_directories(kartovex_main PRIVATE ${PROJECT_SOURCE_DIR}/src)
 CMAKE
 for unity in OFF ON; do
   cmake -S "$hub" -B "$work/hub-$unity" -G Ninja -DCMAKE_UNITY_BUILD=$unity >/dev/null
-  set +e
-  out="$(bash "$check" --folders "$work/hub-$unity" 2>&1)"
-  code=$?
-  set -e
-  found="$(sed -n 's/^  \([a-z]*\) <-> \([a-z]*\)$/\1 \2/p' <<<"$out")"
-  if [ "$code" -ne 1 ] || [ "$found" != "a b
-c d" ]; then
-    echo "FAIL (--folders, unity build $unity): exit code $code (1 expected); report:" >&2
-    echo "$out" >&2
-    exit 1
-  fi
+  run_check --folders "$work/hub-$unity"
+  expect_named "--folders, unity build $unity" "$(sed -n 's/^  \([a-z]*\) <-> \([a-z]*\)$/\1 \2/p' <<<"$out")" "a b
+c d"
 done
 echo "PASS"

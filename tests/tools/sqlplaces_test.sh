@@ -5,6 +5,7 @@
 #   sqlplaces_test.sh <path of sqlplaces.sh>
 set -euo pipefail
 check="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 src="$work/src"
@@ -150,20 +151,10 @@ printf 'auto q = QStringLiteral("SELECT 1");\n' >"$src/sql/other.cc"
 refused="sql/other.cc
 sql/other.hpp"
 
-set +e
-out="$(bash "$check" "$src" 2>&1)"
-code=$?
-set -e
-found="$(echo "$out" | sed -n 's/^\([^: ]*:[0-9]*\): .*/\1/p' | LC_ALL=C sort -u)"
-named="$(echo "$out" | { grep -E '^[^ :]+$' || true; } | LC_ALL=C sort)"
-if [ "$code" -ne 1 ] || [ "$found" != "$expected" ] || [ "$named" != "$refused" ]; then
-  echo "FAIL: exit code $code (1 expected); named:" >&2
-  echo "$found" >&2
-  echo "expected:" >&2
-  echo "$expected" >&2
-  echo "refused: $named (expected: $refused)" >&2
-  exit 1
-fi
+run_check "$src"
+# Each find as "file:line", each file refused as its name.
+found="$(sed -n -e 's/^\([^: ]*:[0-9]*\): .*/\1/p' -e '/^[^ :]*$/p' <<<"$out" | LC_ALL=C sort -u)"
+expect_named "misplaced SQL" "$found" "$(printf '%s\n' "$expected" "$refused" | LC_ALL=C sort)"
 echo "$out" | grep -qF 'nav/navrows.cpp:3: UPDATE Item SET Typ=? WHERE ID=?' || {
   echo "FAIL: adjacent literals are not named as one statement:" >&2
   echo "$out" >&2

@@ -6,6 +6,7 @@
 #   threadplaces_test.sh <path of threadplaces.sh>
 set -euo pipefail
 check="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 project="$work/project"
@@ -152,25 +153,12 @@ target_include_directories(probe PRIVATE \${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(probe PRIVATE Qt6::Core)
 CMAKE
 
-# Reads the report of a run on `build`: fails unless it names exactly the
-# units of `expected` and refuses nav/other.cc.
+# Runs the check on `build`: it must name exactly the units of `expected`
+# and refuse nav/other.cc.
 expect() {
-  local build="$1" expected="$2" out code found refused
-  set +e
-  out="$(bash "$check" "$build" 2>&1)"
-  code=$?
-  set -e
-  found="$(sed -n 's/^\([a-z]*\/[a-z]*\.cpp\): .*/\1/p' <<<"$out" | LC_ALL=C sort)"
-  refused="$(grep -x 'nav/other.cc' <<<"$out" || true)"
-  if [ "$code" -ne 1 ] || [ "$found" != "$expected" ] || [ "$refused" != nav/other.cc ]; then
-    echo "FAIL ($build): exit code $code (1 expected); named:" >&2
-    echo "$found" >&2
-    echo "expected:" >&2
-    echo "$expected" >&2
-    echo "report:" >&2
-    echo "$out" >&2
-    exit 1
-  fi
+  run_check "$1"
+  expect_named "$1" "$(sed -n -e 's/^\([a-z]*\/[a-z]*\.cpp\): .*/\1/p' -e '/^nav\/other\.cc$/p' <<<"$out" | LC_ALL=C sort)" \
+    "$(printf '%s\n' "$2" nav/other.cc | LC_ALL=C sort)"
 }
 
 cmake -S "$project" -B "$work/build" -G Ninja >/dev/null
