@@ -37,23 +37,39 @@ trap 'rm -rf "$work"' EXIT
 # Mangled names of what makes or starts a thread, referenced from an object.
 makers='^(_ZN7QThreadC[12]|_ZN7QThread16createThreadImpl|_ZN7QThread5start|_ZN11QThreadPool|_ZNK11QThreadPool'
 makers+='|_ZNSt6thread15_M_start_thread|pthread_create$|thrd_create$)'
-# Prints the readable names of the makers `object` calls, one a line.
-makers_of() { nm -u "$1" | awk '{ print $NF }' | { grep -E "$makers" || true; } | c++filt | LC_ALL=C sort -u; }
+# Reads `objects` (one a line) and prints "<object>\t<maker>, <maker>..."
+# for each that calls a maker, the makers readable.
+makers_of() {
+  tr '\n' '\0' <"$1" | xargs -0 -r nm -A -u | awk -v makers="$makers" '$NF ~ makers {
+      object = $1
+      sub(/:$/, "", object)
+      print object "\t" $NF
+    }' | c++filt | LC_ALL=C sort -u | awk -F'\t' '
+    $1 != last { if (last != "") print last "\t" list; last = $1; list = $2; next }
+    { list = list ", " $2 }
+    END { if (last != "") print last "\t" list }'
+}
+
+# The units whose files may be of src/: those of src/ and unity units.
+compile_units "$build" | awk -F'\t' -v under="$src/" 'index($2, under) == 1 || $2 ~ /\/Unity\/unity_[^\/]*\.cxx$/' \
+  >"$work/units"
+cut -f3 "$work/units" >"$work/objects"
+while read -r object; do
+  if [ ! -f "$object" ]; then
+    echo "No object $object: build $build first." >&2
+    exit 1
+  fi
+done <"$work/objects"
+makers_of "$work/objects" >"$work/calls"
 
 : >"$work/found"
 n=0
 while IFS=$'\t' read -r directory file object command; do
-  sources="$(unit_sources "$file" | awk -v under="$src/" 'index($0, under) == 1')"
-  [ -n "$sources" ] || continue
-  if [ ! -f "$object" ]; then
-    echo "No object $object of $file: build $build first." >&2
-    exit 1
-  fi
-  used="$(makers_of "$object")"
+  used="$(awk -F'\t' -v o="$object" '$1 == o { print $2 }' "$work/calls")"
   [ -n "$used" ] || continue
-  if [ "$sources" = "$file" ]; then
+  if [ "$(unit_sources "$file")" = "$file" ]; then
     if [ "$file" != "$src/$place" ]; then
-      echo "${file#"$src/"}: $(paste -sd, <<<"$used" | sed 's/,/, /g')" >>"$work/found"
+      echo "${file#"$src/"}: $used" >>"$work/found"
     fi
     continue
   fi
@@ -66,14 +82,15 @@ while IFS=$'\t' read -r directory file object command; do
       if ! out="$(compile_alone "$directory" "$file" "$object" "$command" "$source" "$alone")"; then
         echo "${source#"$src/"}: not compiled alone: $out" >"$alone.found"
       elif [ "$source" != "$src/$place" ]; then
-        used="$(makers_of "$alone")"
+        echo "$alone" >"$alone.list"
+        used="$(makers_of "$alone.list" | cut -f2)"
         if [ -n "$used" ]; then
-          echo "${source#"$src/"}: $(paste -sd, <<<"$used" | sed 's/,/, /g')" >"$alone.found"
+          echo "${source#"$src/"}: $used" >"$alone.found"
         fi
       fi
     ) &
-  done <<<"$sources"
-done < <(compile_units "$build")
+  done < <(unit_sources "$file" | awk -v under="$src/" 'index($0, under) == 1')
+done <"$work/units"
 wait
 find "$work" -name '*.found' -exec cat {} + >>"$work/found" 2>/dev/null || true
 
