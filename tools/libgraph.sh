@@ -7,12 +7,18 @@
 #       our libraries, without declaring a link to it, and when a core
 #       includes a header of a window library.
 #   tools/libgraph.sh --folders [build folder]
-#       Lists the pairs of folders whose objects inside the hub library
-#       (kartovex_main) call each other; fails when there is one.
+#       Lists the pairs of folders whose files inside the hub library
+#       (kartovex_main) call each other; fails when there is one. A file
+#       calls another folder when its object uses a symbol that the other
+#       folder's objects define, or when it includes the header of one of
+#       the other folder's files of the hub that holds code (a function's
+#       body), whose calls leave no symbol behind.
 # The build folder defaults to build/ (configured when it is not); the
 # libraries the checks read are built first.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/sources.sh
+source "$here/tools/sources.sh"
 mode=libraries
 if [ "${1:-}" = "--folders" ]; then
   mode=folders
@@ -48,26 +54,91 @@ first_symbol_per_pair() {
 
 if [ "$mode" = folders ]; then
   cmake --build "$build" --target kartovex_main >/dev/null
-  objects="$(find "$build" -type d -name kartovex_main.dir -print -quit)"
-  if [ -z "$objects" ]; then
+  root="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+  src="$root/src"
+  # "<object> <folder>" for each file of src/ that kartovex_main compiles:
+  # its folder under src/ and the object the compiler made of it alone (a
+  # unity unit's files are compiled again one by one, with the unit's
+  # flags). The objects of moc's code are left out: they only relay signals
+  # between classes.
+  mkdir "$work/alone"
+  : >"$work/objects"
+  : >"$work/hubfiles"
+  n=0
+  while IFS=$'\t' read -r directory file object command; do
+    case "$object" in */CMakeFiles/kartovex_main.dir/*) ;; *) continue ;; esac
+    while read -r source; do
+      echo "$source" >>"$work/hubfiles"
+      relative="${source#"$src/"}"
+      if [ "$source" = "$file" ]; then
+        echo "$object ${relative%%/*}" >>"$work/objects"
+        continue
+      fi
+      wait_for_a_processor
+      n=$((n + 1))
+      echo "$work/alone/$n.o ${relative%%/*}" >>"$work/objects"
+      (
+        if ! out="$(compile_alone "$directory" "$file" "$object" "$command" "$source" "$work/alone/$n.o")"; then
+          echo "$source was not compiled alone: $out" >"$work/alone/$n.failed"
+        fi
+      ) &
+    done < <(unit_sources "$file" | awk -v under="$src/" 'index($0, under) == 1')
+  done < <(compile_units "$build")
+  wait
+  if compgen -G "$work/alone/*.failed" >/dev/null; then
+    cat "$work/alone/"*.failed >&2
+    exit 1
+  fi
+  if [ ! -s "$work/objects" ]; then
     echo "No objects of kartovex_main under $build." >&2
     exit 1
   fi
-  # An object's folder is the folder of its source under src/. The objects
-  # of moc's code are left out: they only relay signals between classes.
   : >"$work/defined"
   : >"$work/used"
-  while read -r object; do
-    relative="${object#"$objects"/}"
-    folder="${relative%%/*}"
-    case "$folder" in *_autogen) continue ;; esac
+  while read -r object folder; do
     strong_definitions "$object" "$folder" >>"$work/defined"
     references "$object" "$folder" >>"$work/used"
-  done < <(find "$objects" -name '*.o' | sort)
+  done <"$work/objects"
+  # Code inline in a header leaves no symbol behind where it is called: a
+  # folder that includes the header of another folder's file of the hub
+  # that holds code (directly, or through its own headers and headers of
+  # no file of the hub) is taken to call it, as "inline code of <header>".
+  find "$src" \( -name '*.h' -o -name '*.cpp' \) -print | LC_ALL=C sort >"$work/files"
+  our_includes "$src" "$work/files" >"$work/includes"
+  awk '{ h = $0; sub(/\.[^.\/]*$/, ".h", h); print h }' "$work/hubfiles" | LC_ALL=C sort -u |
+    grep -xF -f "$work/files" >"$work/hubheaders" || true
+  headers_with_code "$work/hubheaders" >"$work/coded"
+  awk -v src="$src/" 'FILENAME == ARGV[1] { coded[$0] = 1; next }
+       FILENAME == ARGV[2] { f = substr($0, length(src) + 1); sub(/\/.*/, "", f); hub[$0] = f; next }
+       FILENAME == ARGV[3] { included[$1] = included[$1] " " $2; next }
+       FILENAME == ARGV[4] { sources[$0] = 1; next }
+       function folderOf(path,    f) { f = substr(path, length(src) + 1); sub(/\/.*/, "", f); return f }
+       END {
+         for (source in sources) {
+           folder = folderOf(source)
+           split("", seen)
+           queue[n = 1] = source
+           seen[source] = 1
+           for (i = 1; i <= n; ++i) {
+             m = split(included[queue[i]], headers, " ")
+             for (j = 1; j <= m; ++j) {
+               header = headers[j]
+               if (header in seen) continue
+               seen[header] = 1
+               if ((header in hub) && hub[header] != folder) {
+                 if (header in coded) print folder, hub[header], "inline_code_of_" substr(header, length(src) + 1)
+                 continue
+               }
+               queue[++n] = header
+             }
+           }
+         }
+       }' "$work/coded" <(awk '{ h = $0; sub(/\.[^.\/]*$/, ".h", h); print h }' "$work/hubfiles") \
+    "$work/includes" "$work/hubfiles" >"$work/inline"
   # "<caller folder> <callee folder> <symbol>" for calls across folders.
-  awk 'FILENAME == ARGV[1] { owner[$2] = $1; next }
-       ($2 in owner) && owner[$2] != $1 { print $1, owner[$2], $2 }' "$work/defined" "$work/used" \
-    | first_symbol_per_pair >"$work/calls"
+  { awk 'FILENAME == ARGV[1] { owner[$2] = $1; next }
+         ($2 in owner) && owner[$2] != $1 { print $1, owner[$2], $2 }' "$work/defined" "$work/used"
+    cat "$work/inline"; } | first_symbol_per_pair | sed 's/ inline_code_of_/ inline code of /' >"$work/calls"
   awk 'NR == FNR { calls[$1 " " $2] = 1; next }
        $1 < $2 && (($2 " " $1) in calls) { print $1, $2 }' "$work/calls" "$work/calls" >"$work/pairs"
   if [ ! -s "$work/pairs" ]; then
@@ -138,11 +209,13 @@ awk 'FILENAME == ARGV[1] { links[$1 " " $2] = 1; next }
 # the hub), linked or not.
 root="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
 built="$(cd "$build" && pwd -P)"
-# "<library> <source>" for each source of the source tree a library compiles.
+# "<library> <source>" for each source of the source tree a library compiles,
+# the files of a unity build's units (CMake's UNITY_BUILD) included.
 while read -r library; do
   sed -n "s|^build [^:]*CMakeFiles/$library\\.dir/[^:]*\\.o: [^ ]* \\([^ ]*\\).*|$library \\1|p" "$build/build.ninja"
-done <"$work/libraries" | awk -v root="$root/" -v built="$built/" 'index($2, root) == 1 && index($2, built) != 1' \
-  >"$work/sources"
+done <"$work/libraries" | while read -r library unit; do
+  unit_sources "$unit" | sed "s|^|$library |"
+done | awk -v root="$root/" -v built="$built/" 'index($2, root) == 1 && index($2, built) != 1' >"$work/sources"
 { find "$root/src" \( -name '*.h' -o -name '*.cpp' \) -print; awk '{ print $2 }' "$work/sources"; } | sort -u >"$work/files"
 # "<file> <owner>" for each source and the header of its name.
 awk 'FILENAME == ARGV[1] { exists[$0] = 1; next }
@@ -152,21 +225,8 @@ awk 'FILENAME == ARGV[1] { exists[$0] = 1; next }
        sub(/\.[^.\/]*$/, ".h", header)
        if (header in exists) print header, $1
      }' "$work/files" "$work/sources" >"$work/owners"
-# "<file> <header>" for each #include "..." of ours, found under src/ or
-# beside the file.
-tr '\n' '\0' <"$work/files" | xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
-  awk -v src="$root/src/" 'FILENAME == ARGV[1] { exists[$0] = 1; next }
-    {
-      at = index($0, ":")
-      file = substr($0, 1, at - 1)
-      name = substr($0, at + 1)
-      sub(/^[^"]*"/, "", name)
-      sub(/".*/, "", name)
-      folder = file
-      sub(/[^\/]*$/, "", folder)
-      if ((src name) in exists) print file, src name
-      else if ((folder name) in exists) print file, folder name
-    }' "$work/files" - >"$work/includes"
+# "<file> <header>" for each #include of ours.
+our_includes "$root/src" "$work/files" >"$work/includes"
 # "<user> <owner> <header> <including file> <why>", the first per pair.
 awk -v root="$root/" 'FILENAME == ARGV[1] { links[$1 " " $2] = 1; next }
      FILENAME == ARGV[2] { if (!($1 in owner)) owner[$1] = $2; next }

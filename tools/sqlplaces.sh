@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Fails when SQL text sits where it does not belong: a string literal of a
-# .cpp or .h file under src/ that holds a statement, outside src/archive/ and
-# outside the cores' store and query files: a <name>store.cpp or
-# <name>query.cpp that its folder's CMakeLists.txt lists in the folder's core
-# (kartovex_core), and its header. Each find is listed as "file:line:
-# literal", the file named from the source folder.
+# source under src/ that holds a statement or a piece of one, outside the
+# archive's core (the sources kartovex_core(archive ...) lists, and the
+# headers of their names) and the cores' store and query files (a
+# <name>store.cpp or <name>query.cpp that its folder's CMakeLists.txt lists
+# in the folder's core, and its header). Literals are read as the compiler
+# joins them: adjacent literals make one, raw literals count, comments and
+# character literals do not. Sources are .cpp and .h; a C or C++ file of
+# another extension under src/ is refused. Each find is listed as
+# "file:line: literal", the file named from the source folder.
 #   tools/sqlplaces.sh [source folder]      (default: src/ of this project)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,57 +17,57 @@ cd "$folder"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The store and query files of each core, as "folder/name.cpp" and
-# "folder/name.h", from the sources its kartovex_core(<folder> ...) lists.
+# The files SQL text may live in, as "folder/name.cpp" and "folder/name.h":
+# every source of the archive's core, and the store and query files of each
+# core, from the sources its kartovex_core(<folder> ...) lists.
 for list in */CMakeLists.txt; do
   [ -f "$list" ] || continue
   dir="${list%/CMakeLists.txt}"
   sed 's/#.*//' "$list" | tr '\n' ' ' | { grep -oE 'kartovex_core\([^)]*\)' || true; } |
     sed -E 's/^kartovex_core\(//; s/\)$//' | tr -s ' \t' '\n' | sed 1d |
-    { grep -E '^[A-Za-z0-9_]+(store|query)\.cpp$' || true; } |
+    { if [ "$dir" = archive ]; then grep -E '\.cpp$'; else grep -E '^[A-Za-z0-9_]+(store|query)\.cpp$'; fi || true; } |
     while read -r source; do
       echo "$dir/$source"
       echo "$dir/${source%.cpp}.h"
     done
 done >"$work/allowed"
 
-found="$(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './archive/*' -print | sed 's|^\./||' |
+# What the compiler would read under another name is refused.
+refused="$(find . -type f \( -iname '*.c' -o -iname '*.cc' -o -iname '*.cxx' -o -iname '*.c++' -o -iname '*.cp' \
+  -o -name '*.CPP' -o -iname '*.hpp' -o -iname '*.hh' -o -iname '*.hxx' -o -iname '*.h++' -o -name '*.H' \
+  -o -iname '*.inl' -o -iname '*.ipp' -o -iname '*.tpp' -o -iname '*.tcc' -o -iname '*.inc' \) -print |
+  sed 's|^\./||' | LC_ALL=C sort)"
+
+found="$(find . -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' |
   { grep -vxF -f "$work/allowed" || true; } | LC_ALL=C sort | tr '\n' '\0' | xargs -0 -r awk -v quote="'" '
-  # A keyword in any case: "from" -> "[Ff][Rr][Oo][Mm]".
-  function anyCase(word,    i, c, out) {
-    for (i = 1; i <= length(word); ++i) {
-      c = substr(word, i, 1)
-      out = out "[" toupper(c) tolower(c) "]"
-    }
-    return out
-  }
-  function isSql(text,    w, e, s, ident) {
+  function isSql(text,    w, e, s, ident, t) {
     w = "(^|[^A-Za-z0-9_])"
     e = "([^A-Za-z0-9_]|$)"
-    s = "[ \t\n]+"
-    ident = "[A-Za-z_\"][A-Za-z0-9_.\"]*"
-    # In capitals, the keywords count as the code writes its statements.
-    if (text ~ (w "(SELECT|DROP|PRAGMA|BEGIN|COMMIT|ROLLBACK|SAVEPOINT|VACUUM|ANALYZE|ATTACH)" e) \
-        || text ~ (w "INSERT" e ".*" w anyCase("into") e) \
-        || text ~ (w "REPLACE" s anyCase("into") e) \
-        || text ~ (w "UPDATE" e ".*" w anyCase("set") e) \
-        || text ~ (w "DELETE" s anyCase("from") e) \
-        || text ~ (w "ALTER" s anyCase("table") e) \
-        || text ~ (w "CREATE" s "([A-Za-z]+" s ")?(" anyCase("table") "|" anyCase("index") ")" e))
+    # In capitals, the keywords count anywhere, as the code writes its statements.
+    if (text ~ (w "(SELECT|DROP|PRAGMA|BEGIN|COMMIT|ROLLBACK|SAVEPOINT|VACUUM|ANALYZE|ATTACH|DETACH)" e))
       return 1
-    # In small letters, only in the shape of a statement, so that the words
-    # of a sentence ("drop the files", "update, then set") are not taken
-    # for SQL.
-    return text ~ (w "select" s ".*[^A-Za-z0-9_]" anyCase("from") s ident) \
-        || text ~ (w "select" s "([0-9*?]|[A-Za-z_]+[ \t]*[(])") \
-        || text ~ (w "(insert|replace)" s "(" anyCase("or") s "[A-Za-z]+" s ")?" anyCase("into") s ident) \
-        || text ~ (w "update" s "(" anyCase("or") s "[A-Za-z]+" s ")?" ident s anyCase("set") s) \
-        || text ~ (w "delete" s anyCase("from") s ident) \
-        || text ~ (w "(alter|drop)" s "(" anyCase("table") "|" anyCase("index") "|" anyCase("view") "|" anyCase("trigger") ")" e) \
-        || text ~ (w "create" s "([A-Za-z]+" s ")*(" anyCase("table") "|" anyCase("index") "|" anyCase("view") "|" anyCase("trigger") ")" s ident) \
-        || text ~ (w "pragma" s ident) \
-        || text ~ (w "begin" s "(" anyCase("immediate") "|" anyCase("exclusive") "|" anyCase("deferred") "|" anyCase("transaction") ")" e) \
-        || text ~ (w "(rollback" s anyCase("to") "|savepoint" s ident "|attach" s anyCase("database") "|vacuum" s anyCase("into") ")" e)
+    # In any case, in the shape of a statement or of a piece of one that
+    # code joins to others ("delete from " + table, " where ID=?"), so that
+    # the words of a sentence ("drop the files", "update, then set") are not
+    # taken for SQL.
+    t = tolower(text)
+    gsub(/[\n\r]/, " ", t)
+    s = "[ \t]+"
+    ident = "[][a-z_\"`%][][a-z0-9_.\"`%]*"
+    return t ~ (w "select" s ".*[^a-z0-9_]from" e) \
+        || t ~ (w "select" s "([0-9*?%]|distinct" e "|[a-z_]+[ \t]*[(])") \
+        || t ~ (w "(insert|replace)" s "(or" s "[a-z]+" s ")?into" e) \
+        || t ~ (w "update" s "(or" s "[a-z]+" s ")?" ident s "set" e) \
+        || t ~ (w "delete" s "from" e) \
+        || t ~ (w "(alter|drop)" s "(table|index|view|trigger)" e) \
+        || t ~ (w "create" s "([a-z]+" s ")*(table|index|view|trigger)" e) \
+        || t ~ (w "pragma" s ident) \
+        || t ~ (w "begin" s "(immediate|exclusive|deferred|transaction)" e) \
+        || t ~ (w "(rollback" s "to|(release" s ")?savepoint" s ident "|attach" s "database|detach" s "database|vacuum" s "into)" e) \
+        || t ~ (w "where" s ident "[ \t]*(=|<|>|!=|" s "(not" s ")?(in[ \t]*[(]|(like|glob|between)" e ")|" s "is" s "(not" s ")?null" e ")") \
+        || t ~ (w "values" "[ \t]*[(][ \t]*[?:@$%]") \
+        || t ~ (w "(order|group)" s "by" s ident "([ \t]*,|" s "(asc|desc|collate|limit)" e ")") \
+        || t ~ (w "set" s ident "[ \t]*=[ \t]*[?:@$%]")
   }
   function flush() {
     if (inLiteral && isSql(literal))
@@ -136,7 +140,7 @@ found="$(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './archive/*' -pri
         }
         ++i
         while (i <= n && (d = substr(line, i, 1)) != "\"") {
-          literal = literal (d == "\\" ? substr(line, i, 2) : d)
+          literal = literal (d != "\\" ? d : substr(line, i + 1, 1) ~ /[ntr]/ ? " " : substr(line, i, 2))
           i += d == "\\" ? 2 : 1
         }
         ++i
@@ -150,9 +154,15 @@ found="$(find . \( -name '*.cpp' -o -name '*.h' \) -not -path './archive/*' -pri
   END { flush() }
   ')"
 
+if [ -n "$refused" ]; then
+  echo "Sources in $folder that are not .cpp or .h, which this check does not read:" >&2
+  echo "$refused" >&2
+fi
 if [ -n "$found" ]; then
-  echo "SQL text in $folder outside archive/ and the cores' *store / *query files:" >&2
+  echo "SQL text in $folder outside the archive's core and the cores' *store / *query files:" >&2
   echo "$found" >&2
+fi
+if [ -n "$refused" ] || [ -n "$found" ]; then
   exit 1
 fi
-echo "SQL text in $folder only in archive/ and the cores' *store / *query files."
+echo "SQL text in $folder only in the archive's core and the cores' *store / *query files."

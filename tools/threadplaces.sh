@@ -1,37 +1,109 @@
 #!/usr/bin/env bash
-# Fails when a thread is started anywhere in src/ but in the one place that
-# starts them, src/archive/worker.cpp (Worker: an owner, a cancel, a result
-# on the owner's thread). Everything else runs its work through a Worker.
-#   tools/threadplaces.sh [source folder]      (default: src/)
+# Fails when code of src/ makes or starts a thread anywhere but in the one
+# place that starts them, src/archive/worker.cpp (Worker: an owner, a cancel,
+# a result on the owner's thread). Everything else runs its work through a
+# Worker.
+#   tools/threadplaces.sh [build folder]     (default: build/, built first)
+# It reads the objects the compiler made of each unit of src/, so that no
+# spelling hides a thread (an alias, a macro, a using-directive, a line
+# break, a comment's look-alike in a string): a unit fails when its object
+# calls what makes or starts one, a constructor of QThread (a QThread made
+# with new, held by value as a member or a local, named as a template's
+# argument, or a class derived from it), QThread::create, QThread::start,
+# QThreadPool (and with it QtConcurrent), std::thread (and std::jthread,
+# std::async), pthread_create or thrd_create. A thread that inline code of a
+# header makes is named at the unit that makes it. A unit of a unity build
+# that holds worker.cpp, or any unit of one that fails, is compiled again
+# file by file to name the file. A C or C++ file of src/ other than .cpp or
+# .h is refused.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-src="${1:-$here/src}"
+# shellcheck source=tools/sources.sh
+source "$here/tools/sources.sh"
+build="${1:-${KARTOVEX_BUILD_DIR:-$here/build}}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KARTOVEX_BUILD_TYPE:-Release}" >/dev/null
+fi
+if ! log="$(cmake --build "$build" 2>&1)"; then
+  echo "$log" >&2
+  exit 1
+fi
+root="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+src="$root/src"
 place="archive/worker.cpp"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 
-# What makes a thread: the standard and C threads, Qt's pools and runs, and
-# any QThread object: made with new, held by value (a member or a local,
-# started later with start()), named by value as a template's argument
-# (std::make_unique<QThread>(), a container of them), or a class derived from
-# it. A QThread seen through a pointer or a reference (thread(), a
-# QThread *) and QThread's static functions (currentThread(),
-# idealThreadCount()) start nothing.
-pattern='std::j?thread\b|std::async\b|pthread_create|thrd_create|QThread::create|QtConcurrent|QThreadPool'
-pattern+='|new[[:space:]]+QThread\b'
-pattern+='|<[[:space:]]*QThread[[:space:]]*[,>]'
-pattern+='|\bQThread\b[[:space:]]*[A-Za-z_{(]'
-pattern+='|(public|protected|private)[[:space:]]+QThread\b'
-pattern+='|\b(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*([[:space:]]+final)?[[:space:]]*:[^;{]*\bQThread\b'
-# What follows `//` is a comment, an #include makes nothing; `std::this_thread`
-# is no thread of its own.
-found="$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "$src" | grep -v "^$src/$place:" |
-  while IFS= read -r hit; do
-    code="${hit#*:*:}"
-    if [[ "$code" =~ ^[[:space:]]*#[[:space:]]*include ]]; then continue; fi
-    if grep -qE "$pattern" <<<"${code%%//*}"; then echo "$hit"; fi
-  done || true)"
-if [ -n "$found" ]; then
-  echo "Threads started outside $place (use a Worker, archive/worker.h):" >&2
-  echo "$found" | sed "s|^$src/||" >&2
+# Mangled names of what makes or starts a thread, referenced from an object.
+makers='^(_ZN7QThreadC[12]|_ZN7QThread16createThreadImpl|_ZN7QThread5start|_ZN11QThreadPool|_ZNK11QThreadPool'
+makers+='|_ZNSt6thread15_M_start_thread|pthread_create$|thrd_create$)'
+# Reads `objects` (one a line) and prints "<object>\t<maker>, <maker>..."
+# for each that calls a maker, the makers readable.
+makers_of() {
+  tr '\n' '\0' <"$1" | xargs -0 -r nm -A -u | awk -v makers="$makers" '$NF ~ makers {
+      object = $1
+      sub(/:$/, "", object)
+      print object "\t" $NF
+    }' | c++filt | LC_ALL=C sort -u | awk -F'\t' '
+    $1 != last { if (last != "") print last "\t" list; last = $1; list = $2; next }
+    { list = list ", " $2 }
+    END { if (last != "") print last "\t" list }'
+}
+
+# The units whose files may be of src/: those of src/ and unity units.
+compile_units "$build" | awk -F'\t' -v under="$src/" 'index($2, under) == 1 || $2 ~ /\/Unity\/unity_[^\/]*\.cxx$/' \
+  >"$work/units"
+cut -f3 "$work/units" >"$work/objects"
+while read -r object; do
+  if [ ! -f "$object" ]; then
+    echo "No object $object: build $build first." >&2
+    exit 1
+  fi
+done <"$work/objects"
+makers_of "$work/objects" >"$work/calls"
+
+: >"$work/found"
+n=0
+while IFS=$'\t' read -r directory file object command; do
+  used="$(awk -F'\t' -v o="$object" '$1 == o { print $2 }' "$work/calls")"
+  [ -n "$used" ] || continue
+  if [ "$(unit_sources "$file")" = "$file" ]; then
+    if [ "$file" != "$src/$place" ]; then
+      echo "${file#"$src/"}: $used" >>"$work/found"
+    fi
+    continue
+  fi
+  # A unity unit: each of its files of src/ alone, with the unit's flags.
+  while read -r source; do
+    wait_for_a_processor
+    n=$((n + 1))
+    alone="$work/$n.o"
+    (
+      if ! out="$(compile_alone "$directory" "$file" "$object" "$command" "$source" "$alone")"; then
+        echo "${source#"$src/"}: not compiled alone: $out" >"$alone.found"
+      elif [ "$source" != "$src/$place" ]; then
+        echo "$alone" >"$alone.list"
+        used="$(makers_of "$alone.list" | cut -f2)"
+        if [ -n "$used" ]; then
+          echo "${source#"$src/"}: $used" >"$alone.found"
+        fi
+      fi
+    ) &
+  done < <(unit_sources "$file" | awk -v under="$src/" 'index($0, under) == 1')
+done <"$work/units"
+wait
+find "$work" -name '*.found' -exec cat {} + >>"$work/found" 2>/dev/null || true
+
+other_sources "$src" >"$work/others"
+if [ -s "$work/others" ]; then
+  echo "Sources in $src that are not .cpp or .h, which this check does not read:" >&2
+  cat "$work/others" >&2
+fi
+if [ -s "$work/found" ]; then
+  echo "Threads made or started outside $place (use a Worker, archive/worker.h):" >&2
+  LC_ALL=C sort -u "$work/found" >&2
+fi
+if [ -s "$work/others" ] || [ -s "$work/found" ]; then
   exit 1
 fi
 echo "Threads start only in $place."

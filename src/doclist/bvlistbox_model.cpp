@@ -884,22 +884,18 @@ void BVListModel::evict()
 
 bool BVListModel::removeLowRow()
 {
-    int removed = 0;
-    for (qint64 r = 0; r < startPos; ++r) {
-        const QString id = Cell(r, DocRow::CellID);
-        if (RowPicture.contains(id)) {
-            dropRowData(id);
-            if (++removed == 2)
-                return true;
-        }
-    }
-    return false;
+    return removeTwoRows(0, startPos - 1, 1);
 }
 
 bool BVListModel::removeHighRow()
 {
+    return removeTwoRows(ListCount() - 1, endPos + 1, -1);
+}
+
+bool BVListModel::removeTwoRows(qint64 from, qint64 to, int step)
+{
     int removed = 0;
-    for (qint64 r = ListCount() - 1; r > endPos; --r) {
+    for (qint64 r = from; step > 0 ? r <= to : r >= to; r += step) {
         const QString id = Cell(r, DocRow::CellID);
         if (RowPicture.contains(id)) {
             dropRowData(id);

@@ -332,6 +332,10 @@ private:
     // Drops the cached page count, picture and detail of a record.
     void dropRowData(const QString &id);
     QSet<QString> rowIDs() const;
+    // Drops the cached data of the first two rows holding a picture, from row
+    // `from` stepping by `step` (1 or -1) through row `to`; false when fewer
+    // than two held one.
+    bool removeTwoRows(qint64 from, qint64 to, int step);
     // Drops the first picture whose record is not among ids; false when none.
     bool removeOtherRow(const QSet<QString> &ids);
 

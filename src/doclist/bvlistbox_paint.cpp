@@ -321,27 +321,20 @@ void paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
         g.setTextSize(24);
         const qint64 nameWrap = w - textLeft - amountWidth - 32;
         const qint64 ax = towardZero(std::min(double(w - amountWidth), double(textLeft + 42) + g.StringWidth(company)));
-        if (selected) {
-            g.setForeColor(63, 63, 63);
-            g.DrawString(company, textLeft + 2, y + 34, nameWrap, true);
-            g.setForeColor(255, 255, 255);
-            g.DrawString(company, textLeft, y + 32, nameWrap, true);
-            g.setTextSize(18);
-            g.setForeColor(63, 63, 63);
-            g.DrawString(amount, ax + 1, y + 33);
-            g.setForeColor(255, 255, 255);
-            g.DrawString(amount, ax, y + 32);
-        } else {
-            g.setForeColor(192, 192, 192);
-            g.DrawString(company, textLeft + 1, y + 33, nameWrap, true);
-            g.setForeColor(0, 0, 0);
-            g.DrawString(company, textLeft, y + 32, nameWrap, true);
-            g.setTextSize(18);
-            g.setForeColor(192, 192, 192);
-            g.DrawString(amount, ax + 1, y + 33);
-            g.setForeColor(0, 0, 0);
-            g.DrawString(amount, ax, y + 32);
-        }
+        // Each text over its shadow: white on the selected band (the name's
+        // shadow a step further off), black elsewhere.
+        const int ink = selected ? 255 : 0;
+        const int shade = selected ? 63 : 192;
+        const int nameShadow = selected ? 2 : 1;
+        g.setForeColor(shade, shade, shade);
+        g.DrawString(company, textLeft + nameShadow, y + 32 + nameShadow, nameWrap, true);
+        g.setForeColor(ink, ink, ink);
+        g.DrawString(company, textLeft, y + 32, nameWrap, true);
+        g.setTextSize(18);
+        g.setForeColor(shade, shade, shade);
+        g.DrawString(amount, ax + 1, y + 33);
+        g.setForeColor(ink, ink, ink);
+        g.DrawString(amount, ax, y + 32);
         paintTextBlock(g, m, r, y, textLeft, labelWidth, selected, env);
     }
 }

@@ -43,6 +43,19 @@ bool badName(const QString &path)
     return path.isEmpty() || path.contains(QChar(u'\0')) || QFileInfo(path).fileName().isEmpty();
 }
 
+// What refuses a copy or a move before the destination is looked at: a bad
+// name, a missing source, a missing destination folder. NoError otherwise.
+int refusedPair(const QString &source, const QString &destination)
+{
+    if (badName(source) || badName(destination))
+        return InvalidName;
+    if (!exists(source))
+        return NotFound;
+    if (!isFolder(parentOf(destination)))
+        return DestinationMissing;
+    return NoError;
+}
+
 int lastError()
 {
     return codeFromErrno(errno);
@@ -152,12 +165,8 @@ int codeFromErrno(int error)
 
 int copy(const QString &source, const QString &destination, bool overwrite)
 {
-    if (badName(source) || badName(destination))
-        return InvalidName;
-    if (!exists(source))
-        return NotFound;
-    if (!isFolder(parentOf(destination)))
-        return DestinationMissing;
+    if (const int refused = refusedPair(source, destination))
+        return refused;
     if (exists(destination)) {
         if (!overwrite || isFolder(destination))
             return codeFromErrno(EEXIST);
@@ -170,12 +179,8 @@ int copy(const QString &source, const QString &destination, bool overwrite)
 
 int move(const QString &source, const QString &destination)
 {
-    if (badName(source) || badName(destination))
-        return InvalidName;
-    if (!exists(source))
-        return NotFound;
-    if (!isFolder(parentOf(destination)))
-        return DestinationMissing;
+    if (const int refused = refusedPair(source, destination))
+        return refused;
     if (exists(destination) && !sameFile(source, destination))
         return codeFromErrno(EEXIST);
     if (::rename(native(source).constData(), native(destination).constData()) == 0)

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QEventLoop>
 #include <QThread>
@@ -50,16 +49,6 @@ QByteArray readBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs the event loop until the condition holds or 5 s have passed.
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
 }
 
 QStringList namesIn(const QString &folder)
@@ -366,7 +355,7 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     ASSERT_NE(window->app().TimerOpen(), nullptr);
     EXPECT_TRUE(window->app().TimerOpen()->isActive());
     BVModule::AppActive = false;
-    EXPECT_TRUE(waitFor([&] { return window->app().TimerOpenMode() == 0; }));
+    EXPECT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
     EXPECT_TRUE(BVModule::AppActive);
     EXPECT_FALSE(window->app().TimerOpen()->isActive());
     // The first start opened (and made) the default archive and ran the
@@ -405,7 +394,7 @@ TEST_F(MainAppTest, AShownWindowOpensItsArchiveWhetherItIsDrawnOrNot)
         window->controls().Surface->installEventFilter(&paints);
         window->app().Event_Open();
         window->widget().show();
-        EXPECT_TRUE(waitFor([&] { return window->app().TimerOpenMode() == 0; }));
+        EXPECT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
         EXPECT_EQ(paints.count > 0, drawn);
         window->controls().Surface->removeEventFilter(&paints);
         window->widget().setUpdatesEnabled(true);

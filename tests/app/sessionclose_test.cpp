@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,15 +58,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 // A main window as the program runs it (deleted on close), on a fresh data
 // folder, with the quit signals wired as main() wires them. Dialogs are real.
 class SessionClose : public ::testing::Test
@@ -109,7 +99,7 @@ protected:
         open();
         const bool stillThere = !window.isNull() && window->isVisible() == shown;
         EXPECT_TRUE(stillThere) << "the window closed under the dialog's caller";
-        return stillThere && waitFor([this] { return window.isNull(); }) && QFile::exists(settingsFile());
+        return stillThere && TestWait::until([this] { return window.isNull(); }) && QFile::exists(settingsFile());
     }
 
     QString settingsFile() const { return QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")); }
@@ -223,11 +213,11 @@ protected:
     // normal path, the record stored.
     void expectClosedAfterTheSave()
     {
-        const bool taken = waitFor([this] { return window->editor().editorState().closeAfterSave; });
+        const bool taken = TestWait::until([this] { return window->editor().editorState().closeAfterSave; });
         EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
         ASSERT_TRUE(TestSql::commit(holder));
         ASSERT_TRUE(taken) << "the close was not taken";
-        ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+        ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
         EXPECT_TRUE(QFile::exists(settingsFile()));
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
@@ -263,7 +253,7 @@ TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
                      file = menu;
              ASSERT_TRUE(file);
              QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-             ASSERT_TRUE(waitFor([file] { return file->menu()->isVisible(); }));
+             ASSERT_TRUE(TestWait::until([file] { return file->menu()->isVisible(); }));
              QTest::mouseClick(file->menu(), Qt::LeftButton, {}, file->menu()->actionGeometry(quit).center());
          }},
     };
@@ -298,12 +288,12 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     ASSERT_TRUE(window->session().writingAside());
 
     window->app().requestSessionClose();
-    const bool waited = waitFor([this] { return window->app().closingAfterWrites(); });
+    const bool waited = TestWait::until([this] { return window->app().closingAfterWrites(); });
     const bool stayed = !window.isNull();
     ASSERT_TRUE(TestSql::commit(holder));
     EXPECT_TRUE(waited);
     EXPECT_TRUE(stayed) << "the window closed with writes in line";
-    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 1);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='RE' AND Color=8")), 1);
@@ -338,7 +328,7 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     ASSERT_TRUE(window->session().writingAside());
 
     window->app().requestSessionClose();
-    const bool closed = waitFor([this] { return window.isNull(); });
+    const bool closed = TestWait::until([this] { return window.isNull(); });
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     BVMsg::setScript({});
@@ -399,7 +389,7 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     window->app().requestSessionClose();
-    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
@@ -413,7 +403,7 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     window = new Main;
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning());
-    ASSERT_TRUE(waitFor([this] {
+    ASSERT_TRUE(TestWait::until([this] {
         return !window->intake().ThreadDocIndex_Running();
     }));
     BVMsg::setScript({});
@@ -445,7 +435,7 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
     // From the event loop, as the user's close comes.
     bool closed = false;
     QTimer::singleShot(0, window, [this, &closed] { closed = window->close(); });
-    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
     EXPECT_TRUE(closed);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
@@ -453,7 +443,7 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
     shown.clear();
     window = new Main;
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
-    ASSERT_TRUE(waitFor([this] { return !window->intake().ThreadDocIndex_Running(); }));
+    ASSERT_TRUE(TestWait::until([this] { return !window->intake().ThreadDocIndex_Running(); }));
     BVMsg::setScript({});
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.first().text, Languages::text(IndexPending::Cons_Resumed));

@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -22,6 +21,7 @@
 #include <cstring>
 
 #include "app/singlecopy.h"
+#include "common/testwait.h"
 
 namespace {
 
@@ -34,15 +34,6 @@ QByteArray lockContents(const QString &path)
         return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
 }
 
 // A process ID that no process has any more.
@@ -67,7 +58,7 @@ SingleCopy::Start startBeside(SingleCopy &copy)
         result = copy.start();
         done = true;
     });
-    waitFor([&] { return done.load(); });
+    TestWait::until([&] { return done.load(); });
     asking.join();
     return result;
 }
@@ -92,7 +83,7 @@ TEST(SingleCopy, ASecondStartOnOneFolderHandsOverToTheFirst)
 
     SingleCopy second(dir.path());
     EXPECT_EQ(startBeside(second), SingleCopy::Start::HandedOver);
-    EXPECT_TRUE(waitFor([&] { return asked == 1; }));
+    EXPECT_TRUE(TestWait::until([&] { return asked == 1; }));
 
     // Another data folder is another copy's own.
     QTemporaryDir other;
@@ -127,7 +118,7 @@ TEST(SingleCopy, ALockThatCannotBeMadeStillKeepsASecondStartOut)
 
         SingleCopy second(folder);
         EXPECT_EQ(startBeside(second), SingleCopy::Start::HandedOver);
-        EXPECT_TRUE(waitFor([&] { return asked == 1; }));
+        EXPECT_TRUE(TestWait::until([&] { return asked == 1; }));
     }
     // The first gone, the next start runs.
     SingleCopy next(folder);
@@ -172,7 +163,7 @@ TEST(SingleCopy, AStartThroughALinkToTheFolderHandsOverToTheFirst)
         QObject::connect(&first, &SingleCopy::showRequested, [&asked] { ++asked; });
         SingleCopy second(dir.filePath(c.viaLink));
         EXPECT_EQ(startBeside(second), SingleCopy::Start::HandedOver);
-        EXPECT_TRUE(waitFor([&] { return asked == 1; }));
+        EXPECT_TRUE(TestWait::until([&] { return asked == 1; }));
     }
 }
 
@@ -377,7 +368,7 @@ TEST_F(TwoStarts, TheSecondEndsAtOnceAndTheFirstClosesNormallyOnSigterm)
 {
     first.start();
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitFor([this] { return listening() || first.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(TestWait::until([this] { return listening() || first.state() == QProcess::NotRunning; }));
     ASSERT_EQ(first.state(), QProcess::Running);
     const QString marker = QDir(appFolder()).filePath(QStringLiteral("Caches/in-use.pdf"));
     QFile file(marker);

@@ -59,6 +59,14 @@ bool waitForSave(Window &m, int milliseconds = 30000)
     return QTest::qWaitFor([&m] { return !m.editor().editorState().saver.running(); }, milliseconds);
 }
 
+// The form's pages are listed off the window's thread: waits until the
+// form shows them.
+template <class Window>
+bool waitForPages(Window &m)
+{
+    return QTest::qWaitFor([&m] { return !m.editor().pagesListing(); }, 10000);
+}
+
 // The form's record is read, and its pages listed, off the window's thread
 // (a merge's pages written aside, after the merge tried aside): waits until
 // the form shows them all.

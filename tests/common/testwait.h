@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -50,6 +51,18 @@ private:
     QTimer m_timer;
     bool m_fired = false;
 };
+
+// Turns the event loop until `done` holds; false when it still does not
+// after `ms`. For work that ends on another thread or in a posted step.
+//   ASSERT_TRUE(TestWait::until([&] { return window.isNull(); }));
+inline bool until(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 // Runs `action` once, from whatever loop is running, as soon as `ready`
 // holds; fails the test if it never does within `ms`. Nothing runs once

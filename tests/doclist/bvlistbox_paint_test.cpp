@@ -10,6 +10,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "common/testbytes.h"
+#include "common/testwait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -156,18 +157,6 @@ bool near(QRgb pixel, int r, int g, int b, int tolerance = 3)
 QString rgb(QRgb p)
 {
     return QString("%1,%2,%3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
-}
-
-// Runs the event loop until done() holds, for at most ten seconds.
-bool settleUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return done();
 }
 
 // With KARTOVEX_SHOTS set, the render test leaves its pictures there to look at.
@@ -512,7 +501,8 @@ TEST(BVListRender, ColumnsStayPutWhenTheRestOfTheListArrives)
 
     list.AddRows(rows(150, longName));
     list.RowsAdded();
-    ASSERT_TRUE(settleUntil([&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }));
+    ASSERT_TRUE(TestWait::until(
+        [&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }, 10000));
     list.grab();
     EXPECT_EQ(list.ColumnWidths(), firstPage) << "the end of the fill moved nothing";
     EXPECT_EQ(layOut(), firstPage) << "nor did the host's request at the end of the list";
@@ -575,7 +565,8 @@ TEST(BVListRender, RowsWithPreviewDrawAPlaceholderAndReadOffTheWindowThread)
     fill(list, 3);
     list.setDefaultRowHeight(128);
     list.setViewMode(1);
-    ASSERT_TRUE(settleUntil([&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }));
+    ASSERT_TRUE(TestWait::until(
+        [&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }, 10000));
 
     // The paint draws the empty frame where the preview goes and reads nothing.
     QImage shot = list.grab().toImage();
@@ -588,7 +579,7 @@ TEST(BVListRender, RowsWithPreviewDrawAPlaceholderAndReadOffTheWindowThread)
     EXPECT_FALSE(list.model().RowPicture.contains("100"));
 
     host.reader->gate = true;
-    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
+    ASSERT_TRUE(TestWait::until([&] { return idle(list); }, 10000));
     EXPECT_EQ(host.reader->asked().size(), rowsOnScreen) << "one read per record on the canvas";
     EXPECT_EQ(host.reader->asked().first(), "100");
     EXPECT_FALSE(host.reader->anyOnThisThread()) << "every read on a worker's thread";
@@ -611,7 +602,8 @@ TEST(BVListRender, RowsScrolledPastAreNotRead)
     fill(list, 125); // 1,000 records
     list.setDefaultRowHeight(128);
     list.setViewMode(1);
-    ASSERT_TRUE(settleUntil([&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }));
+    ASSERT_TRUE(TestWait::until(
+        [&] { return list.model().timerMode(bvlist::Timer::EndAddRow) == bvlist::TimerOff; }, 10000));
     // Reads wait until the scroll ends; each new page's read replaces the last.
     host.reader->gate = false;
     list.SetFocus();
@@ -622,7 +614,7 @@ TEST(BVListRender, RowsScrolledPastAreNotRead)
     const qint64 start = list.model().startPos;
     ASSERT_GT(start, 400);
     host.reader->gate = true;
-    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
+    ASSERT_TRUE(TestWait::until([&] { return idle(list); }, 10000));
     const QStringList asked = host.reader->asked();
     EXPECT_LE(asked.size(), 8 + 8) << "the rows of the last page, and at most one read that began before";
     for (qint64 r = start; r <= list.model().endPos; ++r)
@@ -714,7 +706,7 @@ TEST(BVListRender, GridQueuesMissingPicturesAndReadsThem)
     EXPECT_TRUE(m.rowsPending().contains("114")) << "then those below it";
 
     host.reader->gate = true;
-    EXPECT_TRUE(settleUntil([&] { return idle(list); })) << "the reads end once all arrived";
+    EXPECT_TRUE(TestWait::until([&] { return idle(list); }, 10000)) << "the reads end once all arrived";
     EXPECT_TRUE(m.RowPicture.contains("100"));
     EXPECT_TRUE(m.RowPicture.contains("114"));
     EXPECT_FALSE(host.reader->anyOnThisThread());
@@ -730,7 +722,7 @@ TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
         list.setCell(list.LastIndex(), DocRow::CellID, QString::number(i));
     }
     list.setListIndex(50);
-    ASSERT_TRUE(settleUntil([&] { return list.ScrollValue() != 0; }));
+    ASSERT_TRUE(TestWait::until([&] { return list.ScrollValue() != 0; }, 10000));
     EXPECT_EQ(list.ScrollValue(), 1000 - 190) << "row 50 in the middle";
 
     // A row never ends the fill itself (the model's table shows each row
@@ -744,7 +736,7 @@ TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
         list.model().ScrollValue = 77; // the end of the fill puts it back to 0
     }
     EXPECT_EQ(list.ScrollValue(), 77) << "the fill is still going on";
-    EXPECT_TRUE(settleUntil([&] { return list.ScrollValue() == 0; }));
+    EXPECT_TRUE(TestWait::until([&] { return list.ScrollValue() == 0; }, 10000));
     EXPECT_EQ(list.model().timerMode(bvlist::Timer::EndAddRow), bvlist::TimerOff) << "nothing more to end";
 }
 
@@ -766,7 +758,7 @@ TEST(BVListRender, EachModeDrawsItsRows)
     fill(list, 3);
     list.setSelected(2, true);
     list.setSelected(5, true); // a record in the trash
-    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
+    ASSERT_TRUE(TestWait::until([&] { return idle(list); }, 10000));
 
     // Table: the header over the first list line, stripes by row index.
     QImage shot = list.grab().toImage();
@@ -784,7 +776,7 @@ TEST(BVListRender, EachModeDrawsItsRows)
     list.setDefaultRowHeight(160);
     list.setViewMode(1);
     list.grab(); // the paint asks for the rows' data
-    ASSERT_TRUE(settleUntil([&] { return idle(list); }));
+    ASSERT_TRUE(TestWait::until([&] { return idle(list); }, 10000));
     shot = list.grab().toImage();
     save(shot, 1);
     // The selection (row 2) is centred, so row r starts at r x 160 - ScrollValue.
@@ -799,7 +791,7 @@ TEST(BVListRender, EachModeDrawsItsRows)
     // Grid: grey background, thumbnails once the loader has run.
     list.setDefaultRowHeight(240);
     list.setViewMode(2);
-    ASSERT_TRUE(settleUntil([&] { return list.model().RowPicture.size() >= 12 && idle(list); }));
+    ASSERT_TRUE(TestWait::until([&] { return list.model().RowPicture.size() >= 12 && idle(list); }, 10000));
     shot = list.grab().toImage();
     save(shot, 2);
     const qint64 gw = list.model().GridWidth;

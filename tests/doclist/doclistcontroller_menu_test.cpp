@@ -197,7 +197,7 @@ TEST_F(MenuWindow, RightClickOnATrashedRowRecoversIt)
     QTest::mouseClick(m.widget().windowHandle(), Qt::RightButton, {}, rowPoint);
     EXPECT_EQ(seen->entries.value(0), "Recover " + Languages::text(Languages::Cons_RecoverTrash));
     // The run writes off the window's thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.session().writingAside(); }, 20000));
+    ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(column("SELECT ToDel FROM Item"), QStringList{"0"});
     EXPECT_FALSE(TestSql::inTransaction(m.session().connection()));
 }
@@ -286,7 +286,7 @@ TEST_F(MenuWindow, RemoveDeletesForGoodOnlyRecordsAlreadyInTheTrash)
         else
             list({{listed, true, false}, {trashed, true, true}});
         m.docList().SubListMenuAction(0, c.tag, QString(), QString());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.session().writingAside(); }, 20000));
+        ASSERT_TRUE(waitForWrites(m));
         EXPECT_EQ(column(QStringLiteral("SELECT ToDel FROM Item where ID=%1").arg(listed)), QStringList{"1"}) << c.tag;
         EXPECT_TRUE(column(QStringLiteral("SELECT ID FROM Item where ID=%1").arg(trashed)).isEmpty()) << c.tag;
         EXPECT_EQ(messages.size(), 2) << c.tag; // one question per kind of row
@@ -412,7 +412,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     m.controls().MainPage->setValue(0);
     EXPECT_FALSE(m.editor().RecordGroup());
     m.editor().SubRecordEdit("3");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_EQ(column("SELECT ID FROM Item order by ID"), QStringList({"1", "2", "3"}));

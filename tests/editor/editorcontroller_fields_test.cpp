@@ -116,9 +116,14 @@ protected:
     int beeps = 0;
 };
 
-TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
+// Dots, slashes, dashes, ISO order and six digits, typed key by key into
+// each date field, in the locales of the users and in C, whose own short
+// date names the month: what the field shows, the date it holds, its mark,
+// the beeps of refused keys. Six digits take the short form.
+TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndEndAsTheDateWithTheMark)
 {
     m.controls().PopupContract->setCurrentIndex(2);
+    const QDate pi(2025, 3, 14);
     const struct { const char *locale; const char *typed; const char *shown; QDate date; int beeps; } cases[] = {
         {"de_CH", "311224", "31.12.24", QDate(2024, 12, 31), 0},
         {"de_CH", "1.2.24", "1.2.24", QDate(2024, 2, 1), 0},
@@ -129,43 +134,22 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndSixDigitsTakeTheShortForm)
         // A two-digit year at the end may still grow: the text waits.
         {"en_US", "12-31-24", "12-31-24", QDate(2024, 12, 31), 0},
         {"en_US", "12-31-2024", "12/31/2024", QDate(2024, 12, 31), 0},
-    };
-    const struct { QComboBox *field; const QDate *date; RetinaCanvas *mark; } fields[] = {
-        {m.controls().FieldDate, &m.editor().InvoiceDate(), m.controls().DateInvoiceOK},
-        {m.controls().FieldDate2, &m.editor().InvoiceDate2(), m.controls().DateInvoiceOK2},
-        {m.controls().FieldDateContract, &m.editor().ContractDate(), m.controls().DateContractOK},
-    };
-    for (const auto &c : cases) {
-        useLocale(c.locale);
-        for (const auto &f : fields) {
-            f.field->setEditText(QString());
-            f.field->setFocus();
-            beeps = 0;
-            m.editor().setDataNotSaved(false);
-            QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
-            EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
-            EXPECT_EQ(*f.date, c.date) << c.locale << " " << c.typed;
-            EXPECT_EQ(f.mark->isVisible(), c.date.isValid()) << c.locale << " " << c.typed;
-            EXPECT_EQ(beeps, c.beeps) << c.locale << " " << c.typed;
-            EXPECT_TRUE(m.editor().DataNotSaved());
-        }
-    }
-}
-
-// Dots, slashes, dashes, ISO order and six digits, typed key by key, in
-// the locales of the users and in C, whose own short date names the month.
-TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
-{
-    m.controls().PopupContract->setCurrentIndex(2);
-    const struct { const char *locale; const char *typed; const char *shown; } cases[] = {
-        {"C", "14.03.2025", "14/03/2025"},     {"C", "14/03/2025", "14/03/2025"},
-        {"C", "140325", "14/03/2025"},         {"C", "2025-03-14", "14/03/2025"},
-        {"fr_FR", "14.03.2025", "14/03/2025"}, {"fr_FR", "14-03-2025", "14/03/2025"},
-        {"fr_FR", "2025-03-14", "14/03/2025"}, {"fr_FR", "140325", "14/03/2025"},
-        {"fr_FR", "14/3/25", "14/3/25"},       {"de_CH", "14.03.2025", "14.03.2025"},
-        {"de_CH", "14/03/2025", "14.03.2025"}, {"de_CH", "140325", "14.03.25"},
-        {"en_US", "3.14.2025", "3/14/2025"},   {"en_US", "3/14/2025", "3/14/2025"},
-        {"en_US", "031425", "3/14/25"},       {"en_US", "2025-03-14", "3/14/2025"},
+        {"C", "14.03.2025", "14/03/2025", pi, 0},
+        {"C", "14/03/2025", "14/03/2025", pi, 0},
+        {"C", "140325", "14/03/2025", pi, 0},
+        {"C", "2025-03-14", "14/03/2025", pi, 0},
+        {"fr_FR", "14.03.2025", "14/03/2025", pi, 0},
+        {"fr_FR", "14-03-2025", "14/03/2025", pi, 0},
+        {"fr_FR", "2025-03-14", "14/03/2025", pi, 0},
+        {"fr_FR", "140325", "14/03/2025", pi, 0},
+        {"fr_FR", "14/3/25", "14/3/25", pi, 0},
+        {"de_CH", "14.03.2025", "14.03.2025", pi, 0},
+        {"de_CH", "14/03/2025", "14.03.2025", pi, 0},
+        {"de_CH", "140325", "14.03.25", pi, 0},
+        {"en_US", "3.14.2025", "3/14/2025", pi, 0},
+        {"en_US", "3/14/2025", "3/14/2025", pi, 0},
+        {"en_US", "031425", "3/14/25", pi, 0},
+        {"en_US", "2025-03-14", "3/14/2025", pi, 0},
     };
     const struct { QComboBox *field; const QDate *date; RetinaCanvas *mark; } fields[] = {
         {m.controls().FieldDate, &m.editor().InvoiceDate(), m.controls().DateInvoiceOK},
@@ -178,10 +162,14 @@ TEST_F(FormWindow, TypedDatesEndAsTheDateWithTheMarkInEveryLocale)
             f.field->setEditText(QString());
             f.field->setFocus();
             ASSERT_TRUE(focused(f.field));
+            beeps = 0;
+            m.editor().setDataNotSaved(false);
             QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
             EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
-            EXPECT_EQ(*f.date, QDate(2025, 3, 14)) << c.locale << " " << c.typed;
-            EXPECT_TRUE(f.mark->isVisible()) << c.locale << " " << c.typed;
+            EXPECT_EQ(*f.date, c.date) << c.locale << " " << c.typed;
+            EXPECT_EQ(f.mark->isVisible(), c.date.isValid()) << c.locale << " " << c.typed;
+            EXPECT_EQ(beeps, c.beeps) << c.locale << " " << c.typed;
+            EXPECT_TRUE(m.editor().DataNotSaved()) << c.locale << " " << c.typed;
         }
     }
 }

@@ -721,7 +721,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         m.controls().BVListItems->setCell(2, DocRow::CellCompany, QStringLiteral("shown before the save"));
 
         m.editor().SubRecordEdit(edited);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+        EXPECT_TRUE(waitForPages(m)) << "the pages listed";
         m.controls().FieldReference->setText(c.reference);
         m.controls().FieldDate->setEditText(Forms::displayDate(c.date));
         ASSERT_EQ(m.editor().InvoiceDate(), c.date);
@@ -787,7 +787,7 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
     const QString id = QString::number(stored.id);
 
     m.editor().SubRecordEdit(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     const auto names = [&] {
         QStringList list;
         for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
@@ -834,7 +834,7 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
 
     messages.clear();
     m.editor().SubRecordEdit(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     EXPECT_EQ(m.controls().FieldCompany->text(), name.left(255));
     EXPECT_TRUE(m.controls().FieldCompany->isReadOnly());
     EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), detail.left(4096));
@@ -897,7 +897,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
     for (const Case &c : cases) {
         m.controls().MainPage->setValue(0);
         m.editor().SubRecordEdit(id);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+        EXPECT_TRUE(waitForPages(m)) << "the pages listed";
         ASSERT_EQ(m.controls().MainPage->Value(), 2);
         const QString nameOfA = QStringLiteral("Garage A%1").arg(++minute);
         ASSERT_TRUE(TestSql::exec(copyA, QStringLiteral("UPDATE Item SET Name=?, SaveDate=? WHERE ID=?"),
@@ -920,7 +920,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
     }
     // After a reload the form holds what is stored: its save goes through.
     m.editor().SubRecordEdit(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.controls().FieldCompany->setText(QStringLiteral("Garage C"));
     messages.clear();
     m.editor().ButtonSave_Action();
@@ -982,7 +982,7 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     const QString id = storeRecord();
     ASSERT_FALSE(id.isEmpty());
     m.editor().SubRecordEdit(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     const QString cached = m.controls().ListScan->topLevelItem(0)->text(1);
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
@@ -1025,7 +1025,7 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     const QString id = storeRecord();
     ASSERT_FALSE(id.isEmpty());
     m.editor().SubRecordEdit(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
     m.editor().setDataNotSaved(true);
 
@@ -1111,7 +1111,7 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         {"an edited record's save",
          [&] {
              m.editor().SubRecordEdit(id);
-             EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+             EXPECT_TRUE(waitForPages(m)) << "the pages listed";
              m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
              m.editor().setDataNotSaved(true);
          },
@@ -1256,7 +1256,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-14"));
 
     m.editor().SubRecordEdit(id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("14/03/2025"));
     EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 3, 14));
     EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
@@ -1285,7 +1285,7 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
     App::CachesPath = QDir(blocker).filePath(QStringLiteral("caches"));
 
     m.editor().SubRecordEdit(QString::number(stored.id));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).text.startsWith(QStringLiteral("IOException in class RecordEdit: ")));
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
@@ -1316,7 +1316,7 @@ TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAs
     m.editor().setDataNotSaved(true);
     m.editor().SubSaveToDB();
     EXPECT_FALSE(m.editor().editorState().saver.running()) << "no save without the stored pages";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(cachedRows(), 1);
 
     // Left meanwhile: nothing is listed on a form that went on.
@@ -1324,13 +1324,13 @@ TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAs
     m.editor().setDataNotSaved(false);
     m.editor().ButtonAddClose_Action();
     ASSERT_EQ(m.controls().MainPage->Value(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(cachedRows(), 0);
 
     // The archive closed meanwhile.
     m.editor().SubRecordEdit(id);
     m.session().close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(cachedRows(), 0);
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -1360,20 +1360,20 @@ TEST_F(EditorWindow, TheFormsRecordIsReadOffTheWindowsThread)
     m.editor().setDataNotSaved(false);
     m.editor().ButtonAddClose_Action();
     ASSERT_EQ(m.controls().MainPage->Value(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_TRUE(waitForPages(m));
     EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
 
     // Another record picked before the answer: the form shows that one alone.
     m.editor().SubRecordEdit(garage);
     m.editor().SubRecordEdit(bread);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Boulangerie"));
     EXPECT_EQ(m.editor().editorState().loaded.keys(), QList<qint64>{bakery.id});
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
 
     m.editor().SubRecordEdit(garage);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000));
+    EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_GE(itemReads.all(), 2);

@@ -745,7 +745,7 @@ TEST_F(TagsWindow, ASaveBringingATagNameKeepsTheActiveTagRowsListAndTheScroll)
 
     // A name sorted above the active row's comes.
     m.editor().SubRecordEdit(QString::number(carpet));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.controls().BVTags1->setValue(QStringLiteral("carpet</tags>aaa-neu"));
     m.editor().ButtonSave_Action();
     ASSERT_TRUE(waitForSave(m));
@@ -839,7 +839,7 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
 
         if (c.stored) {
             m.editor().SubRecordEdit(QString::number(car));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+            EXPECT_TRUE(waitForPages(m)) << "the pages listed";
         } else {
             m.editor().ButtonAdd_Action();
             m.controls().FieldCompany->setText(QStringLiteral("Garage"));
@@ -891,7 +891,7 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
     };
     const auto save = [this](const QString &tags, const QString &reference) {
         m.editor().SubRecordEdit(QString::number(car));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+        EXPECT_TRUE(waitForPages(m)) << "the pages listed";
         m.controls().BVTags1->setValue(tags);
         m.controls().FieldReference->setText(reference);
         m.editor().ButtonSave_Action();

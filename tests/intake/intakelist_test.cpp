@@ -1232,7 +1232,7 @@ protected:
 TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
 {
     m.editor().SubRecordEdit(QStringLiteral("1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.editor().pagesListing(); }, 10000)) << "the pages listed";
+    EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(m.intake().scanList()->CheckedCount(), 3);
     EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 3);
     m.editor().ButtonCancel_Action();

@@ -1,7 +1,7 @@
 #include "kit/afterpaint.h"
+#include "common/testwait.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -22,17 +22,6 @@ private:
     QStringList &m_log;
 };
 
-// Runs the event loop until `done` holds (at most five seconds of turns).
-template <typename Done>
-bool turnUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 } // namespace
 
 // The step waits for the paint the same handler asked for, whether the
@@ -44,7 +33,7 @@ TEST(AfterPaint, StepRunsAfterThePaintAskedForInTheSameHandler)
         QStringList log;
         LoggedWindow window(log);
         window.show();
-        ASSERT_TRUE(turnUntil([&] { return log.contains(QStringLiteral("paint")); }));
+        ASSERT_TRUE(TestWait::until([&] { return log.contains(QStringLiteral("paint")); }, 5000));
         QCoreApplication::processEvents();
         log.clear();
         AfterPaint after(&window);
@@ -57,7 +46,7 @@ TEST(AfterPaint, StepRunsAfterThePaintAskedForInTheSameHandler)
             window.update();
         }
         EXPECT_TRUE(after.pending());
-        ASSERT_TRUE(turnUntil([&] { return log.contains(QStringLiteral("step")); }));
+        ASSERT_TRUE(TestWait::until([&] { return log.contains(QStringLiteral("step")); }, 5000));
         EXPECT_FALSE(after.pending());
         EXPECT_EQ(log, (QStringList{QStringLiteral("paint"), QStringLiteral("step")}));
     }
@@ -71,7 +60,7 @@ TEST(AfterPaint, StepsRunInOrderAndDieWithTheirObject)
     AfterPaint after(nullptr);
     after.post([&] { log << QStringLiteral("1"); });
     after.post([&] { log << QStringLiteral("2"); });
-    ASSERT_TRUE(turnUntil([&] { return !after.pending(); }));
+    ASSERT_TRUE(TestWait::until([&] { return !after.pending(); }, 5000));
     EXPECT_EQ(log, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 
     bool ran = false;

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "common/listwait.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -524,7 +525,7 @@ TEST(MainMenuWindow, RemoveDeletesForGoodOnlyRowsAlreadyInTheTrash)
     ASSERT_EQ(t.m.controls().BVListItems->ListIndex(), trashed);
     ASSERT_TRUE(bar().choose(&t.m, QStringLiteral("FichierRemove")));
     // The run writes off the window's thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.m.session().writingAside(); }, 20000));
+    ASSERT_TRUE(waitForWrites(t.m));
 
     EXPECT_EQ(t.m.editor().RecordID(), QStringLiteral("5"));
     EXPECT_FALSE(t.exists(5)) << "the trash's record is deleted";
@@ -547,7 +548,7 @@ TEST(MainMenuWindow, RemoveOfOneKindAsksTheTrashsOwnQuestion)
         NavFixture::Messages messages;
         t.select({t.addRow(c.id)});
         bar().choose(&t.m, QStringLiteral("FichierRemove"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.m.session().writingAside(); }, 20000));
+        ASSERT_TRUE(waitForWrites(t.m));
         ASSERT_EQ(messages.shown.size(), 1) << c.id;
         EXPECT_EQ(messages.shown[0].title, QString::fromUtf8(c.question));
         EXPECT_EQ(t.exists(c.id), c.existsAfter);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Checks tools/sqlplaces.sh on a small source folder: the statements it must
-# name (file and line), and the texts, comments and files it must let pass.
+# Checks tools/sqlplaces.sh on a small source folder: the statements and
+# pieces of statements it must name (file and line), the files it must
+# refuse, and the texts, comments and files it must let pass.
 #   sqlplaces_test.sh <path of sqlplaces.sh>
 set -euo pipefail
 check="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 src="$work/src"
@@ -21,8 +23,20 @@ CMAKE
 cat >"$src/doc/CMakeLists.txt" <<'CMAKE'
 kartovex_core(doc listquery.cpp storeview.cpp)
 CMAKE
+cat >"$src/archive/CMakeLists.txt" <<'CMAKE'
+kartovex_core(archive database.cpp
+    schema.cpp)
+kartovex_hub(winadddb.cpp windbpath.cpp)
+CMAKE
 cat >"$src/archive/database.cpp" <<'CPP'
 auto a = QStringLiteral("SELECT ID FROM Item");
+auto b = QStringLiteral("select id from ") + table;
+CPP
+cat >"$src/archive/schema.h" <<'CPP'
+inline const char *s = "create table Item (ID integer)";
+CPP
+cat >"$src/archive/winadddb.cpp" <<'CPP'
+auto caption = QStringLiteral("Create a new Database");
 CPP
 cat >"$src/nav/navstore.cpp" <<'CPP'
 auto a = QStringLiteral("DELETE FROM Book WHERE Typ=?");
@@ -44,6 +58,10 @@ const QString keys = QStringLiteral("SELECTED_ROWS,DROPDOWN,ONBEGIN,AUTOCOMMIT")
 const QString words = QStringLiteral("drop the files here, update, then set it, or select all");
 const QStringList mail = {QStringLiteral("--attach"), QStringLiteral("mailto:?attach=")};
 const QString more = QStringLiteral("begin or commit nothing, delete it from the list");
+const QString where = QStringLiteral("Shows where it is kept, where the files go");
+const QString order = QStringLiteral("In the order by date; Update Database error:");
+const QString url = QStringLiteral("https://example.org/?select=1&from=2");
+const QString line = QStringLiteral("Commit the changes"); const QString word = QStringLiteral("Begin");
 CPP
 printf 'SELECT ID FROM Item\n' >"$src/nav/notes.txt"
 
@@ -83,29 +101,42 @@ nav/navrows.cpp:3
 nav/navrows.cpp:5
 nav/navrows.cpp:6"
 
-# One probe per statement the code may write in small letters or without an
-# INSERT, and per file whose name holds "store" or "query" but that is no
-# core's store or query file: its file and the literal, named on line 1.
+# One probe per statement the code may write in small letters, in mixed
+# case, in pieces or without an INSERT, and per file whose name holds "store"
+# or "query" or that lies in archive/ but that is no core's store or query
+# file nor the archive's core: its file and the literal, named on line 1.
 probes="$(cat <<'TABLE'
 sql/select.cpp|select ID, Typ from Item where Typ=?
+sql/selectmixed.cpp|Select id From records
+sql/selectpiece.cpp|select id from ") + table + QStringLiteral("
+sql/selectargs.cpp|select %1 from %2
 sql/selectcall.cpp|select changes()
 sql/insert.cpp|insert or ignore into Config (Name) values (?)
+sql/insertmixed.cpp|Insert Into Config (Name) Values (?)
+sql/insertpiece.cpp|INSERT INTO ") + table + QStringLiteral(" (Name) VALUES (?)
 sql/replace.cpp|REPLACE INTO Config (Name,Value) VALUES (?,?)
 sql/replacesmall.cpp|replace into Config values (?,?)
 sql/alter.cpp|ALTER TABLE Item ADD COLUMN Notes TEXT
 sql/altersmall.cpp|alter table Item rename to Old
 sql/update.cpp|update Item set Typ=? where ID=?
+sql/updatepiece.cpp|Update ") + table + QStringLiteral(" Set Typ=?
 sql/delete.cpp|delete from Scan where ItemID=?
+sql/deletepiece.cpp|delete from ") + table + QStringLiteral("
+sql/where.cpp| where ItemID in (%1)
 sql/create.cpp|create temp table Keys (ID integer)
 sql/drop.cpp|drop index if exists ScanItem
 sql/pragma.cpp|pragma user_version
 sql/begin.cpp|begin immediate
 sql/savepoint.cpp|savepoint merge
+sql/escaped.cpp|Select ID\nFrom Item
 nav/winrestore.cpp|DELETE FROM Item WHERE ID=?
 nav/pagestore.cpp|SELECT Data FROM Scan
 nav/pagestore.h|SELECT Data FROM Scan
 doc/storeview.cpp|SELECT Data FROM Scan
 doc/querytext.h|SELECT Data FROM Scan
+archive/winadddb.h|SELECT Name FROM Config
+archive/windbpath.cpp|delete from Config where Name=?
+archive/sqlcondition.h|SELECT ID FROM Item
 TABLE
 )"
 mkdir -p "$src/sql"
@@ -114,18 +145,16 @@ while IFS='|' read -r file statement; do
 done <<<"$probes"
 expected="$(printf '%s\n' "$expected" "$(awk -F'|' '{ print $1 ":1" }' <<<"$probes")" | LC_ALL=C sort)"
 
-set +e
-out="$(bash "$check" "$src" 2>&1)"
-code=$?
-set -e
-found="$(echo "$out" | sed -n 's/^\([^: ]*:[0-9]*\): .*/\1/p' | LC_ALL=C sort)"
-if [ "$code" -ne 1 ] || [ "$found" != "$expected" ]; then
-  echo "FAIL: exit code $code (1 expected); named:" >&2
-  echo "$found" >&2
-  echo "expected:" >&2
-  echo "$expected" >&2
-  exit 1
-fi
+# Sources of another extension are refused whatever they hold.
+printf 'auto q = 1;\n' >"$src/sql/other.hpp"
+printf 'auto q = QStringLiteral("SELECT 1");\n' >"$src/sql/other.cc"
+refused="sql/other.cc
+sql/other.hpp"
+
+run_check "$src"
+# Each find as "file:line", each file refused as its name.
+found="$(sed -n -e 's/^\([^: ]*:[0-9]*\): .*/\1/p' -e '/^[^ :]*$/p' <<<"$out" | LC_ALL=C sort -u)"
+expect_named "misplaced SQL" "$found" "$(printf '%s\n' "$expected" "$refused" | LC_ALL=C sort)"
 echo "$out" | grep -qF 'nav/navrows.cpp:3: UPDATE Item SET Typ=? WHERE ID=?' || {
   echo "FAIL: adjacent literals are not named as one statement:" >&2
   echo "$out" >&2
