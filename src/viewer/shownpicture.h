@@ -25,7 +25,7 @@ QImage read(const QString &path, QSize box, qint64 boundBytes, const std::atomic
 // The size a picture of `size` pixels is read at: within `box` (its aspect
 // kept, never enlarged) and within the bound at 4 bytes a pixel:
 //   4960x7016, box 2000x2000, bound 160 MB -> 1413x2000
-//   4960x7016, box 8000x8000, bound 32 MB  -> 2365x3346
+//   4960x7016, box 8000x8000, bound 32 MB  -> 2435x3444
 //   200x100, box 2000x2000                 -> 200x100
 QSize fitted(QSize size, QSize box, qint64 boundBytes);
 
