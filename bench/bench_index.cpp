@@ -17,6 +17,7 @@
 #include "ownmemory.h"
 
 #include <cmath>
+#include <optional>
 #include <thread>
 
 // The rebuild of the text index over the PDF pages of an archive: with the
@@ -193,8 +194,9 @@ void BM_Rebuild_CancelWhileListing(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         std::atomic<qint64> endedMs{-1};
+        std::optional<IndexRebuild::Result> stopped;
         std::thread run([&] {
-            IndexRebuild::run(options);
+            stopped = IndexRebuild::run(options);
             endedMs = clock.elapsed();
         });
         // A quarter of a second in, the pages are still being listed.
@@ -205,6 +207,8 @@ void BM_Rebuild_CancelWhileListing(benchmark::State &state)
         run.join();
         if (!stillListing)
             state.SkipWithError("the listing had ended before the cancel");
+        else if (!*stopped || (*stopped)->outcome != IndexRebuild::Rebuilt::Cancelled)
+            state.SkipWithError("the run was not cancelled");
         afterCancel = double(endedMs - cancelledMs);
         state.SetIterationTime(afterCancel / 1000.0);
         // The same listing, not cancelled, until the pages are counted.
@@ -213,7 +217,7 @@ void BM_Rebuild_CancelWhileListing(benchmark::State &state)
         QTemporaryDir again;
         options.workFolder = again.path();
         clock.restart();
-        std::thread whole([&] { IndexRebuild::run(options); });
+        std::thread whole([&] { stopped = IndexRebuild::run(options); });
         while (maximum.load() == 0 && clock.elapsed() < 600000)
             QThread::msleep(1);
         listing = double(clock.elapsed());

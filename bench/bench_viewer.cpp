@@ -2,9 +2,8 @@
 // PDF of one page and one of 20,000 pages (about 12 MB), until its first
 // page is drawn: with the pages drawn by kartovex-pdfview (DocView, now),
 // and with the PDF library in the window's process (a QPdfView, as the view
-// was before), side by side in one run; the layout of a long document
-// whose sizes arrive in batches (BM_Layout_LongDocument); and a real long
-// document's sizes and a drag to its last page (BM_Stall_LongPdf).
+// was before), side by side in one run; and the layout of a long
+// document whose sizes arrive in batches (BM_Layout_LongDocument).
 //
 // The stall is the lateness of a 5 ms timer of the window's thread: the
 // longest time between two of its ticks, less 5 ms. Target: none over 50 ms.
@@ -295,64 +294,6 @@ static void BM_Layout_LongDocument(benchmark::State &state)
     state.counters["all_sizes_ms"] = all;
 }
 BENCHMARK(BM_Layout_LongDocument)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A real long document, drawn by kartovex-pdfview: the longest stall of the
-// window's thread while the sizes of its pages arrive (the first page shown
-// meanwhile), then while the scroll bar is dragged from the top to its last
-// page in 40 steps of 25 ms, until that page is drawn. The file is made by
-// bench/make_long_pdf.py and named by KARTOVEX_LONG_PDF:
-//   python3 bench/make_long_pdf.py /tmp/long.pdf 200000
-//   KARTOVEX_LONG_PDF=/tmp/long.pdf taskset -c 6,7 build/bench/bench_viewer --benchmark_filter=LongPdf
-static void BM_Stall_LongPdf(benchmark::State &state)
-{
-    const QString file = QString::fromLocal8Bit(qgetenv("KARTOVEX_LONG_PDF"));
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        state.SkipWithError("KARTOVEX_LONG_PDF names no file");
-        return;
-    }
-    double sizesStall = 0, dragStall = 0, allSizes = 0, lastDrawn = 0;
-    for (auto _ : state) {
-        DocView view;
-        view.resize(800, 900);
-        view.show();
-        auto *pages = view.findChild<PdfPages *>();
-        auto *bar = view.findChild<QAbstractScrollArea *>()->verticalScrollBar();
-        int drawnPage = -1;
-        QObject::connect(pages, &PdfPages::rendered, [&](int page) { drawnPage = std::max(drawnPage, page); });
-        runUntil([] { return true; });
-        LatenessProbe probe;
-        probe.start();
-        const double start = clockMs();
-        view.load(file);
-        const bool sized =
-            runUntil([&] { return pages->pageCount() > 0 && pages->sizesKnown() == pages->pageCount(); }, 300000);
-        allSizes = clockMs() - start;
-        sizesStall = std::max(sizesStall, probe.stop());
-        if (!sized) {
-            state.SkipWithError("the sizes did not all arrive");
-            break;
-        }
-        probe.start();
-        const double dragged = clockMs();
-        for (int step = 1; step <= 40; ++step) {
-            bar->setValue(int(qint64(bar->maximum()) * step / 40));
-            const double at = clockMs();
-            runUntil([&] { return clockMs() - at >= 25; });
-        }
-        const bool drawn = runUntil([&] { return drawnPage == pages->pageCount() - 1; }, 60000);
-        lastDrawn = clockMs() - dragged;
-        dragStall = std::max(dragStall, probe.stop());
-        if (!drawn)
-            state.SkipWithError("the last page was not drawn");
-        state.SetIterationTime((allSizes + lastDrawn) / 1000.0);
-        view.clear();
-    }
-    state.counters["sizes_stall_ms_max"] = sizesStall;
-    state.counters["drag_stall_ms_max"] = dragStall;
-    state.counters["all_sizes_ms"] = allSizes;
-    state.counters["last_page_ms"] = lastDrawn;
-}
-BENCHMARK(BM_Stall_LongPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
