@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QThread>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -15,6 +17,8 @@
 #include "ownmemory.h"
 
 #include <cmath>
+#include <optional>
+#include <thread>
 
 // The rebuild of the text index over the PDF pages of an archive: with the
 // real text extraction (pages per second), taken by the program
@@ -155,6 +159,75 @@ void BM_RebuildWithoutText(benchmark::State &state)
     report(state, pages);
 }
 BENCHMARK(BM_RebuildWithoutText)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A rebuild cancelled while it lists the pages of an archive of `records`
+// records of two small pages (what a quit does while the rebuild an upgrade
+// asked for has just begun): the time from the cancel to the run's end,
+// which a quit waits for, beside the time the listing takes.
+void BM_Rebuild_CancelWhileListing(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("listing.kartovexdb"));
+    ArchiveBuilder().write(path);
+    {
+        ArchiveWriter writer(path);
+        const QByteArray page = TestBytes::pdfStandardFont({QStringLiteral("Page")});
+        ArchiveRecord record;
+        record.pages = {ArchivePage{page, QStringLiteral("application/pdf"), {}, {}, QStringLiteral("stale")},
+                        ArchivePage{page, QStringLiteral("application/pdf"), {}, {}, QStringLiteral("stale")}};
+        for (int r = 0; r < records; ++r)
+            writer.add(record);
+        writer.commit();
+    }
+    double afterCancel = 0, listing = 0;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        std::atomic<bool> cancel{false};
+        std::atomic<int> maximum{0};
+        IndexRebuild::Options options;
+        options.archivePath = path;
+        options.workFolder = work.path();
+        options.extract = [](const QByteArray &) { return QString(); };
+        options.cancel = &cancel;
+        options.maximum = &maximum;
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> endedMs{-1};
+        std::optional<IndexRebuild::Result> stopped;
+        std::thread run([&] {
+            stopped = IndexRebuild::run(options);
+            endedMs = clock.elapsed();
+        });
+        // A quarter of a second in, the pages are still being listed.
+        QThread::msleep(250);
+        const bool stillListing = maximum.load() == 0;
+        const qint64 cancelledMs = clock.elapsed();
+        cancel = true;
+        run.join();
+        if (!stillListing)
+            state.SkipWithError("the listing had ended before the cancel");
+        else if (!*stopped || (*stopped)->outcome != IndexRebuild::Rebuilt::Cancelled)
+            state.SkipWithError("the run was not cancelled");
+        afterCancel = double(endedMs - cancelledMs);
+        state.SetIterationTime(afterCancel / 1000.0);
+        // The same listing, not cancelled, until the pages are counted.
+        cancel = false;
+        maximum = 0;
+        QTemporaryDir again;
+        options.workFolder = again.path();
+        clock.restart();
+        std::thread whole([&] { stopped = IndexRebuild::run(options); });
+        while (maximum.load() == 0 && clock.elapsed() < 600000)
+            QThread::msleep(1);
+        listing = double(clock.elapsed());
+        cancel = true;
+        whole.join();
+    }
+    state.counters["ms_from_cancel_to_end"] = afterCancel;
+    state.counters["listing_ms"] = listing;
+}
+BENCHMARK(BM_Rebuild_CancelWhileListing)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A PDF of `pages` pages with Helvetica as /F1, each showing `content` (or
 // the page's own /Contents given in `pageExtra`), with `extra` objects from 4 on.

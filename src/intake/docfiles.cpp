@@ -49,8 +49,35 @@ Seen seen(const QString &path)
     return info.exists() ? Seen{info.size(), info.lastModified().toMSecsSinceEpoch()} : Seen{};
 }
 
-QMutex overBoundLock;
-QHash<QString, Seen> overBoundFiles;
+// Files as they were when their reading went over the bounds, by path.
+struct Marks
+{
+    QMutex lock;
+    QHash<QString, Seen> files;
+
+    void mark(const QString &path)
+    {
+        const Seen now = seen(path);
+        const QMutexLocker held(&lock);
+        files.insert(QFileInfo(path).absoluteFilePath(), now);
+    }
+
+    bool has(const QString &path)
+    {
+        const QString key = QFileInfo(path).absoluteFilePath();
+        {
+            const QMutexLocker held(&lock);
+            if (!files.contains(key))
+                return false;
+        }
+        const Seen now = seen(path);
+        const QMutexLocker held(&lock);
+        return files.value(key) == now;
+    }
+};
+
+Marks overBoundFiles;
+Marks textOverBoundFiles;
 
 bool isPdfPath(const QString &path)
 {
@@ -193,10 +220,12 @@ const std::pair<const char16_t *, const char16_t *> kFoldPairs[] = {
     {u"õ", u"o"},  {u"ü", u"u"},  {u"û", u"u"},  {u"ù", u"u"}, {u"ÿ", u"y"},
 };
 
-QString textOfDocument(QIODevice *source, const std::atomic<bool> *cancel)
+QString textOfDocument(QIODevice *source, const std::atomic<bool> *cancel, bool *opened = nullptr)
 {
     QPdfDocument doc;
     doc.load(source);
+    if (opened)
+        *opened = doc.error() == QPdfDocument::Error::None;
     if (doc.error() != QPdfDocument::Error::None)
         return {};
     QStringList pages;
@@ -324,25 +353,13 @@ QSize fittedPreviewSize(const QSize &source)
     return {int(w * s), int(h * s)};
 }
 
-void markOverBound(const QString &path)
-{
-    const Seen now = seen(path);
-    const QMutexLocker lock(&overBoundLock);
-    overBoundFiles.insert(QFileInfo(path).absoluteFilePath(), now);
-}
+void markOverBound(const QString &path) { overBoundFiles.mark(path); }
 
-bool isOverBound(const QString &path)
-{
-    const QString key = QFileInfo(path).absoluteFilePath();
-    {
-        const QMutexLocker lock(&overBoundLock);
-        if (!overBoundFiles.contains(key))
-            return false;
-    }
-    const Seen now = seen(path);
-    const QMutexLocker lock(&overBoundLock);
-    return overBoundFiles.value(key) == now;
-}
+bool isOverBound(const QString &path) { return overBoundFiles.has(path); }
+
+void markTextOverBound(const QString &path) { textOverBoundFiles.mark(path); }
+
+bool isTextOverBound(const QString &path) { return textOverBoundFiles.has(path); }
 
 QByteArray makePreview(const QString &path, bool *placeholder)
 {
@@ -371,7 +388,7 @@ QByteArray placeholderPng()
 QString pdfText(const QString &path, const std::atomic<bool> *cancel)
 {
     QFile file;
-    if (!isPdfPath(path) || isOverBound(path) || !openRegular(path, file))
+    if (!isPdfPath(path) || isOverBound(path) || isTextOverBound(path) || !openRegular(path, file))
         return {};
     // The PDF library reads in small blocks, each a seek and a read of the
     // file: a file of usual size is read whole first.
@@ -389,12 +406,12 @@ QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
     return libraryTextOf(pdf, cancel);
 }
 
-QString libraryTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel)
+QString libraryTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel, bool *opened)
 {
     QBuffer whole;
     whole.setData(pdf);
     whole.open(QIODevice::ReadOnly);
-    return textOfDocument(&whole, cancel);
+    return textOfDocument(&whole, cancel, opened);
 }
 
 QString withCutWordsJoined(QString text)

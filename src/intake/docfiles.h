@@ -99,8 +99,10 @@ QString pdfText(const QString &path, const std::atomic<bool> *cancel = nullptr);
 // The same of a PDF's bytes, whatever they are. Plain documents are read
 // without the library, within a budget (PdfPlainText).
 QString pdfTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
-// The same from the PDF library alone, for a document that is not plain.
-QString libraryTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr);
+// The same from the PDF library alone, for a document that is not plain;
+// `*opened` (when given) tells whether the library took the document at all
+// (false for a damaged or a locked one).
+QString libraryTextOf(const QByteArray &pdf, const std::atomic<bool> *cancel = nullptr, bool *opened = nullptr);
 
 // A page's text from the PDF library as it is stored: a word the library
 // cut at a line's end ("fac" U+FFFE "ture") joined again ("facture"), and no
@@ -132,6 +134,11 @@ private:
 // it again without a bound. Safe on any thread.
 void markOverBound(const QString &path);
 bool isOverBound(const QString &path);
+// Files whose text alone went over the bounds (a sound PDF of 200,000
+// pages): drawn and shown as any other, but their text is not read again,
+// until the file changes (pdfText gives "").
+void markTextOverBound(const QString &path);
+bool isTextOverBound(const QString &path);
 
 // The folding for company matching: lower case, the letter pairs and accents
 // folded in a fixed order ("soeur" -> "sour", "Café" -> "cafe"), then

@@ -408,7 +408,11 @@ Result runChecked(const Options &options)
     if (options.workFolder.isEmpty() || !QFileInfo(options.workFolder).isDir())
         return failed(QStringLiteral("IOException in class ThreadDocIndex: ")
                       + QString::number(int(FileOps::DestinationMissing)));
+    // Every statement on the archive stops at a cancel: listing the pages of
+    // a large archive, or replacing its index, takes seconds, and a quit
+    // waits for the run.
     Database db(options.archivePath);
+    db.setCancel(options.cancel);
     if (!db.Connect())
         return failed(runError(db));
     // Marked before anything is read: a run cut short from here on is
@@ -579,7 +583,14 @@ Result runChecked(const Options &options)
 Result run(const Options &options)
 {
     try {
-        return runChecked(options);
+        Result result = runChecked(options);
+        // A statement the cancel stopped fails; what it was in was rolled back.
+        if (!result.ok() && options.cancel && options.cancel->load()) {
+            Rebuilt stopped;
+            stopped.outcome = Rebuilt::Cancelled;
+            return stopped;
+        }
+        return result;
     } catch (const std::bad_alloc &) {
         return thrown(true);
     } catch (...) {

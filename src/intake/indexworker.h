@@ -91,7 +91,8 @@ struct Rebuilt
     int pages = 0;        // pages whose text was taken
     int records = 0;      // records whose rows were replaced
     int keptRecords = 0;  // records changed meanwhile, left as they were
-    int skippedPages = 0; // pages over the text program's bounds, indexed without text
+    int skippedPages = 0; // pages indexed without their text, or some of it: over the text
+                          // program's bounds, damaged, locked
 };
 using Result = ::Result<Rebuilt>;
 
@@ -107,12 +108,12 @@ Result run(const Options &options);
 //   index-Ab12Cd/notes.txt, index-abc/, index_7.pdf, Print/ -> kept
 void removeLeftovers(const QString &cachesFolder);
 
-// The end message of a run that indexed pages without their text (over the
-// text program's bounds): "$$" their number.
+// The end message of a run that indexed pages without their text, or
+// without all of it: "$$" their number.
 inline constexpr Languages::Text Cons_SkippedPages{u"Main.Cons_DBIndexSkipped",
-    u"L'indexation a été effectuée, mais $$ page(s) PDF n'ont pas pu être lues (elles demandent trop de mémoire "
-    u"ou de temps) : elles sont indexées sans leur texte. Leurs enregistrements se retrouvent toujours par leurs "
-    u"autres champs."};
+    u"L'indexation a été effectuée, mais $$ page(s) PDF n'ont pas pu être lues en entier (endommagées, protégées "
+    u"par un mot de passe, ou demandant trop de mémoire ou de temps) : elles sont indexées sans leur texte, ou sans "
+    u"tout leur texte. Leurs enregistrements se retrouvent toujours par leurs autres champs."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_SkippedPages};
 

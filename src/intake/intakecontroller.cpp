@@ -284,9 +284,12 @@ void IntakeController::takePicked(IntakeController &m, int pickedCount, const QV
     list->setListEnabled(false);
     for (const PickedFiles::Picked &file : picked) {
         appendRefusal(refused, takeFile(m, file.path, file.found, limit, check, file.preview, file.text));
-        // Listed all the same, with the placeholder and no text.
+        // Listed all the same, with the placeholder and no text, or with
+        // its preview and no text.
         if (file.overBound)
             refused.append(QFileInfo(file.path).fileName() + u'\n' + Languages::text(PickedFiles::Cons_OverBound));
+        else if (file.textOverBound)
+            refused.append(QFileInfo(file.path).fileName() + u'\n' + Languages::text(PickedFiles::Cons_TextOverBound));
         else if (file.unread)
             refused.append(QFileInfo(file.path).fileName() + u'\n' + Languages::text(PickedFiles::Cons_NoReader));
     }

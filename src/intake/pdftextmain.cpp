@@ -1,8 +1,9 @@
 // kartovex-pdftext: the text of PDF files for the rebuild of the text
 // index, in a process of its own (see pdftextprocess.h and
 // docs/childprograms.md). Reads each file as its byte count, a new line and
-// its bytes; answers each with the byte count of the folded text in UTF-8, a
-// new line and the text. Ends at the end of its input.
+// its bytes; answers each with the byte count of the folded text in UTF-8
+// (then " unread" when it could not read the text whole), a new line and the
+// text. Ends at the end of its input.
 //
 // A plain document is read here without the PDF library (PdfPlainText,
 // within a budget that grows with its size): most generated letters and
@@ -58,11 +59,11 @@ constexpr qint64 kPathBytes = 64 * 1024;
 class Answers
 {
 public:
-    void add(const QByteArray &text)
+    void add(const QByteArray &text, bool unread)
     {
         if (m_held.isEmpty())
             m_since.start();
-        m_held += QByteArray::number(text.size()) + '\n' + text;
+        m_held += PdfTextAnswer::headerLine({text.size(), unread}) + text;
     }
     bool full() const
     {
@@ -142,16 +143,19 @@ QByteArray folded(const QString &text)
     return PdfTextAnswer::cut(BVModule::SubStringReplace(text).toUtf8(), PdfTextAnswer::kTextBytes);
 }
 
-// The folded text of a file of the rebuild: read here when it is plain,
-// else by the library.
-QByteArray answerOf(const QByteArray &pdf, Answers &answers)
+// Answers the folded text of a file of the rebuild: read here when it is
+// plain, else by the library; unread when it could not be read whole.
+void answerOf(const QByteArray &pdf, Answers &answers)
 {
     const PdfPlainText::Reading reading = PdfPlainText::read(pdf);
     if (reading.outcome == PdfPlainText::Reading::Plain || reading.outcome == PdfPlainText::Reading::OverBudget)
-        return folded(reading.text);
+        return answers.add(folded(reading.text), reading.outcome == PdfPlainText::Reading::OverBudget);
     // The library may end this program or loop until the asker ends it.
     answers.write();
-    return folded(DocFiles::libraryTextOf(pdf));
+    bool opened = false;
+    const QByteArray text = folded(DocFiles::libraryTextOf(pdf, nullptr, &opened));
+    // Nothing to read is no text unread.
+    answers.add(text, !opened && !pdf.isEmpty());
 }
 
 // With the argument --files: for the files a user picked, each asked as a
@@ -202,7 +206,7 @@ int readIndexFiles(Input &in, Answers &answers)
             answers.write();
             return 1;
         }
-        answers.add(answerOf(pdf, answers));
+        answerOf(pdf, answers);
         if (answers.full() && !answers.write())
             return 1;
     }

@@ -49,6 +49,20 @@ QByteArray cut(QByteArray utf8, qint64 cap)
     return utf8;
 }
 
+std::optional<Header> header(const QByteArray &line)
+{
+    const QList<QByteArray> words = line.split(' ');
+    const qint64 bytes = count(words.at(0), kTextBytes);
+    if (bytes < 0 || words.size() > 2 || (words.size() == 2 && words.at(1) != "unread"))
+        return std::nullopt;
+    return Header{bytes, words.size() == 2};
+}
+
+QByteArray headerLine(const Header &header)
+{
+    return QByteArray::number(header.bytes) + (header.unread ? " unread\n" : "\n");
+}
+
 } // namespace PdfTextAnswer
 
 int PdfTextLimits::deadlineMs(qint64 bytes) const
@@ -133,8 +147,8 @@ bool PdfTextProcess::answersEmptyFile()
     QByteArray text;
     if (m_run->line(line, PdfTextAnswer::kLineBytes, deadline) != ChildProgram::Run::Got::Ready)
         return false;
-    const qint64 bytes = PdfTextAnswer::count(line, PdfTextAnswer::kTextBytes);
-    if (bytes < 0 || m_run->bytes(text, bytes, deadline) != ChildProgram::Run::Got::Ready)
+    const std::optional<PdfTextAnswer::Header> header = PdfTextAnswer::header(line);
+    if (!header || m_run->bytes(text, header->bytes, deadline) != ChildProgram::Run::Got::Ready)
         return false;
     m_answered = 1;
     return true;
@@ -187,17 +201,18 @@ std::optional<QString> PdfTextProcess::take()
     QByteArray line;
     Got got = m_run->line(line, PdfTextAnswer::kLineBytes, deadline);
     if (got == Got::Ready) {
-        const qint64 bytes = PdfTextAnswer::count(line, PdfTextAnswer::kTextBytes);
-        if (bytes < 0) {
+        const std::optional<PdfTextAnswer::Header> header = PdfTextAnswer::header(line);
+        if (!header) {
             fail();
             return std::nullopt;
         }
         QByteArray text;
-        got = m_run->bytes(text, bytes, deadline);
+        got = m_run->bytes(text, header->bytes, deadline);
         if (got == Got::Ready) {
             m_asked.pop_front();
             m_lastTakenMs = m_clock.elapsed();
             ++m_answered;
+            m_skipped += header->unread ? 1 : 0;
             return QString::fromUtf8(text);
         }
     }

@@ -33,6 +33,19 @@ qint64 count(const QByteArray &word, qint64 cap);
 
 // `utf8` cut to at most `cap` bytes, at the start of a character.
 QByteArray cut(QByteArray utf8, qint64 cap);
+
+// The line before an answer's text in the index's way: the text's byte
+// count, then " unread" when the program could not read the file's text
+// whole (the PDF library turned the file down, damaged or locked, or a
+// plain one went over its budget): what it read, maybe nothing, follows.
+//   "13" -> 13 bytes    "0 unread" -> 0 bytes, unread    "13 x" "unread" "" -> nullopt
+struct Header
+{
+    qint64 bytes = 0;
+    bool unread = false;
+};
+std::optional<Header> header(const QByteArray &line);
+QByteArray headerLine(const Header &header);
 } // namespace PdfTextAnswer
 
 // The text of PDF files taken by the program kartovex-pdftext, in a process
@@ -58,9 +71,10 @@ QByteArray cut(QByteArray utf8, qint64 cap);
 // start it (the answer before it taken), and scaled to its size once the
 // program answered once. A file whose answer does not come by then, or that
 // ends the program (its address-space cap, a crash in the library), is over
-// the bounds: it gets "" (counted by skipped()) and is not asked again; the
-// files asked after it go to a new program, which first answers an empty
-// file. A program that
+// the bounds: it gets "" and is not asked again; the files asked after it go
+// to a new program, which first answers an empty file. Those files and the
+// ones the program says it could not read whole are counted by skipped().
+// A program that
 // is missing, ends of itself or answers out of its protocol is broken: no
 // text is taken any more, and the caller says so.
 struct PdfTextLimits
@@ -122,7 +136,8 @@ public:
     // The program is missing, ended of itself or answered out of its
     // protocol: it is asked nothing more.
     bool broken() const { return m_broken; }
-    // Files given "" because they were over the bounds.
+    // Files given "" because they were over the bounds, or whose text the
+    // program could not read whole (damaged, locked, over its budget).
     int skipped() const { return m_skipped; }
     // Programs started so far.
     int starts() const { return m_starts; }

@@ -160,22 +160,46 @@ Bounds defaultBounds()
 
 void setDefaultBounds(std::optional<Bounds> bounds) { givenBounds() = std::move(bounds); }
 
+namespace {
+
+// Says on `file` what the reading of its preview ("p") or its text ("t")
+// came to; false when it was cancelled. A text over the bounds (a sound PDF
+// of 200,000 pages) leaves the file its preview: it is shown and saved with
+// its pages, without its text.
+bool said(Picked &file, BoundedReads::Outcome outcome, const QByteArray &what)
+{
+    switch (outcome) {
+    case BoundedReads::Read:
+        return true;
+    case BoundedReads::OverBound:
+        if (what == "t") {
+            DocFiles::markTextOverBound(file.path);
+            file.textOverBound = true;
+        } else {
+            DocFiles::markOverBound(file.path);
+            file.overBound = true;
+            file.preview = DocFiles::placeholderPng();
+        }
+        break;
+    case BoundedReads::Cancelled:
+        file.text.clear();
+        return false;
+    case BoundedReads::NoProgram:
+        file.unread = true;
+        file.preview = DocFiles::placeholderPng();
+        break;
+    }
+    file.text.clear();
+    return true;
+}
+
+} // namespace
+
 QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint64 maxBytes,
                      const std::atomic<bool> &cancel, std::atomic<int> *done, const Bounds &bounds)
 {
     QVector<Picked> picked;
     BoundedReads reads(bounds, cancel);
-    const auto overBound = [](Picked &file) {
-        DocFiles::markOverBound(file.path);
-        file.overBound = true;
-        file.preview = DocFiles::placeholderPng();
-        file.text.clear();
-    };
-    const auto unread = [](Picked &file) {
-        file.unread = true;
-        file.preview = DocFiles::placeholderPng();
-        file.text.clear();
-    };
     int last = -1;
     for (const QString &path : paths) {
         if (cancel.load())
@@ -187,18 +211,8 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
             file.found = DocFiles::examine(file.path, maxBytes);
             if (file.found.status == DocFiles::FileRead::Ok) {
                 QString none;
-                switch (reads.read(file.path, "p", file.preview, none)) {
-                case BoundedReads::Read:
-                    break;
-                case BoundedReads::OverBound:
-                    overBound(file);
-                    break;
-                case BoundedReads::Cancelled:
+                if (!said(file, reads.read(file.path, "p", file.preview, none), "p"))
                     return picked;
-                case BoundedReads::NoProgram:
-                    unread(file);
-                    break;
-                }
                 last = int(picked.size());
             }
         }
@@ -210,26 +224,14 @@ QVector<Picked> read(const QStringList &paths, const QSet<QString> &listed, qint
         return picked;
     Picked &file = picked[last];
     QByteArray none;
-    switch (reads.read(file.path, "t", none, file.text)) {
-    case BoundedReads::Read:
-        break;
-    case BoundedReads::OverBound:
-        overBound(file);
-        break;
-    case BoundedReads::Cancelled:
-        file.text.clear();
-        break;
-    case BoundedReads::NoProgram:
-        unread(file);
-        break;
-    }
+    said(file, reads.read(file.path, "t", none, file.text), "t");
     return picked;
 }
 
 QString text(const QString &path, const std::atomic<bool> &cancel, const Bounds &bounds)
 {
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) || DocFiles::isOverBound(path)
-        || DocFiles::examine(path).status != DocFiles::FileRead::Ok)
+        || DocFiles::isTextOverBound(path) || DocFiles::examine(path).status != DocFiles::FileRead::Ok)
         return {};
     BoundedReads reads(bounds, cancel);
     QByteArray none;
@@ -238,7 +240,7 @@ QString text(const QString &path, const std::atomic<bool> &cancel, const Bounds 
     case BoundedReads::Read:
         return text;
     case BoundedReads::OverBound:
-        DocFiles::markOverBound(path);
+        DocFiles::markTextOverBound(path);
         return {};
     case BoundedReads::Cancelled:
     case BoundedReads::NoProgram:
@@ -290,15 +292,23 @@ Warning placeholderWarning(const QStringList &files)
     QStringList names;
     bool overBound = true;
     bool pictures = true;
+    // A PDF that could be read within the bounds and still not be drawn:
+    // the only one that may be locked by a password.
+    bool pdfUnread = false;
     for (const QString &path : files) {
         names << QFileInfo(path).fileName();
-        overBound = overBound && DocFiles::isOverBound(path);
-        pictures = pictures && ScanType::typeName(path) != QLatin1String("application/pdf");
+        const bool over = DocFiles::isOverBound(path);
+        const bool pdf = ScanType::typeName(path) == QLatin1String("application/pdf");
+        overBound = overBound && over;
+        pictures = pictures && !pdf;
+        pdfUnread = pdfUnread || (pdf && !over);
     }
+    const Languages::Text title = pdfUnread ? Languages::Cons_PreviewError
+                                  : pictures ? Cons_PictureUnreadable
+                                             : Cons_OverBoundTitle;
     // Files too large to read are said so, not taken for locked ones.
-    return {Languages::text(pictures ? Cons_PictureUnreadable : Languages::Cons_PreviewError),
-            names.join(QStringLiteral(", ")) + QStringLiteral("\r")
-                + Languages::text(overBound ? Cons_OverBound : Languages::Cons_PreviewError1)};
+    return {Languages::text(title), names.join(QStringLiteral(", ")) + QStringLiteral("\r")
+                                        + Languages::text(overBound ? Cons_OverBound : Languages::Cons_PreviewError1)};
 }
 
 } // namespace PickedFiles

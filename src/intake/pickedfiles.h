@@ -24,6 +24,7 @@ struct Picked
     QByteArray preview;       // the row's preview, for a regular file of an accepted type
     QString text;             // the folded text of the last such file, for the company detection
     bool overBound = false;   // its reading went over the bounds: placeholder preview, no text
+    bool textOverBound = false; // its text alone did: its preview and pages stand, no text
     bool unread = false;      // the text program is missing or broke its protocol: the same
 };
 
@@ -81,6 +82,14 @@ inline constexpr Languages::Text Cons_Reading{u"Main.Cons_PickReading",
 // Said of a file whose reading went over the bounds, after its name.
 inline constexpr Languages::Text Cons_OverBound{u"Main.Cons_PickOverBound",
     u"Ce fichier demande trop de mémoire ou de temps pour être lu : il est ajouté sans aperçu ni texte."};
+// Said of a file whose text alone went over the bounds, after its name.
+inline constexpr Languages::Text Cons_TextOverBound{u"Main.Cons_PickTextOverBound",
+    u"Le texte de ce fichier n'a pas pu être lu (il demande trop de mémoire ou de temps) : il est ajouté avec ses "
+    u"pages, mais ne sera pas retrouvé par son contenu."};
+// The title of a save's warning when the files that got the placeholder
+// went over the bounds, a PDF among them.
+inline constexpr Languages::Text Cons_OverBoundTitle{u"Main.Cons_PickOverBoundTitle",
+    u"Le fichier demande trop de mémoire ou de temps pour être lu."};
 // Said of a file, after its name, when the text program is missing or does
 // not keep its protocol.
 inline constexpr Languages::Text Cons_NoReader{u"Main.Cons_PickNoReader",
@@ -93,13 +102,17 @@ inline constexpr Languages::Text Cons_IndexNoReader{u"Main.Cons_IndexNoReader",
 inline constexpr Languages::Text Cons_PictureUnreadable{u"Main.Cons_PickPictureUnreadable",
     u"L'image n'a pas pu être lue : elle est endommagée, trop grande ou d'un format que le programme ne lit pas."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_Reading, Cons_OverBound, Cons_NoReader, Cons_IndexNoReader,
+inline constexpr Languages::Text Texts[] = {Cons_Reading,       Cons_OverBound,         Cons_TextOverBound,
+                                            Cons_OverBoundTitle, Cons_NoReader,          Cons_IndexNoReader,
                                             Cons_PictureUnreadable};
 
 // The warning of a save whose files got the placeholder: the title, and
 // the files' names joined by ", " with "\r" and the sentence after them.
+// The title speaks of a password only when a PDF among them was read
+// within the bounds:
 //   pictures only (a.jpg, b.png)  -> Cons_PictureUnreadable, "a.jpg, b.png\r" + Cons_PreviewError1
 //   a PDF among them              -> Cons_PreviewError, ... + Cons_PreviewError1
+//   every PDF over the bounds     -> Cons_OverBoundTitle (pictures only: as above), ...
 //   every file over the bounds    -> the title as above, ... + Cons_OverBound
 // Nothing (empty title) for no file.
 struct Warning

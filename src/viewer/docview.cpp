@@ -3,10 +3,10 @@
 #include "archive/worker.h"
 #include "intake/docfiles.h"
 #include "kit/languages.h"
-#include "kit/pictures.h"
 #include "platform/desktop.h"
 #include "viewer/pdfpages.h"
 #include "viewer/pdfpagesize.h"
+#include "viewer/shownpicture.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -124,19 +124,14 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
-// A format that cannot scale while it decodes (PNG, TIFF) is decoded whole
-// first, up to a 600 dpi A4 page in colour (139 MB); a larger one is said
-// to be too large.
-constexpr int kWholePictureMB = 160;
+// The most memory a picture shown holds; tests lower it.
+qint64 pictureBound = DocView::PictureBytes;
 
 // A picture read at no more than the size it is shown at (at least a
-// screen's), by a reader that scales while it decodes: a photograph of
-// sixty megapixels never exists whole in memory. A null image when it
-// cannot be read.
-QImage readPicture(const QString &path, QSize shown)
+// screen's), within the bound. A null image when it cannot be read.
+QImage readPicture(const QString &path, QSize shown, qint64 bound, const std::atomic<bool> &cancel)
 {
-    QImageReader reader(path);
-    return Pictures::readShrunk(reader, shown.expandedTo(QSize(2000, 2000)), kWholePictureMB);
+    return ShownPicture::read(path, shown.expandedTo(QSize(2000, 2000)), bound, &cancel);
 }
 
 } // namespace
@@ -543,7 +538,9 @@ void DocView::loadPicture(const QString &path)
 {
     showKind(Kind::Picture);
     const QSize shown = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    m_pictures->start([path, shown](const Worker::Cancel &) { return readPicture(path, shown); },
+    m_pictures->start([path, shown, bound = pictureBound](const Worker::Cancel &cancel) {
+                          return readPicture(path, shown, bound, cancel);
+                      },
                       [this, path](const QImage &picture) {
                           if (path != m_file || m_kind != Kind::Picture)
                               return;
@@ -600,6 +597,8 @@ void DocView::copy()
         m_pages->requestText();
     }
 }
+
+void DocView::setPictureBound(qint64 bytes) { pictureBound = bytes > 0 ? bytes : PictureBytes; }
 
 bool DocView::openInDefaultApplication(const QString &path) { return Desktop::openFile(path); }
 

@@ -60,6 +60,11 @@ public:
     // The bytes of the drawn bands of pages the view holds.
     qint64 heldBytes() const;
     static constexpr qint64 HeldBytes = qint64(64) << 20;
+    // The most memory a picture shown holds, while it is read and once it
+    // is: it is read at the size it is shown (ShownPicture). Tests lower it
+    // (0 puts it back) for the pictures read from then on.
+    static constexpr qint64 PictureBytes = qint64(160) << 20;
+    static void setPictureBound(qint64 bytes);
     // The pages laid out since the PDF was opened, counted each time one
     // is: as many as its sizes that arrived, however many batches brought
     // them (a new width lays them out once more).

@@ -200,6 +200,9 @@ TEST_F(DocFilesTest, PlaceholderWarningSaysWhatTheFilesAre)
 {
     const QString overBound = writeFile(QStringLiteral("huge.png"), QByteArray("x"));
     DocFiles::markOverBound(overBound);
+    const QString overBoundPdf = writeFile(QStringLiteral("long.pdf"), QByteArray("%PDF-1.4"));
+    DocFiles::markOverBound(overBoundPdf);
+    const QString overBoundTitle = Languages::text(PickedFiles::Cons_OverBoundTitle);
     const QString pictures = Languages::text(PickedFiles::Cons_PictureUnreadable);
     const QString locked = Languages::text(Languages::Cons_PreviewError);
     const QString none = Languages::text(Languages::Cons_PreviewError1);
@@ -214,6 +217,11 @@ TEST_F(DocFilesTest, PlaceholderWarningSaysWhatTheFilesAre)
         {{path(QStringLiteral("scan.tif")), path(QStringLiteral("lettre.pdf"))}, locked, QStringLiteral("scan.tif, lettre.pdf\r") + none},
         {{path(QStringLiteral("lettre.pdf"))}, locked, QStringLiteral("lettre.pdf\r") + none},
         {{overBound}, pictures, QStringLiteral("huge.png\r") + tooLarge},
+        // A PDF over the bounds has no password to be protected by.
+        {{overBoundPdf}, overBoundTitle, QStringLiteral("long.pdf\r") + tooLarge},
+        {{overBoundPdf, overBound}, overBoundTitle, QStringLiteral("long.pdf, huge.png\r") + tooLarge},
+        {{overBoundPdf, path(QStringLiteral("scan.jpg"))}, overBoundTitle, QStringLiteral("long.pdf, scan.jpg\r") + none},
+        {{overBoundPdf, path(QStringLiteral("lettre.pdf"))}, locked, QStringLiteral("long.pdf, lettre.pdf\r") + none},
     };
     for (const auto &c : cases) {
         const PickedFiles::Warning warning = PickedFiles::placeholderWarning(c.files);
@@ -222,6 +230,7 @@ TEST_F(DocFilesTest, PlaceholderWarningSaysWhatTheFilesAre)
     }
     EXPECT_TRUE(PickedFiles::placeholderWarning({}).title.isEmpty());
     EXPECT_NE(pictures, locked);
+    EXPECT_NE(overBoundTitle, locked);
 }
 
 TEST_F(DocFilesTest, TransparencyIsFlattenedOnWhite)
@@ -484,6 +493,45 @@ TEST_F(PickedBoundsTest, ABombGetsThePlaceholderAndNoTextWithinTheBounds)
     EXPECT_EQ(ScanFiles::SubExtractText(bomb), QStringLiteral("pharmacie du centre"));
 }
 
+// A sound PDF whose text alone goes over the bounds (200,000 pages) keeps
+// its preview and is no file over the bounds for the view or the save: it
+// is drawn again, and only its text is not asked again.
+TEST_F(PickedBoundsTest, APdfWhoseTextAloneGoesOverTheBoundsKeepsItsPreview)
+{
+    const QString letter = file(QStringLiteral("long.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));
+    const QByteArray jpeg = TestBytes::jpeg();
+    const QString drawn = file(QStringLiteral("drawn.jpg"), jpeg);
+    const QString asked = dir.filePath(QStringLiteral("asked"));
+    // Draws every preview asked, and never answers a text.
+    bounds.program = file(QStringLiteral("reads-no-text"),
+                          "#!/bin/sh\nwhile read -r what n; do\n"
+                          "  dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                          "  echo \"$what\" >> '" + QFile::encodeName(asked) + "'\n"
+                          "  case \"$what\" in\n"
+                          "    p) printf '0 " + QByteArray::number(jpeg.size()) + " 0\\n'; cat '" + QFile::encodeName(drawn) + "' ;;\n"
+                          "    *) exec sleep 600 ;;\n"
+                          "  esac\n"
+                          "done\n");
+    QFile::setPermissions(bounds.program, QFile::permissions(bounds.program) | QFile::ExeOwner);
+    bounds.fileMs = 1500;
+    const QVector<PickedFiles::Picked> picked = PickedFiles::read({letter}, {}, -1, cancel, &done, bounds);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.at(0).preview, jpeg);
+    EXPECT_TRUE(picked.at(0).textOverBound);
+    EXPECT_FALSE(picked.at(0).overBound);
+    EXPECT_FALSE(picked.at(0).unread);
+    EXPECT_TRUE(picked.at(0).text.isEmpty());
+    EXPECT_FALSE(DocFiles::isOverBound(letter)) << "the view would not show it";
+    EXPECT_TRUE(DocFiles::isTextOverBound(letter));
+    const PickedFiles::Preview again = PickedFiles::preview(letter, cancel, bounds);
+    EXPECT_EQ(again.bytes, jpeg);
+    EXPECT_FALSE(again.placeholder);
+    EXPECT_TRUE(PickedFiles::text(letter, cancel, bounds).isEmpty());
+    QFile log(asked);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("p\nt\np\n"));
+}
+
 // A cancel amid one long file (a bomb without a time bound) ends the
 // reading: the program is ended, the file is not listed.
 TEST_F(PickedBoundsTest, ACancelActsAmidALongRead)
@@ -518,7 +566,7 @@ TEST_F(PickedBoundsTest, AFileOfTheScanFolderIsReadByTheTextProgram)
     const QString letter = file(QStringLiteral("lettre.pdf"), TestBytes::pdf({QStringLiteral("Garage Dupont")}));
     const long before = peakKilobytes();
     EXPECT_TRUE(PickedFiles::text(bomb, cancel, bounds).isEmpty());
-    EXPECT_TRUE(DocFiles::isOverBound(bomb));
+    EXPECT_TRUE(DocFiles::isTextOverBound(bomb));
     EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was read in this process";
     EXPECT_EQ(PickedFiles::text(letter, cancel, bounds), QStringLiteral("garage dupont"));
     EXPECT_EQ(ScanFiles::SubExtractTextAside(letter, cancel), QStringLiteral("garage dupont"));

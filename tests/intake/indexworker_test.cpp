@@ -26,6 +26,7 @@
 #include "common/faultydisk.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
+#include "common/testsql.h"
 #include "heapcount.h"
 #include "heldmemory.h"
 #include "intake/docfiles.h"
@@ -655,6 +656,55 @@ TEST_F(IndexRebuildTest, APageOverTheProgramsBoundsIsIndexedWithoutText)
     EXPECT_EQ(result->skippedPages, 1);
     const QString a = QString::number(id);
     EXPECT_EQ(index(), (QStringList{a + QStringLiteral(":garage dupont"), a + u':', a + QStringLiteral(":pharmacie")}));
+}
+
+// A cancel that comes while the pages are being listed stops the listing
+// at once: a quit waits for the run, and the listing of an archive of
+// 300,000 records takes seconds. Nothing is written.
+TEST_F(IndexRebuildTest, ACancelStopsTheListingOfThePagesAtOnce)
+{
+    archive.add(QVector<ArchiveRecord>(400, withPages({pdfShowing(QStringLiteral("Garage"), QStringLiteral("old"))})));
+    const QStringList before = index();
+    std::atomic<int> stepsAfter{0};
+    TestSql::setProgressObserver([&] {
+        if (cancel.exchange(true))
+            ++stepsAfter;
+    });
+    const IndexRebuild::Result result = rebuild();
+    TestSql::setProgressObserver({});
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
+    EXPECT_EQ(stepsAfter, 0) << "the listing went on after the cancel";
+    EXPECT_EQ(maximum, 0) << "the pages were all listed";
+    EXPECT_EQ(index(), before);
+}
+
+// Every page stored without its text is counted for the end message: those
+// over the program's bounds, and those the program could not read (a
+// damaged file, a cut one, a locked one). A blank page was read: it has no
+// text to miss.
+TEST_F(IndexRebuildTest, EveryPageStoredWithoutItsTextIsCounted)
+{
+    const QByteArray good = TestBytes::pdf({QStringLiteral("Garage Dupont")});
+    const QByteArray locked = TestBytes::pdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+         "<< /Filter /Standard /V 1 /R 2 /O <" + QByteArray(32, '\x5a').toHex() + "> /U <"
+             + QByteArray(32, '\x5a').toHex() + "> /P -44 >>"},
+        "/Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>]");
+    const auto page = [](const QByteArray &bytes) {
+        ArchivePage p = pdfShowing(QString(), QStringLiteral("old"));
+        p.image = bytes;
+        return p;
+    };
+    const qint64 id = archive.add(withPages({page(good), page("%PDF-1.4\n1 0 obj garbage"), page(good.left(good.size() / 2)),
+                                             page(locked), page(TestBytes::pdf({QString()}))}));
+    const IndexRebuild::Result result = rebuildInNewFolder(PdfTextProcess::program());
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    const QString a = QString::number(id);
+    ASSERT_EQ(index(), (QStringList{a + QStringLiteral(":garage dupont"), a + u':', a + u':', a + u':', a + u':'}));
+    EXPECT_EQ(result->skippedPages, 3);
 }
 
 // A page in Helvetica, not embedded, read one after another by the program

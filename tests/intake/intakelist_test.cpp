@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +41,7 @@
 #include "intake/docfiles.h"
 #include "intake/intakelist.h"
 #include "intake/intakestate.h"
+#include "intake/pickedfiles.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
@@ -607,6 +609,43 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
     }
     EXPECT_EQ(asked.last().kind, Dialogs::Kind::OpenFiles);
     EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
+}
+
+// A sound PDF picked whose text alone goes over the bounds (200,000 pages)
+// is listed with its preview, and said in true words: its text could not be
+// read, so it will not be found by its content. Nothing calls it locked.
+TEST_F(IntakeMainTest, APickedPdfWhoseTextGoesOverTheBoundsIsListedWithItsPreviewAndTrueWords)
+{
+    const QByteArray jpeg = TestBytes::jpeg();
+    const QString drawn = QDir(dir.path()).filePath(QStringLiteral("drawn.jpg"));
+    ASSERT_TRUE(TestBytes::writeFile(drawn, jpeg));
+    const QString program = dir.filePath(QStringLiteral("reads-no-text"));
+    ASSERT_TRUE(TestBytes::writeFile(program, "#!/bin/sh\nwhile read -r what n; do\n"
+                                              "  dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                              "  case \"$what\" in\n"
+                                              "    p) printf '0 " + QByteArray::number(jpeg.size()) + " 0\\n'; cat '"
+                                                  + QFile::encodeName(drawn) + "' ;;\n"
+                                              "    *) exec sleep 600 ;;\n"
+                                              "  esac\n"
+                                              "done\n"));
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
+    bounds.program = program;
+    bounds.fileMs = 1500;
+    PickedFiles::setDefaultBounds(bounds);
+    const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
+    m.intake().SubReadScanList(true);
+    const QString pdf = QDir::toNativeSeparators(QDir(picked).filePath(QStringLiteral("long.pdf")));
+    ASSERT_TRUE(TestBytes::writeFile(pdf, TestBytes::pdf({QStringLiteral("Garage Dupont")})));
+    answer = QStringList{pdf};
+    pick();
+    ASSERT_EQ(list->ListCount(), 1);
+    EXPECT_EQ(list->Preview(0), jpeg);
+    EXPECT_FALSE(DocFiles::isOverBound(pdf)) << "the view would not draw it";
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("long.pdf\n") + Languages::text(PickedFiles::Cons_TextOverBound)))
+        << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains(Languages::text(Languages::Cons_PreviewError))) << shown[0].toStdString();
 }
 
 // Picked files are read off the window's thread: an event posted as the

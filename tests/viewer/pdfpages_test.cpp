@@ -1,4 +1,5 @@
 #include "common/testbytes.h"
+#include "deeppng.h"
 #include "intake/docfiles.h"
 #include "kit/languages.h"
 #include "platform/childprogram.h"
@@ -325,6 +326,37 @@ TEST(DocView, EveryFileThatCannotBeShownSaysWhy)
         EXPECT_EQ(view.notice(), Languages::text(c.words)) << c.why;
         EXPECT_FALSE(view.picture().isNull()) << c.why << ": the placeholder";
         EXPECT_EQ(DocFiles::isOverBound(path), c.words.key == DocView::Cons_PageOverBound.key) << c.why;
+    }
+}
+
+// A scan of 16 bits a channel, in colour or in grey with transparency,
+// decodes whole to twice the memory of an ordinary one: the view reads it
+// at the size it shows it, within its bound of memory, and shows it.
+TEST(DocView, APictureOfSixteenBitsAChannelIsShownWithinTheBound)
+{
+    QTemporaryDir dir;
+    const qint64 bound = qint64(4) << 20; // a quarter of the picture decoded whole
+    DocView::setPictureBound(bound);
+    const std::shared_ptr<void> putBack(nullptr, [](void *) { DocView::setPictureBound(0); });
+    const struct { const char *why; DeepPng::Kind kind; QColor left, right; } cases[] = {
+        {"48-bit colour", DeepPng::Kind::Rgb48, QColor(200, 30, 30), QColor(30, 30, 200)},
+        {"16-bit grey with transparency", DeepPng::Kind::GreyAlpha32, QColor(40, 40, 40), QColor(0, 0, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = written(dir, QString::fromLatin1(c.why) + QStringLiteral(".png"),
+                                     DeepPng::halves(c.kind, QSize(1200, 1600), c.left, c.right));
+        DocView view;
+        view.resize(300, 400);
+        view.show();
+        view.load(path);
+        ASSERT_TRUE(waitFor([&] { return !view.notice().isEmpty() || !view.picture().isNull(); }));
+        EXPECT_EQ(view.notice(), QString());
+        const QImage shown = view.picture();
+        EXPECT_LE(shown.sizeInBytes(), bound);
+        EXPECT_GE(shown.height(), 400) << "drawn at least at the view's size";
+        EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2).rgba(), c.left.rgba());
+        EXPECT_EQ(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2).alpha(), c.right.alpha());
     }
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+
+// PNG files of 16 bits a channel, as scanners write them, made by the PNG
+// library itself (Qt writes neither grey with alpha nor interlaced files):
+// the left half of the picture in one colour, the right half in another.
+namespace DeepPng {
+
+enum class Kind {
+    Rgb48,          // colour, 16 bits a channel
+    GreyAlpha32,    // grey with transparency, 16 bits a channel
+    Rgb48Interlaced // colour, 16 bits a channel, Adam7
+};
+
+QByteArray halves(Kind kind, QSize size, const QColor &left, const QColor &right);
+
+// The bit depth and colour type the file's header says (PNG numbers: 2
+// colour, 4 grey with alpha), and whether it is interlaced.
+struct Header
+{
+    int depth = 0;
+    int colourType = -1;
+    bool interlaced = false;
+};
+Header header(const QByteArray &png);
+
+} // namespace DeepPng
