@@ -129,6 +129,20 @@ struct ExportMain
     {
         return QTest::qWaitFor([&w] { return !w.running(); }, 10000);
     }
+
+    // Exports into the chosen folder itself, every page's write held at
+    // `gate` until it opens; true once a write is held there, or reached the
+    // gate on the window's thread, or the run ended.
+    static bool exportHeld(WinExport &w, const HeldStep &gate)
+    {
+        w.setWriter([arrive = gate.arrival()](const QString &path, const QByteArray &bytes) {
+            arrive();
+            return ExportRun::writeNewFile(path, bytes);
+        });
+        w.RadioFolder[1]->click();
+        w.ButtonExport->click();
+        return QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !w.running(); }, 10000);
+    }
 };
 
 Record garage(int pages)
@@ -415,13 +429,7 @@ TEST(WinExport, EscapeDuringTheRunStopsItBetweenTwoPages)
             gate.open();
             ExportMain::waitUntilIdle(w);
         });
-        w.setWriter([arrive = gate.arrival()](const QString &path, const QByteArray &bytes) {
-            arrive();
-            return ExportRun::writeNewFile(path, bytes);
-        });
-        w.RadioFolder[1]->click();
-        w.ButtonExport->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !w.running(); }, 10000));
+        ASSERT_TRUE(ExportMain::exportHeld(w, gate));
         QTest::keyClick(&w, Qt::Key_Escape);  // pressed while the first page is written
         gate.open();
         ASSERT_TRUE(ExportMain::waitUntilIdle(w));
@@ -468,17 +476,11 @@ TEST(WinExport, ThePagesAreReadAndWrittenWhileTheWindowsTimersTick)
             gate.open();
             ExportMain::waitUntilIdle(w);
         });
-        w.setWriter([arrive = gate.arrival()](const QString &path, const QByteArray &bytes) {
-            arrive();
-            return ExportRun::writeNewFile(path, bytes);
-        });
         int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(5);
-        w.RadioFolder[1]->click();
-        w.ButtonExport->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !w.running(); }, 10000));
+        ASSERT_TRUE(ExportMain::exportHeld(w, gate));
         ASSERT_FALSE(gate.onWindow()) << "a page was written on the window's thread";
         ASSERT_EQ(gate.reached(), 1);
         const int held = ticks;
