@@ -60,6 +60,7 @@
 #include "intake/intakeport.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationport.h"
+#include "viewer/docview.h"
 #include "viewer/viewerport.h"
 #include "intake/scanfiles.h"
 #include "kit/windowshell.h"
@@ -68,11 +69,15 @@ namespace {
 
 // Steps that belong to the other folders of the window, named after what
 // they do for the editor.
-void clearScanView(EditorController &m) { m.ports.viewer->SubClearScanView(); }
-// The add page's view shows its selected row's file again.
-void readScanViewAgain(EditorController &m)
+// The add page's view shows its selected row's file, or nothing without
+// one; a file it shows already is not read again.
+void showSelectedRowFile(EditorController &m)
 {
-    if (m.ui.MainPage->Value() == 2)
+    if (m.ui.MainPage->Value() != 2)
+        return;
+    const IntakeList *list = m.ports.intake->scanList();
+    const int row = list->ListIndex();
+    if (m.ui.HTMLScan->file() != (row >= 0 ? list->Row(row).path : QString()))
         m.ports.viewer->SubReadScanView();
 }
 void reloadDocumentList(EditorController &m) { m.ports.docList->SubReadItem(); }
@@ -581,14 +586,12 @@ bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<Intake
     showSaving(m, false);
     // Nothing of the record was stored: the form, its intake rows and their
     // files stay for another try, so no duplicate can come of it, and the
-    // view shows the selected row's file again as before the save.
+    // view goes on showing the selected row's file.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
-        readScanViewAgain(m);
         BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(m, saved.error));
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
-        readScanViewAgain(m);
         const Error failure = RecordStore::pageFailure(saved.pages, saved.error);
         BVMsg::Error(failure.title, failure.text);
         return false;
@@ -607,13 +610,16 @@ bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<Intake
     });
     if (then)
         then(m);
+    // The saved rows left the list: the view follows the row selected now.
+    showSelectedRowFile(m);
     return true;
 }
 
-// Saves the form as a new record, off the window's thread.
+// Saves the form as a new record, off the window's thread: the files are
+// read and the pages written there, while the view goes on showing the
+// selected row's file.
 void startAddSave(EditorController &m, const AfterSave &then)
 {
-    clearScanView(m);
     const ItemRow row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
     const QVector<IntakeRow> rows = intakeRows(m);
     auto placeholderFiles = std::make_shared<QStringList>();
@@ -694,11 +700,11 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
     return true;
 }
 
-// Saves the form into the record it edits, off the window's thread; with
-// `overwrite`, also over a change made elsewhere since the form loaded it.
+// Saves the form into the record it edits, off the window's thread, the
+// view showing the selected page meanwhile; with `overwrite`, also over a
+// change made elsewhere since the form loaded it.
 void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
 {
-    clearScanView(m);
     RecordStore::EditSave save;
     save.recordId = m.RecordID();
     save.row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());

@@ -237,15 +237,25 @@ QString textOfDocument(QIODevice *source, const std::atomic<bool> *cancel, bool 
     return pages.join(u'\n');
 }
 
+std::function<void(const QString &)> &readWatcher()
+{
+    static std::function<void(const QString &)> watcher;
+    return watcher;
+}
+
 } // namespace
 
 namespace DocFiles {
+
+void setReadWatcher(std::function<void(const QString &path)> watcher) { readWatcher() = std::move(watcher); }
 
 FileRead readWholeFile(const QString &path, qint64 maxBytes)
 {
     FileRead result;
     if (path.isEmpty())
         return result;
+    if (readWatcher())
+        readWatcher()(path);
     errno = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

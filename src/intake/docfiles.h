@@ -8,6 +8,7 @@
 #include "kit/languages.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QPdfDocument;
@@ -42,6 +43,10 @@ struct FileRead
     qint64 size = 0; // the file's size when it was looked at
 };
 FileRead readWholeFile(const QString &path, qint64 maxBytes = -1);
+// For tests: `watcher` is told the path of every readWholeFile before it
+// reads, on the reading thread (a test holds a save's reading of a page
+// there). An empty function removes it; set and removed while no read runs.
+void setReadWatcher(std::function<void(const QString &path)> watcher);
 
 // What readWholeFile would refuse before reading, found from the file's
 // status alone: nothing is opened, so looking at a FIFO or a device never

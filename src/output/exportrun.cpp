@@ -67,6 +67,11 @@ ExportRun::Status ExportRun::step()
 {
     if (m_status != Status::Running)
         return m_status;
+    if (m_replacePending) {
+        m_replacePending = false;
+        FileOps::remove(m_pendingPath);
+        return finishPage();
+    }
     if (m_page < m_pages.size())
         return writePage();
     if (m_next >= m_records.size())
@@ -195,7 +200,6 @@ void ExportRun::answer(bool replace)
         m_status = Status::Stopped;
         return;
     }
-    FileOps::remove(m_pendingPath);
+    m_replacePending = true;
     m_status = Status::Running;
-    finishPage();
 }

@@ -14,8 +14,10 @@
 class Database;
 
 // The export of the pages of chosen records as files into a folder, done in
-// bounded steps so the window stays responsive however many pages there are:
-// each step() writes at most one page. Pages come in page order; each is
+// bounded steps, so that a cancel or a question comes between two pages: each
+// step() reads and writes at most one page. Every read and write of a page
+// happens inside step(), so a worker's thread that steps the run does all of
+// its file work. Pages come in page order; each is
 // named by the naming option, a serial number counted per destination
 // folder and the extension of its type (or of its first bytes). Nothing is
 // written outside the chosen folder. The archive is only read.
@@ -62,8 +64,8 @@ public:
     Status step();
     Status status() const { return m_status; }
 
-    // While the status is Ask: the file in place; answer(true) replaces it
-    // and goes on, answer(false) stops the run.
+    // While the status is Ask: the file in place; answer(true) has the next
+    // step() replace it and go on, answer(false) stops the run.
     QString pendingFile() const { return m_pendingPath; }
     void answer(bool replace);
 
@@ -108,9 +110,10 @@ private:
     QString m_folderText;
     QVector<Page> m_pages;
     int m_page = 0;
-    // The page waiting for an answer.
+    // The page waiting for an answer, and the answer to replace it.
     QString m_pendingPath;
     QByteArray m_pendingBytes;
+    bool m_replacePending = false;
 
     QHash<QString, qint64> m_serials; // destination folder -> last serial given
     QMap<qint64, QString> m_fileNames;

@@ -6,10 +6,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "app/bvmodule.h"
@@ -27,6 +28,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archiveport.h"
 #include "archive/archivesession.h"
+#include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -48,8 +50,8 @@ constexpr int kHeight = 540;
 constexpr int kPanelTop = 75;
 // Bottom-anchored controls keep this distance from the window's bottom edge.
 constexpr int kBottomGap = 40;
-// One batch of steps lasts about this long before the event loop runs again.
-constexpr int kStepBudgetMs = 20;
+// How often the progress bar follows the run.
+constexpr int kProgressMs = 50;
 
 QPointer<WinExport> g_open;
 
@@ -95,6 +97,29 @@ private:
 };
 
 } // namespace
+
+struct WinExport::Job
+{
+    // The run reads the archive through this connection of its own.
+    std::shared_ptr<Database> reader;
+    std::unique_ptr<ExportRun> run;
+    QString folder;
+    Infos infos;
+    // It counts only while the opening it reads lasts.
+    ArchiveSession::Ticket opening;
+    // Set by the window: the run stops before its next page.
+    std::atomic<bool> stop{false};
+    // Records begun, for the progress bar.
+    std::atomic<int> started{0};
+};
+
+// Where the worker left the run: a question, its end, a failure, a stop.
+struct WinExport::Pause
+{
+    ExportRun::Status status = ExportRun::Status::Running;
+    // The summaries' writing, once every record was exported.
+    Result<void> summaries;
+};
 
 WinExport::WinExport(OutputController &main, bool withinMain) : QDialog(withinMain ? main.shell.dialogParent() : nullptr), m_main(main)
 {
@@ -224,10 +249,10 @@ void WinExport::createControls()
     TimerWinSize->setInterval(20);
     connect(TimerWinSize, &QTimer::timeout, this, &WinExport::TimerWinSize_Action);
 
-    m_stepTimer = new QTimer(this);
-    m_stepTimer->setSingleShot(true);
-    m_stepTimer->setInterval(0);
-    connect(m_stepTimer, &QTimer::timeout, this, &WinExport::runSteps);
+    m_work = new Worker(this);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &WinExport::showProgress);
 
     setTabOrder(RadioFolder[0], RadioFileName[0]);
     setTabOrder(RadioFileName[0], FieldFileNamePerso);
@@ -324,7 +349,7 @@ void WinExport::ButtonExport_Action() { SubExport(); }
 void WinExport::ButtonCancel_Action()
 {
     if (running())
-        m_cancel = true;
+        m_job->stop = true;
     else
         closeWindow();
 }
@@ -351,7 +376,7 @@ void WinExport::TimerWinSize_Action()
 void WinExport::reject()
 {
     if (running()) {
-        m_cancel = true;
+        m_job->stop = true;
         return;
     }
     closeWindow();
@@ -387,9 +412,33 @@ void WinExport::SubExport()
     GroupFolder->setEnabled(false);
     GroupFile->setEnabled(false);
 
+    auto job = std::make_shared<Job>();
+    job->folder = chosen;
+    job->opening = m_main.session->ticket();
+    job->infos.headers = {Languages::text(Languages::Cons_TypeDoc),
+                          m_main.ports.docList->Var_Company(),
+                          m_main.ports.docList->Var_Reference(),
+                          m_main.ports.docList->Var_Category(),
+                          m_main.ports.docList->Var_Date(),
+                          m_main.ports.docList->Var_Date2(),
+                          Languages::text(Languages::Cons_Amount),
+                          Languages::text(Languages::Cons_WarrantyEnd),
+                          Languages::text(Languages::Cons_Contracts),
+                          Languages::text(Cons_FolderExport),
+                          Languages::text(Cons_FileName)};
+    job->infos.words = {Languages::text(Languages::Cons_Ongoing), Languages::text(Languages::Cons_OngoingUntil),
+                        Languages::text(Languages::Cons_ToCancel), Languages::text(Languages::Cons_Expired)};
+
     // The selection as it stands now: rows loaded later do not join the run.
-    m_rows.clear();
-    m_rowNumbers.clear();
+    // The folders' names are taken here, for the worker names files by them.
+    const bool subFolders = RadioFolder[0]->isChecked();
+    QHash<QString, QString> folderTexts;
+    const auto folderText = [&](const QString &code) {
+        auto known = folderTexts.find(code);
+        if (known == folderTexts.end())
+            known = folderTexts.insert(code, m_main.ports.navigation->SubFolderText(code));
+        return *known;
+    };
     QVector<ExportRun::Record> records;
     const BVListBox &list = *m_main.ui.BVListItems;
     for (qint64 row = 0; row < list.ListCount(); ++row) {
@@ -398,125 +447,138 @@ void WinExport::SubExport()
         ExportSummary::Row r;
         for (int c = 0; c < int(r.cells.size()); ++c)
             r.cells[c] = list.Cell(row, c);
+        r.folder = subFolders ? ExportNames::folderName(folderText(r.cells[0])) : QString();
         records.append({row, r.cells[20].toLongLong()});
-        m_rowNumbers.append(row);
-        m_rows.append(std::move(r));
+        job->infos.rowNumbers.append(row);
+        job->infos.rows.append(std::move(r));
     }
+    // A record moved to another folder since the list was read is named by
+    // the folder it is in.
+    for (const QString &code : m_main.ports.navigation->Var_Book().keys())
+        folderText(code);
     ProgressExport->setRange(0, int(records.size()));
     ProgressExport->setValue(0);
     ProgressExport->show();
 
     ExportRun::Options options;
-    m_subFolders = RadioFolder[0]->isChecked();
-    options.subFolders = m_subFolders;
+    options.subFolders = subFolders;
     for (int i = 0; i < 5; ++i)
         if (RadioFileName[i]->isChecked())
             options.naming = ExportNames::NameOption(i);
     options.pattern = FieldFileNamePerso->text();
     options.replaceExisting = CheckEraseFile->isChecked();
-    options.folderText = [this](const QString &code) { return m_main.ports.navigation->SubFolderText(code); };
-    m_chosen = chosen;
-    m_cancel = false;
-    m_run = std::make_unique<ExportRun>(m_main.session->connection(), chosen, std::move(options), std::move(records),
-                                        m_writer);
-    m_stepTimer->start();
+    options.folderText = [folderTexts](const QString &code) { return folderTexts.value(code, code); };
+    job->reader = m_main.session->workerConnection();
+    job->run = std::make_unique<ExportRun>(*job->reader, chosen, std::move(options), std::move(records), m_writer);
+    m_job = std::move(job);
+    m_progressTimer->start();
+    runSteps();
 }
 
 void WinExport::stopRun()
 {
-    m_stepTimer->stop();
-    m_run.reset();
+    m_progressTimer->stop();
+    m_job.reset();
     restoreOptions();
 }
 
-void WinExport::runSteps()
+void WinExport::showProgress()
 {
-    if (!m_run)
+    if (!m_job)
         return;
-    QElapsedTimer batch;
-    batch.start();
-    for (;;) {
-        // An archive closed under the run (damage found by another read) has
-        // said why; the run ends without a word of its own.
-        if (m_cancel || !m_main.session->isOpen()) {
-            stopRun();
-            return;
-        }
-        ExportRun::Status status = m_run->step();
-        ProgressExport->setValue(m_run->recordsStarted());
-        if (status == ExportRun::Status::Ask) {
-            const QString answer = BVMsg::Ask(Languages::text(Cons_EraseConfirm),
-                                              QFileInfo(m_run->pendingFile()).fileName());
-            m_run->answer(answer == QLatin1String("yes"));
-            status = m_run->status();
-        }
-        FileName = m_run->fileNames();
-        switch (status) {
-        case ExportRun::Status::Running:
-        case ExportRun::Status::Ask:
-            break;
-        case ExportRun::Status::Stopped:
-            stopRun();
-            return;
-        case ExportRun::Status::Failed: {
-            const Error failure = m_run->failure();
-            stopRun();
-            // Damaged pages of the archive are told as every read tells them.
-            if (ArchiveCheck::isDamage(failure))
-                m_main.ports.archive->SubArchiveReadFailed(failure);
-            else
-                BVMsg::Error(Languages::text(Languages::Cons_Error), failure.text, this);
-            return;
-        }
-        case ExportRun::Status::Done: {
-            m_stepTimer->stop();
-            m_run.reset();
-            if (!SubExportInfos(m_chosen)) {
-                restoreOptions();
-                return;
-            }
-            CopyPath = m_chosen;
-            LabelInfo->setText(Languages::text(Cons_ExportDone));
-            ProgressExport->hide();
-            PagePanel1->setValue(1);
-            TimerWinSize->start();
-            return;
-        }
-        }
-        if (batch.elapsed() >= kStepBudgetMs)
-            break;
-    }
-    m_stepTimer->start();
+    ProgressExport->setValue(m_job->started);
+    // An archive closed under the run (damage found by another read) has
+    // said why; the run ends without a word of its own.
+    if (!m_job->opening.lasts())
+        m_job->stop = true;
 }
 
-bool WinExport::SubExportInfos(const QString &folder)
+// The worker steps the run until it asks, ends, fails or is stopped; the
+// window takes it up from there.
+void WinExport::runSteps()
 {
-    const ExportSummary::Headers headers = {Languages::text(Languages::Cons_TypeDoc),
-                                            m_main.ports.docList->Var_Company(),
-                                            m_main.ports.docList->Var_Reference(),
-                                            m_main.ports.docList->Var_Category(),
-                                            m_main.ports.docList->Var_Date(),
-                                            m_main.ports.docList->Var_Date2(),
-                                            Languages::text(Languages::Cons_Amount),
-                                            Languages::text(Languages::Cons_WarrantyEnd),
-                                            Languages::text(Languages::Cons_Contracts),
-                                            Languages::text(Cons_FolderExport),
-                                            Languages::text(Cons_FileName)};
-    const ExportSummary::ContractWords words = {
-        Languages::text(Languages::Cons_Ongoing), Languages::text(Languages::Cons_OngoingUntil),
-        Languages::text(Languages::Cons_ToCancel), Languages::text(Languages::Cons_Expired)};
-    QVector<ExportSummary::Row> rows = m_rows;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        ExportSummary::Row &r = rows[i];
-        r.folder = m_subFolders ? ExportNames::folderName(m_main.ports.navigation->SubFolderText(r.cells[0])) : QString();
-        r.fileNames = FileName.value(m_rowNumbers.at(i));
+    m_work->start(
+        [job = m_job](const Worker::Cancel &cancel) {
+            Pause pause;
+            for (;;) {
+                if (cancel || job->stop) {
+                    pause.status = ExportRun::Status::Stopped;
+                    return pause;
+                }
+                pause.status = job->run->step();
+                job->started = job->run->recordsStarted();
+                if (pause.status != ExportRun::Status::Running)
+                    break;
+            }
+            if (pause.status == ExportRun::Status::Done)
+                pause.summaries = SubExportInfos(job->folder, job->infos, job->run->fileNames());
+            return pause;
+        },
+        [this](const Pause &pause) { paused(pause); });
+}
+
+void WinExport::paused(const Pause &pause)
+{
+    if (!m_job)
+        return;
+    FileName = m_job->run->fileNames();
+    ProgressExport->setValue(m_job->run->recordsStarted());
+    if (!m_job->opening.lasts()) {
+        stopRun();
+        return;
     }
-    const Result<void> written = ExportSummary::write(
-        folder, ExportSummary::text(headers, rows, words),
-        ExportSummary::html(headers, rows, words, QDateTime::currentDateTime()));
-    if (!written) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), written.error().text, this);
-        return false;
+    switch (pause.status) {
+    case ExportRun::Status::Running:
+        break;
+    case ExportRun::Status::Ask: {
+        const QString answer =
+            BVMsg::Ask(Languages::text(Cons_EraseConfirm), QFileInfo(m_job->run->pendingFile()).fileName());
+        // The window was closed or the run cancelled while it asked.
+        if (!m_job)
+            return;
+        m_job->run->answer(answer == QLatin1String("yes") && !m_job->stop);
+        if (m_job->run->status() == ExportRun::Status::Running)
+            runSteps();
+        else
+            stopRun();
+        return;
     }
-    return true;
+    case ExportRun::Status::Stopped:
+        stopRun();
+        return;
+    case ExportRun::Status::Failed: {
+        const Error failure = m_job->run->failure();
+        stopRun();
+        // Damaged pages of the archive are told as every read tells them.
+        if (ArchiveCheck::isDamage(failure))
+            m_main.ports.archive->SubArchiveReadFailed(failure);
+        else
+            BVMsg::Error(Languages::text(Languages::Cons_Error), failure.text, this);
+        return;
+    }
+    case ExportRun::Status::Done: {
+        const QString folder = m_job->folder;
+        m_progressTimer->stop();
+        m_job.reset();
+        if (!pause.summaries) {
+            BVMsg::Error(Languages::text(Languages::Cons_Error), pause.summaries.error().text, this);
+            restoreOptions();
+            return;
+        }
+        CopyPath = folder;
+        LabelInfo->setText(Languages::text(Cons_ExportDone));
+        ProgressExport->hide();
+        PagePanel1->setValue(1);
+        TimerWinSize->start();
+        return;
+    }
+    }
+}
+
+Result<void> WinExport::SubExportInfos(const QString &folder, Infos infos, const QMap<qint64, QString> &fileNames)
+{
+    for (qsizetype i = 0; i < infos.rows.size(); ++i)
+        infos.rows[i].fileNames = fileNames.value(infos.rowNumbers.at(i));
+    return ExportSummary::write(folder, ExportSummary::text(infos.headers, infos.rows, infos.words),
+                                ExportSummary::html(infos.headers, infos.rows, infos.words, QDateTime::currentDateTime()));
 }

@@ -11,6 +11,7 @@
 #include "kit/languages.h"
 #include "output/exportrun.h"
 #include "output/exportsummary.h"
+#include "platform/result.h"
 
 class OutputController;
 class PagePanel;
@@ -23,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class RetinaCanvas;
+class Worker;
 
 // The export window: where the files of the selected records go (one
 // sub-folder per folder, or all in one), how they are named (company,
@@ -31,10 +33,12 @@ class RetinaCanvas;
 // page that shows the folder. Modal; made anew at every opening, so only
 // the pattern (the settings' ExportFormat) carries over.
 //
-// The run goes in bounded steps from the event loop, the progress bar
-// advancing per record; Escape or Cancel stops it between two pages. A file
-// that cannot be written stops it with a message naming the file, and the
-// options come back; nothing is claimed (no summaries, no done page).
+// The run reads and writes its pages, then the summaries, on a worker of
+// the window with a connection of its own, the progress bar advancing per
+// record; Escape or Cancel stops it between two pages, a question about a
+// file in place holds it until answered. A file that cannot be written stops
+// it with a message naming the file, and the options come back; nothing is
+// claimed (no summaries, no done page).
 class WinExport : public QDialog
 {
     Q_OBJECT
@@ -61,8 +65,18 @@ public:
     void Event_Close();
     // Asks for the folder and starts the run.
     void SubExport();
-    // Writes both summaries into folder; false after showing why not.
-    bool SubExportInfos(const QString &folder);
+    // What the summaries tell of a run: their headers and words, the
+    // selected rows with their sub-folders, and each row's list number.
+    struct Infos
+    {
+        ExportSummary::Headers headers;
+        ExportSummary::ContractWords words;
+        QVector<ExportSummary::Row> rows;
+        QVector<qint64> rowNumbers;
+    };
+    // Writes both summaries into folder, each row with the names written
+    // for it (`fileNames`, by list row). Any thread.
+    static Result<void> SubExportInfos(const QString &folder, Infos infos, const QMap<qint64, QString> &fileNames);
     void SubExampleText();
 
     static constexpr Languages::Text Cons_Export{u"WinExport.Cons_Export", u"Exporter"};
@@ -96,7 +110,7 @@ public:
     static QPoint placement(const QRect &main, const QSize &window);
 
     // A run is under way (between the folder choice and its end).
-    bool running() const { return m_run != nullptr; }
+    bool running() const { return m_job != nullptr; }
     // Replaces how exported files are written (tests make writes fail).
     void setWriter(ExportRun::Writer writer) { m_writer = std::move(writer); }
 
@@ -139,16 +153,18 @@ private:
     void placeAnchored();
     void closeWindow();
     void runSteps();
+    struct Pause;
+    void paused(const Pause &pause);
+    void showProgress();
     void stopRun();
     void restoreOptions();
 
     OutputController &m_main;
     ExportRun::Writer m_writer;
-    std::unique_ptr<ExportRun> m_run;
-    QTimer *m_stepTimer = nullptr;
-    QString m_chosen;                      // the folder of the run under way
-    bool m_subFolders = true;              // its folder option
-    QVector<ExportSummary::Row> m_rows;    // its selected rows, as the list held them
-    QVector<qint64> m_rowNumbers;          // and their row numbers in the list
-    bool m_cancel = false;
+    // The run under way, shared with its worker, which alone touches it
+    // while it steps.
+    struct Job;
+    std::shared_ptr<Job> m_job;
+    Worker *m_work = nullptr;
+    QTimer *m_progressTimer = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
+#include "common/heldstep.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
@@ -1379,4 +1380,67 @@ TEST_F(EditorWindow, TheFormsRecordIsReadOffTheWindowsThread)
     EXPECT_GE(itemReads.all(), 2);
     EXPECT_EQ(itemReads.onWindow(), 0);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A save emptied the add page's view at its start, which stayed white until
+// the list came back (seconds for a large page). The view now shows the
+// record's page while the save reads its files, and the window's timers
+// tick while that reading is held.
+TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
+{
+    m.setContentSize(1096, 680);
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "an edited record" : "a new record");
+        m.controls().ListScan->clear();
+        if (edited) {
+            const QString id = storeRecord();
+            ASSERT_FALSE(id.isEmpty());
+            m.editor().SubRecordEdit(id);
+            ASSERT_TRUE(waitForForm(m));
+            ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
+            // A page set that changed is written anew, from its file.
+            m.editor().setChangeRecordScan(true);
+        } else {
+            addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
+        }
+        m.intake().scanList()->setListIndex(0);
+        const QString file = m.intake().scanList()->Row(0).path;
+        fillRequiredFields();
+        m.controls().MainPage->setValue(2);
+        m.viewer().SubReadScanView();
+        DocView *view = m.controls().HTMLScan;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->picture().isNull(); }, 10000));
+
+        HeldStep gate;
+        DocFiles::setReadWatcher([arrive = gate.arrival(), file](const QString &path) {
+            if (path == file)
+                arrive();
+        });
+        const auto release = qScopeGuard([&] {
+            gate.open();
+            waitForSave(m);
+            DocFiles::setReadWatcher({});
+        });
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        messages.clear();
+        m.editor().ButtonSave_Action();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return gate.reached() > 0 || gate.onWindow() || !m.editor().editorState().saver.running(); }, 10000));
+        ASSERT_FALSE(gate.onWindow()) << "the page's file was read on the window's thread";
+        ASSERT_EQ(gate.reached(), 1);
+        const int held = ticks;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
+        EXPECT_EQ(view->file(), file);
+        EXPECT_EQ(view->kind(), DocView::Kind::Picture);
+        EXPECT_FALSE(view->picture().isNull()) << "the view was emptied by the save";
+
+        gate.open();
+        ASSERT_TRUE(waitForSave(m));
+        EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+        ASSERT_TRUE(waitForList(m));
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("2"));
 }

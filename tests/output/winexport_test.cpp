@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "common/heldstep.h"
 #include "common/windowstate.h"
 #include "common/desktopcalls.h"
 #include "app/bvmodule.h"
@@ -126,6 +128,20 @@ struct ExportMain
     static bool waitUntilIdle(WinExport &w)
     {
         return QTest::qWaitFor([&w] { return !w.running(); }, 10000);
+    }
+
+    // Exports into the chosen folder itself, every page's write held at
+    // `gate` until it opens; true once a write is held there, or reached the
+    // gate on the window's thread, or the run ended.
+    static bool exportHeld(WinExport &w, const HeldStep &gate)
+    {
+        w.setWriter([arrive = gate.arrival()](const QString &path, const QByteArray &bytes) {
+            arrive();
+            return ExportRun::writeNewFile(path, bytes);
+        });
+        w.RadioFolder[1]->click();
+        w.ButtonExport->click();
+        return QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !w.running(); }, 10000);
     }
 };
 
@@ -407,13 +423,15 @@ TEST(WinExport, EscapeDuringTheRunStopsItBetweenTwoPages)
     e.load();
     e.select({id});
     bool stillOpen = false;
+    HeldStep gate;
     e.openAndRun([&](WinExport &w) {
-        w.setWriter([&w](const QString &path, const QByteArray &bytes) {
-            QTest::keyClick(&w, Qt::Key_Escape);  // pressed while the first page is written
-            return ExportRun::writeNewFile(path, bytes);
+        const auto release = qScopeGuard([&] {
+            gate.open();
+            ExportMain::waitUntilIdle(w);
         });
-        w.RadioFolder[1]->click();
-        w.ButtonExport->click();
+        ASSERT_TRUE(ExportMain::exportHeld(w, gate));
+        QTest::keyClick(&w, Qt::Key_Escape);  // pressed while the first page is written
+        gate.open();
         ASSERT_TRUE(ExportMain::waitUntilIdle(w));
         stillOpen = w.isVisible();
         EXPECT_EQ(w.PagePanel1->Value(), 0);
@@ -440,4 +458,43 @@ TEST(WinExport, WithoutASelectionOnlyTheSummariesAreWritten)
         false);
     EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"KartovexExport.html", "KartovexExport.txt"}));
     EXPECT_EQ(readFile(QDir(e.out.path()).filePath("KartovexExport.txt")).count('\n'), 1);
+}
+
+// The pages were read and written one per timer tick on the window's
+// thread: a page of 50 MB froze the window for as long as it took. The
+// run's file work now goes on while the window's own timers tick.
+TEST(WinExport, ThePagesAreReadAndWrittenWhileTheWindowsTimersTick)
+{
+    ExportMain e;
+    const qint64 id = e.a.add(garage(2));
+    e.load();
+    e.select({id});
+    HeldStep gate;
+    e.openAndRun([&](WinExport &w) {
+        // Whatever happens, the held work ends before the window does.
+        const auto release = qScopeGuard([&] {
+            gate.open();
+            ExportMain::waitUntilIdle(w);
+        });
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        ASSERT_TRUE(ExportMain::exportHeld(w, gate));
+        ASSERT_FALSE(gate.onWindow()) << "a page was written on the window's thread";
+        ASSERT_EQ(gate.reached(), 1);
+        const int held = ticks;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
+        EXPECT_TRUE(w.running());
+        EXPECT_FALSE(w.ProgressExport->isHidden());
+        EXPECT_TRUE(filesUnder(e.out.path()).isEmpty());
+
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return w.PagePanel1->Value() == 1; }, 10000));
+        EXPECT_EQ(w.FileName.value(e.rowOf(id)), "Garage_00001.pdf, Garage_00002.pdf");
+        w.ButtonOK->click();
+    });
+    EXPECT_TRUE(e.messages.isEmpty());
+    EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf",
+                                                            "KartovexExport.html", "KartovexExport.txt"}));
 }
