@@ -1,29 +1,22 @@
 #include "archive/savedates.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 #include "archive/database.h"
+#include "archive/sqlcondition.h"
 #include "archive/writerun.h"
 
 namespace SaveDates {
 
 namespace {
 
-// The IDs as one bound JSON array, so any number of them is one statement.
-QString idArray(const QVector<qint64> &ids)
-{
-    QStringList numbers;
-    numbers.reserve(ids.size());
-    for (const qint64 id : ids)
-        numbers.append(QString::number(id));
-    return u'[' + numbers.join(u',') + u']';
-}
-
 bool readInto(Database &db, const QVector<qint64> &ids, Loaded &stored)
 {
     return db.SQLSelectEach(QStringLiteral("SELECT Item.ID,Item.SaveDate FROM json_each(?) AS j "
                                            "CROSS JOIN Item ON Item.ID=j.value"),
-                            {idArray(ids)}, [&stored](const RecordSet &row) {
+                            {SqlCondition::idArray(ids)}, [&stored](const RecordSet &row) {
                                 stored.insert(row.integer(0), row.text(1));
                                 return true;
                             });
@@ -54,6 +47,17 @@ Result<QVector<qint64>> changedSince(Database &db, const Loaded &loaded)
     }
     std::sort(changed.begin(), changed.end());
     return changed;
+}
+
+QVector<qint64> without(const QVector<qint64> &ids, const QVector<qint64> &left)
+{
+    const QSet<qint64> leftOut(left.cbegin(), left.cend());
+    QVector<qint64> kept;
+    kept.reserve(ids.size());
+    for (const qint64 id : ids)
+        if (!leftOut.contains(id))
+            kept.append(id);
+    return kept;
 }
 
 } // namespace SaveDates

@@ -33,4 +33,9 @@ Loaded read(Database &db, const QVector<qint64> &ids);
 //   loaded {7: "..."}, record 7 deleted                                -> changed {7}
 Result<QVector<qint64>> changedSince(Database &db, const Loaded &loaded);
 
+// `ids` in their order without those of `left` (the records changed
+// elsewhere, which a batch change leaves):
+//   ({4, 7, 9, 7}, {7}) -> {4, 9}
+QVector<qint64> without(const QVector<qint64> &ids, const QVector<qint64> &left);
+
 } // namespace SaveDates

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 // A WHERE condition kept as SQL with `?` marks plus the values bound to them,
 // so names, codes, tags and search text never become SQL text. A navigation
@@ -40,6 +41,23 @@ struct SqlCondition
             out += c;
         }
         return out;
+    }
+
+    // Record IDs as one JSON array, bound as a single value, so that any
+    // number of them is one statement (`json_each(?)`):
+    //   {4, 17} -> "[4,17]"   {} -> "[]"
+    static QString idArray(const QVector<qint64> &ids)
+    {
+        QByteArray array;
+        array.reserve(ids.size() * 8 + 2);
+        array += '[';
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (i > 0)
+                array += ',';
+            array += QByteArray::number(ids.at(i));
+        }
+        array += ']';
+        return QString::fromLatin1(array);
     }
 
 private:

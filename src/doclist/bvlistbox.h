@@ -98,6 +98,9 @@ public:
     bool Selected(qint64 row) const { return m_model.Selected(row); }
     void setSelected(qint64 row, bool flag) { m_model.setSelected(row, flag); }
     qint64 SelCount() const { return m_model.SelCount(); }
+    // The selected rows' record IDs, top to bottom (BVRowStore::SelectedIds).
+    QVector<qint64> SelectedIds() const { return m_model.Items.SelectedIds(); }
+    QVector<QPair<qint64, QString>> SelectedIdsWith(qint64 column) const { return m_model.Items.SelectedIdsWith(column); }
     qint64 ListIndex() const { return m_model.ListIndex(); }
     void setListIndex(qint64 row) { m_model.setListIndex(row); }
     qint64 SubHeaderClick(qint64 x) const { return m_model.SubHeaderClick(x); }

@@ -95,6 +95,39 @@ QString BVRowStore::text(const Place &place, qint64 column) const
     return place.cells ? (*place.cells)[size_t(column)] : place.run->cell(place.row, int(column));
 }
 
+std::optional<qint64> BVRowStore::id(const Place &place) const
+{
+    if (!place.cells)
+        return place.run->row(place.row).id;
+    bool number = false;
+    const qint64 id = (*place.cells)[DocRow::CellID].trimmed().toLongLong(&number);
+    return number ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QVector<qint64> BVRowStore::SelectedIds() const
+{
+    QVector<qint64> ids;
+    ids.reserve(qsizetype(m_selected.size()));
+    for (const qint64 row : m_selected) {
+        if (const std::optional<qint64> id = this->id(m_rows[row]))
+            ids.append(*id);
+    }
+    return ids;
+}
+
+QVector<QPair<qint64, QString>> BVRowStore::SelectedIdsWith(qint64 column) const
+{
+    QVector<QPair<qint64, QString>> rows;
+    if (column < 0 || column >= CellCount)
+        return rows;
+    rows.reserve(qsizetype(m_selected.size()));
+    for (const qint64 row : m_selected) {
+        if (const std::optional<qint64> id = this->id(m_rows[row]))
+            rows.append({*id, text(m_rows[row], column)});
+    }
+    return rows;
+}
+
 QString BVRowStore::Cell(qint64 row, qint64 column) const
 {
     if (row < 0 || row >= ListCount() || column < 0 || column >= CellCount)

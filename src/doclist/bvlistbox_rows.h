@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -7,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -70,6 +72,13 @@ public:
     // That row becomes the only selected one; -1 (or a row outside) clears.
     void setListIndex(qint64 row);
     const std::set<qint64> &selectedRows() const { return m_selected; }
+    // The record IDs of the selected rows, top to bottom, for the commands
+    // on the selection; a row whose ID cell is no number is left out. With
+    // `column`, each comes with that cell's text:
+    //   rows {ID "4", ID "x", ID "9" in the trash}, all selected
+    //     SelectedIds() -> {4, 9}   SelectedIdsWith(CellInTrash) -> {{4, ""}, {9, "X"}}
+    QVector<qint64> SelectedIds() const;
+    QVector<QPair<qint64, QString>> SelectedIdsWith(qint64 column) const;
 
     qint64 ColumnCount() const { return m_columnCount; }
     void setColumnCount(qint64 n);
@@ -98,6 +107,7 @@ private:
         size_t row = 0;
     };
     QString text(const Place &place, qint64 column) const;
+    std::optional<qint64> id(const Place &place) const;
 
     // The cells live where they were appended: rows added one by one (or
     // written to) in m_single, runs in m_runs and m_compact (none moves a

@@ -161,10 +161,8 @@ void DocListController::SubGroupItems()
     if (!session->open())
         return;
     QStringList ids;
-    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
-        if (ui.BVListItems->Selected(row))
-            ids << ui.BVListItems->Cell(row, DocRow::CellID);
-    }
+    for (const qint64 id : ui.BVListItems->SelectedIds())
+        ids << QString::number(id);
     const std::optional<RecordMerge::Plan> plan = RecordMerge::plan(ids);
     if (!plan)
         return;

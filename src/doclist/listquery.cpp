@@ -30,21 +30,6 @@ const QString &columnList()
     return list;
 }
 
-// IDs as one JSON array, bound as a single value.
-QString idArray(const QVector<qint64> &ids)
-{
-    QByteArray array;
-    array.reserve(ids.size() * 8 + 2);
-    array += '[';
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            array += ',';
-        array += QByteArray::number(ids.at(i));
-    }
-    array += ']';
-    return QString::fromLatin1(array);
-}
-
 // Whether the condition looks into the page text: only a full-text search
 // for a text that folds to something. The join costs half the ID list's time
 // again, so a full-text mode with nothing to look for leaves it out.
@@ -95,7 +80,7 @@ Statement idListAmong(const Input &input, const QVector<qint64> &ids)
 {
     const SqlCondition where = condition(input);
     QVariantList values = where.values;
-    values.append(idArray(ids));
+    values.append(SqlCondition::idArray(ids));
     return selectIDs(input, QStringLiteral("(") + where.sql + QStringLiteral(") AND Item.ID IN (SELECT value FROM json_each(?))"),
                      values);
 }
@@ -106,7 +91,7 @@ Statement rowsOf(const QVector<qint64> &ids)
     // gives the rows in the order of the slice, with no sort.
     return {QStringLiteral("SELECT ") + columnList()
                 + QStringLiteral(" FROM json_each(?) AS j CROSS JOIN Item ON Item.ID=j.value"),
-            {idArray(ids)}};
+            {SqlCondition::idArray(ids)}};
 }
 
 QString uniqueOrder(const QString &sort)

@@ -260,24 +260,6 @@ void removeSavedRows(EditorController &m, const QVector<IntakeRow> &rows, const 
     }
 }
 
-// The ID texts of the records selected in the document list.
-QStringList selectedRecordIds(EditorController &m)
-{
-    QStringList ids;
-    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row) {
-        if (m.ui.BVListItems->Selected(row))
-            ids.append(m.ui.BVListItems->Cell(row, DocRow::CellID));
-    }
-    return ids;
-}
-
-QStringList idTexts(const QVector<qint64> &ids)
-{
-    QStringList texts;
-    for (const qint64 id : ids)
-        texts.append(QString::number(id));
-    return texts;
-}
 
 // A stored date put into its field: the text is taken only when it is an
 // SQL date; the field then shows the value the editor holds.
@@ -442,45 +424,56 @@ void closeIfWaiting(EditorController &m, bool saved)
         Qt::QueuedConnection);
 }
 
-// The save dates of the selected rows as the list read them; a row that
-// holds none (never read from the archive) is not checked.
-SaveDates::Loaded selectedSaveDates(EditorController &m)
+// The records selected in the document list, each with its save date as
+// the list read it, taken on the window's thread; what a batch change does
+// with them is done on its worker.
+using SelectedRows = QVector<QPair<qint64, QString>>;
+SelectedRows selectedRows(EditorController &m) { return m.ui.BVListItems->SelectedIdsWith(DocRow::CellSaveDate); }
+
+QVector<qint64> idsOf(const SelectedRows &rows)
+{
+    QVector<qint64> ids;
+    ids.reserve(rows.size());
+    for (const auto &row : rows)
+        ids.append(row.first);
+    return ids;
+}
+
+// Their save dates; a row that holds none (never read from the archive) is
+// not checked.
+SaveDates::Loaded saveDatesOf(const SelectedRows &rows)
 {
     SaveDates::Loaded loaded;
-    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row) {
-        if (!m.ui.BVListItems->Selected(row))
-            continue;
-        const QString saveDate = m.ui.BVListItems->Cell(row, DocRow::CellSaveDate);
-        if (!saveDate.isEmpty())
-            loaded.insert(m.ui.BVListItems->Cell(row, DocRow::CellID).toLongLong(), saveDate);
-    }
+    loaded.reserve(rows.size());
+    for (const auto &row : rows)
+        if (!row.second.isEmpty())
+            loaded.insert(row.first, row.second);
     return loaded;
 }
 
-// A batch change of the records `ids` run once with the check against
-// `loaded`, off the window's thread (a wait for another copy's write lock
-// holds no window): the records changed elsewhere meanwhile are left, and
-// the user chooses to change them anyway or to see them as they are now
-// (the list's reload that follows). `then` gets the records it changed.
-using BatchRun = std::function<Result<void>(Database &, const SaveDates::Loaded &, QVector<qint64> *)>;
+// A batch change of the selected `rows` run once with the check against
+// the save dates the list read, off the window's thread (a wait for another
+// copy's write lock holds no window): the records changed elsewhere
+// meanwhile are left, and the user chooses to change them anyway or to see
+// them as they are now (the list's reload that follows). `then` gets the
+// records it changed.
+using BatchRun = std::function<Result<void>(Database &, const QVector<qint64> &, const SaveDates::Loaded &, QVector<qint64> *)>;
 using BatchOverwrite = std::function<Result<void>(Database &, const QVector<qint64> &)>;
-void runCheckedBatch(EditorController &m, const QStringList &ids, const SaveDates::Loaded &loaded, BatchRun run,
-                     BatchOverwrite overwrite, std::function<void(const QList<qint64> &)> then)
+void runCheckedBatch(EditorController &m, const SelectedRows &rows, BatchRun run, BatchOverwrite overwrite,
+                     std::function<void(const QList<qint64> &)> then)
 {
-    m.session->runAside(&m, [&m, ids, loaded, run = std::move(run), overwrite = std::move(overwrite),
+    m.session->runAside(&m, [&m, rows, run = std::move(run), overwrite = std::move(overwrite),
                              then = std::move(then)](Database &db) -> std::function<void()> {
+        const QVector<qint64> ids = idsOf(rows);
         QVector<qint64> changed;
-        const Result<void> done = run(db, loaded, &changed);
-        return [&m, ids, changed, done, overwrite, then] {
+        const Result<void> done = run(db, ids, saveDatesOf(rows), &changed);
+        const QList<qint64> written = done ? SaveDates::without(ids, changed) : QList<qint64>();
+        return [&m, changed, written, done, overwrite, then] {
             if (!done) {
                 BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(done.error()));
                 then({});
                 return;
             }
-            QList<qint64> written;
-            for (const QString &id : ids)
-                if (!changed.contains(id.toLongLong()))
-                    written.append(id.toLongLong());
             if (changed.isEmpty()
                 || BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
                        != QLatin1String("yes")) {
@@ -489,7 +482,7 @@ void runCheckedBatch(EditorController &m, const QStringList &ids, const SaveDate
             }
             m.session->runAside(&m, [changed, overwrite, written, then](Database &db) -> std::function<void()> {
                 const Result<void> again = overwrite(db, changed);
-                return [changed, written, then, again]() mutable {
+                return [changed, written = QList<qint64>(written), then, again]() mutable {
                     if (again)
                         written += changed;
                     else
@@ -513,14 +506,14 @@ void reloadAfterBatch(EditorController &m, const QList<qint64> &written,
 }
 
 // Moves records into a folder in one write run on a connection of its own;
-// the window goes on drawing. Records of `loaded` saved elsewhere since are
-// left, and the user is asked whether to move them anyway. Closing the
-// window cancels the run, and nothing of it stays.
+// the window goes on drawing. Records saved elsewhere since the list read
+// their save dates are left, and the user is asked whether to move them
+// anyway. Closing the window cancels the run, and nothing of it stays.
 // `movedBefore` are the records an earlier run of the same move changed.
-void moveToFolder(EditorController &m, const QStringList &ids, const QString &code, const SaveDates::Loaded &loaded,
+void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &code,
                   const QList<qint64> &movedBefore = {})
 {
-    if (ids.isEmpty() || !m.session->open()) {
+    if (rows.isEmpty() || !m.session->open()) {
         reloadAfterBatch(m, movedBefore);
         return;
     }
@@ -528,31 +521,35 @@ void moveToFolder(EditorController &m, const QStringList &ids, const QString &co
     auto *progress = new RunProgress(m.shell.dialogParent(), Languages::text(Languages::Cons_MoveToFolder),
                                      Languages::text(Languages::Cons_MoveToFolder) + QLatin1Char(' ')
                                          + m.ports.navigation->Var_Book().value(code),
-                                     int(ids.size()), done);
+                                     int(rows.size()), done);
     auto changed = std::make_shared<QVector<qint64>>();
+    auto written = std::make_shared<QList<qint64>>(movedBefore);
     auto *move = new Worker(progress);
     move->start(
-        [file = m.session->file(), ids, code, loaded, now = QDateTime::currentDateTime(), done,
-         changed](const Worker::Cancel &cancel) {
-            return RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel, {loaded, changed.get()});
+        [file = m.session->file(), rows, code, now = QDateTime::currentDateTime(), done, changed,
+         written](const Worker::Cancel &cancel) {
+            const QVector<qint64> ids = idsOf(rows);
+            const Result<void> moved = RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel,
+                                                                  {saveDatesOf(rows), changed.get()});
+            if (moved)
+                *written += SaveDates::without(ids, *changed);
+            return moved;
         },
-        [&m, progress, ids, code, changed, movedBefore](const Result<void> &moved) {
+        [&m, progress, code, changed, written](const Result<void> &moved) {
             progress->finish();
-            QList<qint64> written = movedBefore;
-            if (!moved) {
+            if (!moved)
                 BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(moved.error()));
-            } else {
-                for (const QString &id : ids)
-                    if (!changed->contains(id.toLongLong()))
-                        written.append(id.toLongLong());
-            }
             if (moved && !changed->isEmpty()
                 && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
                        == QLatin1String("yes")) {
-                moveToFolder(m, idTexts(*changed), code, {}, written);
+                SelectedRows again;
+                again.reserve(changed->size());
+                for (const qint64 id : std::as_const(*changed))
+                    again.append({id, QString()});
+                moveToFolder(m, again, code, *written);
                 return;
             }
-            reloadAfterBatch(m, written);
+            reloadAfterBatch(m, *written);
         });
 }
 
@@ -1067,22 +1064,17 @@ void EditorController::SubPopupType()
     ui.PopupType->setCurrentIndex(FolderPopup::selection(rows, remembered, navigation));
 }
 
-void EditorController::SubUpdateTypeAll(const QString &code)
-{
-    const QStringList ids = selectedRecordIds(*this);
-    moveToFolder(*this, ids, code, selectedSaveDates(*this));
-}
+void EditorController::SubUpdateTypeAll(const QString &code) { moveToFolder(*this, selectedRows(*this), code); }
 
 void EditorController::SubUpdateCategory(const QString &category)
 {
-    const QStringList ids = selectedRecordIds(*this);
     runCheckedBatch(
-        *this, ids, selectedSaveDates(*this),
-        [ids, category](Database &db, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
+        *this, selectedRows(*this),
+        [category](Database &db, const QVector<qint64> &ids, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
             return RecordStore::updateCategory(db, ids, category, QDateTime::currentDateTime(), {loaded, changed});
         },
         [category](Database &db, const QVector<qint64> &changed) {
-            return RecordStore::updateCategory(db, idTexts(changed), category, QDateTime::currentDateTime());
+            return RecordStore::updateCategory(db, changed, category, QDateTime::currentDateTime());
         },
         // The Categories branch reads the categories again: one may have come or gone.
         [this](const QList<qint64> &written) { reloadAfterBatch(*this, written, ArchiveSession::Categories); });

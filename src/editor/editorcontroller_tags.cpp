@@ -13,7 +13,6 @@
 #include "archive/readworker.h"
 #include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
-#include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
@@ -248,11 +247,7 @@ void EditorController::SubUpdateTag(const QString &tagsText, std::function<void(
             ended();
         return;
     }
-    QVector<qint64> ids;
-    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
-        if (ui.BVListItems->Selected(row))
-            ids.append(ui.BVListItems->Cell(row, DocRow::CellID).toLongLong());
-    }
+    const QVector<qint64> ids = ui.BVListItems->SelectedIds();
     // A record changed elsewhere since the tag window read it is left until
     // the user chooses; the question waits outside any run, and the answer
     // is a run of its own.

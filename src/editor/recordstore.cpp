@@ -10,9 +10,12 @@
 #include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
+#include "archive/itemslices.h"
 #include "archive/savedates.h"
 #include "archive/shownfield.h"
+#include "archive/sqlcondition.h"
 #include "archive/writerun.h"
+#include "editor/tagruns.h"
 #include "intake/docnames.h"
 #include "intake/scantype.h"
 #include "kit/languages.h"
@@ -174,48 +177,35 @@ void applyEdit(RecordSet &set, const ItemRow &row, const QLocale &locale)
     set.setField(QStringLiteral("Search"), searchOf(set, locale));
 }
 
-// Changes each record's stored row, the whole batch one write run with the
-// last-change stamp `now` (when a record changed): the first failure rolls
-// it all back and is returned. A record of `guard.loaded` changed elsewhere
-// since is left as it is and listed; a gone record or an ID that is not a
-// number is skipped. `done` counts the records gone through; `cancel` stops
-// the run before its next record, rolled back.
-Result<void> updateEach(Database &db, const QStringList &ids, const std::function<void(RecordSet &)> &change,
-                        const QDateTime &now, const ChangeGuard &guard, std::atomic<int> *done = nullptr,
-                        const std::atomic<bool> *cancel = nullptr)
+// A batch change of the records `ids` inside the write run begun on `db`:
+// the records of `guard.loaded` changed elsewhere since are left out (and
+// handed to `guard.changed` once the run went through); `change` writes the
+// others a slice at a time and counts those it wrote. The first failure is
+// returned and the run rolled back; the stamp `now` and the commit follow
+// when a record was written. `done` counts the records gone through;
+// `cancel` stops the run before its next slice, rolled back.
+Result<void> changeSlices(Database &db, WriteRun &run, const QVector<qint64> &ids,
+                          const std::function<bool(const QVector<qint64> &slice, qint64 &written)> &change,
+                          const QDateTime &now, const ChangeGuard &guard, std::atomic<int> *done = nullptr,
+                          const std::atomic<bool> *cancel = nullptr)
 {
-    if (!db.Connect())
-        return {};
-    // The write lock before the rows are read: nothing can change them
-    // between the check and the write.
-    WriteRun run(db);
     if (!run.begun())
         return runError(db);
-    QVector<qint64> skipped;
-    if (!guard.loaded.isEmpty()) {
-        const Result<QVector<qint64>> changed = SaveDates::changedSince(db, guard.loaded);
-        if (!changed)
-            return changed.error();
-        skipped = changed.value();
-    }
-    int written = 0;
-    for (const QString &id : ids) {
+    const Result<QVector<qint64>> skipped = SaveDates::changedSince(db, guard.loaded);
+    if (!skipped)
+        return skipped.error();
+    const QVector<qint64> asked = SaveDates::without(ids, skipped.value());
+    if (done)
+        *done += int(ids.size() - asked.size());
+    qint64 written = 0;
+    for (qsizetype at = 0; at < asked.size(); at += ItemSlices::Size) {
         if (cancel && cancel->load())
             return Error{QStringLiteral("interrupted")};
-        const std::optional<qint64> number = recordNumber(id);
-        if (number && !skipped.contains(*number)) {
-            std::unique_ptr<RecordSet> set = editableItem(db, *number);
-            if (db.Error())
-                return runError(db);
-            if (set) {
-                change(*set);
-                if (!db.Update(*set))
-                    return runError(db);
-                ++written;
-            }
-        }
+        const QVector<qint64> slice = asked.mid(at, ItemSlices::Size);
+        if (!change(slice, written))
+            return runError(db);
         if (done)
-            ++*done;
+            *done += int(slice.size());
     }
     if (written > 0) {
         const Result<void> committed = run.commit(now);
@@ -223,7 +213,7 @@ Result<void> updateEach(Database &db, const QStringList &ids, const std::functio
             return committed;
     }
     if (guard.changed)
-        *guard.changed = skipped;
+        *guard.changed = skipped.value();
     return {};
 }
 
@@ -598,7 +588,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
     return Error{WriteFailure::message(run.error()), RunFailed};
 }
 
-Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
+Result<void> updateTypeAll(const QString &file, const QVector<qint64> &ids, const QString &code, const QDateTime &now,
                           std::atomic<int> *done, const std::atomic<bool> *cancel,
                           const ChangeGuard &guard)
 {
@@ -612,25 +602,51 @@ Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QS
     // the window's reads would wait on it.
     if (!db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
         return runError(db);
+    // The warranty folder sets the flag; another clears it when the record
+    // has no duration.
     const bool warrantyFolder = code.compare(QLatin1String("WA"), Qt::CaseInsensitive) == 0;
-    const auto change = [&](RecordSet &set) {
-        set.setField(QStringLiteral("Typ"), code);
-        if (warrantyFolder)
-            set.setField(QStringLiteral("Warranty"), true);
-        else if (set.integer(QStringLiteral("WarrantyTime")) == 0)
-            set.setField(QStringLiteral("Warranty"), false);
-    };
-    return updateEach(db, ids, change, now, guard, done, cancel);
+    WriteRun run(db);
+    return changeSlices(
+        db, run, ids,
+        [&](const QVector<qint64> &slice, qint64 &written) {
+            QVector<qint64> moved;
+            const bool ok = db.SQLSelectIntegers(
+                QStringLiteral("UPDATE Item SET Typ=?,Warranty=CASE WHEN ? THEN 1 "
+                               "WHEN CAST(IFNULL(WarrantyTime,0) AS INTEGER)=0 THEN 0 ELSE Warranty END "
+                               "WHERE ID IN (SELECT value FROM json_each(?)) RETURNING ID"),
+                {code, warrantyFolder, SqlCondition::idArray(slice)}, moved);
+            written += moved.size();
+            return ok;
+        },
+        now, guard, done, cancel);
 }
 
-Result<void> updateCategory(Database &db, const QStringList &ids, const QString &category, const QDateTime &now,
+Result<void> updateCategory(Database &db, const QVector<qint64> &ids, const QString &category, const QDateTime &now,
                             const ChangeGuard &guard)
 {
-    const auto change = [&](RecordSet &set) {
-        set.setField(QStringLiteral("Category"), category);
-        set.setField(QStringLiteral("Search"), searchOf(set, QLocale()));
-    };
-    return updateEach(db, ids, change, now, guard);
+    if (!db.Connect())
+        return {};
+    // The write lock before the rows are read: nothing can change them
+    // between the check and the write.
+    WriteRun run(db);
+    return changeSlices(
+        db, run, ids,
+        [&](const QVector<qint64> &slice, qint64 &written) {
+            QVector<ItemSlices::Texts> rows;
+            const bool read = ItemSlices::read(
+                db, slice,
+                QStringLiteral("Item.ID,Tags,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail"),
+                [&](const RecordSet &row) {
+                    const ItemSearchValues values = ItemSearch::fromStored(
+                        category, row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+                        Forms::storedAmount(row.value(6)), row.text(7), row.text(8), row.text(9));
+                    rows.append({row.integer(0), {category, ItemSearch::build(values, QLocale())}});
+                    return true;
+                });
+            written += rows.size();
+            return read && ItemSlices::write(db, {QStringLiteral("Category"), QStringLiteral("Search")}, rows);
+        },
+        now, guard);
 }
 
 bool changesTagNames(const QStringList &before, const QString &after, const TagDictionary &known)
@@ -652,25 +668,15 @@ TagDictionary readTagDictionary(Database &db)
     // first row: the sort and the dictionary then see what they would see
     // over every row (later copies only repeat a name already added), for a
     // few hundred names instead of one per tag of every record.
-    QStringList names;
-    QSet<QString> storedSeen;
-    QSet<QString> namesSeen;
+    TagRuns::NamesOnce names;
     db.SQLSelectEach(QStringLiteral("SELECT Tags FROM Item where Tags<>''"), {}, [&](const RecordSet &row) {
-        const QString stored = row.text(0);
-        if (storedSeen.contains(stored))
-            return true;
-        storedSeen.insert(stored);
-        for (const QString &name : Tags::names(stored)) {
-            if (!namesSeen.contains(name)) {
-                namesSeen.insert(name);
-                names.append(name);
-            }
-        }
+        names.add(row.text(0));
         return true;
     });
-    std::stable_sort(names.begin(), names.end(),
+    QStringList sorted = names.names();
+    std::stable_sort(sorted.begin(), sorted.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    for (const QString &name : std::as_const(names))
+    for (const QString &name : std::as_const(sorted))
         dictionary.add(name);
     return dictionary;
 }

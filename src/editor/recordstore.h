@@ -251,22 +251,23 @@ struct ChangeGuard
 // it otherwise. One write run on a connection of its own, for a thread other
 // than the window's: every row and the last-change stamp `now` (when a
 // record moved), one commit. The first failure rolls the whole run back and
-// is returned: no record moved, the stamp as it was. A gone record or an ID
-// that is not a number is skipped, and so is a record of `guard.loaded`
-// saved elsewhere since (its ID goes to `guard.changed`). `done` counts the
-// records gone through; `cancel` stops the run before its next record,
-// rolled back.
-Result<void> updateTypeAll(const QString &file, const QStringList &ids, const QString &code, const QDateTime &now,
+// is returned: no record moved, the stamp as it was. A gone record is
+// skipped, and so is a record of `guard.loaded` saved elsewhere since (its
+// ID goes to `guard.changed`). A statement moves a slice of records
+// (ItemSlices::Size); `done` counts the records gone through, a slice at a
+// time; `cancel` stops the run before its next slice, rolled back.
+Result<void> updateTypeAll(const QString &file, const QVector<qint64> &ids, const QString &code, const QDateTime &now,
                           std::atomic<int> *done = nullptr, const std::atomic<bool> *cancel = nullptr,
                           const ChangeGuard &guard = {});
 // Gives the selected records a category (empty removes it) and builds their
 // search text anew from the row's values: one write run with the
 // last-change stamp `now` (when a record changed), one commit. The first
 // failure rolls the whole batch back and is returned: no record changed,
-// the stamp as it was. A gone record or an ID that is not a number is
-// skipped, and so is a record of `guard.loaded` saved elsewhere since (its
-// ID goes to `guard.changed`). Nothing happens when `db` does not connect.
-Result<void> updateCategory(Database &db, const QStringList &ids, const QString &category, const QDateTime &now,
+// the stamp as it was. A gone record is skipped, and so is a record of
+// `guard.loaded` saved elsewhere since (its ID goes to `guard.changed`).
+// A slice of records is read and written per statement (ItemSlices::Size).
+// Nothing happens when `db` does not connect.
+Result<void> updateCategory(Database &db, const QVector<qint64> &ids, const QString &category, const QDateTime &now,
                             const ChangeGuard &guard = {});
 
 // Every distinct tag name of the archive, trash included, in ascending

@@ -66,4 +66,17 @@ QString appliedText(const QStringList &names, const QVector<bool> &checked)
     return kept.keys().join(Tags::separator());
 }
 
+void NamesOnce::add(const QString &stored)
+{
+    if (m_storedSeen.contains(stored))
+        return;
+    m_storedSeen.insert(stored);
+    for (const QString &name : Tags::names(stored)) {
+        if (!m_namesSeen.contains(name)) {
+            m_namesSeen.insert(name);
+            m_names.append(name);
+        }
+    }
+}
+
 } // namespace TagRuns

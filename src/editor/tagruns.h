@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -34,5 +35,21 @@ QVector<bool> checkStates(const QStringList &keys, const QStringList &carried);
 // empty ones skipped, each tag once (the first spelling kept), in row order,
 // in the stored form.
 QString appliedText(const QStringList &names, const QVector<bool> &checked);
+
+// The tag names of many stored texts, each spelling once in the order met;
+// each distinct stored text is split once, so thousands of records that
+// carry a few dozen texts cost a few dozen splits:
+//   add("a</tags>b"); add("a</tags>b"); add("b</tags>A") -> names() {"a", "b", "A"}
+class NamesOnce
+{
+public:
+    void add(const QString &stored);
+    QStringList names() const { return m_names; }
+
+private:
+    QSet<QString> m_storedSeen;
+    QSet<QString> m_namesSeen;
+    QStringList m_names;
+};
 
 } // namespace TagRuns

@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "app/itemsearch.h"
 #include "archive/database.h"
+#include "archive/itemslices.h"
 #include "archive/tagdictionary.h"
 #include "archive/writerun.h"
 #include "editor/tagruns.h"
@@ -17,7 +18,7 @@ namespace {
 // The columns the search text is built from, then ID and the stored Tags
 // and Search, in this order.
 const QString kRowColumns = QStringLiteral(
-    "Category,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail,ID,Tags,Search");
+    "Category,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail,Item.ID,Tags,Search");
 enum Column { Category, Name, Info, ItemDate, ItemDate2, Amount, Currency, ContractDate, Detail, Id, TagsText, Search };
 
 // One record to write: its ID and its new Tags and Search.
@@ -46,10 +47,14 @@ std::optional<Change> changeOf(const RecordSet &row, const QString &tags, const 
     return Change{row.integer(Id), tags, search};
 }
 
-bool write(Database &db, const Change &change)
+// The changes, a slice of records per statement.
+bool write(Database &db, const QVector<Change> &changes)
 {
-    return db.SQLExecute(QStringLiteral("UPDATE Item SET Tags=?,Search=? WHERE ID=?"),
-                         {change.tags, change.search, change.id});
+    QVector<ItemSlices::Texts> rows;
+    rows.reserve(changes.size());
+    for (const Change &change : changes)
+        rows.append({change.id, {change.tags, change.search}});
+    return ItemSlices::write(db, {QStringLiteral("Tags"), QStringLiteral("Search")}, rows);
 }
 
 // Every record carrying `name`, trash included, rewritten by `rewrite`.
@@ -71,13 +76,10 @@ Result<QList<qint64>> rewriteCarriers(Database &db, const QString &name,
             }
             return true;
         });
-    if (!read)
+    if (!read || !write(db, changes))
         return runError(db);
-    for (const Change &change : std::as_const(changes)) {
-        if (!write(db, change))
-            return runError(db);
+    for (const Change &change : std::as_const(changes))
         written.append(change.id);
-    }
     return written;
 }
 
@@ -97,47 +99,44 @@ Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale
 Result<QList<qint64>> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QLocale &locale,
                               const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
 {
-    QVector<qint64> skipped;
-    if (!loaded.isEmpty()) {
-        const Result<QVector<qint64>> changed = SaveDates::changedSince(db, loaded);
-        if (!changed)
-            return changed.error();
-        skipped = changed.value();
-    }
+    const Result<QVector<qint64>> skipped = SaveDates::changedSince(db, loaded);
+    if (!skipped)
+        return skipped.error();
+    QVector<Change> changes;
+    const bool read = ItemSlices::read(db, SaveDates::without(ids, skipped.value()), kRowColumns, [&](const RecordSet &row) {
+        if (const std::optional<Change> change = changeOf(row, tagsText, locale))
+            changes.append(*change);
+        return true;
+    });
+    if (!read || !write(db, changes))
+        return runError(db);
     QList<qint64> written;
-    for (const qint64 id : ids) {
-        if (skipped.contains(id))
-            continue;
-        const auto set = db.SQLSelect(QStringLiteral("SELECT %1 FROM Item WHERE ID=?").arg(kRowColumns), {id});
-        if (!set)
-            return runError(db);
-        if (set->RowCount() == 0)
-            continue;
-        const std::optional<Change> change = changeOf(*set, tagsText, locale);
-        if (!change)
-            continue;
-        if (!write(db, *change))
-            return runError(db);
-        written.append(id);
-    }
+    written.reserve(changes.size());
+    for (const Change &change : std::as_const(changes))
+        written.append(change.id);
     if (changedElsewhere)
-        *changedElsewhere += skipped;
+        *changedElsewhere += skipped.value();
     return written;
 }
 
-QStringList carriedNames(Database &db, const QVector<qint64> &ids, SaveDates::Loaded *loaded)
+Result<Carried> carriedNames(Database &db, const QVector<qint64> &ids)
 {
-    QStringList names;
+    Carried carried;
     if (!db.Connect())
-        return names;
-    for (const qint64 id : ids) {
-        const auto set = db.SQLSelect(QStringLiteral("SELECT Tags,SaveDate FROM Item WHERE ID=?"), {id});
-        if (set && set->RowCount() > 0) {
-            names += Tags::names(set->text(0));
-            if (loaded)
-                loaded->insert(id, set->text(1));
-        }
-    }
-    return names;
+        return runError(db);
+    // Each distinct stored text is split once: a selection of thousands
+    // carries a few dozen of them.
+    NamesOnce names;
+    carried.loaded.reserve(ids.size());
+    const bool read =
+        ItemSlices::read(db, ids, QStringLiteral("Item.ID,Tags,SaveDate"), [&](const RecordSet &row) {
+            carried.loaded.insert(row.integer(0), row.text(2));
+            names.add(row.text(1));
+            return true;
+        });
+    carried.names = names.names();
+    if (!read)
+        return runError(db);
+    return carried;
 }
 } // namespace TagRuns

@@ -42,10 +42,15 @@ Result<QList<qint64>> setTags(Database &db, const QVector<qint64> &ids, const QS
                               const QLocale &locale = QLocale(), const SaveDates::Loaded &loaded = {},
                               QVector<qint64> *changedElsewhere = nullptr);
 
-// The tag names carried by the records of `ids`, in record order, each
-// record's names by the reading rule; a record that is missing or whose
-// query fails gives nothing. `loaded`, when given, takes the save date
-// each record had when its tags were read.
-QStringList carriedNames(Database &db, const QVector<qint64> &ids, SaveDates::Loaded *loaded = nullptr);
+// What the records of `ids` carry: each tag name once, as the first record
+// carrying it spells it, and each record's save date as read (a record
+// that is missing gives neither). A read of its own, off the window's
+// thread (the tag window's), a slice of records per statement.
+struct Carried
+{
+    QStringList names;
+    SaveDates::Loaded loaded;
+};
+Result<Carried> carriedNames(Database &db, const QVector<qint64> &ids);
 
 } // namespace TagRuns

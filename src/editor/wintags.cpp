@@ -16,9 +16,10 @@
 #include <algorithm>
 
 #include "app/bvmodule.h"
+#include "archive/archiveport.h"
 #include "archive/archivesession.h"
+#include "archive/readworker.h"
 #include "doclist/bvlistbox.h"
-#include "doclist/docrow.h"
 #include "editor/editorstate.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
@@ -140,6 +141,7 @@ WinTags::WinTags(EditorController &main)
         if (std::any_of(ids.cbegin(), ids.cend(), [this](qint64 id) { return m_shownIds.contains(id); }))
             SubRefresh();
     });
+    m_reads = std::make_unique<ReadWorker>();
     // Checks not applied yet would be lost: the keys then leave the window open.
     WindowKeys::closeWith(this, [this] {
         if (!holdsChanges())
@@ -148,6 +150,10 @@ WinTags::WinTags(EditorController &main)
         return false;
     });
 }
+
+WinTags::~WinTags() = default;
+
+bool WinTags::reading() const { return m_reads->pending(); }
 
 bool WinTags::holdsChanges() const
 {
@@ -194,30 +200,37 @@ void WinTags::SubRefresh()
     ListTags->clear();
     m_shownChecks.clear();
     m_shownIds.clear();
+    ButtonAdd->setEnabled(false);
+    ButtonApply->setEnabled(false);
+    // A read for an earlier selection or archive shows nothing.
+    m_reads->cancel();
     if (!m.session->open())
         return;
-    QVector<qint64> ids;
-    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row) {
-        if (m.ui.BVListItems->Selected(row))
-            ids.append(m.ui.BVListItems->Cell(row, DocRow::CellID).toLongLong());
-    }
     // While the tag names are read again after a change, the window shows
     // nothing and applies nothing: a list without the newest names would
     // take them from the records on Apply. The names' arrival refreshes it.
-    if (ids.isEmpty() || !m.Var_TagsReady()) {
-        ButtonAdd->setEnabled(false);
-        ButtonApply->setEnabled(false);
+    const QVector<qint64> ids = m.ui.BVListItems->SelectedIds();
+    if (ids.isEmpty() || !m.Var_TagsReady())
+        return;
+    m_reads->submit(*m.session, this, [this, ids](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto carried = std::make_shared<Result<TagRuns::Carried>>(TagRuns::carriedNames(reader, ids));
+        return [this, ids, carried] { showCarried(ids, *carried); };
+    });
+}
+
+void WinTags::showCarried(const QVector<qint64> &ids, const Result<TagRuns::Carried> &carried)
+{
+    if (!carried) {
+        m.ports.archive->SubArchiveReadFailed(carried.error());
         return;
     }
     const QStringList keys = m.m_Var_Tags.keys();
-    m.m_editorState->tagWindowLoaded.clear();
-    const QVector<bool> states =
-        TagRuns::checkStates(keys,
-                             TagRuns::carriedNames(m.session->connection(), ids, &m.m_editorState->tagWindowLoaded));
+    const QVector<bool> states = TagRuns::checkStates(keys, carried->names);
     for (int i = 0; i < keys.size(); ++i)
         addRow(keys.at(i), states.at(i));
+    m.m_editorState->tagWindowLoaded = carried->loaded;
     m_shownChecks = states;
-    m_shownIds = ids;
+    m_shownIds = QSet<qint64>(ids.cbegin(), ids.cend());
     ButtonAdd->setEnabled(true);
     ButtonApply->setEnabled(true);
 }

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
+#include "platform/result.h"
+
 class EditorController;
+class ReadWorker;
+namespace TagRuns {
+struct Carried;
+}
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -17,6 +26,8 @@ class QTreeWidgetItem;
 // checked tags. Nothing is written before Apply; any refresh (a change of
 // the selection, a reload of the list, the archive session's news of the
 // tag names or of a record it shows) drops the pending checks and rows.
+// The selected records' tags are read off the window's thread; until they
+// are in, the window shows no rows and both buttons are off.
 // One instance, made on first use and made anew after it was closed.
 // Escape and Ctrl+W close it like its close button, but not while it holds
 // checks or rows not applied yet. While the tag names are read again after
@@ -37,8 +48,11 @@ public:
     QLabel *LabelAdd = nullptr;
     QPushButton *ButtonApply = nullptr;
 
-    // Rebuilds the checklist for the selection and sets both buttons.
+    // Rebuilds the checklist for the selection and sets both buttons, once
+    // the selected records' tags are read.
     void SubRefresh();
+    // A read of the selected records' tags is under way.
+    bool reading() const;
     void ButtonApply_Action();
     void ButtonAdd_Action();
     // A click on row r: a plain click flips its check, a contextual one
@@ -61,6 +75,9 @@ protected:
 
 private:
     explicit WinTags(EditorController &main);
+    ~WinTags() override;
+    // The checklist for the records `ids`, from what they carry.
+    void showCarried(const QVector<qint64> &ids, const Result<TagRuns::Carried> &carried);
     QTreeWidgetItem *addRow(const QString &name, bool checked);
     void setChecked(QTreeWidgetItem *item, bool checked);
     // Rows added or checks changed since the last refresh.
@@ -69,5 +86,6 @@ private:
     EditorController &m;
     int m_editedRow = -1;
     QVector<bool> m_shownChecks; // the checks as the last refresh showed them
-    QVector<qint64> m_shownIds;  // the records the last refresh read
+    QSet<qint64> m_shownIds;     // the records the last refresh read
+    std::unique_ptr<ReadWorker> m_reads;
 };

@@ -72,16 +72,6 @@ QImage folderPicture(const QImage &shape, const QImage &overlay, const QColor &c
     return picture;
 }
 
-// The IDs of the selected rows of the document list, top to bottom.
-QVector<qint64> selectedIds(NavigationController &m)
-{
-    QStringList texts;
-    for (qint64 row = 0; row < m.ui.BVListItems->ListCount(); ++row)
-        if (m.ui.BVListItems->Selected(row))
-            texts.append(m.ui.BVListItems->Cell(row, DocRow::CellID));
-    return Trash::ids(texts);
-}
-
 // What the folder rows are built from: each folder's code, grouping and
 // colour, sorted.
 QStringList bookShape(NavigationController &m)
@@ -664,7 +654,7 @@ void NavigationController::SubConfirmDel()
                                  : Languages::text(Languages::Cons_ConfirmDelText);
     if (BVMsg::Delete(title, text) != QLatin1String("yes"))
         return;
-    writeTrash(*this, several ? selectedIds(*this) : Trash::ids({ports.editor->RecordID()}), true);
+    writeTrash(*this, several ? ui.BVListItems->SelectedIds() : Trash::ids({ports.editor->RecordID()}), true);
     if (ui.MainPage->Value() != 0)
         shell.changePage(0);
 }
@@ -672,7 +662,7 @@ void NavigationController::SubConfirmDel()
 void NavigationController::SubRecoverTrash()
 {
     if (ui.BVListItems->SelCount() > 0)
-        writeTrash(*this, selectedIds(*this), false);
+        writeTrash(*this, ui.BVListItems->SelectedIds(), false);
     else
         ports.docList->SubReadItem();
 }
@@ -684,7 +674,7 @@ void NavigationController::SubConfirmDelFromTrash()
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
     // The tags only these records carried leave the dictionary.
-    const QVector<qint64> ids = selectedIds(*this);
+    const QVector<qint64> ids = ui.BVListItems->SelectedIds();
     writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags,
                   [ids](Database &db) { return onRecords(Trash::deleteForGood(db, ids), ids); });
 }
@@ -695,14 +685,10 @@ void NavigationController::SubRemoveSelection()
     if (current < 0 || current >= ui.BVListItems->ListCount())
         return;
     ports.editor->setRecordID(ui.BVListItems->Cell(current, DocRow::CellID));
-    QStringList toTrash;
-    QStringList forGood;
-    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row) {
-        if (!ui.BVListItems->Selected(row))
-            continue;
-        const QString id = ui.BVListItems->Cell(row, DocRow::CellID);
-        (ui.BVListItems->Cell(row, DocRow::CellInTrash) == QLatin1String("X") ? forGood : toTrash) << id;
-    }
+    QVector<qint64> toTrash;
+    QVector<qint64> forGood;
+    for (const auto &[id, inTrash] : ui.BVListItems->SelectedIdsWith(DocRow::CellInTrash))
+        (inTrash == QLatin1String("X") ? forGood : toTrash).append(id);
     // One kind of row: the trash's own questions and runs.
     if (forGood.isEmpty()) {
         SubConfirmDel();
@@ -713,7 +699,7 @@ void NavigationController::SubRemoveSelection()
         return;
     }
     // Both kinds: each group is asked about; what was agreed to is one run.
-    const auto countText = [](const QString &text, const QStringList &ids) {
+    const auto countText = [](const QString &text, const QVector<qint64> &ids) {
         return Languages::fillFirst(text, u"$$", QString::number(ids.size()));
     };
     const bool trashAgreed = BVMsg::Delete(toTrash.size() > 1
@@ -728,8 +714,8 @@ void NavigationController::SubRemoveSelection()
                               == QLatin1String("yes");
     if (!trashAgreed && !deleteAgreed)
         return;
-    const QVector<qint64> trashIds = trashAgreed ? Trash::ids(toTrash) : QVector<qint64>();
-    const QVector<qint64> deleteIds = deleteAgreed ? Trash::ids(forGood) : QVector<qint64>();
+    const QVector<qint64> trashIds = trashAgreed ? toTrash : QVector<qint64>();
+    const QVector<qint64> deleteIds = deleteAgreed ? forGood : QVector<qint64>();
     // The tags only the deleted records carried leave the dictionary.
     const ArchiveSession::Changes changes =
         deleteAgreed ? ArchiveSession::Records | ArchiveSession::Tags : ArchiveSession::Changes(ArchiveSession::Records);

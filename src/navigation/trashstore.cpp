@@ -1,31 +1,27 @@
 #include "navigation/trashstore.h"
 
 #include "archive/database.h"
+#include "archive/sqlcondition.h"
 
 namespace Trash {
 
+// The records' set is one bound value: each statement goes over all of them.
 Result<void> setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash)
 {
     return runInSavepoint(db, QStringLiteral("nav_trash_flag"), [&] {
-        for (const qint64 id : ids) {
-            if (!db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=? WHERE ID=? AND ToDel IS NOT NULL AND ToDel<>''"),
-                               {inTrash, id}))
-                return false;
-        }
-        return true;
+        return db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=? WHERE ID IN (SELECT value FROM json_each(?)) "
+                                            "AND ToDel IS NOT NULL AND ToDel<>''"),
+                             {inTrash, SqlCondition::idArray(ids)});
     });
 }
 
 Result<void> deleteForGood(Database &db, const QVector<qint64> &ids)
 {
+    const QString set = SqlCondition::idArray(ids);
     return runInSavepoint(db, QStringLiteral("nav_trash_delete"), [&] {
-        for (const qint64 id : ids) {
-            if (!db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {id})
-                || !db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID=?"), {id})
-                || !db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID=?"), {id}))
-                return false;
-        }
-        return true;
+        return db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID IN (SELECT value FROM json_each(?))"), {set})
+            && db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID IN (SELECT value FROM json_each(?))"), {set})
+            && db.SQLExecute(QStringLiteral("DELETE FROM Item WHERE ID IN (SELECT value FROM json_each(?))"), {set});
     });
 }
 

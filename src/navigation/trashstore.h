@@ -8,7 +8,8 @@ class Database;
 
 // The writes of the trash. Each operation is one write run: every statement
 // is checked and the run rolls back to its start at the first failure. The
-// caller commits.
+// caller commits. A statement goes over the whole set of records, so a
+// selection of thousands costs what a few records do.
 namespace Trash {
 
 // Moves the records into the trash (true) or back (false). A record that

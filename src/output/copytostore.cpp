@@ -9,6 +9,7 @@
 
 #include "app/forms.h"
 #include "archive/database.h"
+#include "archive/itemslices.h"
 #include "archive/writerun.h"
 #include "navigation/book.h"
 
@@ -17,7 +18,7 @@ namespace CopyTo {
 namespace {
 
 const QString kItemColumns = QStringLiteral(
-    "ID,Typ,SaveDate,Name,Info,Category,ItemDate,Amount,Currency,Warranty,WarrantyTime,WRDate,"
+    "Item.ID,Typ,SaveDate,Name,Info,Category,ItemDate,Amount,Currency,Warranty,WarrantyTime,WRDate,"
     "ContractTyp,ContractDate,ToDel,Detail,Search,Tags,ItemDate2");
 
 // The highest user folder code a copy gives out.
@@ -108,19 +109,22 @@ public:
         WriteRun run(m_target);
         if (!run.begun() || !prepareKeys())
             return fail(m_target);
-        int read = 0;
-        for (const Row &row : m_request.rows) {
-            if (m_request.cancel && m_request.cancel->load())
-                return failWith(QStringLiteral("interrupted"));
-            // The source is read in short read transactions: one per record
-            // would lock and check the file for every statement, one for the
-            // whole run would keep the window's own saves waiting.
-            if (read++ % kRowsPerRead == 0 && !readAnew())
+        for (qsizetype at = 0; at < m_request.rows.size(); at += kRowsPerRead) {
+            // The source is read in short read transactions, the records'
+            // rows of each in one statement: one per record would lock and
+            // check the file for every statement, one for the whole run
+            // would keep the window's own saves waiting.
+            const QVector<Row> rows = m_request.rows.mid(at, kRowsPerRead);
+            if (!readAnew() || !readItems(rows))
                 return fail(m_source);
-            if (!copyRow(row))
-                return m_error;
-            if (m_request.done)
-                ++*m_request.done;
+            for (const Row &row : rows) {
+                if (m_request.cancel && m_request.cancel->load())
+                    return failWith(QStringLiteral("interrupted"));
+                if (!copyRow(row))
+                    return m_error;
+                if (m_request.done)
+                    ++*m_request.done;
+            }
         }
         m_source.Rollback();
         const ::Result<void> committed = run.commit(m_request.now);
@@ -131,6 +135,23 @@ public:
 
 private:
     bool readAnew() { return m_source.Rollback() && m_source.SQLExecute(QStringLiteral("BEGIN")); }
+
+    // The source rows of the records of `rows`, kept until their copy.
+    bool readItems(const QVector<Row> &rows)
+    {
+        m_items.clear();
+        QVector<qint64> ids;
+        for (const Row &row : rows) {
+            bool numeric = false;
+            const qint64 id = row.recordId.trimmed().toLongLong(&numeric);
+            if (numeric)
+                ids.append(id);
+        }
+        return ItemSlices::read(m_source, ids, kItemColumns, [this](const RecordSet &rs) {
+            m_items.insert(rs.integer(0), readValues(rs, m_request.now));
+            return true;
+        });
+    }
 
     // Ends the run with the error of `db`; the target's run is undone as
     // it ends. The source's error keeps SQLite's code, for the window to
@@ -172,15 +193,10 @@ private:
         const qint64 sourceId = row.recordId.trimmed().toLongLong(&numeric);
         if (!numeric)
             return true;
-        auto rs = m_source.SQLSelect(QStringLiteral("SELECT ") + kItemColumns + QStringLiteral(" FROM Item where ID=?"),
-                                     {sourceId});
-        if (!rs) {
-            fail(m_source);
-            return false;
-        }
-        if (rs->atEnd() || rs->text(0).isEmpty())
+        const auto item = m_items.constFind(sourceId);
+        if (item == m_items.constEnd())
             return true;
-        const ItemValues v = readValues(*rs, m_request.now);
+        const ItemValues &v = item.value();
 
         auto match = m_target.SQLSelect(
             QStringLiteral("SELECT ID FROM temp.CopyKeys WHERE Name=? AND Info=? AND ItemDate=? AND Amount IS ? "
@@ -389,6 +405,7 @@ private:
     Copied m_result;
     Error m_error;
     QHash<QString, QString> m_folders; // source code -> target code, for this run
+    QHash<qint64, ItemValues> m_items; // the rows of the records being copied
 };
 
 } // namespace

@@ -33,22 +33,22 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
     CopyTo::Request request;
     request.now = now;
     request.book = ports.navigation->Var_Book();
-    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row)
-        if (ui.BVListItems->Selected(row))
-            request.rows.append({ui.BVListItems->Cell(row, DocRow::CellFolder), ui.BVListItems->Cell(row, DocRow::CellID)});
+    // The rows are made from the selection on the copy's thread.
+    const auto selected =
+        std::make_shared<const QVector<QPair<qint64, QString>>>(ui.BVListItems->SelectedIdsWith(DocRow::CellFolder));
 
     auto done = std::make_shared<std::atomic<int>>(0);
     auto *progress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_CopyTo),
                                      Languages::text(Languages::Cons_CopyTo) + QLatin1Char(' ')
                                          + ArchiveNames::baseName(QFileInfo(file).fileName()),
-                                     int(request.rows.size()), done);
+                                     int(selected->size()), done);
     // A damaged target is refused before its upgrade or the copy writes to
     // it. Its pages are checked off the window's thread, the input held by
     // the panel from now on; the answer counts only while the opening under
     // way lasts.
     auto *check = new Worker(progress);
     check->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
-                 [this, progress, file, request, done, then, opening = session->ticket()](
+                 [this, progress, file, request, selected, done, then, opening = session->ticket()](
                      const Result<OpeningCheck::Checked> &sound) {
                      if (!opening.lasts()) {
                          progress->finish();
@@ -59,16 +59,18 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
                          then(sound.error());
                          return;
                      }
-                     copyChecked(file, request, progress, done, then);
+                     copyChecked(file, request, selected, progress, done, then);
                  });
 }
 
-void OutputController::copyChecked(const QString &file, const CopyTo::Request &request, RunProgress *progress,
+void OutputController::copyChecked(const QString &file, const CopyTo::Request &request,
+                                   const std::shared_ptr<const QVector<QPair<qint64, QString>>> &selected,
+                                   RunProgress *progress,
                                    const std::shared_ptr<std::atomic<int>> &done,
                                    const std::function<void(const Result<void> &)> &then)
 {
     // As for the check's answer: it counts only while the opening lasts.
-    ports.archive->SubDBCheckVersion(file, [this, progress = QPointer<RunProgress>(progress), file, request, done, then,
+    ports.archive->SubDBCheckVersion(file, [this, progress = QPointer<RunProgress>(progress), file, request, selected, done, then,
                                             opening = session->ticket()](bool usable) {
         if (!progress)
             return;
@@ -91,8 +93,11 @@ void OutputController::copyChecked(const QString &file, const CopyTo::Request &r
         // waited for.
         auto *copy = new Worker(progress);
         copy->start(
-            [source = session->file(), file, request, done](const Worker::Cancel &cancel) {
+            [source = session->file(), file, request, selected, done](const Worker::Cancel &cancel) {
                 CopyTo::Request run = request;
+                run.rows.reserve(selected->size());
+                for (const auto &[id, folder] : *selected)
+                    run.rows.append({folder, QString::number(id)});
                 run.done = done.get();
                 run.cancel = &cancel;
                 return CopyTo::run(source, file, run);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -72,9 +73,10 @@ public:
 private:
     // SubCopyItemsTo once the target's pages passed: its version checked
     // (raised when earlier, beside the window when that goes over its
-    // records), then the copy behind `progress`, which holds the input
-    // throughout.
-    void copyChecked(const QString &file, const CopyTo::Request &request, RunProgress *progress,
+    // records), then the copy of the `selected` records (ID and folder code)
+    // behind `progress`, which holds the input throughout.
+    void copyChecked(const QString &file, const CopyTo::Request &request,
+                     const std::shared_ptr<const QVector<QPair<qint64, QString>>> &selected, RunProgress *progress,
                      const std::shared_ptr<std::atomic<int>> &done,
                      const std::function<void(const Result<void> &)> &then);
 

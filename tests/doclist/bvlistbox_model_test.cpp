@@ -171,6 +171,31 @@ TEST(BVListRows, RunsOfRowsJoinTheRowsAddedAlone)
     EXPECT_EQ(m.Cell(1, DocRow::CellID), "17");
 }
 
+// The commands on the selection take its record IDs top to bottom, from
+// compact rows and whole ones alike, without a row whose ID is no number.
+TEST(BVListRows, TheSelectedIdsComeTopToBottomFromEveryKindOfRow)
+{
+    BVListModel m;
+    CompactRows compact;
+    const qint32 trash = compact.addText(QStringLiteral("X"));
+    compact.append(40, 0);
+    compact.append(7, 0).texts[CompactRows::InTrash] = trash;
+    m.AddCompactRows(std::move(compact));
+    for (const char *id : {" 12 ", "x", "3"}) {
+        m.AddRow(QStringLiteral("IN"));
+        m.setCell(m.Items.LastIndex(), DocRow::CellID, QString::fromLatin1(id));
+    }
+    m.RowsAdded();
+    ASSERT_EQ(m.ListCount(), 5);
+    select(m, {4, 0, 1, 2, 3});
+    EXPECT_EQ(m.Items.SelectedIds(), (QVector<qint64>{40, 7, 12, 3}));
+    EXPECT_EQ(m.Items.SelectedIdsWith(DocRow::CellInTrash),
+              (QVector<QPair<qint64, QString>>{{40, ""}, {7, "X"}, {12, ""}, {3, ""}}));
+    select(m, {1, 3});
+    EXPECT_EQ(m.Items.SelectedIds(), (QVector<qint64>{7}));
+    EXPECT_TRUE(m.Items.SelectedIdsWith(DocRow::CellsPerRow).isEmpty());
+}
+
 TEST(BVListRows, DeletingALongListLeavesItEmptyAtOnce)
 {
     // Long enough to be freed on another thread; the rows share texts with

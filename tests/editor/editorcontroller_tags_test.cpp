@@ -144,14 +144,26 @@ protected:
     QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
     NavList *nav() { return m.navigation().navigationList(); }
+    // The tag window reads the selected records' tags off the window's
+    // thread: waits until the open one shows them.
+    static bool tagWindowShown()
+    {
+        return QTest::qWaitFor([] { return !WinTags::instance() || !WinTags::instance()->reading(); }, 10000);
+    }
+    // Opens the tag window on the selection, once it shows the records' tags.
+    WinTags *openTagWindow()
+    {
+        m.editor().SubOpenWinTags();
+        EXPECT_TRUE(tagWindowShown());
+        return WinTags::instance();
+    }
     // Selects the list's row of the record `id` and opens the tag window on it.
     WinTags *openTagWindowOn(qint64 id)
     {
         for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
             if (m.controls().BVListItems->Cell(row, DocRow::CellID) == QString::number(id))
                 m.controls().BVListItems->setListIndex(row);
-        m.editor().SubOpenWinTags();
-        return WinTags::instance();
+        return openTagWindow();
     }
     // The records the document list shows, by ID.
     QList<qint64> listedIds()
@@ -382,8 +394,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
 TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
 {
     selectListRecords(m, {car, carpet});
-    m.editor().SubOpenWinTags();
-    WinTags *window = WinTags::instance();
+    WinTags *window = openTagWindow();
     ASSERT_TRUE(window);
     EXPECT_TRUE(BVModule::WinTagsOpen);
     QStringList shown;
@@ -429,8 +440,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
     const QKeyCombination keys[] = {Qt::Key_Escape, Qt::ControlModifier | Qt::Key_W};
     int expectedBeeps = 0;
     for (const QKeyCombination &k : keys) {
-        m.editor().SubOpenWinTags();
-        WinTags *window = WinTags::instance();
+        WinTags *window = openTagWindow();
         ASSERT_TRUE(window);
         // In front, as a click on it puts it.
         QApplication::setActiveWindow(window);
@@ -446,8 +456,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
     }
 
     // Escape in a name being typed ends the typing, not the window.
-    m.editor().SubOpenWinTags();
-    WinTags *window = WinTags::instance();
+    WinTags *window = openTagWindow();
     ASSERT_TRUE(window);
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
@@ -464,8 +473,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
 TEST_F(TagsWindow, NoFocusFrameBesideTheFirstTag)
 {
     selectListRecords(m, {car});
-    m.editor().SubOpenWinTags();
-    WinTags *window = WinTags::instance();
+    WinTags *window = openTagWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const QRect firstRow = window->ListTags->visualRect(window->ListTags->model()->index(0, 0))
@@ -861,6 +869,7 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
         const int categoryRow = rowCaptioned(category);
         ASSERT_GE(categoryRow, 0) << "the Categories branch";
         EXPECT_EQ(nav()->cell(nav()->parentRow(categoryRow), CellCode), QStringLiteral("CAT"));
+        ASSERT_TRUE(tagWindowShown());
         QStringList checked;
         for (int r = 0; r < window->rowCount(); ++r)
             if (window->rowChecked(r))
@@ -939,6 +948,7 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         }
         ASSERT_TRUE(tagsRead());
         ASSERT_TRUE(waitForList(m));
+        ASSERT_TRUE(tagWindowShown());
         ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
         EXPECT_EQ(nameReadsOnWindowThread, 0);
         EXPECT_EQ(nameReadsAside, c.namesChange ? 1 : 0);

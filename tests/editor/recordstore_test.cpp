@@ -837,13 +837,13 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
     } cases[] = {
         {"folder",
          [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
-             return RecordStore::updateTypeAll(archive.path, {"1", "2"}, "DO", now, nullptr, nullptr,
+             return RecordStore::updateTypeAll(archive.path, {1, 2}, "DO", now, nullptr, nullptr,
                                                {loaded, changed});
          },
          "Typ", "DO"},
         {"category",
          [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
-             return RecordStore::updateCategory(db, {"1", "2"}, "Auto", now, {loaded, changed});
+             return RecordStore::updateCategory(db, {1, 2}, "Auto", now, {loaded, changed});
          },
          "Category", "Auto"},
         {"tags",
@@ -910,7 +910,7 @@ TEST_F(Store, MovingRecordsKeepsTheWarrantyFlagConsistentWithTheFolder)
                                                                  {QStringLiteral("Warranty"), c.before},
                                                                  {QStringLiteral("WarrantyTime"), c.months}}));
         ASSERT_TRUE(TestSql::commit(db));
-        const QString recordId = QString::number(TestSql::lastRowID(db));
+        const qint64 recordId = TestSql::lastRowID(db);
         const Result<void> moved =
             RecordStore::updateTypeAll(archive.path, {recordId}, QString::fromLatin1(c.code), QDateTime::currentDateTime());
         EXPECT_TRUE(moved.ok()) << qPrintable(moved.error().text);
@@ -930,10 +930,10 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item WHEN OLD.ID=30 "
                                                  "BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
-    QStringList ids;
+    QVector<qint64> ids;
     for (int id = 1; id <= 40; ++id)
-        ids << QString::number(id);
-    ids << QStringLiteral("x") << QStringLiteral("999");
+        ids << id;
+    ids << 999;
 
     QStringList statements;
     std::mutex statementsMutex;
@@ -955,7 +955,7 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='IN'")), 40);
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), QStringLiteral("100"));
     EXPECT_EQ(commits(), 0);
-    EXPECT_EQ(done.load(), 29);
+    EXPECT_EQ(done.load(), 0) << "the slice of the refused record is not counted as gone through";
 
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DROP TRIGGER refuse")));
     ASSERT_TRUE(TestSql::commit(db));
@@ -970,6 +970,7 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), LastChange::stampText(now));
     EXPECT_EQ(commits(), 1) << statements.join(u'\n').toStdString();
     EXPECT_TRUE(statements.contains(QStringLiteral("BEGIN IMMEDIATE"))) << statements.join(u'\n').toStdString();
+    EXPECT_EQ(done.load(), int(ids.size()));
 }
 
 // A change of the category or the tags of many records is one run: one
@@ -991,7 +992,7 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
         const char *value;
     } cases[] = {
         {"category", [&](const QDateTime &now) {
-             return RecordStore::updateCategory(batch, {"1", "2", "3", "x", "999"}, QStringLiteral("Été"), now);
+             return RecordStore::updateCategory(batch, {1, 2, 3, 999}, QStringLiteral("Été"), now);
          }, "Category", "Été"},
         {"tags", [&](const QDateTime &now) {
              return setTagsInRun(session, {1, 2, 3, 999}, QStringLiteral("Été"), now);
@@ -1051,7 +1052,7 @@ TEST_F(Store, ANewCategoryKeepsTheTenFieldsOfTheSearchText)
                                                              {QStringLiteral("Search"), QStringLiteral("a|b|x|y</tags>z|garage")}}));
     ASSERT_TRUE(TestSql::commit(db));
     for (const QString &category : {QStringLiteral("Café|Été"), QString()}) {
-        EXPECT_TRUE(RecordStore::updateCategory(db, {QStringLiteral("1")}, category, QDateTime::currentDateTime()).ok());
+        EXPECT_TRUE(RecordStore::updateCategory(db, {1}, category, QDateTime::currentDateTime()).ok());
         const QStringList fields = text(QStringLiteral("SELECT Search FROM Item")).split(u'|');
         ASSERT_EQ(fields.size(), 10) << category.toStdString();
         EXPECT_EQ(fields.at(0), category.isEmpty() ? QString() : QStringLiteral("cafe ete"));

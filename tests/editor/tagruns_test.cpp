@@ -221,8 +221,14 @@ TEST_F(TagArchive, CarriedNamesReadTheSelectedRecords)
 {
     const qint64 a = record(QStringLiteral("a</tags> b "));
     const qint64 b = record(QString());
-    const qint64 c = record(QStringLiteral("c"));
-    EXPECT_EQ(TagRuns::carriedNames(db, {a, b, c, 999}), (QStringList{"a", "b", "c"}));
+    const qint64 c = record(QStringLiteral("c</tags>A"));
+    const qint64 d = record(QStringLiteral("a</tags> b "));
+    const Result<TagRuns::Carried> carried = TagRuns::carriedNames(db, {a, b, c, 999, d});
+    ASSERT_TRUE(carried.ok()) << carried.error().text.toStdString();
+    // Each spelling once, in the order of the records.
+    EXPECT_EQ(carried->names, (QStringList{"a", "b", "c", "A"}));
+    EXPECT_EQ(carried->loaded.size(), 4);
+    EXPECT_FALSE(carried->loaded.contains(999));
 }
 
 } // namespace
