@@ -106,11 +106,7 @@ void runCase(benchmark::State &state, const Case &c)
     TestSql::setReadOnly(db, true);
     TestSql::setMapped(db, mapped);
     TestSql::connect(db);
-    sqlite3 *bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(g_file).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
-    // The same mapping as Database::setMapped asks for.
-    if (mapped)
-        sqlite3_exec(bare, "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
+    sqlite3 *bare = BenchData::openBare(g_file, mapped);
 
     BVListBox list;
     list.setColumnCount(9);

@@ -38,8 +38,12 @@
 // values written in), replayed one after the other straight through the
 // sqlite3 C API on a connection of its own to the same file, warm (a folder
 // click's on the processor its list reader ran on, alone); for the other
-// cases it runs the statements of the result the user waited for. The ratio
-// compares the two.
+// cases it runs the statements of the result the user waited for. The bare
+// side reads as the program's readers do: the ratio compares the window
+// with the statements read through the map as the list's readers read them
+// (a save's, plainly, as its writer and the window's connection read), and
+// plain_ratio (mapped_ratio for a save) with the other kind. A case in which
+// a wait gave up ends with an error and no figures.
 //
 // The archive is copied into a temporary data folder first (the cases
 // write to it). Run pinned to two cores, as a small machine has them:
@@ -148,15 +152,23 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Runs the event loop until `done` holds; false after `ms` milliseconds.
+// The waits that gave up since the case began: a figure measured past one
+// is no figure, and the case ends with an error instead (caseFailed()).
+int g_gaveUp = 0;
+
+// Runs the event loop until `done` holds; false after `ms` milliseconds,
+// said on the standard error and counted in g_gaveUp.
 // It looks every `every` ms (the window's thread is otherwise left alone).
 bool waitUntil(const std::function<bool()> &done, int ms = 120000, int every = 1)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > ms)
+        if (timer.elapsed() > ms) {
+            ++g_gaveUp;
+            std::fprintf(stderr, "a wait gave up after %d ms\n", ms);
             return false;
+        }
         QEventLoop loop;
         QTimer::singleShot(every, &loop, &QEventLoop::quit);
         loop.exec();
@@ -331,35 +343,49 @@ private:
 };
 
 // The bare side of a case: the statements recorded during the window's
-// action, run one after the other straight through the sqlite3 C API on one
+// action, run one after the other straight through the sqlite3 C API on a
 // connection of its own to the same file, opened and warmed (every statement
 // run once) before any clock starts, with nothing else running; every
-// column of every row is read as text.
+// column of every row is read as text. Two such connections, both set as
+// the program's readers are (BenchData::openBare): one maps the file as the
+// list's readers do, the other reads it plainly.
 class BareReplay
 {
 public:
     explicit BareReplay(bool writes = false)
+        : m_mapped(BenchData::openBare(QDir(App::DBPath).filePath(kArchive), true, writes)),
+          m_plain(BenchData::openBare(QDir(App::DBPath).filePath(kArchive), false, writes))
     {
-        sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &m_db,
-                        writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_busy_timeout(m_db, 5000);
     }
-    ~BareReplay() { sqlite3_close(m_db); }
+    ~BareReplay()
+    {
+        sqlite3_close(m_mapped);
+        sqlite3_close(m_plain);
+    }
     BareReplay(const BareReplay &) = delete;
     BareReplay &operator=(const BareReplay &) = delete;
 
-    void warm(const QStringList &statements) { run(statements); }
-    // The time in ms the statements take.
-    double run(const QStringList &statements)
+    void warm(const QStringList &statements)
+    {
+        run(statements);
+        runPlain(statements);
+    }
+    // The time in ms the statements take read through the map.
+    double run(const QStringList &statements) { return replay(m_mapped, statements); }
+    // The same, read plainly.
+    double runPlain(const QStringList &statements) { return replay(m_plain, statements); }
+
+private:
+    static double replay(sqlite3 *db, const QStringList &statements)
     {
         const double start = nowMs();
         for (const QString &sql : statements)
-            BenchData::bareStatement(m_db, sql);
+            BenchData::bareStatement(db, sql);
         return nowMs() - start;
     }
 
-private:
-    sqlite3 *m_db = nullptr;
+    sqlite3 *m_mapped = nullptr;
+    sqlite3 *m_plain = nullptr;
 };
 
 // Each batch of list rows inside the program, timed by SQLite from its first
@@ -533,15 +559,37 @@ double worstRatio(const std::vector<double> &results, const std::vector<double> 
     return worst;
 }
 
+// Whether the case must end without figures: a wait gave up since
+// `before` (g_gaveUp then), so what it measured is no figure.
+bool caseFailed(benchmark::State &state, int before)
+{
+    if (g_gaveUp == before)
+        return false;
+    state.SkipWithError("a wait gave up: no figure");
+    return true;
+}
+
+// The bare side's ratio counters, named `prefix` + bare_ms, ratio and
+// ratio_max.
+void reportBare(benchmark::State &state, const std::string &prefix, const std::vector<double> &results,
+                const std::vector<double> &bares)
+{
+    state.counters[prefix + "bare_ms"] = median(bares);
+    state.counters[prefix + "ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
+    state.counters[prefix + "ratio_max"] = worstRatio(results, bares);
+}
+
+// `bares` were read through the map as the list's readers read, `plains`
+// plainly (plain_*).
 void report(benchmark::State &state, const std::vector<double> &stalls, const std::vector<double> &results,
-            const std::vector<double> &bares)
+            const std::vector<double> &bares, const std::vector<double> &plains = {})
 {
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
     state.counters["result_ms"] = median(results);
-    state.counters["bare_ms"] = median(bares);
-    state.counters["ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
-    state.counters["ratio_max"] = worstRatio(results, bares);
+    reportBare(state, "", results, bares);
+    if (!plains.empty())
+        reportBare(state, "plain_", results, plains);
 }
 
 // When a user's action ended (the click, the last key), when the list
@@ -572,12 +620,12 @@ struct Recorded
     QStringList complete;
 };
 
-void reportComplete(benchmark::State &state, const std::vector<double> &results, const std::vector<double> &bares)
+void reportComplete(benchmark::State &state, const std::vector<double> &results, const std::vector<double> &bares,
+                    const std::vector<double> &plains)
 {
     state.counters["complete_ms"] = median(results);
-    state.counters["complete_bare_ms"] = median(bares);
-    state.counters["complete_ratio"] = median(bares) > 0 ? median(results) / median(bares) : 0;
-    state.counters["complete_ratio_max"] = worstRatio(results, bares);
+    reportBare(state, "complete_", results, bares);
+    reportBare(state, "complete_plain_", results, plains);
 }
 
 // The first rows of the action's reload are drawn: their time, and the
@@ -644,6 +692,7 @@ Recorded statementsOf(Main *m, const std::function<void(StatementRecorder *)> &a
 // complete result, beside the statements that key ran up to each.
 void typing(benchmark::State &state, bool fullText, const QString &word)
 {
+    const int gaveUp = g_gaveUp;
     Main *m = window();
     if (!m) {
         state.SkipWithError("the archive did not open");
@@ -653,7 +702,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         statementsOf(m, [&](StatementRecorder *recorder) { typeWord(m, fullText, word, recorder); });
     BareReplay bare;
     bare.warm(statements.complete);
-    std::vector<double> stalls, results, bares, completes, completeBares;
+    std::vector<double> stalls, results, bares, plains, completes, completeBares, completePlains;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
@@ -663,10 +712,14 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
         bares.push_back(bare.run(statements.drawn));
+        plains.push_back(bare.runPlain(statements.drawn));
         completeBares.push_back(bare.run(statements.complete));
+        completePlains.push_back(bare.runPlain(statements.complete));
     }
-    report(state, stalls, results, bares);
-    reportComplete(state, completes, completeBares);
+    if (caseFailed(state, gaveUp))
+        return;
+    report(state, stalls, results, bares, plains);
+    reportComplete(state, completes, completeBares, completePlains);
     state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.complete.size());
 }
@@ -800,6 +853,9 @@ static int startChild(int argc, char **argv)
         return 1;
     waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); });
     figures.launchStall = whole.stop();
+    // A start that waited past a cap gives no figures.
+    if (g_gaveUp > 0)
+        return 1;
     std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
                 figures.ended, figures.launchStall);
     return 0;
@@ -900,6 +956,7 @@ Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nu
 // other folder is shown.
 static void BM_FolderClick(benchmark::State &state)
 {
+    const int gaveUp = g_gaveUp;
     Main *m = window();
     if (!m) {
         state.SkipWithError("the archive did not open");
@@ -918,7 +975,7 @@ static void BM_FolderClick(benchmark::State &state)
     });
     BareReplay bare;
     bare.warm(statements.complete);
-    std::vector<double> stalls, results, bares, completes, completeBares;
+    std::vector<double> stalls, results, bares, plains, completes, completeBares, completePlains;
     for (auto _ : state) {
         clickFolder(m, other);
         StallProbe probe;
@@ -931,10 +988,14 @@ static void BM_FolderClick(benchmark::State &state)
         completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
         bares.push_back(bare.run(statements.drawn));
+        plains.push_back(bare.runPlain(statements.drawn));
         completeBares.push_back(bare.run(statements.complete));
+        completePlains.push_back(bare.runPlain(statements.complete));
     }
-    report(state, stalls, results, bares);
-    reportComplete(state, completes, completeBares);
+    if (caseFailed(state, gaveUp))
+        return;
+    report(state, stalls, results, bares, plains);
+    reportComplete(state, completes, completeBares, completePlains);
     batches.report(state);
     state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.complete.size());
@@ -980,6 +1041,7 @@ Shown reloadWhole(Main *m, StatementRecorder *recorder = nullptr)
 
 static void BM_ListComplete(benchmark::State &state)
 {
+    const int gaveUp = g_gaveUp;
     Main *m = wholeListWindow(state, false);
     if (!m)
         return;
@@ -987,7 +1049,7 @@ static void BM_ListComplete(benchmark::State &state)
     const Recorded statements = statementsOf(m, [m](StatementRecorder *recorder) { reloadWhole(m, recorder); });
     BareReplay bare;
     bare.warm(statements.complete);
-    std::vector<double> stalls, results, firsts, bares, firstBares;
+    std::vector<double> stalls, results, firsts, bares, plains, firstBares, firstPlains;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
@@ -999,13 +1061,16 @@ static void BM_ListComplete(benchmark::State &state)
         firsts.push_back(times.drawn - times.acted);
         state.SetIterationTime((times.complete - times.acted) / 1000.0);
         firstBares.push_back(bare.run(statements.drawn));
+        firstPlains.push_back(bare.runPlain(statements.drawn));
         bares.push_back(bare.run(statements.complete));
+        plains.push_back(bare.runPlain(statements.complete));
     }
-    report(state, stalls, results, bares);
+    if (caseFailed(state, gaveUp))
+        return;
+    report(state, stalls, results, bares, plains);
     state.counters["first_rows_ms"] = median(firsts);
-    state.counters["first_rows_bare_ms"] = median(firstBares);
-    state.counters["first_rows_ratio"] = median(firstBares) > 0 ? median(firsts) / median(firstBares) : 0;
-    state.counters["first_rows_ratio_max"] = worstRatio(firsts, firstBares);
+    reportBare(state, "first_rows_", firsts, firstBares);
+    reportBare(state, "first_rows_plain_", firsts, firstPlains);
     batches.report(state);
     state.counters["rows"] = double(m->controls().BVListItems->ListCount());
     state.counters["statements"] = double(statements.complete.size());
@@ -1017,18 +1082,25 @@ BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 // of the same ID list and first page.
 static void BM_FullTextEmptyField(benchmark::State &state)
 {
+    const int gaveUp = g_gaveUp;
     Main *m = wholeListWindow(state, true);
     if (!m)
         return;
-    sqlite3 *bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
-    {
-        // Warm, as the window's reader is.
+    // Through the map as the list's reader reads, and plainly.
+    sqlite3 *mapped = BenchData::openBare(QDir(App::DBPath).filePath(kArchive), true);
+    sqlite3 *plain = BenchData::openBare(QDir(App::DBPath).filePath(kArchive), false);
+    // The ID list and first page of `input`: their time in ms.
+    const auto bareRead = [](sqlite3 *bare, const ListQuery::Input &input) {
+        const double start = nowMs();
         QVector<qint64> ids;
-        bareStatement(bare, ListQuery::idList(m->docList().listQueryInput()), &ids);
+        bareStatement(bare, ListQuery::idList(input), &ids);
         bareStatement(bare, ListQuery::rowsOf(ids.mid(0, ListQuery::FirstPage)));
-    }
-    std::vector<double> stalls, results, bares;
+        return nowMs() - start;
+    };
+    // Warm, as the window's reader is.
+    bareRead(mapped, m->docList().listQueryInput());
+    bareRead(plain, m->docList().listQueryInput());
+    std::vector<double> stalls, results, bares, plains;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
@@ -1042,22 +1114,24 @@ static void BM_FullTextEmptyField(benchmark::State &state)
         state.SetIterationTime(shown / 1000.0);
         waitUntil([m] { return listComplete(m); });
         const ListQuery::Input input = m->docList().listQueryInput();
-        const double bareStart = nowMs();
-        QVector<qint64> ids;
-        bareStatement(bare, ListQuery::idList(input), &ids);
-        bareStatement(bare, ListQuery::rowsOf(ids.mid(0, ListQuery::FirstPage)));
-        bares.push_back(nowMs() - bareStart);
+        bares.push_back(bareRead(mapped, input));
+        plains.push_back(bareRead(plain, input));
     }
-    sqlite3_close(bare);
+    sqlite3_close(mapped);
+    sqlite3_close(plain);
     m->settings().SearchAll = false;
-    report(state, stalls, results, bares);
+    if (caseFailed(state, gaveUp))
+        return;
+    report(state, stalls, results, bares, plains);
     state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
 }
 BENCHMARK(BM_FullTextEmptyField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Edits the reference of the list's row `row` in the form and saves it;
 // the action ends with the click on Save, and the row is drawn once the list
-// page shows it with the new text, still current. `recorder`, when given,
+// page shows it with the new text, still current. As a user does, the edit
+// waits for the form to show its record (its fields take input once the
+// record and its pages are in). `recorder`, when given,
 // records the statements in between. `counted`: when the list's work
 // (the tags read aside, the counts) had ended too. A `tag` becomes the
 // record's only tag.
@@ -1067,6 +1141,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
     const QString id = m->controls().BVListItems->Cell(row, DocRow::CellID);
     m->controls().BVListItems->setListIndex(row);
     m->editor().ButtonEdit_Action();
+    waitUntil([m] { return !m->editor().pagesListing() && m->controls().FieldReference->isEnabled(); });
     m->controls().FieldReference->setText(reference);
     if (!tag.isEmpty())
         m->controls().BVTags1->setValue(tag);
@@ -1100,6 +1175,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
 // are read again (a pass over every record).
 static void BM_Save(benchmark::State &state)
 {
+    const int gaveUp = g_gaveUp;
     const bool newTag = state.range(0) == 1;
     const auto tag = [newTag](int n) { return newTag ? QStringLiteral("Bench tag %1").arg(n) : QString(); };
     Main *m = window();
@@ -1121,7 +1197,7 @@ static void BM_Save(benchmark::State &state)
     }).complete;
     BareReplay bare(true);
     bare.warm(statements);
-    std::vector<double> stalls, results, bares, counts;
+    std::vector<double> stalls, results, bares, plains, counts;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
@@ -1132,9 +1208,14 @@ static void BM_Save(benchmark::State &state)
         results.push_back(times.drawn - times.acted);
         counts.push_back(counted - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
+        plains.push_back(bare.runPlain(statements));
         bares.push_back(bare.run(statements));
     }
-    report(state, stalls, results, bares);
+    if (caseFailed(state, gaveUp))
+        return;
+    // The save's writer and the window's connection read plainly.
+    report(state, stalls, results, plains);
+    reportBare(state, "mapped_", results, bares);
     state.counters["with_counts_ms"] = median(counts);
     state.counters["statements"] = double(statements.size());
 }
@@ -1144,6 +1225,7 @@ BENCHMARK(BM_Save)->ArgName("new_tag")->Arg(0)->Arg(1)->UseManualTime()->Unit(be
 // generated archive) beside the open one; argument 1: full-text mode.
 static void BM_SearchMenu_TenArchives(benchmark::State &state)
 {
+    const int gaveUp = g_gaveUp;
     Main *m = window();
     const QString other = BenchData::ensureArchive(10000);
     if (!m || other.isEmpty()) {
@@ -1199,8 +1281,8 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
         const OtherArchives::Query query = OtherArchives::matchQuery(folded, fullText);
         const double bareStart = nowMs();
         for (const QString &link : std::as_const(links)) {
-            sqlite3 *bare = nullptr;
-            sqlite3_open_v2(QFile::encodeName(link).constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+            // The other archives are read plainly, as the program reads them.
+            sqlite3 *bare = BenchData::openBare(link, false);
             sqlite3_stmt *stmt = nullptr;
             const QByteArray sql = query.sql.toUtf8();
             const QByteArray value = folded.toUtf8();
@@ -1217,6 +1299,8 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return !m->docList().listWorkPending(); });
+    if (caseFailed(state, gaveUp))
+        return;
     report(state, stalls, filledTimes, bares);
     state.counters["menu_shown_ms"] = median(shownTimes);
 }

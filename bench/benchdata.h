@@ -286,6 +286,29 @@ inline QString ensureArchive(int records)
     return detail::hasCurrentMarker(file) ? file : QString();
 }
 
+// A bare connection to `file` (null when it does not open) set as the
+// program's readers are: plans that never depend on bound values, the
+// schema not trusted, defensive, a 5 s busy timeout and, with `mapped`, the
+// file mapped as Database::setMapped maps it. `writes`: read-write, as the
+// program's writer, which never maps.
+inline sqlite3 *openBare(const QString &file, bool mapped, bool writes = false)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                        nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (mapped)
+        sqlite3_exec(db, "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
+    return db;
+}
+
 // Binds the values of one of the application's statements to the same
 // statement prepared through the C API: whole numbers as integers, the rest
 // as text (the application binds nothing else in the measured queries).
