@@ -773,6 +773,7 @@ bool refuseUnreadFields(EditorController &m)
 // writeMergedPages gave them.
 void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &pages)
 {
+    m.ui.CanvasScroll->setEnabled(true);
     if (!pages) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
@@ -912,6 +913,8 @@ void EditorController::SubClearForm(const QDate &invoiceDate)
     ui.TextAreaDetail->setPlainText(QString());
     showHeld(*this, {});
     ports.intake->SubForgetScanPaths();
+    // A record's form held while its record was read takes input again.
+    ui.CanvasScroll->setEnabled(true);
 }
 
 void EditorController::SubRecordEdit(const QString &id)
@@ -924,6 +927,11 @@ void EditorController::SubRecordEdit(const QString &id)
     ui.ListScan->clear();
     ui.SwitchDataAnalysis->setEnabled(false);
     shell.changePage(2);
+    // Until the record and its pages are in, the form's fields take no
+    // input and show so: what the user typed meanwhile would be replaced by
+    // the record's values when they came, or saved over them unseen.
+    // showEditedPages gives the fields back.
+    ui.CanvasScroll->setEnabled(false);
 
     // A record's texts may be hundreds of megabytes, stored before its other
     // columns: the record is read off the window's thread, and the form that

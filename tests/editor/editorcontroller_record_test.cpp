@@ -1444,3 +1444,33 @@ TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
     }
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("2"));
 }
+
+// Keys pressed on a record's form before its record is in would be replaced
+// by the record's values, or saved over them unseen: the fields take no
+// input and show so until the record and its pages are in, then take it.
+TEST_F(EditorWindow, NothingTypedBeforeTheRecordArrivesIsLostOrSavedOverIt)
+{
+    m.widget().show();
+    const QString garage = storeRecord();
+    ASSERT_FALSE(garage.isEmpty());
+    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Info='Stored' WHERE ID=?"),
+                              {garage.toLongLong()}));
+
+    m.editor().SubRecordEdit(garage);
+    // No event ran since: the record is still being read.
+    ASSERT_TRUE(m.editor().pagesListing());
+    EXPECT_FALSE(m.controls().FieldReference->isEnabled());
+    QTest::keyClicks(m.controls().FieldReference, QStringLiteral("typed"));
+    QTest::keyClicks(m.controls().TextAreaDetail, QStringLiteral("typed"));
+    EXPECT_TRUE(m.controls().FieldReference->text().isEmpty());
+    EXPECT_TRUE(m.controls().TextAreaDetail->toPlainText().isEmpty());
+    EXPECT_FALSE(m.editor().DataNotSaved());
+
+    ASSERT_TRUE(waitForForm(m));
+    EXPECT_TRUE(m.controls().FieldReference->isEnabled());
+    EXPECT_EQ(m.controls().FieldReference->text(), QStringLiteral("Stored"));
+    EXPECT_FALSE(m.editor().DataNotSaved());
+    QTest::keyClicks(m.controls().FieldReference, QStringLiteral(" typed"));
+    EXPECT_EQ(m.controls().FieldReference->text(), QStringLiteral("Stored typed"));
+    EXPECT_TRUE(messages.isEmpty());
+}
