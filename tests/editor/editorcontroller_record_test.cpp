@@ -1395,6 +1395,9 @@ TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
         if (edited) {
             const QString id = storeRecord();
             ASSERT_FALSE(id.isEmpty());
+            // The scan folder's files would join the form's pages.
+            QDir(scan()).removeRecursively();
+            QDir().mkpath(scan());
             m.editor().SubRecordEdit(id);
             ASSERT_TRUE(waitForForm(m));
             ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
