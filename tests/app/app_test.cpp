@@ -526,7 +526,7 @@ TEST_F(MainAppTest, ASettingsNameOfALogJournalOrIndexKeepsEveryRecordAcrossStart
     const auto start = [this] {
         window = std::make_unique<TestWindow>();
         window->app().Event_Open();
-        ASSERT_TRUE(waitFor([&] { return window->app().TimerOpenMode() == 0; }));
+        ASSERT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
         ASSERT_TRUE(waitForPass(*window));
     };
     for (const auto &c : cases) {

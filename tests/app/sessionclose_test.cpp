@@ -561,13 +561,13 @@ TEST_F(SessionClose, ACloseDuringARestoresRenamesEndsTheProgramOnceTheyAreDone)
     ASSERT_TRUE(waitForList(*window));
     window->show();
     window->archive().SubRestore();
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(TestWait::until([&] { return reached.load(); }));
 
     EXPECT_FALSE(window->close());
     EXPECT_FALSE(window.isNull());
     go = true;
     go.notify_all();
-    ASSERT_TRUE(waitFor([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
     Backup::setFileStepWatcher({});
     EXPECT_FALSE(said.contains(QStringLiteral("Ok:") + Languages::text(Languages::Cons_Restore))) << said.join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(settingsFile()));

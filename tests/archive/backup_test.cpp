@@ -685,9 +685,12 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
     expectOpenOnTheArchive();
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().title, Languages::text(Languages::Cons_RestoreError));
-    EXPECT_EQ(messages.shown.last().text.toStdString(),
-              "La base de données restaurée n'a pas pu être ouverte. La base de données d'avant a été remise en "
-              "place.");
+    // The sentence, then the opening's own cause.
+    const QString said = messages.shown.last().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("La base de données restaurée n'a pas pu être ouverte. La base de "
+                                               "données d'avant a été remise en place.")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("refused"))) << said.toStdString();
 }
 
 // When the archive being replaced could not be read whole, the earlier
@@ -1698,10 +1701,14 @@ TEST_F(BackupRestore, ARestoredCopyThatDoesNotOpenIsToldInOneMessageWithItsCause
 
     expectOpenOnTheArchive();
     EXPECT_EQ(markerOf(archive()), "current");
-    ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
-    EXPECT_EQ(messages.shown[0].operation, "Error");
-    EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_RestoreError));
-    const QString text = messages.shown[0].text;
+    // The restore's own question comes first; then a single error.
+    QVector<BVMsg::Shown> errors;
+    for (const BVMsg::Shown &shown : messages.shown)
+        if (shown.operation == "Error")
+            errors.append(shown);
+    ASSERT_EQ(errors.size(), 1) << messages.titles().join(" | ").toStdString();
+    EXPECT_EQ(errors[0].title, Languages::text(Languages::Cons_RestoreError));
+    const QString text = errors[0].text;
     EXPECT_TRUE(text.startsWith(Languages::text(MainTexts::Cons_RestoreNotOpened))) << text.toStdString();
     EXPECT_TRUE(text.contains(Languages::text(ArchiveCheck::Cons_RestoredCopyDamaged))) << text.toStdString();
     EXPECT_TRUE(text.contains(Languages::text(QuickCheck::Cons_QuickCheck))) << text.toStdString();

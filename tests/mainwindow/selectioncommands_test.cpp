@@ -225,6 +225,8 @@ TEST_F(SelectionCommands, ReadAndWriteTheSelectionAsideInSetsOrSlices)
          [](SelectionCommands &t) {
              ASSERT_TRUE(ArchiveBuilder().write(t.target()));
              t.window->output().CopyTo_Action(t.target());
+             // The copy runs on a thread of its own: its end is its message.
+             ASSERT_TRUE(QTest::qWaitFor([&t] { return !t.messages.isEmpty(); }, 60000));
          },
          [](SelectionCommands &t) {
              EXPECT_EQ(firstNumberIn(t.target(), QStringLiteral("SELECT count(*) FROM Item WHERE Name LIKE 'Garage %'")),
