@@ -288,6 +288,9 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     EXPECT_EQ(m.editor().InvoiceDate(), QDate(2024, 2, 28));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("28/02/2024"));
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
+    // The first calendar is gone before the second is awaited, or the wait
+    // below would take the first one for it.
+    ASSERT_TRUE(TestWait::until([&] { return !calendarOpen(); }));
 
     // Dismissed without a pick: the invalid text stays.
     m.controls().FieldDate2->setEditText(QStringLiteral("99"));
