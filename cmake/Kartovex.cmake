@@ -44,12 +44,13 @@ function(kartovex_precompile target kind)
   target_precompile_headers(${target} REUSE_FROM pch_${name})
 endfunction()
 
-# The sources of a folder's core and widget libraries compile in batches of a
-# few: the headers are parsed once a batch rather than once a source, which
-# takes a large share off a build from nothing, and a change recompiles a
-# few neighbours only. Names local to a source (an unnamed namespace) must
-# therefore differ within its library. -DKARTOVEX_UNITY=OFF compiles each alone.
-option(KARTOVEX_UNITY "Compile the sources of the folders' libraries in batches" ON)
+# The sources of a folder's core and widget libraries, and of a test program,
+# compile in batches of a few: the headers are parsed once a batch rather
+# than once a source, which takes a large share off a build from nothing,
+# and a change recompiles a few neighbours only. Names local to a source (an
+# unnamed namespace) must therefore differ within its library or program.
+# -DKARTOVEX_UNITY=OFF compiles each alone.
+option(KARTOVEX_UNITY "Compile the sources of the folders' libraries and tests in batches" ON)
 function(kartovex_batched target)
   if(KARTOVEX_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -114,6 +115,7 @@ function(kartovex_test name)
   # Test sources compile unoptimised (far quicker); the code they test keeps the build type's flags.
   target_compile_options(${name} PRIVATE -O0)
   kartovex_precompile(${name} TESTS)
+  kartovex_batched(${name})
   # Tests that read checked-in files or the sources find them by these folders.
   target_compile_definitions(${name} PRIVATE
       KARTOVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src" KARTOVEX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
-
-static void PrintTo(const QDate &date, std::ostream *os) { *os << date.toString(Qt::ISODate).toStdString(); }
+#include "common/printers.h"
 
 namespace {
 

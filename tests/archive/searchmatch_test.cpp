@@ -4,8 +4,7 @@
 #include "app/bvmodule.h"
 #include "archive/database.h"
 #include "archive/searchmatch.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
 
 namespace {
 

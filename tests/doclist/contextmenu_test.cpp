@@ -8,9 +8,7 @@
 #include "doclist/contextmenu.h"
 #include "doclist/docrow.h"
 #include "kit/languages.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-static void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(u' ').toStdString(); }
+#include "common/printers.h"
 
 namespace {
 

@@ -35,8 +35,7 @@
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 #include "viewer/viewercontroller.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include "common/testsql.h"
 #include "doclist/archivedump.h"
 #include "doclist/recordmerge.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
 
 namespace {
 

@@ -15,14 +15,9 @@
 #include "editor/bvcalender.h"
 #include "platform/translucency.h"
 #include "editor/bvcalender_logic.h"
+#include "common/printers.h"
 
 using namespace BVCalenderLogic;
-
-// Dates in failure messages as text.
-static void PrintTo(const QDate &date, std::ostream *os)
-{
-    *os << (date.isValid() ? date.toString(Qt::ISODate).toStdString() : "null date");
-}
 
 namespace {
 

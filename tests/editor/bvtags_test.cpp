@@ -11,8 +11,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/beep.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
 
 namespace {
 

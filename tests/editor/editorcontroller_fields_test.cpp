@@ -44,8 +44,7 @@
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
 
 namespace {
 

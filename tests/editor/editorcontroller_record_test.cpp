@@ -61,9 +61,7 @@
 #include "intake/intakerow.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-static void PrintTo(const QStringList &texts, std::ostream *os) { *os << '"' << texts.join("\", \"").toStdString() << '"'; }
+#include "common/printers.h"
 
 namespace {
 

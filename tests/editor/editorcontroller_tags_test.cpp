@@ -52,8 +52,7 @@
 #include "intake/intakecontroller.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
 
 using namespace NavRows;
 
@@ -182,7 +181,6 @@ protected:
         }
         return -1;
     }
-
 
     // The suggestions and company reads run off the window's thread.
     void readsEnded()

@@ -6,9 +6,7 @@
 #include "app/forms.h"
 #include "editor/fieldrules.h"
 #include "editor/recordform.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-static void PrintTo(const QDate &date, std::ostream *os) { *os << date.toString(Qt::ISODate).toStdString(); }
+#include "common/printers.h"
 
 namespace {
 

@@ -5,13 +5,10 @@
 #include <functional>
 
 #include "editor/recordform.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-static void PrintTo(const QDate &date, std::ostream *os) { *os << date.toString(Qt::ISODate).toStdString(); }
+#include "common/printers.h"
+#include "common/locales.h"
 
 namespace {
-
-const QLocale kUS(QLocale::English, QLocale::UnitedStates);
 
 // A form that may be saved: company, reference and a document date read as a date.
 RecordForm completeForm()

@@ -23,12 +23,10 @@
 #include "editor/recordstore.h"
 #include "editor/tagrunsstore.h"
 #include "intake/docfiles.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
+#include "common/locales.h"
 
 namespace {
-
-const QLocale kUS(QLocale::English, QLocale::UnitedStates);
 
 // Tags given to records as the window gives them: one write run of the
 // session, stamped with `now` when it wrote a record.

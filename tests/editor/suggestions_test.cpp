@@ -8,8 +8,7 @@
 #include "editor/suggestions.h"
 #include "editor/supplier.h"
 #include "intake/docfiles.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
 
 namespace {
 

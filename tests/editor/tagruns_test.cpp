@@ -9,12 +9,11 @@
 #include "common/testsql.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
-
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "common/printers.h"
+#include "common/locales.h"
 
 namespace {
 
-const QLocale kUS(QLocale::English, QLocale::UnitedStates);
 const QDateTime kNow(QDate(2024, 6, 1), QTime(9, 30));
 
 // A temporary archive with the archive's own schema, open in a session that

@@ -13,9 +13,9 @@ namespace {
 
 // An archive file made by the schema's own creation, with the five
 // built-in folders, in a folder of the test.
-struct Archive
+struct SideArchive
 {
-    Archive(const QTemporaryDir &dir, const QString &name, QVector<ArchiveSchema::Folder> extra = {})
+    SideArchive(const QTemporaryDir &dir, const QString &name, QVector<ArchiveSchema::Folder> extra = {})
     {
         QVector<ArchiveSchema::Folder> folders = ArchiveSchema::builtInFolders();
         folders += extra;
@@ -64,7 +64,7 @@ struct Archive
     QString path;
 };
 
-Result<CopyTo::Copied> copy(const Archive &source, const Archive &target, const QVector<CopyTo::Row> &rows,
+Result<CopyTo::Copied> copy(const SideArchive &source, const SideArchive &target, const QVector<CopyTo::Row> &rows,
                     const QMap<QString, QString> &book, const QDateTime &now)
 {
     TestSql::Connection from(source.path);
@@ -94,8 +94,8 @@ QByteArray bytesOf(const QString &path)
 TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
 {
     QTemporaryDir dir;
-    Archive source(dir, "Source");
-    Archive target(dir, "Target");
+    SideArchive source(dir, "Source");
+    SideArchive target(dir, "Target");
     const QList<QByteArray> images = {QByteArray("%PDF\0one", 8), QByteArray("%PDF\0two", 8),
                                       QByteArray("%PDF\0three", 10)};
     const qint64 a = source.add("IN", "Café de l'Est", QVariant(), images);
@@ -149,7 +149,7 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
 TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
 {
     QTemporaryDir dir;
-    Archive source(dir, "Source", {{10, "Banque", "05", 2, true, 80}});
+    SideArchive source(dir, "Source", {{10, "Banque", "05", 2, true, 80}});
     const qint64 invoice = source.add("IN", "Garage", 1.0, {});
     const qint64 bank1 = source.add("05", "Banque A", 2.0, {});
     const qint64 bank2 = source.add("05", "Banque B", 3.0, {});
@@ -158,7 +158,7 @@ TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
 
     // The target calls its "IN" folder otherwise and keeps "Factures" under 07;
     // the codes 01 and 02 are in use.
-    Archive named(dir, "Named",
+    SideArchive named(dir, "Named",
                   {{6, "Projets", "01", 0, false, 0}, {7, "Maison", "02", 0, false, 0}, {12, "Factures", "07", 0, false, 3}});
     ASSERT_TRUE(TestSql::exec(named.db, "UPDATE Book SET Name='Achats' WHERE Typ='IN'"));
     ASSERT_TRUE(TestSql::commit(named.db));
@@ -184,7 +184,7 @@ TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
     for (int code = 1; code <= 63; ++code)
         full.append({code + 5, QStringLiteral("Dossier %1").arg(code), QStringLiteral("%1").arg(code, 2, 10, QChar('0')),
                      0, false, 0});
-    Archive crowded(dir, "Crowded", full);
+    SideArchive crowded(dir, "Crowded", full);
     const Result<CopyTo::Copied> none = copy(source, crowded, {{"05", QString::number(bank1)}, {"ZZ", QString::number(invoice)}},
                                      book, QDateTime::currentDateTime());
     ASSERT_TRUE(none.ok());
@@ -197,13 +197,13 @@ TEST(CopyTo, FoldersMapByNameOrTakeTheFirstFreeCode)
 TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
 {
     QTemporaryDir dir;
-    Archive source(dir, "Source", {{10, "Banque", "05", 0, true, 80}});
+    SideArchive source(dir, "Source", {{10, "Banque", "05", 0, true, 80}});
     const qint64 first = source.add("05", "Banque", 1.0, {QByteArray("a")});
     const qint64 second = source.add("IN", "Garage", 2.0, {QByteArray("b"), QByteArray("c")});
     QMap<QString, QString> book = kBook;
     book.insert("05", "Banque");
     {
-        Archive target(dir, "Target");
+        SideArchive target(dir, "Target");
         ASSERT_TRUE(TestSql::exec(target.db, "CREATE TRIGGER full BEFORE INSERT ON Scan WHEN NEW.Page=2 "
                                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         ASSERT_TRUE(TestSql::commit(target.db));
@@ -233,11 +233,11 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
 TEST(CopyTo, ACancelledCopyLeavesTheTargetFileAsItWas)
 {
     QTemporaryDir dir;
-    Archive source(dir, "Source");
+    SideArchive source(dir, "Source");
     const qint64 first = source.add("IN", "Garage", 1.0, {QByteArray("a")});
     const qint64 second = source.add("RE", "Banque", 2.0, {QByteArray("b")});
     const QString targetPath = dir.filePath("Target.kartovexdb");
-    Archive(dir, "Target");
+    SideArchive(dir, "Target");
     const QByteArray before = bytesOf(targetPath);
     ASSERT_FALSE(before.isEmpty());
 

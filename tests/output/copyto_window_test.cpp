@@ -29,8 +29,8 @@
 #include "output/outputcontroller.h"
 
 namespace {
-
 constexpr int kRecords = 40;
+} // namespace
 
 // A window as the program runs it (deleted on close) on an archive of
 // records with a page each, every row selected, and an empty archive beside
@@ -78,8 +78,6 @@ protected:
     QStringList messages;
     std::unique_ptr<TestWindow> window;
 };
-
-} // namespace
 
 TEST_F(CopyWindow, TheCopyRunsAfterTheCommandReturnedAndShowsItsResultAsBefore)
 {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kRecords = 6;
+constexpr int kSelected = 6;
 
 // The fixture's window as the program runs it (deleted on close, the quit
 // signals wired as main() wires them), with records of one PDF page each,
@@ -44,7 +44,7 @@ struct CopyRun : PrintFixture
             if (!m.gone())
                 m.app().requestSessionClose();
         });
-        addSelectedRecords(kRecords, page(TestBytes::pdf(), "application/pdf"));
+        addSelectedRecords(kSelected, page(TestBytes::pdf(), "application/pdf"));
         TestBytes::writeFile(app + "/PrintSetup.plist",
                              PrintJob::pageSetupText({"Office_Laser", "A4", "1", "1"}).toUtf8());
         m.widget().show();
@@ -148,7 +148,7 @@ TEST(PageCopyRun, EscapeDuringAShareEndsItAndNothingIsHandedOn)
     EXPECT_FALSE(f.m.gone());
     EXPECT_TRUE(f.calls.isEmpty()) << f.callLines().join(u'|').toStdString();
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join(u'|').toStdString();
-    EXPECT_LT(PrintFixture::namesIn(f.share()).size(), kRecords) << "the copying stopped";
+    EXPECT_LT(PrintFixture::namesIn(f.share()).size(), kSelected) << "the copying stopped";
 }
 
 TEST(PageCopyRun, AQuitSignalDuringAPrintEndsItWithoutPrinting)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 #include <unistd.h>
+#include "common/testimages.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ QString written(const QTemporaryDir &dir, const QString &name, const QByteArray 
     const QString path = dir.filePath(name);
     EXPECT_TRUE(TestBytes::writeFile(path, bytes));
     return path;
-}
-
-// Whether the rectangle of the image holds a dark pixel (drawn text).
-bool inked(const QImage &image, const QRect &area)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 100)
-                return true;
-    return false;
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms = 20000) { return QTest::qWaitFor(condition, ms); }

@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "common/testimages.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ QImage save(QWidget *w, const QString &name)
     const QImage img = w->grab().toImage();
     TestWait::keepShot(img, QStringLiteral("viewer-") + name + ".png");
     return img;
-}
-
-// Whether `area` of the picture holds dark ink (drawn text).
-bool inked(const QImage &image, const QRect &area)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 80)
-                return true;
-    return false;
 }
 
 // An invoice of eight lines.
@@ -91,7 +82,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     // sanitized program on a loaded machine takes many seconds).
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.controls().HTMLScan->kind() == DocView::Kind::Pdf; }, 10000));
     const QRect pdfView = m.shell().windowRect(m.controls().HTMLScan).adjusted(4, 4, -4, -4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.controls().Surface->grab().toImage(), pdfView); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inked(m.controls().Surface->grab().toImage(), pdfView, 80); }, 60000))
         << "no text of the PDF page in the view";
     const QImage pdf = save(m.controls().Surface, QStringLiteral("document-pdf"));
     const QRect bar = m.shell().windowRect(m.controls().CanvasFondView);
