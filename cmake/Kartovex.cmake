@@ -1,4 +1,4 @@
-# The libraries of src/ (docs/architecture.md draws their graph):
+# The libraries of src/ (docs/libraries.md draws their graph):
 #   kartovex_<folder>          a folder's core: queries, rules, stores, workers;
 #                              no widget code (it does not link Qt6::Widgets);
 #   kartovex_<folder>_widgets  the folder's controls, where it has any;
