@@ -105,10 +105,15 @@ function(kartovex_check_listed dir pattern hint)
   endforeach()
 endfunction()
 
-# kartovex_test(<name> SOURCES <files>... LINKS <libraries>...): one test
-# program of tests/<folder>, linking only the libraries its tests use.
+# kartovex_test(<name> [COST <n>] SOURCES <files>... LINKS <libraries>...):
+# one test program of tests/<folder>, linking only the libraries its tests
+# use. CTest starts the tests of a higher COST first: a program holding
+# tests of a minute or more gives one, so that they do not end a run alone.
 function(kartovex_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(T "" "COST" "SOURCES;LINKS" ${ARGN})
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${T_LINKS} kartovex_test_main GTest::gtest GTest::gmock Qt6::Test)
@@ -120,7 +125,7 @@ function(kartovex_test name)
   target_compile_definitions(${name} PRIVATE
       KARTOVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src" KARTOVEX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
   gtest_discover_tests(${name}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 COST ${T_COST}
       DISCOVERY_TIMEOUT 60)
   set_property(GLOBAL APPEND PROPERTY KARTOVEX_TEST_PROGRAMS ${name})
 endfunction()
