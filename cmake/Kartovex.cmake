@@ -54,6 +54,9 @@ option(KARTOVEX_UNITY "Compile the sources of the folders' libraries and tests i
 function(kartovex_batched target)
   if(KARTOVEX_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes the sources a batch includes for headers, and so warns of
+    # every class that uses a type of a source's unnamed namespace.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
