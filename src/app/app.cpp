@@ -158,13 +158,23 @@ QFileInfoList itemsLastFirst(const QString &folder)
     return items;
 }
 
+std::function<void(const QString &)> &removeWatcher()
+{
+    static std::function<void(const QString &)> watcher;
+    return watcher;
+}
+
 } // namespace
+
+void setRemoveWatcher(std::function<void(const QString &path)> watcher) { removeWatcher() = std::move(watcher); }
 
 void removeItem(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return;
+    if (removeWatcher())
+        removeWatcher()(path);
     if (!info.isWritable() && !info.isSymLink()) {
         FileOps::moveToTrash(path);
         return;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "app/bvbundleversion.h"
 #include "app/errorreport.h"
 
@@ -65,6 +67,10 @@ public:
 namespace CachesCleanup {
 
 void removeItem(const QString &path);
+// For tests: `watcher` is told the path of every item removeItem is about to
+// remove, on the removing thread. An empty function removes it; set and
+// removed while no clean-up runs.
+void setRemoveWatcher(std::function<void(const QString &path)> watcher);
 // Removes every item at the top of a folder.
 void emptyFolder(const QString &folder);
 // Removes the items at the top of a folder whose name has "zip", in any

@@ -114,10 +114,11 @@ void clearIntakeSelection(EditorController &m)
 }
 
 // A saved row always leaves the list (IntakeController::SubDelScan keeps the rows of
-// kept files); its scan-folder file is deleted only when its non-empty bytes
-// were committed. The row is found by its file: the scan folder's new files
-// may have joined the list while the save was writing.
-void removeSavedIntakeRow(EditorController &m, const QString &path, bool fileStored)
+// kept files); its scan-folder file was deleted on the save's thread once its
+// non-empty bytes were committed, and a file that could not be is told with
+// its code. The row is found by its file: the scan folder's new files may
+// have joined the list while the save was writing.
+void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFailure)
 {
     int index = -1;
     for (int i = 0; i < m.ui.ListScan->topLevelItemCount() && index < 0; ++i) {
@@ -127,11 +128,8 @@ void removeSavedIntakeRow(EditorController &m, const QString &path, bool fileSto
     if (index < 0)
         return;
     const IntakeRow row = m.ports.intake->scanList()->Row(index);
-    if (fileStored) {
-        const int code = RecordStore::deleteScanFile(row, m.settings.DelFilesInScanFolder);
-        if (code != 0)
-            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(code));
-    }
+    if (deleteFailure != 0)
+        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(deleteFailure));
     m.ports.intake->SubForgetScanPath(row.path);
     delete m.ui.ListScan->takeTopLevelItem(index);
 }
@@ -250,13 +248,15 @@ QString unreachableText(const EditorController &m, const QString &refusal)
 }
 
 // The saved rows leave the intake list, from the last to the first.
-// `rows` are the intake rows the save was given.
-void removeSavedRows(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::StoredPages &run)
+// `rows` are the intake rows the save was given; `deleteFailures` the codes
+// of the scan files the save could not delete, by path.
+void removeSavedRows(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::StoredPages &run,
+                     const QHash<QString, int> &deleteFailures)
 {
     clearIntakeSelection(m);
     for (int k = int(run.storedRows.size()) - 1; k >= 0; --k) {
-        const int index = run.storedRows.at(k);
-        removeSavedIntakeRow(m, rows.value(index).path, run.nonEmptyRows.contains(index));
+        const QString path = rows.value(run.storedRows.at(k)).path;
+        removeSavedIntakeRow(m, path, deleteFailures.value(path));
     }
 }
 
@@ -578,7 +578,8 @@ using AfterSave = std::function<void(EditorController &)>;
 // The end of a new record's save, on the window's thread.
 // False when nothing was written and the form stays.
 bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<IntakeRow> &rows,
-                   const RecordStore::NewRecord &saved, const QStringList &placeholderFiles, const AfterSave &then)
+                   const RecordStore::NewRecord &saved, const QHash<QString, int> &deleteFailures,
+                   const QStringList &placeholderFiles, const AfterSave &then)
 {
     showSaving(m, false);
     // Nothing of the record was stored: the form, its intake rows and their
@@ -594,7 +595,7 @@ bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<Intake
         return false;
     }
     warnPlaceholderPreviews(placeholderFiles);
-    removeSavedRows(m, rows, saved.pages);
+    removeSavedRows(m, rows, saved.pages, deleteFailures);
     m.SubDropMerge();
     m.setDataNotSaved(false);
     m.ui.BVListItems->setListIndex(-1);
@@ -621,11 +622,15 @@ void startAddSave(EditorController &m, const AfterSave &then)
     const QVector<IntakeRow> rows = intakeRows(m);
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
+    const bool deleteScans = m.settings.DelFilesInScanFolder;
     showSaving(m, true);
-    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, row, rows, sources, placeholderFiles, then](Database &target) {
+    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, row, rows, sources, deleteScans, placeholderFiles, then](Database &target) {
         const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
-        return WriteWorker::Delivery([&m, row, rows, saved, placeholderFiles, then] {
-            closeIfWaiting(m, finishAddSave(m, row, rows, saved, *placeholderFiles, then));
+        QHash<QString, int> deleteFailures;
+        if (saved.stage == RecordStore::NewRecord::Done)
+            deleteFailures = RecordStore::deleteStoredScanFiles(rows, saved.pages, deleteScans);
+        return WriteWorker::Delivery([&m, row, rows, saved, deleteFailures, placeholderFiles, then] {
+            closeIfWaiting(m, finishAddSave(m, row, rows, saved, deleteFailures, *placeholderFiles, then));
         });
     });
 }
@@ -635,7 +640,7 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then);
 // The end of an edited record's save, on the window's thread. False when
 // nothing was written and the form stays.
 bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, const Result<RecordStore::EditSaved> &saved,
-                    const QStringList &placeholderFiles, const AfterSave &then)
+                    const QHash<QString, int> &deleteFailures, const QStringList &placeholderFiles, const AfterSave &then)
 {
     showSaving(m, false);
     const int failure = saved ? 0 : saved.error().code;
@@ -674,7 +679,7 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
     if (saved) {
         if (saved->pagesRewritten) {
             warnPlaceholderPreviews(placeholderFiles);
-            removeSavedRows(m, save.rows, saved->pages);
+            removeSavedRows(m, save.rows, saved->pages, deleteFailures);
         }
         m.ui.BVListItems->removePicID(m.RecordID());
     }
@@ -715,11 +720,15 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
     save.held = m.editorState().held;
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
+    const bool deleteScans = m.settings.DelFilesInScanFolder;
     showSaving(m, true);
-    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, save, sources, placeholderFiles, then](Database &target) {
+    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, save, sources, deleteScans, placeholderFiles, then](Database &target) {
         const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(target, save, sources);
-        return WriteWorker::Delivery([&m, save, saved, placeholderFiles, then] {
-            closeIfWaiting(m, finishEditSave(m, save, saved, *placeholderFiles, then));
+        QHash<QString, int> deleteFailures;
+        if (saved && saved->pagesRewritten)
+            deleteFailures = RecordStore::deleteStoredScanFiles(save.rows, saved->pages, deleteScans);
+        return WriteWorker::Delivery([&m, save, saved, deleteFailures, placeholderFiles, then] {
+            closeIfWaiting(m, finishEditSave(m, save, saved, deleteFailures, *placeholderFiles, then));
         });
     });
 }

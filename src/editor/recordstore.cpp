@@ -48,6 +48,12 @@ std::unique_ptr<RecordSet> editableItem(Database &db, qint64 id, const QString &
 
 qsizetype g_editChars = EditChars;
 
+std::function<void(const QString &)> &deleteWatcher()
+{
+    static std::function<void(const QString &)> watcher;
+    return watcher;
+}
+
 // The texts the form may hold cut, and their field in the search text
 // (category|tags|company|reference|...|detail).
 struct HeldText
@@ -334,8 +340,24 @@ int deleteScanFile(const IntakeRow &row, bool delFilesInScanFolder)
         return FileOps::NoError;
     if (row.path.isEmpty() || !QFileInfo::exists(row.path))
         return FileOps::NoError;
+    if (deleteWatcher())
+        deleteWatcher()(row.path);
     return FileOps::remove(row.path);
 }
+
+QHash<QString, int> deleteStoredScanFiles(const QVector<IntakeRow> &rows, const StoredPages &pages,
+                                          bool delFilesInScanFolder)
+{
+    QHash<QString, int> failed;
+    for (const int index : pages.nonEmptyRows) {
+        const IntakeRow row = rows.value(index);
+        if (const int code = deleteScanFile(row, delFilesInScanFolder); code != FileOps::NoError)
+            failed.insert(row.path, code);
+    }
+    return failed;
+}
+
+void setDeleteWatcher(std::function<void(const QString &path)> watcher) { deleteWatcher() = std::move(watcher); }
 
 qsizetype editChars() { return g_editChars; }
 

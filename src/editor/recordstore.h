@@ -9,6 +9,8 @@
 #include <QVector>
 
 #include <atomic>
+#include <QHash>
+
 #include <functional>
 #include <optional>
 
@@ -108,6 +110,16 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
 // only for rows whose non-empty bytes were committed. Returns the platform
 // error code (0 also when there was nothing to delete).
 int deleteScanFile(const IntakeRow &row, bool delFilesInScanFolder);
+// The files of the rows of `rows` whose non-empty bytes a committed save
+// stored, deleted as deleteScanFile does, on the save's own thread: a
+// scan of 50 MB costs the system tens of milliseconds to let go of. The
+// code of each file that could not be deleted, by its path.
+QHash<QString, int> deleteStoredScanFiles(const QVector<IntakeRow> &rows, const StoredPages &pages,
+                                          bool delFilesInScanFolder);
+// For tests: `watcher` is told the path of every scan file deleteScanFile
+// is about to delete, on the deleting thread. An empty function removes it;
+// set and removed while no save runs.
+void setDeleteWatcher(std::function<void(const QString &path)> watcher);
 
 // A stored Item row as the editor loads it (NULL read as "" and 0).
 struct StoredRecord

@@ -114,22 +114,23 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
     if (App::CachesPath.isEmpty())
         return;
     const QString folder = QDir(App::CachesPath).filePath(DragOut::folderName());
-    SubDelFolder(folder);
-    if (!QFileInfo(folder).isDir())
-        return;
-    if (!session->open() || ui.BVListItems->SelCount() == 0)
+    if (!session->open())
         return;
     QStringList ids;
-    for (qint64 row = 0; row < ui.BVListItems->ListCount(); ++row)
+    for (qint64 row = 0; row < ui.BVListItems->ListCount() && ui.BVListItems->SelCount() > 0; ++row)
         if (row == ui.BVListItems->ListIndex() || ui.BVListItems->Selected(row))
             ids.append(ui.BVListItems->Cell(row, DocRow::CellID));
     const QImage thumbnail = ui.BVPreview1 ? ui.BVPreview1->PicPreview() : QImage();
     if (!m_dragWrites)
         m_dragWrites = std::make_shared<ReadWorker>();
-    // The pages may be a hundred megabytes each: written off the window's
-    // thread, the drag started once they are.
+    // The pages may be a hundred megabytes each: the last drag's let go of
+    // and these written off the window's thread, the drag started once they
+    // are.
     auto busy = std::make_shared<BusyWhileWritten>(ui.BVListItems);
     m_dragWrites->submit(*session, this, [this, ids, folder, thumbnail, position, busy](Database &reader, quint64) -> ReadWorker::Delivery {
+        CachesCleanup::emptyOrMakeFolder(folder);
+        if (ids.isEmpty() || !QFileInfo(folder).isDir())
+            return [] {};
         bool anyRecord = false;
         const DragOut::Written written = DragOut::writeRecords(reader, ids, folder, [&] { anyRecord = true; });
         return [this, written, anyRecord, thumbnail, folder, position, busy] {

@@ -47,19 +47,18 @@ void OutputController::SubShare(const QString &tag)
 {
     const QStringList ids = WinPrint::selectedIds(*ui.BVListItems);
     const QStringList labels = WinPrint::selectedLabels(*ui.BVListItems);
-    ports.app->SubDelKartovexFiles(true);
     if (App::CachesPath.isEmpty())
         return;
     const ShareFiles::Settings shareSettings{settings.UseSystemShare, settings.MailClient};
     const auto act = [this, tag, shareSettings](const QStringList &copies, const ShareFiles::Packed &packed) {
         const auto show = [](const ShareFiles::Warning &warning) { BVMsg::Warning(warning.title, warning.text); };
         const auto warning = ShareFiles::act(
-            tag, copies, packed, App::CachesPath, shareSettings, [this] { ports.app->SubDelKartovexFiles(false); },
-            [this](const QString &file) { SubSendEmail(file); }, show);
+            tag, copies, packed, App::CachesPath, shareSettings, [this](const QString &file) { SubSendEmail(file); }, show);
         if (warning)
             show(*warning);
     };
     if (!session->open()) {
+        ports.app->SubDelKartovexFiles(true);
         act({}, {});
         return;
     }
@@ -91,11 +90,16 @@ void OutputController::SubShare(const QString &tag)
         Result<PrintCopies::Copies> copies;
         ShareFiles::Packed packed;
     };
+    // The last share's copies and zips are let go of there too: each may be
+    // a hundred megabytes.
     m_shareRun->start(
         [reader = session->workerConnection(), ids, run, done, tag, caches = App::CachesPath](const Worker::Cancel &cancel) {
+            CachesCleanup::removeZipFiles(caches);
+            CachesCleanup::emptyOrMakeFolder(run.folder);
             Shared shared{PrintCopies::copyAside(*reader, ids, run, *done, cancel), {}};
             if (shared.copies && !cancel)
-                shared.packed = ShareFiles::pack(tag, shared.copies->paths, caches, &cancel);
+                shared.packed = ShareFiles::intoShareFolder(ShareFiles::pack(tag, shared.copies->paths, caches, &cancel), caches,
+                                                            [&run] { CachesCleanup::emptyOrMakeFolder(run.folder); });
             return shared;
         },
         [this, labels, act](const Shared &shared) {

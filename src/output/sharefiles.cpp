@@ -141,9 +141,20 @@ Packed pack(const QString &tag, const QStringList &copies, const QString &caches
     return packed;
 }
 
+Packed intoShareFolder(const Packed &packed, const QString &cachesFolder, const std::function<void()> &emptyShareFolder)
+{
+    if (packed.file.isEmpty())
+        return packed;
+    if (emptyShareFolder)
+        emptyShareFolder();
+    Packed moved = packed;
+    moved.file = QDir(QDir(cachesFolder).filePath(folderName())).filePath(QFileInfo(packed.file).fileName());
+    FileOps::move(packed.file, moved.file);
+    return moved;
+}
+
 std::optional<Warning> act(const QString &tag, const QStringList &copies, const Packed &packed,
                            const QString &cachesFolder, const Settings &settings,
-                           const std::function<void()> &emptyShareFolder,
                            const std::function<void(const QString &file)> &sendEmail,
                            const std::function<void(const Warning &warning)> &told)
 {
@@ -160,18 +171,14 @@ std::optional<Warning> act(const QString &tag, const QStringList &copies, const 
     }
     if (packed.file.isEmpty())
         return packed.warning;
-    if (emptyShareFolder)
-        emptyShareFolder();
-    const QString moved = QDir(shareFolder).filePath(QFileInfo(packed.file).fileName());
-    FileOps::move(packed.file, moved);
     if (showZip) {
         showFolder(shareFolder);
         return std::nullopt;
     }
-    if (!exists(moved))
+    if (!exists(packed.file))
         return Warning{Languages::text(Languages::Cons_Error),
                        QStringLiteral("No Zip file in App.CachesPath.Child(KartovexFiles)!")};
-    return mail(moved, settings, sendEmail, told);
+    return mail(packed.file, settings, sendEmail, told);
 }
 
 } // namespace ShareFiles

@@ -90,21 +90,26 @@ struct Packed
 Packed pack(const QString &tag, const QStringList &copies, const QString &cachesFolder,
             const std::atomic<bool> *cancel = nullptr);
 
+// A zip made, moved into the share folder of `cachesFolder` once
+// emptyShareFolder() let go of the copies it holds: `packed` with its file
+// at its new place. In the share run's job, as pack: the copies may be a
+// hundred megabytes each. A zip not made leaves the copies.
+Packed intoShareFolder(const Packed &packed, const QString &cachesFolder, const std::function<void()> &emptyShareFolder);
+
 // What a chosen row does after the copying and its `packed` zip, on the
 // window's thread, `copies` being the copies written, in the share folder of
 // `cachesFolder`:
 //   "ShowDoc": the share folder is shown.
 //   "Email" with one copy: that copy is mailed.
-//   a zip made: emptyShareFolder() runs, the zip file moves into the share
-//     folder, and "ShowZip" shows the folder while "Email" mails the zip
-//     file. A failed zip leaves the copies and returns its warning.
+//   a zip made (moved into the share folder by intoShareFolder): "ShowZip"
+//     shows the folder while "Email" mails the zip file. A failed zip
+//     returns its warning.
 //   "Email" without a copy: nothing.
 // Mailing goes to sendEmail when useSystemShare is on (for an existing
 // file), else to the mail program, started without waiting for it: its
 // failure comes back later to `told`, titled with its output.
 std::optional<Warning> act(const QString &tag, const QStringList &copies, const Packed &packed,
                            const QString &cachesFolder, const Settings &settings,
-                           const std::function<void()> &emptyShareFolder,
                            const std::function<void(const QString &file)> &sendEmail,
                            const std::function<void(const Warning &warning)> &told = {});
 

@@ -131,6 +131,38 @@ protected:
         ASSERT_EQ(m.editor().InvoiceDate(), QDate(2024, 3, 15));
     }
 
+    // Sets or (with an empty function) removes a watcher of a save's file work.
+    using FileWatch = std::function<void(std::function<void(const QString &path)>)>;
+
+    // Starts a save whose file work at `file`, told to the watcher `watch`
+    // sets, is held on `gate`: a success once the save's thread (never the
+    // window's) reached the gate and a 5 ms timer of the window's thread
+    // ticked on while it was held.
+    testing::AssertionResult saveHeldAt(HeldStep &gate, const FileWatch &watch, const QString &file)
+    {
+        watch([arrive = gate.arrival(), file](const QString &path) {
+            if (path == file)
+                arrive();
+        });
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        messages.clear();
+        m.editor().ButtonSave_Action();
+        if (!QTest::qWaitFor(
+                [&] { return gate.reached() > 0 || gate.onWindow() || !m.editor().editorState().saver.running(); }, 10000))
+            return testing::AssertionFailure() << "the save never came to the file";
+        if (gate.onWindow())
+            return testing::AssertionFailure() << "the file's work ran on the window's thread";
+        if (gate.reached() != 1)
+            return testing::AssertionFailure() << "the save came to the file " << gate.reached() << " times";
+        const int held = ticks;
+        if (!QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000))
+            return testing::AssertionFailure() << "the window's timer stood still while the save was held";
+        return testing::AssertionSuccess();
+    }
+
     // A stored record of "Garage" with one page; its ID ("" when not stored).
     QString storeRecord()
     {
@@ -1413,27 +1445,12 @@ TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->picture().isNull(); }, 10000));
 
         HeldStep gate;
-        DocFiles::setReadWatcher([arrive = gate.arrival(), file](const QString &path) {
-            if (path == file)
-                arrive();
-        });
         const auto release = qScopeGuard([&] {
             gate.open();
             waitForSave(m);
             DocFiles::setReadWatcher({});
         });
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-        ticker.start(5);
-        messages.clear();
-        m.editor().ButtonSave_Action();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return gate.reached() > 0 || gate.onWindow() || !m.editor().editorState().saver.running(); }, 10000));
-        ASSERT_FALSE(gate.onWindow()) << "the page's file was read on the window's thread";
-        ASSERT_EQ(gate.reached(), 1);
-        const int held = ticks;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
+        ASSERT_TRUE(saveHeldAt(gate, DocFiles::setReadWatcher, file));
         EXPECT_EQ(view->file(), file);
         EXPECT_EQ(view->kind(), DocView::Kind::Picture);
         EXPECT_FALSE(view->picture().isNull()) << "the view was emptied by the save";
@@ -1471,4 +1488,48 @@ TEST_F(EditorWindow, NothingTypedBeforeTheRecordArrivesIsLostOrSavedOverIt)
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral(" typed"));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage typed"));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A save deleted its scan-folder files on the window's thread once it had
+// written them: letting go of a 50 MB scan the system holds took tens of
+// milliseconds of the window each. They are now deleted on the save's
+// thread after the commit, the window's timers ticking meanwhile, and the
+// saved rows leave the list once they are gone.
+TEST_F(EditorWindow, ASaveDeletesItsScanFilesOffTheWindowsThread)
+{
+    m.settings().DelFilesInScanFolder = true;
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "an edited record" : "a new record");
+        m.controls().ListScan->clear();
+        QString id;
+        if (edited) {
+            id = storeRecord();
+            ASSERT_FALSE(id.isEmpty());
+            m.editor().SubRecordEdit(id);
+            ASSERT_TRUE(waitForForm(m));
+            m.editor().setChangeRecordScan(true);
+        }
+        const QString file = picture(QStringLiteral("scanned.png"));
+        addIntakeRow(file, QStringLiteral("SCAN"), true);
+        fillRequiredFields();
+        m.controls().MainPage->setValue(2);
+
+        HeldStep gate;
+        const auto release = qScopeGuard([&] {
+            gate.open();
+            waitForSave(m);
+            RecordStore::setDeleteWatcher({});
+        });
+        ASSERT_TRUE(saveHeldAt(gate, RecordStore::setDeleteWatcher, file));
+        EXPECT_TRUE(QFileInfo::exists(file));
+
+        gate.open();
+        ASSERT_TRUE(waitForSave(m));
+        EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
+            EXPECT_NE(m.intake().scanList()->Row(i).path, file);
+        ASSERT_TRUE(waitForList(m));
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE FileName='scanned.png'")), QStringLiteral("2"));
 }

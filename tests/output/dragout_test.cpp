@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFontMetrics>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
+#include "app/app.h"
+#include "common/heldstep.h"
 #include "common/testbytes.h"
 #include "kit/pictures.h"
 #include "output/dragout.h"
@@ -195,4 +200,44 @@ TEST(DragOut, TheFilesAreWrittenOffTheWindowsThreadForTheOpeningThatAskedThem)
     EXPECT_EQ(f.drags.size(), 1);
     EXPECT_FALSE(f.m.intake().SelfDraged());
     EXPECT_TRUE(f.messages.isEmpty());
+}
+
+// A drag emptied the folder of the last drag's pages on the window's
+// thread before its job wrote the new ones: pages of a hundred megabytes
+// each held the window while the system let go of them. The job lets go of
+// them now, the window's timers ticking while it is held.
+TEST(DragOut, TheLastDragsFilesAreLetGoOfOffTheWindowsThread)
+{
+    DragFixture f;
+    f.addRecord({page(TestBytes::pdf(), "application/pdf", "facture.pdf")});
+    f.selectAll();
+    const QString old = f.folder() + "/old.pdf";
+    ASSERT_TRUE(QDir().mkpath(f.folder()));
+    ASSERT_TRUE(TestBytes::writeFile(old, "x"));
+    HeldStep gate;
+    CachesCleanup::setRemoveWatcher([arrive = gate.arrival(), old](const QString &path) {
+        if (path == old)
+            arrive();
+    });
+    const auto release = qScopeGuard([&] {
+        gate.open();
+        f.settle();
+        CachesCleanup::setRemoveWatcher({});
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+
+    f.m.output().BVListItems_DragDocument(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 10000));
+    ASSERT_FALSE(gate.onWindow()) << "the last drag's files were removed on the window's thread";
+    const int held = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
+    EXPECT_TRUE(f.drags.isEmpty());
+
+    gate.open();
+    f.settle();
+    ASSERT_EQ(f.drags.size(), 1);
+    EXPECT_EQ(PrintFixture::namesIn(f.folder()), QStringList{"facture.pdf"});
 }

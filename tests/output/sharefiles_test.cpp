@@ -1,11 +1,19 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "archive/worker.h"
+#include "common/heldstep.h"
 #include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "kit/languages.h"
@@ -122,14 +130,13 @@ TEST(ShareFiles, DecisionByRowAndNumberOfCopies)
         }
         QStringList mailed;
         int emptied = 0;
-        const ShareFiles::Packed packed = ShareFiles::pack(c.tag, copies, f.caches);
-        const auto warning = ShareFiles::act(
-            c.tag, copies, packed, f.caches, {c.systemShare, 0},
-            [&] {
+        const ShareFiles::Packed packed =
+            ShareFiles::intoShareFolder(ShareFiles::pack(c.tag, copies, f.caches), f.caches, [&] {
                 ++emptied;
                 f.m.app().SubDelKartovexFiles(false);
-            },
-            [&](const QString &file) { mailed << QDir(f.caches).relativeFilePath(file); });
+            });
+        const auto warning = ShareFiles::act(c.tag, copies, packed, f.caches, {c.systemShare, 0},
+                                             [&](const QString &file) { mailed << QDir(f.caches).relativeFilePath(file); });
         const std::string label = std::string(c.tag) + " " + std::to_string(c.copies);
         EXPECT_FALSE(warning) << label;
         EXPECT_EQ(f.callLines().join(u'|').toStdString(), c.calls) << label;
@@ -153,10 +160,11 @@ TEST(ShareFiles, AFailedZipKeepsTheCopiesAndSaysWhy)
     for (const QString &c : copies)
         TestBytes::writeFile(c, "%PDF");
     bool emptied = false;
-    const ShareFiles::Packed packed = ShareFiles::pack("ShowZip", copies, f.caches);
+    const ShareFiles::Packed packed =
+        ShareFiles::intoShareFolder(ShareFiles::pack("ShowZip", copies, f.caches), f.caches, [&] { emptied = true; });
     EXPECT_TRUE(packed.needed);
     EXPECT_TRUE(packed.file.isEmpty());
-    const auto warning = ShareFiles::act("ShowZip", copies, packed, f.caches, {}, [&] { emptied = true; }, {});
+    const auto warning = ShareFiles::act("ShowZip", copies, packed, f.caches, {}, {});
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->title, Languages::text(Languages::Cons_Error));
     EXPECT_EQ(warning->text, "zip error: Nothing to do!");
@@ -187,7 +195,7 @@ TEST(ShareFiles, AMailProgramThatFailsIsReportedWithItsOutput)
         // The program is not waited for: its failure comes back later.
         std::optional<ShareFiles::Warning> warning;
         EXPECT_FALSE(ShareFiles::act("Email", {copy}, ShareFiles::pack("Email", {copy}, f.caches), f.caches,
-                                     {false, 2}, {}, {}, [&](const ShareFiles::Warning &w) { warning = w; }));
+                                     {false, 2}, {}, [&](const ShareFiles::Warning &w) { warning = w; }));
         ASSERT_EQ(f.calls.size(), 1);
         EXPECT_FALSE(f.calls.first().detached);
         QTest::qWait(0);
@@ -347,4 +355,52 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
         EXPECT_FALSE(silent.started("xdg-email"));
         EXPECT_FALSE(panelShown());
     }
+}
+
+// The press emptied the share folder of the last share's copies and zips on
+// the window's thread, and again before it moved the zip in: copies of a
+// hundred megabytes each held the window while the system let go of them.
+// Every removal is now the share run's, the window's timers ticking while
+// one is held.
+TEST(ShareFiles, ThePressLetsGoOfTheLastSharesFilesOffTheWindowsThread)
+{
+    PrintFixture f;
+    f.answer = zipAnswer;
+    addTwoSelected(f);
+    f.m.settings().UseSystemShare = true;
+    const QString stale = f.share() + "/stale.pdf";
+    TestBytes::writeFile(stale, "x");
+    TestBytes::writeFile(f.caches + "/old.zip", "PK");
+    HeldStep gate;
+    auto onWindow = std::make_shared<std::atomic<int>>(0);
+    CachesCleanup::setRemoveWatcher([arrive = gate.arrival(), stale, onWindow](const QString &path) {
+        if (QThread::currentThread() == qApp->thread())
+            ++*onWindow;
+        if (path == stale)
+            arrive();
+    });
+    const auto release = qScopeGuard([&] {
+        gate.open();
+        static_cast<void>(QTest::qWaitFor([&] { return f.calls.size() == 2; }, 20000));
+        CachesCleanup::setRemoveWatcher({});
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+
+    f.m.output().SubShare("Email");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 20000));
+    ASSERT_FALSE(gate.onWindow()) << "the last share's copies were removed on the window's thread";
+    const int held = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
+    EXPECT_TRUE(QFileInfo::exists(stale));
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.calls.size() == 2; }, 20000));
+    EXPECT_EQ(f.calls.last().arguments.last(), f.share() + "/Kartovex_2_Files.zip");
+    EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"Kartovex_2_Files.zip"}));
+    EXPECT_FALSE(QFileInfo::exists(f.caches + "/old.zip"));
+    EXPECT_EQ(*onWindow, 0) << "a file of the share was removed on the window's thread";
+    EXPECT_TRUE(f.messages.isEmpty());
 }
