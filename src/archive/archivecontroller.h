@@ -49,6 +49,7 @@ public:
     void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
     bool fileWorkRunning() const { return m_FileWorkRunning; }
     bool closeAfterFileWork() override;
+    void SubEnableArchiveButton() override;
     // The toolbar's database menu: New..., the archive files, Rename, Show.
     void ButtonDBOption_Action(MenuButton *sender);
     // Creating an archive file: false when nothing usable was made (its

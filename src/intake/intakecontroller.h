@@ -86,7 +86,13 @@ public:
     // The items dropped on the window, in order: each a local file's path,
     // or "" for an item that is no file.
     void Event_DropObject(const QStringList &items);
-    void HTMLScan_FilesDropped(const QStringList &paths);
+    void HTMLScan_FilesDropped(const QStringList &paths) override;
+    void SubClearScanSelection() override;
+    void SubRemoveScanRow(int index) override;
+    void SubClearScanRows() override;
+    void SubSelectFirstScanRow() override;
+    void SubFocusScanList(Qt::FocusReason reason) override;
+    void SubRedrawPicImport() override;
     void SubSetPreview();
     void SubCountSelectedScan();
     // After every change of ticks or rows made by the user: Save checked

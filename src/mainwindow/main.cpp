@@ -202,6 +202,10 @@ void Main::changePage(int page)
     }
     ui.MainPage->setValue(page);
 }
+int Main::currentPage() const { return int(ui.MainPage->Value()); }
+QRect Main::pageRect() const { return windowRect(ui.MainPage); }
+QPoint Main::globalPoint(QPoint windowPoint) const { return ui.Surface->mapToGlobal(windowPoint); }
+QPoint Main::windowPoint(QPoint globalPoint) const { return ui.Surface->mapFromGlobal(globalPoint); }
 void Main::showStatus(const QString &text) { ui.LabelInfo->setText(text); }
 
 // The window's own handlers of the page panel, the dividers and the size
@@ -243,6 +247,7 @@ void Main::makeControllers()
     m_ports.navigation = m_navigation.get();
     m_ports.output = m_output.get();
     m_ports.preferences = m_preferences.get();
+    m_ports.search = m_search.get();
     m_ports.viewer = m_viewer.get();
 }
 

@@ -118,6 +118,8 @@ public:
     bool SubFolderOption(const QString &code);
     qint64 SubFolderValue(const QString &code);
     void SubDBReadBook() override;
+    void SubFocusList() override;
+    void SubOpenWinAddFolderLater() override;
     // The session's news of the folders: the folder list, in place when
     // only names or totals flags changed, and the document list.
     void SubFoldersChanged();

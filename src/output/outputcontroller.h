@@ -66,7 +66,8 @@ public:
     // Drags the selected rows' pages out of the list as files (32 rows at
     // most). The files are written off the window's thread; the drag starts
     // once they are, while the opening lasts and the mouse button is held.
-    void BVListItems_DragDocument(qint64 x, qint64 y);
+    void BVListItems_DragDocument(qint64 x, qint64 y) override;
+    void enablePrintShare(bool print, bool share) override;
     // A drag's files are being written and its drag has not started yet.
     bool dragFilesPending() const;
 

@@ -51,6 +51,20 @@ public:
     // document view's keys, new-window requests and status texts, and the
     // preview panel's events; once, after the controls are made.
     void SubConnectViewer();
+    void HTMLScan_FilesDropped(const QStringList &paths);
+    void SubPageButtonsOff() override;
+    void SubNoPageText(bool listCaptionOff) override;
+    void enableViewDoc(bool enabled) override;
+    void markViewDoc(bool marked) override;
+    void SubResetPreview() override;
+    void SubRedrawPreview() override;
+    void showPreviewPicture(const QImage &picture) override;
+    QImage previewPicture() const override;
+    void setPreviewMode(bool pictureShown) override;
+    void SubHidePreview() override;
+    QString shownFile() const override;
+    void applyHeldSettings() override;
+    void takeHeldSettings() override;
     // Shows page ActualPage of the record `id` (cell 20) on the document
     // page: the page at once (blank), its file once written off the window's
     // thread, while the archive's opening lasts and nothing else was shown
