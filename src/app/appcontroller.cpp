@@ -395,8 +395,8 @@ void AppController::SubDelKartovexFiles(bool withZipFiles)
     CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("KartovexFiles")));
 }
 
-AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_TimerOpen(new QTimer(this))
+AppController::AppController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, session, ports), m_TimerOpen(new QTimer(this))
 {
     // The deferred start-up, switched on when the window opens: it runs as
     // soon as the shown window's event loop turns, with no wait of its own.

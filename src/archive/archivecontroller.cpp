@@ -756,8 +756,8 @@ void ArchiveController::endPageCheck()
     }
 }
 
-ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+ArchiveController::ArchiveController(WindowShell &shell, ArchiveControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports)
 {
     // A closed archive is no longer checked, and its writes no longer held.
     connect(&session, &ArchiveSession::closed, this, [this] {

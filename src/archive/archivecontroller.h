@@ -26,12 +26,12 @@ struct Track;
 // with its checks and upgrades, the last-change stamp, backup and restore,
 // the toolbar's database menu, the maintenance pass and the message of a
 // failed read.
-class ArchiveController : public WindowController, public ArchivePort, public LiveController<ArchiveController>
+class ArchiveController : public FolderController<ArchiveControls>, public ArchivePort, public LiveController<ArchiveController>
 {
     Q_OBJECT
 
 public:
-    ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ArchiveController(WindowShell &shell, ArchiveControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~ArchiveController() override;
 
 

@@ -1026,8 +1026,8 @@ void DocListController::BVListItems_EnableMenuItems()
     enableFileMenu(*this, ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount()));
 }
 
-DocListController::DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
+DocListController::DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
     connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);
     MenuCategories = new CategoryList(this);

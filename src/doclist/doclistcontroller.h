@@ -21,12 +21,12 @@ namespace ListQuery { struct Input; }
 // selection, the totals line and the currency pop-up, the field captions
 // and hidden columns, the header and context menus, the display modes and
 // the list's keys.
-class DocListController : public WindowController, public DocListPort
+class DocListController : public FolderController<DocListControls>, public DocListPort
 {
     Q_OBJECT
 
 public:
-    DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~DocListController() override;
 
     const QString &DefaultCurrency() const { return m_DefaultCurrency; }  // the first code of the currency pop-up

@@ -73,16 +73,16 @@ void leaveTagField(EditorController &m)
 // What differs between the three date fields.
 struct DateField
 {
-    QComboBox *WindowControls::*field;
+    QComboBox *EditorControls::*field;
     QDate EditorController::*date;
-    RetinaCanvas *WindowControls::*mark;
+    RetinaCanvas *EditorControls::*mark;
     int tag;
     int arrowPos;
 };
 
-constexpr DateField InvoiceField{&WindowControls::FieldDate, EditorSteps::invoiceDateMember, &WindowControls::DateInvoiceOK, 1, 35};
-constexpr DateField InvoiceField2{&WindowControls::FieldDate2, EditorSteps::invoiceDate2Member, &WindowControls::DateInvoiceOK2, 2, 35};
-constexpr DateField ContractField{&WindowControls::FieldDateContract, EditorSteps::contractDateMember, &WindowControls::DateContractOK, 3, 75};
+constexpr DateField InvoiceField{&EditorControls::FieldDate, EditorSteps::invoiceDateMember, &EditorControls::DateInvoiceOK, 1, 35};
+constexpr DateField InvoiceField2{&EditorControls::FieldDate2, EditorSteps::invoiceDate2Member, &EditorControls::DateInvoiceOK2, 2, 35};
+constexpr DateField ContractField{&EditorControls::FieldDateContract, EditorSteps::contractDateMember, &EditorControls::DateContractOK, 3, 75};
 
 // The one filter that hands the fields' keys, presses, focus changes and
 // wheel turns to the editor controller's handlers.
@@ -943,8 +943,8 @@ void EditorController::SubRestoreFolderChoice(const std::optional<QString> &mark
         ui.PopupType->setCurrentIndex(0);
 }
 
-EditorController::EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_dateSep(BVModule::GetDateSep()),
+EditorController::EditorController(WindowShell &shell, EditorControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), m_dateSep(BVModule::GetDateSep()),
       m_editorState(std::make_unique<EditorState>()), SuggestReads(new Worker(this)), CompanyReads(new Worker(this)),
       CategoryMenuRead(new Worker(this))
 {

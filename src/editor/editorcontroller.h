@@ -22,12 +22,12 @@ struct EditorState;
 // The add/edit form: its fields and their keys, the record loaded, saved or
 // left, the form's one reset, the suggestions and company detection, and the
 // tags of the form, of the selected records and of the tag window.
-class EditorController : public WindowController, public EditorPort, public LiveController<EditorController>
+class EditorController : public FolderController<EditorControls>, public EditorPort, public LiveController<EditorController>
 {
     Q_OBJECT
 
 public:
-    EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    EditorController(WindowShell &shell, EditorControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~EditorController() override;
 
     // The controller of the one main window (null before it is made or

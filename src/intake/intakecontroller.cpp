@@ -774,8 +774,8 @@ void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
     ports.docList->SubReadItemAfterRun();
 }
 
-IntakeController::IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_intakeState(std::make_unique<IntakeState>())
+IntakeController::IntakeController(WindowShell &shell, IntakeControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), m_intakeState(std::make_unique<IntakeState>())
 {
 }
 

@@ -25,12 +25,12 @@ namespace IndexRebuild { struct Rebuilt; }
 // The intake: the intake list of the add page, the scan folder and its poll,
 // picked and dropped files, the scanner button, removing intake files, and
 // the text-index worker's start and end.
-class IntakeController : public WindowController, public IntakePort
+class IntakeController : public FolderController<IntakeControls>, public IntakePort
 {
     Q_OBJECT
 
 public:
-    IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    IntakeController(WindowShell &shell, IntakeControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~IntakeController() override;
 
     // The paths already in the intake list.

@@ -228,16 +228,16 @@ void Main::connectShellControls()
 // through the ports filled here.
 void Main::makeControllers()
 {
-    m_app = std::make_unique<AppController>(*this, ui, *m_session, m_ports);
+    m_app = std::make_unique<AppController>(*this, *m_session, m_ports);
     m_archive = std::make_unique<ArchiveController>(*this, ui, *m_session, m_ports);
     m_docList = std::make_unique<DocListController>(*this, ui, *m_session, m_ports);
     m_editor = std::make_unique<EditorController>(*this, ui, *m_session, m_ports);
     m_intake = std::make_unique<IntakeController>(*this, ui, *m_session, m_ports);
     m_navigation = std::make_unique<NavigationController>(*this, ui, *m_session, m_ports);
     m_output = std::make_unique<OutputController>(*this, ui, *m_session, m_ports);
-    m_preferences = std::make_unique<PreferencesController>(*this, ui, *m_session, m_ports);
+    m_preferences = std::make_unique<PreferencesController>(*this, *m_session, m_ports);
     m_search = std::make_unique<SearchController>(*this, ui, *m_session, m_ports);
-    m_sync = std::make_unique<SyncController>(*this, ui, *m_session, m_ports);
+    m_sync = std::make_unique<SyncController>(*this, *m_session, m_ports);
     m_viewer = std::make_unique<ViewerController>(*this, ui, *m_session, m_ports);
     m_ports.app = m_app.get();
     m_ports.archive = m_archive.get();

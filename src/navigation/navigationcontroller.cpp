@@ -931,8 +931,8 @@ void NavigationController::TimerOpenWinAddFolder_Action()
     ui.TimerOpenWinAddFolder->stop();
 }
 
-NavigationController::NavigationController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), navigationState(std::make_unique<NavigationState>())
+NavigationController::NavigationController(WindowShell &shell, NavigationControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), navigationState(std::make_unique<NavigationState>())
 {
 }
 

@@ -126,8 +126,8 @@ void OutputController::CopyTo_Action(const QString &target)
     });
 }
 
-OutputController::OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_shareRun(new Worker(this))
+OutputController::OutputController(WindowShell &shell, OutputControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), m_shareRun(new Worker(this))
 {
 }
 

@@ -20,12 +20,12 @@ class Worker;
 
 // What leaves the archive: export, printing, the share menu, pages dragged
 // out of the list, and records copied into another archive file.
-class OutputController : public WindowController, public OutputPort, public LiveController<OutputController>
+class OutputController : public FolderController<OutputControls>, public OutputPort, public LiveController<OutputController>
 {
     Q_OBJECT
 
 public:
-    OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    OutputController(WindowShell &shell, OutputControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~OutputController() override;
 
 

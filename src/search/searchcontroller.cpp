@@ -107,7 +107,7 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
     }
 }
 
-SearchController::SearchController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+SearchController::SearchController(WindowShell &shell, SearchControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports)
 {
 }

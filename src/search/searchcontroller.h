@@ -7,12 +7,12 @@ class BVSearchField;
 
 // The search field: its text reloads the list, its clear button, and the
 // magnifier's menu of search modes and other archive files with matches.
-class SearchController : public WindowController, public SearchPort
+class SearchController : public FolderController<SearchControls>, public SearchPort
 {
     Q_OBJECT
 
 public:
-    SearchController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    SearchController(WindowShell &shell, SearchControls &ui, ArchiveSession &session, ControllerPorts &ports);
 
     // Connects the search field's events to the handlers below; once, after
     // the controls are made (a second call does nothing).

@@ -571,8 +571,8 @@ void ViewerController::SubOpenInPreview(const QString &id)
                         });
 }
 
-ViewerController::ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), viewerState(std::make_unique<ViewerState>())
+ViewerController::ViewerController(WindowShell &shell, ViewerControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), viewerState(std::make_unique<ViewerState>())
 {
 }
 

@@ -21,12 +21,12 @@ struct ViewerState;
 // The document view: stored pages and intake files shown in the web view,
 // the document page's bars and page buttons, the preview panel's content
 // and events, and pages opened in their default application.
-class ViewerController : public WindowController, public ViewerPort
+class ViewerController : public FolderController<ViewerControls>, public ViewerPort
 {
     Q_OBJECT
 
 public:
-    ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ViewerController(WindowShell &shell, ViewerControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~ViewerController() override;
 
     // The page of the selected record shown (from 1) and its page count: 0

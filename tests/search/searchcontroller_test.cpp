@@ -31,7 +31,7 @@ namespace {
 class ListStandIn : public DocListPort
 {
 public:
-    void setDefaultCurrency(const QString &code) override { currency = code; }
+    void setDefaultCurrency(const QString &code) override { defaultCurrency = code; }
     void SubReadItem() override { ++reloads; }
     void SubReadItemAfterRun() override { ++reloads; }
     void giveBackAfterRun() override {}
@@ -74,7 +74,7 @@ public:
     int reloads = 0;
     int selectionsCleared = 0;
     QString sort;
-    QString currency;
+    QString defaultCurrency;
     QString caption;
 };
 
