@@ -54,12 +54,14 @@
 #include "navigation/navigationport.h"
 #include "output/outputport.h"
 #include "preferences/preferencesport.h"
+#include "search/searchport.h"
+#include "viewer/viewerport.h"
 
 namespace {
 
 void checkDetailLinks(AppController &m) { m.ports.editor->SubCheckDetailURL(); }
 void redrawNavigation(AppController &m) { m.ports.navigation->SubRefresh(); }
-void focusSearchField(AppController &m) { m.ui.BVSearchField1->SetFocus(); }
+void focusSearchField(AppController &m) { m.ports.search->SubFocusSearch(); }
 // The File menu's tag item.
 void setTagsMenuText(AppController &, const QString &text)
 {
@@ -79,91 +81,37 @@ void closeTagWindow(AppController &)
     if (WinTags *window = WinTags::instance())
         window->close();
 }
-// The preview panel's settings: shown flag, automatic height and height.
-void hidePreviewPanel(AppController &m) { m.ui.BVPreview1->SubHide(); }
-void applyPreviewPanel(AppController &m)
-{
-    m.ui.BVPreview1->isAutoResizing = m.settings.AutoResizingPreview;
-    if (!m.settings.AutoResizingPreview)
-        m.ui.BVPreview1->resize(m.ui.BVPreview1->width(), std::max(m.settings.PreviewSize, Settings::MinPreviewHeight));
-}
-void takePreviewPanel(AppController &m)
-{
-    m.settings.ShowPreview = m.ui.BVPreview1->isShow;
-    m.settings.AutoResizingPreview = m.ui.BVPreview1->isAutoResizing;
-    m.settings.PreviewSize = m.ui.BVPreview1->height();
-}
+void hidePreviewPanel(AppController &m) { m.ports.viewer->SubHidePreview(); }
 void markViewButton(AppController &m, int mode) { m.ports.docList->SubSelectView(mode); }
-void useFullTextIcon(AppController &m) { m.ui.BVSearchField1->UseSearchPlus(); }
-
-void placeSidebarDivider(AppController &m, int left)
-{
-    m.ui.SepListV->move(left, m.ui.SepListV->y());
-    m.ui.Splitter1->move(int(Shell::splitterFromSep(left)), m.ui.Splitter1->y());
-}
-
-// The currency codes not yet listed, each of exactly three letters (rows
-// compared ignoring case), then the separator and the row that opens the
-// currency page of the preferences; the first code is selected.
-void fillCurrencyPopup(AppController &m, const QStringList &codes)
-{
-    QComboBox *popup = m.ui.PopupCurrency;
-    if (popup->count() > 0 || codes.isEmpty())
-        return;
-    for (const QString &code : codes) {
-        if (code.size() == 3 && popup->findText(code, Qt::MatchFixedString) < 0)
-            popup->addItem(code);
-    }
-    popup->setCurrentIndex(0);
-    popup->insertSeparator(popup->count());
-    popup->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
-}
-
-QStringList currencyRows(const AppController &m)
-{
-    QStringList codes;
-    for (int i = 0; i < m.ui.PopupCurrency->count(); ++i) {
-        const QString text = m.ui.PopupCurrency->itemText(i);
-        if (text.size() == 3)
-            codes << text;
-    }
-    return codes;
-}
+void useFullTextIcon(AppController &m) { m.ports.search->SubUseFullTextIcon(); }
 
 // The settings whose live value is held by a control: into the controls
-// after the file is read, and back before it is written.
+// after the file is read, and back before it is written, each by the owner
+// of its control.
 void applyHeldSettings(AppController &m)
 {
-    placeSidebarDivider(m, m.settings.MainSepV);
-    m.ui.SliderSizeM1->setValue(m.settings.SliderSizeM1);
-    m.ui.SliderSizeM2->setValue(m.settings.SliderSizeM2);
-    m.ui.SwitchDataAnalysis->Value(m.settings.DataAnalysis);
-    m.ui.BVCalender1->FirstDayOfWeek = m.settings.FirstDayOfWeek;
-    fillCurrencyPopup(m, m.settings.Currency);
+    m.shell.applyHeldSettings();
+    m.ports.editor->applyHeldSettings();
+    m.ports.docList->applyHeldSettings();
     // The slider of the display mode sets the list's row height and shows.
     if (m.settings.DisplayMode == 1) {
         m.shell.SliderSizeM1_ValueChanged();
-        m.ui.SliderSizeM1->show();
-        m.ui.SliderSizeM2->hide();
+        m.shell.showSizeSlider(1);
     } else if (m.settings.DisplayMode == 2) {
         m.shell.SliderSizeM2_ValueChanged();
-        m.ui.SliderSizeM1->hide();
-        m.ui.SliderSizeM2->show();
+        m.shell.showSizeSlider(2);
     }
     markViewButton(m, m.settings.DisplayMode);
-    m.ui.BVListItems->setViewMode(m.settings.DisplayMode);
-    applyPreviewPanel(m);
+    m.ports.docList->setViewMode(m.settings.DisplayMode);
+    m.ports.viewer->applyHeldSettings();
 }
 
 void takeHeldSettings(AppController &m)
 {
-    m.settings.MainSepV = m.ui.SepListV->x();
-    m.settings.SliderSizeM1 = m.ui.SliderSizeM1->value();
-    m.settings.SliderSizeM2 = m.ui.SliderSizeM2->value();
-    m.settings.DataAnalysis = m.ui.SwitchDataAnalysis->Value();
-    m.settings.DisplayMode = int(m.ui.BVListItems->DisplayMode());
-    m.settings.Currency = currencyRows(m);
-    takePreviewPanel(m);
+    m.shell.takeHeldSettings();
+    m.ports.editor->takeHeldSettings();
+    m.ports.docList->takeHeldSettings();
+    m.ports.viewer->takeHeldSettings();
 }
 
 QList<QRect> availableAreas()
@@ -204,8 +152,7 @@ void AppController::Event_Open()
     shell.MoveByBackground(false);
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
     session->setFile(QString());
-    ui.TextPage->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
-    ui.TextPageView->setText(Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0"));
+    ports.viewer->SubNoPageText(false);
     setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     shell.dialogParent()->setAcceptDrops(true);
@@ -233,13 +180,11 @@ void AppController::TimerOpen_Action()
     checkDetailLinks(*this);
     BVModule::AppActive = true;
     shell.SubResize();
-    ui.BVListItems->setViewMode(ui.BVListItems->DisplayMode());
+    ports.docList->setViewMode(ports.docList->documentList()->DisplayMode());
     focusSearchField(*this);
-    ui.BVListItems->SetFocus();
-    ui.ButtonDBOption->setEnabled(true);
-    for (QWidget *button : {static_cast<QWidget *>(ui.ButtonDBOption), static_cast<QWidget *>(ui.ButtonViewlist),
-                            static_cast<QWidget *>(ui.ButtonViewTable), static_cast<QWidget *>(ui.ButtonViewGrid)})
-        button->update();
+    ports.docList->SubFocusList();
+    ports.archive->SubEnableArchiveButton();
+    ports.docList->SubRedrawViewButtons();
     m_TimerOpenMode = 0;
 }
 
@@ -254,7 +199,7 @@ void AppController::SubConfigRead()
     // A. Defaults.
     const QRect frame = Settings::defaultFrame(mainAvailableArea());
     Settings::startReading(settings, frame);
-    placeSidebarDivider(*this, settings.MainSepV);
+    shell.placeSidebarDivider(settings.MainSepV);
 
     // B, C. The file, entry by entry in file order.
     const QString path = settingsFile();
@@ -438,7 +383,7 @@ void AppController::SubDelCaches()
 
 void AppController::SubDelRebuildCaches()
 {
-    CachesCleanup::emptyAfterRebuild(App::CachesPath, {ui.HTMLScan ? ui.HTMLScan->file() : QString()});
+    CachesCleanup::emptyAfterRebuild(App::CachesPath, {ports.viewer ? ports.viewer->shownFile() : QString()});
 }
 
 void AppController::SubDelKartovexFiles(bool withZipFiles)
@@ -450,8 +395,8 @@ void AppController::SubDelKartovexFiles(bool withZipFiles)
     CachesCleanup::emptyOrMakeFolder(QDir(App::CachesPath).filePath(QStringLiteral("KartovexFiles")));
 }
 
-AppController::AppController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_TimerOpen(new QTimer(this))
+AppController::AppController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, session, ports), m_TimerOpen(new QTimer(this))
 {
     // The deferred start-up, switched on when the window opens: it runs as
     // soon as the shown window's event loop turns, with no wait of its own.

@@ -16,7 +16,7 @@ class AppController : public WindowController, public AppPort, public LiveContro
     Q_OBJECT
 
 public:
-    AppController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    AppController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports);
     ~AppController() override;
 
     // The controller of the one main window (null before it is made or

@@ -386,8 +386,8 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
     endPageCheck();
     if (session->open()) {
         session->close();
-        if (ui.BVListItems)
-            ui.BVListItems->Reset();
+        if (ports.docList)
+            ports.docList->SubResetList();
     }
 
     m_ArchiveReadError.clear();
@@ -611,8 +611,8 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         closeRefused();
         return;
     }
-    if (ui.ButtonAdd && ui.MainPage && ui.MainPage->Value() == 0)
-        ui.ButtonAdd->setEnabled(true);
+    if (ports.editor && shell.currentPage() == 0)
+        ports.editor->enableAdd(true);
     // The name of the file opened, exactly, so that it is found again.
     settings.LastOpenDB = shownName;
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
@@ -654,12 +654,12 @@ void ArchiveController::closeRefused()
     // A refused file is closed and forgotten, so nothing later writes to it.
     session->close();
     session->setFile(QString());
-    if (ui.ButtonAdd)
-        ui.ButtonAdd->setEnabled(false);
+    if (ports.editor)
+        ports.editor->enableAdd(false);
     settings.LastOpenDB.clear();
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
     // Nothing of the archive closed above stays on screen.
-    if (ui.BVListItems) {
+    if (ports.docList) {
         ports.navigation->SubClearRows();
         ports.docList->SubReadItem();
         ports.viewer->SubReadPreview();
@@ -756,8 +756,8 @@ void ArchiveController::endPageCheck()
     }
 }
 
-ArchiveController::ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+ArchiveController::ArchiveController(WindowShell &shell, ArchiveControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports)
 {
     // A closed archive is no longer checked, and its writes no longer held.
     connect(&session, &ArchiveSession::closed, this, [this] {

@@ -26,12 +26,12 @@ struct Track;
 // with its checks and upgrades, the last-change stamp, backup and restore,
 // the toolbar's database menu, the maintenance pass and the message of a
 // failed read.
-class ArchiveController : public WindowController, public ArchivePort, public LiveController<ArchiveController>
+class ArchiveController : public FolderController<ArchiveControls>, public ArchivePort, public LiveController<ArchiveController>
 {
     Q_OBJECT
 
 public:
-    ArchiveController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ArchiveController(WindowShell &shell, ArchiveControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~ArchiveController() override;
 
 
@@ -49,6 +49,7 @@ public:
     void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
     bool fileWorkRunning() const { return m_FileWorkRunning; }
     bool closeAfterFileWork() override;
+    void SubEnableArchiveButton() override;
     // The toolbar's database menu: New..., the archive files, Rename, Show.
     void ButtonDBOption_Action(MenuButton *sender);
     // Creating an archive file: false when nothing usable was made (its

@@ -343,6 +343,12 @@ void ArchiveController::endFileWork()
     QApplication::restoreOverrideCursor();
 }
 
+void ArchiveController::SubEnableArchiveButton()
+{
+    ui.ButtonDBOption->setEnabled(true);
+    ui.ButtonDBOption->update();
+}
+
 void ArchiveController::ButtonDBOption_Action(MenuButton *)
 {
     if (!ui.ButtonDBOption || !ui.ButtonDBOption->isEnabled())
@@ -376,7 +382,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     add(Languages::text(Languages::Cons_ShowInFinder), QStringLiteral("Show"));
 
     const QPoint corner = shell.windowRect(ui.ButtonDBOption).topLeft() + QPoint(-10, 38);
-    const QAction *chosen = menu.exec(ui.Surface->mapToGlobal(corner));
+    const QAction *chosen = menu.exec(shell.globalPoint(corner));
     if (!chosen)
         return;
     const QString tag = chosen->data().toString();
@@ -395,6 +401,6 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         SubDBOpen(chosen->property("fileName").toString());
     else if (tag == QLatin1String("Rename") && archiveOpen(*this))
         WinAddDB::Open(1);
-    if (ui.MainPage && ui.MainPage->Value() == 2)
+    if (shell.currentPage() == 2)
         refillIntakeList(*this);
 }

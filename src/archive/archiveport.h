@@ -63,6 +63,9 @@ public:
     // command's later steps runs (a restore not kept is settled at the next
     // start, and says so).
     virtual bool closeAfterFileWork() = 0;
+    // The archive button takes clicks (the window's start-up ended) and is
+    // drawn again.
+    virtual void SubEnableArchiveButton() = 0;
 
 protected:
     ~ArchivePort() = default;

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDrag>
+#include <QMimeData>
+#include <QSignalBlocker>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -60,6 +63,8 @@
 #include "kit/windowshell.h"
 #include "navigation/navigationport.h"
 #include "preferences/preferencesport.h"
+#include "output/outputport.h"
+#include "search/searchport.h"
 #include "viewer/viewerport.h"
 
 // The controller's private state, for its helper functions in this file.
@@ -148,7 +153,7 @@ private:
 // right after the page changed. True when the press was used.
 bool leaveDocumentView(DocListController &m)
 {
-    if (m.ui.MainPage->Value() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
+    if (m.shell.currentPage() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
         return false;
     m.shell.changePage(0);
     m.ui.BVListItems->SetFocus();
@@ -217,6 +222,7 @@ void DocListController::SubConnectDocList()
     connect(ui.BVListItems, &BVListBox::CellClick, this, &DocListController::BVListItems_CellClick);
     connect(ui.BVListItems, &BVListBox::HeaderMenu, this, &DocListController::BVListItems_HeaderMenu);
     connect(ui.BVListItems, &BVListBox::ModeChanged, this, &DocListController::BVListItems_ModeChanged);
+    connect(ui.BVListItems, &BVListBox::DragDocument, this, [this](qint64 x, qint64 y) { ports.output->BVListItems_DragDocument(x, y); });
     connect(ui.TimerUpdateSearch, &QTimer::timeout, this, &DocListController::TimerUpdateSearch_Action);
     connect(ui.ButtonViewlist, &MenuButton::Action, this, &DocListController::ButtonViewlist_Action);
     connect(ui.ButtonViewTable, &MenuButton::Action, this, &DocListController::ButtonViewTable_Action);
@@ -250,7 +256,7 @@ ListQuery::Input DocListController::listQueryInput()
     in.filters.record = ports.navigation->activeRecordCondition();
     in.filters.trash = ports.navigation->activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
     in.filters.date = ports.navigation->activeDateCondition();
-    in.searchText = ui.BVSearchField1->Text();
+    in.searchText = ports.search->searchText();
     in.fullText = settings.SearchAll;
     in.sort = m_UserItemsSort.isEmpty() ? SubDefaultSort() : m_UserItemsSort;
     return in;
@@ -350,11 +356,10 @@ void applySelectionButtons(DocListController &m)
     const qint64 current = m.ui.BVListItems->ListIndex();
     const bool inTrash = current != -1 && m.ui.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X");
     const ListKeys::Buttons buttons = ListKeys::selectionButtons(current, m.ui.BVListItems->SelCount(), inTrash);
-    m.ui.ButtonViewDoc->setEnabled(buttons.viewDoc);
-    m.ui.ButtonEdit->setEnabled(buttons.edit);
+    m.ports.viewer->enableViewDoc(buttons.viewDoc);
+    m.ports.editor->enableEdit(buttons.edit);
     m.ui.ButtonDelete->setEnabled(buttons.del);
-    m.ui.ButtonPrint->setEnabled(buttons.print);
-    m.ui.ButtonShare->setEnabled(buttons.share);
+    m.ports.output->enablePrintShare(buttons.print, buttons.share);
 }
 
 // The reload from the moment its result is there: the selection taken, the
@@ -674,26 +679,23 @@ void DocListController::BVListItems_Change()
     // click, key and reload ends here, and everything below is read back
     // from the list as it stands.
     ports.viewer->SubNoPageCounted();
-    ui.BouttonPrevious->setEnabled(false);
-    ui.BouttonNext->setEnabled(false);
+    ports.viewer->SubPageButtonsOff();
     m_CurrencySel.clear();
 
     const qint64 current = ui.BVListItems->ListIndex();
     const qint64 selected = current != -1 ? ui.BVListItems->SelCount() : 0;
     // The form and the document view keep the buttons of their page; an
     // empty list leaves nothing to act on whatever the page.
-    if (ui.MainPage->Value() == 0) {
+    if (shell.currentPage() == 0) {
         applySelectionButtons(*this);
     } else if (ui.BVListItems->ListCount() == 0) {
-        for (MenuButton *button : {ui.ButtonViewDoc, ui.ButtonEdit, ui.ButtonDelete, ui.ButtonPrint, ui.ButtonShare})
-            button->setEnabled(false);
+        ports.viewer->enableViewDoc(false);
+        ports.editor->enableEdit(false);
+        ui.ButtonDelete->setEnabled(false);
+        ports.output->enablePrintShare(false, false);
     }
-    if (selected != 1) {
-        const QString none = Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0");
-        ui.TextPage->setText(none);
-        ui.TextPageView->setText(none);
-        ui.TextPage->setEnabled(false);
-    }
+    if (selected != 1)
+        ports.viewer->SubNoPageText(true);
 
     // The stored amounts, not the rounded text of CellAmount.
     for (const qint64 row : ui.BVListItems->model().Items.selectedRows())
@@ -701,7 +703,7 @@ void DocListController::BVListItems_Change()
     if (BVModule::WinTagsOpen)
         refreshTagWindow(*this);
     SubCurrencyTotal();
-    if (ui.MainPage->Value() == 0)
+    if (shell.currentPage() == 0)
         ports.viewer->SubReadPreview();
 }
 
@@ -738,12 +740,12 @@ void DocListController::SubCurrencyTotal()
 {
     // No archive, or one that could not be read: no count and no total,
     // and an unreadable archive says so.
-    if ((!session->isOpen() || !ports.archive->ArchiveReadError().isEmpty()) && ui.MainPage->Value() == 0) {
+    if ((!session->isOpen() || !ports.archive->ArchiveReadError().isEmpty()) && shell.currentPage() == 0) {
         const QString text = ports.archive->ArchiveReadError().isEmpty() ? QString()
                                                         : Languages::text(QuickCheck::Cons_ArchiveUnreadable);
         shell.showStatus(text);
         const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(text)) + 20;
-        const QRect page = shell.windowRect(ui.MainPage);
+        const QRect page = shell.pageRect();
         ui.LabelInfo->setGeometry(int(std::trunc((page.width() - width) / 2.0 + page.x())), ui.LabelInfo->y(), width,
                                ui.LabelInfo->height());
         ui.LabelInfo->setVisible(true);
@@ -752,7 +754,7 @@ void DocListController::SubCurrencyTotal()
     }
     if (ports.app->TimerOpenMode() != 0)
         return;
-    if (ui.MainPage->Value() != 0) {
+    if (shell.currentPage() != 0) {
         ui.LabelInfo->setVisible(false);
         ui.PopupCurrencyInfo->setVisible(false);
         return;
@@ -768,7 +770,7 @@ void DocListController::SubCurrencyTotal()
                                                    m_DefaultCurrency, firstSelected);
     shell.showStatus(line.text);
     const int width = int(QFontMetricsF(QApplication::font()).horizontalAdvance(line.text)) + 20;
-    const QRect page = shell.windowRect(ui.MainPage);
+    const QRect page = shell.pageRect();
     const int left = int(std::trunc((page.width() - width) / 2.0 + page.x()));
     ui.LabelInfo->setGeometry(left, ui.LabelInfo->y(), width, ui.LabelInfo->height());
     ui.PopupCurrencyInfo->move(left + width, ui.PopupCurrencyInfo->y());
@@ -807,7 +809,7 @@ void DocListController::SubAddcurrency(const QStringList &codes)
 
 void DocListController::SubInit()
 {
-    ui.BVPreview1->Reset();
+    ports.viewer->SubResetPreview();
     if (ui.PopupCurrency->count() == 0) {
         SubAddcurrency(ListTotals::defaultCodes(Languages::text(Languages::Cons_Lang)));
         ui.PopupCurrency->insertSeparator(ui.PopupCurrency->count());
@@ -843,14 +845,7 @@ void DocListController::SubDBReadLabel()
 
     for (int f = 0; f < Labels::FieldCount; ++f)
         ui.BVListItems->setHeading(f + 1, captions[size_t(f)]);
-    ui.LabelCompany->setValue(m_Var_Company);
-    ui.LabelReference->setValue(m_Var_Reference);
-    ui.LabelCategory->setValue(m_Var_Category);
-    ui.LabelDate->setValue(m_Var_Date);
-    ui.LabelDate2->setValue(m_Var_Date2);
-    ui.LabelCheckCompagny->setText(m_Var_Company);
-    ui.LabelCheckReference->setText(m_Var_Reference);
-    ui.LabelCheckDate->setText(m_Var_Date);
+    ports.editor->SubShowCaptions();
     setCategoryMenuText(*this, m_Var_Category);
     ports.navigation->SubCategoriesCaption(m_Var_Category);
 }
@@ -954,13 +949,14 @@ void DocListController::SubSelectView(int place)
     const auto selected = ListKeys::viewButtons(place);
     if (!selected)
         return;
-    MenuButton *const buttons[] = {ui.ButtonViewlist, ui.ButtonViewTable, ui.ButtonViewGrid, ui.ButtonViewDoc};
-    for (size_t i = 0; i < 4; ++i) {
+    MenuButton *const buttons[] = {ui.ButtonViewlist, ui.ButtonViewTable, ui.ButtonViewGrid};
+    for (size_t i = 0; i < 3; ++i) {
         if ((*selected)[i])
             buttons[i]->Set();
         else
             buttons[i]->Reset();
     }
+    ports.viewer->markViewDoc((*selected)[3]);
 }
 
 namespace {
@@ -969,14 +965,13 @@ void showMode(DocListController &m, int mode)
 {
     m.SubSelectView(mode);
     if (mode == 1)
-        m.ui.BVListItems->setDefaultRowHeight(m.ui.SliderSizeM1->value());
+        m.shell.SliderSizeM1_ValueChanged();
     else if (mode == 2)
-        m.ui.BVListItems->setDefaultRowHeight(m.ui.SliderSizeM2->value());
+        m.shell.SliderSizeM2_ValueChanged();
     m.ui.BVListItems->setViewMode(mode);
-    if (m.ui.MainPage->Value() != 0)
+    if (m.shell.currentPage() != 0)
         m.ports.editor->SubAddCancel();
-    m.ui.SliderSizeM1->setVisible(mode == 1);
-    m.ui.SliderSizeM2->setVisible(mode == 2);
+    m.shell.showSizeSlider(mode);
 }
 
 } // namespace
@@ -989,7 +984,7 @@ void DocListController::BVListItems_ModeChanged()
 {
     const qint64 mode = ui.BVListItems->DisplayMode();
     if (mode >= 0 && mode <= 2)
-        ui.BVPreview1->setPreviewMode(settings.PreviewOption[size_t(mode)]);
+        ports.viewer->setPreviewMode(settings.PreviewOption[size_t(mode)]);
 }
 
 // ---------------------------------------------------------------------------
@@ -1003,7 +998,7 @@ bool DocListController::BVListItems_KeyDown(const QString &key)
     case ListKeys::KeyAction::Nothing:
         break;
     case ListKeys::KeyAction::FocusNavigation:
-        ui.ListDB->setFocus();
+        ports.navigation->SubFocusList();
         break;
     case ListKeys::KeyAction::Delete:
         // Without a current row there is nothing to delete.
@@ -1020,7 +1015,7 @@ bool DocListController::BVListItems_KeyDown(const QString &key)
             ports.viewer->SubReadView(ui.BVListItems->Cell(current, DocRow::CellID));
         break;
     case ListKeys::KeyAction::TypeToSearch:
-        ui.BVSearchField1->AddText(key);
+        ports.search->SubAddSearchText(key);
         break;
     }
     return decision.handled;
@@ -1031,8 +1026,8 @@ void DocListController::BVListItems_EnableMenuItems()
     enableFileMenu(*this, ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount()));
 }
 
-DocListController::DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
+DocListController::DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
     connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);
     MenuCategories = new CategoryList(this);
@@ -1045,3 +1040,123 @@ QStringList DocListController::menuCategories()
 }
 
 DocListController::~DocListController() = default;
+
+// ---------------------------------------------------------------------------
+// What the other folders ask of the list and its controls
+
+const BVListBox *DocListController::documentList() const { return ui.BVListItems; }
+QVector<qint64> DocListController::selectedIds() const { return ui.BVListItems->SelectedIds(); }
+QVector<QPair<qint64, QString>> DocListController::selectedIdsWith(qint64 column) const
+{
+    return ui.BVListItems->SelectedIdsWith(column);
+}
+void DocListController::clearSelection() { ui.BVListItems->setListIndex(-1); }
+
+void DocListController::selectRecord(const QString &id)
+{
+    for (qint64 i = 0; i < ui.BVListItems->ListCount(); ++i) {
+        if (ui.BVListItems->Cell(i, DocRow::CellID) == id)
+            ui.BVListItems->setListIndex(i);
+    }
+}
+
+void DocListController::SubFocusList() { ui.BVListItems->SetFocus(); }
+void DocListController::setViewMode(qint64 mode) { ui.BVListItems->setViewMode(mode); }
+
+void DocListController::SubRedrawViewButtons()
+{
+    for (MenuButton *button : {ui.ButtonViewlist, ui.ButtonViewTable, ui.ButtonViewGrid})
+        button->update();
+}
+
+void DocListController::SubResetList() { ui.BVListItems->Reset(); }
+void DocListController::forgetPicture(const QString &id) { ui.BVListItems->removePicID(id); }
+void DocListController::setFolderIcon(const QString &code, const QImage &icon) { ui.BVListItems->dicIcon()[code] = icon; }
+void DocListController::SubClearUserSort()
+{
+    ui.BVListItems->SortReset();
+    m_UserItemsSort.clear();
+}
+
+QString DocListController::currency() const { return ui.PopupCurrency->currentText(); }
+
+void DocListController::setCurrency(const QString &code)
+{
+    const int row = ui.PopupCurrency->findText(code, Qt::MatchExactly);
+    if (row >= 0)
+        ui.PopupCurrency->setCurrentIndex(row);
+}
+
+void DocListController::resetCurrency() { ui.PopupCurrency->setCurrentIndex(0); }
+
+QStringList DocListController::currencyRows() const
+{
+    QStringList rows;
+    for (int i = 0; i < ui.PopupCurrency->count(); ++i)
+        rows << ui.PopupCurrency->itemText(i);
+    return rows;
+}
+
+void DocListController::setCurrencyRows(const QStringList &codes)
+{
+    QComboBox *currencies = ui.PopupCurrency;
+    const QSignalBlocker quiet(currencies);
+    currencies->clear();
+    for (const QString &code : codes)
+        currencies->addItem(code);
+    currencies->insertSeparator(currencies->count());
+    currencies->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
+}
+
+// The currency codes not yet listed, each of exactly three letters (rows
+// compared ignoring case), then the separator and the row that opens the
+// currency page of the preferences; the first code is selected. The mode's
+// view button is marked and the list shows that mode.
+void DocListController::applyHeldSettings()
+{
+    QComboBox *popup = ui.PopupCurrency;
+    if (popup->count() == 0 && !settings.Currency.isEmpty()) {
+        for (const QString &code : settings.Currency) {
+            if (code.size() == 3 && popup->findText(code, Qt::MatchFixedString) < 0)
+                popup->addItem(code);
+        }
+        popup->setCurrentIndex(0);
+        popup->insertSeparator(popup->count());
+        popup->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
+    }
+}
+
+void DocListController::takeHeldSettings()
+{
+    QStringList codes;
+    for (const QString &text : currencyRows()) {
+        if (text.size() == 3)
+            codes << text;
+    }
+    settings.Currency = codes;
+    settings.DisplayMode = int(ui.BVListItems->DisplayMode());
+}
+
+// The busy cursor stays until the last drag's files are written.
+void DocListController::setDragWriting(bool writing)
+{
+    static constexpr const char *kWrites = "kartovexDragWrites";
+    const int writes = ui.BVListItems->property(kWrites).toInt() + (writing ? 1 : -1);
+    ui.BVListItems->setProperty(kWrites, writes);
+    if (writing)
+        ui.BVListItems->setCursor(Qt::BusyCursor);
+    else if (writes <= 0)
+        ui.BVListItems->setCursor(Qt::ArrowCursor);
+}
+
+void DocListController::startListDrag(QMimeData *data, const QPixmap &picture)
+{
+    QDrag system(ui.BVListItems);
+    system.setMimeData(data);
+    system.setPixmap(picture);
+    system.setHotSpot(QPoint(0, 0));
+    system.exec(Qt::CopyAction);
+}
+
+void DocListController::SubDragEnded() { ui.BVListItems->setCursor(Qt::ArrowCursor); }
+void DocListController::SubHideRename() { ui.BVRename1->setVisible(false); }

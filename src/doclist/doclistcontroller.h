@@ -21,12 +21,12 @@ namespace ListQuery { struct Input; }
 // selection, the totals line and the currency pop-up, the field captions
 // and hidden columns, the header and context menus, the display modes and
 // the list's keys.
-class DocListController : public WindowController, public DocListPort
+class DocListController : public FolderController<DocListControls>, public DocListPort
 {
     Q_OBJECT
 
 public:
-    DocListController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~DocListController() override;
 
     const QString &DefaultCurrency() const { return m_DefaultCurrency; }  // the first code of the currency pop-up
@@ -83,7 +83,7 @@ public:
     ListQuery::Input listQueryInput();
     // ORDER BY of the last heading click; "": the default sort.
     const QString &UserItemsSort() const { return m_UserItemsSort; }
-    void SubClearUserSort() override { m_UserItemsSort.clear(); }
+    void SubClearUserSort() override;
     // The reload under way (doclist/docliststate.h), to read.
     const DocListState &listState() const { return *docListState; }
     // The clock the totals line's pace is kept by (tests set one).
@@ -135,6 +135,28 @@ public:
     void ButtonViewlist_Action();
     void ButtonViewTable_Action();
     void ButtonViewGrid_Action();
+    const BVListBox *documentList() const override;
+    QVector<qint64> selectedIds() const override;
+    QVector<QPair<qint64, QString>> selectedIdsWith(qint64 column) const override;
+    void clearSelection() override;
+    void selectRecord(const QString &id) override;
+    void SubFocusList() override;
+    void setViewMode(qint64 mode) override;
+    void SubRedrawViewButtons() override;
+    void SubResetList() override;
+    void forgetPicture(const QString &id) override;
+    void setFolderIcon(const QString &code, const QImage &icon) override;
+    QString currency() const override;
+    void setCurrency(const QString &code) override;
+    void resetCurrency() override;
+    QStringList currencyRows() const override;
+    void setCurrencyRows(const QStringList &codes) override;
+    void applyHeldSettings() override;
+    void takeHeldSettings() override;
+    void setDragWriting(bool writing) override;
+    void startListDrag(QMimeData *data, const QPixmap &picture) override;
+    void SubDragEnded() override;
+    void SubHideRename() override;
 
 signals:
     void categoriesRead();

@@ -1,9 +1,17 @@
 #pragma once
 
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <functional>
+
+class BVListBox;
+class QImage;
+class QMimeData;
+class QPixmap;
 
 // What the other parts of the window ask of the doclist controller.
 class DocListPort
@@ -47,6 +55,49 @@ public:
     virtual void SubDBSaveLabel(int field, const QString &caption) = 0;
     // Display modes: place 0..2 the modes, 3 the document page, -1 none.
     virtual void SubSelectView(int place) = 0;
+    // The list, to read: its rows, cells, selection and display mode.
+    virtual const BVListBox *documentList() const = 0;
+    // The IDs of the selected records in list order; with the text of the
+    // cell `column` of each.
+    virtual QVector<qint64> selectedIds() const = 0;
+    virtual QVector<QPair<qint64, QString>> selectedIdsWith(qint64 column) const = 0;
+    // No row is selected or current.
+    virtual void clearSelection() = 0;
+    // The row of the record `id` becomes the current one when it is listed.
+    virtual void selectRecord(const QString &id) = 0;
+    virtual void SubFocusList() = 0;
+    // The list shows display mode `mode` (0 list, 1 table, 2 grid).
+    virtual void setViewMode(qint64 mode) = 0;
+    // The view buttons drawn again (the window's start-up ended).
+    virtual void SubRedrawViewButtons() = 0;
+    // The list forgets its rows, columns and pictures (the archive closed).
+    virtual void SubResetList() = 0;
+    // The picture the list keeps of the record `id` is read again.
+    virtual void forgetPicture(const QString &id) = 0;
+    // The icon of the folder `code` in the list.
+    virtual void setFolderIcon(const QString &code, const QImage &icon) = 0;
+    // The currency pop-up: the code shown, `code` shown when listed, the
+    // first code shown again; its rows, and new codes with the row that
+    // opens the preferences' currency page after them.
+    virtual QString currency() const = 0;
+    virtual void setCurrency(const QString &code) = 0;
+    virtual void resetCurrency() = 0;
+    virtual QStringList currencyRows() const = 0;
+    virtual void setCurrencyRows(const QStringList &codes) = 0;
+    // The settings held by the list's controls (the currency codes, the
+    // display mode): into them after the settings file is read, back before
+    // it is written.
+    virtual void applyHeldSettings() = 0;
+    virtual void takeHeldSettings() = 0;
+    // A drag out of the list: its busy cursor while the drag's files are
+    // written (each true matched by a false), the drag itself, from the
+    // list, with `data` (taken over) and `picture`, and the arrow pointer
+    // again once it ended.
+    virtual void setDragWriting(bool writing) = 0;
+    virtual void startListDrag(QMimeData *data, const QPixmap &picture) = 0;
+    virtual void SubDragEnded() = 0;
+    // The heading's rename pop-over hides (a caption of the form is edited).
+    virtual void SubHideRename() = 0;
 
 protected:
     ~DocListPort() = default;

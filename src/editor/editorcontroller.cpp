@@ -36,7 +36,10 @@
 #include "archive/worker.h"
 #include "editor/fieldrules.h"
 #include "editor/recordform.h"
+#include "app/settings.h"
 #include "kit/button.h"
+#include "kit/bvswitch.h"
+#include "kit/menubutton.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -50,6 +53,8 @@
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
+#include "intake/intakelist.h"
+#include "intake/intakeport.h"
 #include "navigation/navigationport.h"
 
 namespace {
@@ -68,16 +73,16 @@ void leaveTagField(EditorController &m)
 // What differs between the three date fields.
 struct DateField
 {
-    QComboBox *WindowControls::*field;
+    QComboBox *EditorControls::*field;
     QDate EditorController::*date;
-    RetinaCanvas *WindowControls::*mark;
+    RetinaCanvas *EditorControls::*mark;
     int tag;
     int arrowPos;
 };
 
-constexpr DateField InvoiceField{&WindowControls::FieldDate, EditorSteps::invoiceDateMember, &WindowControls::DateInvoiceOK, 1, 35};
-constexpr DateField InvoiceField2{&WindowControls::FieldDate2, EditorSteps::invoiceDate2Member, &WindowControls::DateInvoiceOK2, 2, 35};
-constexpr DateField ContractField{&WindowControls::FieldDateContract, EditorSteps::contractDateMember, &WindowControls::DateContractOK, 3, 75};
+constexpr DateField InvoiceField{&EditorControls::FieldDate, EditorSteps::invoiceDateMember, &EditorControls::DateInvoiceOK, 1, 35};
+constexpr DateField InvoiceField2{&EditorControls::FieldDate2, EditorSteps::invoiceDate2Member, &EditorControls::DateInvoiceOK2, 2, 35};
+constexpr DateField ContractField{&EditorControls::FieldDateContract, EditorSteps::contractDateMember, &EditorControls::DateContractOK, 3, 75};
 
 // The one filter that hands the fields' keys, presses, focus changes and
 // wheel turns to the editor controller's handlers.
@@ -131,7 +136,7 @@ protected:
             auto *w = qobject_cast<QWidget *>(watched);
             if (w && w->window() == m.shell.dialogParent()) {
                 const auto *drag = static_cast<QDragMoveEvent *>(event);
-                const QPoint at = m.ui.Surface->mapFromGlobal(w->mapToGlobal(drag->position().toPoint()));
+                const QPoint at = m.shell.windowPoint(w->mapToGlobal(drag->position().toPoint()));
                 m.Event_DragOver(at.x(), at.y(), drag->mimeData());
             }
         }
@@ -370,8 +375,9 @@ bool dateMouseDown(EditorController &m, const DateField &spec, int x, int y)
 
 bool anyIntakeRowTicked(EditorController &m)
 {
-    for (int i = 0; i < m.ui.ListScan->topLevelItemCount(); ++i) {
-        if (m.ui.ListScan->topLevelItem(i)->checkState(0) == Qt::Checked)
+    const IntakeList *list = m.ports.intake->scanList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
             return true;
     }
     return false;
@@ -442,7 +448,7 @@ void EditorController::SubConnectEditFields()
     connect(ui.CanvasFondAdd, &Canvas::Paint, this, &EditorController::CanvasFondAdd_Paint);
     connect(ui.ButtonAddClose, &Button::Paint, this, &EditorController::ButtonAddClose_Paint);
     // The document bar names the selected file.
-    connect(ui.ListScan, &QTreeWidget::itemSelectionChanged, ui.CanvasFondAdd, qOverload<>(&QWidget::update));
+    connect(ports.intake->scanList(), &QTreeWidget::itemSelectionChanged, ui.CanvasFondAdd, qOverload<>(&QWidget::update));
 
     connect(ui.LabelCompany, &BVEditLabel::Action, this, &EditorController::LabelCompany_Action);
     connect(ui.LabelReference, &BVEditLabel::Action, this, &EditorController::LabelReference_Action);
@@ -580,13 +586,12 @@ void EditorController::PopupType_Change()
         if (ports.navigation->Var_Color().contains(m_DocType))
             m_DocColor = ports.navigation->Var_Color().value(m_DocType);
         ui.CanvasAddTitle->update();
-        ui.CanvasPicImport->update();
+        ports.intake->SubRedrawPicImport();
         ui.CheckWarranty->setChecked(false);
         m_TypeChanged = true;
     } else if (kind.compare(QLatin1String("AddNew"), Qt::CaseInsensitive) == 0) {
         // The folder window opens after this handler has returned.
-        ui.TimerOpenWinAddFolder->setSingleShot(true);
-        ui.TimerOpenWinAddFolder->start();
+        ports.navigation->SubOpenWinAddFolderLater();
     }
     ui.TextTitle->setText(m_RecordEdit ? Languages::text(Languages::Cons_Edit)
                                   : Languages::text(Languages::Cons_AddIn) + QLatin1Char(' ') + ports.navigation->SubFolderText(m_DocType));
@@ -623,7 +628,7 @@ bool EditorController::FieldWarranty_MouseDown(int x, int)
             menu.addAction(entry.caption)->setData(entry.months);
     }
     const QRect field = shell.windowRect(ui.FieldWarranty);
-    const QPoint at = ui.Surface->mapToGlobal(QPoint(field.left() + field.width() - 12, field.top() - 225));
+    const QPoint at = shell.globalPoint(QPoint(field.left() + field.width() - 12, field.top() - 225));
     if (const QAction *chosen = menu.exec(at)) {
         ui.FieldWarranty->setEditText(QString::number(chosen->data().toInt()));
         SubLabelMonth();
@@ -747,7 +752,7 @@ void EditorController::CanvasFondAdd_Paint(QPainter &g)
     g.drawLine(0, 0, w, 0);
     g.drawLine(0, h - 1, w, h - 1);
 
-    const QList<QTreeWidgetItem *> selected = ui.ListScan->selectedItems();
+    const QList<QTreeWidgetItem *> selected = ports.intake->scanList()->selectedItems();
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text(0);
@@ -771,7 +776,7 @@ void EditorController::ButtonAddClose_Paint(QPainter *g) { drawCloseButton(*ui.B
 
 void EditorController::Event_DragOver(int x, int y, const QMimeData *item)
 {
-    if (ui.MainPage->Value() != 2)
+    if (shell.currentPage() != 2)
         return;
     // A drag of files also offers their names as text: it is no text.
     if (!item || !item->hasText() || item->hasUrls())
@@ -789,7 +794,7 @@ void EditorController::Event_DragOver(int x, int y, const QMimeData *item)
     form.dateContractVisible = !ui.FieldDateContract->isHidden();
     const bool numeric = FieldRules::isNumericText(item->text());
 
-    QWidget *target = ui.ListScan;
+    QWidget *target = nullptr;
     switch (FieldRules::dragTarget(form, x, y, numeric)) {
     case FieldRules::DragTarget::Category: target = ui.FieldCategory; break;
     case FieldRules::DragTarget::Company: target = ui.FieldCompany; break;
@@ -802,7 +807,10 @@ void EditorController::Event_DragOver(int x, int y, const QMimeData *item)
     case FieldRules::DragTarget::IntakeList: break;
     }
     // The pointer moved the focus: an empty date field left so stays empty.
-    target->setFocus(Qt::MouseFocusReason);
+    if (target)
+        target->setFocus(Qt::MouseFocusReason);
+    else
+        ports.intake->SubFocusScanList(Qt::MouseFocusReason);
 }
 
 // ---------------------------------------------------------------------------
@@ -836,11 +844,107 @@ void EditorController::LabelDate2_Action()
 void EditorController::BVEditLabel_Edit()
 {
     ui.BVSearchResult1->Hide();
-    ui.BVRename1->setVisible(false);
+    ports.docList->SubHideRename();
 }
 
-EditorController::EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_dateSep(BVModule::GetDateSep()),
+// ---------------------------------------------------------------------------
+// What the other folders ask of the form
+
+void EditorController::enableAdd(bool enabled) { ui.ButtonAdd->setEnabled(enabled); }
+void EditorController::enableEdit(bool enabled) { ui.ButtonEdit->setEnabled(enabled); }
+
+void EditorController::SubShowCaptions()
+{
+    const DocListPort &list = *ports.docList;
+    ui.LabelCompany->setValue(list.Var_Company());
+    ui.LabelReference->setValue(list.Var_Reference());
+    ui.LabelCategory->setValue(list.Var_Category());
+    ui.LabelDate->setValue(list.Var_Date());
+    ui.LabelDate2->setValue(list.Var_Date2());
+    ui.LabelCheckCompagny->setText(list.Var_Company());
+    ui.LabelCheckReference->setText(list.Var_Reference());
+    ui.LabelCheckDate->setText(list.Var_Date());
+}
+
+void EditorController::SubRedrawAddBar() { ui.CanvasFondAdd->update(); }
+QRect EditorController::addBarRect() const { return shell.windowRect(ui.CanvasFondAdd); }
+
+void EditorController::applyHeldSettings()
+{
+    ui.SwitchDataAnalysis->Value(settings.DataAnalysis);
+    SubFirstDayOfWeek();
+}
+
+void EditorController::takeHeldSettings() { settings.DataAnalysis = ui.SwitchDataAnalysis->Value(); }
+void EditorController::SubFirstDayOfWeek() { ui.BVCalender1->FirstDayOfWeek = settings.FirstDayOfWeek; }
+void EditorController::SubResetContract() { ui.PopupContract->setCurrentIndex(0); }
+
+void EditorController::SubFocusCompanyIfEmpty()
+{
+    if (ui.FieldCompany->text().isEmpty())
+        ui.FieldCompany->setFocus();
+}
+
+void EditorController::SubHideSuggestions() { ui.BVSearchResult1->Hide(); }
+
+void EditorController::SubFillFromNavigation(const QString &code, const QString &caption, bool folderRow, qint64 option)
+{
+    const auto sameCode = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (int i = 0; i < ui.PopupType->count(); ++i) {
+        if (sameCode(ui.PopupType->itemData(i).toString().section(QLatin1Char('|'), 1, 1), code)) {
+            ui.PopupType->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (!folderRow) {
+        if (option == 1) {
+            ui.FieldCompany->setText(caption);
+            ui.FieldCategory->setEditText(QString());
+            ui.FieldCompany->setFocus();
+            ui.FieldReference->setFocus();
+        }
+        if (option == 2)
+            ui.FieldReference->setText(caption);
+        if (option == 3 || sameCode(code, QStringLiteral("SCAT")))
+            ui.FieldCategory->setEditText(caption);
+        if (sameCode(code, QStringLiteral("STAG")))
+            SubAddTagToForm(caption);
+        if (sameCode(code, QStringLiteral("FLIW")))
+            ui.CheckWarranty->setChecked(true);
+        if (sameCode(code, QStringLiteral("FLNW")))
+            ui.CheckWarranty->setChecked(false);
+        if (sameCode(code.left(3), QStringLiteral("CNT")))
+            ui.PopupContract->setCurrentIndex(code.right(1).toInt());
+    }
+    ui.BVSearchResult1->Hide();
+}
+
+void EditorController::SubAddTagToForm(const QString &name) { ui.BVTags1->AddTag(name); }
+
+void EditorController::selectFolderNamed(const QString &name)
+{
+    for (int i = 0; i < ui.PopupType->count(); ++i)
+        if (ui.PopupType->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
+            ui.PopupType->setCurrentIndex(i);
+}
+
+void EditorController::SubRestoreFolderChoice(const std::optional<QString> &marked)
+{
+    if (marked) {
+        for (int i = 0; i < ui.PopupType->count(); ++i) {
+            if (ui.PopupType->itemText(i).compare(*marked, Qt::CaseInsensitive) == 0) {
+                ui.PopupType->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    const int index = ui.PopupType->currentIndex();
+    if (index < 0 || index == ui.PopupType->count() - 1)
+        ui.PopupType->setCurrentIndex(0);
+}
+
+EditorController::EditorController(WindowShell &shell, EditorControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), m_dateSep(BVModule::GetDateSep()),
       m_editorState(std::make_unique<EditorState>()), SuggestReads(new Worker(this)), CompanyReads(new Worker(this)),
       CategoryMenuRead(new Worker(this))
 {

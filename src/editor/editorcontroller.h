@@ -22,12 +22,12 @@ struct EditorState;
 // The add/edit form: its fields and their keys, the record loaded, saved or
 // left, the form's one reset, the suggestions and company detection, and the
 // tags of the form, of the selected records and of the tag window.
-class EditorController : public WindowController, public EditorPort, public LiveController<EditorController>
+class EditorController : public FolderController<EditorControls>, public EditorPort, public LiveController<EditorController>
 {
     Q_OBJECT
 
 public:
-    EditorController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    EditorController(WindowShell &shell, EditorControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~EditorController() override;
 
     // The controller of the one main window (null before it is made or
@@ -225,6 +225,21 @@ public:
     void SubRefreshTAG(bool selectTagRow = false) override;
     // Shows the tag window (FichierTags, the list's "TAG" item).
     void SubOpenWinTags() override;
+    void enableAdd(bool enabled) override;
+    void enableEdit(bool enabled) override;
+    void SubShowCaptions() override;
+    void SubRedrawAddBar() override;
+    QRect addBarRect() const override;
+    void applyHeldSettings() override;
+    void takeHeldSettings() override;
+    void SubFirstDayOfWeek() override;
+    void SubResetContract() override;
+    void SubFocusCompanyIfEmpty() override;
+    void SubHideSuggestions() override;
+    void SubFillFromNavigation(const QString &code, const QString &caption, bool folderRow, qint64 option) override;
+    void SubAddTagToForm(const QString &name) override;
+    void selectFolderNamed(const QString &name) override;
+    void SubRestoreFolderChoice(const std::optional<QString> &marked) override;
 
 private:
     // The controller's own helpers (editor/editorsteps.h) and its window.

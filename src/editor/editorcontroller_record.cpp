@@ -73,11 +73,11 @@ namespace {
 // one; a file it shows already is not read again.
 void showSelectedRowFile(EditorController &m)
 {
-    if (m.ui.MainPage->Value() != 2)
+    if (m.shell.currentPage() != 2)
         return;
     const IntakeList *list = m.ports.intake->scanList();
     const int row = list->ListIndex();
-    if (m.ui.HTMLScan->file() != (row >= 0 ? list->Row(row).path : QString()))
+    if (m.ports.viewer->shownFile() != (row >= 0 ? list->Row(row).path : QString()))
         m.ports.viewer->SubReadScanView();
 }
 void reloadDocumentList(EditorController &m) { m.ports.docList->SubReadItem(); }
@@ -91,8 +91,9 @@ QString activeNavigationCode(EditorController &m) { return m.ports.navigation->a
 QVector<IntakeRow> intakeRows(EditorController &m)
 {
     QVector<IntakeRow> rows;
-    for (int i = 0; i < m.ui.ListScan->topLevelItemCount(); ++i)
-        rows.append(m.ports.intake->scanList()->Row(i));
+    const IntakeList *list = m.ports.intake->scanList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.append(list->Row(i));
     return rows;
 }
 
@@ -100,8 +101,9 @@ void appendIntakeRow(EditorController &m, const IntakeRow &row) { m.ports.intake
 
 bool anyIntakeRowChecked(EditorController &m)
 {
-    for (int i = 0; i < m.ui.ListScan->topLevelItemCount(); ++i) {
-        if (m.ui.ListScan->topLevelItem(i)->checkState(0) == Qt::Checked)
+    const IntakeList *list = m.ports.intake->scanList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
             return true;
     }
     return false;
@@ -109,8 +111,7 @@ bool anyIntakeRowChecked(EditorController &m)
 
 void clearIntakeSelection(EditorController &m)
 {
-    m.ui.ListScan->clearSelection();
-    m.ui.ListScan->setCurrentItem(nullptr);
+    m.ports.intake->SubClearScanSelection();
 }
 
 // A saved row always leaves the list (IntakeController::SubDelScan keeps the rows of
@@ -121,7 +122,7 @@ void clearIntakeSelection(EditorController &m)
 void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFailure)
 {
     int index = -1;
-    for (int i = 0; i < m.ui.ListScan->topLevelItemCount() && index < 0; ++i) {
+    for (int i = 0; i < m.ports.intake->scanList()->topLevelItemCount() && index < 0; ++i) {
         if (m.ports.intake->scanList()->Row(i).path == path)
             index = i;
     }
@@ -131,7 +132,7 @@ void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFa
     if (deleteFailure != 0)
         BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(deleteFailure));
     m.ports.intake->SubForgetScanPath(row.path);
-    delete m.ui.ListScan->takeTopLevelItem(index);
+    m.ports.intake->SubRemoveScanRow(index);
 }
 
 QString tagFieldValue(EditorController &m) { return m.ui.BVTags1->Value(); }
@@ -149,7 +150,7 @@ RecordForm readForm(EditorController &m)
     form.date2Text = m.ui.FieldDate2->currentText();
     form.invoiceDate2 = m.InvoiceDate2();
     form.amountText = m.ui.FieldAmount->text();
-    form.currency = m.ui.PopupCurrency->currentText();
+    form.currency = m.ports.docList->currency();
     form.warranty = m.ui.CheckWarranty->isChecked();
     form.warrantyText = m.ui.FieldWarranty->currentText();
     form.contractState = m.ui.PopupContract->currentIndex();
@@ -428,7 +429,7 @@ void closeIfWaiting(EditorController &m, bool saved)
 // the list read it, taken on the window's thread; what a batch change does
 // with them is done on its worker.
 using SelectedRows = QVector<QPair<qint64, QString>>;
-SelectedRows selectedRows(EditorController &m) { return m.ui.BVListItems->SelectedIdsWith(DocRow::CellSaveDate); }
+SelectedRows selectedRows(EditorController &m) { return m.ports.docList->selectedIdsWith(DocRow::CellSaveDate); }
 
 QVector<qint64> idsOf(const SelectedRows &rows)
 {
@@ -598,14 +599,9 @@ bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<Intake
     removeSavedRows(m, rows, saved.pages, deleteFailures);
     m.SubDropMerge();
     m.setDataNotSaved(false);
-    m.ui.BVListItems->setListIndex(-1);
+    m.ports.docList->clearSelection();
     announceSave(m, {saved.id}, {}, row.tags, saved.categoriesChanged);
-    m.ports.docList->afterListShown([&m, id = QString::number(saved.id)] {
-        for (qint64 i = 0; i < m.ui.BVListItems->ListCount(); ++i) {
-            if (m.ui.BVListItems->Cell(i, DocRow::CellID) == id)
-                m.ui.BVListItems->setListIndex(i);
-        }
-    });
+    m.ports.docList->afterListShown([&m, id = QString::number(saved.id)] { m.ports.docList->selectRecord(id); });
     if (then)
         then(m);
     // The saved rows left the list: the view follows the row selected now.
@@ -681,7 +677,7 @@ bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, cons
             warnPlaceholderPreviews(placeholderFiles);
             removeSavedRows(m, save.rows, saved->pages, deleteFailures);
         }
-        m.ui.BVListItems->removePicID(m.RecordID());
+        m.ports.docList->forgetPicture(m.RecordID());
     }
     m.SubDropMerge();
     // The saved row is written before the page changes: the list page then
@@ -787,7 +783,7 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
         BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
-        m.ui.ListScan->clear();
+        m.ports.intake->SubClearScanRows();
         m.setDataNotSaved(false);
         m.SubAddCancel();
         return;
@@ -795,8 +791,7 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
     for (const IntakeRow &row : pages.value())
         appendIntakeRow(m, row);
 
-    if (m.ui.ListScan->topLevelItemCount() > 0)
-        m.ui.ListScan->setCurrentItem(m.ui.ListScan->topLevelItem(0));
+    m.ports.intake->SubSelectFirstScanRow();
     if (!m.RecordGroup())
         updateScanList(m);
     m.SubSaveCheckEnable();
@@ -845,15 +840,16 @@ void EditorController::SubConnectEditor()
 
 void EditorController::ButtonAdd_Action()
 {
-    ui.BVListItems->setListIndex(-1);
+    ports.docList->clearSelection();
     readScanList(*this, true);
 }
 
 void EditorController::ButtonEdit_Action()
 {
     // Without a current row there is no record to edit.
-    if (ui.BVListItems->ListIndex() != -1)
-        SubRecordEdit(ui.BVListItems->Cell(ui.BVListItems->ListIndex(), DocRow::CellID));
+    const BVListBox *list = ports.docList->documentList();
+    if (list->ListIndex() != -1)
+        SubRecordEdit(list->Cell(list->ListIndex(), DocRow::CellID));
 }
 
 void EditorController::ButtonSave_Action()
@@ -871,9 +867,9 @@ void EditorController::ButtonSave_Action()
         // The form takes the next files of the scan folder, or leaves when
         // none is left.
         readScanList(m, true);
-        if (m.ui.ListScan->topLevelItemCount() == 0) {
+        if (m.ports.intake->scanList()->topLevelItemCount() == 0) {
             m.shell.changePage(0);
-            m.ui.BVListItems->SetFocus();
+            m.ports.docList->SubFocusList();
         } else if (!m.ui.FieldCompany->text().isEmpty()) {
             m.ui.FieldReference->setFocus();
         } else {
@@ -933,7 +929,7 @@ void EditorController::SubRecordEdit(const QString &id)
     m_DataNotSaved = false;
 
     SubClearForm(QDate::currentDate());
-    ui.ListScan->clear();
+    ports.intake->SubClearScanRows();
     ui.SwitchDataAnalysis->setEnabled(false);
     shell.changePage(2);
     // Until the record and its pages are in, the form's fields take no
@@ -959,7 +955,7 @@ void EditorController::SubRecordEdit(const QString &id)
         std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(reader, id, bounds);
         return [this, id, group, loaded = std::move(loaded), record = std::move(record)] {
             // The form went on to something else meanwhile.
-            if (m_RecordID != id || !m_RecordEdit || m_RecordGroup != group || ui.MainPage->Value() != 2)
+            if (m_RecordID != id || !m_RecordEdit || m_RecordGroup != group || shell.currentPage() != 2)
                 return;
             m_editorState->loaded = loaded;
             if (record) {
@@ -984,9 +980,7 @@ void EditorController::SubRecordEdit(const QString &id)
                 ui.CheckWarranty->setChecked(record->warranty);
                 ui.FieldWarranty->setEditText(QString::number(record->warrantyTime));
                 SubLabelMonth();
-                const int currency = ui.PopupCurrency->findText(record->currency, Qt::MatchExactly);
-                if (currency >= 0)
-                    ui.PopupCurrency->setCurrentIndex(currency);
+                ports.docList->setCurrency(record->currency);
                 if (record->contractTyp >= 0 && record->contractTyp < ui.PopupContract->count())
                     ui.PopupContract->setCurrentIndex(int(record->contractTyp));
                 if (record->contractTyp > 1)
@@ -1010,7 +1004,7 @@ void EditorController::listStoredPages(const QString &id)
             const Result<QVector<IntakeRow>> pages = RecordStore::writeMergedPages(db, id, caches, plan);
             return [this, id, pages] {
                 // The form went on to something else meanwhile.
-                if (m_RecordID == id && m_RecordGroup && ui.MainPage->Value() == 2)
+                if (m_RecordID == id && m_RecordGroup && shell.currentPage() == 2)
                     showEditedPages(*this, pages);
             };
         });
@@ -1025,7 +1019,7 @@ void EditorController::listStoredPages(const QString &id)
         const Result<QVector<IntakeRow>> pages = RecordStore::writeCachedPages(reader, id, caches);
         return [this, id, pages] {
             // The form went on to something else meanwhile.
-            if (m_RecordID != id || m_RecordGroup || ui.MainPage->Value() != 2)
+            if (m_RecordID != id || m_RecordGroup || shell.currentPage() != 2)
                 return;
             // A file the user added meanwhile is a change of the page set.
             const bool changed = m_ChangeRecordScan;
@@ -1138,7 +1132,7 @@ void EditorController::SubAddCancel()
     m_DataNotSaved = false;
     shell.changePage(0);
     readPreview(*this);
-    ui.BVListItems->SetFocus();
+    ports.docList->SubFocusList();
 }
 
 void EditorController::SubLabelMonth()

@@ -548,7 +548,7 @@ bool EditorController::FieldCategory_MouseDown(int x, int)
                     Qt::QueuedConnection);
             });
             const QRect field = shell.windowRect(ui.FieldCategory);
-            menu->popup(ui.Surface->mapToGlobal(QPoint(field.left() + field.width() - 12, field.top())));
+            menu->popup(shell.globalPoint(QPoint(field.left() + field.width() - 12, field.top())));
         });
     return true;
 }

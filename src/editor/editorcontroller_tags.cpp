@@ -247,7 +247,7 @@ void EditorController::SubUpdateTag(const QString &tagsText, std::function<void(
             ended();
         return;
     }
-    const QVector<qint64> ids = ui.BVListItems->SelectedIds();
+    const QVector<qint64> ids = ports.docList->selectedIds();
     // A record changed elsewhere since the tag window read it is left until
     // the user chooses; the question waits outside any run, and the answer
     // is a run of its own.

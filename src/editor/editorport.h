@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QRect>
+
+#include <optional>
+
 #include <QString>
 #include <QVector>
 
@@ -73,6 +77,39 @@ public:
     virtual void SubRefreshTAG(bool selectTagRow = false) = 0;
     // Shows the tag window (FichierTags, the list's "TAG" item).
     virtual void SubOpenWinTags() = 0;
+    // The toolbar's Add and Edit buttons on or off.
+    virtual void enableAdd(bool enabled) = 0;
+    virtual void enableEdit(bool enabled) = 0;
+    // The five field captions of the document list on the form's labels
+    // and on the save check's pop-up.
+    virtual void SubShowCaptions() = 0;
+    // The add page's document bar: drawn again, and its window rectangle.
+    virtual void SubRedrawAddBar() = 0;
+    virtual QRect addBarRect() const = 0;
+    // The settings held by the form's controls (the data analysis switch,
+    // the date picker's first weekday): into them after the settings file is
+    // read, back before it is written.
+    virtual void applyHeldSettings() = 0;
+    virtual void takeHeldSettings() = 0;
+    // The date picker takes the first weekday of the settings.
+    virtual void SubFirstDayOfWeek() = 0;
+    // The form's contract state back to its first; the company field takes
+    // the focus when it is empty; the suggestions pop-up hides.
+    virtual void SubResetContract() = 0;
+    virtual void SubFocusCompanyIfEmpty() = 0;
+    virtual void SubHideSuggestions() = 0;
+    // A navigation row double-clicked on the form: its folder `code` chosen,
+    // and unless it is a folder row (`folderRow`) its caption goes into the
+    // field its `option` names (1 company, 2 reference, 3 category) or
+    // the tags, the warranty or the contract state its code names.
+    virtual void SubFillFromNavigation(const QString &code, const QString &caption, bool folderRow, qint64 option) = 0;
+    // The tag `name` joins the form's tags.
+    virtual void SubAddTagToForm(const QString &name) = 0;
+    // The folder pop-up shows the folder `name` (a folder just made); after
+    // the folder window's cancel, the folder `marked` when given, and never
+    // the pop-up's last row (the new folder's).
+    virtual void selectFolderNamed(const QString &name) = 0;
+    virtual void SubRestoreFolderChoice(const std::optional<QString> &marked) = 0;
 
 protected:
     ~EditorPort() = default;

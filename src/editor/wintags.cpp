@@ -17,6 +17,7 @@
 
 #include "app/bvmodule.h"
 #include "archive/archiveport.h"
+#include "doclist/doclistport.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "doclist/bvlistbox.h"
@@ -209,7 +210,7 @@ void WinTags::SubRefresh()
     // While the tag names are read again after a change, the window shows
     // nothing and applies nothing: a list without the newest names would
     // take them from the records on Apply. The names' arrival refreshes it.
-    const QVector<qint64> ids = m.ui.BVListItems->SelectedIds();
+    const QVector<qint64> ids = m.ports.docList->selectedIds();
     if (ids.isEmpty() || !m.Var_TagsReady())
         return;
     m_reads->submit(*m.session, this, [this, ids](Database &reader, quint64) -> ReadWorker::Delivery {

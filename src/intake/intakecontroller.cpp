@@ -272,7 +272,7 @@ void IntakeController::takePicked(IntakeController &m, int pickedCount, const QV
 {
     endPickProgress(*m.m_intakeState);
     // The form was left meanwhile: the pick went with it.
-    if (m.ui.MainPage->Value() != 2)
+    if (m.shell.currentPage() != 2)
         return;
     IntakeList *list = m.ownList();
     const bool check = ScanFolder::pickedChecked(pickedCount);
@@ -335,6 +335,24 @@ IntakeList *IntakeController::ownList() const { return qobject_cast<IntakeList *
 
 IntakeList *IntakeController::scanList() const { return ownList(); }
 
+void IntakeController::SubClearScanSelection()
+{
+    ui.ListScan->clearSelection();
+    ui.ListScan->setCurrentItem(nullptr);
+}
+
+void IntakeController::SubRemoveScanRow(int index) { delete ui.ListScan->takeTopLevelItem(index); }
+void IntakeController::SubClearScanRows() { ui.ListScan->clear(); }
+
+void IntakeController::SubSelectFirstScanRow()
+{
+    if (ui.ListScan->topLevelItemCount() > 0)
+        ui.ListScan->setCurrentItem(ui.ListScan->topLevelItem(0));
+}
+
+void IntakeController::SubFocusScanList(Qt::FocusReason reason) { ui.ListScan->setFocus(reason); }
+void IntakeController::SubRedrawPicImport() { ui.CanvasPicImport->update(); }
+
 void IntakeController::SubAddScanRow(const IntakeRow &row) { ownList()->AddRow(row); }
 
 void IntakeController::SubKeepScanText(const QString &path, const QString &text)
@@ -366,7 +384,6 @@ void IntakeController::SubConnectIntake()
     connect(ui.ButtonOpenScan, &QPushButton::clicked, this, &IntakeController::ButtonOpenScan_Action);
     connect(ui.ButtonOCRHelp, &QToolButton::clicked, this, &IntakeController::ButtonOCRHelp_Action);
     connect(ui.CanvasPicImport, &Canvas::Paint, this, &IntakeController::CanvasPicImport_Paint);
-    connect(ui.HTMLScan, &DocView::filesDropped, this, &IntakeController::HTMLScan_FilesDropped);
 
     IntakeList *list = ownList();
     connect(list, &IntakeList::Change, this, &IntakeController::ListScan_Change);
@@ -398,12 +415,12 @@ void IntakeController::SubReadScanList(bool selectFirst)
     IntakeList *list = ownList();
     ports.editor->setRecordEdit(false);
     ports.editor->SubClearForm(QDate());
-    ui.PopupContract->setCurrentIndex(0);
-    ui.PopupCurrency->setCurrentIndex(0);
+    ports.editor->SubResetContract();
+    ports.docList->resetCurrency();
     m_intakeState->ListScanManualSort = false;
     list->DeleteAllRows();
     ports.editor->setTypeChanged(false);
-    if (ui.MainPage->Value() != 2) {
+    if (shell.currentPage() != 2) {
         shell.changePage(2);
         shell.SubResize();
         ports.viewer->SubReadScanView();
@@ -421,9 +438,8 @@ void IntakeController::SubReadScanList(bool selectFirst)
     SubSetPreview();
     ports.editor->setDataNotSaved(false);
     SubCountSelectedScan();
-    ui.BVPreview1->Invalidate();
-    if (ui.FieldCompany->text().isEmpty())
-        ui.FieldCompany->setFocus();
+    ports.viewer->SubRedrawPreview();
+    ports.editor->SubFocusCompanyIfEmpty();
     list->setListEnabled(true);
     tellSkipped(*this, m_intakeState->ToldSkipped);
 }
@@ -507,7 +523,7 @@ void IntakeController::Event_DropObject(const QStringList &items)
         return;
     QStringList refused;
     for (const QString &item : items) {
-        if (ui.MainPage->Value() != 2) {
+        if (shell.currentPage() != 2) {
             shell.changePage(2);
             SubReadScanList(true);
         }
@@ -520,7 +536,7 @@ void IntakeController::Event_DropObject(const QStringList &items)
 void IntakeController::HTMLScan_FilesDropped(const QStringList &paths)
 {
     // The document page shows stored pages: a file dropped there is refused.
-    if (m_SelfDraged || ui.MainPage->Value() != 2)
+    if (m_SelfDraged || shell.currentPage() != 2)
         return;
     QStringList refused;
     for (const QString &path : paths)
@@ -536,8 +552,7 @@ void IntakeController::showRowPreview(IntakeController &m, IntakeList &list, int
 {
     list.setMouseOverListScan(row);
     const QByteArray cache = list.Preview(row);
-    m.ui.BVPreview1->SetPicture(cache.isEmpty() ? QImage() : QImage::fromData(cache));
-    m.ui.BVPreview1->Invalidate();
+    m.ports.viewer->showPreviewPicture(cache.isEmpty() ? QImage() : QImage::fromData(cache));
     if (cache.isEmpty())
         readRowPreview(m, list.Cell(row, 1));
 }
@@ -569,8 +584,7 @@ void IntakeController::rowPreviewMade(IntakeController &m, const QString &path, 
     // Shown only while its row is still the one under the pointer.
     const int shown = list->MouseOverListScan();
     if (shown >= 0 && shown < list->ListCount() && list->Cell(shown, 1) == path) {
-        m.ui.BVPreview1->SetPicture(QImage::fromData(list->Preview(shown)));
-        m.ui.BVPreview1->Invalidate();
+        m.ports.viewer->showPreviewPicture(QImage::fromData(list->Preview(shown)));
     }
 }
 
@@ -579,8 +593,8 @@ void IntakeController::SubSetPreview()
     IntakeList *list = ownList();
     const int row = list->ListIndex();
     if (row < 0) {
-        ui.BVPreview1->Reset();
-        ui.BVPreview1->Invalidate();
+        ports.viewer->SubResetPreview();
+        ports.viewer->SubRedrawPreview();
         list->setMouseOverListScan(-1);
         return;
     }
@@ -653,7 +667,7 @@ void IntakeController::ListScan_DoubleClick()
     SubScanListChanged(list->ListCount());
 }
 
-void IntakeController::ListScan_GotFocus() { ui.BVSearchResult1->Hide(); }
+void IntakeController::ListScan_GotFocus() { ports.editor->SubHideSuggestions(); }
 
 void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
 {
@@ -760,8 +774,8 @@ void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
     ports.docList->SubReadItemAfterRun();
 }
 
-IntakeController::IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_intakeState(std::make_unique<IntakeState>())
+IntakeController::IntakeController(WindowShell &shell, IntakeControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), m_intakeState(std::make_unique<IntakeState>())
 {
 }
 

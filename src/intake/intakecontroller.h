@@ -25,12 +25,12 @@ namespace IndexRebuild { struct Rebuilt; }
 // The intake: the intake list of the add page, the scan folder and its poll,
 // picked and dropped files, the scanner button, removing intake files, and
 // the text-index worker's start and end.
-class IntakeController : public WindowController, public IntakePort
+class IntakeController : public FolderController<IntakeControls>, public IntakePort
 {
     Q_OBJECT
 
 public:
-    IntakeController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    IntakeController(WindowShell &shell, IntakeControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~IntakeController() override;
 
     // The paths already in the intake list.
@@ -86,7 +86,13 @@ public:
     // The items dropped on the window, in order: each a local file's path,
     // or "" for an item that is no file.
     void Event_DropObject(const QStringList &items);
-    void HTMLScan_FilesDropped(const QStringList &paths);
+    void HTMLScan_FilesDropped(const QStringList &paths) override;
+    void SubClearScanSelection() override;
+    void SubRemoveScanRow(int index) override;
+    void SubClearScanRows() override;
+    void SubSelectFirstScanRow() override;
+    void SubFocusScanList(Qt::FocusReason reason) override;
+    void SubRedrawPicImport() override;
     void SubSetPreview();
     void SubCountSelectedScan();
     // After every change of ticks or rows made by the user: Save checked

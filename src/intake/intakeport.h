@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <Qt>
+
 #include <QMap>
 #include <QString>
 
@@ -46,6 +49,18 @@ public:
     // Ends a running rebuild early and waits for its thread: nothing of it
     // runs after this (its end step is not delivered).
     virtual void stopRebuild() = 0;
+    // The intake list's changes that the form asks for: no row selected or
+    // current; the row `index` removed; every row removed; the first row
+    // current; the focus taken (by `reason`).
+    virtual void SubClearScanSelection() = 0;
+    virtual void SubRemoveScanRow(int index) = 0;
+    virtual void SubClearScanRows() = 0;
+    virtual void SubSelectFirstScanRow() = 0;
+    virtual void SubFocusScanList(Qt::FocusReason reason) = 0;
+    // The add page's picture of the folder drawn again (its colour changed).
+    virtual void SubRedrawPicImport() = 0;
+    // Files dropped on the document view of the add page.
+    virtual void HTMLScan_FilesDropped(const QStringList &paths) = 0;
 
 protected:
     ~IntakePort() = default;

@@ -8,6 +8,7 @@ class IntakePort;
 class NavigationPort;
 class OutputPort;
 class PreferencesPort;
+class SearchPort;
 class ViewerPort;
 
 // The ports of the controllers, filled once every controller is made.
@@ -21,5 +22,6 @@ struct ControllerPorts
     NavigationPort *navigation = nullptr;
     OutputPort *output = nullptr;
     PreferencesPort *preferences = nullptr;
+    SearchPort *search = nullptr;
     ViewerPort *viewer = nullptr;
 };

@@ -3,27 +3,41 @@
 #include <QObject>
 
 #include "kit/controllerports.h"
+#include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
 
 class ArchiveSession;
 struct SettingsValues;
-struct WindowControls;
 
-// What every controller of the main window holds: the window, its controls,
-// the open archive, the other controllers' ports and the settings.
+// What every controller of the main window holds: the window, the open
+// archive, the other controllers' ports and the settings.
 class WindowController : public QObject
 {
 public:
-    WindowController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-        : shell(shell), ui(ui), session(&session), ports(ports), settings(shell.settings())
+    WindowController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports)
+        : shell(shell), session(&session), ports(ports), settings(shell.settings())
     {
     }
 
     WindowShell &shell;
-    WindowControls &ui;
     ArchiveSession *session;
     ControllerPorts &ports;
     SettingsValues &settings;
+};
+
+// A controller with controls: `ui` holds those of its own folder only
+// (kit/windowcontrols.h). Another folder's controls are that folder's to
+// change: a controller asks their owner's port, or the shell.
+template <class Controls>
+class FolderController : public WindowController
+{
+public:
+    FolderController(WindowShell &shell, Controls &ui, ArchiveSession &session, ControllerPorts &ports)
+        : WindowController(shell, session, ports), ui(ui)
+    {
+    }
+
+    Controls &ui;
 };
 
 // The live controller of a class, for the windows of its folder that are made

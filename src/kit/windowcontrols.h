@@ -35,8 +35,15 @@ class RoundRectangle;
 class Splitter;
 class VSplit;
 
-// The controls of the main window, made once by the window and shared by its controllers.
-struct WindowControls
+// The controls of the main window, by the folder that owns them. Each
+// controller is handed its own folder's part only (FolderController<...>);
+// what another folder needs of them it asks of their owner's port. The
+// window makes and lays out every control, through WindowControls, which
+// holds every part.
+
+// The shell's own controls: the content area, the pages, the anchoring,
+// the dividers, the size sliders and the toolbar's captions.
+struct ShellControls
 {
     // The content area: every control stands on it, in window coordinates.
     QWidget *Surface = nullptr;
@@ -44,13 +51,52 @@ struct WindowControls
     // MainPage's value runs MainPage_Change.
     PagePanel *MainPage = nullptr;
     Anchors *ControlAnchors = nullptr;
-    // Add/edit form (page 2).
+    QLabel *LabelSearch = nullptr;
+    QLabel *LabelAction = nullptr;
+    QLabel *LabelPrint = nullptr;
+    Splitter *Splitter1 = nullptr;
+    QLabel *LabelDBOption = nullptr;
+    QSlider *SliderSizeM1 = nullptr;
+    MenuSplitter *MenuSplitter2 = nullptr;
+    MenuSplitter *MenuSplitter1 = nullptr;
+    VSplit *SepListV = nullptr;
+    QLabel *LabelShare = nullptr;
+    QSlider *SliderSizeM2 = nullptr;
+    QLabel *LabelList = nullptr;
+};
+
+// The archive folder's: the archive button and its menu.
+struct ArchiveControls
+{
+    MenuButton *ButtonDBOption = nullptr;
+};
+
+// The document list's: the list, its view buttons, its currency pop-up
+// and totals line, the delete button and the list's pop-overs.
+struct DocListControls
+{
+    QComboBox *PopupCurrency = nullptr;
+    BVListBox *BVListItems = nullptr;
+    QLabel *LabelInfo = nullptr;
+    QTimer *TimerUpdateSearch = nullptr;
+    MenuButton *ButtonDelete = nullptr;
+    MenuButton *ButtonViewlist = nullptr;
+    MenuButton *ButtonViewTable = nullptr;
+    MenuButton *ButtonViewGrid = nullptr;
+    RetinaCanvas *PopupCurrencyInfo = nullptr;
+    BVRename *BVRename1 = nullptr;
+    BVInfoList *BVInfoList1 = nullptr;
+};
+
+// The add/edit form's (page 2): its fields and captions, the save box, the
+// add page's top bar, the save check's pop-up, the Add and Edit buttons.
+struct EditorControls
+{
     RoundRectangle *RoundRectangleAdd = nullptr;
     Canvas *CanvasScroll = nullptr;
     Canvas *CanvasAddTitle = nullptr;
     QLabel *TextTitle = nullptr;
     QLabel *LabelAmount = nullptr;
-    QComboBox *PopupCurrency = nullptr;
     QLineEdit *FieldAmount = nullptr;
     QComboBox *FieldDate = nullptr;
     QLineEdit *FieldReference = nullptr;
@@ -83,19 +129,7 @@ struct WindowControls
     BVSearchResult *BVSearchResult1 = nullptr;
     QScrollBar *ScrollAdd = nullptr;
     Canvas *CanvasLineDetail = nullptr;
-    // View page's top bar (page 1), intake box, save box and the add page's
-    // top bar (page 2), save-check pop-up.
-    Canvas *CanvasFondView = nullptr;
-    Button *BouttonViewClose = nullptr;
-    RoundRectangle *RoundRectangleScanFiles = nullptr;
-    QTreeWidget *ListScan = nullptr;
-    QPushButton *ButtonAddScan = nullptr;
-    QPushButton *ButtonOpenScan = nullptr;
-    QLabel *TextAddScan = nullptr;
-    Canvas *CanvasPicImport = nullptr;
-    QLabel *LabelSearchFor = nullptr;
     BVSwitch *SwitchDataAnalysis = nullptr;
-    QToolButton *ButtonOCRHelp = nullptr;
     RoundRectangle *RoundRectangleSave = nullptr;
     Canvas *CanvasFloppy = nullptr;
     QLabel *TextAddScan1 = nullptr;
@@ -113,50 +147,63 @@ struct WindowControls
     Canvas *CanvasSaveInfo2 = nullptr;
     Canvas *CanvasSaveInfo3 = nullptr;
     Canvas *CanvasSaveInfo4 = nullptr;
-    // Document list page, view page's bottom bar, the scan folder's poll,
-    // sidebar list, toolbar, status bar and the list's batch loader.
-    BVListBox *BVListItems = nullptr;
+    MenuButton *ButtonAdd = nullptr;
+    MenuButton *ButtonEdit = nullptr;
+    BVCalender *BVCalender1 = nullptr;
+};
+
+// The intake box's: the intake list, its buttons and the scan folder's poll.
+struct IntakeControls
+{
+    RoundRectangle *RoundRectangleScanFiles = nullptr;
+    QTreeWidget *ListScan = nullptr;
+    QPushButton *ButtonAddScan = nullptr;
+    QPushButton *ButtonOpenScan = nullptr;
+    QLabel *TextAddScan = nullptr;
+    Canvas *CanvasPicImport = nullptr;
+    QLabel *LabelSearchFor = nullptr;
+    QToolButton *ButtonOCRHelp = nullptr;
+    QTimer *TimerScan = nullptr;
+};
+
+// The navigation's: the sidebar list and the folder window's timer.
+struct NavigationControls
+{
+    QTreeWidget *ListDB = nullptr;
+    QTimer *TimerOpenWinAddFolder = nullptr;
+};
+
+// The output folder's: the Print and Share buttons.
+struct OutputControls
+{
+    MenuButton *ButtonPrint = nullptr;
+    MenuButton *ButtonShare = nullptr;
+};
+
+// The search field's.
+struct SearchControls
+{
+    BVSearchField *BVSearchField1 = nullptr;
+};
+
+// The viewer's: the document page's bars, page buttons and view, the
+// preview panel and the document button.
+struct ViewerControls
+{
+    Canvas *CanvasFondView = nullptr;
+    Button *BouttonViewClose = nullptr;
     Canvas *CanvasBottomView = nullptr;
     MenuButton *ButtonPLeft = nullptr;
     MenuButton *ButtonPRight = nullptr;
     QLabel *TextPageView = nullptr;
-    QTimer *TimerScan = nullptr;
-    QTreeWidget *ListDB = nullptr;
-    QLabel *LabelSearch = nullptr;
-    QLabel *LabelAction = nullptr;
-    QLabel *LabelPrint = nullptr;
     QLabel *TextPage = nullptr;
-    QLabel *LabelInfo = nullptr;
-    Splitter *Splitter1 = nullptr;
-    QLabel *LabelDBOption = nullptr;
-    QSlider *SliderSizeM1 = nullptr;
-    QTimer *TimerUpdateSearch = nullptr;
-    MenuButton *ButtonAdd = nullptr;
-    MenuButton *ButtonDBOption = nullptr;
-    MenuButton *ButtonDelete = nullptr;
-    MenuButton *ButtonEdit = nullptr;
-    MenuButton *ButtonPrint = nullptr;
     MenuButton *ButtonViewDoc = nullptr;
-    // View switches, pager, preview panel, separators, share button, search
-    // field, timers, web view and pop-overs.
-    MenuButton *ButtonViewlist = nullptr;
-    MenuButton *ButtonViewTable = nullptr;
-    MenuButton *ButtonViewGrid = nullptr;
     MenuButton *BouttonPrevious = nullptr;
     MenuButton *BouttonNext = nullptr;
     BVPreview *BVPreview1 = nullptr;
-    MenuSplitter *MenuSplitter2 = nullptr;
-    MenuSplitter *MenuSplitter1 = nullptr;
-    VSplit *SepListV = nullptr;
-    MenuButton *ButtonShare = nullptr;
-    QLabel *LabelShare = nullptr;
-    QSlider *SliderSizeM2 = nullptr;
-    BVSearchField *BVSearchField1 = nullptr;
-    QTimer *TimerOpenWinAddFolder = nullptr;
     DocView *HTMLScan = nullptr;
-    RetinaCanvas *PopupCurrencyInfo = nullptr;
-    BVRename *BVRename1 = nullptr;
-    QLabel *LabelList = nullptr;
-    BVInfoList *BVInfoList1 = nullptr;
-    BVCalender *BVCalender1 = nullptr;
+};
+
+struct WindowControls : ShellControls, ArchiveControls, DocListControls, EditorControls, IntakeControls, NavigationControls, OutputControls, SearchControls, ViewerControls
+{
 };

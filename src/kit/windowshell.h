@@ -18,6 +18,12 @@ public:
     virtual QWidget *dialogParent() = 0;
     // Shows page 0 (the document list), 1 (a document) or 2 (the add/edit form).
     virtual void changePage(int page) = 0;
+    // The page shown, and the pages' rectangle in window coordinates.
+    virtual int currentPage() const = 0;
+    virtual QRect pageRect() const = 0;
+    // A point of the window's content area on the screen, and back.
+    virtual QPoint globalPoint(QPoint windowPoint) const = 0;
+    virtual QPoint windowPoint(QPoint globalPoint) const = 0;
     // The status line under the list.
     virtual void showStatus(const QString &text) = 0;
     // A control's rectangle in window coordinates.
@@ -38,6 +44,16 @@ public:
     virtual void SubWinReadFrame() = 0;
     virtual void SliderSizeM1_ValueChanged() = 0;
     virtual void SliderSizeM2_ValueChanged() = 0;
+    // The row-size slider of display mode `mode` (1 table, 2 grid) shows,
+    // the other hides; any other mode hides both.
+    virtual void showSizeSlider(int mode) = 0;
+    // The sidebar's divider at `left`, its splitter beside it.
+    virtual void placeSidebarDivider(int left) = 0;
+    // The settings held by the shell's own controls (the sidebar's divider,
+    // the size sliders): into the controls after the settings file is read,
+    // and back before it is written.
+    virtual void applyHeldSettings() = 0;
+    virtual void takeHeldSettings() = 0;
 
 protected:
     ~WindowShell() = default;

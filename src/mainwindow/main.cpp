@@ -202,6 +202,10 @@ void Main::changePage(int page)
     }
     ui.MainPage->setValue(page);
 }
+int Main::currentPage() const { return int(ui.MainPage->Value()); }
+QRect Main::pageRect() const { return windowRect(ui.MainPage); }
+QPoint Main::globalPoint(QPoint windowPoint) const { return ui.Surface->mapToGlobal(windowPoint); }
+QPoint Main::windowPoint(QPoint globalPoint) const { return ui.Surface->mapFromGlobal(globalPoint); }
 void Main::showStatus(const QString &text) { ui.LabelInfo->setText(text); }
 
 // The window's own handlers of the page panel, the dividers and the size
@@ -224,16 +228,16 @@ void Main::connectShellControls()
 // through the ports filled here.
 void Main::makeControllers()
 {
-    m_app = std::make_unique<AppController>(*this, ui, *m_session, m_ports);
+    m_app = std::make_unique<AppController>(*this, *m_session, m_ports);
     m_archive = std::make_unique<ArchiveController>(*this, ui, *m_session, m_ports);
     m_docList = std::make_unique<DocListController>(*this, ui, *m_session, m_ports);
     m_editor = std::make_unique<EditorController>(*this, ui, *m_session, m_ports);
     m_intake = std::make_unique<IntakeController>(*this, ui, *m_session, m_ports);
     m_navigation = std::make_unique<NavigationController>(*this, ui, *m_session, m_ports);
     m_output = std::make_unique<OutputController>(*this, ui, *m_session, m_ports);
-    m_preferences = std::make_unique<PreferencesController>(*this, ui, *m_session, m_ports);
+    m_preferences = std::make_unique<PreferencesController>(*this, *m_session, m_ports);
     m_search = std::make_unique<SearchController>(*this, ui, *m_session, m_ports);
-    m_sync = std::make_unique<SyncController>(*this, ui, *m_session, m_ports);
+    m_sync = std::make_unique<SyncController>(*this, *m_session, m_ports);
     m_viewer = std::make_unique<ViewerController>(*this, ui, *m_session, m_ports);
     m_ports.app = m_app.get();
     m_ports.archive = m_archive.get();
@@ -243,6 +247,7 @@ void Main::makeControllers()
     m_ports.navigation = m_navigation.get();
     m_ports.output = m_output.get();
     m_ports.preferences = m_preferences.get();
+    m_ports.search = m_search.get();
     m_ports.viewer = m_viewer.get();
 }
 

@@ -74,6 +74,10 @@ public:
     SettingsValues &settings() override;
     QWidget *dialogParent() override;
     void changePage(int page) override;
+    int currentPage() const override;
+    QRect pageRect() const override;
+    QPoint globalPoint(QPoint windowPoint) const override;
+    QPoint windowPoint(QPoint globalPoint) const override;
     void showStatus(const QString &text) override;
     // A control's rectangle in window coordinates.
     QRect windowRect(const QWidget *control) const override;
@@ -90,6 +94,10 @@ public:
     bool waitForFirstPicture(std::function<void()> then) override;
     void SliderSizeM1_ValueChanged() override;
     void SliderSizeM2_ValueChanged() override;
+    void showSizeSlider(int mode) override;
+    void placeSidebarDivider(int left) override;
+    void applyHeldSettings() override;
+    void takeHeldSettings() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

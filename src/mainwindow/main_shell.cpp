@@ -374,6 +374,32 @@ void Main::SliderSizeM1_ValueChanged() { ui.BVListItems->setDefaultRowHeight(ui.
 
 void Main::SliderSizeM2_ValueChanged() { ui.BVListItems->setDefaultRowHeight(ui.SliderSizeM2->value()); }
 
+void Main::showSizeSlider(int mode)
+{
+    ui.SliderSizeM1->setVisible(mode == 1);
+    ui.SliderSizeM2->setVisible(mode == 2);
+}
+
+void Main::placeSidebarDivider(int left)
+{
+    ui.SepListV->move(left, ui.SepListV->y());
+    ui.Splitter1->move(int(Shell::splitterFromSep(left)), ui.Splitter1->y());
+}
+
+void Main::applyHeldSettings()
+{
+    placeSidebarDivider(m_settings.MainSepV);
+    ui.SliderSizeM1->setValue(m_settings.SliderSizeM1);
+    ui.SliderSizeM2->setValue(m_settings.SliderSizeM2);
+}
+
+void Main::takeHeldSettings()
+{
+    m_settings.MainSepV = ui.SepListV->x();
+    m_settings.SliderSizeM1 = ui.SliderSizeM1->value();
+    m_settings.SliderSizeM2 = ui.SliderSizeM2->value();
+}
+
 void Main::SliderSizeM2_Open()
 {
     ui.SliderSizeM2->move(ui.SliderSizeM2->x(), ui.SliderSizeM1->y());

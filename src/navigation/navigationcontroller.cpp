@@ -35,6 +35,7 @@
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
+#include "search/searchport.h"
 #include "viewer/viewerport.h"
 
 #include <algorithm>
@@ -409,7 +410,7 @@ void NavigationController::ListDB_DoubleClick()
     const int row = nav->selectedRow();
     if (row < 0)
         return;
-    if (ui.MainPage->Value() != 2) {
+    if (shell.currentPage() != 2) {
         nav->setExpanded(row, !nav->expanded(row));
         return;
     }
@@ -420,34 +421,8 @@ void NavigationController::ListDB_DoubleClick()
     const QString kind = nav->cell(row, CellKind);
     nav->setExpanded(row, true);
 
-    for (int i = 0; i < ui.PopupType->count(); ++i) {
-        if (ui.PopupType->itemData(i).toString().section(QLatin1Char('|'), 1, 1).compare(code, Qt::CaseInsensitive) == 0) {
-            ui.PopupType->setCurrentIndex(i);
-            break;
-        }
-    }
-    if (kind != QLatin1String("FL")) {
-        const qint64 option = SubFolderValue(code);
-        if (option == 1) {
-            ui.FieldCompany->setText(caption);
-            ui.FieldCategory->setEditText(QString());
-            ui.FieldCompany->setFocus();
-            ui.FieldReference->setFocus();
-        }
-        if (option == 2)
-            ui.FieldReference->setText(caption);
-        if (option == 3 || sameCode(code, QStringLiteral("SCAT")))
-            ui.FieldCategory->setEditText(caption);
-        if (sameCode(code, QStringLiteral("STAG")))
-            NavLinks::addTagToForm(*this, caption);
-        if (sameCode(code, QStringLiteral("FLIW")))
-            ui.CheckWarranty->setChecked(true);
-        if (sameCode(code, QStringLiteral("FLNW")))
-            ui.CheckWarranty->setChecked(false);
-        if (code.left(3).compare(QStringLiteral("CNT"), Qt::CaseInsensitive) == 0)
-            ui.PopupContract->setCurrentIndex(code.right(1).toInt());
-    }
-    ui.BVSearchResult1->Hide();
+    const bool folderRow = kind == QLatin1String("FL");
+    ports.editor->SubFillFromNavigation(code, caption, folderRow, folderRow ? 0 : SubFolderValue(code));
 }
 
 void NavigationController::readSubRows(const QString &code, std::function<void(const QVector<Row> &)> arrived)
@@ -529,14 +504,22 @@ void NavigationController::ListDB_CollapseRow(int row)
 
 void NavigationController::ListDB_Change()
 {
-    if (ui.MainPage->Value() == 1)
+    if (shell.currentPage() == 1)
         shell.changePage(0);
     ports.viewer->SubReadPreview();
 }
 
+void NavigationController::SubFocusList() { ui.ListDB->setFocus(); }
+
+void NavigationController::SubOpenWinAddFolderLater()
+{
+    ui.TimerOpenWinAddFolder->setSingleShot(true);
+    ui.TimerOpenWinAddFolder->start();
+}
+
 bool NavigationController::ListDB_KeyDown(const QString &)
 {
-    ui.BVListItems->SetFocus();
+    ports.docList->SubFocusList();
     return false;
 }
 
@@ -593,7 +576,7 @@ void NavigationController::SubListTotalItems()
     search.narrow = settings.RadioTotalItems != 0;
     search.fullText = settings.SearchAll;
     if (search.narrow)
-        search.typed = ui.BVSearchField1->Text().trimmed();
+        search.typed = ports.search->searchText().trimmed();
 
     if (!m_CountReads)
         m_CountReads = std::make_shared<ReadWorker>();
@@ -633,11 +616,11 @@ void NavigationController::SubRefresh()
 
 void NavigationController::ButtonDelete_Action()
 {
-    const qint64 first = ui.BVListItems->ListIndex();
+    const qint64 first = ports.docList->documentList()->ListIndex();
     if (first < 0)
         return;
-    ports.editor->setRecordID(ui.BVListItems->Cell(first, DocRow::CellID));
-    if (ui.BVListItems->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
+    ports.editor->setRecordID(ports.docList->documentList()->Cell(first, DocRow::CellID));
+    if (ports.docList->documentList()->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
         SubConfirmDelFromTrash();
     else
         SubConfirmDel();
@@ -645,7 +628,7 @@ void NavigationController::ButtonDelete_Action()
 
 void NavigationController::SubConfirmDel()
 {
-    const qint64 selected = ui.BVListItems->SelCount();
+    const qint64 selected = ports.docList->documentList()->SelCount();
     const bool several = selected > 1;
     const QString title = several ? Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelAll), u"$$",
                                                          QString::number(selected))
@@ -654,40 +637,40 @@ void NavigationController::SubConfirmDel()
                                  : Languages::text(Languages::Cons_ConfirmDelText);
     if (BVMsg::Delete(title, text) != QLatin1String("yes"))
         return;
-    writeTrash(*this, several ? ui.BVListItems->SelectedIds() : Trash::ids({ports.editor->RecordID()}), true);
-    if (ui.MainPage->Value() != 0)
+    writeTrash(*this, several ? ports.docList->selectedIds() : Trash::ids({ports.editor->RecordID()}), true);
+    if (shell.currentPage() != 0)
         shell.changePage(0);
 }
 
 void NavigationController::SubRecoverTrash()
 {
-    if (ui.BVListItems->SelCount() > 0)
-        writeTrash(*this, ui.BVListItems->SelectedIds(), false);
+    if (ports.docList->documentList()->SelCount() > 0)
+        writeTrash(*this, ports.docList->selectedIds(), false);
     else
         ports.docList->SubReadItem();
 }
 
 void NavigationController::SubConfirmDelFromTrash()
 {
-    const QString title = ui.BVListItems->SelCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
+    const QString title = ports.docList->documentList()->SelCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
                                                        : Languages::text(Languages::Cons_ConfirmDelFromTrash);
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
     // The tags only these records carried leave the dictionary.
-    const QVector<qint64> ids = ui.BVListItems->SelectedIds();
+    const QVector<qint64> ids = ports.docList->selectedIds();
     writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags,
                   [ids](Database &db) { return onRecords(Trash::deleteForGood(db, ids), ids); });
 }
 
 void NavigationController::SubRemoveSelection()
 {
-    const qint64 current = ui.BVListItems->ListIndex();
-    if (current < 0 || current >= ui.BVListItems->ListCount())
+    const qint64 current = ports.docList->documentList()->ListIndex();
+    if (current < 0 || current >= ports.docList->documentList()->ListCount())
         return;
-    ports.editor->setRecordID(ui.BVListItems->Cell(current, DocRow::CellID));
+    ports.editor->setRecordID(ports.docList->documentList()->Cell(current, DocRow::CellID));
     QVector<qint64> toTrash;
     QVector<qint64> forGood;
-    for (const auto &[id, inTrash] : ui.BVListItems->SelectedIdsWith(DocRow::CellInTrash))
+    for (const auto &[id, inTrash] : ports.docList->selectedIdsWith(DocRow::CellInTrash))
         (inTrash == QLatin1String("X") ? forGood : toTrash).append(id);
     // One kind of row: the trash's own questions and runs.
     if (forGood.isEmpty()) {
@@ -724,7 +707,7 @@ void NavigationController::SubRemoveSelection()
             return moved.error();
         return onRecords(Trash::deleteForGood(db, deleteIds), trashIds + deleteIds);
     });
-    if (ui.MainPage->Value() != 0)
+    if (shell.currentPage() != 0)
         shell.changePage(0);
 }
 
@@ -733,7 +716,7 @@ void NavigationController::SubConfirmEmptyTrash()
     if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))
         != QLatin1String("yes"))
         return;
-    if (ui.MainPage->Value() == 1)
+    if (shell.currentPage() == 1)
         shell.changePage(0);
     writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags, [](Database &db) -> Result<QList<qint64>> {
         const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
@@ -894,7 +877,7 @@ void NavigationController::readBook()
                 const QColor colour = Pictures::folderColor(f.color);
                 m_Var_Color[f.typ] = colour;
                 m_Var_Icon[f.typ] = folderPicture(Pictures::IcFolder(), Pictures::IcFolderM(), colour);
-                ui.BVListItems->dicIcon()[f.typ] = folderPicture(Pictures::IcFile(), Pictures::IcFileM(), colour);
+                ports.docList->setFolderIcon(f.typ, folderPicture(Pictures::IcFile(), Pictures::IcFileM(), colour));
             }
         }
     }
@@ -948,8 +931,8 @@ void NavigationController::TimerOpenWinAddFolder_Action()
     ui.TimerOpenWinAddFolder->stop();
 }
 
-NavigationController::NavigationController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), navigationState(std::make_unique<NavigationState>())
+NavigationController::NavigationController(WindowShell &shell, NavigationControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), navigationState(std::make_unique<NavigationState>())
 {
 }
 

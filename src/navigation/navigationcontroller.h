@@ -29,12 +29,12 @@ namespace NavCounts { class Cache; }
 // The navigation list and what its rows hold: the list's events and counts,
 // the document list's filters, the trash commands, and the folders read,
 // changed and looked up.
-class NavigationController : public WindowController, public NavigationPort, public LiveController<NavigationController>
+class NavigationController : public FolderController<NavigationControls>, public NavigationPort, public LiveController<NavigationController>
 {
     Q_OBJECT
 
 public:
-    NavigationController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    NavigationController(WindowShell &shell, NavigationControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~NavigationController() override;
 
     // The controller of the one main window (null before it is made or
@@ -118,6 +118,8 @@ public:
     bool SubFolderOption(const QString &code);
     qint64 SubFolderValue(const QString &code);
     void SubDBReadBook() override;
+    void SubFocusList() override;
+    void SubOpenWinAddFolderLater() override;
     // The session's news of the folders: the folder list, in place when
     // only names or totals flags changed, and the document list.
     void SubFoldersChanged();

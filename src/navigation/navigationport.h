@@ -69,6 +69,10 @@ public:
     virtual void SubRefreshBranch(const QString &branch, bool selectBranchRow = false) = 0;
     // Reads the folders of the open archive into the folder dictionaries.
     virtual void SubDBReadBook() = 0;
+    // The navigation list takes the focus.
+    virtual void SubFocusList() = 0;
+    // The folder window opens once the handler under way has returned.
+    virtual void SubOpenWinAddFolderLater() = 0;
 
 protected:
     ~NavigationPort() = default;

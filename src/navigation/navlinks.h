@@ -13,7 +13,5 @@ namespace NavLinks {
 void deleteTag(NavigationController &m, const QString &name);
 // EditorPort::SubDBTagRename: the tag renamed in every record.
 void renameTag(NavigationController &m, const QString &newName, const QString &oldName);
-// BVTags1.AddTag: the tag added to the form's tag field.
-void addTagToForm(NavigationController &m, const QString &name);
 
 } // namespace NavLinks

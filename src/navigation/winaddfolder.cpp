@@ -15,6 +15,7 @@
 #include "navigation/navmenus.h"
 #include "navigation/navrows.h"
 #include "doclist/doclistport.h"
+#include "editor/editorport.h"
 #include "kit/windowcontrols.h"
 
 #include <QCheckBox>
@@ -250,10 +251,8 @@ void WinAddFolder::folderAdded(const ArchiveSchema::Folder &folder)
             nav->setCell(row, NavRows::CellMarker, QString());
         }
     }
-    if (m.ui.MainPage->Value() == 2) {
-        for (int i = 0; i < m.ui.PopupType->count(); ++i)
-            if (m.ui.PopupType->itemText(i).compare(folder.name, Qt::CaseInsensitive) == 0)
-                m.ui.PopupType->setCurrentIndex(i);
+    if (m.shell.currentPage() == 2) {
+        m.ports.editor->selectFolderNamed(folder.name);
     }
     m.ports.docList->SubReadItem();
 }
@@ -261,21 +260,11 @@ void WinAddFolder::folderAdded(const ArchiveSchema::Folder &folder)
 void WinAddFolder::ButtonCancel_Action()
 {
     NavigationController &m = m_main;
-    if (m.ui.MainPage->Value() == 2) {
+    if (m.shell.currentPage() == 2) {
         NavList *nav = m.navigationList();
         const int marked = nav->findRow(NavRows::CellMarker, QStringLiteral("1"));
-        if (marked >= 0) {
-            const QString caption = nav->cell(marked, NavRows::CellCaption);
-            for (int i = 0; i < m.ui.PopupType->count(); ++i) {
-                if (m.ui.PopupType->itemText(i).compare(caption, Qt::CaseInsensitive) == 0) {
-                    m.ui.PopupType->setCurrentIndex(i);
-                    break;
-                }
-            }
-        }
-        const int index = m.ui.PopupType->currentIndex();
-        if (index < 0 || index == m.ui.PopupType->count() - 1)
-            m.ui.PopupType->setCurrentIndex(0);
+        m.ports.editor->SubRestoreFolderChoice(marked >= 0 ? std::optional(nav->cell(marked, NavRows::CellCaption))
+                                                           : std::nullopt);
     }
     QDialog::reject();
 }

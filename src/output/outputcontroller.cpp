@@ -21,6 +21,7 @@
 #include "output/outputcontroller.h"
 #include "output/copyto.h"
 #include "archive/archiveport.h"
+#include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationport.h"
 
@@ -35,7 +36,7 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
     request.book = ports.navigation->Var_Book();
     // The rows are made from the selection on the copy's thread.
     const auto selected =
-        std::make_shared<const QVector<QPair<qint64, QString>>>(ui.BVListItems->SelectedIdsWith(DocRow::CellFolder));
+        std::make_shared<const QVector<QPair<qint64, QString>>>(ports.docList->selectedIdsWith(DocRow::CellFolder));
 
     auto done = std::make_shared<std::atomic<int>>(0);
     auto *progress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_CopyTo),
@@ -125,8 +126,8 @@ void OutputController::CopyTo_Action(const QString &target)
     });
 }
 
-OutputController::OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), m_shareRun(new Worker(this))
+OutputController::OutputController(WindowShell &shell, OutputControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), m_shareRun(new Worker(this))
 {
 }
 

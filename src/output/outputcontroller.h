@@ -20,12 +20,12 @@ class Worker;
 
 // What leaves the archive: export, printing, the share menu, pages dragged
 // out of the list, and records copied into another archive file.
-class OutputController : public WindowController, public OutputPort, public LiveController<OutputController>
+class OutputController : public FolderController<OutputControls>, public OutputPort, public LiveController<OutputController>
 {
     Q_OBJECT
 
 public:
-    OutputController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    OutputController(WindowShell &shell, OutputControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~OutputController() override;
 
 
@@ -66,7 +66,8 @@ public:
     // Drags the selected rows' pages out of the list as files (32 rows at
     // most). The files are written off the window's thread; the drag starts
     // once they are, while the opening lasts and the mouse button is held.
-    void BVListItems_DragDocument(qint64 x, qint64 y);
+    void BVListItems_DragDocument(qint64 x, qint64 y) override;
+    void enablePrintShare(bool print, bool share) override;
     // A drag's files are being written and its drag has not started yet.
     bool dragFilesPending() const;
 

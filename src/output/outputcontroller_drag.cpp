@@ -1,7 +1,6 @@
 // Dragging documents out of the document list.
 
 #include <QDir>
-#include <QDrag>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,13 +20,14 @@
 #include "output/outputcontroller.h"
 #include "output/dragout.h"
 #include "output/winprint.h"
-#include "viewer/bvpreview.h"
+#include "doclist/doclistport.h"
+#include "viewer/viewerport.h"
 #include "intake/intakeport.h"
 #include "kit/windowcontrols.h"
 
 namespace {
 
-void startDrag(BVListBox *source, const DragOut::Drag &drag)
+void startDrag(OutputController &m, const DragOut::Drag &drag)
 {
     if (DragOut::starter()) {
         DragOut::starter()(drag);
@@ -42,11 +42,7 @@ void startDrag(BVListBox *source, const DragOut::Drag &drag)
         urls.append(QUrl::fromLocalFile(file));
     if (!urls.isEmpty())
         data->setUrls(urls);
-    QDrag system(source);
-    system.setMimeData(data);
-    system.setPixmap(QPixmap::fromImage(drag.picture));
-    system.setHotSpot(QPoint(0, 0));
-    system.exec(Qt::CopyAction);
+    m.ports.docList->startListDrag(data, QPixmap::fromImage(drag.picture));
 }
 
 // The busy cursor of the list while a drag's files are written, put back
@@ -56,23 +52,14 @@ void startDrag(BVListBox *source, const DragOut::Drag &drag)
 class BusyWhileWritten
 {
 public:
-    explicit BusyWhileWritten(BVListBox *list) : m_list(list)
-    {
-        list->setProperty(kWrites, list->property(kWrites).toInt() + 1);
-        list->setCursor(Qt::BusyCursor);
-    }
+    explicit BusyWhileWritten(OutputController &m) : m_main(&m) { m.ports.docList->setDragWriting(true); }
     ~BusyWhileWritten()
     {
         QMetaObject::invokeMethod(
             qApp,
-            [list = m_list] {
-                if (!list)
-                    return;
-                // A newer drag's files are still being written.
-                const int writes = list->property(kWrites).toInt() - 1;
-                list->setProperty(kWrites, writes);
-                if (writes <= 0)
-                    list->setCursor(Qt::ArrowCursor);
+            [m = m_main] {
+                if (m)
+                    m->ports.docList->setDragWriting(false);
             },
             Qt::QueuedConnection);
     }
@@ -80,8 +67,7 @@ public:
     BusyWhileWritten &operator=(const BusyWhileWritten &) = delete;
 
 private:
-    static constexpr const char *kWrites = "kartovexDragWrites";
-    QPointer<BVListBox> m_list;
+    QPointer<OutputController> m_main;
 };
 
 } // namespace
@@ -95,16 +81,17 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
         OutputController &m;
         ~Reset()
         {
-            m.ui.BVListItems->setCursor(Qt::ArrowCursor);
+            m.ports.docList->SubDragEnded();
             m.ports.intake->setSelfDraged(false);
         }
     };
 
     const QPoint position{int(x), int(y)};
-    if (ui.BVListItems->SelCount() > DragOut::MaxFileRows) {
+    const BVListBox *list = ports.docList->documentList();
+    if (list->SelCount() > DragOut::MaxFileRows) {
         ports.intake->setSelfDraged(true);
         const Reset reset{*this};
-        startDrag(ui.BVListItems,
+        startDrag(*this,
                   {{},
                    DragOut::messagePicture(Pictures::PicInfo(), Languages::text(Languages::Cons_DragExport),
                                            Languages::text(Languages::Cons_DragExportMsg)),
@@ -117,16 +104,16 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
     if (!session->open())
         return;
     QStringList ids;
-    for (qint64 row = 0; row < ui.BVListItems->ListCount() && ui.BVListItems->SelCount() > 0; ++row)
-        if (row == ui.BVListItems->ListIndex() || ui.BVListItems->Selected(row))
-            ids.append(ui.BVListItems->Cell(row, DocRow::CellID));
-    const QImage thumbnail = ui.BVPreview1 ? ui.BVPreview1->PicPreview() : QImage();
+    for (qint64 row = 0; row < list->ListCount() && list->SelCount() > 0; ++row)
+        if (row == list->ListIndex() || list->Selected(row))
+            ids.append(list->Cell(row, DocRow::CellID));
+    const QImage thumbnail = ports.viewer->previewPicture();
     if (!m_dragWrites)
         m_dragWrites = std::make_shared<ReadWorker>();
     // The pages may be a hundred megabytes each: the last drag's let go of
     // and these written off the window's thread, the drag started once they
     // are.
-    auto busy = std::make_shared<BusyWhileWritten>(ui.BVListItems);
+    auto busy = std::make_shared<BusyWhileWritten>(*this);
     m_dragWrites->submit(*session, this, [this, ids, folder, thumbnail, position, busy](Database &reader, quint64) -> ReadWorker::Delivery {
         CachesCleanup::emptyOrMakeFolder(folder);
         if (ids.isEmpty() || !QFileInfo(folder).isDir())
@@ -143,7 +130,7 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
             const int count = int(written.files.size());
             const QImage picture =
                 DragOut::filesPicture(Pictures::PicDragDoc(), anyRecord ? thumbnail : QImage(), count, written.extension);
-            startDrag(ui.BVListItems, {count == 1 ? written.files : QStringList{folder}, picture, position});
+            startDrag(*this, {count == 1 ? written.files : QStringList{folder}, picture, position});
         };
     });
 }

@@ -14,10 +14,15 @@ void OutputController::SubConnectPrintShare()
 {
     connect(ui.ButtonPrint, &MenuButton::Action, this, &OutputController::ButtonPrint_Action, Qt::UniqueConnection);
     connect(ui.ButtonShare, &MenuButton::Action, this, &OutputController::ButtonShare_Action, Qt::UniqueConnection);
-    connect(ui.BVListItems, &BVListBox::DragDocument, this, &OutputController::BVListItems_DragDocument, Qt::UniqueConnection);
 }
 
 void OutputController::ButtonPrint_Action() { WinPrint::Open(); }
+
+void OutputController::enablePrintShare(bool print, bool share)
+{
+    ui.ButtonPrint->setEnabled(print);
+    ui.ButtonShare->setEnabled(share);
+}
 
 void OutputController::SubDelPrint()
 {

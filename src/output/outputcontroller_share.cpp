@@ -23,6 +23,8 @@
 #include "output/winprint.h"
 #include "platform/desktop.h"
 #include "app/appport.h"
+#include "doclist/bvlistbox.h"
+#include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
 
@@ -38,15 +40,16 @@ void OutputController::ButtonShare_Action()
             menu.addAction(row.text)->setData(row.tag);
     }
     const QRect button = shell.windowRect(ui.ButtonShare);
-    const QAction *chosen = menu.exec(ui.Surface->mapToGlobal(button.topLeft() + QPoint(-10, 38)));
+    const QAction *chosen = menu.exec(shell.globalPoint(button.topLeft() + QPoint(-10, 38)));
     if (chosen)
         SubShare(chosen->data().toString());
 }
 
 void OutputController::SubShare(const QString &tag)
 {
-    const QStringList ids = WinPrint::selectedIds(*ui.BVListItems);
-    const QStringList labels = WinPrint::selectedLabels(*ui.BVListItems);
+    const BVListBox &list = *ports.docList->documentList();
+    const QStringList ids = WinPrint::selectedIds(list);
+    const QStringList labels = WinPrint::selectedLabels(list);
     if (App::CachesPath.isEmpty())
         return;
     const ShareFiles::Settings shareSettings{settings.UseSystemShare, settings.MailClient};

@@ -20,6 +20,10 @@ public:
     // handed on, and its copying has stopped when this returns (the window
     // closes, a quit signal came).
     virtual void SubStopRuns() = 0;
+    // The toolbar's Print and Share buttons on or off.
+    virtual void enablePrintShare(bool print, bool share) = 0;
+    // A drag out of the document list began at x, y (list coordinates).
+    virtual void BVListItems_DragDocument(qint64 x, qint64 y) = 0;
 
 protected:
     ~OutputPort() = default;

@@ -440,7 +440,7 @@ void WinExport::SubExport()
         return *known;
     };
     QVector<ExportRun::Record> records;
-    const BVListBox &list = *m_main.ui.BVListItems;
+    const BVListBox &list = *m_main.ports.docList->documentList();
     for (qint64 row = 0; row < list.ListCount(); ++row) {
         if (!list.Selected(row))
             continue;

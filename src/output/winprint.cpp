@@ -23,6 +23,7 @@
 #include "archive/worker.h"
 #include "archive/winadddb.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/doclistport.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
@@ -253,7 +254,7 @@ void WinPrint::Event_Open()
     OutputController *m = OutputController::current();
     if (m && m->shell.dialogParent()->isVisible())
         move(placement(m->shell.dialogParent()->geometry(), size()));
-    const qint64 selected = m && m->ui.BVListItems ? m->ui.BVListItems->SelCount() : 0;
+    const qint64 selected = m ? m->ports.docList->documentList()->SelCount() : 0;
     LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
     placeTexts();
     if (selected > 32)
@@ -393,8 +394,9 @@ void WinPrint::SubOpenDoc()
 void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
 {
     OutputController *m = OutputController::current();
-    const QStringList ids = selectedIds(*m->ui.BVListItems);
-    const QStringList labels = selectedLabels(*m->ui.BVListItems);
+    const BVListBox &list = *m->ports.docList->documentList();
+    const QStringList ids = selectedIds(list);
+    const QStringList labels = selectedLabels(list);
     const bool progress = startProgress(ids.size());
     if (!m->session->open()) {
         accept();

@@ -53,8 +53,8 @@ void PreferencesController::SubCloseWinPrefs()
     window->close();
 }
 
-PreferencesController::PreferencesController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+PreferencesController::PreferencesController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, session, ports)
 {
 }
 

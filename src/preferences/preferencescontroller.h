@@ -10,7 +10,7 @@ class PreferencesController : public WindowController, public PreferencesPort, p
     Q_OBJECT
 
 public:
-    PreferencesController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    PreferencesController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports);
     ~PreferencesController() override;
 
     // The preferences window shown and brought to the front (Preferences

@@ -475,10 +475,7 @@ void WinPrefs::Event_Open()
         move(left, top);
     }
 
-    QStringList popupRows;
-    for (int i = 0; i < m.ui.PopupCurrency->count(); ++i)
-        popupRows << m.ui.PopupCurrency->itemText(i);
-    ListCurrency->setRows(PrefsRules::personalRows(popupRows));
+    ListCurrency->setRows(PrefsRules::personalRows(m.ports.docList->currencyRows()));
 
     Active = false;
     const SettingsValues &s = m.settings;
@@ -526,20 +523,12 @@ void WinPrefs::Event_Close()
     if (g_open == this)
         g_open = nullptr;
     if (CurrencyChanged) {
-        QComboBox *currencies = m.ui.PopupCurrency;
-        {
-            const QSignalBlocker quiet(currencies);
-            currencies->clear();
-            for (const QString &code : ListCurrency->rows())
-                currencies->addItem(code);
-            currencies->insertSeparator(currencies->count());
-            currencies->addItem(Languages::text(Languages::Cons_Other), QStringLiteral("WinPrefs"));
-        }
+        m.ports.docList->setCurrencyRows(ListCurrency->rows());
         m.ports.app->SubConfigWrite();
         // The form's currency is now the first code, as after any choice of one.
-        currencies->setCurrentIndex(0);
+        m.ports.docList->resetCurrency();
         m.ports.docList->PopupCurrency_Change();
-        m.ports.docList->setDefaultCurrency(currencies->currentText());
+        m.ports.docList->setDefaultCurrency(m.ports.docList->currency());
     }
     m.ports.editor->SubPopupType();
 }
@@ -628,7 +617,7 @@ void WinPrefs::PopupFirstDay_Change()
     if (!Active)
         return;
     m_main.settings.FirstDayOfWeek = PopupFirstDay->currentIndex();
-    m_main.ui.BVCalender1->FirstDayOfWeek = PopupFirstDay->currentIndex();
+    m_main.ports.editor->SubFirstDayOfWeek();
 }
 
 void WinPrefs::PopupListSortScan_Change()
@@ -636,7 +625,7 @@ void WinPrefs::PopupListSortScan_Change()
     if (!Active)
         return;
     m_main.settings.DefaultSortScan = PopupListSortScan->currentIndex();
-    if (m_main.ui.MainPage->Value() == 2)
+    if (m_main.shell.currentPage() == 2)
         m_main.ports.intake->SubReadScanList(true);
 }
 
@@ -645,7 +634,7 @@ void WinPrefs::CheckInverseSortDirectionScan_Action()
     if (!Active)
         return;
     m_main.settings.InverseSortDirectionScan = CheckInverseSortDirectionScan->isChecked();
-    if (m_main.ui.MainPage->Value() == 2)
+    if (m_main.shell.currentPage() == 2)
         m_main.ports.intake->SubReadScanList(true);
 }
 
@@ -654,7 +643,7 @@ void WinPrefs::CheckSelectFirstFile_Action()
     if (!Active)
         return;
     m_main.settings.SelectFirstFile = CheckSelectFirstFile->isChecked();
-    if (m_main.ui.MainPage->Value() == 2)
+    if (m_main.shell.currentPage() == 2)
         m_main.ports.intake->SubReadScanList(true);
 }
 

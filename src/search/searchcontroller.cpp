@@ -10,7 +10,6 @@
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
 #include "kit/languages.h"
 #include "search/searchcontroller.h"
 #include "search/bvsearchfield.h"
@@ -31,10 +30,14 @@ void SearchController::SubConnectSearch()
 
 void SearchController::BVSearchField1_Search() { ports.docList->SubReadItem(); }
 
+QString SearchController::searchText() const { return ui.BVSearchField1->Text(); }
+void SearchController::SubFocusSearch() { ui.BVSearchField1->SetFocus(); }
+void SearchController::SubAddSearchText(const QString &key) { ui.BVSearchField1->AddText(key); }
+void SearchController::SubUseFullTextIcon() { ui.BVSearchField1->UseSearchPlus(); }
+
 void SearchController::BVSearchField1_Delete()
 {
-    ui.BVListItems->setListIndex(-1);
-    ui.BVListItems->SortReset();
+    ports.docList->clearSelection();
     ports.docList->SubClearUserSort();
     if (ui.BVSearchField1->Text().isEmpty())
         ports.docList->SubReadItem();
@@ -104,7 +107,7 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
     }
 }
 
-SearchController::SearchController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+SearchController::SearchController(WindowShell &shell, SearchControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports)
 {
 }

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "kit/windowcontroller.h"
+#include "search/searchport.h"
 
 class BVSearchField;
 
 // The search field: its text reloads the list, its clear button, and the
 // magnifier's menu of search modes and other archive files with matches.
-class SearchController : public WindowController
+class SearchController : public FolderController<SearchControls>, public SearchPort
 {
     Q_OBJECT
 
 public:
-    SearchController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    SearchController(WindowShell &shell, SearchControls &ui, ArchiveSession &session, ControllerPorts &ports);
 
     // Connects the search field's events to the handlers below; once, after
     // the controls are made (a second call does nothing).
@@ -26,4 +27,9 @@ public:
     // opens at once; the other files, searched off the window's thread
     // (OtherArchives::matchingEntries), come into it when the search ends.
     void BVSearchField1_Menu(BVSearchField *field);
+
+    QString searchText() const override;
+    void SubFocusSearch() override;
+    void SubAddSearchText(const QString &key) override;
+    void SubUseFullTextIcon() override;
 };

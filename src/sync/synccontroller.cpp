@@ -90,8 +90,8 @@ void SyncController::openPartner(const QString &chosen, const Result<OpeningChec
     });
 }
 
-SyncController::SyncController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports)
+SyncController::SyncController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports)
+    : WindowController(shell, session, ports)
 {
 }
 

@@ -14,7 +14,7 @@ class SyncController : public WindowController, public LiveController<SyncContro
     Q_OBJECT
 
 public:
-    SyncController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    SyncController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports);
     ~SyncController() override;
 
 

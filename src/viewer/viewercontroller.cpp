@@ -59,8 +59,8 @@ QString date2Caption(ViewerController &m)
 // The document list's selected row, or nullopt when none is selected.
 std::optional<qint64> selectedRow(const ViewerController &m)
 {
-    const qint64 row = m.ui.BVListItems->ListIndex();
-    if (row < 0 || row >= m.ui.BVListItems->ListCount())
+    const qint64 row = m.ports.docList->documentList()->ListIndex();
+    if (row < 0 || row >= m.ports.docList->documentList()->ListCount())
         return std::nullopt;
     return row;
 }
@@ -71,7 +71,7 @@ std::optional<QString> selectedRecordId(const ViewerController &m)
     const auto row = selectedRow(m);
     if (!row)
         return std::nullopt;
-    return m.ui.BVListItems->Cell(*row, DocRow::CellID);
+    return m.ports.docList->documentList()->Cell(*row, DocRow::CellID);
 }
 
 // The native path in cell 1 of the selected intake row, "" without one.
@@ -97,7 +97,7 @@ void stepShownPage(ViewerController &m, int delta)
         return;
     m.setPages(*page, m.TotalPage());
     m.SubReadPreview();
-    if (m.ui.MainPage->Value() == 1) {
+    if (m.shell.currentPage() == 1) {
         if (const auto id = selectedRecordId(m))
             m.SubReadView(*id);
     }
@@ -108,7 +108,7 @@ void stepShownPage(ViewerController &m, int delta)
 void placeDocView(ViewerController &m, bool pageBar)
 {
     const QRect fond = m.shell.windowRect(m.ui.CanvasFondView);
-    const QRect page = m.shell.windowRect(m.ui.MainPage);
+    const QRect page = m.shell.pageRect();
     const int top = fond.top() + fond.height();
     int height = page.top() + page.height() - top;
     if (!pageBar) {
@@ -123,7 +123,7 @@ void placeDocView(ViewerController &m, bool pageBar)
 // The document page in front with the view's content, the view focused.
 void showDocPage(ViewerController &m)
 {
-    if (m.ui.MainPage->Value() != 1)
+    if (m.shell.currentPage() != 1)
         m.shell.changePage(1);
     m.ui.HTMLScan->show();
     m.ui.HTMLScan->setEnabled(true);
@@ -153,6 +153,7 @@ void ViewerController::SubConnectViewer()
     connect(ui.HTMLScan, &DocView::newWindow, this, &ViewerController::HTMLScan_NewWindow, unique);
     connect(ui.HTMLScan, &DocView::pagesOverBound, this, &ViewerController::HTMLScan_PagesOverBound, unique);
     connect(ui.HTMLScan, &DocView::copyFailed, this, &ViewerController::HTMLScan_CopyFailed, unique);
+    connect(ui.HTMLScan, &DocView::filesDropped, this, &ViewerController::HTMLScan_FilesDropped, unique);
     connect(ui.BVPreview1, &BVPreview::Action, this, &ViewerController::BVPreview1_Action, unique);
     connect(ui.BVPreview1, &BVPreview::AutoSize, this, &ViewerController::BVPreview1_AutoSize, unique);
     connect(ui.BVPreview1, &BVPreview::DisplayAction, this, &ViewerController::BVPreview1_DisplayAction, unique);
@@ -184,7 +185,7 @@ void ViewerController::SubReadView(const QString &id)
         const qint64 page = m_ActualPage;
         const qint64 total = m_TotalPage;
         const auto row = selectedRow(*this);
-        const QString title = row ? ui.BVListItems->Cell(*row, DocRow::CellCompany) : QString();
+        const QString title = row ? ports.docList->documentList()->Cell(*row, DocRow::CellCompany) : QString();
         // The page's bytes may be a hundred megabytes: read and written off
         // the window's thread, shown while the opening lasts.
         m_PageReads->submit(*session, this,
@@ -193,7 +194,7 @@ void ViewerController::SubReadView(const QString &id)
                                 const ViewStore::PageFile file = ViewStore::writeViewPage(reader, record, page, caches);
                                 return [this, asked, file, page, total, title] {
                                     // Something else was shown meanwhile, or the document page left.
-                                    if (asked != m_ViewAsked || ui.MainPage->Value() != 1)
+                                    if (asked != m_ViewAsked || shell.currentPage() != 1)
                                         return;
                                     if (file.readError) {
                                         // A page that cannot be read is not a record without pages.
@@ -232,7 +233,7 @@ void ViewerController::HTMLScan_PagesOverBound(const QString &path)
 {
     // Only a record's page shown on the document page is named; a file of
     // the add page was told of when it was picked.
-    if (path.isEmpty() || path != viewerState->ViewName || !viewerState->ViewTitle.isEmpty() || ui.MainPage->Value() != 1)
+    if (path.isEmpty() || path != viewerState->ViewName || !viewerState->ViewTitle.isEmpty() || shell.currentPage() != 1)
         return;
     const QString page = ViewLogic::pageLabel(Languages::text(Languages::Cons_Page), m_ViewPage, m_ViewPages);
     // Told once the view has shown the placeholder.
@@ -257,7 +258,7 @@ void ViewerController::warnLater(const QString &text)
 bool ViewerController::SubReadFileView(const QString &path, const QString &title)
 {
     // The add page would lose what its form holds.
-    if (ui.MainPage->Value() == 2)
+    if (shell.currentPage() == 2)
         return false;
     ++m_ViewAsked;
     viewerState->ViewTitle = title;
@@ -274,13 +275,13 @@ void ViewerController::SubClearScanView()
     // The view keeps its content while it has no size.
     if (ui.HTMLScan->width() > 0 && ui.HTMLScan->height() > 0)
         ui.HTMLScan->clear();
-    ui.CanvasFondAdd->update();
+    ports.editor->SubRedrawAddBar();
 }
 
 void ViewerController::SubReadScanView()
 {
-    const QRect band = shell.windowRect(ui.CanvasFondAdd);
-    const QRect page = shell.windowRect(ui.MainPage);
+    const QRect band = ports.editor->addBarRect();
+    const QRect page = shell.pageRect();
     const int top = band.top() + band.height();
     ui.HTMLScan->setGeometry(band.left(), top, band.width(), std::max(0, page.top() + page.height() - top));
     ui.HTMLScan->show();
@@ -300,7 +301,7 @@ void ViewerController::SubReadScanView()
         else
             ui.HTMLScan->load(path);
     }
-    ui.CanvasFondAdd->update();
+    ports.editor->SubRedrawAddBar();
 }
 
 bool ViewerController::HTMLScan_KeyDown(const QString &key)
@@ -314,9 +315,9 @@ bool ViewerController::HTMLScan_KeyDown(const QString &key)
 void ViewerController::HTMLScan_NewWindow()
 {
     QString path;
-    if (ui.MainPage->Value() == 1)
+    if (shell.currentPage() == 1)
         path = viewerState->ViewName;
-    else if (ui.MainPage->Value() == 2)
+    else if (shell.currentPage() == 2)
         path = selectedIntakePath(*this);
     if (!path.isEmpty() && QFileInfo(path).isFile())
         ViewStore::openFile(path);
@@ -340,7 +341,7 @@ void ViewerController::CanvasFondView_Paint(QPainter &g)
     // A file of no record shows its own title; no row selected: an empty title.
     const auto row = selectedRow(*this);
     const QString company = !viewerState->ViewTitle.isEmpty() ? viewerState->ViewTitle
-                            : row                              ? ui.BVListItems->Cell(*row, DocRow::CellCompany)
+                            : row                              ? ports.docList->documentList()->Cell(*row, DocRow::CellCompany)
                                                                : QString();
     const QFontMetricsF metrics(font);
     const int tw = int(std::trunc(std::min(double(w - 60), metrics.horizontalAdvance(company))));
@@ -377,8 +378,7 @@ void ViewerController::BouttonNext_Action() { stepShownPage(*this, +1); }
 void ViewerController::ButtonViewDoc_Action()
 {
     ports.docList->SubSelectView(3);
-    ui.SliderSizeM1->hide();
-    ui.SliderSizeM2->hide();
+    shell.showSizeSlider(3);
     // The page the preview panel shows, not always page 1.
     if (const auto id = selectedRecordId(*this))
         SubReadView(*id);
@@ -388,12 +388,12 @@ void ViewerController::SubReadPreview()
 {
     // On the add page the panel shows the intake list's row: a reload of
     // the document list (after a save) leaves it to that list.
-    if (ui.MainPage->Value() == 2)
+    if (shell.currentPage() == 2)
         return;
     // A newer request drops the answer of an older one.
     const quint64 asked = ++m_PreviewAsked;
     const auto row = selectedRow(*this);
-    const auto record = row && session->open() ? ViewStore::recordId(ui.BVListItems->Cell(*row, DocRow::CellID)) : std::nullopt;
+    const auto record = row && session->open() ? ViewStore::recordId(ports.docList->documentList()->Cell(*row, DocRow::CellID)) : std::nullopt;
     if (!record) {
         if (m_PreviewReads)
             m_PreviewReads->cancel();
@@ -408,7 +408,7 @@ void ViewerController::SubReadPreview()
     // filled once they come, while this request is the newest, the record
     // still the selected one and the archive's opening lasts.
     const bool count = m_TotalPage == 0;
-    const QString id = ui.BVListItems->Cell(*row, DocRow::CellID);
+    const QString id = ports.docList->documentList()->Cell(*row, DocRow::CellID);
     m_PreviewRecord = id;
     m_PreviewReads->submit(*session, this,
                            [this, asked, id, record = *record, count, actual = m_ActualPage](Database &reader, quint64) -> ReadWorker::Delivery {
@@ -419,7 +419,7 @@ void ViewerController::SubReadPreview()
                                    read.page = 1;
                                read.bytes = ViewStore::previewBytes(reader, record, read.page);
                                return [this, asked, id, read = std::move(read)] {
-                                   if (asked != m_PreviewAsked || ui.MainPage->Value() == 2 || selectedRecordId(*this) != id)
+                                   if (asked != m_PreviewAsked || shell.currentPage() == 2 || selectedRecordId(*this) != id)
                                        return;
                                    fillPreview(read);
                                    // The document page asked for this record's page before it was counted.
@@ -437,8 +437,8 @@ void ViewerController::fillPreview(const std::optional<PreviewRead> &read)
         if (!session->open()) {
             panel->SetDetail(QString());
         } else {
-            const QString code = ui.BVListItems->Cell(*row, DocRow::CellFolder);
-            const auto cell = [&](DocRow::Cell c) { return ui.BVListItems->Cell(*row, c); };
+            const QString code = ports.docList->documentList()->Cell(*row, DocRow::CellFolder);
+            const auto cell = [&](DocRow::Cell c) { return ports.docList->documentList()->Cell(*row, c); };
             if (ports.navigation->Var_Icon().contains(code))
                 panel->icon = ports.navigation->Var_Icon().value(code);
             panel->myTitle = cell(DocRow::CellCompany);
@@ -538,8 +538,8 @@ void ViewerController::BVPreview1_DisplayAction(bool shown)
 void ViewerController::BVPreview1_NewPreviewMode(bool mode)
 {
     qint64 place = 0;
-    switch (ui.MainPage->Value()) {
-    case 0: place = ui.BVListItems->DisplayMode(); break;
+    switch (shell.currentPage()) {
+    case 0: place = ports.docList->documentList()->DisplayMode(); break;
     case 1: place = 3; break;
     case 2: place = 4; break;
     default: place = 0; break;
@@ -571,9 +571,68 @@ void ViewerController::SubOpenInPreview(const QString &id)
                         });
 }
 
-ViewerController::ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : WindowController(shell, ui, session, ports), viewerState(std::make_unique<ViewerState>())
+ViewerController::ViewerController(WindowShell &shell, ViewerControls &ui, ArchiveSession &session, ControllerPorts &ports)
+    : FolderController(shell, ui, session, ports), viewerState(std::make_unique<ViewerState>())
 {
+}
+
+// ---------------------------------------------------------------------------
+// What the other folders ask of the document page and the preview panel
+
+// Files dropped on the add page's view join the intake list.
+void ViewerController::HTMLScan_FilesDropped(const QStringList &paths) { ports.intake->HTMLScan_FilesDropped(paths); }
+
+void ViewerController::SubPageButtonsOff()
+{
+    ui.BouttonPrevious->setEnabled(false);
+    ui.BouttonNext->setEnabled(false);
+}
+
+void ViewerController::SubNoPageText(bool listCaptionOff)
+{
+    const QString none = Languages::text(Languages::Cons_Page) + QStringLiteral(" 0/0");
+    ui.TextPage->setText(none);
+    ui.TextPageView->setText(none);
+    if (listCaptionOff)
+        ui.TextPage->setEnabled(false);
+}
+
+void ViewerController::enableViewDoc(bool enabled) { ui.ButtonViewDoc->setEnabled(enabled); }
+
+void ViewerController::markViewDoc(bool marked)
+{
+    if (marked)
+        ui.ButtonViewDoc->Set();
+    else
+        ui.ButtonViewDoc->Reset();
+}
+
+void ViewerController::SubResetPreview() { ui.BVPreview1->Reset(); }
+void ViewerController::SubRedrawPreview() { ui.BVPreview1->Invalidate(); }
+
+void ViewerController::showPreviewPicture(const QImage &picture)
+{
+    ui.BVPreview1->SetPicture(picture);
+    ui.BVPreview1->Invalidate();
+}
+
+QImage ViewerController::previewPicture() const { return ui.BVPreview1->PicPreview(); }
+void ViewerController::setPreviewMode(bool pictureShown) { ui.BVPreview1->setPreviewMode(pictureShown); }
+void ViewerController::SubHidePreview() { ui.BVPreview1->SubHide(); }
+QString ViewerController::shownFile() const { return ui.HTMLScan->file(); }
+
+void ViewerController::applyHeldSettings()
+{
+    ui.BVPreview1->isAutoResizing = settings.AutoResizingPreview;
+    if (!settings.AutoResizingPreview)
+        ui.BVPreview1->resize(ui.BVPreview1->width(), std::max(settings.PreviewSize, Settings::MinPreviewHeight));
+}
+
+void ViewerController::takeHeldSettings()
+{
+    settings.ShowPreview = ui.BVPreview1->isShow;
+    settings.AutoResizingPreview = ui.BVPreview1->isAutoResizing;
+    settings.PreviewSize = ui.BVPreview1->height();
 }
 
 ViewerController::~ViewerController() = default;

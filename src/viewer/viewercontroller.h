@@ -21,12 +21,12 @@ struct ViewerState;
 // The document view: stored pages and intake files shown in the web view,
 // the document page's bars and page buttons, the preview panel's content
 // and events, and pages opened in their default application.
-class ViewerController : public WindowController, public ViewerPort
+class ViewerController : public FolderController<ViewerControls>, public ViewerPort
 {
     Q_OBJECT
 
 public:
-    ViewerController(WindowShell &shell, WindowControls &ui, ArchiveSession &session, ControllerPorts &ports);
+    ViewerController(WindowShell &shell, ViewerControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~ViewerController() override;
 
     // The page of the selected record shown (from 1) and its page count: 0
@@ -51,6 +51,20 @@ public:
     // document view's keys, new-window requests and status texts, and the
     // preview panel's events; once, after the controls are made.
     void SubConnectViewer();
+    void HTMLScan_FilesDropped(const QStringList &paths);
+    void SubPageButtonsOff() override;
+    void SubNoPageText(bool listCaptionOff) override;
+    void enableViewDoc(bool enabled) override;
+    void markViewDoc(bool marked) override;
+    void SubResetPreview() override;
+    void SubRedrawPreview() override;
+    void showPreviewPicture(const QImage &picture) override;
+    QImage previewPicture() const override;
+    void setPreviewMode(bool pictureShown) override;
+    void SubHidePreview() override;
+    QString shownFile() const override;
+    void applyHeldSettings() override;
+    void takeHeldSettings() override;
     // Shows page ActualPage of the record `id` (cell 20) on the document
     // page: the page at once (blank), its file once written off the window's
     // thread, while the archive's opening lasts and nothing else was shown

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <QString>
+
 #include <QString>
 
 // What the other parts of the window ask of the viewer controller.
@@ -20,6 +23,29 @@ public:
     // Writes every page of the record `id` into the caches folder and opens
     // each in its default application.
     virtual void SubOpenInPreview(const QString &id) = 0;
+    // The page buttons under the document are off (a new selection).
+    virtual void SubPageButtonsOff() = 0;
+    // The page captions read page 0 of 0; with `listCaptionOff` the list
+    // page's caption is off too.
+    virtual void SubNoPageText(bool listCaptionOff) = 0;
+    // The document button: on or off, and marked as the display shown.
+    virtual void enableViewDoc(bool enabled) = 0;
+    virtual void markViewDoc(bool marked) = 0;
+    // The preview panel: emptied, drawn again, showing `picture`, its
+    // picture, whether it shows pictures in a display mode, hidden.
+    virtual void SubResetPreview() = 0;
+    virtual void SubRedrawPreview() = 0;
+    virtual void showPreviewPicture(const QImage &picture) = 0;
+    virtual QImage previewPicture() const = 0;
+    virtual void setPreviewMode(bool pictureShown) = 0;
+    virtual void SubHidePreview() = 0;
+    // The file the document view shows; "" for none.
+    virtual QString shownFile() const = 0;
+    // The preview panel's settings (shown flag, automatic height, height):
+    // into the panel after the settings file is read, back before it is
+    // written.
+    virtual void applyHeldSettings() = 0;
+    virtual void takeHeldSettings() = 0;
 
 protected:
     ~ViewerPort() = default;

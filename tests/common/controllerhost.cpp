@@ -1,5 +1,7 @@
 #include "common/controllerhost.h"
 
+#include <QSlider>
+
 #include "mainwindow/canvas.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/controls.h"
@@ -21,6 +23,28 @@ ControllerHost::ControllerHost()
 ControllerHost::~ControllerHost() { session.close(); }
 
 void ControllerHost::changePage(int page) { ui.MainPage->setValue(page); }
+
+int ControllerHost::currentPage() const { return int(ui.MainPage->Value()); }
+
+QRect ControllerHost::pageRect() const { return windowRect(ui.MainPage); }
+
+void ControllerHost::showSizeSlider(int mode)
+{
+    ui.SliderSizeM1->setVisible(mode == 1);
+    ui.SliderSizeM2->setVisible(mode == 2);
+}
+
+void ControllerHost::applyHeldSettings()
+{
+    ui.SliderSizeM1->setValue(m_settings.SliderSizeM1);
+    ui.SliderSizeM2->setValue(m_settings.SliderSizeM2);
+}
+
+void ControllerHost::takeHeldSettings()
+{
+    m_settings.SliderSizeM1 = ui.SliderSizeM1->value();
+    m_settings.SliderSizeM2 = ui.SliderSizeM2->value();
+}
 
 QRect ControllerHost::windowRect(const QWidget *control) const
 {

@@ -22,6 +22,10 @@ public:
     SettingsValues &settings() override { return m_settings; }
     QWidget *dialogParent() override { return &window; }
     void changePage(int page) override;
+    int currentPage() const override;
+    QRect pageRect() const override;
+    QPoint globalPoint(QPoint windowPoint) const override { return window.mapToGlobal(windowPoint); }
+    QPoint windowPoint(QPoint globalPoint) const override { return window.mapFromGlobal(globalPoint); }
     void showStatus(const QString &) override {}
     QRect windowRect(const QWidget *control) const override;
     void MoveByBackground(bool) override {}
@@ -33,6 +37,10 @@ public:
     bool waitForFirstPicture(std::function<void()>) override { return false; }
     void SliderSizeM1_ValueChanged() override {}
     void SliderSizeM2_ValueChanged() override {}
+    void showSizeSlider(int mode) override;
+    void placeSidebarDivider(int) override {}
+    void applyHeldSettings() override;
+    void takeHeldSettings() override;
 
     // Opens the archive file `path` as the session's archive.
     bool openArchive(const QString &path);

@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
 #include "common/testwindow.h"
+#include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/doclistport.h"
 #include "editor/editorcontroller.h"
 #include "intake/intakecontroller.h"
 #include "intake/intakelist.h"
@@ -15,6 +18,11 @@
 #include "navigation/navigationcontroller.h"
 #include "navigation/navigationport.h"
 #include "navigation/navlist.h"
+#include "output/outputcontroller.h"
+#include "preferences/preferencescontroller.h"
+#include "search/searchcontroller.h"
+#include "sync/synccontroller.h"
+#include "viewer/viewercontroller.h"
 
 namespace {
 
@@ -30,6 +38,7 @@ constexpr bool readOnly = !std::is_reference_v<R> || std::is_const_v<std::remove
 // build of these tests fails where one hands out something to change.
 static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<IntakePort &>().scanList())>>);
 static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<NavigationPort &>().navigationList())>>);
+static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<DocListPort &>().documentList())>>);
 READ_ONLY(AppController, FirstRun);
 READ_ONLY(AppController, TimerOpen);
 READ_ONLY(DocListController, DefaultCurrency);
@@ -63,6 +72,28 @@ READ_ONLY(IntakeController, intakeState);
 READ_ONLY(NavigationController, Var_Book);
 READ_ONLY(NavigationController, Var_Option);
 READ_ONLY(NavigationController, Var_Total);
+
+// Each controller is handed the controls of its own folder and no others: a
+// controller that names another folder's control does not build, and these
+// fail where a controller is handed more (the whole window's, or another
+// folder's part). Another folder's controls are reached through its port.
+template <typename C>
+concept HasControls = requires(C &c) { c.ui; };
+template <typename C, typename Controls>
+constexpr bool ownsOnly = std::is_same_v<decltype(std::declval<C &>().ui), Controls &>
+                          && !std::is_base_of_v<WindowControls, Controls>
+                          && std::is_base_of_v<Controls, WindowControls>;
+static_assert(ownsOnly<ArchiveController, ArchiveControls>);
+static_assert(ownsOnly<DocListController, DocListControls>);
+static_assert(ownsOnly<EditorController, EditorControls>);
+static_assert(ownsOnly<IntakeController, IntakeControls>);
+static_assert(ownsOnly<NavigationController, NavigationControls>);
+static_assert(ownsOnly<OutputController, OutputControls>);
+static_assert(ownsOnly<SearchController, SearchControls>);
+static_assert(ownsOnly<ViewerController, ViewerControls>);
+static_assert(!HasControls<AppController>);
+static_assert(!HasControls<PreferencesController>);
+static_assert(!HasControls<SyncController>);
 
 // The company detection's text joins its file's row wherever the row is,
 // and never replaces a text the row holds.

@@ -31,7 +31,7 @@ namespace {
 class ListStandIn : public DocListPort
 {
 public:
-    void setDefaultCurrency(const QString &code) override { currency = code; }
+    void setDefaultCurrency(const QString &code) override { defaultCurrency = code; }
     void SubReadItem() override { ++reloads; }
     void SubReadItemAfterRun() override { ++reloads; }
     void giveBackAfterRun() override {}
@@ -48,10 +48,33 @@ public:
     void SubInit() override {}
     void SubDBSaveLabel(int, const QString &) override {}
     void SubSelectView(int) override {}
+    const BVListBox *documentList() const override { return nullptr; }
+    QVector<qint64> selectedIds() const override { return {}; }
+    QVector<QPair<qint64, QString>> selectedIdsWith(qint64) const override { return {}; }
+    void clearSelection() override { ++selectionsCleared; }
+    void selectRecord(const QString &) override {}
+    void SubFocusList() override {}
+    void setViewMode(qint64) override {}
+    void SubRedrawViewButtons() override {}
+    void SubResetList() override {}
+    void forgetPicture(const QString &) override {}
+    void setFolderIcon(const QString &, const QImage &) override {}
+    QString currency() const override { return {}; }
+    void setCurrency(const QString &) override {}
+    void resetCurrency() override {}
+    QStringList currencyRows() const override { return {}; }
+    void setCurrencyRows(const QStringList &) override {}
+    void applyHeldSettings() override {}
+    void takeHeldSettings() override {}
+    void setDragWriting(bool) override {}
+    void startListDrag(QMimeData *, const QPixmap &) override {}
+    void SubDragEnded() override {}
+    void SubHideRename() override {}
 
     int reloads = 0;
+    int selectionsCleared = 0;
     QString sort;
-    QString currency;
+    QString defaultCurrency;
     QString caption;
 };
 
@@ -68,6 +91,7 @@ public:
     bool archiveChecking() const override { return false; }
     bool archiveBusy() const override { return false; }
     bool closeAfterFileWork() override { return false; }
+    void SubEnableArchiveButton() override {}
     void SubArchiveReadFailed(const Error &) override {}
     void SubArchiveDamaged(const Error &) override {}
     const QString &ArchiveReadError() const override { return readError; }
@@ -217,6 +241,7 @@ TEST_F(SearchAlone, TheClearButtonDropsTheHeadingSortAndReloadsOnlyAnEmptyText)
     field->Text(QString());
     search.BVSearchField1_Delete();
     EXPECT_TRUE(docList.sort.isEmpty());
+    EXPECT_EQ(docList.selectionsCleared, 1);
     EXPECT_EQ(docList.reloads, 1);
 
     docList.sort = QStringLiteral(" order by upper(Name) DESC");

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// What the other parts of the window ask of the search controller.
+class SearchPort
+{
+public:
+    // The search field's text, as typed.
+    virtual QString searchText() const = 0;
+    virtual void SubFocusSearch() = 0;
+    // Type-to-search from another control: the field takes the focus and
+    // `key` joins its text.
+    virtual void SubAddSearchText(const QString &key) = 0;
+    // The magnifier shows the full-text search (SearchAll).
+    virtual void SubUseFullTextIcon() = 0;
+
+protected:
+    ~SearchPort() = default;
+};
