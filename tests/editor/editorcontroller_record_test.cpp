@@ -88,6 +88,9 @@ protected:
                                    QStringLiteral("À résilier avant le"), QStringLiteral("Expiré le")});
         m.settings().ScanPath = scan();
         m.editor().SubConnectEditor();
+        // The intake rows here are made by hand: the scan folder's poll,
+        // which ticks on the add page, would list the same files again.
+        QObject::disconnect(m.controls().TimerScan, nullptr, &m.intake(), nullptr);
         BVMsg::setScript([this](const BVMsg::Shown &shown) {
             messages.append(shown);
             return answer;

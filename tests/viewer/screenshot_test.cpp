@@ -10,6 +10,7 @@
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "kit/bvmsg.h"
 #include "mainwindow/canvas.h"
 #include "common/testwindow.h"
 #include "kit/windowshell.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +74,13 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     m.controls().BVListItems->setCell(0, DocRow::CellID, QString::number(id));
     m.controls().BVListItems->setListIndex(0);
     m.viewer().SubConnectViewer();
+    // A message here (a page over its bounds) fails the test in its words
+    // rather than waiting on a box no one answers.
+    BVMsg::setScript([](const BVMsg::Shown &shown) {
+        ADD_FAILURE() << "a message: " << shown.text.toStdString();
+        return QString();
+    });
+    const auto unscripted = qScopeGuard([] { BVMsg::setScript({}); });
     m.widget().show();
     QApplication::processEvents();
 
