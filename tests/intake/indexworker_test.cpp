@@ -399,9 +399,11 @@ TEST_F(IndexRebuildTest, ATextProgramOutOfItsProtocolFailsTheRunInWords)
         {"answers then floods", script("answers-then-floods", "printf '6\\ngarage5\\nvilla'\nexec cat /dev/zero")},
         {"floods at its end", script("floods-at-end", "'" + QFile::encodeName(PdfTextProcess::program()) + "'\nexec cat /dev/zero")},
     };
-    limits.fileMs = 1500;
-    // A first run starts the jobs' threads and the store's caches.
+    // A first run starts the jobs' threads and the store's caches. It runs
+    // within the usual deadlines: a slow machine may take over a second and a
+    // half to start the program.
     ASSERT_EQ(outcome(rebuildInNewFolder(PdfTextProcess::program())), IndexRebuild::Rebuilt::Done);
+    limits.fileMs = 1500;
     const HeldMemory memory;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
