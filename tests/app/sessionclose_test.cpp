@@ -319,6 +319,7 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     });
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_FALSE(QFile::exists(archiveFile() + QStringLiteral("-journal")));
     // Two changes of folders: the message names them once.

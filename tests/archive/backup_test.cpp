@@ -111,6 +111,7 @@ void killedWriter(const QString &path)
     const QString journal = path + QStringLiteral("-journal");
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
     const int written = sqlite3_exec(db,
                                      "PRAGMA cache_size=2; BEGIN; UPDATE Config SET Value='half written' WHERE Name='Marker';"
                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
@@ -192,6 +193,7 @@ public:
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             return;
+        sqlite3_busy_timeout(m_db, 10000);
         const QByteArray sql = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
                                + QByteArray::number(rows) + ") INSERT INTO Config (Name, Value) SELECT 'Wal', i FROM n;";
@@ -1301,6 +1303,7 @@ public:
     explicit OpenWrite(const QString &path)
     {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 10000);
         m_ok = sqlite3_exec(m_db,
                             "PRAGMA cache_size=2; BEGIN IMMEDIATE; UPDATE Config SET Value='half written' WHERE Name='Marker';"
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "

@@ -582,6 +582,7 @@ TEST(DocListMain, ListShowsTheWaitCursorWhileItsQueryTakesLong)
     // Another program holds the file: the list's query waits for it.
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(d.a.path).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     d.m.docList().SubReadItem();
     EXPECT_TRUE(QTest::qWaitFor([&] { return cursorOver(d.m.controls().BVListItems) == Qt::WaitCursor; }, 4000));

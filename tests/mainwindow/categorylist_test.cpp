@@ -71,6 +71,7 @@ TEST(CategoryList, ASlowReadKeepsTheLastListAndAnnouncesTheNewOne)
     // A writer holding the file keeps the read waiting.
     sqlite3 *writer = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+    sqlite3_busy_timeout(writer, 10000);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(list.current(path), QStringList({"Home"}));
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -157,6 +157,7 @@ TEST(WritesAside, AWriteWaitingForAnotherCopysLockHoldsNoWindow)
         NavFixture::Messages yes;
         sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         road.act(t);
         const bool waiting = t.m.session().writingAside();
@@ -222,6 +223,7 @@ TEST(WritesAside, ACloseWaitsUntilEveryWriteInLineIsWritten)
     t.m.widget().show();
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     for (const Written &w : threeWrites)
         roads()[w.road].act(t);
@@ -263,6 +265,7 @@ TEST(WritesAside, BackupRestoreSwitchAndSyncAreRefusedWhileWritesWait)
     });
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     roads()[0].act(t);
     const bool waiting = t.m.session().writingAside();

@@ -138,6 +138,7 @@ TEST_F(SearchAlone, TheMenuOpensAtOnceAndTakesTheMatchingFilesWhenTheirSearchEnd
     // A writer holding Alpha keeps its search waiting.
     sqlite3 *writer = nullptr;
     ASSERT_EQ(sqlite3_open(dir.filePath("Alpha.kartovexdb").toUtf8().constData(), &writer), SQLITE_OK);
+    sqlite3_busy_timeout(writer, 10000);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     QVector<Item> opened, searched;
     TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [&] {

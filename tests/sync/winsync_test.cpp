@@ -428,6 +428,7 @@ TEST(WinSync, WhileARunGoesOnTheWindowTakesNoCloseKeyOrClick)
     // The partner held locked keeps the run waiting until it is let go.
     sqlite3 *lock = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(s.partner.path).constData(), &lock), SQLITE_OK);
+    sqlite3_busy_timeout(lock, 10000);
     ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     s.w->ButtonSync->click();
     ASSERT_TRUE(s.w->SyncRunning());
