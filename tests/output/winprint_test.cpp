@@ -6,19 +6,16 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
-#include "app/app.h"
 #include "archive/worker.h"
-#include "common/heldstep.h"
 #include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
 #include "kit/menubutton.h"
 #include "kit/languages.h"
+#include "output/heldremoval.h"
 #include "output/printfixture.h"
 #include "mainwindow/mainmenu.h"
 #include "output/winprint.h"
@@ -311,19 +308,8 @@ TEST(WinPrint, TheOpeningLetsGoOfTheEarlierCopiesOffTheWindowsThread)
     f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
     const QString earlier = f.print() + "/File_000001.pdf";
     TestBytes::writeFile(earlier, "earlier");
-    HeldStep gate;
-    auto onWindow = std::make_shared<std::atomic<int>>(0);
-    CachesCleanup::setRemoveWatcher([arrive = gate.arrival(), earlier, onWindow](const QString &path) {
-        if (QThread::currentThread() == qApp->thread())
-            ++*onWindow;
-        if (path == earlier)
-            arrive();
-    });
-    const auto release = qScopeGuard([&] {
-        gate.open();
-        static_cast<void>(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
-        CachesCleanup::setRemoveWatcher({});
-    });
+    HeldRemoval removal(earlier, [] { return Worker::running() == 0; });
+    HeldStep &gate = removal.gate;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -342,7 +328,7 @@ TEST(WinPrint, TheOpeningLetsGoOfTheEarlierCopiesOffTheWindowsThread)
     ASSERT_EQ(f.callLines().size(), 1);
     EXPECT_TRUE(f.callLines().first().endsWith(" Print/File_000001.pdf")) << f.callLines().first().toStdString();
     EXPECT_EQ(PrintFixture::bytesOf(earlier), TestBytes::pdf());
-    EXPECT_EQ(*onWindow, 0) << "an earlier copy was removed on the window's thread";
+    EXPECT_EQ(removal.onWindow(), 0) << "an earlier copy was removed on the window's thread";
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
