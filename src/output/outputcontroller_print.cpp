@@ -1,8 +1,6 @@
 // The main window's print command, its page setup and the temporary folders
 // that printing and dragging out fill.
 
-#include <QDir>
-
 #include "app/app.h"
 #include "doclist/bvlistbox.h"
 #include "kit/menubutton.h"
@@ -26,8 +24,9 @@ void OutputController::enablePrintShare(bool print, bool share)
 
 void OutputController::SubDelPrint()
 {
-    if (!App::CachesPath.isEmpty())
-        SubDelFolder(QDir(App::CachesPath).filePath(QStringLiteral("Print")));
+    const QString folder = WinPrint::printFolder();
+    if (!folder.isEmpty())
+        SubDelFolder(folder);
 }
 
 void OutputController::SubDelFolder(const QString &folder) { CachesCleanup::emptyOrMakeFolder(folder); }

@@ -57,12 +57,12 @@ WinPrint::PageSetupAsk &pageSetupAsk()
     return ask;
 }
 
-QString printFolder()
+} // namespace
+
+QString WinPrint::printFolder()
 {
     return App::CachesPath.isEmpty() ? QString() : QDir(App::CachesPath).filePath(QStringLiteral("Print"));
 }
-
-} // namespace
 
 void WinPrint::showCopyError(const QString &path, int code)
 {
@@ -264,8 +264,18 @@ void WinPrint::Event_Open()
         CheckAutoFit->setChecked(m ? m->settings.AutoFitToPrint : true);
     }
     SubReadPageSetup();
-    if (m)
-        m->SubDelPrint();
+    // The earlier copies may be a hundred megabytes each.
+    m_emptied = false;
+    m_copies->start(
+        [folder = printFolder()](const Worker::Cancel &) {
+            CachesCleanup::emptyOrMakeFolder(folder);
+            return true;
+        },
+        [this](bool) {
+            m_emptied = true;
+            if (const auto run = std::exchange(m_afterEmptied, {}))
+                run();
+        });
 }
 
 void WinPrint::ButtonPrint_Action()
@@ -393,6 +403,10 @@ void WinPrint::SubOpenDoc()
 
 void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
 {
+    if (!m_emptied) {
+        m_afterEmptied = [this, naming, inJob, handOn] { runCopies(naming, inJob, handOn); };
+        return;
+    }
     OutputController *m = OutputController::current();
     const BVListBox &list = *m->ports.docList->documentList();
     const QStringList ids = selectedIds(list);

@@ -48,6 +48,9 @@ public:
     void ButtonOpen_Action();
     void CheckAutoFit_Action();
     void ButtonSelectPrinter_Action();
+    // Empties the print folder of the copies of earlier runs, or makes it
+    // (OutputController::SubDelPrint), on the window's worker: a run asked
+    // meanwhile starts once the folder is ready, never before.
     void Event_Open();
     // Both runs copy the pages off the window's thread, the bar showing the
     // record being copied, and hand the copies on (lp, the default
@@ -55,6 +58,8 @@ public:
     // that could not be written is told and keeps the window open; Cancel
     // or Escape ends the run and the window, and nothing is handed on.
     void SubPrint();
+    // Caches/Print; "" without a caches folder.
+    static QString printFolder();
     static QString SubReadXMLKey(const QString &text, const QString &key);
     void SubReadPageSetup();
     void SubSetPageSetup();
@@ -161,6 +166,10 @@ private:
 
     Worker *m_copies = nullptr;
     QTimer *m_progressPoll = nullptr;
+    // The print folder was emptied since the window opened; until then a
+    // run waits in m_afterEmptied.
+    bool m_emptied = false;
+    std::function<void()> m_afterEmptied;
 };
 
 // The page-setup dialog: printer, paper, orientation and scale. It always

@@ -4,12 +4,15 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <png.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -22,6 +25,12 @@ constexpr qint64 kBytesPerPixel = 4;
 constexpr qint64 kRowBytesPerPixel = 2 * 8 + 4 + 4 + 5 * 8;
 // The library's own: its inflate window and state, its chunk buffers.
 constexpr qint64 kLibraryBytes = qint64(256) << 10;
+// The same for a TIFF read line by line: the line read (at most 8 bytes a
+// pixel) and the compressed bytes the library reads ahead (16 lines), the
+// line in 8-bit RGBA, its column and the sums.
+constexpr qint64 kTiffRowBytesPerPixel = 8 + 16 * 8 + 4 + 4 + 5 * 8;
+// Its directory, strip tables and codec state.
+constexpr qint64 kTiffLibraryBytes = qint64(1) << 20;
 
 // Sums the pixels of the file's rows into the pixels of the picture drawn
 // that they fall in, premultiplied, and writes each row of the picture once
@@ -166,6 +175,140 @@ bool readRows(png_structp png, png_infop info, QIODevice *device, QSize size, Re
     return true;
 }
 
+tmsize_t tiffRead(thandle_t device, void *data, tmsize_t size)
+{
+    return tmsize_t(static_cast<QIODevice *>(device)->read(static_cast<char *>(data), qint64(size)));
+}
+
+tmsize_t tiffWrite(thandle_t, void *, tmsize_t) { return -1; }
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *device = static_cast<QIODevice *>(handle);
+    const qint64 from = whence == SEEK_CUR ? device->pos() : whence == SEEK_END ? device->size() : 0;
+    const qint64 to = from + qint64(offset);
+    return to >= 0 && device->seek(to) ? toff_t(to) : toff_t(-1);
+}
+
+int tiffClose(thandle_t) { return 0; }
+
+toff_t tiffSize(thandle_t device) { return toff_t(static_cast<QIODevice *>(device)->size()); }
+
+int tiffMap(thandle_t, void **, toff_t *) { return 0; }
+
+void tiffUnmap(thandle_t, void *, toff_t) {}
+
+// Errors and warnings are the caller's null picture, not words on the error output.
+int tiffSilent(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+
+// What a TIFF's lines are: grey or colour, 8 or 16 bits a sample, and where
+// the alpha lies among a pixel's samples (-1 for none).
+struct TiffLayout
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int samples = 0;
+    int bits = 0;
+    bool grey = false;
+    bool whiteIsZero = false;
+    int alpha = -1;
+    bool premultiplied = false;
+};
+
+// The layouts read line by line: lines in strips, each pixel's samples
+// together, unsigned grey or RGB of 8 or 16 bits, with or without alpha.
+bool tiffLayout(TIFF *tif, TiffLayout &layout)
+{
+    uint16_t bits = 0, samples = 0, planar = 0, format = 0, photometric = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &layout.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &layout.height)
+        || !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || TIFFIsTiled(tif))
+        return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    layout.grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    layout.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    const int colours = layout.grey ? 1 : 3;
+    if ((!layout.grey && photometric != PHOTOMETRIC_RGB) || (bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG
+        || format != SAMPLEFORMAT_UINT || samples < colours || layout.width == 0 || layout.height == 0
+        || layout.width > 0x7fffffff || layout.height > 0x7fffffff)
+        return false;
+    layout.samples = samples;
+    layout.bits = bits;
+    uint16_t extras = 0;
+    uint16_t *kinds = nullptr;
+    if (samples > colours && TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extras, &kinds) && extras > 0
+        && (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA)) {
+        layout.alpha = colours;
+        layout.premultiplied = kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    return TIFFScanlineSize64(tif) == uint64_t(layout.width) * samples * bits / 8;
+}
+
+// A line of the file in 8-bit RGBA, as Averaging takes it.
+void toRgba(const TiffLayout &layout, const std::vector<uint8_t> &line, std::vector<png_byte> &rgba)
+{
+    const auto sample = [&](size_t i) -> int {
+        if (layout.bits == 8)
+            return line[i];
+        uint16_t v;
+        std::memcpy(&v, &line[2 * i], 2);
+        return int((quint32(v) * 255 + 32895) >> 16);
+    };
+    for (size_t x = 0; x < layout.width; ++x) {
+        const size_t at = x * size_t(layout.samples);
+        int c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = sample(at + (layout.grey ? 0 : size_t(k)));
+        if (layout.whiteIsZero)
+            for (int &v : c)
+                v = 255 - v;
+        const int a = layout.alpha < 0 ? 255 : sample(at + size_t(layout.alpha));
+        if (layout.premultiplied)
+            for (int &v : c)
+                v = a == 0 ? 0 : std::min(255, v * 255 / a);
+        png_byte *out = &rgba[4 * x];
+        out[0] = png_byte(c[0]);
+        out[1] = png_byte(c[1]);
+        out[2] = png_byte(c[2]);
+        out[3] = png_byte(a);
+    }
+}
+
+bool readTiffLines(TIFF *tif, QSize size, const std::atomic<bool> *cancel, QImage &image)
+{
+    TiffLayout layout;
+    if (!tiffLayout(tif, layout))
+        return false;
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize64(tif)));
+    std::vector<png_byte> rgba(size_t(layout.width) * 4);
+    Averaging averaging(int(layout.width), int(layout.height), size);
+    if (!averaging.ready())
+        return false;
+    for (uint32_t y = 0; y < layout.height; ++y) {
+        if ((cancel && cancel->load()) || TIFFReadScanline(tif, line.data(), y, 0) < 0)
+            return false;
+        toRgba(layout, line, rgba);
+        averaging.add(int(y), rgba.data());
+    }
+    image = averaging.finish();
+    return true;
+}
+
+// A picture read by rows turned as the file's orientation says, the way
+// the toolkit's reader turns one it decodes.
+QImage turned(QImage image, QImageIOHandler::Transformations how)
+{
+    if (image.isNull() || how == QImageIOHandler::TransformationNone)
+        return image;
+    if (how == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(how & QImageIOHandler::TransformationMirror,
+                                      how & QImageIOHandler::TransformationFlip);
+    return how & QImageIOHandler::TransformationRotate90 ? image.transformed(QTransform().rotate(90)) : image;
+}
+
 } // namespace
 
 namespace ShownPicture {
@@ -196,6 +339,27 @@ QImage pngRows(QIODevice *device, QSize size, const std::atomic<bool> *cancel)
     return read ? reading.image : QImage();
 }
 
+QImage tiffRows(QIODevice *device, QSize size, const std::atomic<bool> *cancel)
+{
+    if (size.isEmpty())
+        return {};
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return {};
+    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffSilent, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffSilent, nullptr);
+    // "m": no mapping of the file; the lines' bytes are read as they are needed.
+    TIFF *tif = TIFFClientOpenExt("picture", "rm", device, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                                  tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tif)
+        return {};
+    QImage image;
+    const bool read = readTiffLines(tif, size, cancel, image);
+    TIFFClose(tif);
+    return read ? image : QImage();
+}
+
 QImage read(const QString &path, QSize box, qint64 boundBytes, const std::atomic<bool> *cancel)
 {
     QImageReader reader(path);
@@ -215,14 +379,19 @@ QImage read(const QString &path, QSize box, qint64 boundBytes, const std::atomic
     if (reader.format() == "jpeg" || wholeBytes + shownBytes <= boundBytes)
         return Pictures::readShrunk(reader, shown, limitMB);
     // The rows of the file and the sums of a row of the picture are held
-    // beside the picture, and the PNG library's own buffers.
-    const qint64 reserve = qint64(reader.size().width()) * kRowBytesPerPixel + kLibraryBytes;
-    if (reader.format() != "png" || reserve >= boundBytes)
+    // beside the picture, and the library's own buffers.
+    const bool png = reader.format() == "png";
+    const qint64 width = reader.size().width();
+    const qint64 reserve = png ? width * kRowBytesPerPixel + kLibraryBytes : width * kTiffRowBytesPerPixel + kTiffLibraryBytes;
+    if ((!png && reader.format() != "tiff") || reserve >= boundBytes)
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return pngRows(&file, fitted(reader.size(), box, boundBytes - reserve), cancel);
+    // A picture turned a quarter is held twice while it turns.
+    const bool quarter = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize rows = fitted(reader.size(), box, (boundBytes - reserve) / (quarter ? 2 : 1));
+    return turned(png ? pngRows(&file, rows, cancel) : tiffRows(&file, rows, cancel), reader.transformation());
 }
 
 } // namespace ShownPicture

@@ -14,10 +14,13 @@ class QIODevice;
 // 278 MB whole; drawn 2,000 pixels high it holds 11 MB:
 //   - a format that scales while it decodes (JPEG) is read at that size;
 //   - another one is decoded whole when that fits the bound, then scaled;
-//   - a PNG that does not is read a row at a time, each row averaged into
-//     the rows of the picture drawn: only a row of the file is held;
+//   - a PNG that does not, or a TIFF of grey or colour lines of 8 or 16
+//     bits a sample in strips, is read a row at a time, each row averaged
+//     into the rows of the picture drawn: only a row of the file is held,
+//     and the picture is turned as the file's orientation says;
 //   - any other picture over the bound cannot be read (a null picture).
-// A set `cancel` ends the reading of a PNG between two rows (a null picture).
+// A set `cancel` ends the reading of a PNG or a TIFF between two rows (a null
+// picture).
 namespace ShownPicture {
 
 QImage read(const QString &path, QSize box, qint64 boundBytes, const std::atomic<bool> *cancel = nullptr);
@@ -33,5 +36,8 @@ QSize fitted(QSize size, QSize box, qint64 boundBytes);
 // decoded, in premultiplied ARGB; null when it is no PNG, is damaged before
 // its last row, or once `cancel` is set.
 QImage pngRows(QIODevice *device, QSize size, const std::atomic<bool> *cancel = nullptr);
+// The same for a TIFF of those layouts (the first picture of the file); null
+// for any other TIFF too.
+QImage tiffRows(QIODevice *device, QSize size, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace ShownPicture

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFontMetrics>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -11,6 +10,7 @@
 #include "common/testbytes.h"
 #include "kit/pictures.h"
 #include "output/dragout.h"
+#include "output/heldremoval.h"
 #include "output/printfixture.h"
 #include "viewer/bvpreview.h"
 #include "editor/editorcontroller.h"
@@ -214,16 +214,8 @@ TEST(DragOut, TheLastDragsFilesAreLetGoOfOffTheWindowsThread)
     const QString old = f.folder() + "/old.pdf";
     ASSERT_TRUE(QDir().mkpath(f.folder()));
     ASSERT_TRUE(TestBytes::writeFile(old, "x"));
-    HeldStep gate;
-    CachesCleanup::setRemoveWatcher([arrive = gate.arrival(), old](const QString &path) {
-        if (path == old)
-            arrive();
-    });
-    const auto release = qScopeGuard([&] {
-        gate.open();
-        f.settle();
-        CachesCleanup::setRemoveWatcher({});
-    });
+    HeldRemoval removal(old, [&] { return !f.m.output().dragFilesPending(); });
+    HeldStep &gate = removal.gate;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });

@@ -1,13 +1,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
-#include <atomic>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +13,7 @@
 #include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "kit/languages.h"
+#include "output/heldremoval.h"
 #include "output/printfixture.h"
 #include "output/sharefiles.h"
 #include "app/appcontroller.h"
@@ -371,19 +368,8 @@ TEST(ShareFiles, ThePressLetsGoOfTheLastSharesFilesOffTheWindowsThread)
     const QString stale = f.share() + "/stale.pdf";
     TestBytes::writeFile(stale, "x");
     TestBytes::writeFile(f.caches + "/old.zip", "PK");
-    HeldStep gate;
-    auto onWindow = std::make_shared<std::atomic<int>>(0);
-    CachesCleanup::setRemoveWatcher([arrive = gate.arrival(), stale, onWindow](const QString &path) {
-        if (QThread::currentThread() == qApp->thread())
-            ++*onWindow;
-        if (path == stale)
-            arrive();
-    });
-    const auto release = qScopeGuard([&] {
-        gate.open();
-        static_cast<void>(QTest::qWaitFor([&] { return f.calls.size() == 2; }, 20000));
-        CachesCleanup::setRemoveWatcher({});
-    });
+    HeldRemoval removal(stale, [&] { return f.calls.size() == 2; });
+    HeldStep &gate = removal.gate;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -401,6 +387,6 @@ TEST(ShareFiles, ThePressLetsGoOfTheLastSharesFilesOffTheWindowsThread)
     EXPECT_EQ(f.calls.last().arguments.last(), f.share() + "/Kartovex_2_Files.zip");
     EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"Kartovex_2_Files.zip"}));
     EXPECT_FALSE(QFileInfo::exists(f.caches + "/old.zip"));
-    EXPECT_EQ(*onWindow, 0) << "a file of the share was removed on the window's thread";
+    EXPECT_EQ(removal.onWindow(), 0) << "a file of the share was removed on the window's thread";
     EXPECT_TRUE(f.messages.isEmpty());
 }

@@ -9,11 +9,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "archive/worker.h"
 #include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
 #include "kit/menubutton.h"
 #include "kit/languages.h"
+#include "output/heldremoval.h"
 #include "output/printfixture.h"
 #include "mainwindow/mainmenu.h"
 #include "output/winprint.h"
@@ -196,7 +198,7 @@ TEST(WinPrint, OpeningEmptiesThePrintFolderAndTheCheckBoxIsTheSetting)
     TestBytes::writeFile(f.print() + "/File_000001.pdf", "x");
     f.m.settings().AutoFitToPrint = false;
     WinPrint &w = f.open();
-    EXPECT_TRUE(PrintFixture::namesIn(f.print()).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PrintFixture::namesIn(f.print()).isEmpty(); }, 20000));
     EXPECT_FALSE(w.CheckAutoFit->isChecked());
     w.CheckAutoFit->setChecked(true);
     EXPECT_TRUE(f.m.settings().AutoFitToPrint);
@@ -269,6 +271,8 @@ TEST(WinPrint, ACopyThatCannotBeWrittenKeepsTheWindowOpen)
     f.storeSetup({"Office_Laser", "A4", "1", "1"});
     f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
     WinPrint &w = f.open();
+    // Once the opening's emptying has made the folder again.
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
     QDir(f.print()).removeRecursively();
     w.SubPrint();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 20000));
@@ -292,6 +296,40 @@ TEST(WinPrint, OpenHandsEachCopyToTheDefaultApplication)
     for (const QString &path : f.opened)
         names << QDir(f.caches).relativeFilePath(path);
     EXPECT_EQ(names, (QStringList{"Print/scan.pdf", "Print/scan_000002.pdf", "Print/File_000003.png"}));
+}
+
+// The earlier copies may be large: the opening lets go of them off the
+// window's thread, and a print asked meanwhile writes its copies only once
+// they are gone.
+TEST(WinPrint, TheOpeningLetsGoOfTheEarlierCopiesOffTheWindowsThread)
+{
+    WindowFixture f;
+    f.storeSetup({"Office_Laser", "A4", "1", "1"});
+    f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
+    const QString earlier = f.print() + "/File_000001.pdf";
+    TestBytes::writeFile(earlier, "earlier");
+    HeldRemoval removal(earlier, [] { return Worker::running() == 0; });
+    HeldStep &gate = removal.gate;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+
+    WinPrint &w = f.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 20000));
+    ASSERT_FALSE(gate.onWindow()) << "the earlier copies were removed on the window's thread";
+    w.SubPrint();
+    const int held = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
+    EXPECT_EQ(PrintFixture::bytesOf(earlier), "earlier") << "a copy was written before the earlier ones were gone";
+
+    gate.open();
+    ASSERT_TRUE(f.closedAfterTheRun());
+    ASSERT_EQ(f.callLines().size(), 1);
+    EXPECT_TRUE(f.callLines().first().endsWith(" Print/File_000001.pdf")) << f.callLines().first().toStdString();
+    EXPECT_EQ(PrintFixture::bytesOf(earlier), TestBytes::pdf());
+    EXPECT_EQ(removal.onWindow(), 0) << "an earlier copy was removed on the window's thread";
+    EXPECT_TRUE(f.messages.isEmpty());
 }
 
 TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)

@@ -1,5 +1,6 @@
 #include "common/testbytes.h"
 #include "deeppng.h"
+#include "deeptiff.h"
 #include "intake/docfiles.h"
 #include "kit/languages.h"
 #include "platform/childprogram.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <unistd.h>
@@ -329,14 +331,34 @@ TEST(DocView, APictureOfSixteenBitsAChannelIsShownWithinTheBound)
     const qint64 bound = qint64(4) << 20; // a quarter of the picture decoded whole
     DocView::setPictureBound(bound);
     const std::shared_ptr<void> putBack(nullptr, [](void *) { DocView::setPictureBound(0); });
-    const struct { const char *why; DeepPng::Kind kind; QColor left, right; } cases[] = {
-        {"48-bit colour", DeepPng::Kind::Rgb48, QColor(200, 30, 30), QColor(30, 30, 200)},
-        {"16-bit grey with transparency", DeepPng::Kind::GreyAlpha32, QColor(40, 40, 40), QColor(0, 0, 0, 0)},
+    const QSize size(1200, 1600);
+    const QColor red(200, 30, 30), blue(30, 30, 200), dark(40, 40, 40), clear(0, 0, 0, 0);
+    const struct { const char *why; std::function<QString()> write; QColor left, right; } cases[] = {
+        {"48-bit colour PNG",
+         [&] { return written(dir, QStringLiteral("colour.png"), DeepPng::halves(DeepPng::Kind::Rgb48, size, red, blue)); },
+         red, blue},
+        {"16-bit grey PNG with transparency",
+         [&] {
+             return written(dir, QStringLiteral("grey.png"), DeepPng::halves(DeepPng::Kind::GreyAlpha32, size, dark, clear));
+         },
+         dark, clear},
+        {"48-bit colour TIFF",
+         [&] {
+             const QString path = dir.filePath(QStringLiteral("colour.tif"));
+             return DeepTiff::write(path, DeepTiff::Kind::Rgb48, size, red, blue) ? path : QString();
+         },
+         red, blue},
+        {"16-bit grey TIFF with transparency",
+         [&] {
+             const QString path = dir.filePath(QStringLiteral("grey.tif"));
+             return DeepTiff::write(path, DeepTiff::Kind::GreyAlpha32, size, dark, clear) ? path : QString();
+         },
+         dark, clear},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        const QString path = written(dir, QString::fromLatin1(c.why) + QStringLiteral(".png"),
-                                     DeepPng::halves(c.kind, QSize(1200, 1600), c.left, c.right));
+        const QString path = c.write();
+        ASSERT_FALSE(path.isEmpty());
         DocView view;
         view.resize(300, 400);
         view.show();
