@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -117,7 +118,6 @@ protected:
         main.reset();
         Dialogs::setScript({});
         WinDBpathError::setQuitAction({});
-        BVUpdate::setCounters({});
         App::AppPath.clear();
         App::DBPath.clear();
     }
@@ -182,7 +182,7 @@ TEST(ArchiveNameRules, CheckTable)
 
 TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 {
-    WinAddDB *w = WinAddDB::instance();
+    WinAddDB *w = WinAddDB::instance(main->archive());
     w->Event_Open(0);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), Languages::text(Languages::Cons_CreateNewDB));
@@ -225,7 +225,7 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 
 TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedName)
 {
-    WinAddDB *w = WinAddDB::instance();
+    WinAddDB *w = WinAddDB::instance(main->archive());
     w->Event_Open(1);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), "Renommer la base de données");
@@ -247,7 +247,7 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
 
 TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
 {
-    WinAddDB *w = WinAddDB::instance();
+    WinAddDB *w = WinAddDB::instance(main->archive());
     w->Event_Open(1);
     w->show();
     w->FieldName->setText("Gamma");
@@ -321,7 +321,7 @@ TEST_F(ArchiveWindows, RenamingToItsOwnNameReopensTheArchiveAndMovesNothing)
     for (const char *typed : {"", "Alpha ", "ALPHA"}) {
         SCOPED_TRACE(typed);
         messages.shown.clear();
-        WinAddDB *w = WinAddDB::instance();
+        WinAddDB *w = WinAddDB::instance(main->archive());
         w->Event_Open(1);
         w->show();
         if (*typed)
@@ -347,7 +347,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
         if (QWidget *w = QApplication::activeModalWidget())
             QTest::keyClick(w, Qt::Key_Escape);
     });
-    WinAddDB::Open(0);
+    WinAddDB::Open(main->archive(), 0);
     EXPECT_EQ(ArchiveName::folderEntries(App::DBPath), QStringList({"Alpha.kartovexdb"}));
     EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
 
@@ -359,7 +359,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
         QTest::keyClicks(w->FieldName, "Delta");
         QTest::keyClick(w->FieldName, Qt::Key_Return);
     });
-    WinAddDB::Open(0);
+    WinAddDB::Open(main->archive(), 0);
     EXPECT_TRUE(QFileInfo(inDB("Delta.kartovexdb")).isFile());
     EXPECT_EQ(main->settings().LastOpenDB, "Delta.kartovexdb");
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Delta.kartovexdb"));
@@ -536,7 +536,7 @@ TEST_F(ArchiveWindows, FolderWindowOpensOnTheFolderInForce)
     for (const auto &c : cases) {
         main->settings().UseDefaultDBPath = c.useDefault;
         App::DBPath = c.dbPath;
-        WinDBPath *w = WinDBPath::instance();
+        WinDBPath *w = WinDBPath::instance(main->archive());
         w->Event_Open();
         EXPECT_EQ(App::MsgButton, -1);
         EXPECT_EQ(w->LabelPathActual->text(), c.caption);
@@ -575,7 +575,7 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         main->settings().DBPath = "stored";
         messages.shown.clear();
         chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
-        WinDBPath *w = WinDBPath::instance();
+        WinDBPath *w = WinDBPath::instance(main->archive());
         w->Event_Open();
         w->ButtonSelect->click();
         if (c.pressDefault)
@@ -601,7 +601,7 @@ TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
     main->settings().UseDefaultDBPath = false;
     main->settings().DBPath = mine();
     App::DBPath = mine();
-    WinDBPath *w = WinDBPath::instance();
+    WinDBPath *w = WinDBPath::instance(main->archive());
     w->Event_Open();
     w->ButtonDefaultDB->click();
     EXPECT_FALSE(w->ButtonDefaultDB->isEnabled());
@@ -618,7 +618,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
 {
     chooserAnswer = {mine()};
     HeldIndexRebuild rebuild(*main);
-    WinDBPath *w = WinDBPath::instance();
+    WinDBPath *w = WinDBPath::instance(main->archive());
     w->Event_Open();
     w->show();
     w->ButtonSelect->click();
@@ -644,7 +644,7 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
     const QString gone = dir.filePath("disk/archives");
     main->settings().UseDefaultDBPath = false;
     main->settings().DBPath = gone;
-    WinDBpathError *d = WinDBpathError::instance();
+    WinDBpathError *d = WinDBpathError::instance(main->archive());
     d->Event_Open();
     d->show();
     EXPECT_EQ(d->windowTitle(), "Ouverture de la base de données");
@@ -662,7 +662,7 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 
     main->settings().UseDefaultDBPath = true;
     App::DBPath = defaultFolder();
-    d = WinDBpathError::instance();
+    d = WinDBpathError::instance(main->archive());
     d->Event_Open();
     d->show();
     d->ButtonOk->click();
@@ -675,11 +675,11 @@ TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
 {
     main->settings().UseDefaultDBPath = false;
     main->settings().DBPath = dir.filePath("gone");
-    WinDBpathError *d = WinDBpathError::instance();
+    WinDBpathError *d = WinDBpathError::instance(main->archive());
     d->Event_Open();
     d->show();
-    QTimer::singleShot(0, [] {
-        WinDBPath *chooser = WinDBPath::instance();
+    QTimer::singleShot(0, [this] {
+        WinDBPath *chooser = WinDBPath::instance(main->archive());
         chooser->ButtonDefaultDB->click();
         chooser->ButtonOk->click();
     });
@@ -700,7 +700,7 @@ TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
     main->settings().UseDefaultDBPath = false;
     main->settings().DBPath = dir.filePath("gone");
     for (bool escape : {false, true}) {
-        WinDBpathError *d = WinDBpathError::instance();
+        WinDBpathError *d = WinDBpathError::instance(main->archive());
         d->Event_Open();
         d->show();
         if (escape)
@@ -720,8 +720,8 @@ TEST_F(ArchiveWindows, QuitReallyEndsTheProcessWithCodeZero)
     main->settings().DBPath = dir.filePath("gone");
     EXPECT_EXIT(
         {
-            QTimer::singleShot(0, [] { WinDBpathError::instance()->ButtonQuit->click(); });
-            WinDBpathError::ShowModal();
+            QTimer::singleShot(0, [this] { WinDBpathError::instance(main->archive())->ButtonQuit->click(); });
+            WinDBpathError::ShowModal(main->archive());
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");
@@ -753,9 +753,9 @@ TEST(ArchiveWindowPictures, WheelHeadMovesClockwiseWithFadingSpokesBehind)
 TEST_F(ArchiveWindows, ProgressPanelFollowsTheCounters)
 {
     qint64 maximum = 100, value = 1;
-    BVUpdate::setCounters({[&] { return maximum; }, [&] { return value; }});
-    QPointer<BVUpdate> panel = BVUpdate::instance();
-    EXPECT_EQ(panel.data(), BVUpdate::instance());
+    const BVUpdate::Counters counters{[&] { return maximum; }, [&] { return value; }};
+    QPointer<BVUpdate> panel = BVUpdate::instance(&main->widget(), counters);
+    EXPECT_EQ(panel.data(), BVUpdate::instance(&main->widget(), counters));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_EQ(panel->TimerUpdate->interval(), 500);
@@ -801,8 +801,8 @@ TEST_F(ArchiveWindows, ProgressPanelFollowsTheCounters)
 
 TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
 {
-    BVUpdate::setCounters({[] { return qint64(100); }, [] { return qint64(4); }});
-    QPointer<BVUpdate> panel = BVUpdate::instance();
+    const BVUpdate::Counters counters{[] { return qint64(100); }, [] { return qint64(4); }};
+    QPointer<BVUpdate> panel = BVUpdate::instance(&main->widget(), counters);
     panel->show();
     panel->Finish();
     EXPECT_TRUE(panel->TimerClose->isActive());
@@ -810,7 +810,7 @@ TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
     EXPECT_TRUE(panel->TimerWheel->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
     // The next use makes a new panel.
-    QPointer<BVUpdate> next = BVUpdate::instance();
+    QPointer<BVUpdate> next = BVUpdate::instance(&main->widget(), counters);
     EXPECT_FALSE(next->isVisible());
     EXPECT_EQ(next->LabelProgress->text(), "0/0");
     delete next;
@@ -832,7 +832,7 @@ int inkOf(const QImage &shot, QWidget *window, QWidget *control)
 // KARTOVEX_SHOTS set the pictures are kept.
 TEST_F(ArchiveWindows, Screenshots)
 {
-    WinAddDB *add = WinAddDB::instance();
+    WinAddDB *add = WinAddDB::instance(main->archive());
     add->Event_Open(0);
     add->show();
     add->FieldName->setText("alpha");
@@ -843,7 +843,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(addShot, add, add->FieldName), 20) << "the typed name";
     delete add;
 
-    WinDBPath *path = WinDBPath::instance();
+    WinDBPath *path = WinDBPath::instance(main->archive());
     path->Event_Open();
     path->show();
     const QImage pathShot = path->grab().toImage();
@@ -854,7 +854,7 @@ TEST_F(ArchiveWindows, Screenshots)
     delete path;
 
     main->settings().DBPath = "/media/disk/Archives Kartovex";
-    WinDBpathError *error = WinDBpathError::instance();
+    WinDBpathError *error = WinDBpathError::instance(main->archive());
     error->Event_Open();
     error->show();
     const QImage errorShot = error->grab().toImage();
@@ -863,8 +863,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(errorShot, error, error->LabelInfo), 20) << "the missing folder";
     delete error;
 
-    BVUpdate::setCounters({[] { return qint64(100); }, [] { return qint64(37); }});
-    BVUpdate *panel = BVUpdate::instance();
+    BVUpdate *panel = BVUpdate::instance(&main->widget(), {[] { return qint64(100); }, [] { return qint64(37); }});
     panel->show();
     panel->TimerUpdate_Action();
     const QImage panelShot = panel->grab().toImage();

@@ -35,7 +35,7 @@ struct WindowFixture : PrintFixture
     WinPrint &open()
     {
         delete w;
-        w = WinPrint::instance();
+        w = WinPrint::instance(m.output());
         w->Event_Open();
         return *w;
     }
@@ -102,9 +102,9 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     closeWhenShown();
     EXPECT_TRUE(MainMenu::instance().choose(&f.m.widget(), QStringLiteral("FichierPrint")));
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
-    EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
+    EXPECT_EQ(WinPrint::instance(f.m.output())->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
         << "made anew";
-    delete WinPrint::instance();
+    delete WinPrint::instance(f.m.output());
 }
 
 TEST(WinPrint, TextPlacesMakeRoomForWhatTheTextsNeed)

@@ -96,7 +96,7 @@ struct Windowed
     void open()
     {
         delete w;
-        w = WinSync::instance();
+        w = WinSync::instance(m.sync());
         w->CheckDBFile = partner.path;
         refresh();
     }
@@ -202,7 +202,7 @@ TEST(WinSync, TheCountsAreReadOffTheWindowsThreadAndHoldTheWindowUntilThere)
         for (int i = 0; i < 10000 && !gate->load(); ++i)
             QThread::msleep(1);
     });
-    s.w = WinSync::instance();
+    s.w = WinSync::instance(s.m.sync());
     s.w->CheckDBFile = s.partner.path;
     s.w->show();
     s.w->SubUpdateInfos();
@@ -450,7 +450,7 @@ TEST(WinSync, WhileARunGoesOnTheWindowTakesNoCloseKeyOrClick)
 TEST(WinSync, LayoutAtBuild)
 {
     Windowed s;
-    s.w = WinSync::instance();
+    s.w = WinSync::instance(s.m.sync());
     EXPECT_EQ(s.w->size(), QSize(960, 470));
     EXPECT_EQ(s.w->windowTitle(), Languages::text(WinSync::Cons_Sync));
     EXPECT_EQ(s.w->ButtonSync->text(), Languages::text(WinSync::Cons_Sync));
