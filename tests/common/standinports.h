@@ -32,7 +32,7 @@ public:
     void SubInit() override {}
     void SubDBSaveLabel(int, const QString &) override {}
     void SubSelectView(int) override {}
-    const BVListBox *documentList() const override { return nullptr; }
+    const BVListBox *documentList() const override { return list; }
     QVector<qint64> selectedIds() const override { return {}; }
     QVector<QPair<qint64, QString>> selectedIdsWith(qint64) const override { return {}; }
     void clearSelection() override { ++selectionsCleared; }
@@ -55,6 +55,8 @@ public:
     void SubDragEnded() override {}
     void SubHideRename() override {}
 
+    // The list control handed out to read; none unless the test sets one.
+    const BVListBox *list = nullptr;
     int reloads = 0;
     int selectionsCleared = 0;
     QString sort;

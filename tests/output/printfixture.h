@@ -18,11 +18,13 @@
 #include "viewer/viewstore.h"
 #include "kit/windowcontrols.h"
 
-// A main window over an archive in a temporary folder, with the application
-// and caches folders there too; messages, programs and the opener are
-// recorded instead of shown or run. Programs succeed unless `answer` says
-// otherwise.
-struct PrintFixture
+// A main window (or what stands for one: the session, the controls, the
+// output controller) over an archive in a temporary folder, with the
+// application and caches folders there too; messages, programs and the
+// opener are recorded instead of shown or run. Programs succeed unless
+// `answer` says otherwise.
+template <class Window>
+struct PrintFixtureOn
 {
     QTemporaryDir dir;
     QString app;
@@ -34,7 +36,7 @@ struct PrintFixture
     std::function<ProcessRunner::Result(const ProcessRunner::Call &)> answer;
     QStringList opened;
 
-    PrintFixture()
+    PrintFixtureOn()
     {
         app = dir.filePath(QStringLiteral("Kartovex"));
         caches = app + QStringLiteral("/Caches");
@@ -64,7 +66,7 @@ struct PrintFixture
             return true;
         });
     }
-    ~PrintFixture()
+    ~PrintFixtureOn()
     {
         BVMsg::setScript({});
         ProcessRunner::setFake({});
@@ -124,6 +126,8 @@ struct PrintFixture
         return lines;
     }
 };
+
+using PrintFixture = PrintFixtureOn<TestWindow>;
 
 inline ArchivePage page(const QByteArray &bytes, const QString &typ, const QString &fileName = {})
 {
