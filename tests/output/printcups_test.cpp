@@ -107,7 +107,7 @@ TEST(PrintCups, EveryPageReachesAFileBackedPrinterUnchanged)
     if (!server.problem.isEmpty())
         GTEST_SKIP() << server.problem.toStdString();
 
-    PrintFixture f;
+    PrintAlone f;
     ProcessRunner::setFake({}); // the real lp and lpstat
     const PrintSystem::Printers printers = PrintSystem::printers();
     EXPECT_TRUE(printers.names.contains("Test_Printer")) << printers.problem.toStdString();

@@ -9,9 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "common/controllerhost.h"
 #include "common/silentprograms.h"
-#include "common/standinports.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
 #include "kit/menubutton.h"
@@ -24,27 +22,8 @@
 
 namespace {
 
-// The output controller alone, on the controller host: the list it reads is
-// the host's list control, handed out by the list's stand-in port.
-struct OutputAlone
-{
-    ControllerHost host;
-    StandIn::DocList docList;
-    OutputController controller{host, host.ui, host.session, host.ports};
-
-    OutputAlone()
-    {
-        docList.list = host.ui.BVListItems;
-        host.ports.docList = &docList;
-    }
-    ArchiveSession &session() { return host.session; }
-    WindowControls &controls() { return host.ui; }
-    SettingsValues &settings() { return host.settings(); }
-    OutputController &output() { return controller; }
-};
-
 // The print window over the fixture's window, opened (not shown).
-struct WindowFixture : PrintFixtureOn<OutputAlone>
+struct WindowFixture : PrintAlone
 {
     WinPrint *w = nullptr;
 
@@ -317,7 +296,7 @@ TEST(WinPrint, OpenHandsEachCopyToTheDefaultApplication)
 
 TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
 {
-    PrintFixtureOn<OutputAlone> f;
+    PrintAlone f;
     QDir(f.print()).removeRecursively();
     f.m.output().SubDelPrint();
     EXPECT_TRUE(QFileInfo(f.print()).isDir());
