@@ -1377,7 +1377,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
             runEnded->store(true);
             return result;
         }));
-    WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance();
+    WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance(m->preferences());
     std::atomic<bool> maintaining{false};
     bool refused = false;
     // The button refuses, and a new opening waits, while the first opening's
@@ -1442,7 +1442,7 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
         return;
     }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("ok"); });
-    WinPrefs *prefs = WinPrefs::instance();
+    WinPrefs *prefs = WinPrefs::instance(m->preferences());
     prefs->CheckDocIndex->setChecked(false);
     std::atomic<bool> running{false};
     bool refused = false;

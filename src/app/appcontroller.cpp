@@ -230,7 +230,7 @@ void AppController::SubConfigRead()
         if (QFileInfo::exists(settings.DBPath))
             App::DBPath = settings.DBPath;
         else
-            WinDBpathError::ShowModal();
+            WinDBpathError::ShowModal(*this);
     }
 
     // A restore cut off between its renames is finished or undone before

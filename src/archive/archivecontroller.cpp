@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -518,7 +519,7 @@ void ArchiveController::upgradeAside(const QString &file, const QString &shownNa
             if (!chained.upgraded.end)
                 tellRefusal(chained.upgraded.end.error());
             if (track->finished)
-                BVUpdate::instance()->Finish();
+                progressPanel()->Finish();
             // The version check follows at once: nothing comes between.
             endUpgrade();
             // A pass that met damage closed the file: nothing more is tried on it.
@@ -548,7 +549,7 @@ void ArchiveController::checkVersionAside(const QString &file, std::function<voi
             if (checked.rebuildFailure)
                 tellRefusal(*checked.rebuildFailure);
             if (track->finished)
-                BVUpdate::instance()->Finish();
+                progressPanel()->Finish();
             endUpgrade();
             then(settleVersionCheck(file, checked.checked));
         });
@@ -565,8 +566,17 @@ void ArchiveController::followUpgrade()
         ports.intake->setIndexProgress(value, maximum);
     if (m_UpgradeTrack->shown && !m_UpgradeShown) {
         m_UpgradeShown = true;
-        BVUpdate::instance()->show();
+        progressPanel()->show();
     }
+}
+
+BVUpdate *ArchiveController::progressPanel()
+{
+    // The panel is the window's child: it may outlive its controller.
+    const QPointer<const ArchiveController> self(this);
+    return BVUpdate::instance(shell.dialogParent(),
+                              {[self] { return self ? qint64(self->ports.intake->ThreadIndexMax()) : qint64(0); },
+                               [self] { return self ? qint64(self->ports.intake->ThreadIndexValue()) : qint64(0); }});
 }
 
 void ArchiveController::endUpgrade()

@@ -13,6 +13,7 @@
 #include "platform/result.h"
 #include "kit/windowcontroller.h"
 
+class BVUpdate;
 class MaintenanceRun;
 class MenuButton;
 class Worker;
@@ -26,7 +27,7 @@ struct Track;
 // with its checks and upgrades, the last-change stamp, backup and restore,
 // the toolbar's database menu, the maintenance pass and the message of a
 // failed read.
-class ArchiveController : public FolderController<ArchiveControls>, public ArchivePort, public LiveController<ArchiveController>
+class ArchiveController : public FolderController<ArchiveControls>, public ArchivePort
 {
     Q_OBJECT
 
@@ -156,6 +157,8 @@ private:
     // The upgrade's counters and its progress window brought to the window.
     void followUpgrade();
     void endUpgrade();
+    // The upgrade's progress panel over the window, reading the index counters.
+    BVUpdate *progressPanel();
     // The first upgrade that waited for the end of another, once none runs.
     void startWaitingUpgrade();
     // A refused or damaged file closed and forgotten, nothing of it on screen.

@@ -396,11 +396,11 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         return;
     }
     if (tag == QLatin1String("New"))
-        WinAddDB::Open(0);
+        WinAddDB::Open(*this, 0);
     else if (tag == QLatin1String("File"))
         SubDBOpen(chosen->property("fileName").toString());
     else if (tag == QLatin1String("Rename") && archiveOpen(*this))
-        WinAddDB::Open(1);
+        WinAddDB::Open(*this, 1);
     if (shell.currentPage() == 2)
         refillIntakeList(*this);
 }

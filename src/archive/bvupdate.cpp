@@ -10,31 +10,10 @@
 
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
-#include "archive/archivecontroller.h"
-#include "intake/intakeport.h"
-#include "kit/windowshell.h"
 
 namespace {
 
 BVUpdate *g_instance = nullptr;
-
-BVUpdate::Counters mainWindowCounters()
-{
-    return {[] {
-                const ArchiveController *m = ArchiveController::current();
-                return m ? qint64(m->ports.intake->ThreadIndexMax()) : qint64(0);
-            },
-            [] {
-                const ArchiveController *m = ArchiveController::current();
-                return m ? qint64(m->ports.intake->ThreadIndexValue()) : qint64(0);
-            }};
-}
-
-BVUpdate::Counters &counters()
-{
-    static BVUpdate::Counters source = mainWindowCounters();
-    return source;
-}
 
 // A text of the band: light on the dark backdrop.
 QLabel *label(QWidget *parent, const QString &text, int pixels, bool bold, const QColor &colour,
@@ -73,14 +52,13 @@ private:
 
 } // namespace
 
-BVUpdate *BVUpdate::instance()
+BVUpdate *BVUpdate::instance(QWidget *window, Counters counters)
 {
     if (!g_instance)
-        g_instance = new BVUpdate(ArchiveController::dialogWindow());
+        g_instance = new BVUpdate(window);
+    g_instance->m_counters = std::move(counters);
     return g_instance;
 }
-
-void BVUpdate::setCounters(Counters source) { counters() = source.maximum ? std::move(source) : mainWindowCounters(); }
 
 QPoint BVUpdate::placement(const QRect &main)
 {
@@ -146,8 +124,8 @@ void BVUpdate::Event_Open()
 {
     // Only what the panel paints is seen; without a compositor it stays opaque.
     setAttribute(Qt::WA_TranslucentBackground);
-    if (const ArchiveController *m = ArchiveController::current(); m && m->shell.dialogParent()->isVisible())
-        move(placement(m->shell.dialogParent()->geometry()));
+    if (const QWidget *main = parentWidget(); main && main->isVisible())
+        move(placement(main->geometry()));
     for (int k = 0; k < 12; ++k)
         picWheel[size_t(k)] = wheelFrame(k);
 }
@@ -169,7 +147,7 @@ void BVUpdate::TimerWheel_Action()
 
 void BVUpdate::TimerUpdate_Action()
 {
-    const Counters &source = counters();
+    const Counters &source = m_counters;
     if (const qint64 maximum = source.maximum(); barMaximum != maximum) {
         barMaximum = maximum;
         showBar();

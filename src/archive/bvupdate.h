@@ -17,27 +17,25 @@ class QTimer;
 // The waiting panel shown while an archive file is upgraded: a dark,
 // translucent, borderless panel floating over the windows with a title, a
 // message, a progress bar with "value/maximum" and a turning wheel. It does
-// no work: every 500 ms it reads the progress counters of the main window
-// (ThreadIndexMax, ThreadIndexValue) and closes itself 1250 ms after they
-// are equal or after Finish. Non-modal; one instance, made on first use.
+// no work: every 500 ms it reads the progress counters it is given (the
+// window's ThreadIndexMax, ThreadIndexValue) and closes itself 1250 ms after
+// they are equal or after Finish. Non-modal; one instance, made on first use.
 class BVUpdate : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The one instance, made hidden (its timers running) when there is none.
-    static BVUpdate *instance();
-    // Closes the window 1250 ms from now; the caller goes on at once.
-    void Finish();
-
-    // Where the counters are read (afresh at every step of a poll); the
-    // default reads the main window's. Tests give counters of their own.
+    // Where the counters are read, afresh at every step of a poll.
     struct Counters
     {
         std::function<qint64()> maximum;
         std::function<qint64()> value;
     };
-    static void setCounters(Counters counters);
+    // The one instance, made hidden over `window` (its timers running) when
+    // there is none; from now on it reads `counters`.
+    static BVUpdate *instance(QWidget *window, Counters counters);
+    // Closes the window 1250 ms from now; the caller goes on at once.
+    void Finish();
 
     // The panel's top-left corner over the main window's frame: centred
     // horizontally, a quarter of its height below its top, truncated:
@@ -80,4 +78,6 @@ protected:
 private:
     explicit BVUpdate(QWidget *parent);
     void showBar();
+
+    Counters m_counters;
 };

@@ -110,25 +110,25 @@ void setTitle(QLabel *title, const QString &text)
 
 } // namespace
 
-WinAddDB *WinAddDB::instance()
+WinAddDB *WinAddDB::instance(ArchiveController &main)
 {
     if (!g_instance)
-        g_instance = new WinAddDB(ArchiveController::dialogWindow());
+        g_instance = new WinAddDB(main);
     return g_instance;
 }
 
-void WinAddDB::Open(qint64 mode)
+void WinAddDB::Open(ArchiveController &main, qint64 mode)
 {
-    WinAddDB *window = instance();
+    WinAddDB *window = instance(main);
     window->Event_Open(mode);
     window->exec();
     // A closed window is discarded: the next opening starts afresh.
     delete window;
 }
 
-WinAddDB::WinAddDB(QWidget *parent) : QDialog(parent)
+WinAddDB::WinAddDB(ArchiveController &main) : QDialog(main.shell.dialogParent()), m_main(main)
 {
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedSize(520, 220);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     using DialogParts::button;
@@ -184,9 +184,8 @@ void WinAddDB::Event_Open(qint64 mode)
     } else if (mode == 1) {
         EditMode = true;
         setTitle(LabelTitle, Languages::text(Cons_DBedit));
-        const ArchiveController *m = ArchiveController::current();
         const QSignalBlocker quiet(FieldName);
-        FieldName->setText(ArchiveNames::baseName(m ? m->settings.LastOpenDB : QString()));
+        FieldName->setText(ArchiveNames::baseName(m_main.settings.LastOpenDB));
         FieldName_TextChange();
     }
     setWindowTitle(LabelTitle->text());
@@ -210,9 +209,7 @@ void WinAddDB::FieldName_TextChange()
 void WinAddDB::SubCheckOK()
 {
     showWarning(false);
-    const ArchiveController *m = ArchiveController::current();
-    const auto verdict =
-        ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m ? m->settings.LastOpenDB : QString());
+    const auto verdict = ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m_main.settings.LastOpenDB);
     const QString warning = ArchiveName::warning(verdict);
     if (!warning.isEmpty())
         LabelError->setText(warning);
@@ -258,26 +255,25 @@ void WinAddDB::SubFileError(qint64 code) { BVMsg::Error(fileErrorTitle(code), fi
 
 void WinAddDB::ButtonOK_Action()
 {
-    ArchiveController *m = ArchiveController::current();
-    if (!m || !ButtonOK->isEnabled())
+    if (!ButtonOK->isEnabled())
         return;
     // The index worker and the writes in line write to the open file: no
     // switch under them.
-    if (m->fileBusy()) {
+    if (m_main.fileBusy()) {
         Beep::sound();
         return;
     }
     const QString target = ArchiveName::targetFileName(FieldName->text());
-    const QString openFile = m->session ? m->session->file() : QString();
-    const QString previous = openFile.isEmpty() ? m->settings.LastOpenDB : QFileInfo(openFile).fileName();
+    const QString openFile = m_main.session ? m_main.session->file() : QString();
+    const QString previous = openFile.isEmpty() ? m_main.settings.LastOpenDB : QFileInfo(openFile).fileName();
 
     if (!EditMode) {
         // The creation reports its own failure; the archive open before
         // comes back instead of a second attempt under the new name.
-        if (m->SubDBCreateNew(target))
-            m->SubDBOpen(target);
+        if (m_main.SubDBCreateNew(target))
+            m_main.SubDBOpen(target);
         else if (!previous.isEmpty())
-            m->SubDBOpen(previous);
+            m_main.SubDBOpen(previous);
         accept();
         return;
     }
@@ -290,17 +286,17 @@ void WinAddDB::ButtonOK_Action()
     // archive opens again as it is, and nothing moves.
     const QString targetPath = QFileInfo(openFile).dir().filePath(target);
     if (Backup::sameFile(openFile, targetPath)) {
-        m->SubDBOpen(previous);
+        m_main.SubDBOpen(previous);
         accept();
         return;
     }
     // Renamed while no connection of ours is open on it, with what another
     // program committed to its log played in first: the file moves whole,
     // and one that another program keeps open in WAL stays where it is.
-    m->session->close();
+    m_main.session->close();
     const int code = Backup::moveArchive(openFile, targetPath, Backup::kCopyWaitMs);
     if (code != FileOps::NoError) {
-        m->SubDBOpen(previous);
+        m_main.SubDBOpen(previous);
         if (code == Backup::OtherProgramOpen)
             BVMsg::Error(Languages::text(Cons_DBedit),
                          Languages::text(Cons_RenameHeldOpen) + QStringLiteral("\r") + QDir::toNativeSeparators(openFile));
@@ -311,7 +307,7 @@ void WinAddDB::ButtonOK_Action()
             SubFileError(code);
         return;
     }
-    m->SubDBOpen(target);
+    m_main.SubDBOpen(target);
     accept();
 }
 

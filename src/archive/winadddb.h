@@ -6,6 +6,7 @@
 
 #include "kit/languages.h"
 
+class ArchiveController;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,16 +52,17 @@ QString warning(Verdict verdict, const QString &lang = {});
 
 // The window in which the user names an archive file: mode 0 creates a new
 // archive in the archive folder and opens it, mode 1 gives the open archive
-// a new name. Modal to the main window; one instance, discarded on closing.
+// a new name. Modal to the main window of the archive controller that opens
+// it; one instance, discarded on closing.
 class WinAddDB : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The one instance, made when there is none.
-    static WinAddDB *instance();
+    // The one instance, made for `main` when there is none.
+    static WinAddDB *instance(ArchiveController &main);
     // Shows the window in a mode and returns when it has closed.
-    static void Open(qint64 mode);
+    static void Open(ArchiveController &main, qint64 mode);
 
     // The opening steps without showing the window (Open runs them).
     void Event_Open(qint64 mode);
@@ -125,6 +127,8 @@ protected:
     void reject() override;
 
 private:
-    explicit WinAddDB(QWidget *parent);
+    explicit WinAddDB(ArchiveController &main);
     void showWarning(bool shown);
+
+    ArchiveController &m_main;
 };

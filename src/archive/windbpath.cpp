@@ -16,7 +16,8 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "archive/archivecontroller.h"
+#include "archive/archiveport.h"
+#include "kit/windowcontroller.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
 #include "kit/windowshell.h"
@@ -36,16 +37,16 @@ QString comparable(const QString &folder)
 
 } // namespace
 
-WinDBPath *WinDBPath::instance()
+WinDBPath *WinDBPath::instance(WindowController &opener)
 {
     if (!g_instance)
-        g_instance = new WinDBPath(ArchiveController::dialogWindow());
+        g_instance = new WinDBPath(opener);
     return g_instance;
 }
 
-void WinDBPath::ShowModal()
+void WinDBPath::ShowModal(WindowController &opener)
 {
-    WinDBPath *window = instance();
+    WinDBPath *window = instance(opener);
     window->Event_Open();
     window->exec();
     delete window;
@@ -71,7 +72,7 @@ QString WinDBPath::SubDefaultDB()
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
-WinDBPath::WinDBPath(QWidget *parent) : QDialog(parent)
+WinDBPath::WinDBPath(WindowController &opener) : QDialog(opener.shell.dialogParent()), m_opener(opener)
 {
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(500, 280);
@@ -124,20 +125,17 @@ void WinDBPath::setDefaultEnabled(bool enabled)
 
 void WinDBPath::showFolderInForce()
 {
-    const ArchiveController *m = ArchiveController::current();
-    const bool useDefault = m && m->settings.UseDefaultDBPath;
-    LabelDBPath->setText(useDefault ? nativePath(App::DBPath) : QStringLiteral("-"));
+    LabelDBPath->setText(m_opener.settings.UseDefaultDBPath ? nativePath(App::DBPath) : QStringLiteral("-"));
 }
 
 void WinDBPath::Event_Open()
 {
-    const ArchiveController *m = ArchiveController::current();
-    if (m && m->shell.dialogParent()->isVisible())
-        move(placement(m->shell.dialogParent()->geometry(), size()));
+    if (const QWidget *main = m_opener.shell.dialogParent(); main->isVisible())
+        move(placement(main->geometry(), size()));
     App::MsgButton = -1;
     NewDB.clear();
     showFolderInForce();
-    if (m && m->settings.UseDefaultDBPath)
+    if (m_opener.settings.UseDefaultDBPath)
         setDefaultEnabled(!SubCheckDefaultDB(App::DBPath));
     else
         setDefaultEnabled(true);
@@ -164,28 +162,26 @@ void WinDBPath::ButtonDefaultDB_Action()
     setDefaultEnabled(false);
     NewDB = SubDefaultDB();
     LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativePath(NewDB));
-    if (ArchiveController *m = ArchiveController::current())
-        m->settings.UseDefaultDBPath = true;
+    m_opener.settings.UseDefaultDBPath = true;
 }
 
 void WinDBPath::ButtonOk_Action()
 {
-    ArchiveController *m = ArchiveController::current();
-    if (!NewDB.isEmpty() && m) {
+    if (!NewDB.isEmpty()) {
         // The index worker writes through the open connection: the folder
         // does not change under it.
-        if (m->indexRebuildRunning()) {
+        if (m_opener.ports.archive->indexRebuildRunning()) {
             QApplication::beep();
             return;
         }
-        if (m->session && m->session->isOpen())
-            m->session->close();
+        if (m_opener.session && m_opener.session->isOpen())
+            m_opener.session->close();
         App::DBPath = NewDB;
         if (SubCheckDefaultDB(App::DBPath)) {
-            m->settings.UseDefaultDBPath = true;
+            m_opener.settings.UseDefaultDBPath = true;
         } else {
-            m->settings.UseDefaultDBPath = false;
-            m->settings.DBPath = nativePath(App::DBPath);
+            m_opener.settings.UseDefaultDBPath = false;
+            m_opener.settings.DBPath = nativePath(App::DBPath);
         }
     }
     App::MsgButton = 2;

@@ -11,20 +11,23 @@
 class QLabel;
 class QPushButton;
 class RetinaCanvas;
+class WindowController;
 
 // The window in which the user confirms the default archive folder or picks
 // another, writable one. OK applies the choice (App::DBPath and the two
 // settings UseDefaultDBPath / DBPath) and closes the open archive;
 // it moves no file. App::MsgButton tells the caller how it closed: -1 while
-// open, 0 Cancel, 2 OK. Modal; one instance, discarded on closing.
+// open, 0 Cancel, 2 OK. Modal; one instance, discarded on closing. It reads
+// and sets the settings of the controller that opens it, over its window.
 class WinDBPath : public QDialog
 {
     Q_OBJECT
 
 public:
-    static WinDBPath *instance();
+    // The one instance, made for `opener` when there is none.
+    static WinDBPath *instance(WindowController &opener);
     // Shows the window modally and returns when it has closed.
-    static void ShowModal();
+    static void ShowModal(WindowController &opener);
 
     // Where a window of `size` stands over the main window's frame: centred
     // horizontally, 100 above the vertical centre, sums truncated:
@@ -81,9 +84,11 @@ protected:
     void reject() override;
 
 private:
-    explicit WinDBPath(QWidget *parent);
+    explicit WinDBPath(WindowController &opener);
     // The caption of the path line follows the Default button.
     void setDefaultEnabled(bool enabled);
     // The path line as the opening shows it.
     void showFolderInForce();
+
+    WindowController &m_opener;
 };

@@ -17,7 +17,7 @@
 #include "kit/closerequest.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
-#include "archive/archivecontroller.h"
+#include "kit/windowcontroller.h"
 #include "kit/windowshell.h"
 
 namespace {
@@ -65,16 +65,16 @@ QString existingFolder(const QString &nativePath)
 
 } // namespace
 
-WinDBpathError *WinDBpathError::instance()
+WinDBpathError *WinDBpathError::instance(WindowController &opener)
 {
     if (!g_instance)
-        g_instance = new WinDBpathError(ArchiveController::dialogWindow());
+        g_instance = new WinDBpathError(opener);
     return g_instance;
 }
 
-void WinDBpathError::ShowModal()
+void WinDBpathError::ShowModal(WindowController &opener)
 {
-    WinDBpathError *dialog = instance();
+    WinDBpathError *dialog = instance(opener);
     dialog->Event_Open();
     dialog->exec();
     delete dialog;
@@ -108,7 +108,7 @@ QImage WinDBpathError::drawIcon()
     return icon;
 }
 
-WinDBpathError::WinDBpathError(QWidget *parent) : QDialog(parent)
+WinDBpathError::WinDBpathError(WindowController &opener) : QDialog(opener.shell.dialogParent()), m_opener(opener)
 {
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(560, 180);
@@ -144,22 +144,20 @@ WinDBpathError::~WinDBpathError()
 
 void WinDBpathError::Event_Open()
 {
-    const ArchiveController *m = ArchiveController::current();
-    if (m && m->shell.dialogParent()->isVisible())
-        move(WinDBPath::placement(m->shell.dialogParent()->geometry(), size()));
+    if (const QWidget *main = m_opener.shell.dialogParent(); main->isVisible())
+        move(WinDBPath::placement(main->geometry(), size()));
     myIcon = drawIcon();
-    LabelInfo->setText(m ? m->settings.DBPath : QString());
+    LabelInfo->setText(m_opener.settings.DBPath);
     QApplication::beep();
 }
 
 void WinDBpathError::ButtonOk_Action()
 {
-    const ArchiveController *m = ArchiveController::current();
-    if (!m || m->settings.UseDefaultDBPath) {
+    if (m_opener.settings.UseDefaultDBPath) {
         accept();
         return;
     }
-    const QString folder = existingFolder(m->settings.DBPath);
+    const QString folder = existingFolder(m_opener.settings.DBPath);
     if (folder.isEmpty())
         return;
     App::DBPath = folder;
@@ -168,11 +166,9 @@ void WinDBpathError::ButtonOk_Action()
 
 void WinDBpathError::ButtonModify_Action()
 {
-    WinDBPath::ShowModal();
-    const ArchiveController *m = ArchiveController::current();
-    if (!m)
-        return;
-    LabelInfo->setText(m->settings.UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath) : m->settings.DBPath);
+    WinDBPath::ShowModal(m_opener);
+    LabelInfo->setText(m_opener.settings.UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath)
+                                                          : m_opener.settings.DBPath);
 }
 
 void WinDBpathError::ButtonQuit_Action()

@@ -10,19 +10,22 @@
 
 class QLabel;
 class QPushButton;
+class WindowController;
 
 // The start-up dialog for an archive folder of the user's that is missing:
 // OK tries again, Modify opens the archive-folder window, Quit ends the
-// program with exit code 0. Modal; one instance, discarded on closing.
+// program with exit code 0. Modal; one instance, discarded on closing. It
+// reads the settings of the controller that opens it, over its window.
 class WinDBpathError : public QDialog
 {
     Q_OBJECT
 
 public:
-    static WinDBpathError *instance();
+    // The one instance, made for `opener` when there is none.
+    static WinDBpathError *instance(WindowController &opener);
     // Shows the dialog modally; returns when it has closed, or never when
     // the user quits.
-    static void ShowModal();
+    static void ShowModal(WindowController &opener);
 
     // Ends the program; the default leaves the process with the code at
     // once (start-up has nothing to save yet). Tests replace it.
@@ -58,5 +61,7 @@ protected:
     void reject() override;
 
 private:
-    explicit WinDBpathError(QWidget *parent);
+    explicit WinDBpathError(WindowController &opener);
+
+    WindowController &m_opener;
 };

@@ -132,7 +132,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (EditorController::current() == &m && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        if (!m.ending() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
             auto *w = qobject_cast<QWidget *>(watched);
             if (w && w->window() == m.shell.dialogParent()) {
                 const auto *drag = static_cast<QDragMoveEvent *>(event);
@@ -149,9 +149,7 @@ private:
 
 bool EditFieldsHub::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window's controls send their last focus and hide events while the
-    // window is being destroyed: its handlers must not see them.
-    if (EditorController::current() != &m)
+    if (m.ending())
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -950,7 +948,7 @@ EditorController::EditorController(WindowShell &shell, EditorControls &ui, Archi
 {
 }
 
-EditorController::~EditorController() = default;
+EditorController::~EditorController() { m_ending = true; }
 
 bool EditorController::suggestionsReading() const { return SuggestReads->busy(); }
 

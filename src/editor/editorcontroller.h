@@ -22,7 +22,7 @@ struct EditorState;
 // The add/edit form: its fields and their keys, the record loaded, saved or
 // left, the form's one reset, the suggestions and company detection, and the
 // tags of the form, of the selected records and of the tag window.
-class EditorController : public FolderController<EditorControls>, public EditorPort, public LiveController<EditorController>
+class EditorController : public FolderController<EditorControls>, public EditorPort
 {
     Q_OBJECT
 
@@ -30,8 +30,9 @@ public:
     EditorController(WindowShell &shell, EditorControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~EditorController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone).
+    // From the start of the controller's end: the controls may still send
+    // their last focus and hide events, which its handlers must not see.
+    bool ending() const { return m_ending; }
 
     // The separator of the system's short date, taken when the window opens.
     const QString &dateSep() const { return m_dateSep; }
@@ -285,4 +286,5 @@ private:
     Worker *SuggestReads = nullptr;
     Worker *CompanyReads = nullptr;
     Worker *CategoryMenuRead = nullptr;
+    bool m_ending = false;
 };

@@ -219,7 +219,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (EditorController::current() != &m)
+        if (m.ending())
             return false;
         QWidget *field = owner(watched);
         if (!field)

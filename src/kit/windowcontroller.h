@@ -40,8 +40,10 @@ public:
     Controls &ui;
 };
 
-// The live controller of a class, for the windows of its folder that are made
-// without a reference to it; null before it is made and after it is gone.
+// The live controller of a class, for code that no window makes and so none
+// can hand a reference: App's activation events, which come from the
+// application, before the window and after it. Null before it is made and
+// after it is gone. Windows and helpers are handed the controller they serve.
 template <class C>
 class LiveController
 {
@@ -49,8 +51,6 @@ public:
     // The cast waits for the call: while the base is being made or undone the
     // object is not yet, or no longer, a C.
     static C *current() { return s_live ? static_cast<C *>(s_live) : nullptr; }
-    // The main window, the parent of those windows' dialogs.
-    static QWidget *dialogWindow() { return s_live ? current()->shell.dialogParent() : nullptr; }
 
 protected:
     LiveController() { s_live = this; }

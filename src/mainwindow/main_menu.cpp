@@ -88,7 +88,7 @@ void fillCategoryMenu(Main &m, const QStringList &categories)
     const QIcon bookmark = halfSize(Pictures::IcBookmark());
     for (const MenuEnabling::Entry &e : MenuEnabling::categoryEntries(
              categories, Languages::text(Languages::Cons_DelCategory), singleRowCell(m, in, DocRow::CellCategory))) {
-        auto *entry = new FichierCategoryItem(e.text, e.tag);
+        auto *entry = new FichierCategoryItem(e.text, e.tag, m.editor(), &m.editor());
         entry->setCheckable(e.checked);
         entry->setChecked(e.checked);
         if (e.tag == QLatin1String("CAT"))
@@ -363,7 +363,7 @@ void Main::Event_EnableMenuItems()
     QList<QAction *> folders;
     for (const MenuEnabling::Entry &e :
          MenuEnabling::folderEntries(navigation().BookOrder(), navigation().Var_Book(), singleRowCell(*this, in, DocRow::CellFolder))) {
-        auto *entry = new FichierTypeItem(e.text, e.tag);
+        auto *entry = new FichierTypeItem(e.text, e.tag, editor(), &editor());
         entry->setCheckable(e.checked);
         entry->setChecked(e.checked);
         entry->setIcon(halfSize(navigation().Var_Icon().value(e.tag)));

@@ -1,10 +1,10 @@
 #include "navigation/fichieritems.h"
 
-#include "navigation/navigationcontroller.h"
 #include "editor/editorport.h"
 
-FichierTypeItem::FichierTypeItem(const QString &folderName, const QString &folderCode, QObject *parent)
-    : QAction(folderName, parent)
+FichierTypeItem::FichierTypeItem(const QString &folderName, const QString &folderCode, EditorPort &editor,
+                                 QObject *parent)
+    : QAction(folderName, parent), m_editor(editor)
 {
     setData(folderCode);
     connect(this, &QAction::triggered, this, &FichierTypeItem::Event_Action);
@@ -12,13 +12,12 @@ FichierTypeItem::FichierTypeItem(const QString &folderName, const QString &folde
 
 bool FichierTypeItem::Event_Action()
 {
-    if (NavigationController *m = NavigationController::current())
-        m->ports.editor->SubUpdateTypeAll(data().toString());
+    m_editor.SubUpdateTypeAll(data().toString());
     return true;
 }
 
-FichierCategoryItem::FichierCategoryItem(const QString &text, const QString &tag, QObject *parent)
-    : QAction(text, parent)
+FichierCategoryItem::FichierCategoryItem(const QString &text, const QString &tag, EditorPort &editor, QObject *parent)
+    : QAction(text, parent), m_editor(editor)
 {
     setData(tag);
     setSeparator(text == QLatin1String("-"));
@@ -27,11 +26,10 @@ FichierCategoryItem::FichierCategoryItem(const QString &text, const QString &tag
 
 bool FichierCategoryItem::Event_Action()
 {
-    NavigationController *m = NavigationController::current();
     const QString tag = data().toString();
-    if (m && tag == QLatin1String("CAT"))
-        m->ports.editor->SubUpdateCategory(text());
-    else if (m && tag == QLatin1String("DELCAT"))
-        m->ports.editor->SubUpdateCategory(QString());
+    if (tag == QLatin1String("CAT"))
+        m_editor.SubUpdateCategory(text());
+    else if (tag == QLatin1String("DELCAT"))
+        m_editor.SubUpdateCategory(QString());
     return true;
 }

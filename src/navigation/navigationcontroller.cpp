@@ -371,7 +371,7 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
         m_Var_Total[code] = key == QLatin1String("WithTotal");
         SubDBSaveBook();
     } else if (key == QLatin1String("AddFolder")) {
-        WinAddFolder::AddFolder();
+        WinAddFolder::AddFolder(*this);
     } else if (key == QLatin1String("DelFolder")) {
         SubDeleteBook(code);
     } else if (key == QLatin1String("DelTag")) {
@@ -927,7 +927,7 @@ void NavigationController::SubUpdateBookColor(const QString &code, qint64 colorC
 
 void NavigationController::TimerOpenWinAddFolder_Action()
 {
-    WinAddFolder::AddFolder();
+    WinAddFolder::AddFolder(*this);
     ui.TimerOpenWinAddFolder->stop();
 }
 

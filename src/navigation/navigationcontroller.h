@@ -29,7 +29,7 @@ namespace NavCounts { class Cache; }
 // The navigation list and what its rows hold: the list's events and counts,
 // the document list's filters, the trash commands, and the folders read,
 // changed and looked up.
-class NavigationController : public FolderController<NavigationControls>, public NavigationPort, public LiveController<NavigationController>
+class NavigationController : public FolderController<NavigationControls>, public NavigationPort
 {
     Q_OBJECT
 

@@ -130,12 +130,9 @@ void WinAddFolder::createControls()
     setTabOrder(ButtonCancel, ButtonOK);
 }
 
-void WinAddFolder::AddFolder()
+void WinAddFolder::AddFolder(NavigationController &main)
 {
-    NavigationController *main = NavigationController::current();
-    if (!main)
-        return;
-    WinAddFolder sheet(*main);
+    WinAddFolder sheet(main);
     sheet.prepare();
     sheet.exec();
 }

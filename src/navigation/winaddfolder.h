@@ -29,7 +29,7 @@ public:
     explicit WinAddFolder(NavigationController &main);
 
     // Opens the sheet for a new folder over the main window and returns when it closed.
-    static void AddFolder();
+    static void AddFolder(NavigationController &main);
 
     // Fills the sheet for a new folder (code, proposed name, check).
     void prepare();

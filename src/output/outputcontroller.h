@@ -20,7 +20,7 @@ class Worker;
 
 // What leaves the archive: export, printing, the share menu, pages dragged
 // out of the list, and records copied into another archive file.
-class OutputController : public FolderController<OutputControls>, public OutputPort, public LiveController<OutputController>
+class OutputController : public FolderController<OutputControls>, public OutputPort
 {
     Q_OBJECT
 

@@ -14,7 +14,7 @@ void OutputController::SubConnectPrintShare()
     connect(ui.ButtonShare, &MenuButton::Action, this, &OutputController::ButtonShare_Action, Qt::UniqueConnection);
 }
 
-void OutputController::ButtonPrint_Action() { WinPrint::Open(); }
+void OutputController::ButtonPrint_Action() { WinPrint::Open(*this); }
 
 void OutputController::enablePrintShare(bool print, bool share)
 {

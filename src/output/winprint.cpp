@@ -82,25 +82,25 @@ void WinPrint::showUnreadable(const QStringList &labels, const QList<qint64> &un
     BVMsg::Warning(Languages::text(Languages::Cons_Error), lines.join(QLatin1Char('\r')));
 }
 
-WinPrint *WinPrint::instance()
+WinPrint *WinPrint::instance(OutputController &main)
 {
     if (!g_instance)
-        g_instance = new WinPrint(OutputController::dialogWindow());
+        g_instance = new WinPrint(main);
     return g_instance;
 }
 
-void WinPrint::Open()
+void WinPrint::Open(OutputController &main)
 {
-    WinPrint *window = instance();
+    WinPrint *window = instance(main);
     window->Event_Open();
     window->exec();
     // A closed window is discarded: the next opening starts afresh.
     delete window;
 }
 
-WinPrint::WinPrint(QWidget *parent) : QDialog(parent)
+WinPrint::WinPrint(OutputController &main) : QDialog(main.shell.dialogParent()), m_main(main)
 {
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kWidth, kHeight);
     setWindowTitle(Languages::text(Languages::Cons_Print));
@@ -226,13 +226,13 @@ QStringList WinPrint::selectedLabels(const BVListBox &list)
 
 void WinPrint::setPageSetupAsk(PageSetupAsk ask) { pageSetupAsk() = std::move(ask); }
 
-bool WinPrint::askAndStorePageSetup()
+bool WinPrint::askAndStorePageSetup(QWidget *window)
 {
     std::optional<PrintJob::PageSetup> chosen;
     if (pageSetupAsk()) {
         chosen = pageSetupAsk()();
     } else {
-        PageSetupDialog dialog(OutputController::dialogWindow());
+        PageSetupDialog dialog(window);
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.pageSetup();
     }
@@ -251,17 +251,16 @@ bool WinPrint::askAndStorePageSetup()
 
 void WinPrint::Event_Open()
 {
-    OutputController *m = OutputController::current();
-    if (m && m->shell.dialogParent()->isVisible())
-        move(placement(m->shell.dialogParent()->geometry(), size()));
-    const qint64 selected = m ? m->ports.docList->documentList()->SelCount() : 0;
+    if (const QWidget *main = m_main.shell.dialogParent(); main->isVisible())
+        move(placement(main->geometry(), size()));
+    const qint64 selected = m_main.ports.docList->documentList()->SelCount();
     LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
     placeTexts();
     if (selected > 32)
         ButtonOpen->setEnabled(false);
     {
         const QSignalBlocker quiet(CheckAutoFit);
-        CheckAutoFit->setChecked(m ? m->settings.AutoFitToPrint : true);
+        CheckAutoFit->setChecked(m_main.settings.AutoFitToPrint);
     }
     SubReadPageSetup();
     // The earlier copies may be a hundred megabytes each.
@@ -303,8 +302,7 @@ void WinPrint::ButtonOpen_Action()
 
 void WinPrint::CheckAutoFit_Action()
 {
-    if (OutputController *m = OutputController::current())
-        m->settings.AutoFitToPrint = CheckAutoFit->isChecked();
+    m_main.settings.AutoFitToPrint = CheckAutoFit->isChecked();
 }
 
 void WinPrint::ButtonSelectPrinter_Action() { SubSetPageSetup(); }
@@ -322,7 +320,7 @@ void WinPrint::SubReadPageSetup()
 
 void WinPrint::SubSetPageSetup()
 {
-    askAndStorePageSetup();
+    askAndStorePageSetup(m_main.shell.dialogParent());
     SubReadPageSetup();
 }
 
@@ -349,7 +347,7 @@ void WinPrint::SubPrint()
     ButtonPrint->setEnabled(false);
     // The file as it is now decides: it may have changed since the window opened.
     const QString text = PrintJob::readSetupFile(PrintJob::setupFilePath(App::AppPath));
-    if (!OutputController::current() || text.isEmpty()) {
+    if (text.isEmpty()) {
         accept();
         return;
     }
@@ -391,10 +389,6 @@ void WinPrint::SubPrint()
 
 void WinPrint::SubOpenDoc()
 {
-    if (!OutputController::current()) {
-        accept();
-        return;
-    }
     runCopies(PrintCopies::Naming::StoredFirst, {}, [](const QStringList &copies, const QStringList &) {
         for (const QString &path : copies)
             ViewStore::openFile(path);
@@ -407,12 +401,11 @@ void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
         m_afterEmptied = [this, naming, inJob, handOn] { runCopies(naming, inJob, handOn); };
         return;
     }
-    OutputController *m = OutputController::current();
-    const BVListBox &list = *m->ports.docList->documentList();
+    const BVListBox &list = *m_main.ports.docList->documentList();
     const QStringList ids = selectedIds(list);
     const QStringList labels = selectedLabels(list);
     const bool progress = startProgress(ids.size());
-    if (!m->session->open()) {
+    if (!m_main.session->open()) {
         accept();
         return;
     }
@@ -433,7 +426,7 @@ void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
         QStringList told;
     };
     m_copies->start(
-        [reader = m->session->workerConnection(), ids, run, done, inJob](const Worker::Cancel &cancel) {
+        [reader = m_main.session->workerConnection(), ids, run, done, inJob](const Worker::Cancel &cancel) {
             Copied copied{PrintCopies::copyAside(*reader, ids, run, *done, cancel), {}};
             if (copied.copies && inJob && !cancel)
                 copied.told = inJob(copied.copies->paths, cancel);

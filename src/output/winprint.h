@@ -17,6 +17,7 @@
 #include "output/printsystem.h"
 
 class BVListBox;
+class OutputController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -38,10 +39,10 @@ class WinPrint : public QDialog
     Q_OBJECT
 
 public:
-    // The one instance, made when there is none.
-    static WinPrint *instance();
+    // The one instance, made for `main` when there is none.
+    static WinPrint *instance(OutputController &main);
     // Opens the window over the main window and returns when it has closed.
-    static void Open();
+    static void Open(OutputController &main);
 
     void ButtonPrint_Action();
     void ButtonCancel_Action();
@@ -127,10 +128,10 @@ public:
     // the dialog (an empty function puts it back).
     using PageSetupAsk = std::function<std::optional<PrintJob::PageSetup>()>;
     static void setPageSetupAsk(PageSetupAsk ask);
-    // The page-setup dialog, and the confirmed setup stored in the page-setup
-    // file of the application folder; false when cancelled or not stored (a
-    // failed write shows its message).
-    static bool askAndStorePageSetup();
+    // The page-setup dialog over `window`, and the confirmed setup stored in
+    // the page-setup file of the application folder; false when cancelled or
+    // not stored (a failed write shows its message).
+    static bool askAndStorePageSetup(QWidget *window);
 
     QPushButton *ButtonPrint = nullptr;
     RetinaCanvas *CanvasIcon = nullptr;
@@ -150,7 +151,7 @@ public slots:
     void reject() override;
 
 private:
-    explicit WinPrint(QWidget *parent);
+    explicit WinPrint(OutputController &main);
     // Places the texts and the controls below them for the texts shown.
     void placeTexts();
     // Shows the bar for three records or more (maximum records - 1).
@@ -164,6 +165,7 @@ private:
     using HandOn = std::function<void(const QStringList &copies, const QStringList &told)>;
     void runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn);
 
+    OutputController &m_main;
     Worker *m_copies = nullptr;
     QTimer *m_progressPoll = nullptr;
     // The print folder was emptied since the window opened; until then a

@@ -17,11 +17,11 @@ void bringForward(WinPrefs *window)
 
 } // namespace
 
-void PreferencesController::SubOpenWinPrefs() { bringForward(WinPrefs::instance()); }
+void PreferencesController::SubOpenWinPrefs() { bringForward(WinPrefs::instance(*this)); }
 
 void PreferencesController::SubWinPrefsConfig()
 {
-    WinPrefs *window = WinPrefs::instance();
+    WinPrefs *window = WinPrefs::instance(*this);
     if (!window)
         return;
     window->SubConfig();
@@ -30,7 +30,7 @@ void PreferencesController::SubWinPrefsConfig()
 
 void PreferencesController::SubWinPrefsCurrency()
 {
-    WinPrefs *window = WinPrefs::instance();
+    WinPrefs *window = WinPrefs::instance(*this);
     if (!window)
         return;
     window->SubCurrency();

@@ -5,7 +5,7 @@
 
 // The preferences window as the rest of the window reaches it: shown on a
 // page, refreshed, closed, and whether it is open.
-class PreferencesController : public WindowController, public PreferencesPort, public LiveController<PreferencesController>
+class PreferencesController : public WindowController, public PreferencesPort
 {
     Q_OBJECT
 

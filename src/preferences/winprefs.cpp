@@ -124,14 +124,11 @@ QString nativeExisting(const QString &path)
 
 WinPrefs *WinPrefs::openWindow() { return g_open; }
 
-WinPrefs *WinPrefs::instance()
+WinPrefs *WinPrefs::instance(PreferencesController &main)
 {
     if (g_open)
         return g_open;
-    PreferencesController *main = PreferencesController::current();
-    if (!main)
-        return nullptr;
-    auto *window = new WinPrefs(*main);
+    auto *window = new WinPrefs(main);
     window->Event_Open();
     window->show();
     return window;

@@ -44,8 +44,8 @@ class WinPrefs : public QWidget
     Q_OBJECT
 
 public:
-    // The open window, or a new one, opened and shown.
-    static WinPrefs *instance();
+    // The open window, or a new one of `main`, opened and shown.
+    static WinPrefs *instance(PreferencesController &main);
     // The open window; null when none is.
     static WinPrefs *openWindow();
 

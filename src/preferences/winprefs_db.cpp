@@ -235,7 +235,7 @@ void WinPrefs::ButtonDBFolder_Action()
     }
     if (BVMsg::Ask(Languages::text(Cons_MoveDB1), Languages::text(Cons_MoveDB2)) != QLatin1String("yes"))
         return;
-    WinDBPath::ShowModal();
+    WinDBPath::ShowModal(m);
     if (App::MsgButton != 2)
         return;
     m.ports.archive->SubDBOpen(m.settings.LastOpenDB, [self = QPointer<WinPrefs>(this)] {

@@ -83,7 +83,7 @@ void SyncController::openPartner(const QString &chosen, const Result<OpeningChec
             return;
         }
         // Each synchronisation builds its window anew.
-        WinSync *window = WinSync::instance();
+        WinSync *window = WinSync::instance(*this);
         window->SubOpen(chosen);
         delete window;
         settings.DBSyncPath = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());

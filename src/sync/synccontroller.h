@@ -9,7 +9,7 @@ class QWidget;
 class Worker;
 
 // Synchronisation with another archive file: the File menu's command.
-class SyncController : public WindowController, public LiveController<SyncController>
+class SyncController : public WindowController
 {
     Q_OBJECT
 

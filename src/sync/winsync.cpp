@@ -136,10 +136,10 @@ void SyncCanvas::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- WinSync ----
 
-WinSync *WinSync::instance()
+WinSync *WinSync::instance(SyncController &main)
 {
     if (!g_instance)
-        g_instance = new WinSync(SyncController::dialogWindow());
+        g_instance = new WinSync(main);
     return g_instance;
 }
 
@@ -149,7 +149,7 @@ QPoint WinSync::placement(const QRect &over, const QSize &size)
                   int(std::trunc(over.y() + (over.height() - size.height()) / 2.0)));
 }
 
-WinSync::WinSync(QWidget *parent) : QDialog(parent)
+WinSync::WinSync(SyncController &main) : QDialog(main.shell.dialogParent()), m_main(main)
 {
     setWindowTitle(Languages::text(Cons_Sync));
     setWindowModality(Qt::ApplicationModal);
@@ -263,9 +263,8 @@ void WinSync::SubOpen(const QString &file)
 
 void WinSync::Event_Open()
 {
-    const SyncController *m = SyncController::current();
-    if (m && m->shell.dialogParent()->isVisible())
-        move(placement(m->shell.dialogParent()->geometry(), size()));
+    if (const QWidget *window = m_main.shell.dialogParent(); window->isVisible())
+        move(placement(window->geometry(), size()));
 }
 
 // ---- panels ----
@@ -298,15 +297,14 @@ void WinSync::fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *
 
 void WinSync::SubDBInfo1()
 {
-    SyncController *m = SyncController::current();
     m_localCounted.clear();
-    if (!m || !m->session) {
+    if (!m_main.session) {
         clearPanel(LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath);
         return;
     }
-    fillPanel(*m->session, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath,
+    fillPanel(*m_main.session, LabelDBVersion, LabelDBName, LabelDBSize, LabelTotalItems, LabelTotalDoc, LabelDBPath,
               LastChange1);
-    m_localCounted = m->session->file();
+    m_localCounted = m_main.session->file();
 }
 
 void WinSync::SubDBInfo2()
@@ -325,10 +323,9 @@ void WinSync::SubDBInfo2()
 
 void WinSync::countPanels()
 {
-    const SyncController *m = SyncController::current();
     std::optional<ArchiveSession::Ticket> opening;
-    if (m && m->session && !m_localCounted.isEmpty())
-        opening = m->session->ticket();
+    if (m_main.session && !m_localCounted.isEmpty())
+        opening = m_main.session->ticket();
     m_counting = true;
     // Counting reads every row of both files: a connection of its own each,
     // stopped when the window goes or a newer refresh starts.
@@ -371,8 +368,7 @@ void WinSync::countsArrived(const std::optional<ArchiveSession::Ticket> &opening
         LabelTotalDoc2->setText(shown(counted.partner->docs, partnerFailed));
     }
     if (localFailed)
-        if (SyncController *m = SyncController::current())
-            m->ports.archive->SubArchiveReadFailed(*localFailed);
+        m_main.ports.archive->SubArchiveReadFailed(*localFailed);
     if (SyncDir < 3) {
         const bool countsDiffer =
             LabelTotalItems->text() != LabelTotalItems2->text() || LabelTotalDoc->text() != LabelTotalDoc2->text();
@@ -458,8 +454,7 @@ void WinSync::showState()
 
 void WinSync::announceRun(const SyncRun::Counts &counts)
 {
-    SyncController *m = SyncController::current();
-    if (!m || !m->session || !m_run->intoOpen || !m_run->intoOpen->lasts())
+    if (!m_main.session || !m_run->intoOpen || !m_run->intoOpen->lasts())
         return;
     const auto changed = [](const SyncRun::TableCounts &table) {
         return table.inserted + table.rewritten + table.deleted > 0;
@@ -472,7 +467,7 @@ void WinSync::announceRun(const SyncRun::Counts &counts)
         changes |= ArchiveSession::Records;
     if (changed(counts.folders))
         changes |= ArchiveSession::Folders;
-    m->session->announce(changes, {});
+    m_main.session->announce(changes, {});
 }
 
 void WinSync::ButtonSync_Action()
@@ -480,8 +475,7 @@ void WinSync::ButtonSync_Action()
     if (SyncRunning() || holding())
         return;
     if (SyncDir == 1 || SyncDir == 2) {
-        SyncController *m = SyncController::current();
-        const QString open = m && m->session ? m->session->file() : QString();
+        const QString open = m_main.session ? m_main.session->file() : QString();
         const QString partner = CheckDB ? CheckDB->file() : QString();
         if (SubSynchronize(SyncDir == 1 ? open : partner, SyncDir == 1 ? partner : open, CheckSyncDel->isChecked()))
             return; // the run's end shows its outcome and tells what it changed
@@ -514,10 +508,9 @@ bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinati
     ProgressSync->show();
 
     m_run = std::make_shared<RunState>();
-    if (SyncController *m = SyncController::current(); m && m->session && m->session->isOpen()
-                                                         && !destinationFile.isEmpty()
-                                                         && destinationFile == m->session->file())
-        m_run->intoOpen = m->session->ticket();
+    if (m_main.session && m_main.session->isOpen() && !destinationFile.isEmpty()
+        && destinationFile == m_main.session->file())
+        m_run->intoOpen = m_main.session->ticket();
     SyncRun::Options options;
     options.deleteMissing = deleteMissing;
     options.started = QDateTime::currentDateTime();

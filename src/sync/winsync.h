@@ -18,6 +18,7 @@
 
 class ArchiveSession;
 class Database;
+class SyncController;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -63,7 +64,8 @@ class WinSync : public QDialog
     Q_OBJECT
 
 public:
-    static WinSync *instance();
+    // The one instance, made for `main` when there is none.
+    static WinSync *instance(SyncController &main);
     ~WinSync() override;
 
     // Where the window stands over the main window's frame: centred, sums
@@ -192,7 +194,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit WinSync(QWidget *parent);
+    explicit WinSync(SyncController &main);
+
+    SyncController &m_main;
     // Fills one panel but its counts, which show as being read.
     void fillPanel(const ArchiveSession &archive, QLabel *version, QLabel *name, QLabel *size, QLabel *items,
                    QLabel *docs, QLabel *path, std::optional<qint64> &lastChange);

@@ -291,7 +291,7 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
     TestWait::when(&window->widget(), [] { return QThread::currentThread()->loopLevel() > 0; }, [&] {
         asked = true;
         QDir().mkpath(custom);
-        WinDBpathError::instance()->ButtonOk_Action();
+        WinDBpathError::instance(window->app())->ButtonOk_Action();
     });
     window->app().SubConfigRead();
     EXPECT_TRUE(asked);

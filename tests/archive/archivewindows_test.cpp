@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/controllerhost.h"
 #include "common/desktopcalls.h"
 #include "common/heldindexrebuild.h"
 #include "app/app.h"
@@ -28,6 +30,7 @@
 #include "archive/windbpatherror.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/standinports.h"
 #include "common/testsql.h"
 #include "messagelog.h"
 #include "common/testwait.h"
@@ -83,14 +86,13 @@ void answerNextMenu(const QString &text)
     });
 }
 
-// A temporary application folder with its default archive folder "DB", a
-// main window and an archive "Alpha" open in it.
-class ArchiveWindows : public ::testing::Test
+// A temporary application folder with its default archive folder "DB" and a
+// folder of the user's; the folder chooser answers chooserAnswer.
+class ArchiveFolder : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
     MessageLog messages;
-    std::unique_ptr<TestWindow> main;
     QStringList chooserAnswer;
     int chooserAsked = 0;
 
@@ -106,6 +108,28 @@ protected:
             ++chooserAsked;
             return chooserAnswer;
         });
+    }
+    void TearDown() override
+    {
+        Dialogs::setScript({});
+        WinDBpathError::setQuitAction({});
+        App::AppPath.clear();
+        App::DBPath.clear();
+    }
+    QString inDB(const QString &name) const { return QDir(App::DBPath).filePath(name); }
+    QString defaultFolder() const { return dir.filePath("app/DB"); }
+    QString mine() const { return dir.filePath("mine"); }
+};
+
+// The same with a main window and an archive "Alpha" open in it.
+class ArchiveWindows : public ArchiveFolder
+{
+protected:
+    std::unique_ptr<TestWindow> main;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ArchiveFolder::SetUp());
         main = std::make_unique<TestWindow>();
         main->settings().UseDefaultDBPath = true;
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
@@ -115,15 +139,30 @@ protected:
     void TearDown() override
     {
         main.reset();
-        Dialogs::setScript({});
-        WinDBpathError::setQuitAction({});
-        BVUpdate::setCounters({});
-        App::AppPath.clear();
-        App::DBPath.clear();
+        ArchiveFolder::TearDown();
     }
-    QString inDB(const QString &name) const { return QDir(App::DBPath).filePath(name); }
-    QString defaultFolder() const { return dir.filePath("app/DB"); }
-    QString mine() const { return dir.filePath("mine"); }
+};
+
+// The folder windows and the progress panel alone, on the controller host,
+// with "Alpha" open in its session. The folder windows are handed the
+// controller that opens them (here a plain WindowController) and ask the archive
+// controller, a stand-in, whether the index is being rebuilt.
+class FolderWindows : public ArchiveFolder
+{
+protected:
+    ControllerHost host;
+    StandIn::Archive archive;
+    WindowController opener{host, host.session, host.ports};
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ArchiveFolder::SetUp());
+        host.ports.archive = &archive;
+        host.settings().UseDefaultDBPath = true;
+        ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
+        openAlpha();
+    }
+    void openAlpha() { ASSERT_TRUE(host.openArchive(QDir(defaultFolder()).filePath("Alpha.kartovexdb"))); }
 };
 
 TEST(ArchiveNameRules, FilterTurnsPathAndListCharactersIntoHyphens)
@@ -182,7 +221,7 @@ TEST(ArchiveNameRules, CheckTable)
 
 TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 {
-    WinAddDB *w = WinAddDB::instance();
+    WinAddDB *w = WinAddDB::instance(main->archive());
     w->Event_Open(0);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), Languages::text(Languages::Cons_CreateNewDB));
@@ -225,7 +264,7 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 
 TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedName)
 {
-    WinAddDB *w = WinAddDB::instance();
+    WinAddDB *w = WinAddDB::instance(main->archive());
     w->Event_Open(1);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), "Renommer la base de données");
@@ -247,7 +286,7 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
 
 TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
 {
-    WinAddDB *w = WinAddDB::instance();
+    WinAddDB *w = WinAddDB::instance(main->archive());
     w->Event_Open(1);
     w->show();
     w->FieldName->setText("Gamma");
@@ -321,7 +360,7 @@ TEST_F(ArchiveWindows, RenamingToItsOwnNameReopensTheArchiveAndMovesNothing)
     for (const char *typed : {"", "Alpha ", "ALPHA"}) {
         SCOPED_TRACE(typed);
         messages.shown.clear();
-        WinAddDB *w = WinAddDB::instance();
+        WinAddDB *w = WinAddDB::instance(main->archive());
         w->Event_Open(1);
         w->show();
         if (*typed)
@@ -347,7 +386,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
         if (QWidget *w = QApplication::activeModalWidget())
             QTest::keyClick(w, Qt::Key_Escape);
     });
-    WinAddDB::Open(0);
+    WinAddDB::Open(main->archive(), 0);
     EXPECT_EQ(ArchiveName::folderEntries(App::DBPath), QStringList({"Alpha.kartovexdb"}));
     EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
 
@@ -359,7 +398,7 @@ TEST_F(ArchiveWindows, ReturnCreatesOnlyAUsableNameAndEscapeChangesNothing)
         QTest::keyClicks(w->FieldName, "Delta");
         QTest::keyClick(w->FieldName, Qt::Key_Return);
     });
-    WinAddDB::Open(0);
+    WinAddDB::Open(main->archive(), 0);
     EXPECT_TRUE(QFileInfo(inDB("Delta.kartovexdb")).isFile());
     EXPECT_EQ(main->settings().LastOpenDB, "Delta.kartovexdb");
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Delta.kartovexdb"));
@@ -519,7 +558,7 @@ TEST(ArchiveWindowPlacement, OverTheMainWindow)
     EXPECT_EQ(BVUpdate::placement(QRect(100, 50, 1001, 700)), QPoint(390, 225));
 }
 
-TEST_F(ArchiveWindows, FolderWindowOpensOnTheFolderInForce)
+TEST_F(FolderWindows, FolderWindowOpensOnTheFolderInForce)
 {
     const struct
     {
@@ -534,9 +573,9 @@ TEST_F(ArchiveWindows, FolderWindowOpensOnTheFolderInForce)
         {false, mine(), "Nouvel emplacement", "-", true},
     };
     for (const auto &c : cases) {
-        main->settings().UseDefaultDBPath = c.useDefault;
+        host.settings().UseDefaultDBPath = c.useDefault;
         App::DBPath = c.dbPath;
-        WinDBPath *w = WinDBPath::instance();
+        WinDBPath *w = WinDBPath::instance(opener);
         w->Event_Open();
         EXPECT_EQ(App::MsgButton, -1);
         EXPECT_EQ(w->LabelPathActual->text(), c.caption);
@@ -546,7 +585,7 @@ TEST_F(ArchiveWindows, FolderWindowOpensOnTheFolderInForce)
     }
 }
 
-TEST_F(ArchiveWindows, FolderWindowChoices)
+TEST_F(FolderWindows, FolderWindowChoices)
 {
     const struct
     {
@@ -569,13 +608,13 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->archive().SubDBOpen("Alpha");
+        openAlpha();
         App::DBPath = defaultFolder();
-        main->settings().UseDefaultDBPath = true;
-        main->settings().DBPath = "stored";
+        host.settings().UseDefaultDBPath = true;
+        host.settings().DBPath = "stored";
         messages.shown.clear();
         chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
-        WinDBPath *w = WinDBPath::instance();
+        WinDBPath *w = WinDBPath::instance(opener);
         w->Event_Open();
         w->ButtonSelect->click();
         if (c.pressDefault)
@@ -583,9 +622,9 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
         (c.ok ? w->ButtonOk : w->ButtonCancel)->click();
         EXPECT_EQ(App::MsgButton, c.ok ? 2 : 0);
         EXPECT_EQ(App::DBPath, c.dbPath);
-        EXPECT_EQ(main->settings().UseDefaultDBPath, c.useDefault);
-        EXPECT_EQ(main->settings().DBPath, c.customer);
-        EXPECT_EQ(TestSql::isConnected(main->session().connection()), c.connected);
+        EXPECT_EQ(host.settings().UseDefaultDBPath, c.useDefault);
+        EXPECT_EQ(host.settings().DBPath, c.customer);
+        EXPECT_EQ(TestSql::isConnected(host.session.connection()), c.connected);
         ASSERT_EQ(messages.shown.size(), c.messages);
         if (c.messages) {
             EXPECT_EQ(messages.shown[0].title,
@@ -596,12 +635,12 @@ TEST_F(ArchiveWindows, FolderWindowChoices)
     }
 }
 
-TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
+TEST_F(FolderWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 {
-    main->settings().UseDefaultDBPath = false;
-    main->settings().DBPath = mine();
+    host.settings().UseDefaultDBPath = false;
+    host.settings().DBPath = mine();
     App::DBPath = mine();
-    WinDBPath *w = WinDBPath::instance();
+    WinDBPath *w = WinDBPath::instance(opener);
     w->Event_Open();
     w->ButtonDefaultDB->click();
     EXPECT_FALSE(w->ButtonDefaultDB->isEnabled());
@@ -610,7 +649,7 @@ TEST_F(ArchiveWindows, FolderWindowDefaultHoldsEvenAfterCancel)
     w->ButtonCancel->click();
     EXPECT_EQ(App::MsgButton, 0);
     EXPECT_EQ(App::DBPath, mine());
-    EXPECT_TRUE(main->settings().UseDefaultDBPath);
+    EXPECT_TRUE(host.settings().UseDefaultDBPath);
     delete w;
 }
 
@@ -618,7 +657,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
 {
     chooserAnswer = {mine()};
     HeldIndexRebuild rebuild(*main);
-    WinDBPath *w = WinDBPath::instance();
+    WinDBPath *w = WinDBPath::instance(main->archive());
     w->Event_Open();
     w->show();
     w->ButtonSelect->click();
@@ -639,12 +678,12 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     delete w;
 }
 
-TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
+TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 {
     const QString gone = dir.filePath("disk/archives");
-    main->settings().UseDefaultDBPath = false;
-    main->settings().DBPath = gone;
-    WinDBpathError *d = WinDBpathError::instance();
+    host.settings().UseDefaultDBPath = false;
+    host.settings().DBPath = gone;
+    WinDBpathError *d = WinDBpathError::instance(opener);
     d->Event_Open();
     d->show();
     EXPECT_EQ(d->windowTitle(), "Ouverture de la base de données");
@@ -660,9 +699,9 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
     EXPECT_EQ(App::DBPath, gone);
     delete d;
 
-    main->settings().UseDefaultDBPath = true;
+    host.settings().UseDefaultDBPath = true;
     App::DBPath = defaultFolder();
-    d = WinDBpathError::instance();
+    d = WinDBpathError::instance(opener);
     d->Event_Open();
     d->show();
     d->ButtonOk->click();
@@ -671,21 +710,21 @@ TEST_F(ArchiveWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
     delete d;
 }
 
-TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
+TEST_F(FolderWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
 {
-    main->settings().UseDefaultDBPath = false;
-    main->settings().DBPath = dir.filePath("gone");
-    WinDBpathError *d = WinDBpathError::instance();
+    host.settings().UseDefaultDBPath = false;
+    host.settings().DBPath = dir.filePath("gone");
+    WinDBpathError *d = WinDBpathError::instance(opener);
     d->Event_Open();
     d->show();
-    QTimer::singleShot(0, [] {
-        WinDBPath *chooser = WinDBPath::instance();
+    QTimer::singleShot(0, [this] {
+        WinDBPath *chooser = WinDBPath::instance(opener);
         chooser->ButtonDefaultDB->click();
         chooser->ButtonOk->click();
     });
     d->ButtonModify->click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(main->settings().UseDefaultDBPath);
+    EXPECT_TRUE(host.settings().UseDefaultDBPath);
     EXPECT_EQ(d->LabelInfo->text(), QDir::toNativeSeparators(defaultFolder()));
     d->ButtonOk->click();
     EXPECT_FALSE(d->isVisible());
@@ -693,14 +732,14 @@ TEST_F(ArchiveWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
     delete d;
 }
 
-TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
+TEST_F(FolderWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
 {
     QList<int> codes;
     WinDBpathError::setQuitAction([&codes](int code) { codes.append(code); });
-    main->settings().UseDefaultDBPath = false;
-    main->settings().DBPath = dir.filePath("gone");
+    host.settings().UseDefaultDBPath = false;
+    host.settings().DBPath = dir.filePath("gone");
     for (bool escape : {false, true}) {
-        WinDBpathError *d = WinDBpathError::instance();
+        WinDBpathError *d = WinDBpathError::instance(opener);
         d->Event_Open();
         d->show();
         if (escape)
@@ -713,15 +752,15 @@ TEST_F(ArchiveWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
     EXPECT_EQ(codes, QList<int>({0, 0}));
 }
 
-TEST_F(ArchiveWindows, QuitReallyEndsTheProcessWithCodeZero)
+TEST_F(FolderWindows, QuitReallyEndsTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    main->settings().UseDefaultDBPath = false;
-    main->settings().DBPath = dir.filePath("gone");
+    host.settings().UseDefaultDBPath = false;
+    host.settings().DBPath = dir.filePath("gone");
     EXPECT_EXIT(
         {
-            QTimer::singleShot(0, [] { WinDBpathError::instance()->ButtonQuit->click(); });
-            WinDBpathError::ShowModal();
+            QTimer::singleShot(0, [this] { WinDBpathError::instance(opener)->ButtonQuit->click(); });
+            WinDBpathError::ShowModal(opener);
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");
@@ -750,12 +789,12 @@ TEST(ArchiveWindowPictures, WheelHeadMovesClockwiseWithFadingSpokesBehind)
     EXPECT_EQ(BVUpdate::wheelFrame(0).pixelColor(16, 16).alpha(), 0);
 }
 
-TEST_F(ArchiveWindows, ProgressPanelFollowsTheCounters)
+TEST_F(FolderWindows, ProgressPanelFollowsTheCounters)
 {
     qint64 maximum = 100, value = 1;
-    BVUpdate::setCounters({[&] { return maximum; }, [&] { return value; }});
-    QPointer<BVUpdate> panel = BVUpdate::instance();
-    EXPECT_EQ(panel.data(), BVUpdate::instance());
+    const BVUpdate::Counters counters{[&] { return maximum; }, [&] { return value; }};
+    QPointer<BVUpdate> panel = BVUpdate::instance(&host.window, counters);
+    EXPECT_EQ(panel.data(), BVUpdate::instance(&host.window, counters));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_EQ(panel->TimerUpdate->interval(), 500);
@@ -799,10 +838,10 @@ TEST_F(ArchiveWindows, ProgressPanelFollowsTheCounters)
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
 }
 
-TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
+TEST_F(FolderWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
 {
-    BVUpdate::setCounters({[] { return qint64(100); }, [] { return qint64(4); }});
-    QPointer<BVUpdate> panel = BVUpdate::instance();
+    const BVUpdate::Counters counters{[] { return qint64(100); }, [] { return qint64(4); }};
+    QPointer<BVUpdate> panel = BVUpdate::instance(&host.window, counters);
     panel->show();
     panel->Finish();
     EXPECT_TRUE(panel->TimerClose->isActive());
@@ -810,7 +849,7 @@ TEST_F(ArchiveWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
     EXPECT_TRUE(panel->TimerWheel->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
     // The next use makes a new panel.
-    QPointer<BVUpdate> next = BVUpdate::instance();
+    QPointer<BVUpdate> next = BVUpdate::instance(&host.window, counters);
     EXPECT_FALSE(next->isVisible());
     EXPECT_EQ(next->LabelProgress->text(), "0/0");
     delete next;
@@ -832,7 +871,7 @@ int inkOf(const QImage &shot, QWidget *window, QWidget *control)
 // KARTOVEX_SHOTS set the pictures are kept.
 TEST_F(ArchiveWindows, Screenshots)
 {
-    WinAddDB *add = WinAddDB::instance();
+    WinAddDB *add = WinAddDB::instance(main->archive());
     add->Event_Open(0);
     add->show();
     add->FieldName->setText("alpha");
@@ -843,7 +882,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(addShot, add, add->FieldName), 20) << "the typed name";
     delete add;
 
-    WinDBPath *path = WinDBPath::instance();
+    WinDBPath *path = WinDBPath::instance(main->archive());
     path->Event_Open();
     path->show();
     const QImage pathShot = path->grab().toImage();
@@ -854,7 +893,7 @@ TEST_F(ArchiveWindows, Screenshots)
     delete path;
 
     main->settings().DBPath = "/media/disk/Archives Kartovex";
-    WinDBpathError *error = WinDBpathError::instance();
+    WinDBpathError *error = WinDBpathError::instance(main->archive());
     error->Event_Open();
     error->show();
     const QImage errorShot = error->grab().toImage();
@@ -863,8 +902,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(errorShot, error, error->LabelInfo), 20) << "the missing folder";
     delete error;
 
-    BVUpdate::setCounters({[] { return qint64(100); }, [] { return qint64(37); }});
-    BVUpdate *panel = BVUpdate::instance();
+    BVUpdate *panel = BVUpdate::instance(&main->widget(), {[] { return qint64(100); }, [] { return qint64(37); }});
     panel->show();
     panel->TimerUpdate_Action();
     const QImage panelShot = panel->grab().toImage();

@@ -1273,7 +1273,7 @@ TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
 
 TEST_F(BackupRestore, FailedCreationBringsBackTheArchiveOpenBefore)
 {
-    WinAddDB *w = WinAddDB::instance();
+    WinAddDB *w = WinAddDB::instance(main->archive());
     w->Event_Open(0);
     w->show();
     w->FieldName->setText("Delta");
@@ -1373,7 +1373,7 @@ TEST_F(BackupRestore, RenamingTheArchiveCarriesEveryCommittedRowOrIsRefused)
         }
         messages.shown.clear();
 
-        WinAddDB *w = WinAddDB::instance();
+        WinAddDB *w = WinAddDB::instance(main->archive());
         w->Event_Open(1);
         w->show();
         w->FieldName->setText("Renamed");

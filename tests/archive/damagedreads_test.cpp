@@ -168,8 +168,8 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
          }},
         {"the preferences' counts",
          "Scan",
-         [] {
-             WinPrefs *w = WinPrefs::instance();
+         [this] {
+             WinPrefs *w = WinPrefs::instance(main->preferences());
              ASSERT_NE(w, nullptr);
              w->SubDBInfo();
              EXPECT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalDoc->text() == QLatin1String(": -"); }, 10000))
@@ -177,8 +177,8 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
          }},
         {"the sync window's counts",
          "Scan",
-         [&partner] {
-             std::unique_ptr<WinSync> w(WinSync::instance());
+         [this, &partner] {
+             std::unique_ptr<WinSync> w(WinSync::instance(main->sync()));
              w->CheckDBFile = partner;
              w->SubUpdateInfos();
              EXPECT_TRUE(QTest::qWaitFor([&w] { return !w->countsPending(); }, 10000));

@@ -1008,7 +1008,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     main->archive().SubUpdateDBIndex([&passEnded] { passEnded = true; });
     EXPECT_FALSE(main->archive().maintenancePassRunning()) << "the pass started under the check";
     EXPECT_TRUE(main->archive().archiveBusy());
-    WinPrefs *prefs = WinPrefs::instance();
+    WinPrefs *prefs = WinPrefs::instance(main->preferences());
     ASSERT_TRUE(prefs);
     EXPECT_FALSE(prefs->ButtonVacuum->isEnabled());
     prefs->ButtonVacuum->click();

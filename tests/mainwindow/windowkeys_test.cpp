@@ -112,7 +112,7 @@ TEST(WindowKeys, TextAskingWindowsOpenWithTheFocusInTheirField)
 {
     KeysMain k;
     QString typed;
-    whileShown<WinAddFolder>([] { WinAddFolder::AddFolder(); },
+    whileShown<WinAddFolder>([&k] { WinAddFolder::AddFolder(k.m.navigation()); },
                              [&typed](WinAddFolder *w) {
                                  EXPECT_EQ(QApplication::focusWidget(), w->FieldName);
                                  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Banque"));
@@ -120,7 +120,7 @@ TEST(WindowKeys, TextAskingWindowsOpenWithTheFocusInTheirField)
                              });
     EXPECT_EQ(typed, "Banque");
     for (const qint64 mode : {0, 1}) {
-        whileShown<WinAddDB>([mode] { WinAddDB::Open(mode); },
+        whileShown<WinAddDB>([&k, mode] { WinAddDB::Open(k.m.archive(), mode); },
                              [mode](WinAddDB *w) { EXPECT_EQ(QApplication::focusWidget(), w->FieldName) << mode; });
     }
 
@@ -136,7 +136,7 @@ TEST(WindowKeys, TextAskingWindowsOpenWithTheFocusInTheirField)
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Banque"));
             KeysMain::type(Qt::Key_Return);
         });
-    WinAddFolder::AddFolder();
+    WinAddFolder::AddFolder(k.m.navigation());
     EXPECT_TRUE(k.m.navigation().Var_Book().values().contains(QStringLiteral("Banque")));
 }
 
@@ -292,7 +292,7 @@ TEST(WindowKeys, TheCloseKeysCloseAnOpenListCompleterOrMenuBeforeTheWindow)
         // A modal dialog: the new-folder window.
         KeysMain::activate(&k.m.widget());
         bool seen = false;
-        whileShown<WinAddFolder>([] { WinAddFolder::AddFolder(); },
+        whileShown<WinAddFolder>([&k] { WinAddFolder::AddFolder(k.m.navigation()); },
                                  [&c, &seen](WinAddFolder *w) {
                                      seen = true;
                                      closesInnermostFirst(w, c.open, c.keys, [w] { return w->isVisible(); });

@@ -1152,24 +1152,24 @@ TEST(FolderMenuItems, MoveAndCategorise)
 {
     NavMain t;
     selectListRecords(t.m, {1, 3});
-    FichierTypeItem("Quittances", "RE").Event_Action();
+    FichierTypeItem("Quittances", "RE", t.m.editor()).Event_Action();
     // The move runs off the window's thread.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Typ='RE' AND ID IN (1,3)") == 2; }, 10000));
 
     selectListRecords(t.m, {1, 3});
-    FichierCategoryItem("Maison d'été", "CAT").Event_Action();
+    FichierCategoryItem("Maison d'été", "CAT", t.m.editor()).Event_Action();
     // So does the change of category.
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     selectListRecords(t.m, {1, 3});
-    FichierCategoryItem("-", "").Event_Action();
+    FichierCategoryItem("-", "", t.m.editor()).Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE Category='Maison d''été'"), 2);
 
     selectListRecords(t.m, {1});
-    FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT").Event_Action();
+    FichierCategoryItem(QStringLiteral("Supprimer la catégorie"), "DELCAT", t.m.editor()).Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=1"), "");
     EXPECT_EQ(t.textOf("SELECT Category FROM Item WHERE ID=3"), "Maison d'été");
@@ -1183,14 +1183,14 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
                      [&told](const QList<qint64> &ids) { told << ids; });
 
     selectListRecords(t.m, {1, 3});
-    FichierCategoryItem("Maison d'été", "CAT").Event_Action();
+    FichierCategoryItem("Maison d'été", "CAT", t.m.editor()).Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     ASSERT_EQ(told, QList<QList<qint64>>({{1, 3}}));
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_NE(listedIds(t.m), QStringList({"1", "3"})) << "the list was read again";
 
     selectListRecords(t.m, {1, 3});
-    FichierTypeItem("Quittances", "RE").Event_Action();
+    FichierTypeItem("Quittances", "RE", t.m.editor()).Event_Action();
     // The move runs off the window's thread; its news comes when it ends.
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 10000));
     EXPECT_EQ(told[1], QList<qint64>({1, 3}));
@@ -1203,7 +1203,7 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     TestSql::commit(t.m.session().connection());
     selectListRecords(t.m, {1, 3});
     NavFixture::Messages yes;
-    FichierCategoryItem("Garage", "CAT").Event_Action();
+    FichierCategoryItem("Garage", "CAT", t.m.editor()).Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(told.size(), 2);
     ASSERT_EQ(yes.shown.size(), 1);

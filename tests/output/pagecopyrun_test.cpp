@@ -155,10 +155,10 @@ TEST(PageCopyRun, AQuitSignalDuringAPrintEndsItWithoutPrinting)
 {
     CopyRun f;
     f.quitSignalWhenTheCopyReads();
-    TestWait::when(qApp, [] { return qobject_cast<WinPrint *>(QApplication::activeModalWidget()); }, [] {
-        WinPrint::instance()->ButtonPrint->click();
+    TestWait::when(qApp, [] { return qobject_cast<WinPrint *>(QApplication::activeModalWidget()); }, [&f] {
+        WinPrint::instance(f.m.output())->ButtonPrint->click();
     });
-    WinPrint::Open();
+    WinPrint::Open(f.m.output());
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.m.gone(); }, 20000));
     TestSql::setStatementObserver({});
     EXPECT_TRUE(f.calls.isEmpty()) << f.callLines().join(u'|').toStdString();
@@ -202,7 +202,7 @@ TEST(PageCopyRun, ARecordThatCannotBeReadIsNamedAndTheOthersGoOn)
         if (QByteArray(c.run) == "share") {
             f.m.output().SubShare(QStringLiteral("ShowZip"));
         } else {
-            WinPrint *w = WinPrint::instance();
+            WinPrint *w = WinPrint::instance(f.m.output());
             w->Event_Open();
             w->CheckAutoFit->setChecked(false);
             w->SubPrint();
@@ -219,6 +219,6 @@ TEST(PageCopyRun, ARecordThatCannotBeReadIsNamedAndTheOthersGoOn)
             << c.run;
         EXPECT_EQ(lines.value(1), "Garage Martin, 03/04/2024") << c.run;
         EXPECT_FALSE(lines.last().isEmpty()) << c.run << ": the archive's own words";
-        delete WinPrint::instance();
+        delete WinPrint::instance(f.m.output());
     }
 }

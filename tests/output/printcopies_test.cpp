@@ -55,7 +55,7 @@ TEST(PrintCopies, CopyNamesByCounterClashAndType)
 
 TEST(PrintCopies, RecordsAreCopiedInOrderSkippingThoseWithoutFirstBytes)
 {
-    PrintFixture f;
+    PrintAlone f;
     const QByteArray pdf1 = TestBytes::pdf({"one"});
     const QByteArray pdf2 = TestBytes::pdf({"two"});
     const QByteArray png = TestBytes::picture({.format = "PNG"});
@@ -103,7 +103,7 @@ TEST(PrintCopies, RecordsAreCopiedInOrderSkippingThoseWithoutFirstBytes)
 
 TEST(PrintCopies, AStoredNameWithFoldersStaysInsideTheFolder)
 {
-    PrintFixture f;
+    PrintAlone f;
     const QString folder = f.dir.filePath("inner/Print");
     QDir().mkpath(folder);
     const QByteArray pdf = TestBytes::pdf();
@@ -121,7 +121,7 @@ TEST(PrintCopies, AStoredNameWithFoldersStaysInsideTheFolder)
 
 TEST(PrintCopies, AFailedWriteOrACancelEndsTheRun)
 {
-    PrintFixture f;
+    PrintAlone f;
     const QByteArray pdf = TestBytes::pdf();
     const qint64 a = f.addRecord({page(pdf, "application/pdf")});
     const qint64 b = f.addRecord({page(pdf, "application/pdf")});

@@ -107,7 +107,7 @@ TEST(PrintCups, EveryPageReachesAFileBackedPrinterUnchanged)
     if (!server.problem.isEmpty())
         GTEST_SKIP() << server.problem.toStdString();
 
-    PrintFixture f;
+    PrintAlone f;
     ProcessRunner::setFake({}); // the real lp and lpstat
     const PrintSystem::Printers printers = PrintSystem::printers();
     EXPECT_TRUE(printers.names.contains("Test_Printer")) << printers.problem.toStdString();
@@ -125,7 +125,7 @@ TEST(PrintCups, EveryPageReachesAFileBackedPrinterUnchanged)
     QDir().mkpath(caches + "/Print");
     App::CachesPath = caches;
 
-    WinPrint *w = WinPrint::instance();
+    WinPrint *w = WinPrint::instance(f.m.output());
     w->Event_Open();
     EXPECT_TRUE(w->ButtonPrint->isEnabled());
     w->SubPrint();

@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "common/archivebuilder.h"
+#include "common/controllerhost.h"
+#include "common/standinports.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -17,12 +19,15 @@
 #include "platform/processrunner.h"
 #include "viewer/viewstore.h"
 #include "kit/windowcontrols.h"
+#include "output/outputcontroller.h"
 
-// A main window over an archive in a temporary folder, with the application
-// and caches folders there too; messages, programs and the opener are
-// recorded instead of shown or run. Programs succeed unless `answer` says
-// otherwise.
-struct PrintFixture
+// A main window (or what stands for one: the session, the controls, the
+// output controller) over an archive in a temporary folder, with the
+// application and caches folders there too; messages, programs and the
+// opener are recorded instead of shown or run. Programs succeed unless
+// `answer` says otherwise.
+template <class Window>
+struct PrintFixtureOn
 {
     QTemporaryDir dir;
     QString app;
@@ -34,7 +39,7 @@ struct PrintFixture
     std::function<ProcessRunner::Result(const ProcessRunner::Call &)> answer;
     QStringList opened;
 
-    PrintFixture()
+    PrintFixtureOn()
     {
         app = dir.filePath(QStringLiteral("Kartovex"));
         caches = app + QStringLiteral("/Caches");
@@ -64,7 +69,7 @@ struct PrintFixture
             return true;
         });
     }
-    ~PrintFixture()
+    ~PrintFixtureOn()
     {
         BVMsg::setScript({});
         ProcessRunner::setFake({});
@@ -124,6 +129,29 @@ struct PrintFixture
         return lines;
     }
 };
+
+using PrintFixture = PrintFixtureOn<TestWindow>;
+
+// The output controller alone, on the controller host: the list it reads is
+// the host's list control, handed out by the list's stand-in port.
+struct OutputAlone
+{
+    ControllerHost host;
+    StandIn::DocList docList;
+    OutputController controller{host, host.ui, host.session, host.ports};
+
+    OutputAlone()
+    {
+        docList.list = host.ui.BVListItems;
+        host.ports.docList = &docList;
+    }
+    ArchiveSession &session() { return host.session; }
+    WindowControls &controls() { return host.ui; }
+    SettingsValues &settings() { return host.settings(); }
+    OutputController &output() { return controller; }
+};
+
+using PrintAlone = PrintFixtureOn<OutputAlone>;
 
 inline ArchivePage page(const QByteArray &bytes, const QString &typ, const QString &fileName = {})
 {

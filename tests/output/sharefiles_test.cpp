@@ -145,7 +145,7 @@ TEST(ShareFiles, DecisionByRowAndNumberOfCopies)
 
 TEST(ShareFiles, AFailedZipKeepsTheCopiesAndSaysWhy)
 {
-    PrintFixture f;
+    PrintAlone f;
     f.answer = [](const ProcessRunner::Call &) {
         ProcessRunner::Result r;
         r.started = true;
@@ -172,7 +172,7 @@ TEST(ShareFiles, AFailedZipKeepsTheCopiesAndSaysWhy)
 
 TEST(ShareFiles, AMailProgramThatFailsIsReportedWithItsOutput)
 {
-    PrintFixture f;
+    PrintAlone f;
     const QString copy = f.share() + "/a.pdf";
     TestBytes::writeFile(copy, "%PDF");
     const struct
@@ -205,7 +205,7 @@ TEST(ShareFiles, AMailProgramThatFailsIsReportedWithItsOutput)
 
 TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
 {
-    PrintFixture f;
+    PrintAlone f;
     f.answer = zipAnswer;
     f.m.settings().UseSystemShare = true;
     const QByteArray pdf = TestBytes::pdf();
@@ -242,7 +242,8 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
 namespace {
 
 // Two selected records for a share whose zip is the real runner's.
-void addTwoSelected(PrintFixture &f)
+template <class Fixture>
+void addTwoSelected(Fixture &f)
 {
     const QByteArray pdf = TestBytes::pdf();
     f.addRecord({page(pdf, "application/pdf", "a.pdf")});
@@ -259,7 +260,7 @@ void addTwoSelected(PrintFixture &f)
 // and no mail program starts.
 TEST(ShareFiles, AZipThatNeverAnswersIsStoppedAndToldAndNothingIsMailed)
 {
-    PrintFixture f;
+    PrintAlone f;
     addTwoSelected(f);
     SilentPrograms silent({"zip"});
     silent.answering("xdg-email");
@@ -361,7 +362,7 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
 // one is held.
 TEST(ShareFiles, ThePressLetsGoOfTheLastSharesFilesOffTheWindowsThread)
 {
-    PrintFixture f;
+    PrintAlone f;
     f.answer = zipAnswer;
     addTwoSelected(f);
     f.m.settings().UseSystemShare = true;

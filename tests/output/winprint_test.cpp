@@ -24,8 +24,8 @@
 
 namespace {
 
-// The print window over the fixture's main window, opened (not shown).
-struct WindowFixture : PrintFixture
+// The print window over the fixture's window, opened (not shown).
+struct WindowFixture : PrintAlone
 {
     WinPrint *w = nullptr;
 
@@ -37,7 +37,7 @@ struct WindowFixture : PrintFixture
     WinPrint &open()
     {
         delete w;
-        w = WinPrint::instance();
+        w = WinPrint::instance(m.output());
         w->Event_Open();
         return *w;
     }
@@ -104,9 +104,9 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     closeWhenShown();
     EXPECT_TRUE(MainMenu::instance().choose(&f.m.widget(), QStringLiteral("FichierPrint")));
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
-    EXPECT_EQ(WinPrint::instance()->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
+    EXPECT_EQ(WinPrint::instance(f.m.output())->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
         << "made anew";
-    delete WinPrint::instance();
+    delete WinPrint::instance(f.m.output());
 }
 
 TEST(WinPrint, TextPlacesMakeRoomForWhatTheTextsNeed)
@@ -334,7 +334,7 @@ TEST(WinPrint, TheOpeningLetsGoOfTheEarlierCopiesOffTheWindowsThread)
 
 TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
 {
-    PrintFixture f;
+    PrintAlone f;
     QDir(f.print()).removeRecursively();
     f.m.output().SubDelPrint();
     EXPECT_TRUE(QFileInfo(f.print()).isDir());

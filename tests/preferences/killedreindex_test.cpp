@@ -53,7 +53,7 @@ void reindexUntilKilled(const QString &support, const QString &moment)
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
     TestWindow m;
     m.archive().SubDBOpen(kArchive);
-    WinPrefs *prefs = WinPrefs::instance();
+    WinPrefs *prefs = WinPrefs::instance(m.preferences());
     ASSERT_TRUE(prefs);
     prefs->CheckDocIndex->setChecked(true);
     const QString statement = moment == kInPass ? QStringLiteral("UPDATE Item ")

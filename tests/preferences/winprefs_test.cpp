@@ -113,7 +113,7 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
     p.m.settings().ScanPath = QStringLiteral("/no/such/folder");
     const SettingsValues before = p.m.settings();
 
-    WinPrefs *w = WinPrefs::instance();
+    WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
     // The Window menu's item is what the rest of the window asks.
     EXPECT_EQ(MainMenu::instance().owner(QStringLiteral("WindowPrefs")), w);
@@ -147,7 +147,7 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 TEST(WinPrefs, EachMailChoiceStartsTheProgramItNames)
 {
     PrefsMain p;
-    WinPrefs *w = WinPrefs::instance();
+    WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
     const struct
     {
@@ -170,7 +170,7 @@ TEST(WinPrefs, EachMailChoiceStartsTheProgramItNames)
 TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
 {
     PrefsMain p;
-    WinPrefs *w = WinPrefs::instance();
+    WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
     dropText(w->ListCurrency->viewport(), "usd\nchf\neuro\ngbp");
     EXPECT_EQ(w->ListCurrency->rows(), QStringList({"EUR", "CHF", "USD", "GBP"}));
@@ -237,7 +237,7 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
         auto rs = TestSql::select(p.m.session().connection(), "SELECT count(*) FROM Config WHERE Name='#Tags'");
         return rs ? rs->integer(0) : -1;
     };
-    WinPrefs *w = WinPrefs::instance();
+    WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
 
     std::optional<HeldMerge> merge(std::in_place, p.m);
@@ -292,7 +292,7 @@ TEST(WinPrefs, AReindexTheMaintenanceNeverReachedIsNotToldAsInterrupted)
     PrefsMain p;
     p.m.archive().SubDBOpen("kept");
     ASSERT_TRUE(p.m.session().isOpen());
-    WinPrefs *w = WinPrefs::instance();
+    WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
     w->CheckDocIndex->setChecked(true);
     w->ButtonVacuum->click();
@@ -325,7 +325,7 @@ TEST(WinPrefs, TheDatabaseButtonsWaitForARunningRebuild)
 {
     PrefsMain p;
     HeldIndexRebuild rebuild(p.m);
-    WinPrefs *w = WinPrefs::instance();
+    WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->ButtonVacuum->isEnabled());
     EXPECT_FALSE(w->ButtonDBFolder->isEnabled());

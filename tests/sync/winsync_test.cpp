@@ -28,6 +28,8 @@
 #include "common/testwait.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "common/controllerhost.h"
+#include "common/standinports.h"
 #include "common/testwindow.h"
 #include "platform/beep.h"
 #include "platform/dialogs.h"
@@ -73,15 +75,15 @@ TEST(SyncInfo, DirectionByStampsAndCounts)
 }
 
 // A main window whose open archive is `local`, and the window on `partner`.
-struct Windowed
+// The archives a test synchronises, and the window's steps on them.
+struct SyncFiles
 {
     QTemporaryDir dir;
     Archive local{dir.path(), QStringLiteral("Local"), 3800000000};
     Archive partner{dir.path(), QStringLiteral("Partner"), 3700000000};
-    TestWindow m;
     WinSync *w = nullptr;
 
-    Windowed()
+    SyncFiles()
     {
         local.record(1, "Garage");
         local.record(2, "Banque");
@@ -89,14 +91,12 @@ struct Windowed
         partner.record(1, "Garage");
         partner.record(2, "Banque");
         partner.page(1, 1, "a.pdf", "%PDF a");
-        TestSql::setFile(m.session().connection(), local.path);
-        TestSql::connect(m.session().connection());
     }
-    ~Windowed() { delete w; }
-    void open()
+    // The window made anew for `sync` on the partner, its panels counted.
+    void openFor(SyncController &sync)
     {
         delete w;
-        w = WinSync::instance();
+        w = WinSync::instance(sync);
         w->CheckDBFile = partner.path;
         refresh();
     }
@@ -113,6 +113,38 @@ struct Windowed
         ASSERT_TRUE(QTest::qWaitFor([this] { return !w->SyncRunning(); }, 60000));
         ASSERT_TRUE(counted());
     }
+};
+
+// The window and its controller alone, on the controller host, over the
+// local archive; the archive controller is a stand-in.
+struct Windowed : SyncFiles
+{
+    ControllerHost host;
+    StandIn::Archive archive;
+    SyncController sync{host, host.session, host.ports};
+
+    Windowed()
+    {
+        host.ports.archive = &archive;
+        TestSql::setFile(host.session.connection(), local.path);
+        TestSql::connect(host.session.connection());
+    }
+    ~Windowed() { delete w; }
+    void open() { openFor(sync); }
+};
+
+// The same in the whole window, for what the other controllers do.
+struct WholeWindow : SyncFiles
+{
+    TestWindow m;
+
+    WholeWindow()
+    {
+        TestSql::setFile(m.session().connection(), local.path);
+        TestSql::connect(m.session().connection());
+    }
+    ~WholeWindow() { delete w; }
+    void open() { openFor(m.sync()); }
 };
 
 TEST(WinSync, ProposesTheDirectionFromTheFilesAndKeepsTheOutcome)
@@ -202,7 +234,7 @@ TEST(WinSync, TheCountsAreReadOffTheWindowsThreadAndHoldTheWindowUntilThere)
         for (int i = 0; i < 10000 && !gate->load(); ++i)
             QThread::msleep(1);
     });
-    s.w = WinSync::instance();
+    s.w = WinSync::instance(s.sync);
     s.w->CheckDBFile = s.partner.path;
     s.w->show();
     s.w->SubUpdateInfos();
@@ -344,7 +376,7 @@ TEST(WinSync, TheArrowReversesTheDirectionAndTheRunFollowsIt)
 // new tag and category in their branches.
 TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
 {
-    Windowed s;
+    WholeWindow s;
     s.partner.exec("INSERT INTO Book (ID,Name,Typ,Option,Total,Color) VALUES (9,'Assurances vie','AV',0,1,0)");
     s.partner.record(3, "Mutuelle", "neu");
     s.partner.exec("UPDATE Item SET Typ='AV', Category='Neuve' WHERE ID=3");
@@ -451,7 +483,7 @@ TEST(WinSync, WhileARunGoesOnTheWindowTakesNoCloseKeyOrClick)
 TEST(WinSync, LayoutAtBuild)
 {
     Windowed s;
-    s.w = WinSync::instance();
+    s.w = WinSync::instance(s.sync);
     EXPECT_EQ(s.w->size(), QSize(960, 470));
     EXPECT_EQ(s.w->windowTitle(), Languages::text(WinSync::Cons_Sync));
     EXPECT_EQ(s.w->ButtonSync->text(), Languages::text(WinSync::Cons_Sync));
@@ -468,7 +500,7 @@ TEST(WinSync, LayoutAtBuild)
 }
 
 // The File menu's command, with the file dialog answered by script.
-struct Command : Windowed
+struct Command : WholeWindow
 {
     QVector<Dialogs::Request> asked;
     QStringList answer;
