@@ -1176,8 +1176,12 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         ASSERT_TRUE(TestSql::connect(holder));
         ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
         messages.clear();
-        c.command();
-        ASSERT_TRUE(waitForList(m));
+        {
+            // Refused after a short wait, not the usual seconds.
+            const TestSql::ShortLockWait wait(200);
+            c.command();
+            ASSERT_TRUE(waitForList(m));
+        }
         // The sentence first, then SQLite's own words.
         EXPECT_EQ(errors(), QStringList{Languages::text(WriteFailure::Cons_ArchiveInUse)
                                         + QStringLiteral("\r\rdatabase is locked")});
