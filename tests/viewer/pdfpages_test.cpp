@@ -25,6 +25,7 @@
 #include <vector>
 #include <unistd.h>
 #include "common/testimages.h"
+#include "common/testwait.h"
 
 namespace {
 
@@ -475,7 +476,9 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
         bar->setValue(at);
         const int count = bands;
         view.grab();
-        ASSERT_TRUE(waitFor([&] { return bands > count; }, 600000)) << "at " << at;
+        // A band is megabytes through a pipe of 64 KB: the loop turns
+        // without a pause between its reads.
+        ASSERT_TRUE(TestWait::until([&] { return bands > count; }, 600000)) << "at " << at;
         most = std::max(most, view.heldBytes());
     }
     EXPECT_GT(drawnBytes, 2 * DocView::HeldBytes) << "the file's bands are far more than the bound";
