@@ -40,8 +40,8 @@ QString archiveFile() { return QDir(App::DBPath).filePath(kArchive); }
 
 // Where the child is killed (SIGKILL, no clean-up of any kind): as the
 // maintenance pass writes its first record, as the VACUUM begins, or once
-// the rebuild has begun its first page (whose text never comes: the run is
-// always under way when the kill comes, however fast the machine).
+// the rebuild has begun its first page (whose text waits for a cancel: the
+// run is always under way when the kill comes, however fast the machine).
 const char *const kMoment = "KARTOVEX_KILLED_REINDEX_AT";
 const QString kInPass = QStringLiteral("pass");
 const QString kInVacuum = QStringLiteral("vacuum");
@@ -60,9 +60,9 @@ void reindexUntilKilled(const QString &support, const QString &moment)
         [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
         [](IndexRebuild::Options options) {
             options.textProgram.clear();
-            options.extract = [](const QByteArray &) {
-                for (;;)
-                    QThread::sleep(1);
+            options.extract = [cancel = options.cancel](const QByteArray &) {
+                while (!cancel->load())
+                    QThread::msleep(10);
                 return QString();
             };
             return IndexRebuild::run(options);
