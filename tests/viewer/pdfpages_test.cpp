@@ -599,11 +599,11 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
     constexpr int PerBatch = 100;
     constexpr int Pages = Batches * PerBatch;
     PdfPagesLimits limits;
-    limits.answerMs = 3000;
-    // The sizes a batch at a time, 0.4 s apart (6 s in all).
+    limits.answerMs = 1500;
+    // The sizes a batch at a time, 0.2 s apart (3 s in all).
     const QByteArray body = "printf 'n " + QByteArray::number(Pages) + "\\n'\n"
                             "i=0; while [ $i -lt " + QByteArray::number(Pages) + " ]; do\n"
-                            "  [ $i != 0 ] && [ $((i % " + QByteArray::number(PerBatch) + ")) = 0 ] && sleep 0.4\n"
+                            "  [ $i != 0 ] && [ $((i % " + QByteArray::number(PerBatch) + ")) = 0 ] && sleep 0.2\n"
                             "  printf 's %d 200 %d\\n' $i $((300 + i % 7)); i=$((i + 1))\n"
                             "done\n" + drawsBlack();
     limits.program = fakeProgram(dir, QStringLiteral("long"), body);
