@@ -317,8 +317,6 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
         shown.append(m);
         return QStringLiteral("yes");
     });
-    // Each write is refused after a short wait, not the usual seconds.
-    const TestSql::ShortLockWait wait(200);
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
