@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Tests that wait out a refused lock lower it (0: kBusyTimeoutMs).
+std::atomic<int> g_busyTimeoutMs{0};
 // Virtual machine steps between two checks of an interruptible connection.
 constexpr int kProgressSteps = 1000;
 // Queries kept compiled per connection (the list's and the counts' few).
@@ -436,7 +438,8 @@ int Database::onBusy(void *self, int attempt)
         db->m_interrupted = true;
         return 0;
     }
-    const qint64 left = kBusyTimeoutMs - (now - db->m_waitStartedMs);
+    const int timeoutMs = g_busyTimeoutMs.load(std::memory_order_relaxed);
+    const qint64 left = (timeoutMs > 0 ? timeoutMs : kBusyTimeoutMs) - (now - db->m_waitStartedMs);
     if (left <= 0)
         return 0;
     // Short sleeps: a reader that stops for us lets go within a millisecond.
@@ -463,6 +466,8 @@ int Database::onProgress(void *self)
     }
     return 0;
 }
+
+void Database::setBusyTimeoutForTests(int ms) { g_busyTimeoutMs.store(ms); }
 
 void SchemaTriggers::setRunForTests(bool run) { g_schemaTriggersRun.store(run); }
 

@@ -239,6 +239,10 @@ public:
     // checks whether to stop, while a statement runs (it may hold the
     // statement there). An empty function stops it.
     static void setProgressObserver(std::function<void()> observer);
+    // For tests that wait out a lock another connection holds: how long
+    // every connection waits for a lock before it is refused; 0 puts back
+    // the usual five seconds.
+    static void setBusyTimeoutForTests(int ms);
 
 private:
     // With `integers`, the first column of each row goes there and onRow is not called.

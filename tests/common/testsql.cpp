@@ -80,6 +80,10 @@ void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nano
     Database::setStatementTimeObserver(std::move(observer));
 }
 void setProgressObserver(std::function<void()> observer) { Database::setProgressObserver(std::move(observer)); }
+
+ShortLockWait::ShortLockWait(int ms) { Database::setBusyTimeoutForTests(ms); }
+ShortLockWait::~ShortLockWait() { Database::setBusyTimeoutForTests(0); }
+
 bool readersBusy() { return Database::readersBusy(); }
 bool writersWaiting() { return Database::writersWaiting(); }
 

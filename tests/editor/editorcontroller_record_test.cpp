@@ -480,10 +480,11 @@ TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
 #endif
-    // A lower cap than the program's own: the bomb reaches it in a few
-    // seconds of drawing instead of half a minute.
+    // A lower cap and deadline than the program's own: the bomb reaches one
+    // in a few seconds of drawing instead of half a minute.
     PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
     bounds.memoryBytes = qint64(768) << 20;
+    bounds.fileMs = 3000;
     PickedFiles::setDefaultBounds(bounds);
     const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
     const QString bomb = QDir(scan()).filePath(QStringLiteral("bombe.pdf"));
@@ -1176,8 +1177,12 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         ASSERT_TRUE(TestSql::connect(holder));
         ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
         messages.clear();
-        c.command();
-        ASSERT_TRUE(waitForList(m));
+        {
+            // Refused after a short wait, not the usual seconds.
+            const TestSql::ShortLockWait wait(200);
+            c.command();
+            ASSERT_TRUE(waitForList(m));
+        }
         // The sentence first, then SQLite's own words.
         EXPECT_EQ(errors(), QStringList{Languages::text(WriteFailure::Cons_ArchiveInUse)
                                         + QStringLiteral("\r\rdatabase is locked")});

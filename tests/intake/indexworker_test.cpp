@@ -334,21 +334,25 @@ TEST_F(IndexRebuildTest, TheTextProgramGivesTheTextOfThisProcessOrNone)
         {"larger than a pipe", TestBytes::pdf(manyPages)},
         {"after the large one", TestBytes::pdf({QStringLiteral("Garage Dupont")})},
     };
+    // The text of each page read in this process, once.
+    QStringList here;
+    for (const Page &p : pages)
+        here << ScanFiles::SubExtractPdfText(p.bytes);
     ASSERT_GT(pages[6].bytes.size(), 256 * 1024);
-    ASSERT_TRUE(ScanFiles::SubExtractPdfText(pages[6].bytes).contains(QStringLiteral("releve 399 du compte")));
+    ASSERT_TRUE(here.at(6).contains(QStringLiteral("releve 399 du compte")));
     ASSERT_FALSE(PdfTextProcess::program().isEmpty()) << "kartovex-pdftext is built with the program";
 
     PdfTextProcess program(PdfTextProcess::program(), nullptr);
-    for (const Page &p : pages) {
-        SCOPED_TRACE(p.name);
-        EXPECT_EQ(program.text(p.bytes), std::optional<QString>(ScanFiles::SubExtractPdfText(p.bytes)));
+    for (qsizetype i = 0; i < here.size(); ++i) {
+        SCOPED_TRACE(pages[i].name);
+        EXPECT_EQ(program.text(pages[i].bytes), std::optional<QString>(here.at(i)));
     }
     // All asked before the first answer is taken.
     for (const Page &p : pages)
         ASSERT_TRUE(program.ask(p.bytes)) << p.name;
-    for (const Page &p : pages) {
-        SCOPED_TRACE(p.name);
-        EXPECT_EQ(program.take(), std::optional<QString>(ScanFiles::SubExtractPdfText(p.bytes)));
+    for (qsizetype i = 0; i < here.size(); ++i) {
+        SCOPED_TRACE(pages[i].name);
+        EXPECT_EQ(program.take(), std::optional<QString>(here.at(i)));
     }
 
     for (const QString &other : notAnswering()) {

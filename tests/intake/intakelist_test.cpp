@@ -1094,6 +1094,12 @@ TEST_F(IntakeMainTest, ABombsRowPreviewIsMadeOutOfProcessWhileTheWindowAnswers)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
 #endif
+    // The bomb meets bounds of a few seconds, not the usual minute.
+    PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
+    bounds.fileMs = 3000;
+    bounds.memoryBytes = qint64(768) << 20;
+    PickedFiles::setDefaultBounds(bounds);
+    const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
     m.intake().SubReadScanList(true);
     const QString bomb = QDir::toNativeSeparators(QDir(scan).filePath(QStringLiteral("bombe.pdf")));
     ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(7)));

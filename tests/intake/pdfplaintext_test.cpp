@@ -285,6 +285,8 @@ TEST(PdfPlainText, LeavesToTheLibraryWhatTakesGlyphWidthsOrIsNotPlain)
 // to the library or reads what the library reads.
 TEST(PdfPlainText, ADamagedFileIsLeftToTheLibraryOrReadAsItDoes)
 {
+    // The library read thousands of times: it learns the system's fonts once.
+    const DocFiles::PdfLibraryHold library;
     Letter letter = page("BT /F1 10 Tf 40 790 Td 12 TL (Facture 12)Tj T* ((Lyon) 1 234,56)' ET");
     const QByteArray pdf = letter.bytes();
     letter.compressed = true;

@@ -37,7 +37,7 @@ namespace {
 
 // Enough records that a statement per record shows against the few a
 // command over slices of them runs.
-constexpr int kRecords = 3000;
+constexpr int kRecords = 1000;
 
 // The whole window on an archive of kRecords records, each with a page and
 // its text, every one selected in the list; an empty archive beside it to

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -33,13 +34,14 @@ namespace {
 // variable names the child's data folder.
 const char *const kChild = "KARTOVEX_KILLED_REINDEX_DATA";
 const QString kArchive = QStringLiteral("KartovexDB.kartovexdb");
-constexpr int kPages = 200;
+constexpr int kPages = 20;
 
 QString archiveFile() { return QDir(App::DBPath).filePath(kArchive); }
 
 // Where the child is killed (SIGKILL, no clean-up of any kind): as the
 // maintenance pass writes its first record, as the VACUUM begins, or once
-// the rebuild has begun its twentieth page.
+// the rebuild has begun its first page (whose text waits for a cancel: the
+// run is always under way when the kill comes, however fast the machine).
 const char *const kMoment = "KARTOVEX_KILLED_REINDEX_AT";
 const QString kInPass = QStringLiteral("pass");
 const QString kInVacuum = QStringLiteral("vacuum");
@@ -53,6 +55,18 @@ void reindexUntilKilled(const QString &support, const QString &moment)
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
     TestWindow m;
     m.archive().SubDBOpen(kArchive);
+    IntakeController &intake = m.intake();
+    intake.useIndexRun(std::make_shared<IndexWorker>(
+        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
+        [](IndexRebuild::Options options) {
+            options.textProgram.clear();
+            options.extract = [cancel = options.cancel](const QByteArray &) {
+                while (!cancel->load())
+                    QThread::msleep(10);
+                return QString();
+            };
+            return IndexRebuild::run(options);
+        }));
     WinPrefs *prefs = WinPrefs::instance(m.preferences());
     ASSERT_TRUE(prefs);
     prefs->CheckDocIndex->setChecked(true);
@@ -65,7 +79,7 @@ void reindexUntilKilled(const QString &support, const QString &moment)
                 ::kill(::getpid(), SIGKILL);
         });
     prefs->ButtonVacuum->click();
-    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.intake().ThreadIndexValue() >= 20; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.intake().ThreadIndexValue() >= 1; }, 60000));
     if (moment == kInRebuild)
         ::kill(::getpid(), SIGKILL);
 }

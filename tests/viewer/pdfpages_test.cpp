@@ -27,6 +27,7 @@
 #include <vector>
 #include <unistd.h>
 #include "common/testimages.h"
+#include "common/testwait.h"
 
 namespace {
 
@@ -497,7 +498,9 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
         bar->setValue(at);
         const int count = bands;
         view.grab();
-        ASSERT_TRUE(waitFor([&] { return bands > count; }, 600000)) << "at " << at;
+        // A band is megabytes through a pipe of 64 KB: the loop turns
+        // without a pause between its reads.
+        ASSERT_TRUE(TestWait::until([&] { return bands > count; }, 600000)) << "at " << at;
         most = std::max(most, view.heldBytes());
     }
     EXPECT_GT(drawnBytes, 2 * DocView::HeldBytes) << "the file's bands are far more than the bound";
@@ -618,11 +621,11 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
     constexpr int PerBatch = 100;
     constexpr int Pages = Batches * PerBatch;
     PdfPagesLimits limits;
-    limits.answerMs = 3000;
-    // The sizes a batch at a time, 0.4 s apart (6 s in all).
+    limits.answerMs = 1500;
+    // The sizes a batch at a time, 0.2 s apart (3 s in all).
     const QByteArray body = "printf 'n " + QByteArray::number(Pages) + "\\n'\n"
                             "i=0; while [ $i -lt " + QByteArray::number(Pages) + " ]; do\n"
-                            "  [ $i != 0 ] && [ $((i % " + QByteArray::number(PerBatch) + ")) = 0 ] && sleep 0.4\n"
+                            "  [ $i != 0 ] && [ $((i % " + QByteArray::number(PerBatch) + ")) = 0 ] && sleep 0.2\n"
                             "  printf 's %d 200 %d\\n' $i $((300 + i % 7)); i=$((i + 1))\n"
                             "done\n" + drawsBlack();
     limits.program = fakeProgram(dir, QStringLiteral("long"), body);
