@@ -20,7 +20,9 @@
 #include <QMimeData>
 #include <QFile>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QUrl>
@@ -160,6 +162,8 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
+        // It fills all it shows: what lies under it is never drawn first.
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     void reset()
@@ -234,24 +238,40 @@ protected:
 
     void scrollContentsBy(int, int) override { viewport()->update(); }
 
-    void paintEvent(QPaintEvent *) override
+    // Every pixel of the view is filled once, by the grey around the pages,
+    // a page's white where no band of the view's width covers it yet, or a
+    // band: a drag of the bar draws the whole view at each step.
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(viewport());
-        p.fillRect(viewport()->rect(), kGrey);
-        if (pageCount() < 1)
+        QRegion grey = event->region();
+        const int count = pageCount();
+        const auto [first, last] = count > 0 ? visible() : std::pair<int, int>(0, -1);
+        const qint64 offset = verticalScrollBar()->value();
+        const auto pageRect = [&](int i) { return QRect(Margin, int(top(i) - offset), m_pageWidth, pageHeight(i)); };
+        for (int i = first; i <= last; ++i)
+            grey -= pageRect(i);
+        for (const QRect &r : grey)
+            p.fillRect(r, kGrey);
+        if (count < 1)
             return;
         const int drawWidth = this->drawWidth();
-        const qint64 offset = verticalScrollBar()->value();
-        const auto [first, last] = visible();
         QVector<PdfPages::Band> missing;
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int i = first; i <= last; ++i) {
-            const QRect page(Margin, int(top(i) - offset), m_pageWidth, pageHeight(i));
-            p.fillRect(page, Qt::white);
+            const QRect page = pageRect(i);
             if (i < m_pages->sizesKnown() && !PdfPageSize::sound(m_pages->pageSize(i))) {
+                p.fillRect(page, Qt::white);
                 drawUnsound(p, page);
                 continue;
             }
+            QRegion white(page);
+            for (const Band &b : m_bands) {
+                if (b.page == i && b.width == drawWidth)
+                    white -= bandRect(page, b.top, b.image.height(), b.pageRows);
+            }
+            for (const QRect &r : white)
+                p.fillRect(r, Qt::white);
             // Bands drawn at another width first, those of this width over them.
             for (const bool current : {false, true}) {
                 for (const Band &b : m_bands) {

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -74,6 +76,10 @@ PdfPages::PdfPages(QObject *parent, std::optional<Limits> limits)
     m_sizesDeadline->setSingleShot(true);
     // The sizes stopped coming.
     connect(m_sizesDeadline, &QTimer::timeout, this, [this] { fail(State::OverBound); });
+    m_more = new QTimer(this);
+    m_more->setSingleShot(true);
+    m_more->setInterval(0);
+    connect(m_more, &QTimer::timeout, this, &PdfPages::readAnswers);
     m_watch = new QTimer(this);
     m_watch->setInterval(kWatchMs);
     connect(m_watch, &QTimer::timeout, this, &PdfPages::watchMemory);
@@ -154,6 +160,7 @@ void PdfPages::endProcess()
     m_deadline->stop();
     m_sizesDeadline->stop();
     m_watch->stop();
+    m_more->stop();
     m_reply.clear();
     m_bandImage = QImage();
     m_bandRows = 0;
@@ -179,7 +186,8 @@ bool PdfPages::owesAnything() const
 // is a refusal. While it owed nothing it is started again at the next need.
 void PdfPages::processEnded(int signal)
 {
-    readAnswers();
+    // All it sent is taken before its end is judged.
+    takeAnswers(std::numeric_limits<int>::max());
     if (!m_process || (m_state != State::Opening && m_state != State::Open))
         return;
     const bool textOnly = (m_owed == Owed::TextHeader || m_owed == Owed::TextBytes) && m_sizesHeard >= m_pageCount;
@@ -323,17 +331,25 @@ void PdfPages::answered()
         m_watch->stop();
 }
 
-void PdfPages::readAnswers()
+void PdfPages::readAnswers() { takeAnswers(SizesPerTurn); }
+
+// Takes what arrived, at most `sizes` page sizes of it: the rest waits for
+// the next turn of the event loop, so that a long document's sizes, which
+// arrive far faster than they are taken on a loaded machine, never hold the
+// window for more than a few of them.
+void PdfPages::takeAnswers(int sizes)
 {
     if (!m_process)
         return;
     m_reply.append(m_process->readAllStandardOutput());
     const int known = int(m_sizes.size());
     const int heard = m_sizesHeard;
-    while (m_process && readOne()) {
+    while (m_process && m_sizesHeard - heard < sizes && readOne()) {
     }
     if (!m_process)
         return;
+    if (m_reply.held() > 0 && m_sizesHeard - heard >= sizes)
+        m_more->start();
     // A deadline on the sizes' progress: a file of a million pages may send
     // them for minutes, its first pages shown meanwhile.
     if (m_sizesHeard > heard && m_sizesHeard < m_pageCount && m_owed == Owed::Nothing)
@@ -346,17 +362,21 @@ void PdfPages::readAnswers()
 
 bool PdfPages::readSize(const QByteArray &line)
 {
-    const QList<QByteArray> words = line.split(' ');
-    if (words.size() != 4 || words.at(0) != "s" || m_sizesHeard >= m_pageCount)
-        return false;
-    bool read = false;
-    const qint64 page = words.at(1).toLongLong(&read);
-    if (!read || page != m_sizesHeard)
-        return false;
-    bool w = false, h = false;
-    const double width = words.at(2).toDouble(&w);
-    const double height = words.at(3).toDouble(&h);
-    if (!w || !h || !std::isfinite(width) || !std::isfinite(height))
+    // "s <page> <width> <height>", read in place: a long document sends
+    // hundreds of thousands of them.
+    const char *at = line.constData() + 2;
+    const char *end = line.constData() + line.size();
+    qint64 page = -1;
+    double width = 0, height = 0;
+    const auto number = [&](auto &value, bool last) {
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if (read.ec != std::errc() || read.ptr == at || (last ? read.ptr != end : read.ptr == end || *read.ptr != ' '))
+            return false;
+        at = read.ptr + 1;
+        return true;
+    };
+    if (!line.startsWith("s ") || m_sizesHeard >= m_pageCount || !number(page, false) || page != m_sizesHeard
+        || !number(width, false) || !number(height, true) || !std::isfinite(width) || !std::isfinite(height))
         return false;
     // A program started again sends the sizes already known once more.
     if (page == m_sizes.size())

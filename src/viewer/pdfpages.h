@@ -125,6 +125,8 @@ public:
     static constexpr qint64 MaxTextChars = 16 * 1000 * 1000;
     // The most pages of a file taken.
     static constexpr qint64 MaxPages = 1000 * 1000;
+    // The most page sizes taken in one turn of the event loop.
+    static constexpr int SizesPerTurn = 1024;
 
 signals:
     // The page count arrived; the sizes follow.
@@ -146,6 +148,7 @@ private:
     enum class Owed { Nothing, Count, PageHeader, PageBytes, TextHeader, TextBytes };
     void start();
     void readAnswers();
+    void takeAnswers(int sizes);
     bool readOne();
     bool readSize(const QByteArray &line);
     void sendNext();
@@ -168,6 +171,7 @@ private:
     QTimer *m_deadline = nullptr;      // of the answer owed
     QTimer *m_sizesDeadline = nullptr; // of every page's size
     QTimer *m_watch = nullptr;
+    QTimer *m_more = nullptr;          // takes the rest of what arrived
     ChildProgram::Reply m_reply;
     Owed m_owed = Owed::Nothing;
     int m_pageCount = 0;

@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -642,6 +644,44 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
     EXPECT_EQ(view.pageCount(), Pages);
     EXPECT_GE(batches, Batches);
     EXPECT_LE(view.layoutWork(), 2 * Pages) << batches << " batches";
+}
+
+// A long document's sizes that arrived all at once are taken a batch a turn
+// of the event loop, never all in one: the program sends the count and
+// 2,000 sizes, and the window's thread reads them only once they are all
+// waiting.
+TEST(PdfPages, SizesThatArriveAllAtOnceAreTakenABatchATurn)
+{
+    QTemporaryDir dir;
+    constexpr int Pages = 2000;
+    const QString sent = dir.filePath(QStringLiteral("sent"));
+    PdfPagesLimits limits;
+    limits.program = fakeProgram(dir, QStringLiteral("all"),
+                                 "i=0; { printf 'n " + QByteArray::number(Pages) + "\\n'\n"
+                                 "while [ $i -lt " + QByteArray::number(Pages) + " ]; do printf 's %d 595 842\\n' $i; i=$((i + 1)); done; }\n"
+                                 ": > '" + sent.toUtf8() + "'\n" + drawsBlack());
+    const GivenLimits given(limits);
+    PdfPages pages;
+    int known = 0, most = 0;
+    QObject::connect(&pages, &PdfPages::sized, [&](int now) {
+        most = std::max(most, now - known);
+        known = now;
+    });
+    pages.open(written(dir, QStringLiteral("long.pdf"), pdfOfSize(200, 300)));
+    // Everything is written (within the pipe's size) before the window's
+    // thread reads any of it.
+    const QDeadlineTimer deadline(20000);
+    while (!QFile::exists(sent) && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(QFile::exists(sent));
+    ASSERT_TRUE(waitFor([&] {
+        return pages.sizesKnown() == Pages
+               || (pages.state() != PdfPages::State::Opening && pages.state() != PdfPages::State::Open);
+    }));
+    EXPECT_EQ(pages.state(), PdfPages::State::Open);
+    EXPECT_EQ(pages.sizesKnown(), Pages);
+    EXPECT_LE(most, PdfPages::SizesPerTurn);
+    EXPECT_EQ(pages.pageSize(Pages - 1), QSizeF(595, 842));
 }
 
 // A long document's first page is drawn and shown while the sizes of the
