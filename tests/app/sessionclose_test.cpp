@@ -31,6 +31,7 @@
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
+#include "common/heldindexrebuild.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -363,30 +364,13 @@ protected:
         record.pages = QVector<ArchivePage>(300, page);
         ASSERT_TRUE(ArchiveBuilder().config(QStringLiteral("IndexRebuild"), QStringLiteral("pending")).record(record).write(archiveFile()));
     }
-
-    // The window's next rebuild waits at its first page for its cancel.
-    void holdRebuildUntilCancelled()
-    {
-        IntakeController &intake = window->intake();
-        intake.useIndexRun(std::make_shared<IndexWorker>(
-            [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
-            [](IndexRebuild::Options options) {
-                options.textProgram.clear();
-                options.extract = [cancel = options.cancel](const QByteArray &) {
-                    while (!cancel->load())
-                        QThread::msleep(1);
-                    return QString();
-                };
-                return IndexRebuild::run(options);
-            }));
-    }
 };
 
 TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAgain)
 {
     // The run's first page waits for its cancel, so the close always finds
     // the rebuild under way, however fast the machine.
-    holdRebuildUntilCancelled();
+    holdRebuildsAtTheirFirstPage(window->intake());
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     window->app().requestSessionClose();
@@ -425,7 +409,7 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
         ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='reindex' WHERE Name='IndexRebuild'")));
         ASSERT_TRUE(TestSql::commit(db));
     }
-    holdRebuildUntilCancelled();
+    holdRebuildsAtTheirFirstPage(window->intake());
     QVector<BVMsg::Shown> shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m);

@@ -52,3 +52,20 @@ private:
     QTemporaryDir m_folder;
     std::shared_ptr<std::atomic<bool>> m_gate = std::make_shared<std::atomic<bool>>(false);
 };
+
+// The window's next rebuilds run as usual but wait at their first page until
+// they are cancelled: a cut, a kill or a quit always lands mid-run.
+inline void holdRebuildsAtTheirFirstPage(IntakeController &intake)
+{
+    intake.useIndexRun(std::make_shared<IndexWorker>(
+        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
+        [](IndexRebuild::Options options) {
+            options.textProgram.clear();
+            options.extract = [cancel = options.cancel](const QByteArray &) {
+                while (!cancel->load())
+                    QThread::msleep(1);
+                return QString();
+            };
+            return IndexRebuild::run(options);
+        }));
+}

@@ -22,6 +22,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "common/testsql.h"
+#include "common/heldindexrebuild.h"
 #include "common/testwindow.h"
 #include "preferences/winprefs.h"
 #include "app/appcontroller.h"
@@ -55,18 +56,7 @@ void reindexUntilKilled(const QString &support, const QString &moment)
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
     TestWindow m;
     m.archive().SubDBOpen(kArchive);
-    IntakeController &intake = m.intake();
-    intake.useIndexRun(std::make_shared<IndexWorker>(
-        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
-        [](IndexRebuild::Options options) {
-            options.textProgram.clear();
-            options.extract = [cancel = options.cancel](const QByteArray &) {
-                while (!cancel->load())
-                    QThread::msleep(10);
-                return QString();
-            };
-            return IndexRebuild::run(options);
-        }));
+    holdRebuildsAtTheirFirstPage(m.intake());
     WinPrefs *prefs = WinPrefs::instance(m.preferences());
     ASSERT_TRUE(prefs);
     prefs->CheckDocIndex->setChecked(true);
