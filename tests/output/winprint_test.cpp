@@ -305,7 +305,9 @@ TEST(WinPrint, TheOpeningLetsGoOfTheEarlierCopiesOffTheWindowsThread)
 {
     WindowFixture f;
     f.storeSetup({"Office_Laser", "A4", "1", "1"});
-    f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
+    // Made once: a PDF made a second later carries another creation date.
+    const QByteArray stored = TestBytes::pdf();
+    f.addSelectedRecords(1, page(stored, "application/pdf"));
     const QString earlier = f.print() + "/File_000001.pdf";
     TestBytes::writeFile(earlier, "earlier");
     HeldRemoval removal(earlier, [] { return Worker::running() == 0; });
@@ -327,7 +329,7 @@ TEST(WinPrint, TheOpeningLetsGoOfTheEarlierCopiesOffTheWindowsThread)
     ASSERT_TRUE(f.closedAfterTheRun());
     ASSERT_EQ(f.callLines().size(), 1);
     EXPECT_TRUE(f.callLines().first().endsWith(" Print/File_000001.pdf")) << f.callLines().first().toStdString();
-    EXPECT_EQ(PrintFixture::bytesOf(earlier), TestBytes::pdf());
+    EXPECT_EQ(PrintFixture::bytesOf(earlier), stored);
     EXPECT_EQ(removal.onWindow(), 0) << "an earlier copy was removed on the window's thread";
     EXPECT_TRUE(f.messages.isEmpty());
 }
