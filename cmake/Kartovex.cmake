@@ -108,6 +108,26 @@ function(kartovex_check_listed dir pattern hint)
   endforeach()
 endfunction()
 
+# CTest runs a test program once per suite of its tests (--gtest_filter=Suite.*):
+# starting a test program costs up to a second and a half, and several seconds
+# in the sanitized build, which over some 1,200 tests was most of a run on two
+# processors. The suites are listed from the program after each link, as
+# gtest_discover_tests lists tests. -DKARTOVEX_TEST_ONE_BY_ONE=ON runs every
+# test in a process of its own instead (to tell a test that leans on an
+# earlier one of its suite).
+option(KARTOVEX_TEST_ONE_BY_ONE "Run each test in a process of its own" OFF)
+function(kartovex_test_suites name cost)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(listed "${dir}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D "PROGRAM=$<TARGET_FILE:${name}>" -D "NAME=${name}" -D "DIR=${dir}"
+              -D "COST=${cost}" -D "OUT=${listed}" -P ${PROJECT_SOURCE_DIR}/cmake/testsuites.cmake
+      BYPRODUCTS ${listed} VERBATIM)
+  file(WRITE "${dir}/${name}_suites_include.cmake"
+      "if(EXISTS \"${listed}\")\n  include(\"${listed}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${dir}/${name}_suites_include.cmake")
+endfunction()
+
 # kartovex_test(<name> [COST <n>] SOURCES <files>... LINKS <libraries>...):
 # one test program of tests/<folder>, linking only the libraries its tests
 # use. CTest starts the tests of a higher COST first: a program holding
@@ -127,8 +147,12 @@ function(kartovex_test name)
   # Tests that read checked-in files or the sources find them by these folders.
   target_compile_definitions(${name} PRIVATE
       KARTOVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src" KARTOVEX_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
-  gtest_discover_tests(${name}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 COST ${T_COST}
-      DISCOVERY_TIMEOUT 60)
+  if(KARTOVEX_TEST_ONE_BY_ONE)
+    gtest_discover_tests(${name}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 COST ${T_COST}
+        DISCOVERY_TIMEOUT 60)
+  else()
+    kartovex_test_suites(${name} ${T_COST})
+  endif()
   set_property(GLOBAL APPEND PROPERTY KARTOVEX_TEST_PROGRAMS ${name})
 endfunction()

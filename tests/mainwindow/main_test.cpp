@@ -468,8 +468,9 @@ TEST(MainWindow, EditorFlagsLastUntilTheListPageIsShown)
 
 // Making and showing the window reads no picture through an image plug-in:
 // a first read by file name asks every plug-in, so each of them, and the
-// libraries behind them, would be loaded on the window's thread.
-TEST(MainWindow, MakingTheWindowLoadsNoImagePlugin)
+// libraries behind them, would be loaded on the window's thread. A suite of
+// its own, so that it runs in a process no earlier test has loaded them in.
+TEST(FirstWindowOfAProcess, MakingTheWindowLoadsNoImagePlugin)
 {
     const auto imagePlugins = [] {
         QStringList mapped;
