@@ -184,9 +184,12 @@ TEST(ProcessRunner, AFloodingOpenerLeavesTheProgramsMemoryAlone)
     ASSERT_TRUE(dir.isValid());
     const QByteArray flooded = QFile::encodeName(dir.filePath(QStringLiteral("flooded")));
     const QByteArray gate = QFile::encodeName(dir.filePath(QStringLiteral("gate")));
+    // The opener outlives the test; it also ends once the test's folder is
+    // gone, or a gate made just before would be missed and it would poll forever.
     programs.answering(QStringLiteral("xdg-open"),
                        "head -c 67108864 /dev/zero\nhead -c 67108864 /dev/zero >&2\n: > '" + flooded
-                           + "'\nwhile [ ! -e '" + gate + "' ]; do sleep 0.01; done\n");
+                           + "'\nwhile [ ! -e '" + gate + "' ] && [ -d '" + QFile::encodeName(dir.path())
+                           + "' ]; do sleep 0.01; done\n");
     QFile document(dir.filePath(QStringLiteral("guide.pdf")));
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.close();
