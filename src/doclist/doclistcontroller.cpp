@@ -115,17 +115,28 @@ class DocListHost : public QObject, public BVListBoxHost
 public:
     explicit DocListHost(DocListController &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("DocListHost")); }
 
-    // The rows' data is read on a connection of the worker's own.
+    // The rows' data is read on a connection of the worker's own, kept
+    // from one read of rows to the next while the archive stays open, so
+    // each read finds the file's pages mapped and its schema read.
     std::shared_ptr<BVRowReader> RowReader() override
     {
-        return std::make_shared<RowDataQuery>(m_main.session->file());
+        const QString file = m_main.session->file();
+        if (!m_rows || m_rowsFile != file) {
+            m_rows = std::make_shared<RowDataQuery::Connection>(file);
+            m_rowsFile = file;
+        }
+        return std::make_shared<RowDataQuery>(m_rows);
     }
+    // The next read connects anew (the archive closed, or was replaced).
+    void dropRowReader() { m_rows.reset(); }
     bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
     QString FolderText(const QString &code) override { return m_main.ports.navigation->SubFolderText(code); }
     void RowsUnreadable(const Error &error) override { m_main.ports.archive->SubArchiveReadFailed(error); }
 
 private:
     DocListController &m_main;
+    std::shared_ptr<RowDataQuery::Connection> m_rows;
+    QString m_rowsFile;
 };
 
 // The pointer entering and leaving the status bar's currency icon.
@@ -579,6 +590,8 @@ void DocListController::dropReaders()
 {
     ListReads.reset();
     docListState->BatchReads.clear();
+    if (auto *host = findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
+        host->dropRowReader();
 }
 
 void DocListController::stopWorkers()
@@ -593,6 +606,8 @@ void DocListController::stopWorkers()
 
 void DocListController::sessionClosed()
 {
+    if (auto *host = findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
+        host->dropRowReader();
     AfterListShown.clear();
     if (ListReads)
         ListReads->cancel();
