@@ -301,10 +301,21 @@ void cancelBatches(DocListState &state)
     state.Batches.clear();
 }
 
+// Whether every batch of the reload is read and the next tick lists them
+// all, ending the list.
+bool lastBatchesIn(const DocListState &state)
+{
+    return state.ReadOffset >= state.SearchIDs.size() && qint64(state.Batches.size()) <= ListQuery::TickBatches
+           && std::all_of(state.Batches.begin(), state.Batches.end(),
+                          [](const std::shared_ptr<Result<ListQuery::RowBlock>> &batch) { return bool(batch); });
+}
+
 // Asks the batch reader `r` for the batch at ReadOffset. Once it is there it
 // takes its place in Batches and the reader goes on with the next batch no
-// other reader has, while the loader's ticks list what came in list order.
-// Nothing is read past the end, nor by a reader after its failed batch.
+// other reader has, while the loader's ticks list what came in list order;
+// the tick that ends the list comes as soon as its batches are in, not up to
+// a tick's interval later. Nothing is read past the end, nor by a reader
+// after its failed batch.
 void readAhead(DocListController &m, size_t r)
 {
     DocListState &state = DocListSteps::state(m);
@@ -327,6 +338,8 @@ void readAhead(DocListController &m, size_t r)
                                         state.Batches[size_t(place)] = batch;
                                         if (batch->ok())
                                             readAhead(m, r);
+                                        if (lastBatchesIn(state) && m.ui.TimerUpdateSearch->isActive())
+                                            m.TimerUpdateSearch_Action();
                                     };
                                 });
 }
