@@ -115,17 +115,28 @@ class DocListHost : public QObject, public BVListBoxHost
 public:
     explicit DocListHost(DocListController &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("DocListHost")); }
 
-    // The rows' data is read on a connection of the worker's own.
+    // The rows' data is read on a connection of the worker's own, kept
+    // from one read of rows to the next while the archive stays open, so
+    // each read finds the file's pages mapped and its schema read.
     std::shared_ptr<BVRowReader> RowReader() override
     {
-        return std::make_shared<RowDataQuery>(m_main.session->file());
+        const QString file = m_main.session->file();
+        if (!m_rows || m_rowsFile != file) {
+            m_rows = std::make_shared<RowDataQuery::Connection>(file);
+            m_rowsFile = file;
+        }
+        return std::make_shared<RowDataQuery>(m_rows);
     }
+    // The next read connects anew (the archive closed, or was replaced).
+    void dropRowReader() { m_rows.reset(); }
     bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
     QString FolderText(const QString &code) override { return m_main.ports.navigation->SubFolderText(code); }
     void RowsUnreadable(const Error &error) override { m_main.ports.archive->SubArchiveReadFailed(error); }
 
 private:
     DocListController &m_main;
+    std::shared_ptr<RowDataQuery::Connection> m_rows;
+    QString m_rowsFile;
 };
 
 // The pointer entering and leaving the status bar's currency icon.
@@ -290,10 +301,21 @@ void cancelBatches(DocListState &state)
     state.Batches.clear();
 }
 
+// Whether every batch of the reload is read and the next tick lists them
+// all, ending the list.
+bool lastBatchesIn(const DocListState &state)
+{
+    return state.ReadOffset >= state.SearchIDs.size() && qint64(state.Batches.size()) <= ListQuery::TickBatches
+           && std::all_of(state.Batches.begin(), state.Batches.end(),
+                          [](const std::shared_ptr<Result<ListQuery::RowBlock>> &batch) { return bool(batch); });
+}
+
 // Asks the batch reader `r` for the batch at ReadOffset. Once it is there it
 // takes its place in Batches and the reader goes on with the next batch no
-// other reader has, while the loader's ticks list what came in list order.
-// Nothing is read past the end, nor by a reader after its failed batch.
+// other reader has, while the loader's ticks list what came in list order;
+// the tick that ends the list comes as soon as its batches are in, not up to
+// a tick's interval later. Nothing is read past the end, nor by a reader
+// after its failed batch.
 void readAhead(DocListController &m, size_t r)
 {
     DocListState &state = DocListSteps::state(m);
@@ -316,6 +338,8 @@ void readAhead(DocListController &m, size_t r)
                                         state.Batches[size_t(place)] = batch;
                                         if (batch->ok())
                                             readAhead(m, r);
+                                        if (lastBatchesIn(state) && m.ui.TimerUpdateSearch->isActive())
+                                            m.TimerUpdateSearch_Action();
                                     };
                                 });
 }
@@ -579,6 +603,8 @@ void DocListController::dropReaders()
 {
     ListReads.reset();
     docListState->BatchReads.clear();
+    if (auto *host = findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
+        host->dropRowReader();
 }
 
 void DocListController::stopWorkers()
@@ -593,6 +619,8 @@ void DocListController::stopWorkers()
 
 void DocListController::sessionClosed()
 {
+    if (auto *host = findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
+        host->dropRowReader();
     AfterListShown.clear();
     if (ListReads)
         ListReads->cancel();

@@ -18,10 +18,17 @@ std::optional<qint64> recordID(const QString &id)
 
 } // namespace
 
-RowDataQuery::RowDataQuery(const QString &file) : m_db(std::make_unique<Database>(file))
+RowDataQuery::Connection::Connection(const QString &file) : db(std::make_unique<Database>(file))
 {
-    m_db->setReadOnly(true);
+    db->setReadOnly(true);
+    db->setMapped(true);
 }
+
+RowDataQuery::Connection::~Connection() = default;
+
+RowDataQuery::RowDataQuery(const QString &file) : RowDataQuery(std::make_shared<Connection>(file)) {}
+
+RowDataQuery::RowDataQuery(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {}
 
 RowDataQuery::~RowDataQuery() = default;
 
@@ -31,24 +38,29 @@ BVRowData RowDataQuery::read(const QString &id, const std::atomic<bool> &cancel)
     const auto key = recordID(id);
     if (!key)
         return row;
-    readToTheEnd(*m_db, cancel, [&] {
+    // A job stopped for a newer one may still be ending its row.
+    std::lock_guard lock(m_connection->reading);
+    Database &db = *m_connection->db;
+    readToTheEnd(db, cancel, [&] {
         row = {};
         // Each query clears the connection's error first: looked at after each.
-        const auto check = [&row, this] {
-            if (!row.readError && m_db->ErrorCode() != 0)
-                row.readError = Error{m_db->ErrorMessage(), m_db->ErrorCode()};
+        const auto check = [&row, &db] {
+            if (!row.readError && db.ErrorCode() != 0)
+                row.readError = Error{db.ErrorMessage(), db.ErrorCode()};
         };
-        if (!m_db->Connect()) {
+        if (!db.Connect()) {
             check();
             return;
         }
-        row.pages = GetRowDoc(*m_db, *key);
+        row.pages = GetRowDoc(db, *key);
         check();
-        row.picture = GetRowPicture(*m_db, *key);
+        row.picture = GetRowPicture(db, *key);
         check();
-        row.detail = GetRowDetail(*m_db, *key);
+        row.detail = GetRowDetail(db, *key);
         check();
     });
+    // The flag belongs to this job and goes with it.
+    db.setInterruptible(nullptr);
     // A read stopped by `cancel` is no failure.
     if (cancel.load())
         row.readError.reset();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class Database;
 
@@ -18,7 +19,21 @@ class Database;
 class RowDataQuery : public BVRowReader
 {
 public:
+    // A read-only connection to the file, mapped: its pages are read in
+    // place from the system's cache, as the list's readers read them. Kept
+    // by the list from one read of rows to the next, so each finds the
+    // pages mapped and the schema read; one read at a time.
+    struct Connection
+    {
+        explicit Connection(const QString &file);
+        ~Connection();
+        std::mutex reading;
+        std::unique_ptr<Database> db;
+    };
+
+    // A connection of its own.
     explicit RowDataQuery(const QString &file);
+    explicit RowDataQuery(std::shared_ptr<Connection> connection);
     ~RowDataQuery() override;
 
     BVRowData read(const QString &id, const std::atomic<bool> &cancel) override;
@@ -37,5 +52,5 @@ public:
     static QImage decodePicture(const QByteArray &bytes);
 
 private:
-    std::unique_ptr<Database> m_db;
+    std::shared_ptr<Connection> m_connection;
 };

@@ -565,6 +565,26 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(0, count))) << d.m.controls().LabelInfo->text();
 }
 
+// The list's last batches are listed as soon as they are read, however
+// long the loader's next tick is away; a longer list waits for its ticks.
+TEST(DocListMain, ListEndsAsSoonAsItsLastBatchesAreRead)
+{
+    for (const qint64 batches : {qint64(1), ListQuery::TickBatches, ListQuery::TickBatches + 1}) {
+        DocMain d;
+        const qint64 count = ListQuery::FirstPage + batches * ListQuery::BatchSize - 7;
+        d.a.add(QVector<ArchiveRecord>(count));
+        d.m.docList().SubReadItem();
+        ASSERT_TRUE(waitForList(d.m)) << batches;
+        if (batches > ListQuery::TickBatches) {
+            EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage) << "listed at the ticks only";
+            d.loadAll();
+        }
+        EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive()) << batches;
+        EXPECT_EQ(d.m.docList().listState().SearchOffset, 0) << batches;
+        EXPECT_EQ(d.m.controls().BVListItems->ListCount(), count) << batches;
+    }
+}
+
 // The cursor the pointer shows over `w`: the program's override, else the
 // widget's own.
 Qt::CursorShape cursorOver(const QWidget *w)
