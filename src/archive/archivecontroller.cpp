@@ -137,7 +137,7 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
     // was saved, which then is in the file.
     const QDateTime saved = session->lastCommit();
     auto *check = new Worker(this);
-    check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
+    check->start([file](const Worker::Cancel &cancel) { return QuickCheck::run(file, 8, &cancel); },
                  [this, check, file, failed, saved, opening = session->ticket()](const QString &found) {
                      check->deleteLater();
                      const QString text = ArchiveCheck::readFailureText(QFileInfo(file).fileName(), failed, found);
@@ -426,7 +426,7 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
             if (QFileInfo(file).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(file)) {
                 if (!m_OpeningCheck)
                     m_OpeningCheck = new Worker(this);
-                m_OpeningCheck->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
+                m_OpeningCheck->start([file](const Worker::Cancel &cancel) { return OpeningCheck::run(file, &cancel); },
                                       [this, file, then = std::move(then)](const Result<OpeningCheck::Checked> &sound) mutable {
                                           openChecked(file, sound, std::move(then));
                                       });
