@@ -137,7 +137,7 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
     // was saved, which then is in the file.
     const QDateTime saved = session->lastCommit();
     auto *check = new Worker(this);
-    check->start([file](const Worker::Cancel &) { return QuickCheck::run(file); },
+    check->start([file](const Worker::Cancel &cancel) { return QuickCheck::run(file, 8, &cancel); },
                  [this, check, file, failed, saved, opening = session->ticket()](const QString &found) {
                      check->deleteLater();
                      const QString text = ArchiveCheck::readFailureText(QFileInfo(file).fileName(), failed, found);
@@ -414,10 +414,12 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
             // upgrades, the folder table). The check reads every page: a
             // large file is checked beside the window, which goes on. One
             // whose opening writes nothing opens first, so its first rows
-            // come at once; its writes wait for the check.
+            // come at once; its writes wait for the check. So does one whose
+            // upgrade goes over its records: the upgrade's run checks the
+            // pages before it writes, its progress window shown meanwhile.
             session->setFile(file);
             if (QFileInfo(file).size() > OpeningCheck::inlineLimit() && !OpeningCheck::hasJournal(file)
-                && VersionCheck::opensWithoutWrite(file)) {
+                && (VersionCheck::opensWithoutWrite(file) || VersionCheck::rewritesRecords(file))) {
                 openChecked(file, OpeningCheck::Checked::Pages, std::move(then), true);
                 return;
             }
@@ -426,7 +428,7 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
             if (QFileInfo(file).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(file)) {
                 if (!m_OpeningCheck)
                     m_OpeningCheck = new Worker(this);
-                m_OpeningCheck->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
+                m_OpeningCheck->start([file](const Worker::Cancel &cancel) { return OpeningCheck::run(file, &cancel); },
                                       [this, file, then = std::move(then)](const Result<OpeningCheck::Checked> &sound) mutable {
                                           openChecked(file, sound, std::move(then));
                                       });
@@ -503,14 +505,37 @@ void ArchiveController::beginUpgrade(const QString &file)
     m_UpgradeShown = false;
 }
 
+bool ArchiveController::pagesCheckedFirst(const Result<void> &sound)
+{
+    std::vector<std::function<void()>> after = std::move(m_AfterCheck);
+    endPageCheck();
+    if (!sound) {
+        followUpgrade();
+        if (m_UpgradeShown)
+            progressPanel()->Finish();
+        endUpgrade();
+        tellRefusal(sound.error());
+        return false;
+    }
+    for (const std::function<void()> &step : after)
+        step();
+    return true;
+}
+
 void ArchiveController::upgradeAside(const QString &file, const QString &shownName, std::function<void()> then)
 {
+    const bool checkPages = sameFile(m_CheckedFile, file);
     beginUpgrade(file);
     m_Upgrade->start(
-        [file, totals = ports.navigation->Var_Total(), track = m_UpgradeTrack](const Worker::Cancel &cancel) {
-            return UpgradeRun::chain(file, totals, *track, &cancel);
+        [file, totals = ports.navigation->Var_Total(), track = m_UpgradeTrack, checkPages](const Worker::Cancel &cancel) {
+            return UpgradeRun::chain(file, totals, *track, &cancel, checkPages);
         },
-        [this, file, shownName, track = m_UpgradeTrack, then = std::move(then)](const UpgradeRun::Chained &chained) mutable {
+        [this, file, shownName, track = m_UpgradeTrack, checkPages,
+         then = std::move(then)](const UpgradeRun::Chained &chained) mutable {
+            if (checkPages && !pagesCheckedFirst(chained.pages)) {
+                finishOpening(false, false, QString(), std::move(then));
+                return;
+            }
             followUpgrade();
             // Each step's pass, as it went; a failed step is shown before
             // the progress window starts closing.
@@ -518,7 +543,9 @@ void ArchiveController::upgradeAside(const QString &file, const QString &shownNa
                 endOfUpgradePass(*this, pass);
             if (!chained.upgraded.end)
                 tellRefusal(chained.upgraded.end.error());
-            if (track->finished)
+            // A refusal before the chain's own steps closes the progress
+            // window the page check showed.
+            if (track->finished || (checkPages && !chained.upgraded.end))
                 progressPanel()->Finish();
             // The version check follows at once: nothing comes between.
             endUpgrade();
@@ -537,18 +564,24 @@ void ArchiveController::upgradeAside(const QString &file, const QString &shownNa
 
 void ArchiveController::checkVersionAside(const QString &file, std::function<void(bool usable)> then)
 {
+    const bool checkPages = sameFile(m_CheckedFile, file);
     beginUpgrade(file);
     m_Upgrade->start(
-        [file, track = m_UpgradeTrack](const Worker::Cancel &cancel) {
-            return UpgradeRun::check(file, *track, &cancel);
+        [file, track = m_UpgradeTrack, checkPages](const Worker::Cancel &cancel) {
+            return UpgradeRun::check(file, *track, &cancel, checkPages);
         },
-        [this, file, track = m_UpgradeTrack, then = std::move(then)](const UpgradeRun::Checked &checked) mutable {
+        [this, file, track = m_UpgradeTrack, checkPages, then = std::move(then)](const UpgradeRun::Checked &checked) mutable {
+            if (checkPages && !pagesCheckedFirst(checked.pages)) {
+                then(false);
+                return;
+            }
             followUpgrade();
             // The rebuild's failure, the progress window's closing, then the
-            // check's own failure.
+            // check's own failure. A check that found nothing to upgrade
+            // closes the window the page check showed.
             if (checked.rebuildFailure)
                 tellRefusal(*checked.rebuildFailure);
-            if (track->finished)
+            if (track->finished || track->shown)
                 progressPanel()->Finish();
             endUpgrade();
             then(settleVersionCheck(file, checked.checked));

@@ -139,7 +139,8 @@ private:
     std::shared_ptr<MaintenanceRun> MaintenancePass;
     bool MaintenancePassUnderWay = false;
     // The opening of `file` once its check has answered.
-    // `checkBeside`: opened before its check, which starts after the first rows.
+    // `checkBeside`: opened before its check, which starts after the first
+    // rows, or runs first in the upgrade's run.
     void openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound, std::function<void()> then,
                      bool checkBeside = false);
     void finishOpening(bool usable, bool rebuildIndex, const QString &shownName, std::function<void()> then);
@@ -151,6 +152,10 @@ private:
     void checkVersionAside(const QString &file, std::function<void(bool usable)> then);
     // An upgrade of `file` starts: its writes held, its progress followed.
     void beginUpgrade(const QString &file);
+    // The page check an upgrade of the file opened before it ran first
+    // answered: its hold on the file's writes ends, and damage refuses the
+    // opening (its message told, the progress window closed): false then.
+    bool pagesCheckedFirst(const Result<void> &sound);
     // What a version check returned: its message shown, the day of a rebuild
     // of the open archive kept; true when the file may be used.
     bool settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt);

@@ -160,7 +160,7 @@ void ArchiveController::SubBackupDB()
     // live journal is waited for).
     if (QFileInfo(archive).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(archive)) {
         auto *check = new Worker(this);
-        check->start([archive](const Worker::Cancel &) { return OpeningCheck::run(archive); },
+        check->start([archive](const Worker::Cancel &cancel) { return OpeningCheck::run(archive, &cancel); },
                      [this, check, archive, destination](const Result<OpeningCheck::Checked> &sound) {
                          check->deleteLater();
                          copyChecked(*this, archive, destination, sound);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -34,6 +35,10 @@ constexpr const char *kReaderUnmap = "PRAGMA mmap_size=0";
 std::atomic<int> g_waiting{0};
 std::atomic<int> g_reading{0};
 std::atomic<bool> g_schemaTriggersRun{false};
+
+// The open connections that have a cancel flag, with it, for interrupt().
+std::mutex g_cancellableMutex;
+QHash<const void *, std::pair<const std::atomic<bool> *, sqlite3 *>> g_cancellable;
 
 qint64 steadyMs()
 {
@@ -414,12 +419,32 @@ void Database::setInterruptible(const std::atomic<bool> *cancel)
     std::lock_guard lock(m_mutex);
     m_cancel = cancel;
     m_interruptible = true;
+    listCancel();
 }
 
 void Database::setCancel(const std::atomic<bool> *cancel)
 {
     std::lock_guard lock(m_mutex);
     m_cancel = cancel;
+    listCancel();
+}
+
+void Database::listCancel()
+{
+    std::lock_guard lock(g_cancellableMutex);
+    if (m_db && m_cancel)
+        g_cancellable.insert(this, {m_cancel, m_db});
+    else
+        g_cancellable.remove(this);
+}
+
+void Database::interrupt(const std::atomic<bool> *cancel)
+{
+    std::lock_guard lock(g_cancellableMutex);
+    for (const auto &[flag, handle] : std::as_const(g_cancellable)) {
+        if (flag == cancel)
+            sqlite3_interrupt(handle);
+    }
 }
 
 int Database::onBusy(void *self, int attempt)
@@ -530,6 +555,7 @@ bool Database::open(int flags)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, SchemaTriggers::run() ? 1 : 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     m_db = handle;
+    listCancel();
     return true;
 }
 
@@ -635,8 +661,9 @@ void Database::Close()
     std::lock_guard lock(m_mutex);
     if (m_db) {
         finalizeKept();
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+        sqlite3 *handle = std::exchange(m_db, nullptr);
+        listCancel();
+        sqlite3_close_v2(handle);
         // A file another program turned to WAL goes back to the rollback
         // journal when the last of our connections leaves it (a reader's
         // could not even remove the log); while others hold it, it stays.
@@ -754,6 +781,9 @@ bool Database::prepareAndRun(const QString &sql, const QVariantList &params,
         }
     }
     if (rc != SQLITE_DONE) {
+        // Stopped by interrupt() rather than by the progress handler.
+        if (rc == SQLITE_INTERRUPT && m_cancel && m_cancel->load())
+            m_interrupted = true;
         setError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
         return false;
     }

@@ -130,6 +130,12 @@ public:
     // A long read of its own (the page check): from the next connect on, its
     // statement stops once `*cancel` is true, and only then.
     void setCancel(const std::atomic<bool> *cancel);
+    // Stops at once the statements under way of the connections whose flag
+    // is `cancel` (set just before): also amid one step of a statement where
+    // SQLite asks no progress handler (the page check's walk over the whole
+    // file, a count of a whole table). Safe on any thread; Worker::cancel
+    // calls it for its jobs.
+    static void interrupt(const std::atomic<bool> *cancel);
     // The connection of the work the file's writes are held for (an upgrade
     // at its opening): OpeningCheck::holdWrites does not refuse its writes.
     void setHoldsWrites(bool holds) { m_holdsWrites = holds; }
@@ -298,6 +304,8 @@ private:
     bool m_interruptible = false;
     bool m_interrupted = false;
     bool m_waiting = false;           // counted in writersWaiting()
+    // Lists the connection under its cancel flag for interrupt(), or takes it off.
+    void listCancel();
     bool m_holdsWrites = false;       // not refused by OpeningCheck::holdWrites
     qint64 m_waitStartedMs = 0;
     int m_errorCode = 0;

@@ -134,7 +134,7 @@ Result<void> pages(const QString &file, const std::atomic<bool> *cancel)
 
 bool foundDamage(const Error &error) { return error.code == 0 && !error.text.isEmpty(); }
 
-Result<Checked> run(const QString &file)
+Result<Checked> run(const QString &file, const std::atomic<bool> *cancel)
 {
     const QFileInfo info(file);
     if (!info.isFile() || info.size() == 0 || !Database::looksLikeSQLite(file))
@@ -146,7 +146,7 @@ Result<Checked> run(const QString &file)
     if (const int settled = Backup::settleJournal(file);
         settled != FileOps::NoError && settled != Backup::OtherProgramOpen)
         return Error{Backup::causeText(settled) + QStringLiteral("\r") + info.fileName(), settled, errorTitle()};
-    if (const Result<void> sound = pages(file); !sound)
+    if (const Result<void> sound = pages(file, cancel); !sound)
         return sound.error();
     return Checked::Pages;
 }

@@ -25,12 +25,13 @@
 //   a journal that cannot be rolled back -> error, title errorTitle(), text its cause and the file name
 //   another program writing (its live journal beside the file), still after
 //   Backup::kWriterWaitMs              -> error, code Backup::OtherProgramWriting; the journal stays
-// Safe on any thread.
+// Safe on any thread; the page check stops, with an empty error, once
+// `*cancel` is true.
 namespace OpeningCheck {
 
 enum class Checked { NoArchive, Pages };
 
-Result<Checked> run(const QString &file);
+Result<Checked> run(const QString &file, const std::atomic<bool> *cancel = nullptr);
 
 // The page check alone, for a file already opened without a journal beside
 // it (ArchiveController checks a large one so, beside the window, after its

@@ -17,6 +17,16 @@ void prepare(Database &db, const std::atomic<bool> *cancel)
         db.setCancel(cancel);
 }
 
+// The page check before the upgrade, its progress window shown from the
+// start at 0 of the upgrade's `steps`.
+Result<void> checkPagesFirst(const QString &file, Track &track, int steps, const std::atomic<bool> *cancel)
+{
+    const VersionCheck::Progress progress = track.progress();
+    progress.counters(steps, 0);
+    progress.show();
+    return OpeningCheck::pages(file, cancel);
+}
+
 } // namespace
 
 VersionCheck::Progress Track::progress()
@@ -28,9 +38,13 @@ VersionCheck::Progress Track::progress()
             [this] { shown = true; }, [this] { finished = true; }};
 }
 
-Chained chain(const QString &file, const QMap<QString, bool> &totals, Track &track, const std::atomic<bool> *cancel)
+Chained chain(const QString &file, const QMap<QString, bool> &totals, Track &track, const std::atomic<bool> *cancel,
+              bool checkPages)
 {
     Chained out;
+    // The chain counts its steps in hundredths.
+    if (checkPages && !(out.pages = checkPagesFirst(file, track, 100, cancel)))
+        return out;
     Database db(file);
     prepare(db, cancel);
     if (!db.Connect()) {
@@ -50,9 +64,12 @@ Chained chain(const QString &file, const QMap<QString, bool> &totals, Track &tra
     return out;
 }
 
-Checked check(const QString &file, Track &track, const std::atomic<bool> *cancel)
+Checked check(const QString &file, Track &track, const std::atomic<bool> *cancel, bool checkPages)
 {
     Checked out;
+    // The check counts its steps in fifths.
+    if (checkPages && !(out.pages = checkPagesFirst(file, track, 5, cancel)))
+        return out;
     Database db(file);
     prepare(db, cancel);
     out.checked = VersionCheck::check(db, track.progress(), [&out, cancel](Database &checked) {

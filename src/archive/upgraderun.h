@@ -19,6 +19,10 @@
 // writes are held meanwhile (OpeningCheck::holdWrites) for every connection
 // but theirs. A cancel stops the statement under way: the step it was in is
 // rolled back, so the file keeps its last whole step.
+// A large file opened before its pages were checked (`checkPages`) is checked
+// first in the same run (OpeningCheck::pages), with the progress window asked
+// for at its start: the window never waits for the check to show it, and
+// nothing is written to a damaged file.
 namespace UpgradeRun {
 
 // What the progress window shows, written by the run, read by the window's
@@ -35,6 +39,9 @@ struct Track
 
 struct Chained
 {
+    // The page check run first: its error (damage found) stopped the run
+    // before the upgrade.
+    Result<void> pages;
     LegacyChain::Upgraded upgraded;
     // The maintenance pass after each committed step, in order.
     std::vector<Maintenance::PassResult> passes;
@@ -44,16 +51,19 @@ struct Chained
 // last-change stamp of each step run there too. A pass that meets damage
 // marks the file (OpeningCheck::markDamaged): the chain writes no more.
 Chained chain(const QString &file, const QMap<QString, bool> &totals, Track &track,
-              const std::atomic<bool> *cancel = nullptr);
+              const std::atomic<bool> *cancel = nullptr, bool checkPages = false);
 
 struct Checked
 {
+    // As Chained::pages.
+    Result<void> pages;
     Result<bool> checked = false;
     // The search rebuild's own failure (the check's error is then empty).
     std::optional<Error> rebuildFailure;
 };
 
 // VersionCheck::check on a connection of its own.
-Checked check(const QString &file, Track &track, const std::atomic<bool> *cancel = nullptr);
+Checked check(const QString &file, Track &track, const std::atomic<bool> *cancel = nullptr,
+              bool checkPages = false);
 
 } // namespace UpgradeRun

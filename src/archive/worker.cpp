@@ -1,5 +1,7 @@
 #include "archive/worker.h"
 
+#include "archive/database.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -125,8 +127,12 @@ void Worker::stop()
 
 void Worker::cancel()
 {
-    for (const std::shared_ptr<Job> &job : m_jobs)
-        job->cancel = true;
+    // A statement stops at once, also one SQLite runs in a single step of its
+    // program (a page check, a count), where its progress handler is not asked.
+    for (const std::shared_ptr<Job> &job : m_jobs) {
+        if (!job->cancel.exchange(true))
+            Database::interrupt(&job->cancel);
+    }
 }
 
 bool Worker::busy() const

@@ -53,7 +53,9 @@ public:
         });
     }
 
-    // The jobs stop at their next look at the flag; no result of theirs arrives.
+    // The jobs stop at their next look at the flag, and the statements of
+    // their connections that have it (Database::setCancel, setInterruptible)
+    // at once; no result of theirs arrives.
     void cancel();
     // Cancels every job and waits for their end: for the end of what
     // the results would go to (a window closing), never on the way of work.

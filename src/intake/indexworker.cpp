@@ -628,7 +628,12 @@ IndexWorker::IndexWorker(Ended ended, Rebuild rebuild)
 
 IndexWorker::~IndexWorker() { stop(); }
 
-void IndexWorker::cancel() { m_cancel->store(true); }
+void IndexWorker::cancel()
+{
+    // The statement under way stops at once, as a cancelled Worker's does.
+    if (!m_cancel->exchange(true))
+        Database::interrupt(m_cancel.get());
+}
 
 bool IndexWorker::running() const { return m_worker->busy(); }
 

@@ -48,7 +48,7 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
     // the panel from now on; the answer counts only while the opening under
     // way lasts.
     auto *check = new Worker(progress);
-    check->start([file](const Worker::Cancel &) { return OpeningCheck::run(file); },
+    check->start([file](const Worker::Cancel &cancel) { return OpeningCheck::run(file, &cancel); },
                  [this, progress, file, request, selected, done, then, opening = session->ticket()](
                      const Result<OpeningCheck::Checked> &sound) {
                      if (!opening.lasts()) {

@@ -16,11 +16,13 @@ QString archiveVersion(Database &db)
     return QString::fromLatin1(sqlite3_libversion());
 }
 
-ArchiveCounts countArchive(const QString &archivePath)
+ArchiveCounts countArchive(const QString &archivePath, const std::atomic<bool> *cancel)
 {
     ArchiveCounts counts;
     Database db(archivePath);
     db.setReadOnly(true);
+    if (cancel)
+        db.setCancel(cancel);
     const auto unread = [&db, &counts] {
         if (!counts.failed)
             counts.failed = Error{db.ErrorMessage(), db.ErrorCode()};

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 #include "platform/result.h"
@@ -26,6 +27,7 @@ struct ArchiveCounts
     QString pages = QStringLiteral("0");
     std::optional<Error> failed;
 };
-ArchiveCounts countArchive(const QString &archivePath);
+// The counts stop once `*cancel` is true (what they read then means nothing).
+ArchiveCounts countArchive(const QString &archivePath, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace PrefsRules

@@ -64,7 +64,7 @@ void WinPrefs::countArchive(const QString &path)
     // Counting every record is whole-archive work: it runs off the window's
     // thread, on a connection of its own, and the labels follow when done.
     m_countedFile = path;
-    m_countWorker->start([path](const Worker::Cancel &) { return PrefsRules::countArchive(path); },
+    m_countWorker->start([path](const Worker::Cancel &cancel) { return PrefsRules::countArchive(path, &cancel); },
                          [this, path](const PrefsRules::ArchiveCounts &counts) {
                              if (path != m_countedFile)
                                  return;

@@ -57,7 +57,7 @@ void SyncController::SubDBSync()
                                          + ArchiveNames::baseName(file.fileName()),
                                      1, done);
     m_PartnerCheck = new Worker(progress);
-    m_PartnerCheck->start([chosen](const Worker::Cancel &) { return OpeningCheck::run(chosen); },
+    m_PartnerCheck->start([chosen](const Worker::Cancel &cancel) { return OpeningCheck::run(chosen, &cancel); },
                           [this, progress, chosen, opening = session->ticket()](const Result<OpeningCheck::Checked> &sound) {
                               progress->finish();
                               m_PartnerCheck = nullptr;

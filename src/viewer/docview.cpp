@@ -450,6 +450,7 @@ DocView::DocView(QWidget *parent) : QWidget(parent)
     m_pages = new PdfPages(this);
     m_column = new PageColumn(m_pages, this);
     m_pictures = new Worker(this);
+    m_looks = new Worker(this);
     m_stack->addWidget(m_blank);
     m_stack->addWidget(m_pictureView);
     m_stack->addWidget(m_column);
@@ -507,6 +508,7 @@ void DocView::clear()
     m_file.clear();
     m_picture = QImage();
     m_notice.clear();
+    m_looks->cancel();
     m_pictures->cancel();
     m_pages->close();
     m_column->reset();
@@ -573,27 +575,65 @@ void DocView::loadPicture(const QString &path)
                       });
 }
 
+// What a look at a file found, in the order load() asks.
+struct DocView::Look
+{
+    bool file = false;
+    bool picture = false;   // an image reader knows it
+    bool overBound = false; // its reading went over the bounds before
+    bool pdf = false;       // it starts as a PDF
+    bool empty = false;
+};
+
+namespace {
+
+std::function<void(const QString &path)> g_lookWatcher;
+
+} // namespace
+
+void DocView::setLookWatcher(std::function<void(const QString &path)> watcher) { g_lookWatcher = std::move(watcher); }
+
+bool DocView::looking() const { return m_looks->busy(); }
+
 void DocView::load(const QString &path)
 {
     clear();
     m_file = path;
-    const QFileInfo info(path);
-    if (info.isFile()) {
-        const bool namedPdf = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-        QImageReader reader(path);
-        if (reader.canRead()) {
-            loadPicture(path);
-        } else if (DocFiles::isOverBound(path)) {
-            showKind(Kind::Pdf);
-            showOverBound(false);
-        } else if (startsAsPdf(path)) {
-            showKind(Kind::Pdf);
-            m_pages->open(path);
-        } else if (namedPdf) {
-            // A file named as a PDF that is none: said, not shown blank.
-            m_kind = Kind::Pdf;
-            showPlaceholder(Languages::text(info.size() == 0 ? Cons_FileEmpty : Cons_PdfDamaged));
-        }
+    m_looks->start(
+        [path](const Worker::Cancel &) {
+            if (g_lookWatcher)
+                g_lookWatcher(path);
+            Look look;
+            const QFileInfo info(path);
+            look.file = info.isFile();
+            if (!look.file)
+                return look;
+            look.empty = info.size() == 0;
+            look.picture = QImageReader(path).canRead();
+            look.overBound = !look.picture && DocFiles::isOverBound(path);
+            look.pdf = !look.picture && !look.overBound && startsAsPdf(path);
+            return look;
+        },
+        [this, path](const Look &look) {
+            if (path == m_file)
+                showLooked(path, look);
+        });
+}
+
+void DocView::showLooked(const QString &path, const Look &look)
+{
+    if (look.picture) {
+        loadPicture(path);
+    } else if (look.overBound) {
+        showKind(Kind::Pdf);
+        showOverBound(false);
+    } else if (look.pdf) {
+        showKind(Kind::Pdf);
+        m_pages->open(path);
+    } else if (look.file && QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        // A file named as a PDF that is none: said, not shown blank.
+        m_kind = Kind::Pdf;
+        showPlaceholder(Languages::text(look.empty ? Cons_FileEmpty : Cons_PdfDamaged));
     }
     emit documentComplete(path);
 }

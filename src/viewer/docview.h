@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include "kit/languages.h"
 
 class PdfPages;
@@ -39,9 +41,16 @@ public:
 
     // Shows the file at path. A picture the image readers know is shown as a
     // picture, a file that starts as a PDF as a PDF (blank once the PDF
-    // library turns it down), anything else blank. Raises documentComplete
-    // at the end; the pages of a PDF follow as they are drawn.
+    // library turns it down), anything else blank. The look at the file (its
+    // start read, every image reader asked, which loads them all the first
+    // time) runs off the window's thread: the view is blank until it ends,
+    // then raises documentComplete; the pages of a PDF follow as they are
+    // drawn.
     void load(const QString &path);
+    // The file handed to load() is still being looked at.
+    bool looking() const;
+    // Called on the thread of every look at a file, before it: tests hold it there.
+    static void setLookWatcher(std::function<void(const QString &path)> watcher);
     // Shows the empty page; a PDF being read is let go at once.
     void clear();
 
@@ -144,6 +153,8 @@ private:
     void showPlaceholder(const QString &notice);
     void pdfFailed();
     void loadPicture(const QString &path);
+    struct Look;
+    void showLooked(const QString &path, const Look &look);
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_blank = nullptr;
@@ -157,6 +168,8 @@ private:
     bool m_overBound = false;
     // Reads pictures off the window's thread.
     Worker *m_pictures = nullptr;
+    // Looks at the file handed to load() off the window's thread.
+    Worker *m_looks = nullptr;
     // The text of the PDF's pages, once asked for a copy.
     QString m_text;
     bool m_textTaken = false;

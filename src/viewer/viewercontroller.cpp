@@ -224,7 +224,7 @@ void ViewerController::SubReadView(const QString &id)
 bool ViewerController::pageFilesPending() const
 {
     return (m_PageReads && m_PageReads->pending()) || (m_OpenReads && m_OpenReads->pending())
-        || (!m_ViewAfterPreview.isEmpty() && previewPending());
+        || ui.HTMLScan->looking() || (!m_ViewAfterPreview.isEmpty() && previewPending());
 }
 
 bool ViewerController::previewPending() const { return m_PreviewReads && m_PreviewReads->pending(); }

@@ -71,7 +71,8 @@ public:
     // meanwhile.
     void SubReadView(const QString &id) override;
     // A page file of the viewer is being written (SubReadView,
-    // SubOpenInPreview) and has not been shown or opened yet.
+    // SubOpenInPreview) or looked at by the view, and has not been shown or
+    // opened yet.
     bool pageFilesPending() const;
     // Shows a file of no record (the user guide) on the document page under
     // `title`; false, showing nothing, while the add page is open.

@@ -1167,6 +1167,62 @@ TEST_F(Opening, AnArchiveClosedDuringItsUpgradeKeepsItsFileAsItWas)
     EXPECT_EQ(bytes(path), before);
 }
 
+// An early file too large to be checked in the opening's turn does not wait
+// for the check of its pages to show the upgrade's progress window: the
+// upgrade's run checks them first, nothing written meanwhile, and upgrades a
+// sound file, or refuses a damaged one with the damage message.
+TEST_F(Opening, ALargeEarlyFilesProgressWindowShowsWhileItsPagesAreChecked)
+{
+    const qint64 inlineLimit = OpeningCheck::inlineLimit();
+    const auto unset = qScopeGuard([inlineLimit] { OpeningCheck::setInlineLimit(inlineLimit); });
+    OpeningCheck::setInlineLimit(0);
+    const struct
+    {
+        const char *name;
+        Kind kind;
+        std::function<void(const QString &)> damage;
+    } cases[] = {
+        {"sound", Kind::V401, [](const QString &) {}}, // the search rebuild
+        {"chain", Kind::V13, [](const QString &) {}},  // the early-format chain
+        {"damaged", Kind::V401, overwriteItemRoot},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
+        c.damage(path);
+        const QString found = QuickCheck::run(path);
+        const QByteArray before = bytes(path);
+        messages.shown.clear();
+        main->intake().setIndexProgress(0, 0);
+        closeUpgradePanel();
+        std::optional<UpgradeGate> check(std::in_place, "PRAGMA quick_check", "");
+        bool opened = false;
+        main->archive().SubDBOpen(c.name, [&opened] { opened = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check->reached() > 0 || check->onWindow() || opened; }, 20000));
+        ASSERT_FALSE(check->onWindow()) << "the pages were checked on the window's thread";
+
+        EXPECT_TRUE(QTest::qWaitFor(upgradePanelShown, 20000)) << "the progress window waited for the page check";
+        EXPECT_TRUE(windowAnswers());
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(bytes(path), before) << "the upgrade wrote before the pages passed";
+
+        check.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 20000));
+        waitForIndexRebuild();
+        if (found == "ok") {
+            EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+            EXPECT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
+            EXPECT_EQ(configValue(main->session().connection(), "DBVersion"), "4.0.2");
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+            EXPECT_EQ(messages.shown[0].text, ArchiveCheck::damagedText(QString(c.name) + ".kartovexdb", found));
+            EXPECT_FALSE(main->session().isOpen());
+            EXPECT_EQ(bytes(path), before);
+        }
+        EXPECT_FALSE(main->archive().archiveBusy());
+    }
+}
+
 } // namespace
 
 // A copy's target, a synchronisation's partner and a restored backup of an

@@ -1,4 +1,5 @@
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -8,7 +9,10 @@
 #include <cerrno>
 #include <memory>
 
+#include "archive/openingcheck.h"
 #include "archive/worker.h"
+#include "common/archivebuilder.h"
+#include "common/faultydisk.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -233,4 +237,40 @@ TEST(Worker, WhatAJobHoldsIsReleasedBeforeTheOwnersEndReturns)
         EXPECT_FALSE(released.load());
     }
     EXPECT_TRUE(released.load());
+}
+
+// A cancel stops a page check amid SQLite's walk over the file, a single
+// step of its program during which no progress handler is asked: a quit that
+// joins the check does not wait for the rest of the file. The disk holds the
+// check's reads well into the walk until the cancel came.
+TEST(Worker, ACancelStopsAPageCheckAmidItsWalkOverTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("big.kartovexdb");
+    ArchiveRecord record;
+    for (int i = 0; i < 64; ++i)
+        record.pages.append({QByteArray(64 * 1024, char('a' + i % 26)), QStringLiteral("image/jpeg")});
+    ASSERT_TRUE(ArchiveBuilder().records({record}).write(file));
+
+    constexpr int kHeldAt = 64; // of about 1,000 pages
+    std::atomic<int> reads{0}, readsAfterCancel{0};
+    std::atomic<bool> cancelled{false};
+    FaultyDisk disk({.beforeRead = [&] {
+        if (cancelled.load()) {
+            ++readsAfterCancel;
+            return;
+        }
+        if (++reads == kHeldAt)
+            cancelled.wait(false);
+    }});
+    QObject owner;
+    auto *check = new Worker(&owner);
+    check->start([file](const Worker::Cancel &cancel) { return OpeningCheck::pages(file, &cancel).ok(); },
+                 [](bool) { ADD_FAILURE() << "a cancelled check answered"; });
+    ASSERT_TRUE(QTest::qWaitFor([&reads] { return reads.load() >= kHeldAt; }, 20000));
+    check->cancel();
+    cancelled = true;
+    cancelled.notify_all();
+    check->stop();
+    EXPECT_LT(readsAfterCancel.load(), 16) << "the check read on to the end of the file";
 }

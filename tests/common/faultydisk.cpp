@@ -27,6 +27,8 @@ int closeFile(sqlite3_file *file)
 }
 int readFile(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
+    if ((reinterpret_cast<File *>(file)->flags & SQLITE_OPEN_MAIN_DB) && g_faults.beforeRead)
+        g_faults.beforeRead();
     return real(file)->pMethods->xRead(real(file), buffer, amount, offset);
 }
 int writeFile(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)

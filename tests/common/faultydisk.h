@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 // A disk as SQLite sees it that refuses what a full or a read-only one
 // refuses: while it lives it is SQLite's default file system (a layer over
 // the system's one), so only connections opened meanwhile use it, and they
@@ -12,6 +14,8 @@
 //   readOnly:    the database file at that absolute path opens read-only, as
 //                from read-only media (SQLite's "attempt to write a readonly
 //                database" at the first write)
+//   beforeRead:  called on the reading thread before each read of a database
+//                file, as a slow disk would hold it there
 //
 //   FaultyDisk disk({.fullAt = QFileInfo(file).size() + 4096});
 class FaultyDisk
@@ -22,6 +26,7 @@ public:
         qint64 fullAt = -1;
         bool journals = true;
         QByteArray readOnly{};
+        std::function<void()> beforeRead{};
     };
     explicit FaultyDisk(Faults faults);
     ~FaultyDisk();

@@ -158,6 +158,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().MainPage->Value() == 1; }, 10000));
     EXPECT_EQ(desktop.calls(), 1);
     EXPECT_EQ(d.m.controls().HTMLScan->file(), guide);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.m.viewer().pageFilesPending(); }, 10000));
     EXPECT_EQ(d.m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
     EXPECT_EQ(d.m.viewer().viewState().ViewTitle, Languages::text(Languages::Cons_HelpItem));
     EXPECT_TRUE(messages.shown.isEmpty());

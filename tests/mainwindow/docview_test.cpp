@@ -1,3 +1,4 @@
+#include "common/heldstep.h"
 #include "common/testbytes.h"
 #include "common/testwindow.h"
 #include "kit/languages.h"
@@ -14,11 +15,15 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -75,8 +80,9 @@ TEST(DocView, ShowsPdfPictureOrBlankByContent)
     QObject::connect(&view, &DocView::documentComplete, [&](const QString &path) { completed << path; });
     for (const Case &c : cases) {
         view.load(c.path);
-        EXPECT_EQ(view.kind(), c.kind) << c.path.toStdString();
         EXPECT_EQ(view.file(), c.path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completed.contains(c.path); }, 10000));
+        EXPECT_EQ(view.kind(), c.kind) << c.path.toStdString();
     }
     EXPECT_EQ(completed, QStringList({pdf, png, text, plain, missing}));
 
@@ -165,10 +171,16 @@ TEST(DocView, PicturesAreReadAsideAtTheSizeShown)
     view.resize(800, 600);
     view.show();
 
+    // Shown as a picture with the picture not read yet: its reading runs aside.
+    std::optional<bool> readAtOnce;
+    const QMetaObject::Connection complete = QObject::connect(&view, &DocView::documentComplete, [&] {
+        EXPECT_EQ(view.kind(), DocView::Kind::Picture);
+        readAtOnce = !view.picture().isNull();
+    });
     view.load(large);
-    // Back at once, the picture not read yet: its reading runs aside.
-    EXPECT_EQ(view.kind(), DocView::Kind::Picture);
-    EXPECT_TRUE(view.picture().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readAtOnce.has_value(); }, 10000));
+    QObject::disconnect(complete);
+    EXPECT_FALSE(*readAtOnce);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.picture().isNull(); }, 30000));
     EXPECT_LE(view.picture().width(), 2000);
     EXPECT_EQ(view.picture().width(), view.picture().height());
@@ -180,6 +192,50 @@ TEST(DocView, PicturesAreReadAsideAtTheSizeShown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.notice().isEmpty(); }, 30000));
     EXPECT_EQ(view.notice(), Languages::text(DocView::Cons_PictureUnreadable));
     EXPECT_FALSE(view.picture().isNull()) << "the placeholder";
+}
+
+// The look at a file handed to the view (its start read, every image reader
+// asked, which loads them all the first time) is taken off the window's
+// thread: while it is held, the window's timer ticks and the view stays
+// blank; let go, the view shows the file.
+TEST(DocView, TheLookAtAFileHandedToItIsTakenOffTheWindowsThread)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QString path;
+        DocView::Kind kind;
+    } cases[] = {
+        {written(dir.filePath(QStringLiteral("scan.pdf")), pdfOf(2)), DocView::Kind::Pdf},
+        {written(dir.filePath(QStringLiteral("photo.png")), redPng()), DocView::Kind::Picture},
+    };
+    DocView view;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        HeldStep gate;
+        DocView::setLookWatcher([arrive = gate.arrival()](const QString &) { arrive(); });
+        const auto unwatch = qScopeGuard([&] {
+            gate.open();
+            static_cast<void>(QTest::qWaitFor([&] { return !view.looking(); }, 10000));
+            DocView::setLookWatcher({});
+        });
+        view.load(c.path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 10000));
+        ASSERT_FALSE(gate.onWindow()) << "the file was looked at on the window's thread";
+        const int held = ticks;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
+        EXPECT_TRUE(view.looking());
+        EXPECT_EQ(view.kind(), DocView::Kind::Blank);
+
+        gate.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.looking(); }, 10000));
+        EXPECT_EQ(view.kind(), c.kind);
+        EXPECT_EQ(view.file(), c.path);
+    }
 }
 
 // The main window with its document view showing a one-page PDF whose

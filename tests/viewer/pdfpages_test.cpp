@@ -114,8 +114,8 @@ TEST(DocView, DrawsThePagesOfAPdfAsTheyComeIntoViewAndCopiesTheirText)
     view.resize(300, 300);
     view.show();
     view.load(pdf);
-    EXPECT_EQ(view.kind(), DocView::Kind::Pdf);
     ASSERT_TRUE(waitFor([&] { return view.pageCount() == 3; }));
+    EXPECT_EQ(view.kind(), DocView::Kind::Pdf);
     EXPECT_EQ(view.currentPage(), 0);
     // The first page's text is drawn at the top of the view.
     EXPECT_TRUE(waitFor([&] { return inked(view.grab().toImage(), QRect(0, 0, 300, 150)); }));

@@ -454,6 +454,7 @@ TEST(ReadView, IntakeFileViewAndNewWindow)
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
     list->setListIndex(0);
     f.m.viewer().SubReadScanView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.m.viewer().pageFilesPending(); }, 10000));
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture);
     EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).top(), f.m.shell().windowRect(f.m.controls().CanvasFondAdd).bottom() + 1);
 
