@@ -95,7 +95,7 @@ QString warning(Verdict verdict, const QString &lang)
 
 namespace {
 
-WinAddDB *g_instance = nullptr;
+WinAddDB *g_addDb = nullptr;
 
 // The title keeps its one line: a wide system font gets a smaller size.
 void setTitle(QLabel *title, const QString &text)
@@ -112,9 +112,9 @@ void setTitle(QLabel *title, const QString &text)
 
 WinAddDB *WinAddDB::instance(ArchiveController &main)
 {
-    if (!g_instance)
-        g_instance = new WinAddDB(main);
-    return g_instance;
+    if (!g_addDb)
+        g_addDb = new WinAddDB(main);
+    return g_addDb;
 }
 
 void WinAddDB::Open(ArchiveController &main, qint64 mode)
@@ -172,8 +172,8 @@ WinAddDB::WinAddDB(ArchiveController &main) : QDialog(main.shell.dialogParent())
 
 WinAddDB::~WinAddDB()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_addDb == this)
+        g_addDb = nullptr;
 }
 
 void WinAddDB::Event_Open(qint64 mode)

@@ -24,9 +24,9 @@
 
 namespace {
 
-WinDBPath *g_instance = nullptr;
+WinDBPath *g_dbPath = nullptr;
 
-QString nativePath(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
+QString nativeDbFolder(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
 
 QString comparable(const QString &folder)
 {
@@ -39,9 +39,9 @@ QString comparable(const QString &folder)
 
 WinDBPath *WinDBPath::instance(WindowController &opener)
 {
-    if (!g_instance)
-        g_instance = new WinDBPath(opener);
-    return g_instance;
+    if (!g_dbPath)
+        g_dbPath = new WinDBPath(opener);
+    return g_dbPath;
 }
 
 void WinDBPath::ShowModal(WindowController &opener)
@@ -113,8 +113,8 @@ WinDBPath::WinDBPath(WindowController &opener) : QDialog(opener.shell.dialogPare
 
 WinDBPath::~WinDBPath()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_dbPath == this)
+        g_dbPath = nullptr;
 }
 
 void WinDBPath::setDefaultEnabled(bool enabled)
@@ -125,7 +125,7 @@ void WinDBPath::setDefaultEnabled(bool enabled)
 
 void WinDBPath::showFolderInForce()
 {
-    LabelDBPath->setText(m_opener.settings.UseDefaultDBPath ? nativePath(App::DBPath) : QStringLiteral("-"));
+    LabelDBPath->setText(m_opener.settings.UseDefaultDBPath ? nativeDbFolder(App::DBPath) : QStringLiteral("-"));
 }
 
 void WinDBPath::Event_Open()
@@ -146,7 +146,7 @@ void WinDBPath::ButtonSelect_Action()
     const QString chosen = Dialogs::getExistingDirectory(this, QString());
     if (!chosen.isEmpty() && FileOps::isFolderWritable(chosen)) {
         NewDB = chosen;
-        LabelDBPath->setText(nativePath(chosen));
+        LabelDBPath->setText(nativeDbFolder(chosen));
     } else {
         NewDB.clear();
         // The path line no longer shows a folder that OK would not apply.
@@ -161,7 +161,7 @@ void WinDBPath::ButtonDefaultDB_Action()
 {
     setDefaultEnabled(false);
     NewDB = SubDefaultDB();
-    LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativePath(NewDB));
+    LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativeDbFolder(NewDB));
     m_opener.settings.UseDefaultDBPath = true;
 }
 
@@ -181,7 +181,7 @@ void WinDBPath::ButtonOk_Action()
             m_opener.settings.UseDefaultDBPath = true;
         } else {
             m_opener.settings.UseDefaultDBPath = false;
-            m_opener.settings.DBPath = nativePath(App::DBPath);
+            m_opener.settings.DBPath = nativeDbFolder(App::DBPath);
         }
     }
     App::MsgButton = 2;

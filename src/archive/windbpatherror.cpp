@@ -22,7 +22,7 @@
 
 namespace {
 
-WinDBpathError *g_instance = nullptr;
+WinDBpathError *g_pathError = nullptr;
 
 void leaveProcess(int exitCode)
 {
@@ -67,9 +67,9 @@ QString existingFolder(const QString &nativePath)
 
 WinDBpathError *WinDBpathError::instance(WindowController &opener)
 {
-    if (!g_instance)
-        g_instance = new WinDBpathError(opener);
-    return g_instance;
+    if (!g_pathError)
+        g_pathError = new WinDBpathError(opener);
+    return g_pathError;
 }
 
 void WinDBpathError::ShowModal(WindowController &opener)
@@ -138,8 +138,8 @@ WinDBpathError::WinDBpathError(WindowController &opener) : QDialog(opener.shell.
 
 WinDBpathError::~WinDBpathError()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_pathError == this)
+        g_pathError = nullptr;
 }
 
 void WinDBpathError::Event_Open()

@@ -59,17 +59,6 @@
 
 namespace {
 
-// The tag field ends its editing and drops its typed text.
-void clearTagFocus(EditorController &m) { m.ui.BVTags1->ClearFocus(); }
-
-// A field that takes the focus while the tag field served the suggestions
-// ends the tag field's editing first.
-void leaveTagField(EditorController &m)
-{
-    if (m.editorState().FieldType == QLatin1String("Tags"))
-        clearTagFocus(m);
-}
-
 // What differs between the three date fields.
 struct DateField
 {
@@ -359,7 +348,7 @@ void openCalendar(EditorController &m, const DateField &spec)
 
 bool dateMouseDown(EditorController &m, const DateField &spec, int x, int y)
 {
-    leaveTagField(m);
+    EditorSteps::leaveTagField(m);
     m.ui.BVSearchResult1->Hide();
     QComboBox *field = m.ui.*spec.field;
     if (!FieldRules::inButtonZone(x, y, field->width(), field->height()))
@@ -466,7 +455,7 @@ void EditorController::SubConnectEditFields()
 
 void EditorController::FieldDate_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     placeSuggestionsUnder(*this, ui.FieldDate);
     ui.BVSearchResult1->Hide();
     m_editorState->FieldType = QStringLiteral("Date");
@@ -474,7 +463,7 @@ void EditorController::FieldDate_GotFocus()
 
 void EditorController::FieldDate2_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     placeSuggestionsUnder(*this, ui.FieldDate2);
     ui.BVSearchResult1->Hide();
     m_editorState->FieldType = QStringLiteral("Date2");
@@ -482,7 +471,7 @@ void EditorController::FieldDate2_GotFocus()
 
 void EditorController::FieldDateContract_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     ui.BVSearchResult1->Hide();
 }
 
@@ -513,7 +502,7 @@ bool EditorController::FieldDateContract_MouseDown(int x, int y) { return dateMo
 
 void EditorController::FieldAmount_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     ui.BVSearchResult1->Hide();
 }
 
@@ -610,7 +599,7 @@ void EditorController::CheckWarranty_Action()
 
 void EditorController::FieldWarranty_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     ui.BVSearchResult1->Hide();
 }
 

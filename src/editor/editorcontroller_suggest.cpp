@@ -22,6 +22,7 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
+#include "editor/editorsteps.h"
 #include "editor/suggestions.h"
 #include "editor/supplier.h"
 #include "intake/docfiles.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-const QString kTags = QStringLiteral("Tags");
 const QString kCategory = QStringLiteral("Category");
 const QString kCompany = QStringLiteral("Company");
 const QString kReference = QStringLiteral("Reference");
@@ -44,14 +44,6 @@ void placeUnder(EditorController &m, const QWidget *field)
 {
     m.ui.BVSearchResult1->setGeometry(field->x() - 5, field->y() + field->height(), field->width() + 10,
                                    m.ui.BVSearchResult1->height());
-}
-
-// A field taking the focus ends the tag field's editing when that one
-// served the suggestions.
-void leaveTagField(EditorController &m)
-{
-    if (m.editorState().FieldType == kTags)
-        m.ui.BVTags1->ClearFocus();
 }
 
 QStringList popupRows(const BVSearchResult &popup)
@@ -87,7 +79,7 @@ auto readAside(const std::shared_ptr<Database> &db, const Worker::Cancel &cancel
 // The text of the field that serves the suggestions of `fieldType`.
 QString suggestedText(const EditorController &m, const QString &fieldType)
 {
-    if (fieldType == kTags)
+    if (fieldType == EditorSteps::tagsField)
         return m.ui.BVTags1->newItem;
     if (fieldType == kCategory)
         return m.ui.FieldCategory->currentText();
@@ -107,7 +99,7 @@ void offerRows(EditorController &m)
         return;
     }
     QWidget *field = nullptr;
-    if (m.editorState().FieldType == kTags)
+    if (m.editorState().FieldType == EditorSteps::tagsField)
         field = m.ui.BVTags1;
     else if (m.editorState().FieldType == kCategory)
         field = m.ui.FieldCategory;
@@ -318,7 +310,7 @@ void EditorController::SubSearchField(bool keepShown)
         return;
     }
     const QString fieldType = m_editorState->FieldType;
-    if (fieldType == kTags) {
+    if (fieldType == EditorSteps::tagsField) {
         SuggestReads->cancel();
         fillRows(*popup, Suggestions::tags(m_Var_Tags.keys(), ui.BVTags1->newItem));
         offerRows(*this);
@@ -356,7 +348,7 @@ void EditorController::SubSearchField(bool keepShown)
 void EditorController::BVSearchResult1_ItemSelected(const QString &text, bool confirmed)
 {
     if (confirmed) {
-        if (m_editorState->FieldType == kTags) {
+        if (m_editorState->FieldType == EditorSteps::tagsField) {
             ui.BVTags1->newItem.clear();
             if (ui.BVTags1->AddTag(text))
                 ui.FieldCompany->setFocus(Qt::OtherFocusReason);
@@ -378,13 +370,13 @@ void EditorController::BVSearchResult1_ItemSelected(const QString &text, bool co
         return;
     }
     if (!text.isEmpty()) {
-        if (m_editorState->FieldType == kTags) {
+        if (m_editorState->FieldType == EditorSteps::tagsField) {
             ui.BVTags1->newItem = text;
             ui.BVTags1->SetFocus();
         }
         return;
     }
-    if (m_editorState->FieldType == kTags)
+    if (m_editorState->FieldType == EditorSteps::tagsField)
         ui.BVTags1->SetFocus();
     else if (m_editorState->FieldType == kCategory)
         ui.FieldCategory->setFocus(Qt::OtherFocusReason);
@@ -396,7 +388,7 @@ void EditorController::BVSearchResult1_ItemSelected(const QString &text, bool co
 
 void EditorController::BVSearchResult1_LostFocus()
 {
-    if (m_editorState->FieldType != kTags)
+    if (m_editorState->FieldType != EditorSteps::tagsField)
         ui.BVTags1->ClearFocus();
 }
 
@@ -405,7 +397,7 @@ void EditorController::BVSearchResult1_LostFocus()
 
 void EditorController::FieldReference_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     placeUnder(*this, ui.FieldReference);
     ui.BVSearchResult1->Hide();
     m_editorState->FieldType = kReference;
@@ -415,7 +407,7 @@ void EditorController::FieldReference_GotFocus()
 
 void EditorController::FieldCategory_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     placeUnder(*this, ui.FieldCategory);
     ui.BVSearchResult1->Hide();
     m_editorState->FieldType = kCategory;
@@ -425,7 +417,7 @@ void EditorController::FieldCategory_GotFocus()
 
 void EditorController::FieldCompany_GotFocus()
 {
-    leaveTagField(*this);
+    EditorSteps::leaveTagField(*this);
     if (m_editorState->FieldType != kCompany) {
         m_editorState->FieldType = kCompany;
         placeUnder(*this, ui.FieldCompany);
@@ -657,4 +649,10 @@ void EditorController::SubSearchForSupplier()
                 ui.FieldReference->selectAll();
             }
         });
+}
+
+void EditorSteps::leaveTagField(EditorController &m)
+{
+    if (m.editorState().FieldType == tagsField)
+        m.ui.BVTags1->ClearFocus();
 }

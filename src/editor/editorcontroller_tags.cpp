@@ -33,9 +33,8 @@
 
 namespace {
 
-const QString kTags = QStringLiteral("Tags");
 
-bool servesTags(const EditorController &m) { return m.editorState().FieldType == kTags; }
+bool servesTags(const EditorController &m) { return m.editorState().FieldType == EditorSteps::tagsField; }
 
 // A tag run, one write run with the last-change stamp on a connection of
 // its own off the window's thread (a wait for another copy's write lock
@@ -91,7 +90,7 @@ void EditorController::BVTags1_Resizing()
 void EditorController::BVTags1_GotFocus()
 {
     if (!servesTags(*this)) {
-        m_editorState->FieldType = kTags;
+        m_editorState->FieldType = EditorSteps::tagsField;
         ui.BVSearchResult1->setGeometry(ui.BVTags1->x() - 5, ui.BVTags1->y() + ui.BVTags1->height(), ui.BVTags1->width() + 10,
                                      ui.BVSearchResult1->height());
         ui.BVSearchResult1->Hide();

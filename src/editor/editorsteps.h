@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 #include <optional>
 
@@ -17,4 +18,9 @@ struct EditorSteps
     static constexpr QDate EditorController::*invoiceDate2Member = &EditorController::m_InvoiceDate2;
     static constexpr QDate EditorController::*contractDateMember = &EditorController::m_ContractDate;
     static bool &tagsReadSelects(EditorController &m) { return m.m_TagsReadSelects; }
+    // The field type of the tag field, while it serves the suggestions.
+    static inline const QString tagsField = QStringLiteral("Tags");
+    // A field taking the focus ends the tag field's editing (and drops its
+    // typed text) when that one served the suggestions.
+    static void leaveTagField(EditorController &m);
 };

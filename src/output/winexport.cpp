@@ -1,6 +1,5 @@
 #include "output/winexport.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDate>
@@ -42,6 +41,7 @@
 #include "kit/windowcontrols.h"
 #include "doclist/doclistport.h"
 #include "navigation/navigationport.h"
+#include "kit/pixelfont.h"
 
 namespace {
 
@@ -54,14 +54,6 @@ constexpr int kBottomGap = 40;
 constexpr int kProgressMs = 50;
 
 QPointer<WinExport> g_open;
-
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel *label(QWidget *parent, const QString &text, const QFont &font, const QRect &geometry,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -146,13 +138,13 @@ WinExport *WinExport::current() { return g_open; }
 
 void WinExport::createControls()
 {
-    const QFont system = pixelFont(13);
-    const QFont small = pixelFont(11);
+    const QFont system = DialogParts::pixelFont(13);
+    const QFont small = DialogParts::pixelFont(11);
 
     CanvasAddTitle = new RetinaCanvas(this);
     CanvasAddTitle->setGeometry(20, 21, 48, 48);
     CanvasAddTitle->setBackdrop(Pictures::PicFolderExport());
-    LabelTitle = label(this, Languages::text(Cons_ExportTitle), pixelFont(18, true), QRect(90, 20, 439, 35),
+    LabelTitle = label(this, Languages::text(Cons_ExportTitle), DialogParts::pixelFont(18, true), QRect(90, 20, 439, 35),
                        Qt::AlignLeft | Qt::AlignTop);
     LabelTitle->setWordWrap(true);
     LabelInfo = label(this, Languages::text(Cons_ExportTexte), small, QRect(90, 52, 439, 20));

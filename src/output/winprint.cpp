@@ -42,11 +42,11 @@
 
 namespace {
 
-WinPrint *g_instance = nullptr;
+WinPrint *g_print = nullptr;
 
 // The designed window and the designed places of its two texts.
-constexpr int kWidth = 500;
-constexpr int kHeight = 275;
+constexpr int kPrintWidth = 500;
+constexpr int kPrintHeight = 275;
 constexpr int kMessageTop = 20;
 constexpr int kMessageHeight = 55;
 constexpr int kInfoHeight = 58;
@@ -84,9 +84,9 @@ void WinPrint::showUnreadable(const QStringList &labels, const QList<qint64> &un
 
 WinPrint *WinPrint::instance(OutputController &main)
 {
-    if (!g_instance)
-        g_instance = new WinPrint(main);
-    return g_instance;
+    if (!g_print)
+        g_print = new WinPrint(main);
+    return g_print;
 }
 
 void WinPrint::Open(OutputController &main)
@@ -102,7 +102,7 @@ WinPrint::WinPrint(OutputController &main) : QDialog(main.shell.dialogParent()),
 {
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kPrintWidth, kPrintHeight);
     setWindowTitle(Languages::text(Languages::Cons_Print));
     using DialogParts::button;
     using DialogParts::label;
@@ -157,8 +157,8 @@ WinPrint::WinPrint(OutputController &main) : QDialog(main.shell.dialogParent()),
 
 WinPrint::~WinPrint()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_print == this)
+        g_print = nullptr;
 }
 
 QString WinPrint::messageText(qint64 selected, const QString &lang)
@@ -189,7 +189,7 @@ void WinPrint::placeTexts()
                                                {ButtonPrint, 235}};
     for (const auto &[control, top] : below)
         control->move(control->x(), top + places.shift);
-    setFixedSize(kWidth, kHeight + places.shift);
+    setFixedSize(kPrintWidth, kPrintHeight + places.shift);
 }
 
 QPoint WinPrint::placement(const QRect &main, const QSize &window)

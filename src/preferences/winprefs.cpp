@@ -47,9 +47,9 @@
 
 namespace {
 
-WinPrefs *g_open = nullptr;
+WinPrefs *g_prefs = nullptr;
 
-constexpr int kWidth = 560;
+constexpr int kPrefsWidth = 560;
 
 QIcon toolbarIcon(const QImage &picture)
 {
@@ -122,12 +122,12 @@ QString nativeExisting(const QString &path)
 
 } // namespace
 
-WinPrefs *WinPrefs::openWindow() { return g_open; }
+WinPrefs *WinPrefs::openWindow() { return g_prefs; }
 
 WinPrefs *WinPrefs::instance(PreferencesController &main)
 {
-    if (g_open)
-        return g_open;
+    if (g_prefs)
+        return g_prefs;
     auto *window = new WinPrefs(main);
     window->Event_Open();
     window->show();
@@ -138,7 +138,7 @@ WinPrefs::WinPrefs(PreferencesController &main)
     : QWidget(main.shell.dialogParent(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_main(main)
 {
-    g_open = this;
+    g_prefs = this;
     m_maintenanceWorker = new Worker(this);
     m_countWorker = new Worker(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -153,7 +153,7 @@ WinPrefs::WinPrefs(PreferencesController &main)
     PopupListMailClient_Open();
     ToolbarPrefs1_Open();
     // The pages lie below the toolbar, which is as high as its items.
-    ToolbarPrefs1->setGeometry(0, 0, kWidth, ToolbarPrefs1->sizeHint().height());
+    ToolbarPrefs1->setGeometry(0, 0, kPrefsWidth, ToolbarPrefs1->sizeHint().height());
     m_toolbarHeight = ToolbarPrefs1->height();
     setContentHeight(PrefsRules::kPageHeights[PageOptions]);
     // Every change is in effect at once: the keys close it as its close
@@ -165,8 +165,8 @@ WinPrefs::~WinPrefs()
 {
     // A maintenance run is not cut short: the file is whole when it ends.
     m_maintenanceWorker->stop();
-    if (g_open == this)
-        g_open = nullptr;
+    if (g_prefs == this)
+        g_prefs = nullptr;
     MainMenu::instance().removeItem(QStringLiteral("WindowPrefs"));
 }
 
@@ -451,8 +451,8 @@ int WinPrefs::contentHeight() const { return height() - m_toolbarHeight; }
 
 void WinPrefs::setContentHeight(int height)
 {
-    setFixedSize(kWidth, m_toolbarHeight + height);
-    MainPage->setGeometry(0, m_toolbarHeight, kWidth, height);
+    setFixedSize(kPrefsWidth, m_toolbarHeight + height);
+    MainPage->setGeometry(0, m_toolbarHeight, kPrefsWidth, height);
 }
 
 // ---------------------------------------------------------------------------
@@ -517,8 +517,8 @@ void WinPrefs::closeEvent(QCloseEvent *event)
 void WinPrefs::Event_Close()
 {
     PreferencesController &m = m_main;
-    if (g_open == this)
-        g_open = nullptr;
+    if (g_prefs == this)
+        g_prefs = nullptr;
     if (CurrencyChanged) {
         m.ports.docList->setCurrencyRows(ListCurrency->rows());
         m.ports.app->SubConfigWrite();

@@ -1,6 +1,5 @@
 #include "sync/winsync.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -30,22 +29,15 @@
 #include "sync/synccontroller.h"
 #include "sync/syncinfo.h"
 #include "kit/windowshell.h"
+#include "kit/pixelfont.h"
 
 namespace {
 
-WinSync *g_instance = nullptr;
+WinSync *g_sync = nullptr;
 
 constexpr int kProgressPollMs = 100;
 
-QFont pixelFont(int pixels, bool bold)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QFont systemFont() { return pixelFont(13, false); }
+QFont systemFont() { return DialogParts::pixelFont(13, false); }
 
 // A control's rectangle given in window coordinates, inside `parent`.
 QRect within(const QWidget *parent, const QWidget *window, int x, int y, int w, int h)
@@ -68,14 +60,14 @@ QLabel *label(QWidget *parent, const QWidget *window, const QString &text, QRect
 QLabel *pathLabel(QWidget *parent, const QWidget *window, QRect windowRect)
 {
     QLabel *l = label(parent, window, QStringLiteral("Path"), windowRect);
-    l->setFont(pixelFont(11, false));
+    l->setFont(DialogParts::pixelFont(11, false));
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
 // The information line's place, and the controls' row under it.
-constexpr int kInfoHeight = 65;
+constexpr int kSyncInfoHeight = 65;
 constexpr int kWindowHeight = 470;
 constexpr int kControlsTop = 430;
 
@@ -85,8 +77,8 @@ constexpr int kControlsTop = 430;
 void fitInformation(QDialog &window, QLabel &info, std::initializer_list<QWidget *> below)
 {
     const int needed = info.text().isEmpty() ? 0 : info.heightForWidth(info.width());
-    const int extra = std::max(0, needed - kInfoHeight);
-    info.resize(info.width(), kInfoHeight + extra);
+    const int extra = std::max(0, needed - kSyncInfoHeight);
+    info.resize(info.width(), kSyncInfoHeight + extra);
     for (QWidget *control : below)
         control->move(control->x(), kControlsTop + extra);
     window.setFixedSize(window.width(), kWindowHeight + extra);
@@ -138,9 +130,9 @@ void SyncCanvas::mouseReleaseEvent(QMouseEvent *event)
 
 WinSync *WinSync::instance(SyncController &main)
 {
-    if (!g_instance)
-        g_instance = new WinSync(main);
-    return g_instance;
+    if (!g_sync)
+        g_sync = new WinSync(main);
+    return g_sync;
 }
 
 QPoint WinSync::placement(const QRect &over, const QSize &size)
@@ -221,7 +213,7 @@ WinSync::WinSync(SyncController &main) : QDialog(main.shell.dialogParent()), m_m
     ProgressSync->setTextVisible(false);
     ProgressSync->hide();
     LabelTitre = label(this, this, Languages::text(Cons_SyncTitle), QRect(20, 328, 384, 22));
-    LabelTitre->setFont(pixelFont(13, true));
+    LabelTitre->setFont(DialogParts::pixelFont(13, true));
 
     setTabOrder(ButtonSync, ButtonCancel);
     setTabOrder(ButtonCancel, CheckSyncDel);
@@ -241,8 +233,8 @@ WinSync::~WinSync()
 {
     // A window closed by the application's end: a run under way rolls back.
     m_worker->stop();
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_sync == this)
+        g_sync = nullptr;
 }
 
 // ---- texts ----
@@ -436,7 +428,7 @@ void WinSync::showState()
         LabelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
         LabelInfo->setPalette(palette);
-        LabelInfo->setFont(pixelFont(13, true));
+        LabelInfo->setFont(DialogParts::pixelFont(13, true));
         CheckSyncDel->setEnabled(false);
         ButtonCancel->hide();
         ButtonSync->setText(QStringLiteral("OK"));
@@ -600,7 +592,7 @@ void WinSync::drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int w
     const auto centred = [&](const QString &text) {
         return int(std::trunc((width - g.fontMetrics().horizontalAdvance(text)) / 2.0));
     };
-    g.setFont(pixelFont(13, true));
+    g.setFont(DialogParts::pixelFont(13, true));
     const QString caption = Languages::text(Cons_LastChange);
     const int captionX = centred(caption);
     g.setPen(QColor(0, 0, 0));
@@ -608,7 +600,7 @@ void WinSync::drawDatePanel(QPainter &g, std::optional<qint64> lastChange, int w
     g.setPen(QColor(255, 255, 255));
     g.drawText(captionX, 15, caption);
 
-    g.setFont(pixelFont(20, true));
+    g.setFont(DialogParts::pixelFont(20, true));
     QString date = Languages::text(Cons_NotAvailable);
     if (lastChange) {
         const QDateTime moment = Forms::fromSecondsSince1904(*lastChange);
