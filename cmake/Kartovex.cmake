@@ -81,8 +81,13 @@ function(kartovex_widgets folder)
 endfunction()
 
 # kartovex_hub(<sources>...): the folder's window code, compiled into kartovex_main.
+# The hub compiles in one batch a folder: tools/libgraph.sh --folders reads
+# such a batch's object as its folder's, where a batch of several folders
+# would be compiled again file by file.
 function(kartovex_hub)
   target_sources(kartovex_main PRIVATE ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY kartovex_main PROPERTIES UNITY_GROUP ${folder})
 endfunction()
 
 # Stops the configuration when a .cpp of `dir` belongs to none of `targets`,

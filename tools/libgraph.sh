@@ -57,23 +57,28 @@ if [ "$mode" = folders ]; then
   root="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
   src="$root/src"
   # "<object> <folder>" for each file of src/ that kartovex_main compiles:
-  # its folder under src/ and the object the compiler made of it alone (a
-  # unity unit's files are compiled again one by one, with the unit's
-  # flags). The objects of moc's code are left out: they only relay signals
-  # between classes.
+  # its folder under src/ and the object the compiler made of it. A unity
+  # unit whose files all lie in one folder is read as that folder's; the
+  # files of a unit that mixes folders are compiled again one by one, with
+  # the unit's flags. The objects of moc's code are left out: they only
+  # relay signals between classes.
   mkdir "$work/alone"
   : >"$work/objects"
   : >"$work/hubfiles"
   n=0
   while IFS=$'\t' read -r directory file object command; do
     case "$object" in */CMakeFiles/kartovex_main.dir/*) ;; *) continue ;; esac
+    unit_sources "$file" | awk -v under="$src/" 'index($0, under) == 1' >"$work/unit"
+    [ -s "$work/unit" ] || continue
+    folders="$(awk -v under="$src/" '{ f = substr($0, length(under) + 1); sub(/\/.*/, "", f); print f }' "$work/unit" | sort -u)"
+    if [ "$(wc -l <<<"$folders")" -eq 1 ]; then
+      cat "$work/unit" >>"$work/hubfiles"
+      echo "$object $folders" >>"$work/objects"
+      continue
+    fi
     while read -r source; do
       echo "$source" >>"$work/hubfiles"
       relative="${source#"$src/"}"
-      if [ "$source" = "$file" ]; then
-        echo "$object ${relative%%/*}" >>"$work/objects"
-        continue
-      fi
       wait_for_a_processor
       n=$((n + 1))
       echo "$work/alone/$n.o ${relative%%/*}" >>"$work/objects"
@@ -82,7 +87,7 @@ if [ "$mode" = folders ]; then
           echo "$source was not compiled alone: $out" >"$work/alone/$n.failed"
         fi
       ) &
-    done < <(unit_sources "$file" | awk -v under="$src/" 'index($0, under) == 1')
+    done <"$work/unit"
   done < <(compile_units "$build")
   wait
   if compgen -G "$work/alone/*.failed" >/dev/null; then

@@ -100,9 +100,21 @@ project(hub CXX)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 add_library(kartovex_main STATIC src/a/ahub.cpp src/b/bhub.cpp src/c/chub.cpp src/d/dhub.cpp src/e/ehub.cpp src/f/fhub.cpp)
 target_include_directories(kartovex_main PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# A unit a folder, as the project's hub compiles: each unit is read whole.
+if(HUB_BY_FOLDER)
+  set_target_properties(kartovex_main PROPERTIES UNITY_BUILD_MODE GROUP)
+  foreach(folder a b c d e f)
+    set_source_files_properties(src/${folder}/${folder}hub.cpp PROPERTIES UNITY_GROUP ${folder})
+  endforeach()
+endif()
 CMAKE
-for unity in OFF ON; do
-  cmake -S "$hub" -B "$work/hub-$unity" -G Ninja -DCMAKE_UNITY_BUILD=$unity >/dev/null
+# As it is, as one unit of every folder, and as one unit a folder.
+for unity in OFF ON FOLDERS; do
+  if [ "$unity" = FOLDERS ]; then
+    cmake -S "$hub" -B "$work/hub-$unity" -G Ninja -DCMAKE_UNITY_BUILD=ON -DHUB_BY_FOLDER=ON >/dev/null
+  else
+    cmake -S "$hub" -B "$work/hub-$unity" -G Ninja -DCMAKE_UNITY_BUILD=$unity >/dev/null
+  fi
   run_check --folders "$work/hub-$unity"
   expect_named "--folders, unity build $unity" "$(sed -n 's/^  \([a-z]*\) <-> \([a-z]*\)$/\1 \2/p' <<<"$out")" "a b
 c d"
