@@ -150,6 +150,12 @@ Observer<std::function<void()>> &progressObserver()
     return observer;
 }
 
+Observer<std::function<void()>> &closeObserver()
+{
+    static Observer<std::function<void()>> observer;
+    return observer;
+}
+
 // When each statement under way on this thread took its first step, for
 // the time observer: SQLite's own profile counts whole milliseconds only.
 thread_local std::vector<std::pair<void *, std::chrono::steady_clock::time_point>> t_started;
@@ -397,6 +403,8 @@ void Database::setStatementTimeObserver(std::function<void(const QString &sql, q
 }
 
 void Database::setProgressObserver(std::function<void()> observer) { progressObserver().set(std::move(observer)); }
+
+void Database::setCloseObserver(std::function<void()> observer) { closeObserver().set(std::move(observer)); }
 
 bool Database::writersWaiting() { return g_waiting.load(std::memory_order_relaxed) > 0; }
 
@@ -663,6 +671,8 @@ void Database::Close()
         finalizeKept();
         sqlite3 *handle = std::exchange(m_db, nullptr);
         listCancel();
+        if (const auto observer = closeObserver().snapshot())
+            (*observer)();
         sqlite3_close_v2(handle);
         // A file another program turned to WAL goes back to the rollback
         // journal when the last of our connections leaves it (a reader's
