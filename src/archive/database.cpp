@@ -1,5 +1,6 @@
 #include "archive/database.h"
 #include "archive/backup.h"
+#include "archive/worker.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
 #include "archive/schematriggers.h"
@@ -677,8 +678,13 @@ void Database::Close()
         // A file another program turned to WAL goes back to the rollback
         // journal when the last of our connections leaves it (a reader's
         // could not even remove the log); while others hold it, it stays.
-        if (Backup::usesWal(m_file))
+        // The readers closing off their thread go first, so that the
+        // connection that can write leaves last.
+        if (Backup::usesWal(m_file)) {
+            if (!m_readOnly)
+                Worker::waitForReleases();
             Backup::leaveWal(m_file, 0);
+        }
     }
 }
 

@@ -107,12 +107,6 @@ std::atomic<int> g_running{0};
 // What Worker::release is still letting go of.
 std::atomic<int> g_releasing{0};
 
-void waitForReleases()
-{
-    for (int left = g_releasing.load(); left != 0; left = g_releasing.load())
-        g_releasing.wait(left);
-}
-
 } // namespace
 
 struct Worker::Job
@@ -161,13 +155,19 @@ void Worker::release(std::shared_ptr<void> held)
         return;
     // The program's end waits for what is still being let go, whose end
     // may use what the program's end takes away.
-    [[maybe_unused]] static const bool waitedForAtExit = std::atexit(waitForReleases) == 0;
+    [[maybe_unused]] static const bool waitedForAtExit = std::atexit([] { waitForReleases(); }) == 0;
     g_releasing.fetch_add(1);
     Threads::pool().run([held = std::move(held)]() mutable {
         held.reset();
         if (g_releasing.fetch_sub(1) == 1)
             g_releasing.notify_all();
     });
+}
+
+void Worker::waitForReleases()
+{
+    for (int left = g_releasing.load(); left != 0; left = g_releasing.load())
+        g_releasing.wait(left);
 }
 
 void Worker::launch(std::function<Delivery(const Cancel &)> body)

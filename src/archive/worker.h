@@ -68,6 +68,8 @@ public:
     // is mapped unmaps it as it closes). No job: running() leaves it out;
     // the program's end waits for it.
     static void release(std::shared_ptr<void> held);
+    // Waits until what release() let go of is gone.
+    static void waitForReleases();
     // The jobs of every Worker that were started and have not ended.
     static int running();
 
