@@ -12,6 +12,7 @@
 #include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "app/appcontroller.h"
+#include "archive/worker.h"
 #include "mainwindow/main.h"
 
 namespace {
@@ -110,5 +111,9 @@ int main(int argc, char *argv[])
     });
     window->app().Event_Open();
     window->show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The readers' connections the window let go of close on other threads:
+    // they end before anything the program's end takes away.
+    Worker::waitForReleases();
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "archive/database.h"
 #include "archive/backup.h"
+#include "archive/worker.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
 #include "archive/schematriggers.h"
@@ -145,6 +146,12 @@ Observer<std::function<void(const QString &, qint64)>> &timeObserver()
 }
 
 Observer<std::function<void()>> &progressObserver()
+{
+    static Observer<std::function<void()>> observer;
+    return observer;
+}
+
+Observer<std::function<void()>> &closeObserver()
 {
     static Observer<std::function<void()>> observer;
     return observer;
@@ -397,6 +404,8 @@ void Database::setStatementTimeObserver(std::function<void(const QString &sql, q
 }
 
 void Database::setProgressObserver(std::function<void()> observer) { progressObserver().set(std::move(observer)); }
+
+void Database::setCloseObserver(std::function<void()> observer) { closeObserver().set(std::move(observer)); }
 
 bool Database::writersWaiting() { return g_waiting.load(std::memory_order_relaxed) > 0; }
 
@@ -663,12 +672,19 @@ void Database::Close()
         finalizeKept();
         sqlite3 *handle = std::exchange(m_db, nullptr);
         listCancel();
+        if (const auto observer = closeObserver().snapshot())
+            (*observer)();
         sqlite3_close_v2(handle);
         // A file another program turned to WAL goes back to the rollback
         // journal when the last of our connections leaves it (a reader's
         // could not even remove the log); while others hold it, it stays.
-        if (Backup::usesWal(m_file))
+        // The readers closing off their thread go first, so that the
+        // connection that can write leaves last.
+        if (Backup::usesWal(m_file)) {
+            if (!m_readOnly)
+                Worker::waitForReleases();
             Backup::leaveWal(m_file, 0);
+        }
     }
 }
 

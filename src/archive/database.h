@@ -245,6 +245,9 @@ public:
     // checks whether to stop, while a statement runs (it may hold the
     // statement there). An empty function stops it.
     static void setProgressObserver(std::function<void()> observer);
+    // For tests: called on the thread that closes a connection, as it
+    // closes it. An empty function stops it.
+    static void setCloseObserver(std::function<void()> observer);
     // For tests that wait out a lock another connection holds: how long
     // every connection waits for a lock before it is refused; 0 puts back
     // the usual five seconds.

@@ -76,7 +76,13 @@ ReadWorker::ReadWorker(Reads reads) : m_connection(std::make_shared<Connection>(
     m_connection->reads = reads;
 }
 
-ReadWorker::~ReadWorker() { stop(); }
+ReadWorker::~ReadWorker()
+{
+    stop();
+    // Closing a mapped connection unmaps the file: tens of milliseconds the
+    // thread that lets the reader go does not wait for.
+    Worker::release(std::move(m_connection));
+}
 
 void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
 {

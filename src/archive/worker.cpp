@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -103,6 +104,8 @@ private:
 };
 
 std::atomic<int> g_running{0};
+// What Worker::release is still letting go of.
+std::atomic<int> g_releasing{0};
 
 } // namespace
 
@@ -145,6 +148,27 @@ bool Worker::busy() const
 }
 
 int Worker::running() { return g_running.load(); }
+
+void Worker::release(std::shared_ptr<void> held)
+{
+    if (!held)
+        return;
+    // The program's end waits for what is still being let go, whose end
+    // may use what the program's end takes away.
+    [[maybe_unused]] static const bool waitedForAtExit = std::atexit([] { waitForReleases(); }) == 0;
+    g_releasing.fetch_add(1);
+    Threads::pool().run([held = std::move(held)]() mutable {
+        held.reset();
+        if (g_releasing.fetch_sub(1) == 1)
+            g_releasing.notify_all();
+    });
+}
+
+void Worker::waitForReleases()
+{
+    for (int left = g_releasing.load(); left != 0; left = g_releasing.load())
+        g_releasing.wait(left);
+}
 
 void Worker::launch(std::function<Delivery(const Cancel &)> body)
 {

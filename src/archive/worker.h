@@ -63,6 +63,13 @@ public:
     void stop();
     // A job was started whose result has neither arrived nor been dropped.
     bool busy() const;
+    // Lets go of `held` on a thread of the pool: for what takes long to end,
+    // reports to no one and that nothing waits for (a connection whose file
+    // is mapped unmaps it as it closes). No job: running() leaves it out;
+    // the program's end waits for it.
+    static void release(std::shared_ptr<void> held);
+    // Waits until what release() let go of is gone.
+    static void waitForReleases();
     // The jobs of every Worker that were started and have not ended.
     static int running();
 

@@ -28,6 +28,7 @@
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
+#include "archive/worker.h"
 #include "mainwindow/categorylist.h"
 #include "archive/writerun.h"
 #include "doclist/bvinfolist.h"
@@ -114,6 +115,7 @@ class DocListHost : public QObject, public BVListBoxHost
 {
 public:
     explicit DocListHost(DocListController &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("DocListHost")); }
+    ~DocListHost() override { dropRowReader(); }
 
     // The rows' data is read on a connection of the worker's own, kept
     // from one read of rows to the next while the archive stays open, so
@@ -128,7 +130,8 @@ public:
         return std::make_shared<RowDataQuery>(m_rows);
     }
     // The next read connects anew (the archive closed, or was replaced).
-    void dropRowReader() { m_rows.reset(); }
+    // Its connection maps the file: it closes off the window's thread.
+    void dropRowReader() { Worker::release(std::exchange(m_rows, {})); }
     bool KeyDown(const QString &key) override { return m_main.BVListItems_KeyDown(key); }
     QString FolderText(const QString &code) override { return m_main.ports.navigation->SubFolderText(code); }
     void RowsUnreadable(const Error &error) override { m_main.ports.archive->SubArchiveReadFailed(error); }

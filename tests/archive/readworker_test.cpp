@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "archive/readworker.h"
@@ -200,4 +202,48 @@ TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
         EXPECT_FALSE(sql.contains(QStringLiteral("data_version"), Qt::CaseInsensitive)) << qPrintable(sql);
     }
     EXPECT_EQ(statements.count(QStringLiteral("PRAGMA mmap_size")), jobs) << "every job's statement, and only theirs";
+}
+
+// Closing a connection that maps the file unmaps it, which takes long for a
+// large file: the thread that lets a reader go (the window's) leaves the
+// close to another, whatever the reader's kind.
+TEST_F(Workers, AReadersConnectionIsClosedOffTheThreadThatLetsItGo)
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> closedOn;
+    TestSql::setCloseObserver([&] {
+        std::lock_guard lock(mutex);
+        closedOn.push_back(std::this_thread::get_id());
+    });
+    using Reads = ReadWorker::Reads;
+    for (const Reads reads : {Reads::SamePagesOften, Reads::SamePagesOnceWarm, Reads::Plainly}) {
+        QObject receiver;
+        auto reader = std::make_unique<ReadWorker>(reads);
+        bool read = false;
+        reader->submit(file, &receiver, [&read](Database &db, quint64) -> ReadWorker::Delivery {
+            const bool ok = TestSql::select(db, QStringLiteral("SELECT V FROM T")) != nullptr;
+            return [&read, ok] { read = ok; };
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader->pending(); }, 10000));
+        ASSERT_TRUE(read);
+        if (reads == Reads::SamePagesOnceWarm) {
+            reader->warm();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !reader->warming(); }, 10000));
+        }
+        reader.reset();
+        // The warmed reader has its mapped connection beside its plain one.
+        const size_t connections = reads == Reads::SamePagesOnceWarm ? 2 : 1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(mutex);
+                return closedOn.size() >= connections;
+            },
+            10000));
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(closedOn.size(), connections) << int(reads);
+        for (const std::thread::id &thread : closedOn)
+            EXPECT_NE(thread, std::this_thread::get_id()) << int(reads);
+        closedOn.clear();
+    }
+    TestSql::setCloseObserver({});
 }

@@ -80,6 +80,7 @@ void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nano
     Database::setStatementTimeObserver(std::move(observer));
 }
 void setProgressObserver(std::function<void()> observer) { Database::setProgressObserver(std::move(observer)); }
+void setCloseObserver(std::function<void()> observer) { Database::setCloseObserver(std::move(observer)); }
 
 ShortLockWait::ShortLockWait(int ms) { Database::setBusyTimeoutForTests(ms); }
 ShortLockWait::~ShortLockWait() { Database::setBusyTimeoutForTests(0); }

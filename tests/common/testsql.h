@@ -125,6 +125,7 @@ private:
     std::shared_ptr<std::atomic<int>> m_onWindow = std::make_shared<std::atomic<int>>(0);
 };
 void setProgressObserver(std::function<void()> observer);
+void setCloseObserver(std::function<void()> observer);
 // While it lives, every connection waits `ms` for a lock another holds
 // before it is refused, not the usual seconds: for tests that wait out
 // such a refusal.

@@ -737,6 +737,43 @@ TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
     TestSql::setStatementObserver({});
 }
 
+// The list's row-data connection maps the file and is kept while the
+// archive is open: when the archive closes, it is closed off the window's
+// thread, which would otherwise wait for the file's unmapping.
+TEST(DocListMain, TheRowDataConnectionClosesOffTheWindowsThread)
+{
+    DocMain d;
+    ArchiveRecord r;
+    r.detail = "Note du dossier";
+    d.a.add(r);
+    d.m.docList().SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
+    BVListBox *list = d.m.controls().BVListItems;
+    list->resize(900, 400);
+    list->setDefaultRowHeight(128);
+    list->setViewMode(1);
+    list->grab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model().rowsPending().isEmpty(); }, 10000));
+    ASSERT_EQ(list->model().RowDetail.value(list->Cell(0, DocRow::CellID)), "Note du dossier");
+
+    std::mutex mutex;
+    QList<QThread *> closedOn;
+    TestSql::setCloseObserver([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        closedOn << QThread::currentThread();
+    });
+    d.m.docList().sessionClosed();
+    const bool closed = QTest::qWaitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !closedOn.isEmpty();
+        },
+        10000);
+    TestSql::setCloseObserver({});
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closedOn.contains(QThread::currentThread()));
+}
+
 TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
 {
     DocMain d;
