@@ -32,14 +32,15 @@
 // Beside each time, the stall: the longest time the window's thread did not
 // answer a ping sent every 5 ms from another thread (as a window system
 // pings a window), over the whole case. A result counts once the window has
-// painted it. For a folder click, a keystroke and a save, the bare side is
-// exactly the statements the window ran from the user's action to that
-// paint (recorded with the statement observer during one action, bound
-// values written in), replayed one after the other straight through the
-// sqlite3 C API on a connection of its own to the same file, warm (a folder
-// click's on the processor its list reader ran on, alone); for the other
-// cases it runs the statements of the result the user waited for. The bare
-// side reads as the program's readers do: the ratio compares the window
+// painted it. For a folder click, a keystroke, the whole list and a save,
+// the bare side is exactly the statements the window ran from the user's
+// action to that paint (recorded with the statement observer during one
+// action, bound values written in), replayed one after the other straight
+// through the sqlite3 C API on a connection of its own to the same file,
+// warm; for the other cases it runs the statements of the result the user
+// waited for. A list's replay runs on the processor its ID statement ran
+// on, alone (each batch's on its own), and one replay of the complete
+// result's statements times its first rows too. The bare side reads as the program's readers do: the ratio compares the window
 // with the statements read through the map as the list's readers read them
 // (a save's, plainly, as its writer and the window's connection read), and
 // plain_ratio (mapped_ratio for a save) with the other kind. A case in which
@@ -342,6 +343,36 @@ private:
     qsizetype m_marked = -1;
 };
 
+// Runs the calling thread on `processor` alone while it lives (nothing when
+// -1), then on the processors it had before. Two processors of a shared
+// machine can differ by half in speed at the same moment (a fixed loop took
+// 24 ms on one and 35 ms on the other), so the bare side runs where the
+// program's statement ran.
+class OnProcessor
+{
+public:
+    explicit OnProcessor(int processor)
+    {
+        if (processor < 0 || sched_getaffinity(0, sizeof m_before, &m_before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        m_pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OnProcessor()
+    {
+        if (m_pinned)
+            sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    OnProcessor(const OnProcessor &) = delete;
+    OnProcessor &operator=(const OnProcessor &) = delete;
+
+private:
+    cpu_set_t m_before;
+    bool m_pinned = false;
+};
+
 // The bare side of a case: the statements recorded during the window's
 // action, run one after the other straight through the sqlite3 C API on a
 // connection of its own to the same file, opened and warmed (every statement
@@ -367,21 +398,59 @@ public:
 
     void warm(const QStringList &statements)
     {
-        run(statements);
-        runPlain(statements);
+        replay(m_mapped, statements);
+        replay(m_plain, statements);
     }
-    // The time in ms the statements take read through the map.
-    double run(const QStringList &statements) { return replay(m_mapped, statements); }
+    // The time in ms the statements take read through the map, run on
+    // `processor` (-1: anywhere).
+    double run(const QStringList &statements, int processor = -1)
+    {
+        const OnProcessor on(processor);
+        return replay(m_mapped, statements).whole;
+    }
     // The same, read plainly.
-    double runPlain(const QStringList &statements) { return replay(m_plain, statements); }
+    double runPlain(const QStringList &statements, int processor = -1)
+    {
+        const OnProcessor on(processor);
+        return replay(m_plain, statements).whole;
+    }
+
+    // Of one run of the statements: the time in ms until the first `prefix`
+    // of them had ended, and until all had.
+    struct Split
+    {
+        double prefix = 0;
+        double whole = 0;
+    };
+    // An action's statements up to its first drawn rows are the first ones
+    // of its complete result: one run times both, so that the complete
+    // result is never set against a quicker moment of the machine than its
+    // first rows are (on a shared machine one statement's time can vary by a
+    // third from one run to the next).
+    // Read through the map, and plainly, on `processor` (-1: anywhere).
+    Split run(const QStringList &statements, qsizetype prefix, int processor)
+    {
+        const OnProcessor on(processor);
+        return replay(m_mapped, statements, prefix);
+    }
+    Split runPlain(const QStringList &statements, qsizetype prefix, int processor)
+    {
+        const OnProcessor on(processor);
+        return replay(m_plain, statements, prefix);
+    }
 
 private:
-    static double replay(sqlite3 *db, const QStringList &statements)
+    static Split replay(sqlite3 *db, const QStringList &statements, qsizetype prefix = 0)
     {
+        Split times;
         const double start = nowMs();
-        for (const QString &sql : statements)
-            BenchData::bareStatement(db, sql);
-        return nowMs() - start;
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            BenchData::bareStatement(db, statements[i]);
+            if (i + 1 == prefix)
+                times.prefix = nowMs() - start;
+        }
+        times.whole = nowMs() - start;
+        return times;
     }
 
     sqlite3 *m_mapped = nullptr;
@@ -390,18 +459,25 @@ private:
 
 // Each batch of list rows inside the program, timed by SQLite from its first
 // step to its end (the row making included), beside the same statement run
-// bare right after the action. Made before the recorder of the statements,
-// so that the connections it opens again report their times.
+// bare right after the action on the processor it ended on; and where the
+// list's ID statement ran. Made before the recorder of the statements, so
+// that the connections it opens again report their times.
 class BatchTimes
 {
 public:
     BatchTimes()
     {
         TestSql::setStatementTimeObserver([this](const QString &sql, qint64 nanoseconds) {
-            if (!sql.contains(QLatin1String("FROM json_each(")))
-                return;
+            const int processor = sched_getcpu();
             std::lock_guard lock(m_mutex);
-            m_run.push_back({sql, double(nanoseconds) / 1e6});
+            if (!sql.contains(QLatin1String("FROM json_each("))) {
+                if (nanoseconds > m_longest) {
+                    m_longest = nanoseconds;
+                    m_processor = processor;
+                }
+                return;
+            }
+            m_run.push_back({sql, double(nanoseconds) / 1e6, processor});
         });
     }
     ~BatchTimes() { TestSql::setStatementTimeObserver({}); }
@@ -412,11 +488,20 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_run.clear();
+        m_longest = -1;
+        m_processor = -1;
+    }
+    // The processor the run's longest statement other than a batch (the
+    // list's ID statement) ended on; -1 when none ran.
+    int listProcessor()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_processor;
     }
     // Ends a run: its batches are replayed bare, one after the other.
     void end(BareReplay &bare)
     {
-        std::vector<std::pair<QString, double>> run;
+        std::vector<Batch> run;
         {
             std::lock_guard lock(m_mutex);
             std::swap(run, m_run);
@@ -426,8 +511,8 @@ public:
             m_bare.resize(run.size());
         }
         for (size_t i = 0; i < run.size(); ++i) {
-            m_ours[i].push_back(run[i].second);
-            m_bare[i].push_back(bare.run({run[i].first}));
+            m_ours[i].push_back(run[i].ms);
+            m_bare[i].push_back(bare.run({run[i].sql}, run[i].processor));
         }
     }
     // Each batch by its median over the runs: the median batch ratio and
@@ -454,8 +539,16 @@ public:
     }
 
 private:
+    struct Batch
+    {
+        QString sql;
+        double ms = 0;
+        int processor = -1;
+    };
     std::mutex m_mutex;
-    std::vector<std::pair<QString, double>> m_run;
+    std::vector<Batch> m_run;
+    qint64 m_longest = -1;
+    int m_processor = -1;
     std::vector<std::vector<double>> m_ours;
     std::vector<std::vector<double>> m_bare;
 };
@@ -643,8 +736,9 @@ void drawnNow(Main *m, StatementRecorder *recorder, Shown &times)
 // Types `word` at five keys a second into the search field, in one mode,
 // from an empty field; the action ends at the last key. `recorder`, when
 // given, records the statements from the last key to the complete list,
-// marked at the drawn rows.
-Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *recorder = nullptr)
+// marked at the drawn rows; `batches`, when given, times the last key's.
+Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *recorder = nullptr,
+               BatchTimes *batches = nullptr)
 {
     m->settings().SearchAll = fullText;
     m->controls().BVSearchField1->Text(QString());
@@ -656,6 +750,8 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
             if (k + 1 == word.size()) {
                 if (recorder)
                     recorder->start();
+                if (batches)
+                    batches->start();
                 times.acted = nowMs();
             }
             typed = k + 1;
@@ -698,6 +794,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         state.SkipWithError("the archive did not open");
         return;
     }
+    BatchTimes batches;
     const Recorded statements =
         statementsOf(m, [&](StatementRecorder *recorder) { typeWord(m, fullText, word, recorder); });
     BareReplay bare;
@@ -706,15 +803,17 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
-        const Shown times = typeWord(m, fullText, word);
+        const Shown times = typeWord(m, fullText, word, nullptr, &batches);
         stalls.push_back(probe.stop());
         results.push_back(times.drawn - times.acted);
         completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
-        bares.push_back(bare.run(statements.drawn));
-        plains.push_back(bare.runPlain(statements.drawn));
-        completeBares.push_back(bare.run(statements.complete));
-        completePlains.push_back(bare.runPlain(statements.complete));
+        const BareReplay::Split mapped = bare.run(statements.complete, statements.drawn.size(), batches.listProcessor());
+        const BareReplay::Split plain = bare.runPlain(statements.complete, statements.drawn.size(), batches.listProcessor());
+        bares.push_back(mapped.prefix);
+        plains.push_back(plain.prefix);
+        completeBares.push_back(mapped.whole);
+        completePlains.push_back(plain.whole);
     }
     if (caseFailed(state, gaveUp))
         return;
@@ -987,10 +1086,12 @@ static void BM_FolderClick(benchmark::State &state)
         results.push_back(times.drawn - times.acted);
         completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
-        bares.push_back(bare.run(statements.drawn));
-        plains.push_back(bare.runPlain(statements.drawn));
-        completeBares.push_back(bare.run(statements.complete));
-        completePlains.push_back(bare.runPlain(statements.complete));
+        const BareReplay::Split mapped = bare.run(statements.complete, statements.drawn.size(), batches.listProcessor());
+        const BareReplay::Split plain = bare.runPlain(statements.complete, statements.drawn.size(), batches.listProcessor());
+        bares.push_back(mapped.prefix);
+        plains.push_back(plain.prefix);
+        completeBares.push_back(mapped.whole);
+        completePlains.push_back(plain.whole);
     }
     if (caseFailed(state, gaveUp))
         return;
@@ -1060,10 +1161,12 @@ static void BM_ListComplete(benchmark::State &state)
         results.push_back(times.complete - times.acted);
         firsts.push_back(times.drawn - times.acted);
         state.SetIterationTime((times.complete - times.acted) / 1000.0);
-        firstBares.push_back(bare.run(statements.drawn));
-        firstPlains.push_back(bare.runPlain(statements.drawn));
-        bares.push_back(bare.run(statements.complete));
-        plains.push_back(bare.runPlain(statements.complete));
+        const BareReplay::Split mapped = bare.run(statements.complete, statements.drawn.size(), batches.listProcessor());
+        const BareReplay::Split plain = bare.runPlain(statements.complete, statements.drawn.size(), batches.listProcessor());
+        firstBares.push_back(mapped.prefix);
+        firstPlains.push_back(plain.prefix);
+        bares.push_back(mapped.whole);
+        plains.push_back(plain.whole);
     }
     if (caseFailed(state, gaveUp))
         return;
@@ -1079,7 +1182,8 @@ BENCHMARK(BM_ListComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 // Full-text mode with an empty search field: a reload of the list of every
 // record, until its ID list and first page are shown, beside the bare read
-// of the same ID list and first page.
+// of the same ID list and first page on the processor the list's reader
+// read its ID list on.
 static void BM_FullTextEmptyField(benchmark::State &state)
 {
     const int gaveUp = g_gaveUp;
@@ -1097,13 +1201,19 @@ static void BM_FullTextEmptyField(benchmark::State &state)
         bareStatement(bare, ListQuery::rowsOf(ids.mid(0, ListQuery::FirstPage)));
         return nowMs() - start;
     };
-    // Warm, as the window's reader is.
+    // The list's readers opened again to report where they ran, and warm
+    // after one untimed reload, as the bare side is.
+    BatchTimes batches;
+    m->docList().dropReaders();
+    m->docList().SubReadItem();
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     bareRead(mapped, m->docList().listQueryInput());
     bareRead(plain, m->docList().listQueryInput());
     std::vector<double> stalls, results, bares, plains;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
+        batches.start();
         const double start = nowMs();
         m->docList().SubReadItem();
         waitForShown(m, [] { return true; });
@@ -1114,6 +1224,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
         state.SetIterationTime(shown / 1000.0);
         waitUntil([m] { return listComplete(m); });
         const ListQuery::Input input = m->docList().listQueryInput();
+        const OnProcessor on(batches.listProcessor());
         bares.push_back(bareRead(mapped, input));
         plains.push_back(bareRead(plain, input));
     }
