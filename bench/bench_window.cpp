@@ -713,6 +713,25 @@ struct Recorded
     QStringList complete;
 };
 
+// The bare side of each run of a list: its first rows and its complete
+// result, read through the map and plainly.
+struct BareTimes
+{
+    std::vector<double> drawn, plainDrawn, complete, plainComplete;
+
+    // One replay each way of the statements of a run's complete result, on
+    // `processor`.
+    void add(BareReplay &bare, const Recorded &statements, int processor)
+    {
+        const BareReplay::Split mapped = bare.run(statements.complete, statements.drawn.size(), processor);
+        const BareReplay::Split plain = bare.runPlain(statements.complete, statements.drawn.size(), processor);
+        drawn.push_back(mapped.prefix);
+        plainDrawn.push_back(plain.prefix);
+        complete.push_back(mapped.whole);
+        plainComplete.push_back(plain.whole);
+    }
+};
+
 void reportComplete(benchmark::State &state, const std::vector<double> &results, const std::vector<double> &bares,
                     const std::vector<double> &plains)
 {
@@ -799,7 +818,8 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         statementsOf(m, [&](StatementRecorder *recorder) { typeWord(m, fullText, word, recorder); });
     BareReplay bare;
     bare.warm(statements.complete);
-    std::vector<double> stalls, results, bares, plains, completes, completeBares, completePlains;
+    std::vector<double> stalls, results, completes;
+    BareTimes bares;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
@@ -808,17 +828,12 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         results.push_back(times.drawn - times.acted);
         completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
-        const BareReplay::Split mapped = bare.run(statements.complete, statements.drawn.size(), batches.listProcessor());
-        const BareReplay::Split plain = bare.runPlain(statements.complete, statements.drawn.size(), batches.listProcessor());
-        bares.push_back(mapped.prefix);
-        plains.push_back(plain.prefix);
-        completeBares.push_back(mapped.whole);
-        completePlains.push_back(plain.whole);
+        bares.add(bare, statements, batches.listProcessor());
     }
     if (caseFailed(state, gaveUp))
         return;
-    report(state, stalls, results, bares, plains);
-    reportComplete(state, completes, completeBares, completePlains);
+    report(state, stalls, results, bares.drawn, bares.plainDrawn);
+    reportComplete(state, completes, bares.complete, bares.plainComplete);
     state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.complete.size());
 }
@@ -1074,7 +1089,8 @@ static void BM_FolderClick(benchmark::State &state)
     });
     BareReplay bare;
     bare.warm(statements.complete);
-    std::vector<double> stalls, results, bares, plains, completes, completeBares, completePlains;
+    std::vector<double> stalls, results, completes;
+    BareTimes bares;
     for (auto _ : state) {
         clickFolder(m, other);
         StallProbe probe;
@@ -1086,17 +1102,12 @@ static void BM_FolderClick(benchmark::State &state)
         results.push_back(times.drawn - times.acted);
         completes.push_back(times.complete - times.acted);
         state.SetIterationTime((times.drawn - times.acted) / 1000.0);
-        const BareReplay::Split mapped = bare.run(statements.complete, statements.drawn.size(), batches.listProcessor());
-        const BareReplay::Split plain = bare.runPlain(statements.complete, statements.drawn.size(), batches.listProcessor());
-        bares.push_back(mapped.prefix);
-        plains.push_back(plain.prefix);
-        completeBares.push_back(mapped.whole);
-        completePlains.push_back(plain.whole);
+        bares.add(bare, statements, batches.listProcessor());
     }
     if (caseFailed(state, gaveUp))
         return;
-    report(state, stalls, results, bares, plains);
-    reportComplete(state, completes, completeBares, completePlains);
+    report(state, stalls, results, bares.drawn, bares.plainDrawn);
+    reportComplete(state, completes, bares.complete, bares.plainComplete);
     batches.report(state);
     state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.complete.size());
@@ -1150,7 +1161,8 @@ static void BM_ListComplete(benchmark::State &state)
     const Recorded statements = statementsOf(m, [m](StatementRecorder *recorder) { reloadWhole(m, recorder); });
     BareReplay bare;
     bare.warm(statements.complete);
-    std::vector<double> stalls, results, firsts, bares, plains, firstBares, firstPlains;
+    std::vector<double> stalls, results, firsts;
+    BareTimes bares;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
@@ -1161,19 +1173,14 @@ static void BM_ListComplete(benchmark::State &state)
         results.push_back(times.complete - times.acted);
         firsts.push_back(times.drawn - times.acted);
         state.SetIterationTime((times.complete - times.acted) / 1000.0);
-        const BareReplay::Split mapped = bare.run(statements.complete, statements.drawn.size(), batches.listProcessor());
-        const BareReplay::Split plain = bare.runPlain(statements.complete, statements.drawn.size(), batches.listProcessor());
-        firstBares.push_back(mapped.prefix);
-        firstPlains.push_back(plain.prefix);
-        bares.push_back(mapped.whole);
-        plains.push_back(plain.whole);
+        bares.add(bare, statements, batches.listProcessor());
     }
     if (caseFailed(state, gaveUp))
         return;
-    report(state, stalls, results, bares, plains);
+    report(state, stalls, results, bares.complete, bares.plainComplete);
     state.counters["first_rows_ms"] = median(firsts);
-    reportBare(state, "first_rows_", firsts, firstBares);
-    reportBare(state, "first_rows_plain_", firsts, firstPlains);
+    reportBare(state, "first_rows_", firsts, bares.drawn);
+    reportBare(state, "first_rows_plain_", firsts, bares.plainDrawn);
     batches.report(state);
     state.counters["rows"] = double(m->controls().BVListItems->ListCount());
     state.counters["statements"] = double(statements.complete.size());
