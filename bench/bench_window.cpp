@@ -30,26 +30,30 @@
 //     ended (/proc/self/status).
 //
 // Beside each time, the stall: the longest time the window's thread did not
-// answer a ping sent every 5 ms from another thread (as a window system
-// pings a window), over the whole case. A result counts once the window has
-// painted it. For a folder click, a keystroke, the whole list and a save,
-// the bare side is exactly the statements the window ran from the user's
+// answer a ping sent every 5 ms from another thread (as a window system pings
+// a window), over the whole case; with KARTOVEX_BENCH_HOST_STOPS set,
+// stall_own_max_ms leaves out the time the host held the answering processor
+// still (HostStops; real-time priority needed). A result counts once the
+// window has painted it. For a folder click, a keystroke, the whole list and a
+// save, the bare side is exactly the statements the window ran from the user's
 // action to that paint (recorded with the statement observer during one
 // action, bound values written in), replayed one after the other straight
-// through the sqlite3 C API on a connection of its own to the same file,
-// warm; for the other cases it runs the statements of the result the user
-// waited for. A list's replay runs on the processor its ID statement ran
-// on, alone (each batch's on its own), and one replay of the complete
-// result's statements times its first rows too. The bare side reads as the program's readers do: the ratio compares the window
-// with the statements read through the map as the list's readers read them
-// (a save's, plainly, as its writer and the window's connection read), and
-// plain_ratio (mapped_ratio for a save) with the other kind. A case in which
-// a wait gave up ends with an error and no figures.
+// through the sqlite3 C API on a connection of its own to the same file, warm;
+// for the other cases it runs the statements of the result the user waited
+// for. A list's replay runs on the processor its ID statement ran on, alone
+// (each batch's on its own), and one replay of the complete result's
+// statements times its first rows too. The bare side reads as the program's
+// readers do: the ratio compares the window with the statements read through
+// the map as the list's readers read them (a save's, plainly, as its writer
+// and the window's connection read), and plain_ratio (mapped_ratio for a save)
+// with the other kind. A case in which a wait gave up ends with an error and
+// no figures.
 //
 // The archive is copied into a temporary data folder first (the cases
 // write to it). Run pinned to two cores, as a small machine has them:
 //   taskset -c 0,1 build/bench/bench_window
 //   KARTOVEX_BENCH_RECORDS=300000 taskset -c 0,1 build/bench/bench_window --benchmark_filter=Typing
+//   KARTOVEX_BENCH_HOST_STOPS=1 taskset -c 0,1 build/bench/bench_window    (stalls without the host's stops)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -221,6 +225,99 @@ void waitForShown(Main *m, const std::function<bool()> &last)
     waitUntil([m] { return resultIn(m); });
 }
 
+// The host's stops of the processors this process may use, watched as
+// bench/xping watches them: a thread on each, at the first real-time
+// priority, wakes every millisecond, and a waking over 3 ms late is a stop
+// of that processor. A shared machine's host holds a single processor back
+// for up to a hundred milliseconds and more, which the guest's scheduler
+// never sees: a thread on it seems to run on. The watchers also keep the
+// processors from sleeping, so a host slow to wake one is left out too, and
+// their waking every millisecond on both processors slows the program's
+// hand-overs between threads: they run only with KARTOVEX_BENCH_HOST_STOPS
+// set, for the stalls, and the ratios are read from a run without them.
+// Without the right to real-time priority nothing is watched.
+class HostStops
+{
+public:
+    static HostStops &instance()
+    {
+        static HostStops stops;
+        return stops;
+    }
+    bool watching() const { return m_watching; }
+    // How long `processor` stood still within [from, to] (nowMs()).
+    double stoppedWithin(int processor, double from, double to)
+    {
+        std::lock_guard lock(m_mutex);
+        double stopped = 0;
+        for (const Stop &stop : m_stops) {
+            if (stop.processor == processor)
+                stopped += std::max(0.0, std::min(to, stop.end) - std::max(from, stop.begin));
+        }
+        return stopped;
+    }
+
+private:
+    struct Stop
+    {
+        int processor;
+        double begin;
+        double end;
+    };
+    HostStops()
+    {
+        cpu_set_t allowed;
+        if (!qEnvironmentVariableIsSet("KARTOVEX_BENCH_HOST_STOPS")
+            || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        m_stops.reserve(100000);
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+            if (!CPU_ISSET(processor, &allowed))
+                continue;
+            std::atomic<int> started{0};
+            std::thread watcher([this, processor, &started] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(processor, &one);
+                const sched_param priority{1};
+                const bool ok = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0
+                                && pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
+                started = ok ? 1 : -1;
+                if (ok)
+                    watch(processor);
+            });
+            while (started == 0)
+                std::this_thread::yield();
+            watcher.detach();
+            if (started < 0)
+                return;
+            m_watching = true;
+        }
+    }
+    [[noreturn]] void watch(int processor)
+    {
+        double last = nowMs();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const double now = nowMs();
+            if (now - last > 4) {
+                std::lock_guard lock(m_mutex);
+                if (m_stops.size() < m_stops.capacity())
+                    m_stops.push_back({processor, last + 1, now});
+            }
+            last = now;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Stop> m_stops;
+    bool m_watching = false;
+};
+
+// The longest stall of the case so far without the host's stops
+// (stall_own_max_ms): reported and started again by reportOwnStall().
+double g_ownStall = 0;
+
 // Pings the window's thread every 5 ms from a thread of its own; the
 // longest wait for an answer is the stall. With `from` (asked on the
 // probe's thread), the longest of the answers that came after it first held
@@ -232,6 +329,7 @@ public:
     {
         m_longest = 0;
         m_longestAfter = 0;
+        m_waits.clear();
         m_from = -1;
         m_running = true;
         m_thread = std::thread([this, from = std::move(from)] {
@@ -241,29 +339,46 @@ public:
                 const double sent = nowMs();
                 QMetaObject::invokeMethod(this, [this, sent] {
                     const double answered = nowMs();
+                    if (answered - sent > kProbeEveryMs)
+                        m_waits.push_back({sent, answered, sched_getcpu()});
                     m_longest = std::max(m_longest, answered - sent);
                     if (m_from >= 0 && answered >= m_from)
                         m_longestAfter = std::max(m_longestAfter, answered - sent);
                 }, Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(kProbeEveryMs));
             }
         });
     }
-    // The longest stall since start(), in ms.
+    // The longest stall since start(), in ms. The longest without the time
+    // the processor that answered stood still (the thread stood with it)
+    // goes to g_ownStall.
     double stop()
     {
         m_running = false;
         m_thread.join();
         QCoreApplication::processEvents();
+        double own = std::min(m_longest, double(kProbeEveryMs));
+        for (const Wait &wait : m_waits)
+            own = std::max(own, wait.answered - wait.sent
+                                    - HostStops::instance().stoppedWithin(wait.processor, wait.sent, wait.answered));
+        g_ownStall = std::max(g_ownStall, own);
         return m_longest;
     }
     // The longest stall answered once `from` held (after stop()).
     double longestAfter() const { return m_longestAfter; }
 
 private:
+    static constexpr int kProbeEveryMs = 5;
+    struct Wait
+    {
+        double sent;
+        double answered;
+        int processor;
+    };
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<double> m_from{-1};
+    std::vector<Wait> m_waits;
     double m_longest = 0;
     double m_longestAfter = 0;
 };
@@ -637,6 +752,8 @@ Main *window()
     if (!g_window) {
         writeSettings(true);
         g_window = startWindow().release();
+        // The window's start is no case's stall.
+        g_ownStall = 0;
     }
     return g_window;
 }
@@ -658,8 +775,18 @@ bool caseFailed(benchmark::State &state, int before)
 {
     if (g_gaveUp == before)
         return false;
+    g_ownStall = 0;
     state.SkipWithError("a wait gave up: no figure");
     return true;
+}
+
+// The case's longest stall without the host's stops (when they are
+// watched), and the next case's starts from nothing.
+void reportOwnStall(benchmark::State &state)
+{
+    if (HostStops::instance().watching())
+        state.counters["stall_own_max_ms"] = g_ownStall;
+    g_ownStall = 0;
 }
 
 // The bare side's ratio counters, named `prefix` + bare_ms, ratio and
@@ -679,6 +806,7 @@ void report(benchmark::State &state, const std::vector<double> &stalls, const st
 {
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    reportOwnStall(state);
     state.counters["result_ms"] = median(results);
     reportBare(state, "", results, bares);
     if (!plains.empty())
@@ -895,6 +1023,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
     state.counters["own_peak_above_mb"] = median(ownPeaks) - median(ownBefores);
     state.counters["own_end_mb"] = median(ownEnds);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
+    reportOwnStall(state);
     state.counters["end_stall_max_ms"] = *std::max_element(endStalls.begin(), endStalls.end());
     state.counters["run_s"] = median(seconds);
 }
@@ -918,6 +1047,9 @@ struct StartFigures
     // process until the start's work beside the window (the page check of
     // the archive, the list reader's warm-up) ended too.
     double launchStall = -1;
+    // The longest of those stalls without the host's stops; -1 when they
+    // were not watched.
+    double ownStall = -1;
 };
 
 // The environment that makes this program a start of the window alone
@@ -941,10 +1073,10 @@ static std::optional<StartFigures> launchStart()
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() != 6)
+    if (values.size() != 7)
         return std::nullopt;
     return StartFigures{values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
-                        values[4].toDouble(), values[5].toDouble()};
+                        values[4].toDouble(), values[5].toDouble(), values[6].toDouble()};
 }
 
 // The child's side of launchStart(): the window started on the data folder,
@@ -952,6 +1084,7 @@ static std::optional<StartFigures> launchStart()
 static int startChild(int argc, char **argv)
 {
     const double launched = qEnvironmentVariable(kChildLaunched).toDouble();
+    HostStops::instance();
     QApplication app(argc, argv);
     ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     // From here on the thread can answer; the whole start, until its work
@@ -970,8 +1103,8 @@ static int startChild(int argc, char **argv)
     // A start that waited past a cap gives no figures.
     if (g_gaveUp > 0)
         return 1;
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
-                figures.ended, figures.launchStall);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
+                figures.ended, figures.launchStall, HostStops::instance().watching() ? g_ownStall : -1.0);
     return 0;
 }
 
@@ -979,7 +1112,7 @@ static int startChild(int argc, char **argv)
 // until the first rows are drawn, and until the list is complete.
 static void BM_Start_WarmCache(benchmark::State &state)
 {
-    std::vector<double> firsts, stalls, made, completes, launchStalls;
+    std::vector<double> firsts, stalls, made, completes, launchStalls, ownStalls;
     // An earlier session of the user's read the archive whole (its pages are
     // in the system's cache).
     {
@@ -1003,12 +1136,15 @@ static void BM_Start_WarmCache(benchmark::State &state)
         made.push_back(start->made);
         completes.push_back(start->complete);
         launchStalls.push_back(start->launchStall);
+        ownStalls.push_back(start->ownStall);
         state.SetIterationTime(start->firstRows / 1000.0);
     }
     state.counters["first_rows_ms"] = median(firsts);
     state.counters["list_complete_ms"] = median(completes);
     state.counters["launch_stall_ms"] = median(launchStalls);
     state.counters["launch_stall_max_ms"] = *std::max_element(launchStalls.begin(), launchStalls.end());
+    if (*std::min_element(ownStalls.begin(), ownStalls.end()) >= 0)
+        state.counters["launch_stall_own_max_ms"] = *std::max_element(ownStalls.begin(), ownStalls.end());
     state.counters["window_made_ms"] = median(made);
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
@@ -1616,6 +1752,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsSet(kChildLaunched))
         return startChild(argc, argv);
+    HostStops::instance();
     QApplication app(argc, argv);
     ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     if (const int records = qEnvironmentVariableIntValue("KARTOVEX_BENCH_RECORDS"); records > 0)
