@@ -1085,6 +1085,8 @@ static int startChild(int argc, char **argv)
 {
     const double launched = qEnvironmentVariable(kChildLaunched).toDouble();
     HostStops::instance();
+    // As the program starts.
+    const std::unique_ptr<QObject> ahead = Main::startBeforeApplication();
     QApplication app(argc, argv);
     ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
     // From here on the thread can answer; the whole start, until its work

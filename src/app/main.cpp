@@ -3,6 +3,7 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <memory>
 
 #include "app/app.h"
 #include "app/errorreport.h"
@@ -40,6 +41,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    const std::unique_ptr<QObject> ahead = Main::startBeforeApplication();
     KartovexApplication app(argc, argv);
     // A quit signal ends the open dialogs first, then closes the window
     // through the same path as Quit (settings written, caches emptied). It

@@ -16,6 +16,7 @@
 #include "kit/splitter.h"
 #include "kit/windowkeys.h"
 #include "navigation/navigationstate.h"
+#include "platform/fontconfiguration.h"
 #include "platform/sessionbus.h"
 #include "viewer/viewerstate.h"
 #include "app/appcontroller.h"
@@ -75,6 +76,8 @@ void startFirstUseAside(QObject *owner)
     // The pictures after the fonts, on the same thread: the window waits
     // for the fonts first, and asks for a picture it needs sooner itself.
     start([font = QApplication::font()](const Worker::Cancel &cancel) {
+        // Read ahead since before the application was made (startBeforeApplication).
+        FontConfiguration::load();
         QFontDatabase::families();
         const bool matched = QFontMetrics(font).height() > 0;
         for (QImage (*picture)() : FirstPictures) {
@@ -174,6 +177,16 @@ Main::~Main()
 }
 
 Main *Main::instance() { return g_main; }
+
+std::unique_ptr<QObject> Main::startBeforeApplication()
+{
+    // Read while the application is made, and the toolkit's font database
+    // (startFirstUseAside) finds it read.
+    auto holder = std::make_unique<QObject>();
+    auto *fonts = new Worker(holder.get());
+    fonts->start([](const Worker::Cancel &) { return FontConfiguration::load(); }, [](bool) {});
+    return holder;
+}
 
 AppController &Main::app() { return *m_app; }
 ArchiveController &Main::archive() { return *m_archive; }

@@ -37,6 +37,11 @@ public:
 
     // The one main window of the application (null before it is made).
     static Main *instance();
+    // Starts what the window's making will wait for and what needs no
+    // application object yet (the font configuration), to be called before
+    // that object is made. The job is held by the returned object, which
+    // outlives the window.
+    static std::unique_ptr<QObject> startBeforeApplication();
 
     AppController &app();
     ArchiveController &archive();
