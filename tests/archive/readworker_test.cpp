@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/readworker.h"
+#include "archive/worker.h"
 #include "archive/writeworker.h"
 #include "common/testsql.h"
 
@@ -209,6 +210,8 @@ TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
 // close to another, whatever the reader's kind.
 TEST_F(Workers, AReadersConnectionIsClosedOffTheThreadThatLetsItGo)
 {
+    // What earlier tests let go of closes first: only this test's closes count.
+    Worker::waitForReleases();
     std::mutex mutex;
     std::vector<std::thread::id> closedOn;
     TestSql::setCloseObserver([&] {
