@@ -132,6 +132,10 @@ Main::Main(QWidget *parent)
     ui.Surface->setMinimumSize(int(Shell::MinWidth), int(Shell::MinHeight));
     ui.Surface->setMaximumSize(32000, 32000);
     ui.Surface->resize(int(Shell::DesignWidth), int(Shell::DesignHeight));
+    // The first text is measured next. Should the configuration still be
+    // read on the early thread, wait for it there: the toolkit would
+    // otherwise read it again beside it, and both readings take longer.
+    FontConfiguration::load();
     setContentSize(int(Shell::DesignWidth), int(Shell::DesignHeight));
     ui.ControlAnchors = new Anchors(this);
 

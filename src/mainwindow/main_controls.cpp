@@ -99,11 +99,16 @@ void setOpaque(QWidget *w)
     w->setAutoFillBackground(true);
 }
 
-// A combo box used as a field: editable, no completion of its own.
+// A combo box used as a field: editable, no completion of its own. Its
+// line edit is handed over rather than asked for with setEditable(true),
+// which would also make the pop-up's list now, three times the cost of the
+// rest; the list is made when the pop-up first opens.
 QComboBox *fieldCombo(QWidget *parent)
 {
     auto *c = new QComboBox(parent);
-    c->setEditable(true);
+    auto *edit = new QLineEdit(c);
+    edit->setPalette(c->palette());
+    c->setLineEdit(edit);
     c->setCompleter(nullptr);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
@@ -286,7 +291,6 @@ void createBoxControls(WindowControls &ui)
     ui.ListScan->setItemsExpandable(false);
     ui.ListScan->setFrameShape(QFrame::NoFrame);
     ui.ListScan->setUniformRowHeights(true);
-    ui.ListScan->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; }"));
     ui.ListScan->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui.ListScan->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui.ListScan->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -386,7 +390,6 @@ void createListAndToolbarControls(WindowControls &ui)
     ui.ListDB->setHeaderHidden(true);
     ui.ListDB->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.ListDB->setFrameShape(QFrame::NoFrame);
-    ui.ListDB->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
     // As needed once the window's first picture is in (FirstPicture).
     ui.ListDB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui.ListDB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,6 +16,8 @@
 #include "viewer/docview.h"
 #include "app/appcontroller.h"
 #include "editor/editorcontroller.h"
+#include "navigation/navigationcontroller.h"
+#include "navigation/navlist.h"
 #include "kit/windowcontrols.h"
 
 #include <QApplication>
@@ -447,6 +449,41 @@ TEST(MainWindow, TabFollowsTheDesignedPositionsOfTheForm)
     EXPECT_EQ(chain, designed);
     // The intake box comes after the form box on the add page, Save before Cancel.
     EXPECT_EQ(m.controls().ButtonSave->nextInFocusChain(), m.controls().ButtonCancel);
+}
+
+// The field combo boxes are made editable without their pop-up's list,
+// which is made when it first opens; the sidebar and the intake list get
+// their row heights from their delegates alone.
+TEST(MainWindow, FieldCombosAndListRowsAsDesigned)
+{
+    ShownMain shown;
+    Main &m = shown.m;
+    for (QComboBox *field : {m.controls().FieldDate, m.controls().FieldDate2, m.controls().FieldCategory,
+                             m.controls().FieldWarranty, m.controls().FieldDateContract}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        ASSERT_TRUE(field->isEditable());
+        EXPECT_EQ(field->completer(), nullptr);
+        EXPECT_EQ(field->insertPolicy(), QComboBox::NoInsert);
+        field->lineEdit()->setText(QStringLiteral("typed 12"));
+        EXPECT_EQ(field->currentText(), QStringLiteral("typed 12"));
+    }
+    QComboBox *category = m.controls().FieldCategory;
+    category->addItems({QStringLiteral("Aide"), QStringLiteral("Auto")});
+    m.controls().MainPage->setValue(2);
+    category->showPopup();
+    ASSERT_NE(category->view(), nullptr);
+    EXPECT_TRUE(category->view()->isVisible());
+    EXPECT_EQ(category->view()->model()->rowCount(), 2);
+    category->hidePopup();
+
+    NavList *sidebar = m.navigation().navigationList();
+    NavRows::Row documents;
+    documents.caption = QStringLiteral("Documents");
+    documents.code = QStringLiteral("RE");
+    sidebar->addRow(documents);
+    EXPECT_EQ(m.controls().ListDB->visualItemRect(m.controls().ListDB->topLevelItem(0)).height(), 20);
+    auto *scan = new QTreeWidgetItem(m.controls().ListScan, {QStringLiteral("scan.pdf")});
+    EXPECT_EQ(m.controls().ListScan->visualItemRect(scan).height(), 18);
 }
 
 TEST(MainWindow, EditorFlagsLastUntilTheListPageIsShown)
