@@ -1,5 +1,6 @@
 #include "kit/appstyle.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -31,13 +32,56 @@ QIcon extensionArrow(bool horizontal, const QColor &colour)
     return QIcon(pixmap);
 }
 
+// The arrow drawn when it is first shown, not when its menu bar is made:
+// the bar makes its extension button at once, and shows it only when it is
+// too narrow for its entries.
+class ExtensionArrowEngine : public QIconEngine
+{
+public:
+    ExtensionArrowEngine(bool horizontal, const QColor &colour) : m_horizontal(horizontal), m_colour(colour) {}
+
+    QIconEngine *clone() const override { return new ExtensionArrowEngine(m_horizontal, m_colour); }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, mode, state);
+    }
+
+    // As the drawn 16 x 16 picture's, without drawing it.
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        QSize actual(16, 16);
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+private:
+    const QIcon &drawn()
+    {
+        if (m_drawn.isNull())
+            m_drawn = extensionArrow(m_horizontal, m_colour);
+        return m_drawn;
+    }
+
+    bool m_horizontal;
+    QColor m_colour;
+    QIcon m_drawn;
+};
+
 } // namespace
 
 QIcon AppStyle::standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const
 {
     if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton) {
         const QPalette palette = option ? option->palette : widget ? widget->palette() : QPalette();
-        return extensionArrow(which == SP_ToolBarHorizontalExtensionButton, palette.color(QPalette::ButtonText));
+        return QIcon(new ExtensionArrowEngine(which == SP_ToolBarHorizontalExtensionButton,
+                                              palette.color(QPalette::ButtonText)));
     }
     return QProxyStyle::standardIcon(which, option, widget);
 }
