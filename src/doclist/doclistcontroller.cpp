@@ -347,15 +347,15 @@ void readAhead(DocListController &m, size_t r)
                                 });
 }
 
-// Starts the batch readers on the batches after the first page: one for
-// each processor besides the window's, at least one, up to two. On two
-// processors a second reader only takes the window's processor: the two
-// share one processor with the window's thread and each batch takes far
-// longer than one reader's alone.
+// Starts the batch readers on the batches after the first page: two, one
+// on a single processor. While the batches come in the window's thread only
+// takes each one in, a small part of a processor: with one reader, that
+// reader stood still at every hand-over, and on two processors a second
+// reader fills those gaps and the other processor's time.
 void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowReader> &reader)
 {
     DocListState &state = DocListSteps::state(m);
-    const size_t readers = QThread::idealThreadCount() > 2 ? 2 : 1;
+    const size_t readers = QThread::idealThreadCount() > 1 ? 2 : 1;
     while (state.BatchReads.size() < readers)
         state.BatchReads.push_back(std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOften));
     state.SearchReaders = {reader};

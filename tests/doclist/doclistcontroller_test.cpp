@@ -507,8 +507,8 @@ struct BatchedMain : DocMain
 // other reader; the list takes them in their order, each row once.
 TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
 {
-    if (QThread::idealThreadCount() <= 2)
-        GTEST_SKIP() << "up to two processors: one batch reader";
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one processor: one batch reader";
     BatchedMain d;
     const QStringList expected = d.reloadHoldingFirstBatch(1, false);
     ASSERT_EQ(expected.size(), BatchedMain::Count);
