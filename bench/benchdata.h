@@ -288,9 +288,9 @@ inline QString ensureArchive(int records)
 
 // A bare connection to `file` (null when it does not open) set as the
 // program's readers are: plans that never depend on bound values, the
-// schema not trusted, defensive, a 5 s busy timeout and, with `mapped`, the
-// file mapped as Database::setMapped maps it. `writes`: read-write, as the
-// program's writer, which never maps.
+// schema not trusted, defensive, no trigger or view run, a 5 s busy timeout
+// and, with `mapped`, the file mapped as Database::setMapped maps it.
+// `writes`: read-write, as the program's writer, which never maps.
 inline sqlite3 *openBare(const QString &file, bool mapped, bool writes = false)
 {
     sqlite3 *db = nullptr;
@@ -304,6 +304,8 @@ inline sqlite3 *openBare(const QString &file, bool mapped, bool writes = false)
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     if (mapped)
         sqlite3_exec(db, "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
     return db;
@@ -326,8 +328,10 @@ inline void bindValues(sqlite3_stmt *stmt, const QVariantList &values)
 }
 
 // A statement straight through the C API: prepare, bind, step, read every
-// column as text. The rows it gave (their first column into `ids` when
-// given), or -1 when it does not prepare.
+// column as its stored type, as the application's reads take each value
+// (a number as a number: reading it as text would make the text, work the
+// application never does). The rows it gave (their first column into `ids`
+// when given), or -1 when it does not prepare.
 inline qint64 bareStatement(sqlite3 *db, const QString &sql, const QVariantList &values = {},
                             QVector<qint64> *ids = nullptr)
 {
@@ -342,8 +346,22 @@ inline qint64 bareStatement(sqlite3 *db, const QString &sql, const QVariantList 
         if (ids)
             ids->append(sqlite3_column_int64(stmt, 0));
         for (int col = 0; col < sqlite3_column_count(stmt); ++col) {
-            sqlite3_column_text(stmt, col);
-            bytes += std::size_t(sqlite3_column_bytes(stmt, col));
+            switch (sqlite3_column_type(stmt, col)) {
+            case SQLITE_INTEGER:
+                bytes += std::size_t(sqlite3_column_int64(stmt, col));
+                break;
+            case SQLITE_FLOAT:
+                bytes += std::size_t(sqlite3_column_double(stmt, col) != 0);
+                break;
+            case SQLITE_TEXT:
+                bytes += std::size_t(sqlite3_column_text(stmt, col) != nullptr) + std::size_t(sqlite3_column_bytes(stmt, col));
+                break;
+            case SQLITE_BLOB:
+                bytes += std::size_t(sqlite3_column_blob(stmt, col) != nullptr) + std::size_t(sqlite3_column_bytes(stmt, col));
+                break;
+            default:
+                break;
+            }
         }
         ++rows;
     }
