@@ -1,0 +1,78 @@
+// The statements a running program hands to SQLite, captured from outside
+// it: loaded into the program with LD_PRELOAD, it gives every connection the
+// program opens a profile callback, which writes one line per statement as
+// it ends:
+//
+//   <end, seconds of the real-time clock> TAB <its time, ns; SQLite counts
+//   whole ms> TAB <thread> TAB <connection> TAB <the SQL, bound values
+//   written in>
+//
+//   LD_PRELOAD=build/bench/liboutside_capture.so OUTSIDE_CAPTURE=/tmp/sql.log build/kartovex
+//
+// Each line is written at once, so a reader of the file sees a statement as
+// soon as it ended. Used by bench/outside.py; the program itself sets no
+// callback of its own while it runs for a user.
+#include <sqlite3.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex g_lock;
+int g_file = -1;
+
+int onTrace(unsigned type, void *, void *p, void *x)
+{
+    if (type != SQLITE_TRACE_PROFILE)
+        return 0;
+    timespec end{};
+    clock_gettime(CLOCK_REALTIME, &end);
+    auto *stmt = static_cast<sqlite3_stmt *>(p);
+    char *expanded = sqlite3_expanded_sql(stmt);
+    const char *sql = expanded ? expanded : sqlite3_sql(stmt);
+    char head[128];
+    const int n = std::snprintf(head, sizeof head, "%ld.%09ld\t%lld\t%ld\t%p\t", long(end.tv_sec), end.tv_nsec,
+                                static_cast<long long>(*static_cast<sqlite3_int64 *>(x)), long(syscall(SYS_gettid)),
+                                static_cast<void *>(sqlite3_db_handle(stmt)));
+    std::string line(head, size_t(n));
+    for (const char *c = sql; c && *c; ++c)
+        line += (*c == '\n' || *c == '\t') ? ' ' : *c;
+    line += '\n';
+    sqlite3_free(expanded);
+    const std::lock_guard lock(g_lock);
+    for (size_t off = 0; g_file >= 0 && off < line.size();) {
+        const ssize_t w = write(g_file, line.data() + off, line.size() - off);
+        if (w <= 0)
+            break;
+        off += size_t(w);
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int sqlite3_open_v2(const char *name, sqlite3 **db, int flags, const char *vfs)
+{
+    using Open = int (*)(const char *, sqlite3 **, int, const char *);
+    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "sqlite3_open_v2"));
+    {
+        const std::lock_guard lock(g_lock);
+        if (g_file < 0) {
+            if (const char *path = std::getenv("OUTSIDE_CAPTURE"))
+                g_file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        }
+    }
+    const int rc = real(name, db, flags, vfs);
+    if (rc == SQLITE_OK && *db)
+        sqlite3_trace_v2(*db, SQLITE_TRACE_PROFILE, onTrace, nullptr);
+    return rc;
+}
