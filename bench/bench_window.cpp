@@ -492,9 +492,9 @@ private:
 // action, run one after the other straight through the sqlite3 C API on a
 // connection of its own to the same file, opened and warmed (every statement
 // run once) before any clock starts, with nothing else running; every
-// column of every row is read as its stored type. Two such connections, both set as
-// the program's readers are (BenchData::openBare): one maps the file as the
-// list's readers do, the other reads it plainly.
+// column of every row is read as its stored type. Two such connections,
+// both set as the program's readers are (BenchData::openBare): one maps the
+// file as the list's readers do, the other reads it plainly.
 class BareReplay
 {
 public:

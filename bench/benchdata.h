@@ -331,7 +331,7 @@ inline void bindValues(sqlite3_stmt *stmt, const QVariantList &values)
 // column as its stored type, as the application's reads take each value
 // (a number as a number: reading it as text would make the text, work the
 // application never does). The rows it gave (their first column into `ids`
-// when given), or -1 when it does not prepare.
+// when given), or -1 when it does not prepare or stops on an error.
 inline qint64 bareStatement(sqlite3 *db, const QString &sql, const QVariantList &values = {},
                             QVector<qint64> *ids = nullptr)
 {
@@ -341,23 +341,26 @@ inline qint64 bareStatement(sqlite3 *db, const QString &sql, const QVariantList 
         return -1;
     bindValues(stmt, values);
     qint64 rows = 0;
-    std::size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    std::size_t read = 0; // what the values were, kept from the optimiser
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (ids)
             ids->append(sqlite3_column_int64(stmt, 0));
         for (int col = 0; col < sqlite3_column_count(stmt); ++col) {
             switch (sqlite3_column_type(stmt, col)) {
             case SQLITE_INTEGER:
-                bytes += std::size_t(sqlite3_column_int64(stmt, col));
+                read += std::size_t(sqlite3_column_int64(stmt, col));
                 break;
             case SQLITE_FLOAT:
-                bytes += std::size_t(sqlite3_column_double(stmt, col) != 0);
+                read += std::size_t(sqlite3_column_double(stmt, col) != 0);
                 break;
             case SQLITE_TEXT:
-                bytes += std::size_t(sqlite3_column_text(stmt, col) != nullptr) + std::size_t(sqlite3_column_bytes(stmt, col));
+                read += std::size_t(sqlite3_column_text(stmt, col) != nullptr)
+                        + std::size_t(sqlite3_column_bytes(stmt, col));
                 break;
             case SQLITE_BLOB:
-                bytes += std::size_t(sqlite3_column_blob(stmt, col) != nullptr) + std::size_t(sqlite3_column_bytes(stmt, col));
+                read += std::size_t(sqlite3_column_blob(stmt, col) != nullptr)
+                        + std::size_t(sqlite3_column_bytes(stmt, col));
                 break;
             default:
                 break;
@@ -366,8 +369,8 @@ inline qint64 bareStatement(sqlite3 *db, const QString &sql, const QVariantList 
         ++rows;
     }
     sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(bytes);
-    return rows;
+    benchmark::DoNotOptimize(read);
+    return rc == SQLITE_DONE ? rows : -1;
 }
 
 // The main() of a benchmark over the generated archive: makes (or reuses)

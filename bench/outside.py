@@ -105,6 +105,10 @@ class Input:
         return pressed
 
 
+class Failed(Exception):
+    """A session that cannot give figures: what went wrong."""
+
+
 def make_home(program, home, archive, env):
     """A home the program made at its first start, then pointed at `archive`."""
     data = os.path.join(home, "data")
@@ -116,12 +120,15 @@ def make_home(program, home, archive, env):
     p.terminate()
     p.wait(30)
     if not os.path.exists(plist):
-        time.sleep(1)
+        raise Failed("the program's first start wrote no settings (%s)" % plist)
     text = open(plist).read()
     folder, name = os.path.split(os.path.abspath(archive))
-    text = text.replace("<key>DBPath</key>\n  <string></string>", "<key>DBPath</key>\n  <string>%s</string>" % folder)
-    text = text.replace("<string>KartovexDB.kartovexdb</string>", "<string>%s</string>" % name)
-    open(plist, "w").write(text)
+    pointed = text.replace("<key>DBPath</key>\n  <string></string>", "<key>DBPath</key>\n  <string>%s</string>" % folder)
+    pointed = pointed.replace("<string>KartovexDB.kartovexdb</string>", "<string>%s</string>" % name)
+    if pointed.count(folder) == text.count(folder) or pointed.count(name) == text.count(name):
+        # the program would open its own archive, and the figures be of that one
+        raise Failed("the settings of the first start are not as expected: %s not pointed at %s" % (plist, archive))
+    open(plist, "w").write(pointed)
     shutil.rmtree(os.path.join(data, "BrovikSoftware", "Kartovex", "DB"), ignore_errors=True)
     return penv
 
@@ -130,6 +137,9 @@ def replay_statements(out, archive, since, replays):
     """Replays, at once, the statements ended since `since`."""
     time.sleep(GAP)
     ends, lines = [], []
+    if not os.path.exists(os.path.join(out, "sql.log")):
+        raise Failed("the program's statements were not captured (is %s built?)"
+                     % os.path.join(TOOLS, "liboutside_capture.so"))
     with open(os.path.join(out, "sql.log"), errors="replace") as log:
         for line in log:
             f = line.rstrip("\n").split("\t", 4)
@@ -143,7 +153,12 @@ def replay_statements(out, archive, since, replays):
     kinds = {}
     for kind, args in (("mapped", ["5", "mapped"]), ("plain", ["5", "plain"]), ("paused", ["3", "mapped", "2500"])):
         r = subprocess.run(["taskset", "-c", REPLAY_CORE, tool, archive, path] + args, capture_output=True, text=True)
-        kinds[kind] = [float(x) for x in r.stdout.split()]
+        times = r.stdout.split()
+        if r.returncode != 0 or len(times) != len(lines):
+            # a statement that did not run is no bare time: the session ends here
+            raise Failed("outside_replay (%s) failed: %s" % (kind, r.stderr.strip() or "%d times for %d statements"
+                                                             % (len(times), len(lines))))
+        kinds[kind] = [float(x) for x in times]
     replays.append(dict(t0=since, ends=ends, **kinds))
 
 
@@ -158,43 +173,50 @@ def run(program, archive, out, rounds, lang):
     penv["OUTSIDE_CAPTURE"] = os.path.join(out, "sql.log")
     watch = subprocess.Popen(["taskset", "-c", TOOL_CORES, os.path.join(build_bench, "outside_watch"),
                               os.path.join(out, "screen.log"), ROWS, TOTALS])
-    x = Input(display)
-    time.sleep(0.5)
-    actions, replays = [], []
-    started = time.time()
-    p = subprocess.Popen(["taskset", "-c", PROGRAM_CORES, program], env=penv,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    actions.append(("start", started))
-    time.sleep(6 - GAP)
-    replay_statements(out, archive, started, replays)
-    for _ in range(rounds):
-        for name in CLICKS:
-            x.move(*CLICKS[name])
-            time.sleep(0.3)
-            t = x.click()
-            actions.append((name, t))
-            replay_statements(out, archive, t, replays)
-        x.move(*SEARCH_FIELD)
-        x.click()
-        time.sleep(0.5)
-        for ch in "electro":
-            t = x.key(ch)
-            time.sleep(0.2)
-        actions.append(("electro", t))
-        replay_statements(out, archive, t, replays)
-        x.key("ctrl+a")
-        time.sleep(0.3)
-        t = x.key("BackSpace")
-        actions.append(("clear", t))
-        replay_statements(out, archive, t, replays)
-        time.sleep(0.7)
-    x.key("ctrl+q")
+    p = None
     try:
-        p.wait(30)
-    except subprocess.TimeoutExpired:
-        p.kill()
-    watch.terminate()
-    watch.wait()
+        x = Input(display)
+        time.sleep(0.5)
+        actions, replays = [], []
+        started = time.time()
+        p = subprocess.Popen(["taskset", "-c", PROGRAM_CORES, program], env=penv,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        actions.append(("start", started))
+        time.sleep(6 - GAP)
+        replay_statements(out, archive, started, replays)
+        for _ in range(rounds):
+            for name in CLICKS:
+                x.move(*CLICKS[name])
+                time.sleep(0.3)
+                t = x.click()
+                actions.append((name, t))
+                replay_statements(out, archive, t, replays)
+            x.move(*SEARCH_FIELD)
+            x.click()
+            time.sleep(0.5)
+            for ch in "electro":
+                t = x.key(ch)
+                time.sleep(0.2)
+            actions.append(("electro", t))
+            replay_statements(out, archive, t, replays)
+            x.key("ctrl+a")
+            time.sleep(0.3)
+            t = x.key("BackSpace")
+            actions.append(("clear", t))
+            replay_statements(out, archive, t, replays)
+            time.sleep(0.7)
+        x.key("ctrl+q")
+        try:
+            p.wait(30)
+        except subprocess.TimeoutExpired:
+            print("outside.py: the program had not ended 30 s after its quit; it is killed", file=sys.stderr)
+    finally:
+        # whatever ended the session, no program of it is left running
+        if p is not None and p.poll() is None:
+            p.kill()
+            p.wait()
+        watch.terminate()
+        watch.wait()
     with open(os.path.join(out, "session.json"), "w") as f:
         json.dump(dict(actions=actions, inputs=x.times, replays=replays), f)
 
@@ -206,6 +228,8 @@ def table(outs):
         return a / b if b else float("nan")
 
     for out in outs:
+        if not os.path.exists(os.path.join(out, "session.json")):
+            sys.exit("outside.py: %s holds no finished session" % out)
         s = json.load(open(os.path.join(out, "session.json")))
         screen = [(float(t), int(k)) for t, k, _ in (line.split() for line in open(os.path.join(out, "screen.log")))]
         for (name, t0), rp in zip(s["actions"], s["replays"]):
@@ -213,6 +237,7 @@ def table(outs):
             first = [t for t, k in screen if k == 0 and t0 < t < t1]
             totals = [t for t, k in screen if k == 1 and t0 < t < t1]
             if not first and not totals:
+                print("outside.py: %s at %.3f in %s: nothing changed on screen" % (name, t0, out), file=sys.stderr)
                 continue
             drawn = max(first or totals)
             complete = max([drawn] + totals)
@@ -238,8 +263,11 @@ def table(outs):
 
 def main():
     if len(sys.argv) >= 5 and sys.argv[1] == "run":
-        run(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4],
-            int(sys.argv[5]) if len(sys.argv) > 5 else 3, os.environ.get("LANG", "C.UTF-8"))
+        try:
+            run(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4],
+                int(sys.argv[5]) if len(sys.argv) > 5 else 3, os.environ.get("LANG", "C.UTF-8"))
+        except Failed as e:
+            sys.exit("outside.py: %s" % e)
     elif len(sys.argv) >= 3 and sys.argv[1] == "table":
         table(sys.argv[2:])
     else:

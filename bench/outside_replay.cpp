@@ -8,7 +8,9 @@
 //   outside_replay FILE STATEMENTS RUNS mapped|plain [PAUSE_MS]
 //
 // Two runs warm the connection first. With PAUSE_MS, each timed run comes
-// after that long a pause, as a user's action comes after a pause.
+// after that long a pause, as a user's action comes after a pause. A
+// statement that fails is named and the exit code is 1: its time is no
+// figure.
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
@@ -37,13 +39,15 @@ int main(int argc, char **argv)
     }
     QStringList statements;
     QTextStream in(&input);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (!line.trimmed().isEmpty())
-            statements << line;
-    }
+    while (!in.atEnd())
+        statements << in.readLine();
     const int runs = std::max(1, std::atoi(argv[3]));
-    const bool mapped = std::string(argv[4]) == "mapped";
+    const std::string kind = argv[4];
+    if (kind != "mapped" && kind != "plain") {
+        std::fprintf(stderr, "neither mapped nor plain: %s\n", argv[4]);
+        return 2;
+    }
+    const bool mapped = kind == "mapped";
     const int pause = argc > 5 ? std::atoi(argv[5]) : 0;
     sqlite3 *db = BenchData::openBare(QString::fromLocal8Bit(argv[1]), mapped);
     if (!db) {
@@ -52,16 +56,25 @@ int main(int argc, char **argv)
     }
     using Clock = std::chrono::steady_clock;
     std::vector<std::vector<double>> times(size_t(statements.size()));
-    for (int run = -2; run < runs; ++run) {
+    bool failed = false;
+    for (int run = -2; run < runs && !failed; ++run) {
         if (run >= 0 && pause > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         for (qsizetype i = 0; i < statements.size(); ++i) {
             const auto start = Clock::now();
-            if (BenchData::bareStatement(db, statements[i]) < 0)
-                std::fprintf(stderr, "does not prepare: %s\n", qPrintable(statements[i].left(200)));
+            if (BenchData::bareStatement(db, statements[i]) < 0) {
+                std::fprintf(stderr, "statement %lld fails: %s: %s\n", static_cast<long long>(i + 1),
+                             sqlite3_errmsg(db), qPrintable(statements[i].left(200)));
+                failed = true;
+                break;
+            }
             if (run >= 0)
                 times[size_t(i)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
+    }
+    if (failed) {
+        sqlite3_close(db);
+        return 1;
     }
     for (std::vector<double> &t : times) {
         std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
