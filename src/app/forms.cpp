@@ -122,6 +122,74 @@ QString shortDate(const QDate &date, const QLocale &locale)
     return locale.toString(date, shortDateFormat(locale));
 }
 
+ShortDates::ShortDates(const QLocale &locale) : m_locale(locale), m_format(shortDateFormat(locale))
+{
+    // Written out directly only where the locale writes ASCII digits and the
+    // format holds nothing but d, dd, M, MM, yy, yyyy and characters that are
+    // no letters; anything else (quotes, names, other digits) goes through
+    // the locale.
+    if (m_locale.zeroDigit() != QLatin1String("0"))
+        return;
+    std::vector<Piece> pieces;
+    const qsizetype n = m_format.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = m_format.at(i);
+        if (c == u'd' || c == u'M' || c == u'y') {
+            qsizetype run = 1;
+            while (i + run < n && m_format.at(i + run) == c)
+                ++run;
+            if (c == u'y' ? run != 2 && run != 4 : run > 2)
+                return;
+            pieces.push_back({c.unicode(), int(run), {}});
+            i += run;
+            continue;
+        }
+        if (c.isLetter() || c == u'\'')
+            return;
+        if (pieces.empty() || pieces.back().field != 0)
+            pieces.push_back({});
+        pieces.back().literal.append(c);
+        ++i;
+    }
+    m_pieces = std::move(pieces);
+}
+
+QString ShortDates::text(const QDate &date) const
+{
+    if (!date.isValid())
+        return QString();
+    // Years of other widths or signs the locale writes its own way.
+    if (m_pieces.empty() || date.year() < 1000 || date.year() > 9999)
+        return m_locale.toString(date, m_format);
+    QString text;
+    text.reserve(12);
+    const auto digits = [&text](int value, int width) {
+        if (width == 4) {
+            text.append(QChar(u'0' + value / 1000));
+            text.append(QChar(u'0' + value / 100 % 10));
+        }
+        if (width >= 2 || value >= 10)
+            text.append(QChar(u'0' + value / 10 % 10));
+        text.append(QChar(u'0' + value % 10));
+    };
+    for (const Piece &piece : m_pieces) {
+        switch (piece.field) {
+        case u'd':
+            digits(date.day(), piece.width);
+            break;
+        case u'M':
+            digits(date.month(), piece.width);
+            break;
+        case u'y':
+            digits(piece.width == 2 ? date.year() % 100 : date.year(), piece.width);
+            break;
+        default:
+            text.append(piece.literal);
+        }
+    }
+    return text;
+}
+
 QString shortDateWithYearDigits(const QDate &date, int yearDigits, const QLocale &locale)
 {
     if (!date.isValid())

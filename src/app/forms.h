@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 // The text forms shared by every subsystem: the 1904 stamp, the short date
 // and its reader, the two amount patterns and their reader, SQL date texts
@@ -30,6 +31,28 @@ QString shortDateFormat(const QLocale &locale = QLocale());
 // A date in the short form: 31.12.24 (de_CH), 12/31/24 (en_US), 31/12/2024
 // (C). Empty for an invalid date.
 QString shortDate(const QDate &date, const QLocale &locale = QLocale());
+// The short form of many dates, as shortDate writes each: the format is
+// read once, and a format of digits and separators only (most locales') is
+// written out without the locale's own formatting, which the list would
+// otherwise go through for every day it meets.
+class ShortDates
+{
+public:
+    explicit ShortDates(const QLocale &locale = QLocale());
+    QString text(const QDate &date) const;
+
+private:
+    // A field ('d', 'M' or 'y' and its width) or, with field 0, a literal.
+    struct Piece
+    {
+        char16_t field = 0;
+        int width = 0;
+        QString literal;
+    };
+    QLocale m_locale;
+    QString m_format;
+    std::vector<Piece> m_pieces; // empty: every date goes through the locale
+};
 // The short form with the year in two or four digits, whatever the locale's
 // own width: 14 March 2025 with 2 -> "14/03/25" (fr_FR), with 4 ->
 // "14.03.2025" (de_CH).

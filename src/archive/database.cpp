@@ -31,6 +31,12 @@ constexpr size_t kKeptStatements = 16;
 constexpr const char *kReaderMap = "PRAGMA mmap_size=1099511627776";
 constexpr const char *kReaderUnmap = "PRAGMA mmap_size=0";
 
+// SQLite counts every allocation of every connection under one process-wide
+// lock unless told otherwise; nothing here reads those counts, and the
+// list's readers, side by side, would wait on each other for it. Set before
+// anything opens a connection: at load.
+[[maybe_unused]] const bool g_noMemoryCounts = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 // Connections that wait for a lock right now, and statements of
 // interruptible connections under way.
 std::atomic<int> g_waiting{0};

@@ -125,7 +125,7 @@ QString headerSort(qint64 column, bool descending)
 }
 
 RowReader::RowReader(const QDateTime &now, const QLocale &locale)
-    : m_today(now.date()), m_locale(locale), m_amountFormat(std::make_shared<const Forms::AmountFormat>(locale))
+    : m_today(now.date()), m_dates(locale), m_amountFormat(std::make_shared<const Forms::AmountFormat>(locale))
 {
     m_mark.text = QStringLiteral("X");
     m_noContractDate.text = QStringLiteral(" ");
@@ -196,7 +196,7 @@ RowReader::Day &RowReader::day(const RecordSet &row, int column)
     Day day;
     if (stored.size() == 10) {
         day.date = Forms::fromSqlDate(stored);
-        day.text.text = Forms::shortDate(day.date, m_locale);
+        day.text.text = m_dates.text(day.date);
     }
     if (key < 0 || m_dayList.size() >= 0xFFFF) {
         m_scratch = day;

@@ -172,7 +172,7 @@ private:
     Day &day(const RecordSet &row, int column);
 
     QDate m_today;
-    QLocale m_locale;
+    Forms::ShortDates m_dates;
     std::shared_ptr<const Forms::AmountFormat> m_amountFormat;
     // The days met so far, and where to find them: days of the years
     // 1900..2099 by their place in a 31-day month grid (a small table that

@@ -205,6 +205,28 @@ TEST(ReadDate, ReadsBackWhatIsWrittenInEveryLocale)
         check(locale, 40);
 }
 
+TEST(ShortDates, WriteWhatShortDateWritesInEveryLocale)
+{
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<qint64> anyDay(QDate(1, 1, 1).toJulianDay(), QDate(9999, 12, 31).toJulianDay());
+    const QDate edges[] = {QDate(2005, 1, 1),  QDate(2024, 12, 31), QDate(2009, 10, 9), QDate(1000, 1, 1),
+                           QDate(999, 12, 31), QDate(9999, 12, 31), QDate(2000, 2, 29), QDate()};
+    auto check = [&](const QLocale &locale, int count) {
+        const Forms::ShortDates dates(locale);
+        for (int i = -int(std::size(edges)); i < count; ++i) {
+            const QDate date = i < 0 ? edges[i + int(std::size(edges))] : QDate::fromJulianDay(anyDay(random));
+            ASSERT_EQ(dates.text(date), Forms::shortDate(date, locale))
+                << locale.name().toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+        }
+    };
+    // Arabic and Persian digits, names and quoted letters go through the
+    // locale; the others are written directly.
+    for (const char *name : {"C", "fr_FR", "en_US", "de_CH", "ar_EG", "fa_IR", "bg_BG", "ja_JP", "hi_IN", "he_IL"})
+        check(QLocale(QString::fromLatin1(name)), 300);
+    for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+        check(locale, 20);
+}
+
 TEST(SqlDate, CountsOnlyTenCharacterTexts)
 {
     EXPECT_EQ(Forms::sqlDate(QDate(2019, 1, 15)), QStringLiteral("2019-01-15"));
