@@ -5,6 +5,7 @@ the program ran replayed bare.
     Xvfb :53 -noreset -screen 0 1600x1200x24 &
     DISPLAY=:53 python3 bench/outside.py run build/kartovex ARCHIVE OUT [ROUNDS]
     python3 bench/outside.py table OUT [OUT ...]
+    python3 bench/outside.py timeline OUT [ACTION]
 
 `run` starts the real program on a home of its own (made by a first start,
 then pointed at ARCHIVE, a copy the program may write to) with
@@ -18,6 +19,10 @@ it ran for that action are replayed with build/bench/outside_replay: through
 the map and plainly (two warm-up runs, then the median of five), and
 through the map again after a pause of 2.5 s before each run (the pause
 that comes before a user's action).
+
+`timeline` lists, for each action (or those named ACTION), what happened
+from its input on, in ms: each statement's start and end, its time, its
+thread's processor time and its mapped replay, and each change on screen.
 
 An action is drawn when the list's first rows last changed on screen before
 the next input, and complete when its totals line last did. `table` gives,
@@ -142,10 +147,10 @@ def replay_statements(out, archive, since, replays):
                      % os.path.join(TOOLS, "liboutside_capture.so"))
     with open(os.path.join(out, "sql.log"), errors="replace") as log:
         for line in log:
-            f = line.rstrip("\n").split("\t", 4)
-            if len(f) == 5 and float(f[0]) > since and not f[4].lstrip().upper().startswith("PRAGMA"):
+            f = line.rstrip("\n").split("\t", 5)
+            if len(f) == 6 and float(f[0]) > since and not f[5].lstrip().upper().startswith("PRAGMA"):
                 ends.append(float(f[0]))
-                lines.append(f[4])
+                lines.append(f[5])
     path = os.path.join(out, "statements.sql")
     with open(path, "w") as f:
         f.write("".join(s + "\n" for s in lines))
@@ -261,6 +266,36 @@ def table(outs):
         print("%-16s %3d " % (name, len(found)) + " ".join(cells))
 
 
+def timeline(out, only):
+    s = json.load(open(os.path.join(out, "session.json")))
+    screen = [(float(t), int(k)) for t, k, _ in (line.split() for line in open(os.path.join(out, "screen.log")))]
+    statements = []
+    for line in open(os.path.join(out, "sql.log"), errors="replace"):
+        f = line.rstrip("\n").split("\t", 5)
+        if len(f) == 6:
+            statements.append((float(f[0]), int(f[1]) / 1e6, int(f[2]) / 1e6, f[3], f[5]))
+    for (name, t0), rp in zip(s["actions"], s["replays"]):
+        if only and name != only:
+            continue
+        t1 = min([t for t in s["inputs"] if t > t0 + 0.1] + [float("inf")])
+        events, replayed = [], 0
+        for end, wall, cpu, thread, sql in statements:
+            if not t0 < end < t1:
+                continue
+            bare = ""
+            if not sql.lstrip().upper().startswith("PRAGMA") and replayed < len(rp["mapped"]):
+                bare = "%.1f" % rp["mapped"][replayed]
+                replayed += 1
+            start = (end - t0) * 1e3 - wall
+            events.append((start, "%8.1f %8.1f %7.1f %7.1f %6s %7s  %s" % (start, start + wall, wall, cpu, bare, thread, sql[:60])))
+        for t, k in screen:
+            if t0 < t < t1:
+                events.append(((t - t0) * 1e3, "%8.1f %s" % ((t - t0) * 1e3, "rows drawn" if k == 0 else "totals drawn")))
+        print("== %s at %.3f\n%8s %8s %7s %7s %6s %7s  %s" % (name, t0, "start", "end", "time", "cpu", "bare", "thread", "statement"))
+        for _, text in sorted(events):
+            print(text)
+
+
 def main():
     if len(sys.argv) >= 5 and sys.argv[1] == "run":
         try:
@@ -270,6 +305,8 @@ def main():
             sys.exit("outside.py: %s" % e)
     elif len(sys.argv) >= 3 and sys.argv[1] == "table":
         table(sys.argv[2:])
+    elif len(sys.argv) in (3, 4) and sys.argv[1] == "timeline":
+        timeline(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
     else:
         sys.exit(__doc__)
 
