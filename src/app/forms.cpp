@@ -158,8 +158,10 @@ QString ShortDates::text(const QDate &date) const
 {
     if (!date.isValid())
         return QString();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
     // Years of other widths or signs the locale writes its own way.
-    if (m_pieces.empty() || date.year() < 1000 || date.year() > 9999)
+    if (m_pieces.empty() || year < 1000 || year > 9999)
         return m_locale.toString(date, m_format);
     QString text;
     text.reserve(12);
@@ -175,13 +177,13 @@ QString ShortDates::text(const QDate &date) const
     for (const Piece &piece : m_pieces) {
         switch (piece.field) {
         case u'd':
-            digits(date.day(), piece.width);
+            digits(day, piece.width);
             break;
         case u'M':
-            digits(date.month(), piece.width);
+            digits(month, piece.width);
             break;
         case u'y':
-            digits(piece.width == 2 ? date.year() % 100 : date.year(), piece.width);
+            digits(piece.width == 2 ? year % 100 : year, piece.width);
             break;
         default:
             text.append(piece.literal);

@@ -741,8 +741,13 @@ void ArchiveController::startPageCheck()
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_BusyCursor = true;
     }
-    m_PageCheck->start([file = m_CheckedFile](const Worker::Cancel &cancel) { return OpeningCheck::pages(file, &cancel); },
-                       [this](const Result<void> &sound) { pageCheckAnswered(sound); });
+    // The check reads the whole file while the list's batches come in.
+    m_PageCheck->start(
+        [file = m_CheckedFile](const Worker::Cancel &cancel) {
+            Worker::yieldToReaders();
+            return OpeningCheck::pages(file, &cancel);
+        },
+        [this](const Result<void> &sound) { pageCheckAnswered(sound); });
 }
 
 void ArchiveController::pageCheckAnswered(const Result<void> &sound)

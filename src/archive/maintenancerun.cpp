@@ -8,9 +8,6 @@
 #include "archive/worker.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 MaintenanceRun::MaintenanceRun() : m_worker(std::make_unique<Worker>(nullptr)) {}
 
@@ -28,9 +25,7 @@ bool MaintenanceRun::start(const QString &file, const QLocale &locale, QObject *
     m_progress = std::make_shared<Progress>();
     m_worker->start(
         [file, locale, progress = m_progress](const Worker::Cancel &cancel) {
-            // Below the window's thread and the readers the window waits on,
-            // so on a machine with few cores the pass takes what they leave.
-            ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+            Worker::yieldToReaders();
             Database db(file);
             Maintenance::PassControl control;
             control.cancel = &cancel;

@@ -64,8 +64,8 @@ private:
             m_tasks.pop_front();
             lock.unlock();
             task();
-            // A task that lowered its thread's priority for itself (the
-            // maintenance pass) leaves it lowered, and raising it back takes
+            // A task that lowered its thread's priority for itself
+            // (yieldToReaders) leaves it lowered, and raising it back takes
             // a privilege: the thread ends rather than run later jobs below
             // their place.
             if (niceness() != nice)
@@ -102,6 +102,9 @@ private:
     std::deque<std::function<void()>> m_tasks;
     std::size_t m_idle = 0;
 };
+
+// Below BackgroundNice: under the jobs the window waits on.
+constexpr int PassNice = 10;
 
 std::atomic<int> g_running{0};
 // What Worker::release is still letting go of.
@@ -148,6 +151,8 @@ bool Worker::busy() const
 }
 
 int Worker::running() { return g_running.load(); }
+
+void Worker::yieldToReaders() { ::setpriority(PRIO_PROCESS, id_t(::gettid()), PassNice); }
 
 void Worker::release(std::shared_ptr<void> held)
 {

@@ -68,6 +68,12 @@ public:
     // is mapped unmaps it as it closes). No job: running() leaves it out;
     // the program's end waits for it.
     static void release(std::shared_ptr<void> held);
+    // Called by a job that passes over the whole archive in the background
+    // (the maintenance pass, the page check at opening): its thread runs
+    // below the window's and below the readers the window waits on, so on a
+    // machine with few processors the pass takes what they leave. The thread
+    // ends with the job (raising a priority back takes a privilege).
+    static void yieldToReaders();
     // Waits until what release() let go of is gone.
     static void waitForReleases();
     // The jobs of every Worker that were started and have not ended.
