@@ -58,13 +58,21 @@ thread_local int t_count = 0;
 int onTrace(unsigned type, void *, void *p, void *x)
 {
     if (type == SQLITE_TRACE_STMT) {
-        // Also called at each trigger's start: only the statement's first.
+        // Also called at each trigger's start, with a "-- ..." comment for
+        // text: only a statement's first step starts its time. A statement
+        // met again starts anew (its pointer may be a finalized one's).
+        const char *text = static_cast<const char *>(x);
+        if (text && text[0] == '-' && text[1] == '-')
+            return 0;
+        const Started started{p, now(CLOCK_MONOTONIC), now(CLOCK_THREAD_CPUTIME_ID)};
         for (int i = 0; i < t_count; ++i) {
-            if (t_started[i].stmt == p)
+            if (t_started[i].stmt == p) {
+                t_started[i] = started;
                 return 0;
+            }
         }
         if (t_count < 16)
-            t_started[t_count++] = {p, now(CLOCK_MONOTONIC), now(CLOCK_THREAD_CPUTIME_ID)};
+            t_started[t_count++] = started;
         return 0;
     }
     if (type != SQLITE_TRACE_PROFILE)
