@@ -98,7 +98,6 @@ void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
             if (!connection->db || file != connection->file || !(fileIdentity == connection->fileIdentity)) {
                 connection->db = std::make_unique<Database>(file);
                 connection->db->setReadOnly(true);
-                connection->db->setMapped(connection->reads == Reads::SamePagesOften);
                 connection->file = file;
                 connection->fileIdentity = fileIdentity;
                 connection->mapped.reset();
@@ -174,13 +173,13 @@ void ReadWorker::stop() { m_worker->stop(); }
 
 bool ReadWorker::pending() const { return m_worker->busy() && !m_warming; }
 
-void ReadWorker::warm()
+void ReadWorker::warm(Job touch)
 {
     if (m_connection->reads != Reads::SamePagesOnceWarm || !m_lastJob || m_worker->busy() || m_connection->lastMapped)
         return;
     m_warming = true;
     m_worker->start(
-        [connection = m_connection, file = m_lastFile, job = m_lastJob](const Worker::Cancel &cancel) -> bool {
+        [connection = m_connection, file = m_lastFile, job = touch ? std::move(touch) : m_lastJob](const Worker::Cancel &cancel) -> bool {
             std::lock_guard lock(connection->mutex);
             if (cancel.load() || !connection->db || file != connection->file || !connection->db->isConnected()
                 || !(identity(file) == connection->fileIdentity))

@@ -47,18 +47,17 @@ public:
     // it kept from earlier jobs belongs to another connection.
     using Job = std::function<Delivery(Database &db, quint64 connection)>;
 
-    // How the jobs read the file. A reader whose jobs come back to the same
-    // pages again and again (the list's batches look rows up one by one, and
-    // two readers do so side by side) maps the file: a page is then read in
-    // place from the system's cache. Mapping has its own cost on a page's
-    // first touch and again after every write to the file, so a reader that
-    // passes over its pages once (the counts) reads plainly. A reader whose
-    // jobs pass over the same pages on every click and key, and are waited
-    // for at once (the list's ID list and first page), reads mapped only
-    // while its mapping is warm: plainly (on a connection of its own) at
-    // first and after the file changed, until warm() has touched the pages
-    // again.
-    enum class Reads { Plainly, SamePagesOften, SamePagesOnceWarm };
+    // How the jobs read the file. A reader that passes over its pages once
+    // (the counts) reads plainly. A reader whose jobs come back to the same
+    // pages on every click and key (the list's ID list and first page, and
+    // its batches, which look rows up one by one, two readers side by side)
+    // reads mapped, a page then read in place from the system's cache, but
+    // only while its mapping is warm: a mapping's first touch of a page
+    // costs more than a plain read of it, and comes again after every write
+    // to the file. Such a reader reads plainly (on a connection of its own)
+    // at first and after the file changed, until warm() has touched the
+    // pages again.
+    enum class Reads { Plainly, SamePagesOnceWarm };
 
     explicit ReadWorker(Reads reads = Reads::Plainly);
     // Stops the running job and waits for its thread.
@@ -85,7 +84,9 @@ public:
     // its statements kept from the statement observer, so the next jobs
     // read mapped. For when nothing waits on the reader (a list complete);
     // the next submit() stops it. A job must only read: it may run again.
-    void warm();
+    // `touch` runs instead of the last job, for a reader whose jobs each
+    // read a part of the pages the next ones read (the list's batches).
+    void warm(Job touch = {});
     // From warm() until that run ended (pending() stays false meanwhile).
     bool warming() const;
 

@@ -347,22 +347,44 @@ void readAhead(DocListController &m, size_t r)
                                 });
 }
 
-// Starts the batch readers on the batches after the first page: two, one
-// on a single processor. While the batches come in the window's thread only
+// The batch readers for the batches after the first page: two, one on a
+// single processor. While the batches come in the window's thread only
 // takes each one in, a small part of a processor: with one reader, that
 // reader stood still at every hand-over, and on two processors a second
-// reader fills those gaps and the other processor's time.
-void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowReader> &reader)
+// reader fills those gaps and the other processor's time. Each reader reads
+// plainly until its mapping is warm (a mapping's first touch of a page costs
+// more than a plain read of it): the start's list and the one after a write
+// read with no such cost, and the next ones in place.
+void makeBatchReaders(DocListState &state, const std::shared_ptr<ListQuery::RowReader> &reader)
 {
-    DocListState &state = DocListSteps::state(m);
     const size_t readers = QThread::idealThreadCount() > 1 ? 2 : 1;
     while (state.BatchReads.size() < readers)
-        state.BatchReads.push_back(std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOften));
+        state.BatchReads.push_back(std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOnceWarm));
+    // Copied here, before a reader's thread uses the first page's reader.
     state.SearchReaders = {reader};
     while (state.SearchReaders.size() < state.BatchReads.size())
         state.SearchReaders.push_back(std::make_shared<ListQuery::RowReader>(*reader));
-    for (size_t r = 0; r < state.BatchReads.size(); ++r)
-        readAhead(m, r);
+}
+
+// The first batch reader starts at once: while the first rows are drawn,
+// the window's thread and it have a processor each. A second one would take
+// a processor from that paint on two, so it starts once the rows are drawn.
+void startBatches(DocListController &m, const std::shared_ptr<ListQuery::RowReader> &reader)
+{
+    DocListState &state = DocListSteps::state(m);
+    makeBatchReaders(state, reader);
+    readAhead(m, 0);
+    if (state.BatchReads.size() < 2)
+        return;
+    state.BatchesAfterPaint = reader;
+    m.afterRowsDrawn([&m, reader] {
+        DocListState &state = DocListSteps::state(m);
+        if (state.BatchesAfterPaint != reader)
+            return;
+        state.BatchesAfterPaint.reset();
+        for (size_t r = 1; r < state.BatchReads.size(); ++r)
+            readAhead(m, r);
+    });
 }
 
 // The wait cursor is for a list query that takes long: it shows when the
@@ -421,20 +443,11 @@ void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<L
             list->reserveRows(state.SearchIDs.size());
             state.RowAmount.reserve(size_t(state.SearchIDs.size()));
             listFill(m, totals).add(std::move(read->value().rows));
+            startBatches(m, reader);
         } else {
             // An archive that cannot be listed is not shown as an empty one.
             m.ports.archive->SubArchiveReadFailed(read->error());
         }
-        // The batch readers start once the first rows are drawn: on a
-        // machine with two processors they would take one from that paint.
-        state.BatchesAfterPaint = reader;
-        m.afterRowsDrawn([&m, reader] {
-            DocListState &state = DocListSteps::state(m);
-            if (state.BatchesAfterPaint != reader)
-                return;
-            state.BatchesAfterPaint.reset();
-            startBatches(m, reader);
-        });
         m.ui.TimerUpdateSearch->start();
     }
     list->setNewWidth(true);
@@ -633,7 +646,9 @@ void DocListController::sessionClosed()
 bool DocListController::listWorkPending() const
 {
     return RowsDrawn->pending() || (ListReads && (ListReads->pending() || ListReads->warming()))
-           || ports.navigation->countsPending() || ports.editor->tagsPending() || batchesPending(*docListState);
+           || ports.navigation->countsPending() || ports.editor->tagsPending() || batchesPending(*docListState)
+           || std::any_of(docListState->BatchReads.begin(), docListState->BatchReads.end(),
+                          [](const std::shared_ptr<ReadWorker> &reads) { return reads->warming(); });
 }
 
 void DocListController::TimerUpdateSearch_Action()
@@ -689,10 +704,15 @@ void DocListController::TimerUpdateSearch_Action()
     state.SearchOffset = 0;
     state.SearchReaders.clear();
     ui.TimerUpdateSearch->stop();
-    // Nothing waits on the list's reader now: its mapping is warmed here,
-    // not in the next click's or key's read.
+    // Nothing waits on the list's readers now: their mappings are warmed
+    // here, not in the next click's or key's read.
     if (ListReads)
         ListReads->warm();
+    for (const std::shared_ptr<ReadWorker> &reads : state.BatchReads)
+        reads->warm([](Database &db, quint64) -> ReadWorker::Delivery {
+            ListQuery::touchRecordPages(db);
+            return {};
+        });
 }
 
 void DocListController::BVListItems_HeaderPressed(qint64 column, bool descending)

@@ -29,8 +29,8 @@ struct DocListState
     // not shared between threads.
     std::vector<std::shared_ptr<ReadWorker>> BatchReads;
     std::vector<std::shared_ptr<ListQuery::RowReader>> SearchReaders;
-    // The first page's reader while the batch readers wait for its rows to
-    // be drawn; null once they started, or when a newer reload came.
+    // The first page's reader while the second batch reader waits for its
+    // rows to be drawn; null once it started, or when a newer reload came.
     std::shared_ptr<ListQuery::RowReader> BatchesAfterPaint;
     // One place per batch asked and not listed yet, in list order (the
     // first is the batch at SearchOffset); a place stays empty until its

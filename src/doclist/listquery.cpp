@@ -322,6 +322,14 @@ Result<FirstPageRead> readFirstPage(Database &db, const Input &input, RowReader 
     return read;
 }
 
+void touchRecordPages(Database &db)
+{
+    // The table itself, never a smaller index an archive may hold: the
+    // batches look their rows up in the table.
+    QVector<qint64> count;
+    db.SQLSelectIntegers(QStringLiteral("SELECT count(*) FROM Item NOT INDEXED"), {}, count);
+}
+
 Result<RowBlock> readBatch(Database &db, const QVector<qint64> &ids, RowReader &reader,
                            const QMap<QString, bool> &foldersWithTotals)
 {

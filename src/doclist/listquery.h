@@ -220,6 +220,11 @@ struct FirstPageRead
 Result<FirstPageRead> readFirstPage(Database &db, const Input &input, RowReader &reader,
                                     const QMap<QString, bool> &foldersWithTotals);
 
+// Touches every page of the records' table, as the list's batches may: a
+// mapping warmed with it reads their rows in place. Only a table walk, not
+// the records' texts.
+void touchRecordPages(Database &db);
+
 // A batch read ahead for the list: the rows of `ids`, a slice of the ID
 // list (records gone meanwhile left out); the connection's error when the
 // statement fails.

@@ -143,19 +143,20 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
     EXPECT_FALSE(delivered);
 }
 
-// A reader whose jobs come back to the same pages (the list's batches) maps
-// the file, so the readers share the system's cached pages instead of each
-// copying them; one that passes over its pages once reads plainly. The
-// list's ID reader reads mapped only once warm() touched the pages of the
-// file as it stands: plainly on a new connection (the file replaced under
-// its name too) and after a change, mapped after warm() until the next
-// change. Neither the switch nor warm()'s run is a statement of the jobs: a
+// A reader that passes over its pages once reads plainly. One whose jobs
+// come back to the same pages (the list's readers) reads mapped only once
+// warm() touched the pages of the file as it stands: plainly on a new
+// connection (the file replaced under its name too) and after a change,
+// mapped after warm() until the next change. warm() runs the last job again,
+// or the touch it is given (for readers whose jobs each read a part of the
+// pages). Neither the switch nor warm()'s run is a statement of the jobs: a
 // recorder of their statements never sees them, and nothing waits on warm().
 TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
 {
     using Reads = ReadWorker::Reads;
-    // In turn: a job that reads mapped (m) or plainly (p); warm() (w); a
-    // change written by another connection (c); the file replaced (r).
+    // In turn: a job that reads mapped (m) or plainly (p); warm() (w);
+    // warm() with a touch of its own (t); a change written by another
+    // connection (c); the file replaced (r).
     struct Case
     {
         Reads reads;
@@ -166,17 +167,30 @@ TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
     QStringList statements;
     TestSql::setStatementObserver([&statements](const QString &sql) { statements << sql; });
     int jobs = 0;
-    for (const Case &c : {Case{Reads::SamePagesOften, "mmcmrm"}, Case{Reads::Plainly, "ppwpcp"},
-                          Case{Reads::SamePagesOnceWarm, "ppwmmcpwmrpwm"}}) {
+    for (const Case &c : {Case{Reads::Plainly, "ppwpcptp"}, Case{Reads::SamePagesOnceWarm, "ppwmmcpwmrpwm"},
+                          Case{Reads::SamePagesOnceWarm, "ptmcptmwm"}}) {
         ASSERT_TRUE(QFile::remove(file) && QFile::copy(copy, file));
         QObject receiver;
         ReadWorker reader(c.reads);
         for (const char *step = c.steps; *step; ++step) {
             const QString where = QStringLiteral("reads %1, step %2 of %3").arg(int(c.reads)).arg(step - c.steps).arg(c.steps);
-            if (*step == 'w') {
-                reader.warm();
+            if (*step == 'w' || *step == 't') {
+                // The touch reads what it is given, mapped, and nothing else.
+                std::atomic<qint64> touchedMapped{-1};
+                if (*step == 'w') {
+                    reader.warm();
+                } else {
+                    reader.warm([&touchedMapped](Database &db, quint64) -> ReadWorker::Delivery {
+                        const auto rows = TestSql::select(db, QStringLiteral("PRAGMA mmap_size"));
+                        touchedMapped = rows && !rows->atEnd() ? rows->integer(0) : -1;
+                        return {};
+                    });
+                }
                 EXPECT_FALSE(reader.pending()) << qPrintable(where);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.warming(); }, 10000));
+                if (*step == 't') {
+                    EXPECT_EQ(touchedMapped.load() > 0, c.reads == Reads::SamePagesOnceWarm) << qPrintable(where);
+                }
             } else if (*step == 'c') {
                 TestSql::Connection db(file);
                 ASSERT_TRUE(TestSql::connect(db) && TestSql::exec(db, QStringLiteral("INSERT INTO T VALUES (7)"))
@@ -219,7 +233,7 @@ TEST_F(Workers, AReadersConnectionIsClosedOffTheThreadThatLetsItGo)
         closedOn.push_back(std::this_thread::get_id());
     });
     using Reads = ReadWorker::Reads;
-    for (const Reads reads : {Reads::SamePagesOften, Reads::SamePagesOnceWarm, Reads::Plainly}) {
+    for (const Reads reads : {Reads::SamePagesOnceWarm, Reads::Plainly}) {
         QObject receiver;
         auto reader = std::make_unique<ReadWorker>(reads);
         bool read = false;
