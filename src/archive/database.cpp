@@ -377,6 +377,40 @@ bool RecordSet::number(int column, double &value) const
     }
 }
 
+RecordSet::Kind RecordSet::kind(int column) const
+{
+    if (column < 0 || column >= m_live.size())
+        return Kind::Null;
+    switch (sqlite3_value_type(m_live[column])) {
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_TEXT:
+        return Kind::Text;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    default:
+        return Kind::Null;
+    }
+}
+
+QByteArrayView RecordSet::storedBytes(int column) const
+{
+    if (column < 0 || column >= m_live.size())
+        return {};
+    switch (sqlite3_value_type(m_live[column])) {
+    case SQLITE_TEXT:
+        return textBytes(column);
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const char *>(sqlite3_value_blob(m_live[column]));
+        return QByteArrayView(bytes, sqlite3_value_bytes(m_live[column]));
+    }
+    default:
+        return {};
+    }
+}
+
 // ---- Database ----
 
 Database::~Database() { Close(); }
@@ -1006,6 +1040,20 @@ bool Database::textIsUtf8()
 {
     auto set = SQLSelect(QStringLiteral("PRAGMA encoding"));
     return set && !set->atEnd() && set->text(0).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<Database::ColumnDeclaration> Database::columnDeclaration(const QString &table, const QString &column)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return std::nullopt;
+    const char *collation = nullptr;
+    int autoIncrement = 0;
+    if (sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), nullptr,
+                                      &collation, nullptr, nullptr, &autoIncrement)
+        != SQLITE_OK)
+        return std::nullopt;
+    return ColumnDeclaration{QString::fromUtf8(collation ? collation : "BINARY"), autoIncrement != 0};
 }
 
 bool Database::SQLExecute(const QString &sql, const QVariantList &params)

@@ -62,6 +62,13 @@ public:
     // A number (integer or real) of a streamed row, as a double, into
     // `value`; false for any other row or type (then read value()).
     bool number(int column, double &value) const;
+    // What a column of a streamed row holds, as SQLite orders values: for
+    // keeping a sort key SQLite computed. Null for any other row.
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind(int column) const;
+    // The stored bytes of a text (UTF-8) or blob column of a streamed row,
+    // without a copy; a null view for any other row or type.
+    QByteArrayView storedBytes(int column) const;
 
     // Editing the current row (only for sets made by Database::SQLSelectEditable):
     // setField() changes a value, Database::Update() stores the changed ones.
@@ -186,6 +193,15 @@ public:
                                          qint64 *totalBytes = nullptr);
     // The file's text encoding is UTF-8 (PRAGMA encoding).
     bool textIsUtf8();
+    // How the main database's `table` declares `column`: its collation and
+    // whether it is the table's AUTOINCREMENT key (so every value is an
+    // integer, never NULL). Nothing when there is no such column or table.
+    struct ColumnDeclaration
+    {
+        QString collation;
+        bool autoIncrement = false;
+    };
+    std::optional<ColumnDeclaration> columnDeclaration(const QString &table, const QString &column);
 
     bool SQLExecute(const QString &sql, const QVariantList &params = {});
     bool InsertRecord(const QString &table, const DatabaseRecord &record);

@@ -179,7 +179,7 @@ void ReadWorker::warm(Job touch)
         return;
     m_warming = true;
     m_worker->start(
-        [connection = m_connection, file = m_lastFile, job = touch ? std::move(touch) : m_lastJob](const Worker::Cancel &cancel) -> bool {
+        [connection = m_connection, file = m_lastFile, touch = std::move(touch), job = m_lastJob](const Worker::Cancel &cancel) -> bool {
             std::lock_guard lock(connection->mutex);
             if (cancel.load() || !connection->db || file != connection->file || !connection->db->isConnected()
                 || !(identity(file) == connection->fileIdentity))
@@ -199,8 +199,11 @@ void ReadWorker::warm(Job touch)
                 mapped.setObserved(false);
                 if (!mapped.isConnected())
                     mapped.Connect();
-                if (mapped.isConnected())
+                if (mapped.isConnected()) {
+                    if (touch)
+                        touch(mapped, connection->number);
                     job(mapped, connection->number);
+                }
                 mapped.setObserved(true);
                 // A write meanwhile makes the next job find another version.
                 warmed = mapped.isConnected() && !mapped.wasInterrupted() && !cancel.load();

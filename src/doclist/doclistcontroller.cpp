@@ -19,13 +19,16 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
+#include "archive/database.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
@@ -73,7 +76,16 @@ struct DocListSteps
 {
     static DocListState &state(DocListController &m) { return *m.docListState; }
     static QVector<std::function<void()>> &afterListShown(DocListController &m) { return m.AfterListShown; }
-    static const std::shared_ptr<ReadWorker> &listReads(const DocListController &m) { return m.ListReads; }
+    // The list's readers of its ID list and first page, those made.
+    static std::vector<std::shared_ptr<ReadWorker>> listReads(const DocListController &m)
+    {
+        std::vector<std::shared_ptr<ReadWorker>> reads;
+        for (const std::shared_ptr<ReadWorker> &worker : {m.ListReads, m.HalfReads}) {
+            if (worker)
+                reads.push_back(worker);
+        }
+        return reads;
+    }
 };
 
 namespace {
@@ -251,7 +263,7 @@ void DocListController::SubConnectDocList()
     docListState->WaitCursor->setSingleShot(true);
     docListState->WaitCursor->setInterval(300);
     connect(docListState->WaitCursor, &QTimer::timeout, this, [this] {
-        if (ListReads && ListReads->pending() && !waitCursorShown())
+        if (listReadPending() && !waitCursorShown())
             QApplication::setOverrideCursor(Qt::WaitCursor);
     });
 }
@@ -475,7 +487,7 @@ struct SavedPlace
 // left it; nothing while a reload is under way or before its row is loaded.
 std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
 {
-    if (const auto &reads = DocListSteps::listReads(m); !reads || reads->pending())
+    if (!DocListSteps::listReads(m).size() || m.listReadPending())
         return std::nullopt;
     const QVector<qint64> &ids = DocListSteps::state(m).SearchIDs;
     const qsizetype at = ids.indexOf(id);
@@ -527,6 +539,21 @@ bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const Sav
 
 } // namespace
 
+namespace {
+
+// The two halves of one reload's ID list, read side by side: the job that
+// ends second merges them (or reads the list whole when they cannot be
+// merged) and reads the first page. A job run again (after a writer, or to
+// warm its reader) finds its place as it left it.
+struct SplitRead
+{
+    std::mutex mutex;
+    std::array<std::shared_ptr<const ListQuery::IDHalf>, 2> halves;
+    int merger = -1;
+};
+
+} // namespace
+
 void DocListController::SubReadItem()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -536,22 +563,50 @@ void DocListController::SubReadItem()
     // reader's mapping was warmed after a list it read plainly.
     if (!ListReads)
         ListReads = std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOnceWarm);
+    // The ID list passes over every record, and a second processor halves
+    // that wait.
+    if (!HalfReads && QThread::idealThreadCount() > 1)
+        HalfReads = std::make_shared<ReadWorker>(ReadWorker::Reads::SamePagesOnceWarm);
     if (!session->open()) {
-        ListReads->cancel();
+        for (const std::shared_ptr<ReadWorker> &reads : DocListSteps::listReads(*this))
+            reads->cancel();
         showFirstPage(*this, m_CurrencyTotal, nullptr, nullptr);
         return;
     }
     // The filters, the search text and the sort as they stand now; the
-    // statements run on the worker's own connection.
+    // statements run on the workers' own connections.
     const ListQuery::Input input = listQueryInput();
-    const QLocale locale;
-    ListReads->submit(*session, this, [this, input, now, locale, totals = ports.navigation->Var_Total()](Database &reader, quint64)
-                                      -> ReadWorker::Delivery {
-        auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
-        auto read = std::make_shared<Result<ListQuery::FirstPageRead>>(
-            ListQuery::readFirstPage(reader, input, *rows, totals));
-        return [this, rows, read] { showFirstPage(*this, m_CurrencyTotal, read.get(), rows); };
-    });
+    const std::shared_ptr<SplitRead> split = HalfReads ? std::make_shared<SplitRead>() : nullptr;
+    const auto job = [this, input, now, split, locale = QLocale(),
+                      totals = ports.navigation->Var_Total()](int half) -> ReadWorker::Job {
+        return [this, input, now, split, locale, totals, half](Database &reader, quint64) -> ReadWorker::Delivery {
+            QVector<qint64> ids;
+            bool merged = false;
+            if (split) {
+                auto mine = std::make_shared<const ListQuery::IDHalf>(ListQuery::readIDHalf(reader, input, half == 1));
+                if (reader.wasInterrupted())
+                    return {};
+                std::shared_ptr<const ListQuery::IDHalf> other;
+                {
+                    std::lock_guard lock(split->mutex);
+                    split->halves[size_t(half)] = mine;
+                    other = split->halves[size_t(1 - half)];
+                    if (!other || (split->merger != -1 && split->merger != half))
+                        return {};
+                    split->merger = half;
+                }
+                merged = half == 0 ? ListQuery::mergeHalves(*mine, *other, ids) : ListQuery::mergeHalves(*other, *mine, ids);
+            }
+            auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
+            auto read = std::make_shared<Result<ListQuery::FirstPageRead>>(
+                merged ? ListQuery::readFirstPageOf(reader, std::move(ids), *rows, totals)
+                       : ListQuery::readFirstPage(reader, input, *rows, totals));
+            return [this, rows, read] { showFirstPage(*this, m_CurrencyTotal, read.get(), rows); };
+        };
+    };
+    ListReads->submit(*session, this, job(0));
+    if (split)
+        HalfReads->submit(*session, this, job(1));
     // Counted from the first of a run of reloads (keys typed faster than
     // the query answers), not from the last.
     if (!docListState->WaitCursor->isActive() && !waitCursorShown())
@@ -603,7 +658,7 @@ void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 
 void DocListController::afterListShown(std::function<void()> step)
 {
-    if (ListReads && ListReads->pending())
+    if (listReadPending())
         AfterListShown.append(session->bound(std::move(step)));
     else
         step();
@@ -613,11 +668,15 @@ void DocListController::afterRowsDrawn(std::function<void()> step) { RowsDrawn->
 
 void DocListController::setLinePaceClock(std::function<qint64()> clock) { docListState->LinePace.setClock(std::move(clock)); }
 
-bool DocListController::listReadPending() const { return ListReads && ListReads->pending(); }
+bool DocListController::listReadPending() const
+{
+    return (ListReads && ListReads->pending()) || (HalfReads && HalfReads->pending());
+}
 
 void DocListController::dropReaders()
 {
     ListReads.reset();
+    HalfReads.reset();
     docListState->BatchReads.clear();
     if (auto *host = findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
         host->dropRowReader();
@@ -627,6 +686,7 @@ void DocListController::stopWorkers()
 {
     std::vector<std::shared_ptr<ReadWorker>> reads = docListState->BatchReads;
     reads.push_back(ListReads);
+    reads.push_back(HalfReads);
     for (const std::shared_ptr<ReadWorker> &worker : reads) {
         if (worker)
             worker->stop();
@@ -638,17 +698,18 @@ void DocListController::sessionClosed()
     if (auto *host = findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
         host->dropRowReader();
     AfterListShown.clear();
-    if (ListReads)
-        ListReads->cancel();
+    for (const std::shared_ptr<ReadWorker> &reads : DocListSteps::listReads(*this))
+        reads->cancel();
     cancelBatches(*docListState);
 }
 
 bool DocListController::listWorkPending() const
 {
-    return RowsDrawn->pending() || (ListReads && (ListReads->pending() || ListReads->warming()))
-           || ports.navigation->countsPending() || ports.editor->tagsPending() || batchesPending(*docListState)
-           || std::any_of(docListState->BatchReads.begin(), docListState->BatchReads.end(),
-                          [](const std::shared_ptr<ReadWorker> &reads) { return reads->warming(); });
+    std::vector<std::shared_ptr<ReadWorker>> warmed = DocListSteps::listReads(*this);
+    warmed.insert(warmed.end(), docListState->BatchReads.begin(), docListState->BatchReads.end());
+    return RowsDrawn->pending() || listReadPending() || ports.navigation->countsPending() || ports.editor->tagsPending()
+           || batchesPending(*docListState)
+           || std::any_of(warmed.begin(), warmed.end(), [](const std::shared_ptr<ReadWorker> &reads) { return reads->warming(); });
 }
 
 void DocListController::TimerUpdateSearch_Action()
@@ -705,10 +766,12 @@ void DocListController::TimerUpdateSearch_Action()
     state.SearchReaders.clear();
     ui.TimerUpdateSearch->stop();
     // Nothing waits on the list's readers now: their mappings are warmed
-    // here, not in the next click's or key's read.
-    if (ListReads)
-        ListReads->warm();
-    for (const std::shared_ptr<ReadWorker> &reads : state.BatchReads)
+    // here, not in the next click's or key's read. Each walks the records'
+    // table whole, then runs its last job again: either ID reader may read
+    // the first page's rows of both halves, and the ID list may join pages.
+    std::vector<std::shared_ptr<ReadWorker>> warmed = DocListSteps::listReads(*this);
+    warmed.insert(warmed.end(), state.BatchReads.begin(), state.BatchReads.end());
+    for (const std::shared_ptr<ReadWorker> &reads : warmed)
         reads->warm([](Database &db, quint64) -> ReadWorker::Delivery {
             ListQuery::touchRecordPages(db);
             return {};

@@ -163,6 +163,9 @@ signals:
 
 private:
     std::shared_ptr<ReadWorker> ListReads;
+    // The upper half of the ID list, beside ListReads's lower half, on two
+    // processors or more.
+    std::shared_ptr<ReadWorker> HalfReads;
     // The controller's own helpers (doclistcontroller.cpp).
     friend struct DocListSteps;
 

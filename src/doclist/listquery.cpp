@@ -6,9 +6,13 @@
 #include "archive/searchmatch.h"
 #include "archive/shownfield.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ListQuery {
@@ -38,18 +42,19 @@ bool searchesPageText(const Input &input)
     return input.fullText && !SearchMatch(input.searchText).isEmpty();
 }
 
-// The IDs of the records meeting `where`, grouped by record when the page
-// text is joined (a record with several matching pages counts once), in the
-// list's total order.
-Statement selectIDs(const Input &input, const QString &where, const QVariantList &values)
+// The IDs of the records meeting `where` (and `columns` after each),
+// grouped by record when the page text is joined (a record with several
+// matching pages counts once), in the list's total order.
+Statement selectIDs(const Input &input, const QString &where, const QVariantList &values,
+                    const QString &columns = QStringLiteral("ID"))
 {
     QString sql;
     if (searchesPageText(input)) {
-        sql = QStringLiteral("SELECT ID FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ") + where
-              + QStringLiteral(" group by ID");
+        sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Item LEFT OUTER JOIN DocIndex ON Item.ID=DocIndex.ItemID where ")
+              + where + QStringLiteral(" group by ID");
     } else {
         // ID is the key: grouping by it would only cost time.
-        sql = QStringLiteral("SELECT ID FROM Item where ") + where;
+        sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Item where ") + where;
     }
     return {sql + uniqueOrder(input.sort), values};
 }
@@ -318,6 +323,206 @@ Result<FirstPageRead> readFirstPage(Database &db, const Input &input, RowReader 
     FirstPageRead read;
     if (!readIDs(db, idList(input), read.ids)
         || !readBlock(db, read.ids.mid(0, FirstPage), reader, foldersWithTotals, read.rows))
+        return Error{db.ErrorMessage(), db.ErrorCode()};
+    return read;
+}
+
+namespace {
+
+// The list's sort as one key: an expression, a column of Item when `column`
+// is not empty. Nothing for a sort the halves cannot be merged by.
+struct SortKey
+{
+    QString expression;
+    QString column;
+    bool descending = false;
+};
+
+std::optional<SortKey> sortKey(const QString &sort)
+{
+    if (sort.trimmed().isEmpty())
+        return SortKey{QStringLiteral("ID"), QStringLiteral("ID"), false};
+    static const QRegularExpression clause(QStringLiteral("^\\s*order by (?:upper\\((\\w+)\\)|(\\w+))( desc)?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = clause.match(sort);
+    if (!match.hasMatch())
+        return std::nullopt;
+    SortKey key;
+    key.descending = match.hasCaptured(3);
+    if (match.hasCaptured(1)) {
+        // A function's value has the BINARY collation, whatever its column's.
+        key.expression = QStringLiteral("upper(") + match.captured(1) + u')';
+    } else {
+        key.column = match.captured(2);
+        key.expression = key.column;
+    }
+    return key;
+}
+
+// Whether halves of the list sorted by `key` merge as SQLite orders the
+// whole: every ID an integer (the lower half's all below the upper's, so
+// equal keys keep ID order), texts compared as the UTF-8 bytes they are, and
+// a key of the BINARY collation.
+bool mergeable(Database &db, const SortKey &key)
+{
+    const std::optional<Database::ColumnDeclaration> id = db.columnDeclaration(QStringLiteral("Item"), QStringLiteral("ID"));
+    if (!id || !id->autoIncrement || !db.textIsUtf8())
+        return false;
+    if (key.column.isEmpty())
+        return true;
+    const std::optional<Database::ColumnDeclaration> column = db.columnDeclaration(QStringLiteral("Item"), key.column);
+    return column && column->collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0;
+}
+
+enum KeyKind : quint8 { KeyNull, KeyInteger, KeyReal, KeyText, KeyBlob };
+
+// SQLite's order of an integer and a real, exact over the whole range.
+int compareIntegerReal(qint64 i, double r)
+{
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const auto whole = qint64(r);
+    if (i != whole)
+        return i < whole ? -1 : 1;
+    const auto asReal = double(i);
+    return asReal < r ? -1 : asReal > r ? 1 : 0;
+}
+
+} // namespace
+
+void SortKeys::add(const RecordSet &row, int column)
+{
+    switch (row.kind(column)) {
+    case RecordSet::Kind::Integer:
+        m_kinds.push_back(KeyInteger);
+        m_values.push_back(row.integer(column));
+        m_sizes.push_back(0);
+        return;
+    case RecordSet::Kind::Real: {
+        double value = 0;
+        row.number(column, value);
+        m_kinds.push_back(KeyReal);
+        m_values.push_back(std::bit_cast<qint64>(value));
+        m_sizes.push_back(0);
+        return;
+    }
+    case RecordSet::Kind::Text:
+    case RecordSet::Kind::Blob: {
+        const QByteArrayView bytes = row.storedBytes(column);
+        m_kinds.push_back(row.kind(column) == RecordSet::Kind::Text ? KeyText : KeyBlob);
+        m_values.push_back(m_bytes.size());
+        m_sizes.push_back(qint32(bytes.size()));
+        m_bytes.append(bytes);
+        return;
+    }
+    case RecordSet::Kind::Null:
+        break;
+    }
+    m_kinds.push_back(KeyNull);
+    m_values.push_back(0);
+    m_sizes.push_back(0);
+}
+
+int SortKeys::compare(const SortKeys &a, qsizetype i, const SortKeys &b, qsizetype j)
+{
+    const quint8 kindA = a.m_kinds[size_t(i)];
+    const quint8 kindB = b.m_kinds[size_t(j)];
+    // Numbers are one class: NULL < numbers < texts < blobs.
+    const auto rank = [](quint8 kind) -> quint8 { return kind == KeyReal ? quint8(KeyInteger) : kind; };
+    if (rank(kindA) != rank(kindB))
+        return rank(kindA) < rank(kindB) ? -1 : 1;
+    const qint64 valueA = a.m_values[size_t(i)];
+    const qint64 valueB = b.m_values[size_t(j)];
+    switch (kindA) {
+    case KeyNull:
+        return 0;
+    case KeyInteger:
+        if (kindB == KeyInteger)
+            return valueA < valueB ? -1 : valueA > valueB ? 1 : 0;
+        return compareIntegerReal(valueA, std::bit_cast<double>(valueB));
+    case KeyReal: {
+        const auto realA = std::bit_cast<double>(valueA);
+        if (kindB == KeyInteger)
+            return -compareIntegerReal(valueB, realA);
+        const auto realB = std::bit_cast<double>(valueB);
+        return realA < realB ? -1 : realA > realB ? 1 : 0;
+    }
+    default: {
+        const qint32 sizeA = a.m_sizes[size_t(i)];
+        const qint32 sizeB = b.m_sizes[size_t(j)];
+        const int order = std::memcmp(a.m_bytes.constData() + valueA, b.m_bytes.constData() + valueB,
+                                      size_t(std::min(sizeA, sizeB)));
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+        return sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
+    }
+    }
+}
+
+IDHalf readIDHalf(Database &db, const Input &input, bool upper)
+{
+    IDHalf half;
+    const std::optional<SortKey> key = sortKey(input.sort);
+    if (!key || !mergeable(db, *key))
+        return half;
+    half.descending = key->descending;
+    // The middle of the IDs in use, from the key's two ends (each its own
+    // query: SQLite reads one end of the key for a lone min() or max(), and
+    // every row for both in one).
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    if (!db.SQLSelectEach(QStringLiteral("SELECT (SELECT min(ID) FROM Item),(SELECT max(ID) FROM Item)"), {}, [&](const RecordSet &r) {
+            lowest = r.integer(0);
+            highest = r.integer(1);
+            return true;
+        }))
+        return half;
+    half.middle = qint64(quint64(lowest) + (quint64(highest) - quint64(lowest)) / 2);
+    const SqlCondition where = condition(input);
+    QVariantList values = where.values;
+    values.append(half.middle);
+    const Statement statement
+        = selectIDs(input, QStringLiteral("(") + where.sql + (upper ? QStringLiteral(") AND Item.ID > ?") : QStringLiteral(") AND Item.ID <= ?")),
+                    values, QStringLiteral("ID,") + key->expression);
+    half.usable = db.SQLSelectEach(statement.sql, statement.values, [&](const RecordSet &r) {
+        half.ids.append(r.integer(0));
+        half.keys.add(r, 1);
+        return true;
+    });
+    return half;
+}
+
+bool mergeHalves(const IDHalf &lower, const IDHalf &upper, QVector<qint64> &ids)
+{
+    ids.clear();
+    if (!lower.usable || !upper.usable || lower.middle != upper.middle || lower.descending != upper.descending)
+        return false;
+    ids.reserve(lower.ids.size() + upper.ids.size());
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < lower.ids.size() && j < upper.ids.size()) {
+        int order = SortKeys::compare(lower.keys, i, upper.keys, j);
+        if (lower.descending)
+            order = -order;
+        // Equal keys go in ID order: the lower half's IDs come first.
+        if (order <= 0)
+            ids.append(lower.ids.at(i++));
+        else
+            ids.append(upper.ids.at(j++));
+    }
+    ids.append(QVector<qint64>(lower.ids.begin() + i, lower.ids.end()));
+    ids.append(QVector<qint64>(upper.ids.begin() + j, upper.ids.end()));
+    return true;
+}
+
+Result<FirstPageRead> readFirstPageOf(Database &db, QVector<qint64> ids, RowReader &reader,
+                                      const QMap<QString, bool> &foldersWithTotals)
+{
+    FirstPageRead read;
+    read.ids = std::move(ids);
+    if (!readBlock(db, read.ids.mid(0, FirstPage), reader, foldersWithTotals, read.rows))
         return Error{db.ErrorMessage(), db.ErrorCode()};
     return read;
 }

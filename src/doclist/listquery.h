@@ -225,6 +225,50 @@ Result<FirstPageRead> readFirstPage(Database &db, const Input &input, RowReader 
 // the records' texts.
 void touchRecordPages(Database &db);
 
+// The ID list read in two halves side by side, each on a connection and a
+// processor of its own: the records up to a middle ID and those past it,
+// each half in the list's order with its rows' sort keys, merged as SQLite
+// orders them. Only where the merge orders as SQLite would: an
+// AUTOINCREMENT key (every ID an integer), a UTF-8 file and a sort key of
+// the BINARY collation; else a half is no use and the list is read whole.
+
+// Sort keys as SQLite holds them (NULL, integer, real, text or blob), in
+// the order they were added.
+class SortKeys
+{
+public:
+    void add(const RecordSet &row, int column);
+    qsizetype size() const { return qsizetype(m_kinds.size()); }
+    // <0, 0 or >0 as SQLite's BINARY collation orders key `i` of `a` and
+    // key `j` of `b`: NULL first, then numbers by value, texts and blobs by
+    // their bytes.
+    static int compare(const SortKeys &a, qsizetype i, const SortKeys &b, qsizetype j);
+
+private:
+    std::vector<quint8> m_kinds;
+    std::vector<qint64> m_values; // the integer, the real's bits, or the place of the bytes
+    std::vector<qint32> m_sizes;
+    QByteArray m_bytes;
+};
+
+struct IDHalf
+{
+    bool usable = false;  // read, of a list that can be merged
+    bool descending = false;
+    qint64 middle = 0;    // the lower half holds the IDs up to it
+    QVector<qint64> ids;  // in the list's order
+    SortKeys keys;        // the sort key of each
+};
+// The lower (or upper) half of idList(input); not usable when the list
+// cannot be merged or a statement failed (reading it whole tells why).
+IDHalf readIDHalf(Database &db, const Input &input, bool upper);
+// Both halves' IDs in the list's order; false when the halves are of
+// different middles or one is not usable.
+bool mergeHalves(const IDHalf &lower, const IDHalf &upper, QVector<qint64> &ids);
+// readFirstPage for an ID list already read.
+Result<FirstPageRead> readFirstPageOf(Database &db, QVector<qint64> ids, RowReader &reader,
+                                      const QMap<QString, bool> &foldersWithTotals);
+
 // A batch read ahead for the list: the rows of `ids`, a slice of the ID
 // list (records gone meanwhile left out); the connection's error when the
 // statement fails.

@@ -546,3 +546,134 @@ TEST(ListQueryTotals, OnlyFoldersFlaggedForTotalsCount)
 }
 
 } // namespace
+
+namespace {
+
+// The list's IDs read in halves and merged, as the reload reads them on two
+// processors; empty (with a failure) when a half is of no use.
+QVector<qint64> mergedHalves(Database &db, const ListQuery::Input &input)
+{
+    const ListQuery::IDHalf lower = ListQuery::readIDHalf(db, input, false);
+    const ListQuery::IDHalf upper = ListQuery::readIDHalf(db, input, true);
+    EXPECT_TRUE(lower.usable && upper.usable) << TestSql::error(db).toStdString();
+    QVector<qint64> ids;
+    EXPECT_TRUE(ListQuery::mergeHalves(lower, upper, ids));
+    return ids;
+}
+
+} // namespace
+
+// Read in two halves side by side and merged, the ID list is the one the
+// whole statement gives, for every sort of the settings and the headings,
+// both ways, and every kind of list; over keys of every kind SQLite orders
+// (NULL, integers and reals side by side and equal, texts with accents and
+// cases, blobs) with ties across the halves.
+TEST(ListQueryHalves, MergedHalvesListAsTheWholeStatement)
+{
+    TempArchive a;
+    QVector<ArchiveRecord> records;
+    for (int i = 0; i < 60; ++i) {
+        ArchiveRecord r;
+        r.name = QStringLiteral("n%1").arg(i % 7);
+        r.typ = i % 3 == 0 ? "RE" : "IN";
+        r.pages = {pdfPage(i % 4 == 0 ? "entretien" : "vidange")};
+        records.append(r);
+    }
+    a.add(records);
+    // Keys of every kind, repeated so that equal keys fall in both halves.
+    const QVariant keys[] = {QVariant(), 10, 10.0, 2.5, -3, QStringLiteral("10"), QString(), QStringLiteral("Émile"),
+                             QStringLiteral("émile"), QStringLiteral("zeta"), QStringLiteral("Zeta"),
+                             QByteArray("\x00\xff", 2), qint64(9007199254740993LL), 9007199254740992.0,
+                             QStringLiteral("2024-01-10"), QStringLiteral("2023-12-31")};
+    const int keyCount = int(std::size(keys));
+    const char *const columns[] = {"Typ", "Name", "Info", "Category", "ItemDate", "ItemDate2", "Amount", "WRDate",
+                                   "ContractDate", "SaveDate"};
+    QVector<qint64> ids;
+    ASSERT_TRUE(ListQuery::readIDs(a.db, {"SELECT ID FROM Item order by ID", {}}, ids));
+    for (qsizetype row = 0; row < ids.size(); ++row) {
+        for (int c = 0; c < int(std::size(columns)); ++c) {
+            // Typ stays a folder code: the folder filter needs some.
+            if (c == 0 && row % 2 == 0)
+                continue;
+            const QVariant &key = keys[(row * 7 + c * 5 + row / 9) % keyCount];
+            ASSERT_TRUE(TestSql::exec(a.db, QStringLiteral("UPDATE Item SET %1=? WHERE ID=?").arg(columns[c]), {key, ids[row]}))
+                << TestSql::error(a.db).toStdString();
+        }
+    }
+    QStringList sorts{QString()};
+    for (int key = 0; key < 6; ++key)
+        sorts << ListQuery::defaultSort(key, false) << ListQuery::defaultSort(key, true);
+    for (int column = 0; column < 9; ++column)
+        sorts << ListQuery::headerSort(column, false) << ListQuery::headerSort(column, true);
+    struct List
+    {
+        const char *what;
+        ListQuery::Filters filters;
+        QString searchText;
+        bool fullText;
+    };
+    const List lists[] = {
+        {"all data", {}, {}, false},
+        {"a folder", {ItemFilters::folder("RE"), false, {}}, {}, false},
+        {"metadata search", {}, "n3", false},
+        {"full text", {}, "entretien", true},
+    };
+    for (const List &list : lists) {
+        for (const QString &sort : std::as_const(sorts)) {
+            ListQuery::Input in;
+            in.filters = list.filters;
+            in.searchText = list.searchText;
+            in.fullText = list.fullText;
+            in.sort = sort;
+            QVector<qint64> whole;
+            ASSERT_TRUE(ListQuery::readIDs(a.db, ListQuery::idList(in), whole)) << TestSql::error(a.db).toStdString();
+            ASSERT_GT(whole.size(), 3) << list.what;
+            EXPECT_EQ(mergedHalves(a.db, in), whole) << list.what << qPrintable(sort);
+        }
+    }
+}
+
+// Halves are merged only where their order is SQLite's: a key that is not
+// AUTOINCREMENT (an ID may then be NULL or a text), a sort column of another
+// collation, or a UTF-16 file (whose texts SQLite compares as UTF-16) make
+// each half of no use, and the list is read whole.
+TEST(ListQueryHalves, OnlyListsSQLiteOrdersAsTheMergeAreReadInHalves)
+{
+    struct Case
+    {
+        const char *what;
+        const char *encoding;
+        const char *table;
+        const char *sort;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"our own table", "UTF-8",
+         "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Typ, ToDel, ItemDate COLLATE NOCASE, Name)",
+         " order by upper(Name)", true},
+        {"a sort column of NOCASE", "UTF-8",
+         "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Typ, ToDel, ItemDate COLLATE NOCASE, Name)",
+         " order by ItemDate", false},
+        {"no AUTOINCREMENT", "UTF-8", "CREATE TABLE Item (ID INTEGER PRIMARY KEY, Typ, ToDel, ItemDate, Name)",
+         " order by ItemDate", false},
+        {"a UTF-16 file", "UTF-16le",
+         "CREATE TABLE Item (ID INTEGER PRIMARY KEY AUTOINCREMENT, Typ, ToDel, ItemDate, Name)", " order by ItemDate",
+         false},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        TestSql::Connection db(dir.filePath(QStringLiteral("a.kartovexdb")));
+        ASSERT_TRUE(TestSql::create(db));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("PRAGMA encoding='%1'").arg(c.encoding)));
+        ASSERT_TRUE(TestSql::exec(db, QString::fromLatin1(c.table)));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("INSERT INTO Item (Typ, ToDel, ItemDate, Name) VALUES "
+                                                     "('IN', 0, 'b', 'x'), ('IN', 0, 'A', 'y'), ('IN', 0, 'a', 'z')")));
+        if (TestSql::inTransaction(db)) {
+            ASSERT_TRUE(TestSql::commit(db));
+        }
+        ListQuery::Input in;
+        in.sort = c.sort;
+        for (const bool upper : {false, true})
+            EXPECT_EQ(ListQuery::readIDHalf(db, in, upper).usable, c.usable) << c.what;
+    }
+}
