@@ -487,7 +487,7 @@ struct SavedPlace
 // left it; nothing while a reload is under way or before its row is loaded.
 std::optional<SavedPlace> savedPlace(DocListController &m, qint64 id)
 {
-    if (!DocListSteps::listReads(m).size() || m.listReadPending())
+    if (DocListSteps::listReads(m).empty() || m.listReadPending())
         return std::nullopt;
     const QVector<qint64> &ids = DocListSteps::state(m).SearchIDs;
     const qsizetype at = ids.indexOf(id);
@@ -536,10 +536,6 @@ bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const Sav
         step();
     return true;
 }
-
-} // namespace
-
-namespace {
 
 // The two halves of one reload's ID list, read side by side: the job that
 // ends second merges them (or reads the list whole when they cannot be
