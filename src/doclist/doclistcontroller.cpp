@@ -19,16 +19,13 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <utility>
 
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
-#include "archive/database.h"
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
@@ -537,17 +534,6 @@ bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const Sav
     return true;
 }
 
-// The two halves of one reload's ID list, read side by side: the job that
-// ends second merges them (or reads the list whole when they cannot be
-// merged) and reads the first page. A job run again (after a writer, or to
-// warm its reader) finds its place as it left it.
-struct SplitRead
-{
-    std::mutex mutex;
-    std::array<std::shared_ptr<const ListQuery::IDHalf>, 2> halves;
-    int merger = -1;
-};
-
 } // namespace
 
 void DocListController::SubReadItem()
@@ -572,31 +558,20 @@ void DocListController::SubReadItem()
     // The filters, the search text and the sort as they stand now; the
     // statements run on the workers' own connections.
     const ListQuery::Input input = listQueryInput();
-    const std::shared_ptr<SplitRead> split = HalfReads ? std::make_shared<SplitRead>() : nullptr;
+    const std::shared_ptr<ListQuery::SplitRead> split = HalfReads ? std::make_shared<ListQuery::SplitRead>() : nullptr;
     const auto job = [this, input, now, split, locale = QLocale(),
                       totals = ports.navigation->Var_Total()](int half) -> ReadWorker::Job {
         return [this, input, now, split, locale, totals, half](Database &reader, quint64) -> ReadWorker::Delivery {
-            QVector<qint64> ids;
-            bool merged = false;
+            ListQuery::SplitRead::Turn turn;
             if (split) {
-                auto mine = std::make_shared<const ListQuery::IDHalf>(ListQuery::readIDHalf(reader, input, half == 1));
-                if (reader.wasInterrupted())
+                turn = split->readHalf(reader, half, input);
+                if (!turn.firstPage)
                     return {};
-                std::shared_ptr<const ListQuery::IDHalf> other;
-                {
-                    std::lock_guard lock(split->mutex);
-                    split->halves[size_t(half)] = mine;
-                    other = split->halves[size_t(1 - half)];
-                    if (!other || (split->merger != -1 && split->merger != half))
-                        return {};
-                    split->merger = half;
-                }
-                merged = half == 0 ? ListQuery::mergeHalves(*mine, *other, ids) : ListQuery::mergeHalves(*other, *mine, ids);
             }
             auto rows = std::make_shared<ListQuery::RowReader>(now, locale);
             auto read = std::make_shared<Result<ListQuery::FirstPageRead>>(
-                merged ? ListQuery::readFirstPageOf(reader, std::move(ids), *rows, totals)
-                       : ListQuery::readFirstPage(reader, input, *rows, totals));
+                turn.merged ? ListQuery::readFirstPageOf(reader, std::move(turn.ids), *rows, totals)
+                            : ListQuery::readFirstPage(reader, input, *rows, totals));
             return [this, rows, read] { showFirstPage(*this, m_CurrencyTotal, read.get(), rows); };
         };
     };

@@ -517,6 +517,26 @@ bool mergeHalves(const IDHalf &lower, const IDHalf &upper, QVector<qint64> &ids)
     return true;
 }
 
+SplitRead::Turn SplitRead::readHalf(Database &db, int half, const Input &input)
+{
+    Turn turn;
+    const auto mine = std::make_shared<const IDHalf>(readIDHalf(db, input, half == 1));
+    if (db.wasInterrupted())
+        return turn;
+    std::shared_ptr<const IDHalf> other;
+    {
+        std::lock_guard lock(m_mutex);
+        m_halves[size_t(half)] = mine;
+        other = m_halves[size_t(1 - half)];
+        if (!other || (m_merger != -1 && m_merger != half))
+            return turn;
+        m_merger = half;
+    }
+    turn.firstPage = true;
+    turn.merged = half == 0 ? mergeHalves(*mine, *other, turn.ids) : mergeHalves(*other, *mine, turn.ids);
+    return turn;
+}
+
 Result<FirstPageRead> readFirstPageOf(Database &db, QVector<qint64> ids, RowReader &reader,
                                       const QMap<QString, bool> &foldersWithTotals)
 {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/forms.h"
@@ -265,6 +266,30 @@ IDHalf readIDHalf(Database &db, const Input &input, bool upper);
 // Both halves' IDs in the list's order; false when the halves are of
 // different middles or one is not usable.
 bool mergeHalves(const IDHalf &lower, const IDHalf &upper, QVector<qint64> &ids);
+// The two halves of one reload's ID list, read side by side on two
+// connections (half 0 and half 1): the read that ends second merges them,
+// or has the list read whole when they cannot be merged, and reads the
+// first page. A read run again (after a writer, or to warm its connection)
+// finds its place as it left it.
+class SplitRead
+{
+public:
+    struct Turn
+    {
+        bool firstPage = false; // this read goes on to the first page
+        bool merged = false;    // with `ids`; else it reads the list whole
+        QVector<qint64> ids;
+    };
+    // Reads the half and keeps it; no first page while the other half is
+    // still out or once the other read took the merge, nor when a statement
+    // was stopped (the read runs again).
+    Turn readHalf(Database &db, int half, const Input &input);
+
+private:
+    std::mutex m_mutex;
+    std::array<std::shared_ptr<const IDHalf>, 2> m_halves;
+    int m_merger = -1;
+};
 // readFirstPage for an ID list already read.
 Result<FirstPageRead> readFirstPageOf(Database &db, QVector<qint64> ids, RowReader &reader,
                                       const QMap<QString, bool> &foldersWithTotals);

@@ -677,3 +677,41 @@ TEST(ListQueryHalves, OnlyListsSQLiteOrdersAsTheMergeAreReadInHalves)
             EXPECT_EQ(ListQuery::readIDHalf(db, in, upper).usable, c.usable) << c.what;
     }
 }
+
+// Of the two reads of a split list, only the one that ends second goes on to
+// the first page, with the merged list (or none, to read it whole, when the
+// halves cannot be merged); read again, it goes on again and the other
+// still does not.
+TEST(ListQueryHalves, TheReadThatEndsSecondTakesTheFirstPage)
+{
+    for (const bool mergeable : {true, false}) {
+        QTemporaryDir dir;
+        TestSql::Connection db(dir.filePath(QStringLiteral("a.kartovexdb")));
+        ASSERT_TRUE(TestSql::create(db));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TABLE Item (ID INTEGER PRIMARY KEY%1, Typ, ToDel, Name)")
+                                          .arg(mergeable ? " AUTOINCREMENT" : "")));
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_TRUE(TestSql::exec(db, QStringLiteral("INSERT INTO Item (Typ, ToDel, Name) VALUES ('IN', 0, ?)"),
+                                      {QStringLiteral("n%1").arg(8 - i)}));
+        }
+        if (TestSql::inTransaction(db)) {
+            ASSERT_TRUE(TestSql::commit(db));
+        }
+        ListQuery::Input in;
+        in.sort = ListQuery::headerSort(1, false);
+        QVector<qint64> whole;
+        ASSERT_TRUE(ListQuery::readIDs(db, ListQuery::idList(in), whole));
+        ASSERT_EQ(whole.size(), 9);
+        ListQuery::SplitRead split;
+        // In turn: the half read, whether it goes on to the first page.
+        const std::pair<int, bool> steps[] = {{1, false}, {0, true}, {1, false}, {0, true}};
+        for (const auto &[half, firstPage] : steps) {
+            const ListQuery::SplitRead::Turn turn = split.readHalf(db, half, in);
+            EXPECT_EQ(turn.firstPage, firstPage) << "half " << half << (mergeable ? "" : " (no AUTOINCREMENT)");
+            EXPECT_EQ(turn.merged, firstPage && mergeable);
+            if (turn.merged) {
+                EXPECT_EQ(turn.ids, whole);
+            }
+        }
+    }
+}
