@@ -47,7 +47,6 @@ int bareSearch(const QString &folder, const QString &typed, bool fullText)
 {
     const OtherArchives::Query query = OtherArchives::matchQuery(typed, fullText);
     const QByteArray sql = query.sql.toUtf8();
-    const QByteArray value = query.values.value(0).toString().toUtf8();
     int matches = 0;
     for (int i = 1; i <= kArchives; ++i) {
         const QString path = QDir(folder).filePath(QStringLiteral("Archive%1.kartovexdb").arg(i, 2, 10, QLatin1Char('0')));
@@ -55,8 +54,7 @@ int bareSearch(const QString &folder, const QString &typed, bool fullText)
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt *stmt = nullptr;
             if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK) {
-                for (int p = 1; p <= query.values.size(); ++p)
-                    sqlite3_bind_text(stmt, p, value.constData(), int(value.size()), SQLITE_STATIC);
+                BenchData::bindValues(stmt, query.values);
                 if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_bytes(stmt, 0) > 0)
                     ++matches;
             }

@@ -92,7 +92,6 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
@@ -1533,23 +1532,33 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
         filledTimes.push_back(filled);
         state.SetIterationTime(filled / 1000.0);
 
-        const QString folded = BVModule::SubStringReplace(typed);
-        const OtherArchives::Query query = OtherArchives::matchQuery(folded, fullText);
+        // The program's own statement and values: the typed text folded
+        // and between "%" (a value without them compares whole texts, and
+        // gives up on a record's text at its first differing character).
+        const OtherArchives::Query query = OtherArchives::matchQuery(typed, fullText);
+        const QByteArray sql = query.sql.toUtf8();
+        bool ran = true;
         const double bareStart = nowMs();
         for (const QString &link : std::as_const(links)) {
             // The other archives are read plainly, as the program reads them.
             sqlite3 *bare = BenchData::openBare(link, false);
             sqlite3_stmt *stmt = nullptr;
-            const QByteArray sql = query.sql.toUtf8();
-            const QByteArray value = folded.toUtf8();
-            sqlite3_prepare_v2(bare, sql.constData(), int(sql.size()), &stmt, nullptr);
-            for (int p = 1; p <= query.values.size(); ++p)
-                sqlite3_bind_text(stmt, p, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-            sqlite3_step(stmt);
+            if (sqlite3_prepare_v2(bare, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+                ran = false;
+            } else {
+                BenchData::bindValues(stmt, query.values);
+                const int rc = sqlite3_step(stmt);
+                ran = ran && (rc == SQLITE_ROW || rc == SQLITE_DONE);
+            }
             sqlite3_finalize(stmt);
             sqlite3_close(bare);
         }
         bares.push_back(nowMs() - bareStart);
+        if (!ran) {
+            // a statement that did not run is no bare time
+            state.SkipWithError("the bare statement did not run");
+            break;
+        }
     }
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
