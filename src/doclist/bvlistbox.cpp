@@ -204,6 +204,7 @@ protected:
     {
         QPainter painter(this);
         BVGfx g(painter, width(), height());
+        bvpaint::settleWidths(g, m_box->m_model);
         bvpaint::paintHeader(g, m_box->m_model);
     }
 

@@ -92,6 +92,19 @@ void widthPass(BVGfx &g, BVListModel &m)
     m.publishColumnWidths(widths, publishedWidths(widths));
 }
 
+} // namespace
+
+void settleWidths(BVGfx &g, BVListModel &m)
+{
+    if (m.DisplayMode != 0)
+        return;
+    g.setTextFont(QStringLiteral("System"));
+    g.setTextSize(0);
+    widthPass(g, m);
+}
+
+namespace {
+
 void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env)
 {
     widthPass(g, m);

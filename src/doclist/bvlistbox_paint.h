@@ -98,6 +98,11 @@ struct Environment
 };
 
 void paintList(BVGfx &g, BVListModel &model, const Environment &env);
+// The table's column widths made again for the rows it holds, when they are
+// due (BVListModel::NewWidth), as the table's paint makes them. The header
+// and the rows may paint in either order: whichever comes first settles the
+// widths, so that both show the same ones in the same picture.
+void settleWidths(BVGfx &g, BVListModel &model);
 void paintHeader(BVGfx &g, const BVListModel &model);
 // The track picture while the pointer is over the scroller strip.
 void paintTrack(BVGfx &g, const BVListModel &model);

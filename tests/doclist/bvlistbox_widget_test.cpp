@@ -119,3 +119,31 @@ TEST(BVListWidget, KeysMoveTheSelectionAndOthersGoToTheHost)
     t.key(Qt::Key_X, {}, "x");
     EXPECT_EQ(host.keys, (QStringList{QString(QChar(8)), "x"}));
 }
+
+// The header and the rows are separate widgets, painted in one picture in
+// an order that is the toolkit's. Column widths due again (new rows) are
+// settled by whichever paints first: a header painted with the old ones
+// would show its separators off the columns for one picture.
+TEST(BVListWidget, TheHeaderPaintedFirstShowsTheWidthsOfTheRowsBelowIt)
+{
+    ListUnderTest t;
+    t.list.resize(1000, 422);
+    t.list.setColumnCount(DocRow::ListColumns);
+    t.list.setNewWidth(true);
+    t.list.grab();
+    const auto before = t.list.model().ColWidth;
+    QWidget *header = t.list.childAt(300, 5);
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(header, t.canvas);
+    ASSERT_NE(header, &t.list);
+
+    t.list.setCell(0, DocRow::CellCompany, QString(40, QLatin1Char('W')));
+    t.list.setNewWidth(true);
+    header->grab();
+    EXPECT_FALSE(t.list.NewWidth());
+    const auto settled = t.list.model().ColWidth;
+    EXPECT_GT(settled[DocRow::CellCompany], before[DocRow::CellCompany]);
+
+    t.canvas->grab();
+    EXPECT_EQ(t.list.model().ColWidth, settled);
+}
