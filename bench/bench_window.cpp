@@ -1730,6 +1730,13 @@ Main *benchWindow() { return window(); }
 
 QString benchSource() { return g_source; }
 
+double hostStoppedWithin(int processor, double from, double to)
+{
+    return HostStops::instance().stoppedWithin(processor, from, to);
+}
+
+bool hostStopsWatched() { return HostStops::instance().watching(); }
+
 QStringList linkTenArchives(const QString &other, const QString &prefix)
 {
     const QDir folder(App::DBPath);

@@ -21,3 +21,8 @@ QString benchSource();
 // The reference of the last record of `file`: a search for it passes over
 // every row.
 QString lastReference(const QString &file);
+
+// How long the host held `processor` still within [from, to] (steady clock,
+// ms), as the watchers saw it; whether they watch (KARTOVEX_BENCH_HOST_STOPS).
+double hostStoppedWithin(int processor, double from, double to);
+bool hostStopsWatched();

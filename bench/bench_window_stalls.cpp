@@ -20,6 +20,8 @@
 // longest time between two of its ticks, less 5 ms. Target: none over 50 ms
 // on two cores:
 //   taskset -c 0,1 build/bench/bench_window --benchmark_filter=Stall
+// With KARTOVEX_BENCH_HOST_STOPS set, stall_own_max_ms is the longest once
+// the host's stops of the processor are taken off (bench_window.cpp).
 
 #include <QApplication>
 #include <QDir>
@@ -79,12 +81,27 @@ double middle(std::vector<double> values)
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
-// The middle and the longest stall, and the middle of the times named `name`.
+// The case's longest stall so far without the host's stops.
+double g_ownStall = 0;
+
+// The probe's longest stall; the one without the host's stops goes to g_ownStall.
+double stopped(LatenessProbe &probe)
+{
+    const double stall = probe.stop();
+    g_ownStall = std::max(g_ownStall, probe.longestWithout(hostStoppedWithin));
+    return stall;
+}
+
+// The middle and the longest stall (and the longest without the host's
+// stops, when they are watched), and the middle of the times named `name`.
 void setCounters(benchmark::State &state, const std::vector<double> &stalls, const char *name,
                  const std::vector<double> &times)
 {
     state.counters["stall_ms"] = middle(stalls);
     state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    if (hostStopsWatched())
+        state.counters["stall_own_max_ms"] = g_ownStall;
+    g_ownStall = 0;
     state.counters[name] = middle(times);
 }
 
@@ -135,7 +152,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
         runUntil([list] { return list->model().rowsPending().isEmpty(); });
         list->repaint();
         const double drawn = clockMs();
-        stalls.push_back(probe.stop());
+        stalls.push_back(stopped(probe));
         passes.push_back(end - start);
         lastPages.push_back(drawn - end);
         state.SetIterationTime((end - start) / 1000.0);
@@ -190,7 +207,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
         probe.start();
         start = clockMs();
         m->search().BVSearchField1_Menu(m->controls().BVSearchField1);
-        stalls.push_back(probe.stop());
+        stalls.push_back(stopped(probe));
         look.stop();
         if (filled < 0) {
             state.SkipWithError("the menu never held the ten archives");
@@ -269,7 +286,7 @@ static void BM_Stall_BranchRebuiltAfterSave(benchmark::State &state)
                    && navigationQuiet(m);
         }, 120000);
         const double end = clockMs();
-        stalls.push_back(probe.stop());
+        stalls.push_back(stopped(probe));
         if (!in) {
             state.SkipWithError("the branch never showed the new category");
             break;
@@ -310,7 +327,7 @@ static void BM_Stall_FolderOpened(benchmark::State &state)
             return row >= 0 && nav->parentRow(row + 1) == row && navigationQuiet(m);
         }, 120000);
         const double end = clockMs();
-        stalls.push_back(probe.stop());
+        stalls.push_back(stopped(probe));
         if (!in) {
             state.SkipWithError("the folder never showed its rows");
             break;
@@ -350,7 +367,7 @@ static void BM_Stall_CopyTargetCheck(benchmark::State &state)
         m->output().CopyTo_Action(target);
         const bool ended = runUntil([&said] { return said; }, 600000);
         const double end = clockMs();
-        stalls.push_back(probe.stop());
+        stalls.push_back(stopped(probe));
         BVMsg::setScript({});
         if (!ended) {
             state.SkipWithError("the copy never ended");
@@ -394,7 +411,7 @@ static void BM_Stall_SyncPartnerCheck(benchmark::State &state)
         const double start = clockMs();
         m->sync().SubDBSync();
         const bool ended = runUntil([&end] { return end >= 0; }, 600000);
-        stalls.push_back(probe.stop());
+        stalls.push_back(stopped(probe));
         closer.stop();
         if (!ended) {
             state.SkipWithError("the window never showed");

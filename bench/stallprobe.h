@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
+
+#include <sched.h>
 
 namespace Stalls {
 
@@ -45,15 +48,12 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kProbeMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = clockMs();
-            m_longest = std::max(m_longest, now - m_last - kProbeMs);
-            m_last = now;
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(clockMs()); });
     }
     void start()
     {
         m_longest = 0;
+        m_late.clear();
         m_last = clockMs();
         m_timer.start();
     }
@@ -61,13 +61,42 @@ public:
     double stop()
     {
         m_timer.stop();
-        return std::max(0.0, std::max(m_longest, clockMs() - m_last - kProbeMs));
+        tick(clockMs());
+        return std::max(0.0, m_longest);
+    }
+    // The longest lateness once the time `stopped(processor, from, to)`
+    // says the processor the thread woke on stood still is taken off: the
+    // thread stood with it (a host's stop of the processor, which the
+    // guest's scheduler never sees).
+    double longestWithout(const std::function<double(int, double, double)> &stopped) const
+    {
+        // A lateness under kProbeMs is not kept apart: it is the thread's own.
+        double own = std::min(m_longest, double(kProbeMs));
+        for (const Late &late : m_late)
+            own = std::max(own, late.to - late.from - kProbeMs - stopped(late.processor, late.from, late.to));
+        return std::max(0.0, own);
     }
 
 private:
+    struct Late
+    {
+        double from;
+        double to;
+        int processor;
+    };
+    void tick(double now)
+    {
+        const double lateness = now - m_last - kProbeMs;
+        m_longest = std::max(m_longest, lateness);
+        if (lateness > kProbeMs)
+            m_late.push_back({m_last, now, sched_getcpu()});
+        m_last = now;
+    }
+
     QTimer m_timer;
     double m_last = 0;
     double m_longest = 0;
+    std::vector<Late> m_late;
 };
 
 } // namespace Stalls
