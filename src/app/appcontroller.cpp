@@ -221,6 +221,8 @@ void AppController::SubConfigRead()
         }
     }
 
+    m_FileLastOpenDB = settings.LastOpenDB;
+
     // D2. The first currency code is the default one.
     if (!settings.Currency.isEmpty())
         ports.docList->setDefaultCurrency(settings.Currency.first());
@@ -285,6 +287,16 @@ void AppController::SubConfigWrite()
     if (!written)
         BVMsg::Error(Languages::text(Languages::Cons_Error),
                      QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text);
+    else
+        m_FileLastOpenDB = settings.LastOpenDB;
+}
+
+void AppController::SubOpenArchiveChanged()
+{
+    // Written at once, not only at the close: a start after a crash opens
+    // the archive that was in use.
+    if (settings.LastOpenDB != m_FileLastOpenDB)
+        SubConfigWrite();
 }
 
 bool AppController::Event_CancelClose(bool)

@@ -41,6 +41,7 @@ public:
     void requestSessionClose();
     void SubConfigRead();
     void SubConfigWrite() override;
+    void SubOpenArchiveChanged() override;
     // The one conversion of stored Booleans: true -> "true"; "1" or "true"
     // in any letter case -> true, any other text -> false.
     static QString Check(bool value);
@@ -66,6 +67,8 @@ private:
     bool m_FirstRun = false;
     bool m_CloseAfterWrites = false;
     bool m_CloseAfterFileWork = false; // the archive closes the window after its file work
+    // The last archive the settings file names, as read or last written.
+    QString m_FileLastOpenDB;
     // What the start did with restores cut off before their end, told once
     // the window is there.
     QStringList m_UnfinishedRestores;

@@ -656,8 +656,11 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
     }
     if (ports.editor && shell.currentPage() == 0)
         ports.editor->enableAdd(true);
-    // The name of the file opened, exactly, so that it is found again.
+    // The name of the file opened, exactly, so that it is found again; the
+    // settings file names it from now on, so that a start after a crash
+    // opens the archive that was in use.
     settings.LastOpenDB = shownName;
+    ports.app->SubOpenArchiveChanged();
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
     if (!archiveReadOnly() && !session->tableExists(QStringLiteral("Book")))
         SubDBCreateBook();

@@ -567,4 +567,54 @@ TEST_F(MainAppTest, ASettingsNameOfALogJournalOrIndexKeepsEveryRecordAcrossStart
     }
 }
 
+// Each start as the program starts: the window opens, and the archive the
+// settings settle opens at the deferred start.
+class StartsAppTest : public MainAppTest
+{
+protected:
+    void start()
+    {
+        window = std::make_unique<TestWindow>();
+        window->app().Event_Open();
+        ASSERT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
+        ASSERT_TRUE(TestWait::until([&] { return window->session().isOpen(); }));
+        ASSERT_TRUE(waitForPass(*window));
+    }
+    QString openFile() { return TestSql::file(window->session().connection()); }
+    void writeSettings(const QString &lastOpen)
+    {
+        SettingsValues v;
+        v.LastOpenDB = lastOpen;
+        v.LastIndexUpdate = QStringLiteral("2024-01-02");
+        writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
+    }
+};
+
+// The settings named the archive in use only after a close: with the
+// settings naming Aaa, Mine opened and the program killed, the next start
+// opened Aaa. The settings file names the archive as soon as it opens.
+TEST_F(StartsAppTest, AStartAfterAKillOpensTheArchiveThatWasInUse)
+{
+    for (const char *name : {"Aaa.kartovexdb", "Mine.kartovexdb"}) {
+        ASSERT_TRUE(ArchiveBuilder().write(App::DBPath + u'/' + name));
+    }
+    writeSettings("Aaa.kartovexdb");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(openFile(), App::DBPath + "/Aaa.kartovexdb");
+
+    bool opened = false;
+    window->archive().SubDBOpen("Mine", [&opened] { opened = true; });
+    ASSERT_TRUE(TestWait::until([&] { return opened; }));
+    ASSERT_EQ(openFile(), App::DBPath + "/Mine.kartovexdb");
+    // Killed: no close, no settings written at the end.
+    window.reset();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(window->settings().LastOpenDB, "Mine.kartovexdb");
+    EXPECT_EQ(openFile(), App::DBPath + "/Mine.kartovexdb");
+    EXPECT_TRUE(shown.isEmpty()) << shown[0].title.toStdString();
+    // The rest of the settings came through the early write too.
+    EXPECT_EQ(window->settings().LastIndexUpdate, "2024-01-02");
+}
+
 } // namespace
