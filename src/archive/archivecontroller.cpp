@@ -401,9 +401,18 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
         // A log, a journal or its index: SQLite ties it to its archive's
         // name, and would delete it beside a file made under that name.
         tellRefusal(Error{ArchiveNames::fileName(name), 0, Languages::text(ArchiveCheck::Cons_NotAnArchive)});
+    } else if (!ArchiveNames::fitsFolder(App::DBPath, ArchiveNames::fileName(name))) {
+        // SQLite would say no more than "unable to open database file".
+        tellRefusal(Error{Languages::text(ArchiveNames::Cons_NameTooLong) + u'\r' + ArchiveNames::fileName(name), 0,
+                          QStringLiteral("Open Database error:")});
+    } else if (ArchiveNames::placeOf(ArchiveNames::filePath(App::DBPath, name)) == ArchiveNames::Place::Other) {
+        // Only a regular file is an archive: a folder of that name is
+        // neither opened nor made into one.
+        tellRefusal(Error{Languages::text(ArchiveNames::Cons_NotAFile) + u'\r' + ArchiveNames::fileName(name), 0,
+                          QStringLiteral("Open Database error:")});
     } else {
         QString file = ArchiveNames::filePath(App::DBPath, name);
-        if (!QFileInfo::exists(file)) {
+        if (ArchiveNames::placeOf(file) == ArchiveNames::Place::Free) {
             // Created under the name asked for, never under another one.
             usable = SubDBCreateNew(name);
             shownName = ArchiveNames::fileName(name);

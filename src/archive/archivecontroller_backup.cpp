@@ -285,7 +285,9 @@ void ArchiveController::SubRestore()
     const QString chosen =
         Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Restore), settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
-    if (chosen.isEmpty() || !QFileInfo::exists(chosen) || QFileInfo(chosen).isDir())
+    // Only a regular file can be an archive (not a folder, nor a pipe that
+    // would hold the copy up).
+    if (chosen.isEmpty() || !ArchiveNames::isArchiveFile(chosen))
         return;
     const QString archive = openArchiveFile(*this);
     // The open archive cannot replace itself: it would first become its own ".old".
@@ -364,14 +366,17 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     const bool fileFree = !fileBusy();
     add(Languages::text(Languages::Cons_CreateNewDB) + QStringLiteral("..."), QStringLiteral("New"))->setEnabled(fileFree);
     menu.addSeparator();
+    // The open archive by its exact name: "MINE" beside "Mine" is another file.
+    const QString openName = archiveOpen(*this) ? QFileInfo(session->file()).fileName() : settings.LastOpenDB;
     for (const QString &entry : ArchiveName::folderEntries(App::DBPath)) {
-        if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
+        if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive)
+            || !ArchiveNames::isArchiveFile(QDir(App::DBPath).filePath(entry)))
             continue;
         QAction *file = add(ArchiveNames::baseName(entry), QStringLiteral("File"));
         file->setEnabled(fileFree);
         // The file is opened by its exact name, never rebuilt from the caption.
         file->setProperty("fileName", entry);
-        if (entry.compare(settings.LastOpenDB, Qt::CaseInsensitive) == 0) {
+        if (entry == openName) {
             file->setCheckable(true);
             file->setChecked(true);
         }

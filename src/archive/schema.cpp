@@ -111,8 +111,15 @@ Result<void> createArchive(Database &db, const QString &dbPath, const QString &n
     if (ArchiveNames::isCompanion(file))
         return Error{Languages::text(ArchiveCheck::Cons_NotAnArchive) + u'\r' + QFileInfo(file).fileName(),
                      FileOps::InvalidName, Languages::text(Languages::Cons_Error)};
+    // Refused in words before anything is made: SQLite would only say
+    // "unable to open database file".
+    if (!ArchiveNames::fitsFolder(dbPath, QFileInfo(file).fileName()))
+        return Error{Languages::text(ArchiveNames::Cons_NameTooLong) + u'\r' + QFileInfo(file).fileName(),
+                     ENAMETOOLONG, QStringLiteral("Create a new Database")};
     db.setDatabaseFile(file);
-    if (QFileInfo::exists(file))
+    // A folder or a dangling link counts as taken too: nothing is made
+    // through it.
+    if (ArchiveNames::placeOf(file) != ArchiveNames::Place::Free)
         return Error{QString(), EEXIST};
 
     const auto titled = [](Error error, const QString &title) {

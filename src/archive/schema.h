@@ -56,9 +56,12 @@ bool createBook(Database &db, const QVector<Folder> &folders);
 // Config rows and the folder table, one write run. On success `db` stays
 // connected to the new file. A failure returns its message: a missing
 // folder under "Create Database" (code FileOps::NotFound), an SQLite error
-// under Languages::Cons_Error or "Update Database error:"; a file it had
-// begun is closed and removed, so no half-made archive is left. An existing
-// file is refused without a message (code EEXIST) and left
+// under Languages::Cons_Error or "Update Database error:", a name the
+// folder cannot hold with its journal (ArchiveNames::fitsFolder) under
+// "Create a new Database" in words (code ENAMETOOLONG), before anything is
+// made; a file it had begun is closed and removed, so no half-made archive
+// is left. Anything already at the file's place (a file, a folder, a
+// dangling link) is refused without a message (code EEXIST) and left
 // untouched, byte for byte.
 Result<void> createArchive(Database &db, const QString &dbPath, const QString &name, const QDateTime &now,
                            const QVector<Folder> &folders);

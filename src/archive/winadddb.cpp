@@ -57,21 +57,35 @@ Verdict check(const QString &text, const QString &folder, bool editMode, const Q
     const qsizetype extensionAt = trimmed.indexOf(ArchiveNames::extension(), 0, Qt::CaseInsensitive);
     if (extensionAt >= 0 && extensionAt + ArchiveNames::extension().size() != trimmed.size())
         return Verdict::AfterExtension;
+    // In rename mode the open archive does not take its own name: the file
+    // itself, as the file system tells files apart ("MINE" beside "Mine" is
+    // another file on Linux, the same one where case is ignored).
+    const QDir dir(folder);
+    const QString openFile = editMode && !openArchive.isEmpty() ? dir.filePath(openArchive) : QString();
+    const auto isOpenArchive = [&openFile](const QString &path) {
+        return !openFile.isEmpty() && Backup::sameFile(path, openFile);
+    };
     for (const QString &entry : folderEntries(folder)) {
         const QString name = entry.trimmed();
         if (!name.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive))
             continue;
-        if (ArchiveNames::baseName(name).compare(base, Qt::CaseInsensitive) != 0)
+        // Bases compare as the file system compares names: exactly.
+        if (ArchiveNames::baseName(name) != base)
             continue;
-        if (editMode && name.compare(openArchive, Qt::CaseInsensitive) == 0)
+        const QString path = dir.filePath(entry);
+        if (!ArchiveNames::isArchiveFile(path) || isOpenArchive(path))
             continue;
         return Verdict::Taken;
     }
-    // A name the file system cannot hold in the folder is refused silently.
     const QString target = targetFileName(text);
-    if (FileOps::safeBaseName(target) != target || QFile::encodeName(target).size() > 255
-        || !FileOps::joinInside(folder, target, nullptr))
+    if (FileOps::safeBaseName(target) != target || !FileOps::joinInside(folder, target, nullptr))
         return Verdict::Refused;
+    // Whatever stands at the file's place takes the name: a folder, a pipe.
+    const QString path = dir.filePath(target);
+    if (ArchiveNames::placeOf(path) != ArchiveNames::Place::Free && !isOpenArchive(path))
+        return Verdict::Taken;
+    if (!ArchiveNames::fitsFolder(folder, target))
+        return Verdict::TooLong;
     return Verdict::Usable;
 }
 
@@ -84,6 +98,8 @@ QString warning(Verdict verdict, const QString &lang)
         return Languages::text(WinAddDB::Cons_NameHidden, lang);
     case Verdict::AfterExtension:
         return Languages::text(WinAddDB::Cons_NameAfterExtension, lang);
+    case Verdict::TooLong:
+        return Languages::text(WinAddDB::Cons_NameTooLong, lang);
     case Verdict::Refused:
     case Verdict::Usable:
         break;
@@ -234,7 +250,8 @@ QString WinAddDB::fileErrorTitle(qint64 code)
     case FileOps::OutOfMemory: return QStringLiteral("NotEnoughMemory");
     case FileOps::InUse: return QStringLiteral("FileInUse");
     case FileOps::InvalidName: return QStringLiteral("InvalidName");
-    default: return QStringLiteral("Error: ") + QString::number(code);
+    // A title in words: the cause follows in the text.
+    default: return Languages::text(Cons_FileError);
     }
 }
 
@@ -251,7 +268,11 @@ QString WinAddDB::fileErrorText(qint64 code, const QString &lang)
     }
 }
 
-void WinAddDB::SubFileError(qint64 code) { BVMsg::Error(fileErrorTitle(code), fileErrorText(code)); }
+void WinAddDB::SubFileError(qint64 code)
+{
+    qWarning("rename: file error %lld", static_cast<long long>(code));
+    BVMsg::Error(fileErrorTitle(code), fileErrorText(code));
+}
 
 void WinAddDB::ButtonOK_Action()
 {

@@ -30,19 +30,25 @@ QString targetFileName(const QString &text);
 
 // What the window makes of a typed name:
 //   Refused: no archive folder, an empty base ("", "  ", ".kartovexdb"), or
-//     a file name the folder cannot hold (too long); no warning.
-//   Taken: an archive file of the folder (a name ending in ".kartovexdb",
-//     blanks around it ignored) has the same base, in any letter case;
-//     in rename mode the open archive itself does not count.
+//     a name that is no file name; no warning.
+//   Taken: an archive file of the folder (a regular file whose name ends
+//     in ".kartovexdb" in any letter case, blanks around it ignored) has the
+//     same base, compared exactly as Linux compares names, or anything at
+//     all (a folder) stands at the file's place (which a folder that ignores
+//     case finds in other letters too); in rename mode the open archive
+//     itself (the same file, however spelt) does not count, and any other
+//     file does ("MINE" beside the open "Mine").
 //   Hidden: a base that would make a hidden file ("..", ".", ".x");
 //   AfterExtension: a text going on after its extension ("x.kartovexdb.old");
-//     both with a warning that says so, so nothing is cut or hidden without
-//     the user seeing it.
+//   TooLong: a name the folder cannot hold with its journal
+//     (ArchiveNames::fitsFolder);
+//     each with a warning that says so, so nothing is cut, hidden or
+//     refused without the user seeing why.
 //   Usable: otherwise ("a..b").
 // Judged on the base, so the file the window makes (base + ".kartovexdb")
-// is never an archive file that exists: "alpha" and "ALPHA.kartovexdb" are
-// both taken by "Alpha.kartovexdb".
-enum class Verdict { Refused, Taken, Hidden, AfterExtension, Usable };
+// is never an archive file that exists: "Alpha" and "Alpha.KARTOVEXDB" are
+// both taken by "Alpha.kartovexdb"; "alpha" is not.
+enum class Verdict { Refused, Taken, Hidden, AfterExtension, TooLong, Usable };
 Verdict check(const QString &text, const QString &folder, bool editMode, const QString &openArchive);
 
 // The warning the window shows for a verdict; "" for those it shows none.
@@ -67,8 +73,9 @@ public:
     // The opening steps without showing the window (Open runs them).
     void Event_Open(qint64 mode);
     void SubCheckOK();
-    // The message of a file error code: a title, and its cause in the
-    // interface language (an unlisted code's in the system's words).
+    // The message of a file error code: a title in words, and its cause in
+    // the interface language (an unlisted code's in the system's words,
+    // under Cons_FileError).
     static void SubFileError(qint64 code);
     static QString fileErrorTitle(qint64 code);
     static QString fileErrorText(qint64 code, const QString &lang = {});
@@ -86,7 +93,8 @@ public:
         u"ATTENTION: pas de point au début du nom !"};
     static constexpr Languages::Text Cons_NameAfterExtension{u"WinAddDB.Cons_NameAfterExtension",
         u"ATTENTION: rien ne peut suivre .kartovexdb !"};
-    // Every text above, for the checks of the translation tables.
+    static constexpr Languages::Text Cons_NameTooLong{u"WinAddDB.Cons_NameTooLong",
+        u"ATTENTION: ce nom est trop long !"};
     static constexpr Languages::Text Cons_RenameHeldOpen{u"WinAddDB.Cons_RenameHeldOpen",
         u"Un autre programme a ouvert la base de données en mode WAL et la garde ouverte : elle ne peut pas être "
         u"renommée maintenant, ce qu'il y a enregistré resterait sous l'ancien nom. Fermez cet autre programme, "
@@ -101,10 +109,13 @@ public:
         u"La mémoire ne suffit pas."};
     static constexpr Languages::Text Cons_FileInUse{u"WinAddDB.Cons_FileInUse", u"Le fichier est en cours d'utilisation."};
     static constexpr Languages::Text Cons_InvalidName{u"WinAddDB.Cons_InvalidName", u"Ce nom n'est pas valide."};
+    // The title of a file error no sentence above names.
+    static constexpr Languages::Text Cons_FileError{u"WinAddDB.Cons_FileError", u"Erreur de fichier"};
+    // Every text above, for the checks of the translation tables.
     static constexpr Languages::Text Texts[] = {Cons_AddDBinfo, Cons_DBedit, Cons_NameHidden, Cons_NameAfterExtension,
-                                                Cons_RenameHeldOpen, Cons_DestDoesNotExist, Cons_FileNotFound,
-                                                Cons_AccessDenied, Cons_NotEnoughMemory, Cons_FileInUse,
-                                                Cons_InvalidName};
+                                                Cons_NameTooLong, Cons_RenameHeldOpen, Cons_DestDoesNotExist,
+                                                Cons_FileNotFound, Cons_AccessDenied, Cons_NotEnoughMemory,
+                                                Cons_FileInUse, Cons_InvalidName, Cons_FileError};
 
     bool EditMode = false;
 

@@ -14,7 +14,8 @@ QStringList targetFileNames(const QString &dbPath, const QString &openFileName)
         return names;
     const QStringList entries = QDir(dbPath).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries)
-        if (entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive) && entry != openFileName)
+        if (entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive) && entry != openFileName
+            && ArchiveNames::isArchiveFile(QDir(dbPath).filePath(entry)))
             names << entry;
     return names;
 }

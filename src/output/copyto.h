@@ -51,7 +51,9 @@ struct Copied
 };
 
 // The archive files a copy can go to: the file names of `dbPath`, in name
-// order, that end in ".kartovexdb" (any case) and are not `openFileName`.
+// order, that end in ".kartovexdb" (any case), are archive files
+// (ArchiveNames::isArchiveFile: no folder, pipe or dangling link) and are
+// not `openFileName`.
 // A menu shows each as ArchiveNames::baseName and passes the file name on:
 //   {"Beta.kartovexdb", "Alpha.KartovexDB", "notes.txt"}, open "Beta.kartovexdb"
 //     -> {"Alpha.KartovexDB"}

@@ -11,7 +11,7 @@ namespace OtherArchives {
 bool isSearched(const QString &entryName, const QString &openName)
 {
     return entryName.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive) && !entryName.startsWith(u'.')
-           && entryName.compare(openName, Qt::CaseInsensitive) != 0;
+           && entryName != openName;
 }
 
 QString caption(const QString &fileName) { return ArchiveNames::baseName(fileName); }
@@ -25,7 +25,8 @@ QStringList searchedEntries(const QString &dbPath, const QString &openName, cons
     const QStringList entries =
         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QString &entry : entries) {
-        if (isSearched(entry, openName) && !Backup::sameFile(folder.filePath(entry), openPath))
+        if (isSearched(entry, openName) && ArchiveNames::isArchiveFile(folder.filePath(entry))
+            && !Backup::sameFile(folder.filePath(entry), openPath))
             searched << entry;
     }
     return searched;

@@ -12,13 +12,15 @@
 namespace OtherArchives {
 
 // Whether a folder entry is searched: its name ends in ".kartovexdb" (any
-// letter case), it is not hidden, and it is not the open archive (names
-// compared ignoring case). The temporary files of a backup or restore end
+// letter case), it is not hidden, and it is not the open archive's name
+// (compared as Linux compares names, exactly: "alpha" beside "Alpha" is
+// another file; searchedEntries leaves out the open file however spelt).
+// The temporary files of a backup or restore end
 // in other suffixes (".kvtmp-XXXXXX", ".restore"), so no file being
 // replaced is ever searched:
 //   ("Beta.kartovexdb", "Alpha.kartovexdb") -> true
 //   ("Beta.KARTOVEXDB", "Alpha.kartovexdb") -> true
-//   ("alpha.KartovexDB", "Alpha.kartovexdb") -> false
+//   ("alpha.KartovexDB", "Alpha.kartovexdb") -> true
 //   ("Beta.kartovexdb.kvtmp-a1B2c3", ...) -> false   (".Beta.kartovexdb.restore", ...) -> false
 bool isSearched(const QString &entryName, const QString &openName);
 
@@ -26,9 +28,11 @@ bool isSearched(const QString &entryName, const QString &openName);
 //   "Beta.kartovexdb" -> "Beta"   "Beta.KARTOVEXDB" -> "Beta"
 QString caption(const QString &fileName);
 
-// The entries of `dbPath` that isSearched() lets through, sorted by name
-// ignoring case; `openPath` is the open archive's file, so a link to it
-// under another name is left out too. None when the folder is missing.
+// The entries of `dbPath` that isSearched() lets through and that are
+// archive files (ArchiveNames::isArchiveFile: a pipe would hold the search
+// up), sorted by name ignoring case; `openPath` is the open archive's file,
+// so a link to it under another name is left out too. None when the folder
+// is missing.
 QStringList searchedEntries(const QString &dbPath, const QString &openName, const QString &openPath);
 
 // The searched entries (searchedEntries) whose archive holds a match

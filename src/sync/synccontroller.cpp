@@ -39,7 +39,7 @@ void SyncController::SubDBSync()
     const QString chosen = Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Sync), start,
                                                     FileTypesDB::kartovexdb().filter());
     const QFileInfo file(chosen);
-    if (chosen.isEmpty() || !file.exists() || file.isDir())
+    if (chosen.isEmpty() || !ArchiveNames::isArchiveFile(chosen))
         return;
     // An archive cannot be its own partner.
     if (Backup::sameFile(chosen, session->file())) {

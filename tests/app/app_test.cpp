@@ -617,4 +617,44 @@ TEST_F(StartsAppTest, AStartAfterAKillOpensTheArchiveThatWasInUse)
     EXPECT_EQ(window->settings().LastIndexUpdate, "2024-01-02");
 }
 
+// A folder named like an archive, chosen at the start, was refused as no
+// archive and left none open; a settings name too long for the file system
+// showed SQLite's English words under the creation's title and left none
+// open either. Each start now opens an archive, and says nothing.
+TEST_F(StartsAppTest, AFolderOrAnOverLongNameIsNeverTheArchiveAStartOpens)
+{
+    const struct
+    {
+        QString trace;
+        bool settingsFile;
+        QString lastOpen;
+        bool zeta;
+        QString opened;
+    } cases[] = {
+        {"no settings", false, {}, true, "Zeta.kartovexdb"},
+        {"the settings name the folder", true, "Aaa.kartovexdb", true, "Zeta.kartovexdb"},
+        {"a name of 300 letters", true, QString(300, u'm'), false, "KartovexDB.kartovexdb"},
+        {"a name of 300 letters beside Zeta", true, QString(300, u'm'), true, "Zeta.kartovexdb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace.toStdString());
+        window.reset();
+        ASSERT_TRUE(QDir(App::DBPath).removeRecursively() && QDir().mkpath(App::DBPath + "/Aaa.kartovexdb"));
+        QFile::remove(settingsPath());
+        if (c.zeta) {
+            ASSERT_TRUE(ArchiveBuilder().write(App::DBPath + "/Zeta.kartovexdb"));
+        }
+        if (c.settingsFile)
+            writeSettings(c.lastOpen);
+        shown.clear();
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(window->settings().LastOpenDB, c.opened);
+        EXPECT_EQ(openFile(), App::DBPath + u'/' + c.opened);
+        EXPECT_TRUE(shown.isEmpty()) << shown[0].title.toStdString() << ": " << shown[0].text.toStdString();
+        EXPECT_TRUE(QFileInfo(App::DBPath + "/Aaa.kartovexdb").isDir());
+        EXPECT_TRUE(QDir(App::DBPath + "/Aaa.kartovexdb").isEmpty());
+    }
+}
+
 } // namespace

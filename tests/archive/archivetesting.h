@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 
 namespace ArchiveTesting {
@@ -49,6 +52,47 @@ inline QString configValue(Database &db, const QString &name)
 {
     auto set = TestSql::select(db, QStringLiteral("SELECT Value FROM Config WHERE Name=?"), {name});
     return set && set->RowCount() > 0 ? set->text(0) : QStringLiteral("<none>");
+}
+
+// What a test puts at a name of a folder, beside the archives.
+enum class Put { File, Folder, Pipe, Dangling, LinkToFile, LinkToFolder };
+
+// Puts `what` at `name` in `folder`; false when it could not. The links lead
+// into "store" of the folder ("nowhere/gone" for a dangling one).
+inline bool put(const QString &folder, const QString &name, Put what)
+{
+    const QDir dir(folder);
+    const QString path = dir.filePath(name);
+    switch (what) {
+    case Put::File: {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    }
+    case Put::Folder: return dir.mkdir(name);
+    case Put::Pipe: return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case Put::Dangling: return QFile::link(dir.filePath(QStringLiteral("nowhere/gone")), path);
+    case Put::LinkToFile: {
+        QFile target(dir.filePath(QStringLiteral("store/real")));
+        return dir.mkpath(QStringLiteral("store")) && target.open(QIODevice::WriteOnly)
+               && QFile::link(target.fileName(), path);
+    }
+    case Put::LinkToFolder: return dir.mkpath(QStringLiteral("store")) && QFile::link(dir.filePath(QStringLiteral("store")), path);
+    }
+    return false;
+}
+
+// A folder inside `root` whose path is `length` bytes long (of ASCII
+// names), made of nested folders; "" when it cannot be made.
+inline QString folderOfLength(const QString &root, qsizetype length)
+{
+    QString path = root;
+    // Each folder adds its name and a slash; none is left one byte short.
+    for (qsizetype left = length - path.size(); left > 0;) {
+        const qsizetype name = left <= 201 ? left - 1 : (left == 202 ? 198 : 200);
+        path += u'/' + QString(name, u'd');
+        left -= name + 1;
+    }
+    return path.size() == length && QDir().mkpath(path) ? path : QString();
 }
 
 } // namespace ArchiveTesting

@@ -175,10 +175,17 @@ TEST(ArchiveNameRules, FilterTurnsPathAndListCharactersIntoHyphens)
 TEST(ArchiveNameRules, CheckTable)
 {
     QTemporaryDir dir;
-    for (const char *name : {"Alpha.kartovexdb", " Spaced.kartovexdb ", "Beta.pdf", "Gamma.KARTOVEXDB"})
+    for (const char *name : {"Alpha.kartovexdb", " Spaced.kartovexdb ", "Beta.pdf", "Gamma.KARTOVEXDB",
+                             "MINE.kartovexdb"})
         ASSERT_EQ(FileOps::writeFile(dir.filePath(name), "x"), FileOps::NoError);
+    // Only files are archives; anything at the file's place takes its name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.kartovexdb"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder2.KartovexDB"));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("Dangling.kartovexdb")));
     const QString emoji64 = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(32); // 64 units, 128 bytes
     const QString tooLong = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62);  // 248 bytes + 11
+    // 236 + 11 bytes: the file fits, its journal (8 more) does not.
+    const QString noJournal = QString::fromUtf8("\xC3\xA9").repeated(118) + u'x';
     const struct
     {
         QString text;
@@ -190,9 +197,11 @@ TEST(ArchiveNameRules, CheckTable)
         {".kartovexdb", false, Verdict::Refused},
         {"  .KARTOVEXDB ", false, Verdict::Refused},
         {"Alpha", false, Verdict::Taken},
-        {"aLpHa", false, Verdict::Taken},
-        {"alpha.kartovexdb", false, Verdict::Taken},
-        {" ALPHA.KARTOVEXDB ", false, Verdict::Taken},
+        // Names compare as Linux compares them: another case is another file.
+        {"aLpHa", false, Verdict::Usable},
+        {"alpha.kartovexdb", false, Verdict::Usable},
+        {" ALPHA.KARTOVEXDB ", false, Verdict::Usable},
+        {" Alpha.KARTOVEXDB ", false, Verdict::Taken},
         {"Alpha.kartovexdbx", false, Verdict::AfterExtension},
         {"..", false, Verdict::Hidden},
         {".", false, Verdict::Hidden},
@@ -205,12 +214,22 @@ TEST(ArchiveNameRules, CheckTable)
         {"Alphax", false, Verdict::Usable},
         {"Beta", false, Verdict::Usable},
         {"Spaced", false, Verdict::Taken},
-        {"gamma", false, Verdict::Taken},
+        {"gamma", false, Verdict::Usable},
+        {"Gamma", false, Verdict::Taken},
         {"Alpha", true, Verdict::Usable},
         {"ALPHA.kartovexdb", true, Verdict::Usable},
         {"Gamma", true, Verdict::Taken},
+        // Another file that differs from the open one only in case.
+        {"MINE", true, Verdict::Taken},
+        {"Mine", true, Verdict::Usable},
+        {"Folder", false, Verdict::Taken},
+        {"Folder", true, Verdict::Taken},
+        {"Dangling", false, Verdict::Taken},
+        {"folder2", false, Verdict::Usable},
         {emoji64, false, Verdict::Usable},
-        {tooLong, false, Verdict::Refused},
+        {tooLong, false, Verdict::TooLong},
+        {noJournal, false, Verdict::TooLong},
+        {noJournal.chopped(1), false, Verdict::Usable},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ArchiveName::check(c.text, dir.path(), c.rename, "Alpha.kartovexdb"), c.verdict)
@@ -241,14 +260,17 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
     const QString taken = QString::fromUtf8("ATTENTION: ce nom est déjà attribué !");
     const QString hidden = QStringLiteral("ATTENTION: pas de point au début du nom !");
     const QString after = QStringLiteral("ATTENTION: rien ne peut suivre .kartovexdb !");
+    const QString tooLong = QStringLiteral("ATTENTION: ce nom est trop long !");
+    ASSERT_TRUE(QDir(App::DBPath).mkdir("Folder.kartovexdb"));
     const struct
     {
         const char *text;
         bool band;
         bool ok;
         QString warning;
-    } states[] = {{"ALPHA", true, false, taken},          {"Alphab", false, true, {}},
-                  {"  ", false, false, {}},               {"alpha.kartovexdb", true, false, taken},
+    } states[] = {{"Alpha", true, false, taken},          {"Alphab", false, true, {}},
+                  {"ALPHA", false, true, {}},             {"Folder", true, false, taken},
+                  {"  ", false, false, {}},               {"Alpha.KARTOVEXDB", true, false, taken},
                   {"..", true, false, hidden},            {".hidden", true, false, hidden},
                   {"x.kartovexdb.old", true, false, after}, {"a..b", false, true, {}}};
     for (const auto &s : states) {
@@ -259,6 +281,14 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
             EXPECT_EQ(w->LabelError->text(), s.warning) << s.text;
         }
     }
+    // A name the folder cannot hold says so: the field's 64 characters of
+    // three bytes each are too long for a folder whose path leaves no room.
+    App::DBPath = folderOfLength(QFileInfo(dir.path()).canonicalFilePath() + "/deep", 430);
+    ASSERT_FALSE(App::DBPath.isEmpty());
+    w->FieldName->setText(QString(64, QChar(0x20AC)));
+    EXPECT_TRUE(w->warningShown());
+    EXPECT_EQ(w->LabelError->text(), tooLong);
+    EXPECT_FALSE(w->ButtonOK->isEnabled());
     delete w;
 }
 
@@ -303,9 +333,54 @@ TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Alpha.kartovexdb"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
-    EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
+    // A title in words, never a bare number.
+    EXPECT_EQ(messages.shown[0].title, Languages::text(WinAddDB::Cons_FileError));
     EXPECT_EQ(messages.shown[0].text, Backup::causeText(EEXIST));
     delete w;
+}
+
+// With "Mine" open and another archive "MINE" beside it, renaming to "MINE"
+// had OK enabled (the open name was passed over in any case) and ended in
+// a box titled with a bare number. The name is refused in words before
+// anything moves; the open archive's own name stays accepted.
+TEST_F(ArchiveWindows, RenamingOntoAnotherFileThatDiffersOnlyInCaseIsRefusedInWords)
+{
+    ArchiveFixtures::write(Kind::V41, inDB("Mine.kartovexdb"));
+    ArchiveFixtures::write(Kind::V41, inDB("MINE.kartovexdb"));
+    main->archive().SubDBOpen("Mine");
+    ASSERT_EQ(TestSql::file(main->session().connection()), inDB("Mine.kartovexdb"));
+    const QByteArray mine = bytes(inDB("Mine.kartovexdb"));
+    const QByteArray other = bytes(inDB("MINE.kartovexdb"));
+
+    WinAddDB *w = WinAddDB::instance(main->archive());
+    w->Event_Open(1);
+    w->show();
+    EXPECT_EQ(w->FieldName->text(), "Mine");
+    EXPECT_FALSE(w->warningShown());
+    EXPECT_TRUE(w->ButtonOK->isEnabled());
+    for (const char *typed : {"MINE", " MINE.kartovexdb "}) {
+        SCOPED_TRACE(typed);
+        w->FieldName->setText(typed);
+        EXPECT_TRUE(w->warningShown());
+        EXPECT_EQ(w->LabelError->text(), Languages::text(Languages::Cons_NameError));
+        EXPECT_FALSE(w->ButtonOK->isEnabled());
+        QTest::keyClick(w->FieldName, Qt::Key_Return);
+        w->ButtonOK_Action();
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(" | ").toStdString();
+    EXPECT_EQ(bytes(inDB("Mine.kartovexdb")), mine);
+    EXPECT_EQ(bytes(inDB("MINE.kartovexdb")), other);
+    EXPECT_EQ(main->settings().LastOpenDB, "Mine.kartovexdb");
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Mine.kartovexdb"));
+    delete w;
+
+    // The database menu ticks the open file alone.
+    main->controls().ButtonDBOption->setEnabled(true);
+    answerNextMenu(QString());
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    EXPECT_EQ(g_menuSeen.filter("|x"), QStringList({"Mine|File|x"})) << g_menuSeen.join(", ").toStdString();
+    EXPECT_TRUE(g_menuSeen.contains("MINE|File"));
 }
 
 // The table showed English sentences in the French window and a bare
@@ -327,7 +402,7 @@ TEST_F(ArchiveWindows, FileErrorMessages)
         {103, "NotEnoughMemory", "La mémoire ne suffit pas.", "You ran out of memory."},
         {104, "FileInUse", "Le fichier est en cours d'utilisation.", "The file is in use."},
         {105, "InvalidName", "Ce nom n'est pas valide.", "You used an Invalid name."},
-        {28, "Error: 28", "Le disque est plein : il n'y a plus assez de place à cet emplacement.",
+        {28, "Erreur de fichier", "Le disque est plein : il n'y a plus assez de place à cet emplacement.",
          "The disk is full: there is not enough space left at this location."},
     };
     for (const auto &c : cases) {
@@ -340,11 +415,13 @@ TEST_F(ArchiveWindows, FileErrorMessages)
         EXPECT_EQ(messages.shown[0].text.toStdString(), c.french);
         EXPECT_EQ(WinAddDB::fileErrorText(c.code, "en").toStdString(), c.english);
     }
-    // A code no sentence names has its cause in the system's words.
+    // A code no sentence names has its cause in the system's words, under
+    // a title in words.
     messages.shown.clear();
     WinAddDB::SubFileError(EEXIST);
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, "Error: " + QString::number(EEXIST));
+    EXPECT_EQ(messages.shown[0].title, "Erreur de fichier");
+    EXPECT_EQ(WinAddDB::fileErrorTitle(EEXIST), Languages::text(WinAddDB::Cons_FileError));
     EXPECT_EQ(messages.shown[0].text, QString::fromLocal8Bit(std::strerror(EEXIST)) + u'.');
 }
 
@@ -410,6 +487,10 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     ArchiveFixtures::write(Kind::V41, inDB("Zeta.KARTOVEXDB"));
     ASSERT_EQ(FileOps::writeFile(inDB("Beta.pdf"), "%PDF"), FileOps::NoError);
     ASSERT_EQ(FileOps::writeFile(inDB(".kartovexdb"), ""), FileOps::NoError);
+    // Only files are archives: a folder, a pipe or a dangling link is not listed.
+    for (const auto &[name, what] : {std::pair{"Folder.kartovexdb", Put::Folder}, std::pair{"Pipe.kartovexdb", Put::Pipe},
+                                     std::pair{"Dangling.kartovexdb", Put::Dangling}})
+        ASSERT_TRUE(put(App::DBPath, name, what)) << name;
     main->controls().ButtonDBOption->setEnabled(true);
 
     answerNextMenu("Zeta");
@@ -422,10 +503,12 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Zeta.KARTOVEXDB"));
     EXPECT_FALSE(QFileInfo::exists(inDB("Zeta.kartovexdb")));
 
-    main->settings().LastOpenDB = "zeta.kartovexdb";
+    // The tick is on the open file alone: "ZETA" beside it is another file.
+    ArchiveFixtures::write(Kind::V41, inDB("ZETA.KARTOVEXDB"));
     answerNextMenu(QString());
     main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
-    EXPECT_TRUE(g_menuSeen.contains("Zeta|File|x"));
+    EXPECT_EQ(g_menuSeen.filter("|x"), QStringList({"Zeta|File|x"}));
+    EXPECT_TRUE(g_menuSeen.contains("ZETA|File"));
     EXPECT_TRUE(g_menuSeen.contains("Alpha|File"));
 
     // A disabled button opens no menu.

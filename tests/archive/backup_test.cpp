@@ -566,6 +566,9 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
     ArchiveFixtures::write(Kind::Text, text);
     const QString link = elsewhere("link.kartovexdb");
     ASSERT_TRUE(QFile::link(archive(), link));
+    // Only a regular file can be restored: a pipe would hold the copy up.
+    ASSERT_TRUE(put(dir.filePath("elsewhere"), "pipe.kartovexdb", Put::Pipe));
+    ASSERT_TRUE(put(dir.filePath("elsewhere"), "dangling.kartovexdb", Put::Dangling));
     const QByteArray before = bytes(archive());
     const QString itself = QString::fromUtf8("Le fichier choisi est la base de données ouverte elle-même : elle ne "
                                              "peut pas être restaurée à partir d'elle-même. Choisissez une copie de "
@@ -581,6 +584,8 @@ TEST_F(BackupRestore, RefusedChoicesLeaveEverythingUntouched)
         {link, itself + QDir::toNativeSeparators(link)},
         {dir.filePath("elsewhere"), {}},
         {elsewhere("gone.kartovexdb"), {}},
+        {elsewhere("pipe.kartovexdb"), {}},
+        {elsewhere("dangling.kartovexdb"), {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());

@@ -504,6 +504,109 @@ TEST(ArchiveToOpen, FallsBackToTheFirstArchiveOfTheFolder)
     EXPECT_EQ(ArchiveNames::archiveToOpen("/nonexistent/folder", "X"), "X");
 }
 
+// A folder named like an archive was chosen at the start and refused as no
+// archive, leaving none open. Only a regular file (or a link to one) whose
+// name and journal the folder can hold is chosen; the name asked for as
+// well as every entry of the folder.
+TEST(ArchiveToOpen, OnlyARegularFileTheFolderCanHoldIsChosen)
+{
+    const QString tooLong = QString(240, u'a') + ".kartovexdb"; // its journal's name is too long
+    const struct
+    {
+        const char *trace;
+        QString name;
+        QList<QPair<QString, Put>> entries;
+        QString chosen;
+    } cases[] = {
+        {"a folder first", "KartovexDB.kartovexdb",
+         {{"Aaa.kartovexdb", Put::Folder}, {"Zeta.kartovexdb", Put::File}}, "Zeta.kartovexdb"},
+        {"the name is a folder", "Aaa.kartovexdb",
+         {{"Aaa.kartovexdb", Put::Folder}, {"Zeta.kartovexdb", Put::File}}, "Zeta.kartovexdb"},
+        {"a pipe", "Gone", {{"Aaa.kartovexdb", Put::Pipe}, {"Zeta.kartovexdb", Put::File}}, "Zeta.kartovexdb"},
+        {"a dangling link", "Gone",
+         {{"Aaa.kartovexdb", Put::Dangling}, {"Zeta.kartovexdb", Put::File}}, "Zeta.kartovexdb"},
+        {"a link to a folder", "Gone",
+         {{"Aaa.kartovexdb", Put::LinkToFolder}, {"Zeta.kartovexdb", Put::File}}, "Zeta.kartovexdb"},
+        {"a link to a file", "Gone", {{"Aaa.kartovexdb", Put::LinkToFile}, {"Zeta.kartovexdb", Put::File}},
+         "Aaa.kartovexdb"},
+        {"a name too long", "Gone", {{tooLong, Put::File}, {"Zeta.kartovexdb", Put::File}}, "Zeta.kartovexdb"},
+        {"nothing else", "Gone", {{"Aaa.kartovexdb", Put::Folder}}, "Gone"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace);
+        QTemporaryDir dir;
+        for (const auto &[entry, made] : c.entries)
+            ASSERT_TRUE(put(dir.path(), entry, made)) << entry.toStdString();
+        EXPECT_EQ(ArchiveNames::archiveToOpen(dir.path(), c.name), c.chosen);
+    }
+}
+
+// The settings' last archive, read: a name the folder cannot hold, or one
+// at whose place stands something that is no archive, is read as not set.
+TEST(LastArchive, ANameNoArchiveCanHaveIsReadAsNotSet)
+{
+    const struct
+    {
+        QString name;
+        QList<QPair<QString, Put>> entries;
+        QString read;
+    } cases[] = {
+        {QString(300, u'a'), {}, ""},
+        {QString(250, u'a'), {}, ""},
+        {"Aaa.kartovexdb", {{"Aaa.kartovexdb", Put::Folder}}, ""},
+        {"Aaa", {{"Aaa.kartovexdb", Put::Pipe}}, ""},
+        {"Aaa.kartovexdb", {{"Aaa.kartovexdb", Put::Dangling}}, ""},
+        {"Aaa.kartovexdb-wal", {{"Aaa.kartovexdb", Put::Folder}}, ""},
+        {"Aaa.kartovexdb-wal", {{"Aaa.kartovexdb", Put::File}}, "Aaa.kartovexdb"},
+        {"Aaa.kartovexdb", {{"Aaa.kartovexdb", Put::LinkToFile}}, "Aaa.kartovexdb"},
+        {"Mine.kartovexdb", {}, "Mine.kartovexdb"},
+        {"Mine", {}, "Mine"},
+        {QString(200, u'a'), {}, QString(200, u'a')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.left(40).toStdString() + " (" + std::to_string(c.name.size()) + ")");
+        QTemporaryDir dir;
+        for (const auto &[entry, made] : c.entries)
+            ASSERT_TRUE(put(dir.path(), entry, made)) << entry.toStdString();
+        EXPECT_EQ(ArchiveNames::lastArchive(dir.path(), c.name), c.read);
+    }
+}
+
+// A folder named like an archive was refused as "no Kartovex database", and
+// a name too long for the folder as SQLite's "unable to open database
+// file": each is now told in words, and nothing is made or changed.
+TEST_F(Opening, AFolderOrANameTooLongIsRefusedInWordsAndNothingIsMade)
+{
+    fixture(Kind::V41, "Alpha.kartovexdb");
+    ASSERT_TRUE(QDir(App::DBPath).mkdir("Aaa.kartovexdb"));
+    const struct
+    {
+        QString name;
+        Languages::Text said;
+    } cases[] = {
+        {"Aaa", ArchiveNames::Cons_NotAFile},
+        {"Aaa.kartovexdb", ArchiveNames::Cons_NotAFile},
+        {QString(300, u'n'), ArchiveNames::Cons_NameTooLong},
+        {QString(245, u'n'), ArchiveNames::Cons_NameTooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.size());
+        open("Alpha");
+        ASSERT_TRUE(main->session().isOpen());
+        messages.shown.clear();
+        open(c.name);
+        ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+        EXPECT_EQ(messages.shown[0].title, "Open Database error:");
+        EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(c.said)))
+            << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(main->settings().LastOpenDB.isEmpty());
+        EXPECT_FALSE(main->session().isOpen());
+        EXPECT_EQ(QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"Aaa.kartovexdb", "Alpha.kartovexdb"}));
+        EXPECT_TRUE(QDir(archive("Aaa.kartovexdb")).isEmpty());
+    }
+}
+
 // An archive that opens but whose records cannot be read (every page sound,
 // a column missing) is not shown as an empty archive: the error comes once,
 // with SQLite's own check of the file, and the status line says that the

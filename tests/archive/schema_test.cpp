@@ -1,8 +1,11 @@
 #include <cerrno>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "archive/archivenames.h"
 #include "archive/laststamp.h"
@@ -42,6 +45,54 @@ TEST(ArchiveNames, FileNamesStayInTheArchiveFolder)
         EXPECT_EQ(ArchiveNames::baseName(file), QString::fromUtf8(c.base)) << c.given;
         EXPECT_EQ(QFileInfo(ArchiveNames::filePath("/data/DB", QString::fromUtf8(c.given))).path(), "/data/DB") << c.given;
     }
+}
+
+// Whether SQLite can make an archive at `path` and commit a write to it
+// through its rollback journal.
+bool sqliteMakesAndWrites(const QString &path)
+{
+    TestSql::Connection db;
+    TestSql::setFile(db, path);
+    const bool made = TestSql::create(db) && TestSql::exec(db, "CREATE TABLE t (a)")
+                      && TestSql::exec(db, "INSERT INTO t VALUES (1)") && TestSql::commit(db);
+    TestSql::close(db);
+    QFile::remove(path);
+    return made;
+}
+
+// A name the folder's file system cannot hold, or whose journal it cannot
+// hold beside it, or whose path SQLite will not open, is told before
+// anything is made: the limit agrees with what SQLite really makes and
+// writes, on both sides of it, for names of one and of two bytes a
+// character, and for the whole path.
+TEST(ArchiveNames, FitsFolderAgreesWithWhatSQLiteMakesAndWrites)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const long nameMax = ::pathconf(QFile::encodeName(root).constData(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 20);
+    int fits = 0, refused = 0;
+    const auto agree = [&](const QString &folder, const QString &name) {
+        const bool fit = ArchiveNames::fitsFolder(folder, name);
+        EXPECT_EQ(fit, sqliteMakesAndWrites(QDir(folder).filePath(name)))
+            << QFile::encodeName(name).size() << " bytes in a folder of " << QFile::encodeName(folder).size();
+        ++(fit ? fits : refused);
+    };
+    const QString extension = ArchiveNames::extension();
+    for (qsizetype bytes = nameMax - 12; bytes <= nameMax + 2; ++bytes) {
+        agree(root, QString(bytes - extension.size(), u'a') + extension);
+        const qsizetype twoByte = (bytes - extension.size()) / 2;
+        agree(root, QString(twoByte, QChar(0xE9)) + QString((bytes - extension.size()) % 2, u'a') + extension);
+    }
+    for (qsizetype length = 480; length <= 500; ++length) {
+        const QString folder = folderOfLength(root + "/p" + QString::number(length), length);
+        ASSERT_FALSE(folder.isEmpty());
+        agree(folder, "Alpha.kartovexdb");
+    }
+    EXPECT_GT(fits, 4);
+    EXPECT_GT(refused, 4);
+    EXPECT_TRUE(ArchiveNames::fitsFolder(root, "Alpha.kartovexdb"));
+    EXPECT_FALSE(ArchiveNames::fitsFolder(root, QString(300, u'a') + extension));
 }
 
 class Creation : public ::testing::Test
@@ -113,6 +164,43 @@ TEST_F(Creation, MissingFolderIsReportedAndNothingIsMade)
     EXPECT_EQ(created.error().title, "Create Database");
     EXPECT_EQ(created.error().text, "The Database path does not exist !\nError: 101");
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// "unable to open database file" under "Create a new Database" told nothing
+// of a name too long for the folder: it is refused in words, before
+// anything is made.
+TEST_F(Creation, ANameTheFolderCannotHoldIsRefusedInWordsBeforeAnythingIsMade)
+{
+    for (const QString &name : {QString(300, u'n'), QString(245, u'n') + ".kartovexdb"}) {
+        SCOPED_TRACE(name.size());
+        const Result<void> created = ArchiveSchema::createArchive(db, dir.path(), name, kNow, ArchiveSchema::builtInFolders());
+        ASSERT_FALSE(created.ok());
+        EXPECT_EQ(created.error().title, "Create a new Database");
+        EXPECT_EQ(created.error().code, ENAMETOOLONG);
+        EXPECT_TRUE(created.error().text.startsWith(Languages::text(ArchiveNames::Cons_NameTooLong)))
+            << created.error().text.toStdString();
+        EXPECT_FALSE(TestSql::isConnected(db));
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    }
+}
+
+// A folder or a dangling link at the file's place is no place for a new
+// archive: nothing is made, neither there nor where the link leads.
+TEST_F(Creation, NothingIsMadeThroughAFolderOrADanglingLink)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.kartovexdb"));
+    const QString elsewhere = dir.filePath("elsewhere.db");
+    ASSERT_TRUE(QFile::link(elsewhere, dir.filePath("Link.kartovexdb")));
+    for (const char *name : {"Folder", "Link"}) {
+        SCOPED_TRACE(name);
+        const Result<void> created = ArchiveSchema::createArchive(db, dir.path(), name, kNow, ArchiveSchema::builtInFolders());
+        ASSERT_FALSE(created.ok());
+        EXPECT_EQ(created.error().code, EEXIST);
+        EXPECT_FALSE(TestSql::isConnected(db));
+    }
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_TRUE(QFileInfo(dir.filePath("Folder.kartovexdb")).isDir());
+    EXPECT_TRUE(QDir(dir.filePath("Folder.kartovexdb")).isEmpty());
 }
 
 TEST_F(Creation, FailedSchemaLeavesNoHalfMadeFile)

@@ -1,5 +1,6 @@
 #include "app/singlecopy.h"
 #include "archive/archivecheck.h"
+#include "archive/archivenames.h"
 #include "archive/backup.h"
 #include "archive/maintenance.h"
 #include "archive/bvupdate.h"
@@ -62,6 +63,7 @@ const Table kTables[] = {
     {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
     {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
     {"Maintenance", Maintenance::Texts},   {"IndexRebuild", IndexRebuild::Texts},
+    {"ArchiveNames", ArchiveNames::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "kit/bvmsg.h"
 #include "search/searchfixtures.h"
 
@@ -51,7 +53,7 @@ TEST(OtherArchives, EntriesSearchedByNameTable)
     const Case cases[] = {
         {"Beta.kartovexdb", "Alpha.kartovexdb", true},
         {"Beta.KARTOVEXDB", "Alpha.kartovexdb", true},
-        {"alpha.KartovexDB", "Alpha.kartovexdb", false},   // the open archive, in other letters
+        {"alpha.KartovexDB", "Alpha.kartovexdb", true},    // another file, where names keep their case
         {"Alpha.kartovexdb", "Alpha.kartovexdb", false},
         {"Beta.kartovexdb.kvtmp-a1B2c3", "Alpha.kartovexdb", false},   // a backup being written
         {".Alpha.kartovexdb.restore", "Alpha.kartovexdb", false},      // a restore's incoming copy
@@ -75,6 +77,10 @@ TEST_F(OtherArchivesFolder, SearchedEntriesLeaveOutTheOpenArchiveAndFilesBeingRe
 {
     const QStringList others{"Alpha.kartovexdb", "Beta.KARTOVEXDB", "Damaged.kartovexdb", "Delta.kartovexdb",
                              "Foreign.kartovexdb", "Gamma.kartovexdb", "Old.kartovexdb"};
+    // Only files are archives: a pipe would hold the search up for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Pipe.kartovexdb")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.kartovexdb"));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("Dangling.kartovexdb")));
     EXPECT_EQ(OtherArchives::searchedEntries(dir.path(), "Open.kartovexdb", open), others);
     EXPECT_EQ(OtherArchives::searchedEntries(dir.path(), "OPEN.KartovexDB", open), others);
     // A link to the open archive under another name is the open archive too.
