@@ -131,21 +131,24 @@ inline quint32 div255(quint32 x)
     return (x + (x >> 8)) >> 8;
 }
 
-// One row of the library's drawing put on white, as the view shows it.
-void onWhite(const QRgb *from, QRgb *to, int width)
+// One row of the library's drawing put on white, as the view shows it,
+// written at `to`, which the answer's header leaves unaligned.
+void onWhite(const QRgb *from, char *to, int width)
 {
     for (int x = 0; x < width; ++x) {
         const QRgb pixel = from[x];
         const quint32 alpha = qAlpha(pixel);
+        QRgb shown;
         if (alpha == 255) {
-            to[x] = pixel;
+            shown = pixel;
         } else if (alpha == 0) {
-            to[x] = 0xffffffffu;
+            shown = 0xffffffffu;
         } else {
             const quint32 white = 255 - alpha;
-            to[x] = qRgb(int(div255(quint32(qRed(pixel)) * alpha) + white), int(div255(quint32(qGreen(pixel)) * alpha) + white),
+            shown = qRgb(int(div255(quint32(qRed(pixel)) * alpha) + white), int(div255(quint32(qGreen(pixel)) * alpha) + white),
                          int(div255(quint32(qBlue(pixel)) * alpha) + white));
         }
+        std::memcpy(to + qsizetype(x) * 4, &shown, 4);
     }
 }
 
@@ -172,7 +175,7 @@ QByteArray drawn(QPdfDocument &pdf, Drawn &last, int page, QSize size, int top, 
     std::memcpy(answer.data(), header.constData(), size_t(header.size()));
     char *at = answer.data() + header.size();
     for (int y = top; y < top + rows; ++y, at += row)
-        onWhite(reinterpret_cast<const QRgb *>(last.image.constScanLine(y)), reinterpret_cast<QRgb *>(at), size.width());
+        onWhite(reinterpret_cast<const QRgb *>(last.image.constScanLine(y)), at, size.width());
     return answer;
 }
 
