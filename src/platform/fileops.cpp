@@ -79,14 +79,16 @@ bool writeAll(int fd, const char *data, qint64 size)
 // Writes a new file next to the destination and renames it over, so the
 // destination is either the old file or the complete new one.
 template <typename Fill>
-int writeReplacing(const QString &destination, mode_t mode, Fill fill)
+// `durable`: the file's bytes are on the disk before it takes the
+// destination's name.
+int writeReplacing(const QString &destination, mode_t mode, Fill fill, bool durable = true)
 {
     QByteArray temp = native(destination) + ".kvtmp-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return lastError();
     int code = NoError;
-    if (::fchmod(fd, mode) != 0 || !fill(fd) || ::fsync(fd) != 0)
+    if (::fchmod(fd, mode) != 0 || !fill(fd) || (durable && ::fsync(fd) != 0))
         code = lastError();
     if (::close(fd) != 0 && code == NoError)
         code = lastError();
@@ -254,6 +256,20 @@ int writeFile(const QString &path, const QByteArray &data)
     return writeReplacing(path, 0666 & ~mask, [&data](int fd) {
         return writeAll(fd, data.constData(), data.size());
     });
+}
+
+int writeScratchFile(const QString &path, const QByteArray &data)
+{
+    if (badName(path))
+        return InvalidName;
+    if (!isFolder(parentOf(path)))
+        return DestinationMissing;
+    if (isFolder(path))
+        return codeFromErrno(EISDIR);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return writeReplacing(
+        path, 0666 & ~mask, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); }, false);
 }
 
 int readFile(const QString &path, QByteArray *data)

@@ -40,6 +40,12 @@ int moveToTrash(const QString &path);
 int makeFolder(const QString &path);
 // Writes a whole file atomically: the old file stays on failure.
 int writeFile(const QString &path, const QByteArray &data);
+// Writes a file of the caches that only this run of the program reads back
+// (a page shown): atomically as writeFile does, without waiting for the
+// disk to hold it, so a page of megabytes is shown without a flush of them.
+// A machine that stops before the system wrote it may leave the file
+// short: its reader compares it with the bytes it stands for.
+int writeScratchFile(const QString &path, const QByteArray &data);
 // Reads a whole file into *data.
 int readFile(const QString &path, QByteArray *data);
 

@@ -168,6 +168,7 @@ public:
 
     void reset()
     {
+        m_askedEarly = false;
         m_bands.clear();
         m_held = 0;
         m_tops = {};
@@ -279,18 +280,32 @@ protected:
                         p.drawImage(bandRect(page, b.top, b.image.height(), b.pageRows), b.image);
                 }
             }
-            const QSize size = m_pages->pixels(i, drawWidth);
-            if (size.isEmpty())
-                continue;
-            const int rows = bandRows(size.width());
-            for (int top = 0; top < size.height(); top += rows) {
-                const int height = std::min(rows, size.height() - top);
-                if (!bandRect(page, top, height, size.height()).intersects(viewport()->rect()) || has(i, drawWidth, top))
-                    continue;
-                missing.append({i, top, height});
-            }
+            missing += missingBands(i, page);
         }
         m_pages->want(missing, drawWidth);
+    }
+
+public:
+    // Asks for the bands in view once a file's first sizes are in, before
+    // the view's next paint would; the paints ask from then on.
+    void askInView()
+    {
+        const int count = pageCount();
+        // A view not shown asks nothing, as it paints nothing.
+        if (m_askedEarly || count < 1 || !viewport()->isVisible())
+            return;
+        const auto [first, last] = visible();
+        const qint64 offset = verticalScrollBar()->value();
+        QVector<PdfPages::Band> missing;
+        for (int i = first; i <= last; ++i) {
+            if (i < m_pages->sizesKnown() && !PdfPageSize::sound(m_pages->pageSize(i)))
+                continue;
+            missing += missingBands(i, QRect(Margin, int(top(i) - offset), m_pageWidth, pageHeight(i)));
+        }
+        if (missing.isEmpty())
+            return;
+        m_askedEarly = true;
+        m_pages->want(missing, drawWidth());
     }
 
 private:
@@ -304,6 +319,25 @@ private:
     };
 
     int drawWidth() const { return std::max(1, int(m_pageWidth * devicePixelRatioF())); }
+
+    // The bands of page `i`, laid out at `page` in the view, that are in
+    // view and not held.
+    QVector<PdfPages::Band> missingBands(int i, const QRect &page) const
+    {
+        QVector<PdfPages::Band> missing;
+        const int width = drawWidth();
+        const QSize size = m_pages->pixels(i, width);
+        if (size.isEmpty())
+            return missing;
+        const int rows = bandRows(size.width());
+        for (int top = 0; top < size.height(); top += rows) {
+            const int height = std::min(rows, size.height() - top);
+            if (!bandRect(page, top, height, size.height()).intersects(viewport()->rect()) || has(i, width, top))
+                continue;
+            missing.append({i, top, height});
+        }
+        return missing;
+    }
 
     static int bandRows(int width) { return int(std::max<qint64>(64, BandBytes / (qint64(std::max(1, width)) * 4))); }
 
@@ -433,6 +467,7 @@ private:
     int m_pageWidth = 1;
     QVector<Band> m_bands;
     qint64 m_held = 0;
+    bool m_askedEarly = false;
 };
 
 } // namespace DocViewParts
@@ -461,7 +496,13 @@ DocView::DocView(QWidget *parent) : QWidget(parent)
         w->setFocusProxy(this);
     }
     connect(m_pages, &PdfPages::opened, this, [this] { m_column->reset(); });
-    connect(m_pages, &PdfPages::sized, this, [this] { m_column->layoutPages(); });
+    connect(m_pages, &PdfPages::sized, this, [this] {
+        m_column->layoutPages();
+        // Once the scroll bar the new sizes call for took its place (a
+        // queued step of the column's), so the band is asked at the width
+        // it is shown at.
+        QMetaObject::invokeMethod(m_column, [column = m_column] { column->askInView(); }, Qt::QueuedConnection);
+    });
     connect(m_pages, &PdfPages::rendered, this,
             [this](int page, int width, int top, const QImage &image) { m_column->take(page, width, top, image); });
     connect(m_pages, &PdfPages::failed, this, &DocView::pdfFailed);
@@ -502,6 +543,8 @@ void DocView::showKind(Kind kind)
     }
     update();
 }
+
+void DocView::startAhead() { m_pages->startAhead(); }
 
 void DocView::clear()
 {

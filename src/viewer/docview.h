@@ -51,6 +51,9 @@ public:
     bool looking() const;
     // Called on the thread of every look at a file, before it: tests hold it there.
     static void setLookWatcher(std::function<void(const QString &path)> watcher);
+    // Starts the drawing program of the PDFs ahead of the first one shown
+    // (PdfPages::startAhead): from then on one waits for the next PDF.
+    void startAhead();
     // Shows the empty page; a PDF being read is let go at once.
     void clear();
 

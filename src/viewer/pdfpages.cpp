@@ -22,6 +22,8 @@ constexpr int kWatchMs = 100;
 constexpr qsizetype kMaxLine = 128;
 // The most bytes of one band of a page.
 constexpr qint64 kMaxBandBytes = qint64(16) << 20;
+// How long after a band came the next file's program is started.
+constexpr int kAheadAfterMs = 200;
 // Starts of the program in a row without an answer from it, after which
 // the file is given up.
 constexpr int kMaxRestarts = 2;
@@ -85,7 +87,11 @@ PdfPages::PdfPages(QObject *parent, std::optional<Limits> limits)
     connect(m_watch, &QTimer::timeout, this, &PdfPages::watchMemory);
 }
 
-PdfPages::~PdfPages() { endProcess(); }
+PdfPages::~PdfPages()
+{
+    endProcess();
+    ChildProgram::release(std::exchange(m_ahead, nullptr));
+}
 
 QSizeF PdfPages::pageSize(int page) const
 {
@@ -117,14 +123,54 @@ void PdfPages::open(const QString &path)
     start();
 }
 
-// Starts the program on the file: it answers the page count, then the
-// sizes of the pages.
-void PdfPages::start()
+QProcess *PdfPages::makeProcess()
 {
-    m_process = new QProcess(this);
+    auto *process = new QProcess(this);
     // A file that unpacks to gigabytes ends the program, not the machine's
     // memory; the resident watch covers builds where the cap cannot hold.
-    ChildProgram::prepare(*m_process, {.addressSpace = m_limits.memoryBytes});
+    ChildProgram::prepare(*process, {.addressSpace = m_limits.memoryBytes});
+    return process;
+}
+
+void PdfPages::startAhead()
+{
+    m_aheadWanted = true;
+    if (m_ahead || m_limits.program.isEmpty())
+        return;
+    QProcess *ahead = makeProcess();
+    m_ahead = ahead;
+    // Ended while it waited: nothing of it was asked, nothing is said.
+    connect(ahead, &QProcess::finished, this, [this, ahead] { dropAhead(ahead); });
+    connect(ahead, &QProcess::errorOccurred, this, [this, ahead](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            dropAhead(ahead);
+    });
+    ahead->start(m_limits.program, {});
+}
+
+bool PdfPages::aheadReady() const { return m_ahead && m_ahead->state() != QProcess::NotRunning; }
+
+void PdfPages::dropAhead(QProcess *process)
+{
+    if (m_ahead != process)
+        return;
+    m_ahead = nullptr;
+    ChildProgram::release(process);
+}
+
+// Starts the program on the file (or hands the file to the one started
+// ahead): it answers the page count, then the sizes of the pages.
+void PdfPages::start()
+{
+    QProcess *ahead = std::exchange(m_ahead, nullptr);
+    const bool waiting = ahead && ahead->state() != QProcess::NotRunning;
+    if (waiting) {
+        ahead->disconnect(this);
+        m_process = ahead;
+    } else {
+        ChildProgram::release(ahead);
+        m_process = makeProcess();
+    }
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PdfPages::readAnswers);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -136,7 +182,8 @@ void PdfPages::start()
     });
     m_reply.clear();
     m_sizesHeard = 0;
-    m_process->start(m_limits.program, {});
+    if (!waiting)
+        m_process->start(m_limits.program, {});
     if (!m_process)
         return;
     const QByteArray name = m_path.toUtf8();
@@ -234,6 +281,7 @@ void PdfPages::fail(State state, Failure failure)
     m_textWanted = false;
     m_state = state;
     m_failure = failure;
+    startAheadLater();
     if (!wasOpen)
         return;
     if (textOwed)
@@ -331,6 +379,20 @@ void PdfPages::answered()
         m_watch->stop();
 }
 
+// The next file's program, started a while after a band came (or the file
+// failed) unless a request was sent meanwhile: the band just taken is shown
+// first, and the file's next bands are drawn without a start beside them.
+// The sizes a long file still sends do not hold it back.
+void PdfPages::startAheadLater()
+{
+    if (!m_aheadWanted || m_ahead)
+        return;
+    QTimer::singleShot(kAheadAfterMs, this, [this] {
+        if (m_owed == Owed::Nothing && m_wanted.isEmpty() && !m_textWanted)
+            startAhead();
+    });
+}
+
 void PdfPages::readAnswers() { takeAnswers(SizesPerTurn); }
 
 // Takes what arrived, at most `sizes` page sizes of it: the rest waits for
@@ -418,6 +480,7 @@ bool PdfPages::readOne()
         answered();
         m_startedAgain = false;
         m_wanted.removeAll(band);
+        startAheadLater();
         emit rendered(band.page, m_bandWidth, band.top, image);
         sendNext();
         return m_process != nullptr;

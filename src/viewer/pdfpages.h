@@ -85,6 +85,15 @@ public:
     // Lets the program go without waiting for it.
     ~PdfPages() override;
 
+    // Starts the program ahead of the next file, idle until open() hands it
+    // one: its start and the library's setting up (the search of the
+    // system's fonts) are then behind the click that shows the file. Once
+    // asked, a program is started ahead again after each file's first band
+    // came. One that ends while it waits (killed, crashed) is let go, and
+    // the next file starts its own as before; it holds no file meanwhile.
+    void startAhead();
+    // A program started ahead waits for a file.
+    bool aheadReady() const;
     // Starts reading the PDF at `path`, ending the file read before.
     void open(const QString &path);
     // Ends the reading of the file at once (the program is killed, never
@@ -146,6 +155,9 @@ signals:
 
 private:
     enum class Owed { Nothing, Count, PageHeader, PageBytes, TextHeader, TextBytes };
+    // A process of the program, prepared within the bounds, not started.
+    QProcess *makeProcess();
+    void dropAhead(QProcess *process);
     void start();
     void readAnswers();
     void takeAnswers(int sizes);
@@ -154,6 +166,7 @@ private:
     void sendNext();
     void send(const QByteArray &request, Owed owed, int ms);
     void answered();
+    void startAheadLater();
     void endProcess();
     // `signal`: the signal that ended it, 0 for an exit of its own.
     void processEnded(int signal);
@@ -168,6 +181,9 @@ private:
     State m_state = State::Closed;
     Failure m_failure = Failure::None;
     QProcess *m_process = nullptr;
+    // The program started ahead, idle, and whether one is wanted.
+    QProcess *m_ahead = nullptr;
+    bool m_aheadWanted = false;
     QTimer *m_deadline = nullptr;      // of the answer owed
     QTimer *m_sizesDeadline = nullptr; // of every page's size
     QTimer *m_watch = nullptr;

@@ -18,16 +18,20 @@
 //       UTF-8, pages separated by a line feed, cut after that many characters
 // It ends at the end of its input, and at the first request it cannot take.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLocale>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
@@ -37,8 +41,13 @@
 
 namespace {
 
-// Sizes sent between two looks at the input.
+// Sizes sent at once, and reckoned between two looks at the input (a
+// long document's take tens of microseconds each).
 constexpr int kSizesAtOnce = 64;
+constexpr int kSizesBetweenLooks = 8;
+// The memory the program keeps from one drawing to the next: a page as
+// wide as the view is high (about 6 MB) and its first band (4 MB).
+constexpr size_t kHeldMemory = size_t(32) << 20;
 // The longest request line taken.
 constexpr qsizetype kMaxLine = 4096;
 
@@ -100,35 +109,73 @@ private:
 
 QByteArray number(double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); }
 
+QByteArray sizeLine(QPdfDocument &pdf, int page)
+{
+    const QSizeF points = pdf.pagePointSize(page);
+    return "s " + QByteArray::number(page) + ' ' + number(points.width()) + ' ' + number(points.height()) + '\n';
+}
+
 // The page drawn last, kept for the next bands of it: the window asks for
 // a tall page in bands, each cut from one drawing of the whole page.
 struct Drawn
 {
     int page = -1;
     QSize size;
-    QImage image;
+    QImage image; // as the library drew it: its colours over transparent
 };
 
-// Rows top to top + rows of the page drawn at width x height.
+// x / 255, rounded, for x up to 255 * 255.
+inline quint32 div255(quint32 x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// One row of the library's drawing put on white, as the view shows it,
+// written at `to`, which the answer's header leaves unaligned.
+void onWhite(const QRgb *from, char *to, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb pixel = from[x];
+        const quint32 alpha = qAlpha(pixel);
+        QRgb shown;
+        if (alpha == 255) {
+            shown = pixel;
+        } else if (alpha == 0) {
+            shown = 0xffffffffu;
+        } else {
+            const quint32 white = 255 - alpha;
+            shown = qRgb(int(div255(quint32(qRed(pixel)) * alpha) + white), int(div255(quint32(qGreen(pixel)) * alpha) + white),
+                         int(div255(quint32(qBlue(pixel)) * alpha) + white));
+        }
+        std::memcpy(to + qsizetype(x) * 4, &shown, 4);
+    }
+}
+
+// Rows top to top + rows of the page drawn at width x height, put on white
+// as they are written into the answer: no row is copied twice.
 QByteArray drawn(QPdfDocument &pdf, Drawn &last, int page, QSize size, int top, int rows)
 {
     if (last.page != page || last.size != size) {
         last.image = QImage();
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            const QImage drawnPage = pdf.render(page, size);
-            QPainter painter(&image);
-            painter.drawImage(0, 0, drawnPage);
+        QImage image = pdf.render(page, size);
+        if (image.size() != size) {
+            // Nothing drawn (the library turned the page down): white.
+            image = QImage(size, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+        } else if (image.format() != QImage::Format_ARGB32) {
+            image.convertTo(QImage::Format_ARGB32);
         }
         last = {page, size, image};
     }
-    QByteArray answer = "p " + QByteArray::number(page) + ' ' + QByteArray::number(top) + ' '
-                        + QByteArray::number(size.width()) + ' ' + QByteArray::number(rows) + '\n';
+    const QByteArray header = "p " + QByteArray::number(page) + ' ' + QByteArray::number(top) + ' '
+                              + QByteArray::number(size.width()) + ' ' + QByteArray::number(rows) + '\n';
     const qsizetype row = qsizetype(size.width()) * 4;
-    answer.reserve(answer.size() + row * rows);
-    for (int y = top; y < top + rows; ++y)
-        answer.append(reinterpret_cast<const char *>(last.image.constScanLine(y)), row);
+    QByteArray answer(header.size() + row * rows, Qt::Uninitialized);
+    std::memcpy(answer.data(), header.constData(), size_t(header.size()));
+    char *at = answer.data() + header.size();
+    for (int y = top; y < top + rows; ++y, at += row)
+        onWhite(reinterpret_cast<const QRgb *>(last.image.constScanLine(y)), at, size.width());
     return answer;
 }
 
@@ -171,12 +218,60 @@ bool answer(QPdfDocument &pdf, Drawn &last, const QByteArray &line)
     return false;
 }
 
+// A page of our own in Helvetica, drawn once while the program waits for
+// its first file: the library is set up and its search of the system's
+// fonts for the standard ones is behind it when the file comes.
+QByteArray warmUpPdf()
+{
+    const QByteArray text = "BT /F1 12 Tf 10 10 Td (Kartovex) Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 40] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray table = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int i = 0; i < objects.size(); ++i) {
+        table += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(pdf.size());
+    return pdf + table + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + start
+           + "\n%%EOF\n";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // A page's drawing and its bands (megabytes each) reuse the memory the
+    // ones before them freed instead of mapping fresh pages each time,
+    // whose first touches cost as much as the drawing's copy.
+    ::mallopt(M_MMAP_THRESHOLD, kHeldMemory);
+    ::mallopt(M_TRIM_THRESHOLD, 2 * kHeldMemory);
     QCoreApplication app(argc, argv);
+    // A band of megabytes goes out in a few writes, not in hundreds of the
+    // pipe's usual 64 KB; where the system refuses, the usual size does.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     Input in;
+    // Started ahead of the first file, the program is ready for it; one
+    // started for a file already waiting goes to it at once.
+    QPdfDocument pdf;
+    QBuffer warmUp;
+    if (!in.waiting()) {
+        warmUp.setData(warmUpPdf());
+        warmUp.open(QIODevice::ReadOnly);
+        pdf.load(&warmUp);
+        pdf.render(0, QSize(50, 20));
+        // The memory of a first band's drawing and answer, taken from the
+        // system now and kept for them.
+        if (void *held = std::malloc(kHeldMemory / 2)) {
+            std::memset(held, 0, kHeldMemory / 2);
+            std::free(held);
+        }
+    }
     const std::optional<QByteArray> open = in.line();
     if (!open || !open->startsWith("o "))
         return 1;
@@ -188,30 +283,37 @@ int main(int argc, char *argv[])
     if (!path)
         return 1;
 
-    QPdfDocument pdf;
     const QPdfDocument::Error error = pdf.load(QString::fromUtf8(*path));
     if (error == QPdfDocument::Error::IncorrectPassword || error == QPdfDocument::Error::UnsupportedSecurityScheme)
         return ChildProgram::writeAnswer("e p\n") ? 0 : 1;
     if (error != QPdfDocument::Error::None)
         return ChildProgram::writeAnswer("e d\n") ? 0 : 1;
     const int count = pdf.pageCount();
-    if (!ChildProgram::writeAnswer("n " + QByteArray::number(count) + '\n'))
-        return 1;
-
-    // The sizes go out a few at a time while no request waits.
+    // The first page's size goes out with the count, so the window asks for
+    // its first band at once; the others follow a few at a time, the input
+    // looked at every few pages, while no request waits.
     int sized = 0;
+    QByteArray sizes = "n " + QByteArray::number(count) + '\n';
+    if (count > 0)
+        sizes += sizeLine(pdf, sized++);
+    if (!ChildProgram::writeAnswer(sizes))
+        return 1;
     Drawn last;
     for (;;) {
+        sizes.clear();
+        int batch = 0;
         while (sized < count && !in.waiting()) {
-            QByteArray sizes;
-            for (const int end = std::min(count, sized + kSizesAtOnce); sized < end; ++sized) {
-                const QSizeF points = pdf.pagePointSize(sized);
-                sizes += "s " + QByteArray::number(sized) + ' ' + number(points.width()) + ' ' + number(points.height())
-                         + '\n';
+            for (const int end = std::min(count, sized + kSizesBetweenLooks); sized < end; ++sized, ++batch)
+                sizes += sizeLine(pdf, sized);
+            if (batch >= kSizesAtOnce) {
+                if (!ChildProgram::writeAnswer(sizes))
+                    return 1;
+                sizes.clear();
+                batch = 0;
             }
-            if (!ChildProgram::writeAnswer(sizes))
-                return 1;
         }
+        if (!sizes.isEmpty() && !ChildProgram::writeAnswer(sizes))
+            return 1;
         const std::optional<QByteArray> line = in.line();
         if (!line)
             return 0;

@@ -158,17 +158,18 @@ void ViewerController::SubConnectViewer()
     connect(ui.BVPreview1, &BVPreview::AutoSize, this, &ViewerController::BVPreview1_AutoSize, unique);
     connect(ui.BVPreview1, &BVPreview::DisplayAction, this, &ViewerController::BVPreview1_DisplayAction, unique);
     connect(ui.BVPreview1, &BVPreview::NewPreviewMode, this, &ViewerController::BVPreview1_NewPreviewMode, unique);
+    connect(session, &ArchiveSession::opened, this, &ViewerController::SubStartViewAhead, unique);
 }
+
+void ViewerController::SubStartViewAhead() { ui.HTMLScan->startAhead(); }
 
 void ViewerController::SubReadView(const QString &id)
 {
-    // The page shown is the panel's: a record not counted yet is shown once
-    // the panel's read has counted it.
-    m_ViewAfterPreview.clear();
-    if (m_TotalPage == 0 && previewPending() && m_PreviewRecord == id) {
-        m_ViewAfterPreview = id;
-        return;
-    }
+    // The page shown is the panel's. A record the panel's read has not
+    // counted yet shows the page that read will set, its first, read side
+    // by side with it; the page bar and buttons follow the count.
+    const bool uncounted = m_TotalPage == 0 && previewPending() && m_PreviewRecord == id;
+    m_ViewAfterPreview = uncounted ? id : QString();
     viewerState->ViewTitle.clear();
     placeDocView(*this, m_TotalPage > 1);
 
@@ -182,17 +183,17 @@ void ViewerController::SubReadView(const QString &id)
     if (record && !App::CachesPath.isEmpty() && session->open()) {
         if (!m_PageReads)
             m_PageReads = std::make_unique<ReadWorker>();
-        const qint64 page = m_ActualPage;
-        const qint64 total = m_TotalPage;
+        const qint64 page = uncounted ? 1 : m_ActualPage;
+        m_ViewPage = page;
         const auto row = selectedRow(*this);
         const QString title = row ? ports.docList->documentList()->Cell(*row, DocRow::CellCompany) : QString();
         // The page's bytes may be a hundred megabytes: read and written off
         // the window's thread, shown while the opening lasts.
         m_PageReads->submit(*session, this,
-                            [this, asked, record = *record, page, total, title,
+                            [this, asked, record = *record, page, title,
                              caches = App::CachesPath](Database &reader, quint64) -> ReadWorker::Delivery {
                                 const ViewStore::PageFile file = ViewStore::writeViewPage(reader, record, page, caches);
-                                return [this, asked, file, page, total, title] {
+                                return [this, asked, file, page, title] {
                                     // Something else was shown meanwhile, or the document page left.
                                     if (asked != m_ViewAsked || shell.currentPage() != 1)
                                         return;
@@ -204,21 +205,28 @@ void ViewerController::SubReadView(const QString &id)
                                     } else if (file.found) {
                                         m_ViewRecordTitle = title;
                                         m_ViewPage = page;
-                                        m_ViewPages = total;
                                         viewerState->ViewName = QFileInfo(file.path).absoluteFilePath();
                                         ui.HTMLScan->load(viewerState->ViewName);
-                                        if (total > 1) {
-                                            const ViewLogic::PageButtons b = ViewLogic::pageButtons(page, total);
-                                            ui.ButtonPLeft->setEnabled(b.previous);
-                                            ui.ButtonPRight->setEnabled(b.next);
-                                            ui.ButtonPLeft->update();
-                                            ui.ButtonPRight->update();
-                                        }
+                                        // Counted by now, or once the panel's read comes.
+                                        showViewPages();
                                     }
                                 };
                             });
     }
     showDocPage(*this);
+}
+
+// The page count of the record shown, and its page buttons, once counted.
+void ViewerController::showViewPages()
+{
+    m_ViewPages = m_TotalPage;
+    if (m_TotalPage <= 1)
+        return;
+    const ViewLogic::PageButtons b = ViewLogic::pageButtons(m_ViewPage, m_TotalPage);
+    ui.ButtonPLeft->setEnabled(b.previous);
+    ui.ButtonPRight->setEnabled(b.next);
+    ui.ButtonPLeft->update();
+    ui.ButtonPRight->update();
 }
 
 bool ViewerController::pageFilesPending() const
@@ -422,9 +430,11 @@ void ViewerController::SubReadPreview()
                                    if (asked != m_PreviewAsked || shell.currentPage() == 2 || selectedRecordId(*this) != id)
                                        return;
                                    fillPreview(read);
-                                   // The document page asked for this record's page before it was counted.
-                                   if (std::exchange(m_ViewAfterPreview, QString()) == id)
-                                       SubReadView(id);
+                                   // The document page shows this record's first page, asked before it was counted.
+                                   if (std::exchange(m_ViewAfterPreview, QString()) == id && shell.currentPage() == 1) {
+                                       placeDocView(*this, m_TotalPage > 1);
+                                       showViewPages();
+                                   }
                                };
                            });
 }

@@ -52,6 +52,9 @@ public:
     // preview panel's events; once, after the controls are made.
     void SubConnectViewer();
     void HTMLScan_FilesDropped(const QStringList &paths);
+    // An archive opened: the document view's drawing program is started
+    // ahead of the first PDF shown.
+    void SubStartViewAhead();
     void SubPageButtonsOff() override;
     void SubNoPageText(bool listCaptionOff) override;
     void enableViewDoc(bool enabled) override;
@@ -110,6 +113,8 @@ public:
     void HTMLScan_CopyFailed(const QString &words);
 
 private:
+    // The page count of the record shown, and its page buttons, once counted.
+    void showViewPages();
     // A warning over the window, shown from the event loop.
     void warnLater(const QString &text);
     // What the document view shows next: a newer request drops the page

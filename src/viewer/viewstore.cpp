@@ -57,6 +57,10 @@ std::optional<qint64> recordId(const QString &cell)
 
 PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder)
 {
+    // A page of megabytes is a chain of thousands of the file's pages: a
+    // reader maps them, read in place from the system's cache instead of
+    // one read of the file each.
+    db.setMapped(true);
     PageFile result;
     const auto set = db.SQLSelect(QStringLiteral("SELECT Image,Typ,FileName FROM Scan where ItemID=? and Page=?"),
                                   {id, page});
@@ -83,7 +87,8 @@ PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &fold
         }
     }
     result.path = DocNames::checkFileName(folder, name);
-    result.errorCode = FileOps::writeFile(result.path, image);
+    // A copy of stored bytes for this run only: no wait for the disk.
+    result.errorCode = FileOps::writeScratchFile(result.path, image);
     return result;
 }
 

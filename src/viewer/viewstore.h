@@ -26,7 +26,7 @@ std::optional<qint64> recordId(const QString &cell);
 // page or its bytes are empty (nothing is written); errorCode is the
 // platform's file error code of a failed write; readError the archive's
 // error (SQLite's code) when the page could not be read, never taken for a
-// page that is not there.
+// page that is not there. A read-only connection is mapped from then on.
 struct PageFile
 {
     bool found = false;

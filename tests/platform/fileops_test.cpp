@@ -116,6 +116,22 @@ TEST_F(FileOpsTest, WriteAndReadWholeFiles)
     EXPECT_EQ(entries(), QStringList({QStringLiteral("f.bin")}));
 }
 
+// A file of the caches is written as a whole file is, without waiting for
+// the disk: it takes its name whole, replaces the file before it, and
+// leaves no temporary file beside it.
+TEST_F(FileOpsTest, ScratchFilesAreWrittenWhole)
+{
+    const QByteArray data("page\0bytes", 10);
+    EXPECT_EQ(FileOps::writeScratchFile(path(QStringLiteral("no/f.pdf")), data), FileOps::DestinationMissing);
+    EXPECT_EQ(FileOps::writeScratchFile(dir.path(), data), EISDIR);
+    EXPECT_EQ(FileOps::writeScratchFile(path(QStringLiteral("f.pdf")), data + data), FileOps::NoError);
+    EXPECT_EQ(FileOps::writeScratchFile(path(QStringLiteral("f.pdf")), data), FileOps::NoError);
+    QByteArray back;
+    EXPECT_EQ(FileOps::readFile(path(QStringLiteral("f.pdf")), &back), FileOps::NoError);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("f.pdf")}));
+}
+
 // Root passes every permission check. While this lives, the calling thread
 // reaches files as "nobody" (its file system identity), which drops root's
 // overriding rights; for anyone else it changes nothing.
@@ -160,6 +176,7 @@ TEST_F(FileOpsTest, ReadOnlyFolderDeniesAccess)
         ASSERT_NE(WithoutRootRights::current(), 0u);
         EXPECT_EQ(FileOps::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("ro/a.pdf"))), FileOps::AccessDenied);
         EXPECT_EQ(FileOps::writeFile(path(QStringLiteral("ro/b")), "B"), FileOps::AccessDenied);
+        EXPECT_EQ(FileOps::writeScratchFile(path(QStringLiteral("ro/b")), "B"), FileOps::AccessDenied);
         EXPECT_EQ(FileOps::makeFolder(path(QStringLiteral("ro/sub"))), FileOps::AccessDenied);
         EXPECT_FALSE(FileOps::isFolderWritable(path(QStringLiteral("ro"))));
         EXPECT_EQ(entries(), QStringList({QStringLiteral("a.pdf"), QStringLiteral("ro")}));

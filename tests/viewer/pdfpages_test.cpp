@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
@@ -822,4 +824,151 @@ TEST(DocView, PagesOfImpossibleSizesSayItAndThePagesAfterThemShow)
     // The sound page is drawn where it shows: black bands over its white.
     const QImage last = view.grab().toImage();
     EXPECT_TRUE(inked(last, QRect(100, 250, 100, 40)));
+}
+
+namespace {
+
+// A drawing program that notes each of its starts (and its process) in
+// `log`, then waits for its file as the real one does.
+QString notedProgram(const QTemporaryDir &dir, const QString &log)
+{
+    return fakeProgram(dir, QStringLiteral("noted"),
+                       "echo $$ >> '" + log.toUtf8() + "'\n"
+                       "read -r open\n"
+                       "printf 'n 1\\ns 0 200 300\\n'\n" + drawsBlack());
+}
+
+QStringList lines(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+// Opens `file` and asks for its first page whole at 100 pixels: true once
+// it came.
+bool firstPageDrawn(PdfPages &pages, const QString &file)
+{
+    bool drawn = false;
+    const QMetaObject::Connection asked = QObject::connect(&pages, &PdfPages::sized, [&pages] {
+        pages.want({{0, 0, pages.pixels(0, 100).height()}}, 100);
+    });
+    const QMetaObject::Connection came = QObject::connect(&pages, &PdfPages::rendered, [&drawn] { drawn = true; });
+    pages.open(file);
+    const bool done = waitFor([&] { return drawn || (pages.state() != PdfPages::State::Open && pages.state() != PdfPages::State::Opening); });
+    QObject::disconnect(asked);
+    QObject::disconnect(came);
+    return done && drawn;
+}
+
+} // namespace
+
+// The program started ahead takes the next file (no start at the click),
+// and once that file's first band came another is started for the file
+// after it.
+TEST(PdfPages, AProgramStartedAheadTakesTheNextFileAndAnotherFollows)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("starts"));
+    PdfPagesLimits limits;
+    limits.program = notedProgram(dir, log);
+    const GivenLimits given(limits);
+    PdfPages pages;
+    pages.startAhead();
+    ASSERT_TRUE(waitFor([&] { return pages.aheadReady() && lines(log).size() == 1; }));
+
+    ASSERT_TRUE(firstPageDrawn(pages, written(dir, QStringLiteral("a.pdf"), pdfOfSize(200, 300))));
+    EXPECT_EQ(lines(log).size(), 1) << "the file went to a program started for it";
+    EXPECT_TRUE(waitFor([&] { return pages.aheadReady() && lines(log).size() == 2; }));
+    EXPECT_EQ(pages.state(), PdfPages::State::Open);
+
+    // The next file goes to that one, the one before ended.
+    ASSERT_TRUE(firstPageDrawn(pages, written(dir, QStringLiteral("b.pdf"), pdfOfSize(200, 300))));
+    EXPECT_TRUE(waitFor([&] { return lines(log).size() == 3; }));
+    EXPECT_EQ(pages.failure(), PdfPages::Failure::None);
+}
+
+// A program started ahead that ends while it waits (killed, or crashed)
+// is let go without a word: the next file starts its own and is shown,
+// marked over no bound.
+TEST(PdfPages, AProgramStartedAheadThatEndedWhileWaitingIsReplacedWithoutAWord)
+{
+    for (const int signal : {SIGKILL, SIGSEGV}) {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("starts"));
+        PdfPagesLimits limits;
+        limits.program = notedProgram(dir, log);
+        const GivenLimits given(limits);
+        PdfPages pages;
+        QSignalSpy failed(&pages, &PdfPages::failed);
+        QSignalSpy overBound(&pages, &PdfPages::overBound);
+        pages.startAhead();
+        ASSERT_TRUE(waitFor([&] { return pages.aheadReady() && lines(log).size() == 1; })) << signal;
+        ASSERT_EQ(::kill(lines(log).first().toInt(), signal), 0);
+        ASSERT_TRUE(waitFor([&] { return !pages.aheadReady(); })) << signal;
+
+        const QString file = written(dir, QStringLiteral("a.pdf"), pdfOfSize(200, 300));
+        EXPECT_TRUE(firstPageDrawn(pages, file)) << signal;
+        EXPECT_EQ(lines(log).size(), 2) << signal;
+        EXPECT_EQ(pages.state(), PdfPages::State::Open) << signal;
+        EXPECT_EQ(failed.count() + overBound.count(), 0) << signal;
+        EXPECT_FALSE(DocFiles::isOverBound(file)) << signal;
+    }
+}
+
+// The program's bands are the library's drawing put on white as the
+// window's painter would put it, its edges' partly covered pixels too
+// (each channel within one step of rounding), and the page's foot, asked
+// alone after its top, comes from the same drawing.
+TEST(PdfPages, TheProgramsBandsAreThePageOnWhite)
+{
+    QTemporaryDir dir;
+    const QByteArray draw = "1 0 0 rg 10.3 20.6 80.45 30.2 re f 0 0.5 1 rg 30.7 60.2 m 90.1 190.9 l 12.2 180.3 l f "
+                            "0 g BT /F1 14 Tf 12.5 250.5 Td (Garage Dupont) Tj ET";
+    const QByteArray pdf = TestBytes::pdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw + "\nendstream",
+    });
+    const QString file = written(dir, QStringLiteral("colours.pdf"), pdf);
+    const QSize size(333, 500);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(file), QPdfDocument::Error::None);
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, document.render(0, size));
+    }
+
+    PdfPages pages;
+    QImage got(size, QImage::Format_RGB32);
+    got.fill(Qt::black);
+    int bands = 0;
+    QObject::connect(&pages, &PdfPages::rendered, [&](int, int, int top, const QImage &band) {
+        ++bands;
+        QPainter(&got).drawImage(0, top, band);
+    });
+    QObject::connect(&pages, &PdfPages::sized, [&] {
+        ASSERT_EQ(pages.pixels(0, size.width()), size);
+        pages.want({{0, 0, 200}}, size.width());
+    });
+    pages.open(file);
+    ASSERT_TRUE(waitFor([&] { return bands == 1 || pages.state() == PdfPages::State::Failed; }));
+    pages.want({{0, 200, 300}}, size.width());
+    ASSERT_TRUE(waitFor([&] { return bands == 2 || pages.state() == PdfPages::State::Failed; }));
+
+    const QImage drawing = document.render(0, size);
+    int partly = 0, worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = expected.pixel(x, y), b = got.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            const QRgb drawn = drawing.pixel(x, y);
+            partly += qAlpha(drawn) > 0 && qAlpha(drawn) < 255;
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(partly, 100) << "the page has edges partly covered";
 }

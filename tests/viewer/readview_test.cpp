@@ -673,3 +673,51 @@ TEST(ReadView, ThePreviewIsReadOffTheWindowsThreadForTheRowThatAskedIt)
     EXPECT_EQ(itemReads.onWindow(), 0);
     EXPECT_TRUE(f.messages.isEmpty());
 }
+
+// A record asked for before the preview panel counted its pages shows its
+// first page at once, read beside the panel's count, and its page bar and
+// buttons come with the count. A second record asked meanwhile is the one
+// shown: the first one's page never shows under it.
+TEST(ReadView, ARecordNotCountedYetShowsItsFirstPageAtOnceAndNeverUnderAnother)
+{
+    ViewerFixture f;
+    const ArchivePage red{pictureOf(Qt::red), QStringLiteral("image/jpeg")};
+    const ArchivePage blue{pictureOf(Qt::blue), QStringLiteral("image/jpeg")};
+    const qint64 two = f.addRecord(QStringLiteral("Two"), {red, blue});
+    const qint64 other = f.addRecord(QStringLiteral("Other"), {blue});
+    f.m.widget().show();
+    QApplication::processEvents();
+    QStringList shown;
+    QObject::connect(f.m.controls().HTMLScan, &DocView::documentComplete,
+                     [&shown](const QString &path) { shown << QFileInfo(path).fileName(); });
+
+    f.select(0);
+    f.m.viewer().SubReadPreview();
+    ASSERT_TRUE(f.m.viewer().previewPending());
+    f.m.viewer().SubReadView(QString::number(two));
+    // The document page comes at once, not once the count came.
+    EXPECT_EQ(f.m.shell().currentPage(), 1);
+    ASSERT_TRUE(waitForPreview(f.m));
+    f.settle();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("File_v%1-1.jpg").arg(two)});
+    EXPECT_EQ(f.m.viewer().TotalPage(), 2);
+    EXPECT_EQ(f.m.viewer().ActualPage(), 1);
+    EXPECT_TRUE(f.m.controls().CanvasBottomView->isVisible());
+    EXPECT_FALSE(f.m.controls().ButtonPLeft->isEnabled());
+    EXPECT_TRUE(f.m.controls().ButtonPRight->isEnabled());
+
+    // Asked again for the first record, then at once for the other.
+    shown.clear();
+    f.select(0);
+    f.m.viewer().SubReadPreview();
+    f.m.viewer().SubReadView(QString::number(two));
+    f.select(1);
+    f.m.viewer().SubReadPreview();
+    f.m.viewer().SubReadView(QString::number(other));
+    ASSERT_TRUE(waitForPreview(f.m));
+    f.settle();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("File_v%1-1.jpg").arg(other)});
+    EXPECT_EQ(f.m.controls().HTMLScan->file(), f.m.viewer().viewState().ViewName);
+    EXPECT_FALSE(f.m.controls().CanvasBottomView->isVisible());
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join(u'\n').toStdString();
+}
