@@ -125,7 +125,7 @@ if [ "$mode" = folders ]; then
   fi
   grep ' hub$' "$work/sources" | cut -d' ' -f1 >"$work/hubfiles"
 
-  # The global symbols of the objects listed in `list` ("<object> ..."), as
+  # The global symbols of the objects that the file $1 lists ("<object> ..."), as
   # "<object> <class letter> <kind> <mangled>", kind code (a function), data
   # (a variable that can be written: .data, .bss), const (any other object:
   # read-only data, vtables, typeinfo) or "-" (undefined). One nm for all:
@@ -168,7 +168,7 @@ if [ "$mode" = folders ]; then
           split("", sectionName)
           split("", appliesTo)
         }
-        function number(text,    n, i, digits) {
+        function number(text,    n, i) {
           sub(/^0x/, "", text)
           n = 0
           for (i = 1; i <= length(text); ++i) n = n * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
@@ -181,7 +181,6 @@ if [ "$mode" = folders ]; then
           sub(/^  \[ */, "", line)
           split(line, f, /[] ]+/)
           sectionName[f[1]] = f[2]
-          sectionIndex[f[2]] = f[1]
           appliesTo[f[2]] = $(NF - 1)
           next
         }
@@ -206,7 +205,7 @@ if [ "$mode" = folders ]; then
           startupFrom[startups] = number($2)
           startupTo[startups] = number($2) + ($3 ~ /^0x/ ? number($3) : $3)
         }
-        /^File: |^ELF Header|^There are [0-9]+ section headers/ { symbols = 0 }
+        /^There are [0-9]+ section headers/ { symbols = 0; current = "" }
         END { flush() }'
     symbols "$work/objects"; } |
     awk 'NR == FNR { folder[$1] = $2; next }
@@ -535,8 +534,15 @@ if [ "$mode" = folders ]; then
         byDesign + 0 " allowed by design, " toRemove + 0 " still to remove."
       for (e = 1; e <= entries; ++e)
         if (entrySection[e] == "remove") print "  " entryText[e] remaining[e]
-    }' "$list" "$work/reaches" || exit 1
-  exit 0
+    }' "$list" "$work/reaches" && exit 0
+  # The list holds for what the compiler keeps of the Release build, as CI
+  # checks it: a Debug build keeps inline code out of line, and the
+  # sanitizers name the classes and globals they watch.
+  type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+  if [ "$type" != Release ] || grep -q '^KARTOVEX_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+    echo "($build is a ${type:-plain} build$(grep -q '^KARTOVEX_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && echo ' with sanitizers'); the list holds for a Release build.)" >&2
+  fi
+  exit 1
 fi
 
 cmake --graphviz="$work/graph.dot" "$build" >/dev/null
