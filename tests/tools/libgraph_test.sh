@@ -4,7 +4,9 @@
 # through its own header or one without a source, or only through another
 # library's link) and a core that includes a window library's header are
 # named, whether the header is named from src/, in <>, or through "../",
-# and the libraries that link what they use pass.
+# and the libraries that link what they use pass. Then --folders on a hub of
+# its own: each way one folder calls into another's code is named, what the
+# design allows and what its list holds passes, and a stale line is named.
 #   libgraph_test.sh <path of libgraph.sh>
 set -euo pipefail
 check="$1"
