@@ -7,12 +7,17 @@
 #       our libraries, without declaring a link to it, and when a core
 #       includes a header of a window library.
 #   tools/libgraph.sh --folders [build folder]
-#       Lists the pairs of folders whose files inside the hub library
-#       (kartovex_main) call each other; fails when there is one. A file
-#       calls another folder when its object uses a symbol that the other
-#       folder's objects define, or when it includes the header of one of
-#       the other folder's files of the hub that holds code (a function's
-#       body), whose calls leave no symbol behind.
+#       Names every call from one folder's files of the hub library
+#       (kartovex_main) into another folder's code that
+#       tools/libgraph_folders.txt does not list, and every line of that
+#       list that names one call exactly and finds none; fails when there is
+#       one, else lists the calls still to remove. A folder calls another
+#       when its object uses a symbol (undefined, weak or unique) that the
+#       other folder's header declares, or failing that its object defines;
+#       when it includes the header of another folder's file of the hub or
+#       of its widget library that holds code (a function's body), whose
+#       calls leave no symbol behind; and when it calls by name a method of
+#       an interface that the list names with the part "call".
 # The build folder defaults to build/ (configured when it is not); the
 # libraries the checks read are built first.
 set -euo pipefail
@@ -30,12 +35,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cmake --graphviz="$work/graph.dot" "$build" >/dev/null
 export LC_ALL=C
-
-# "node2" -> "node8" [ style = dotted ] // kartovex_archive -> kartovex_app
-sed -n 's|.*// \(kartovex_[a-z_]*\) -> \(kartovex_[a-z_]*\)$|\1 \2|p' "$work/graph.dot" | sort -u >"$work/edges"
-sed -n 's|.*label = "\(kartovex_[a-z_]*\)".*|\1|p' "$work/graph.dot" | sort -u >"$work/libraries"
 
 # Symbols as nm prints them, mangled: "<owner> <symbol>" for each definition
 # that the linker takes as the one (code, data, read-only data, zeroed data),
@@ -53,42 +53,67 @@ first_symbol_per_pair() {
 }
 
 if [ "$mode" = folders ]; then
-  cmake --build "$build" --target kartovex_main >/dev/null
+  # The hub's and the folders' libraries, built first.
+  compile_units "$build" | awk -F'\t' '$3 ~ /\/CMakeFiles\/kartovex_[a-z_]+\.dir\//' >"$work/units"
+  sed -E 's|.*/CMakeFiles/(kartovex_[a-z_]+)\.dir/.*|\1|' "$work/units" | sort -u >"$work/targets"
+  # shellcheck disable=SC2046
+  cmake --build "$build" --target $(cat "$work/targets") >/dev/null
   root="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
   src="$root/src"
-  # "<object> <folder>" for each file of src/ that kartovex_main compiles:
-  # its folder under src/ and the object the compiler made of it. A unity
+  list="$root/tools/libgraph_folders.txt"
+  # The folders in the order src/CMakeLists.txt adds them, lowest first.
+  order="$(sed 's/#.*//' "$src/CMakeLists.txt" 2>/dev/null | tr '\n' ' ' |
+    sed -n 's/.*foreach( *folder \([^)]*\)).*/\1/p' | tr -s ' \t' ' ')"
+
+  # "<source> <folder> <part>" for each file of src/ that our libraries
+  # compile: part core (kartovex_<folder>), widgets (kartovex_<folder>_widgets)
+  # or hub (kartovex_main). "<object> <folder> <part>" for each object they
+  # make, read for what it defines; an object of code made from no file of
+  # src/ (moc's) has the folder "-", its symbols named by their classes. The
+  # hub's objects are also read for what they use, one folder each: a unity
   # unit whose files all lie in one folder is read as that folder's; the
   # files of a unit that mixes folders are compiled again one by one, with
-  # the unit's flags. The objects of moc's code are left out: they only
-  # relay signals between classes.
+  # the unit's flags.
   mkdir "$work/alone"
+  : >"$work/sources"
+  : >"$work/defining"
   : >"$work/objects"
-  : >"$work/hubfiles"
   n=0
   while IFS=$'\t' read -r directory file object command; do
-    case "$object" in */CMakeFiles/kartovex_main.dir/*) ;; *) continue ;; esac
+    target="${object%%.dir/*}"
+    target="${target##*/CMakeFiles/}"
+    case "$target" in
+      kartovex_main) part=hub ;;
+      kartovex_*_widgets) part=widgets ;;
+      kartovex_*) part=core ;;
+      *) continue ;;
+    esac
     unit_sources "$file" | awk -v under="$src/" 'index($0, under) == 1' >"$work/unit"
-    [ -s "$work/unit" ] || continue
+    if [ ! -s "$work/unit" ]; then
+      case "$file" in */"${target}_autogen/mocs_compilation.cpp") echo "$object - $part" >>"$work/defining" ;; esac
+      continue
+    fi
+    awk -v under="$src/" -v part="$part" '{ f = substr($0, length(under) + 1); sub(/\/.*/, "", f); print $0, f, part }' \
+      "$work/unit" >>"$work/sources"
     folders="$(awk -v under="$src/" '{ f = substr($0, length(under) + 1); sub(/\/.*/, "", f); print f }' "$work/unit" | sort -u)"
     if [ "$(wc -l <<<"$folders")" -eq 1 ]; then
-      cat "$work/unit" >>"$work/hubfiles"
-      echo "$object $folders" >>"$work/objects"
+      echo "$object $folders $part" >>"$work/defining"
+      if [ "$part" = hub ]; then echo "$object $folders" >>"$work/objects"; fi
       continue
     fi
     while read -r source; do
-      echo "$source" >>"$work/hubfiles"
       relative="${source#"$src/"}"
       wait_for_a_processor
       n=$((n + 1))
-      echo "$work/alone/$n.o ${relative%%/*}" >>"$work/objects"
+      echo "$work/alone/$n.o ${relative%%/*} $part" >>"$work/defining"
+      if [ "$part" = hub ]; then echo "$work/alone/$n.o ${relative%%/*}" >>"$work/objects"; fi
       (
         if ! out="$(compile_alone "$directory" "$file" "$object" "$command" "$source" "$work/alone/$n.o")"; then
           echo "$source was not compiled alone: $out" >"$work/alone/$n.failed"
         fi
       ) &
     done <"$work/unit"
-  done < <(compile_units "$build")
+  done <"$work/units"
   wait
   if compgen -G "$work/alone/*.failed" >/dev/null; then
     cat "$work/alone/"*.failed >&2
@@ -98,28 +123,255 @@ if [ "$mode" = folders ]; then
     echo "No objects of kartovex_main under $build." >&2
     exit 1
   fi
-  : >"$work/defined"
-  : >"$work/used"
-  while read -r object folder; do
-    strong_definitions "$object" "$folder" >>"$work/defined"
-    references "$object" "$folder" >>"$work/used"
-  done <"$work/objects"
-  # Code inline in a header leaves no symbol behind where it is called: a
-  # folder that includes the header of another folder's file of the hub
-  # that holds code (directly, or through its own headers and headers of
-  # no file of the hub) is taken to call it, as "inline code of <header>".
+  grep ' hub$' "$work/sources" | cut -d' ' -f1 >"$work/hubfiles"
+
+  # The global symbols of the objects that the file $1 lists ("<object> ..."), as
+  # "<object> <class letter> <kind> <mangled>", kind code (a function), data
+  # (a variable that can be written: .data, .bss), const (any other object:
+  # read-only data, vtables, typeinfo) or "-" (undefined). One nm for all:
+  # it takes a while to start.
+  symbols() {
+    cut -d' ' -f1 "$1" | tr '\n' '\0' | xargs -0 -r nm -g -f sysv -- 2>/dev/null | awk -F'|' -v first="$(head -n 1 "$1" | cut -d' ' -f1)" '
+      BEGIN { object = first }
+      /^Symbols from .*:$/ { object = substr($0, 14, length($0) - 14); next }
+      NF >= 7 {
+        for (i = 1; i <= 7; i += i == 1 ? 2 : 1) gsub(/^[ \t]+|[ \t]+$/, "", $i)
+        if ($3 == "U" || $3 == "w" || $3 == "v") kind = "-"
+        else if ($4 == "FUNC" || $4 == "IFUNC") kind = "code"
+        else if ($7 ~ /^\.(t?bss|t?data)/ && $7 !~ /^\.data\.rel\.ro/) kind = "data"
+        else kind = "const"
+        if ($3 ~ /^[A-Za-z]$/ && $3 !~ /^[abdrt]$/) print object, $3, kind, $1
+      }'
+  }
+  # "<mangled> <folder> <part> <class letter> <kind>" for each definition.
+  symbols "$work/defining" | awk 'NR == FNR { folder[$1] = $2; part[$1] = $3; next }
+    $3 != "-" { print $4, folder[$1], part[$1], $2, $3 }' "$work/defining" - >"$work/defined"
+  # "<folder> <class letter> <kind> <mangled>" for each symbol a hub folder
+  # uses from elsewhere: undefined, or defined weak or unique (the inline
+  # code, inline variables and template instances every user holds a copy
+  # of), and named by its code or data. What only the start and end of the
+  # program name is left out (the functions that build and undo the
+  # globals, wherever the compiler put them): every unit that includes the
+  # header of an inline variable builds it, whether its code reads it or
+  # not. So is what names itself (a string's data pointing into itself).
+  { cut -d' ' -f1 "$work/objects" | tr '\n' '\0' | xargs -0 -r readelf -SrsW -- 2>/dev/null |
+      awk -v first="$(head -n 1 "$work/objects" | cut -d' ' -f1)" '
+        function flush(    i, j, skip) {
+          for (i = 1; i <= relocations; ++i) {
+            skip = sectionName[relocated[i]] ~ /^\.(text\.startup|init_array|fini_array)$/ ||
+                   substr(sectionName[relocated[i]], length(sectionName[relocated[i]]) - length(target[i])) == "." target[i]
+            for (j = 1; j <= startups && !skip; ++j)
+              skip = startupSection[j] == relocated[i] && offset[i] >= startupFrom[j] && offset[i] < startupTo[j]
+            if (!skip) print object, "named", target[i]
+          }
+          relocations = startups = 0
+          split("", sectionName)
+          split("", appliesTo)
+        }
+        function number(text,    n, i) {
+          sub(/^0x/, "", text)
+          n = 0
+          for (i = 1; i <= length(text); ++i) n = n * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+          return n
+        }
+        BEGIN { object = first }
+        /^File: / { flush(); object = substr($0, 7); next }
+        /^  \[ *[0-9]+\] / {
+          line = $0
+          sub(/^  \[ */, "", line)
+          split(line, f, /[] ]+/)
+          sectionName[f[1]] = f[2]
+          appliesTo[f[2]] = $(NF - 1)
+          next
+        }
+        /^Relocation section / {
+          name = $3
+          gsub(/\047/, "", name)
+          current = appliesTo[name]
+          next
+        }
+        /^Symbol table / { current = ""; symbols = 1; next }
+        !symbols && current != "" && $1 ~ /^[0-9a-f]+$/ && NF >= 5 {
+          ++relocations
+          relocated[relocations] = current
+          offset[relocations] = number($1)
+          target[relocations] = $5
+          next
+        }
+        symbols && $4 == "FUNC" && $7 ~ /^[0-9]+$/ &&
+          $8 ~ /^(_GLOBAL__sub_[ID]_|_GLOBAL__[ID]_|.*__static_initialization_and_destruction|__cxx_global_var_init)/ {
+          ++startups
+          startupSection[startups] = $7
+          startupFrom[startups] = number($2)
+          startupTo[startups] = number($2) + ($3 ~ /^0x/ ? number($3) : $3)
+        }
+        /^There are [0-9]+ section headers/ { symbols = 0; current = "" }
+        END { flush() }'
+    symbols "$work/objects"; } |
+    awk 'NR == FNR { folder[$1] = $2; next }
+      $2 == "named" { named[$1, $3] = 1; next }
+      $2 !~ /^[TDBRCGS]$/ && (($1, $4) in named) { print folder[$1], $2, $3, $4 }' "$work/objects" - >"$work/used"
+  awk '{ print $4 }' "$work/used" | sort -u >"$work/mangled"
+  c++filt <"$work/mangled" | paste -d '\t' "$work/mangled" - >"$work/demangled"
+
+  # What the headers of src/ declare: a symbol belongs to the folder of the
+  # header that declares it (its class, or its namespace and name).
+  find "$src" -name '*.h' -print | LC_ALL=C sort >"$work/headers"
+  declared_names "$work/headers" >"$work/declared"
+
+  # "<caller> <callee> <part> <key> <symbol>" for each symbol a folder of
+  # the hub uses that another folder's header declares, or failing that,
+  # that another folder's object defines. The key is the symbol's name
+  # without templates' arguments and parameters ("BVListBox::keyText",
+  # "App::DBPath"); part is where it is declared: core, widgets or hub (the
+  # library of the header's source of the same name), port (a header
+  # <folder>port.h), header (a header without a source) or data (a variable
+  # that can be written, wherever it is declared).
+  awk -F'\t' -v src="$src/" '
+    function folderOf(path,    f) { f = substr(path, length(src) + 1); sub(/\/.*/, "", f); return f }
+    function partOf(header,    base, f) {
+      base = header
+      sub(/\.h$/, "", base)
+      if ((base ".cpp") in sourcePart) return sourcePart[base ".cpp"]
+      f = folderOf(header)
+      if (header == src f "/" f "port.h") return "port"
+      return "header"
+    }
+    # Splits a demangled name into the names of its scopes and its own
+    # ("ns::Class<int>::f(int) const" -> ns, Class, f) in parts[1..count];
+    # local is set when it names what a function holds (its static
+    # variables, its lambdas). Returns count, 0 for a name local to a unit.
+    function split_name(name,    prefix, i, c, depth, current, count, n) {
+      do {
+        prefix = 0
+        # A guard goes with its variable, which is there too.
+        if (name ~ /^guard variable for /) return 0
+        if (match(name, /^(vtable|VTT|typeinfo|typeinfo name|TLS init function|TLS wrapper function|transaction clone|reference temporary #[0-9]+) for /) ||
+            match(name, /^(non-virtual thunk|virtual thunk|covariant return thunk) to /)) {
+          name = substr(name, RLENGTH + 1)
+          prefix = 1
+        }
+        if (match(name, /^construction vtable for .*-in-/)) {
+          name = substr(name, RLENGTH + 1)
+          prefix = 1
+        }
+      } while (prefix)
+      local = 0
+      if (name ~ /^\(anonymous namespace\)/) return 0
+      count = 0
+      current = ""
+      n = length(name)
+      for (i = 1; i <= n; ++i) {
+        c = substr(name, i, 1)
+        if (current ~ /^operator/ && c != ":") { current = current c; continue }
+        if (c == "<" || c == "[" || c == "{") {
+          depth = 1
+          if (c == "{") current = current "{"
+          while (++i <= n && depth > 0) {
+            c = substr(name, i, 1)
+            if (c == "<" || c == "[" || c == "{" || c == "(") ++depth
+            else if (c == ">" || c == "]" || c == "}" || c == ")") --depth
+          }
+          --i
+          continue
+        }
+        if (c == ":" && substr(name, i + 1, 1) == ":") {
+          parts[++count] = current
+          current = ""
+          ++i
+          continue
+        }
+        if (c == "(") {
+          # The parameters: what follows them belongs to the function.
+          depth = 1
+          while (++i <= n && depth > 0) {
+            c = substr(name, i, 1)
+            if (c == "(") ++depth
+            else if (c == ")") --depth
+          }
+          if (index(substr(name, i), "::")) local = 1
+          break
+        }
+        if (c != " ") current = current c
+      }
+      if (current != "") parts[++count] = current
+      return count
+    }
+    # The headers that declare the name split in parts[1..count], or "".
+    function declaring(count,    scope, i, full) {
+      scope = "-"
+      for (i = 1; i <= count; ++i) {
+        if ((scope SUBSEP parts[i]) in classes) return classes[scope, parts[i]]
+        full = scope == "-" ? parts[i] : scope "::" parts[i]
+        if (i < count && (full in namespaces)) { scope = full; continue }
+        if ((scope SUBSEP parts[i]) in names) return names[scope, parts[i]]
+        return ""
+      }
+      return ""
+    }
+    FILENAME == ARGV[1] { split($0, f, " "); sourcePart[f[1]] = f[3]; next }
+    FILENAME == ARGV[2] {
+      split($0, f, " ")
+      if (f[1] == "class") classes[f[2], f[3]] = classes[f[2], f[3]] " " f[4]
+      else if (f[1] == "namespace") namespaces[f[2] == "-" ? f[3] : f[2] "::" f[3]] = 1
+      else names[f[2], f[3]] = names[f[2], f[3]] " " f[4]
+      next
+    }
+    FILENAME == ARGV[3] {
+      split($0, f, " ")
+      if (f[2] != "-" && f[4] ~ /^[TDBRCGS]$/) { definer[f[1]] = f[2]; definerPart[f[1]] = f[3] }
+      if (!(f[1] in kindOf) || f[4] ~ /^[TDBRCGS]$/) kindOf[f[1]] = f[5]
+      next
+    }
+    FILENAME == ARGV[4] { demangled[$1] = $2; next }
+    {
+      split($0, f, " ")
+      caller = f[1]; kind = f[3]; mangled = f[4]
+      name = demangled[mangled]
+      count = split_name(name)
+      if (count == 0) next
+      headers = declaring(count)
+      callee = part = ""
+      if (headers != "") {
+        # The first header of another folder, if any declares it.
+        m = split(headers, h, " ")
+        for (i = 1; i <= m; ++i) {
+          callee = folderOf(h[i])
+          part = partOf(h[i])
+          if (callee != caller) break
+        }
+      } else if (mangled in definer) {
+        callee = definer[mangled]
+        part = definerPart[mangled]
+      }
+      if (callee == "" || callee == caller) next
+      if (kind == "-") kind = (mangled in kindOf) ? kindOf[mangled] : "code"
+      if (kind == "data" && !local) part = "data"
+      key = parts[1]
+      for (i = 2; i <= count; ++i) key = key "::" parts[i]
+      print caller "\t" callee "\t" part "\t" key "\t" name
+    }' "$work/sources" "$work/declared" "$work/defined" "$work/demangled" "$work/used" |
+    sort -u >"$work/reaches"
+
+  # Code inline in a header leaves no symbol behind where the compiler
+  # inlined it: a folder that includes the header of another folder's file
+  # of the hub or of its widget library that holds code (directly, or
+  # through its own headers and headers of no such file) is taken to call
+  # it, with the key "<folder/name.h>".
   find "$src" \( -name '*.h' -o -name '*.cpp' \) -print | LC_ALL=C sort >"$work/files"
   our_includes "$src" "$work/files" >"$work/includes"
-  awk '{ h = $0; sub(/\.[^.\/]*$/, ".h", h); print h }' "$work/hubfiles" | LC_ALL=C sort -u |
-    grep -xF -f "$work/files" >"$work/hubheaders" || true
-  headers_with_code "$work/hubheaders" >"$work/coded"
+  awk '$3 == "hub" || $3 == "widgets" { h = $1; sub(/\.[^.\/]*$/, ".h", h); print h, $2, $3 }' "$work/sources" |
+    LC_ALL=C sort -u | awk 'NR == FNR { exists[$0] = 1; next } $1 in exists' "$work/files" - >"$work/windowheaders"
+  cut -d' ' -f1 "$work/windowheaders" >"$work/windowheadernames"
+  headers_with_code "$work/windowheadernames" >"$work/coded"
   awk -v src="$src/" 'FILENAME == ARGV[1] { coded[$0] = 1; next }
-       FILENAME == ARGV[2] { f = substr($0, length(src) + 1); sub(/\/.*/, "", f); hub[$0] = f; next }
+       FILENAME == ARGV[2] { window[$1] = $2; part[$1] = $3; next }
        FILENAME == ARGV[3] { included[$1] = included[$1] " " $2; next }
-       FILENAME == ARGV[4] { sources[$0] = 1; next }
+       FILENAME == ARGV[4] { sources[++sourceCount] = $0; next }
        function folderOf(path,    f) { f = substr(path, length(src) + 1); sub(/\/.*/, "", f); return f }
        END {
-         for (source in sources) {
+         for (s = 1; s <= sourceCount; ++s) {
+           source = sources[s]
            folder = folderOf(source)
            split("", seen)
            queue[n = 1] = source
@@ -130,35 +382,173 @@ if [ "$mode" = folders ]; then
                header = headers[j]
                if (header in seen) continue
                seen[header] = 1
-               if ((header in hub) && hub[header] != folder) {
-                 if (header in coded) print folder, hub[header], "inline_code_of_" substr(header, length(src) + 1)
+               if ((header in window) && window[header] != folder) {
+                 if (header in coded) {
+                   found = folder SUBSEP window[header] SUBSEP part[header] SUBSEP substr(header, length(src) + 1)
+                   by[found] = by[found] " " substr(source, length(src) + 1)
+                 }
                  continue
                }
                queue[++n] = header
              }
            }
          }
-       }' "$work/coded" <(awk '{ h = $0; sub(/\.[^.\/]*$/, ".h", h); print h }' "$work/hubfiles") \
-    "$work/includes" "$work/hubfiles" >"$work/inline"
-  # "<caller folder> <callee folder> <symbol>" for calls across folders.
-  { awk 'FILENAME == ARGV[1] { owner[$2] = $1; next }
-         ($2 in owner) && owner[$2] != $1 { print $1, owner[$2], $2 }' "$work/defined" "$work/used"
-    cat "$work/inline"; } | first_symbol_per_pair | sed 's/ inline_code_of_/ inline code of /' >"$work/calls"
-  awk 'NR == FNR { calls[$1 " " $2] = 1; next }
-       $1 < $2 && (($2 " " $1) in calls) { print $1, $2 }' "$work/calls" "$work/calls" >"$work/pairs"
-  if [ ! -s "$work/pairs" ]; then
-    echo "No two folders of kartovex_main call each other."
-    exit 0
+         for (found in by) {
+           split(found, f, SUBSEP)
+           print f[1] "\t" f[2] "\t" f[3] "\t<" f[4] ">\tinline code of " f[4] ", included by" by[found]
+         }
+       }' "$work/coded" "$work/windowheaders" "$work/includes" "$work/hubfiles" | sort >>"$work/reaches"
+
+  # A virtual call through an interface (a port, WindowShell) leaves no
+  # symbol either. A method that the list names with the part "call"
+  # ("editor kit call WindowShell::dialogParent") is looked for by name in
+  # every folder's files of the hub but the interface's own folder
+  # (".name(", "->name(", "Interface::name"), comments and strings left out;
+  # the calls of each folder are one find.
+  [ -f "$list" ] && awk '$3 == "call" && $4 ~ /::/ { print $4 }' "$list" | sort -u >"$work/watched"
+  if [ -s "$work/watched" ]; then
+    tr '\n' '\0' <"$work/hubfiles" | xargs -0 -r awk -v quote="'" -v src="$src/" "$code_awk"'
+      FILENAME == ARGV[1] { watched[$1] = 1; next }
+      FILENAME == ARGV[2] {
+        if ($1 == "class") { owner[$3] = $4; sub(/\/[^\/]*$/, "", owner[$3]); sub(/.*\//, "", owner[$3]) }
+        next
+      }
+      FNR == 1 {
+        if (!ready) {
+          for (method in watched) {
+            name[method] = method
+            sub(/.*::/, "", name[method])
+            interface[method] = method
+            sub(/::[^:]*$/, "", interface[method])
+            member[method] = "(\\.|->)[ \t]*" name[method] "[ \t]*\\("
+            qualified[method] = "(^|[^A-Za-z0-9_])" method "([^A-Za-z0-9_]|$)"
+          }
+          ready = 1
+        }
+        inComment = 0
+        folder = substr(FILENAME, length(src) + 1)
+        sub(/\/.*/, "", folder)
+      }
+      {
+        line = code($0)
+        for (method in watched) {
+          if (!index(line, name[method])) continue
+          if (line ~ member[method] || line ~ qualified[method])
+            if ((interface[method] in owner) && owner[interface[method]] != folder)
+              places[folder SUBSEP owner[interface[method]] SUBSEP method] = places[folder, owner[interface[method]], method] \
+                " " substr(FILENAME, length(src) + 1) ":" FNR
+        }
+      }
+      END {
+        for (found in places) {
+          split(found, f, SUBSEP)
+          print f[1] "\t" f[2] "\tcall\t" f[3] "\t" f[3] "(), called at" places[found]
+        }
+      }' "$work/watched" "$work/declared" | sort >>"$work/reaches"
   fi
-  echo "Folders of kartovex_main that call each other:" >&2
-  while read -r a b; do
-    echo "  $a <-> $b" >&2
-    awk -v a="$a" -v b="$b" '($1 == a && $2 == b) || ($1 == b && $2 == a) {
-      printf "      %s -> %s: ", $1, $2; $1 = ""; $2 = ""; sub(/^  /, ""); print }' "$work/calls" >&2
-  done <"$work/pairs"
-  echo "$(wc -l <"$work/pairs") pairs." >&2
+
+  # Each call against the list: first the lines of what is still to remove,
+  # then those allowed by design. A line that names one call exactly and
+  # matches none is stale.
+  [ -f "$list" ] || list=/dev/null
+  awk -F'\t' -v order="$order" -v listName="tools/libgraph_folders.txt" '
+    function glob(pattern,    out, i, c) {
+      out = ""
+      for (i = 1; i <= length(pattern); ++i) {
+        c = substr(pattern, i, 1)
+        if (c == "*") out = out ".*"
+        else if (index("\\.^$+?()[]{}|/", c)) out = out "\\" c
+        else out = out c
+      }
+      return "^" out "$"
+    }
+    BEGIN {
+      count = split(order, folders, " ")
+      for (i = 1; i <= count; ++i) rank[folders[i]] = i
+    }
+    FILENAME == ARGV[1] {
+      line = $0
+      if (line ~ /^[ \t]*(#|$)/) next
+      if (line ~ /^\[design\][ \t]*$/) { section = "design"; next }
+      if (line ~ /^\[to remove\][ \t]*$/) { section = "remove"; next }
+      split(line, field, /[ \t]+/)
+      if (section == "" || field[5] == "" || field[1] == "") {
+        bad[++bads] = FNR ": " line
+        next
+      }
+      e = ++entries
+      entryLine[e] = FNR
+      entryText[e] = field[1] " " field[2] " " field[3] " " field[4]
+      entrySection[e] = section
+      # A line that names one call exactly must find it.
+      exact[e] = (field[1] field[2] field[3] field[4]) !~ /\*/ && field[3] != "lower"
+      caller[e] = glob(field[1])
+      callee[e] = glob(field[2])
+      part[e] = field[3] == "lower" ? "lower" : glob(field[3])
+      key[e] = glob(field[4])
+      next
+    }
+    function matches(e) {
+      if ($1 !~ caller[e] || $2 !~ callee[e] || $4 !~ key[e]) return 0
+      if (part[e] != "lower") return $3 ~ part[e]
+      return ($3 == "core" || $3 == "header") && ($1 in rank) && ($2 in rank) && rank[$2] < rank[$1]
+    }
+    {
+      found = 0
+      for (pass = 1; pass <= 2 && !found; ++pass)
+        for (e = 1; e <= entries && !found; ++e)
+          if (entrySection[e] == (pass == 1 ? "remove" : "design") && matches(e)) found = e
+      if (!found) {
+        unlisted[++unlistedCount] = "  " $1 " -> " $2 " (" $3 "): " $5
+        next
+      }
+      ++used[found]
+      if (entrySection[found] == "remove") {
+        ++toRemove
+        remaining[found] = remaining[found] (remaining[found] == "" ? ": " : "; ") $5
+      } else {
+        ++byDesign
+      }
+    }
+    END {
+      failed = 0
+      if (unlistedCount) {
+        print "Calls from one folder of kartovex_main into another folder'"'"'s code that " listName " does not list:" > "/dev/stderr"
+        for (i = 1; i <= unlistedCount; ++i) print unlisted[i] > "/dev/stderr"
+        failed = 1
+      }
+      for (e = 1; e <= entries; ++e)
+        if (exact[e] && !used[e]) stale[++staleCount] = "  line " entryLine[e] ": " entryText[e]
+      if (staleCount) {
+        print "Lines of " listName " that match no call (remove them):" > "/dev/stderr"
+        for (i = 1; i <= staleCount; ++i) print stale[i] > "/dev/stderr"
+        failed = 1
+      }
+      if (bads) {
+        print "Lines of " listName " outside a section or without the why:" > "/dev/stderr"
+        for (i = 1; i <= bads; ++i) print "  line " bad[i] > "/dev/stderr"
+        failed = 1
+      }
+      if (failed) exit 1
+      print "Every call from one folder of kartovex_main into another folder'"'"'s code is listed in " listName ": " \
+        byDesign + 0 " allowed by design, " toRemove + 0 " still to remove."
+      for (e = 1; e <= entries; ++e)
+        if (entrySection[e] == "remove") print "  " entryText[e] remaining[e]
+    }' "$list" "$work/reaches" && exit 0
+  # The list holds for what the compiler keeps of the Release build, as CI
+  # checks it: a Debug build keeps inline code out of line, and the
+  # sanitizers name the classes and globals they watch.
+  type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+  if [ "$type" != Release ] || grep -q '^KARTOVEX_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+    echo "($build is a ${type:-plain} build$(grep -q '^KARTOVEX_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && echo ' with sanitizers'); the list holds for a Release build.)" >&2
+  fi
   exit 1
 fi
+
+cmake --graphviz="$work/graph.dot" "$build" >/dev/null
+# "node2" -> "node8" [ style = dotted ] // kartovex_archive -> kartovex_app
+sed -n 's|.*// \(kartovex_[a-z_]*\) -> \(kartovex_[a-z_]*\)$|\1 \2|p' "$work/graph.dot" | sort -u >"$work/edges"
+sed -n 's|.*label = "\(kartovex_[a-z_]*\)".*|\1|p' "$work/graph.dot" | sort -u >"$work/libraries"
 
 # tsort prints a library after every library that links it; reversed, the
 # lowest floor comes first. It reports a loop when there is a cycle.

@@ -96,44 +96,155 @@ our_includes() {
       }' "$files" -
 }
 
+# An awk function that `headers_with_code` and `declared_names` share:
+# code(line) is the line without its comments (a block comment goes on
+# over the lines that follow, in the variable inComment), strings and
+# characters (a blank each), as the compiler reads it. Call it with
+# -v quote="'".
+code_awk='
+  function code(line,    out, c, two, i, end) {
+    out = ""
+    while (line != "") {
+      if (inComment) {
+        end = index(line, "*/")
+        if (!end) return out
+        line = substr(line, end + 2)
+        inComment = 0
+        continue
+      }
+      c = substr(line, 1, 1)
+      two = substr(line, 1, 2)
+      if (two == "//") break
+      if (two == "/*") { inComment = 1; line = substr(line, 3); continue }
+      if (c == quote && out ~ /[0-9A-Fa-f]$/ && substr(line, 2, 1) ~ /[0-9A-Fa-f]/) {
+        # A digit separator between two digits, no character.
+        out = out c
+        line = substr(line, 2)
+        continue
+      }
+      if (c == "\"" || c == quote) {
+        i = 2
+        while (i <= length(line) && substr(line, i, 1) != c) i += substr(line, i, 1) == "\\" ? 2 : 1
+        out = out " "
+        line = substr(line, i + 1)
+        continue
+      }
+      out = out c
+      line = substr(line, 2)
+    }
+    return out
+  }'
+
 # Lists, one a line, the headers of `files` that hold code: a function's
 # body (after a parameter list, its qualifiers or a constructor's
 # initialisers) or a lambda's. Comments, strings and characters are left
 # out first.
 headers_with_code() {
-  tr '\n' '\0' <"$1" | xargs -0 -r awk -v quote="'" '
+  tr '\n' '\0' <"$1" | xargs -0 -r awk -v quote="'" "$code_awk"'
     FNR == 1 { if (name != "") check(); name = FILENAME; text = ""; inComment = 0 }
-    {
-      line = $0
-      out = ""
-      while (line != "") {
-        if (inComment) {
-          end = index(line, "*/")
-          if (!end) { line = ""; break }
-          line = substr(line, end + 2)
-          inComment = 0
-          continue
-        }
-        c = substr(line, 1, 1)
-        two = substr(line, 1, 2)
-        if (two == "//") break
-        if (two == "/*") { inComment = 1; line = substr(line, 3); continue }
-        if (c == "\"" || c == quote) {
-          i = 2
-          while (i <= length(line) && substr(line, i, 1) != c) i += substr(line, i, 1) == "\\" ? 2 : 1
-          out = out " "
-          line = substr(line, i + 1)
-          continue
-        }
-        out = out c
-        line = substr(line, 2)
-      }
-      text = text " " out
-    }
+    { text = text " " code($0) }
     function check() {
       if (text ~ /\)[ \t]*((const|noexcept|override|final|volatile|mutable|&|&&)[ \t]*)*(->[^;{}()]*)?\{/ \
           || text ~ /\)[ \t]*:[^;{}]*\{/ || text ~ /\][ \t]*(\([^()]*\)[ \t]*)?(mutable[ \t]*)?\{/)
         print name
     }
     END { if (name != "") check() }'
+}
+
+# Prints what the headers of `files` (one a line) declare at namespace
+# scope, one a line, `<what> <scope> <name> <file>`: `class` for a class,
+# struct, union or enum they define, `namespace` for a namespace they open,
+# `name` for a function or variable they declare; <scope> is the enclosing
+# namespaces joined by "::", "-" for the global one. Comments, strings and
+# preprocessor lines are left out first.
+#   namespace BVModule { inline bool AppActive = false; }   -> namespace - BVModule f, name BVModule AppActive f
+#   template <class T> class Result : Base<T> { ... };    -> class - Result f
+#   class Port;  struct X x;  void f(struct Y *y) { }      -> name - f f (no class)
+declared_names() {
+  tr '\n' '\0' <"$1" | xargs -0 -r awk -v quote="'" "$code_awk"'
+    FNR == 1 { file = FILENAME; inComment = 0; depth = 0; n = 0; continued = 0 }
+    # Preprocessor lines, and the lines a backslash continues.
+    continued || /^[ \t]*#/ { continued = /\\$/; next }
+    {
+      text = code($0)
+      while (match(text, /[A-Za-z_][A-Za-z0-9_]*|::|->|>>|[^ \t]/)) {
+        token = substr(text, RSTART, RLENGTH)
+        text = substr(text, RSTART + RLENGTH)
+        if (token == "{") { open(); continue }
+        if (token == "}") { if (depth > 0) --depth; n = 0; continue }
+        if (token == ";") { if (scope()) declaration(n); n = 0; continue }
+        head[++n] = token
+      }
+    }
+    # The enclosing namespaces, or "" inside a class or a function.
+    function scope(    i, s) {
+      s = "-"
+      for (i = 1; i <= depth; ++i) {
+        if (kind[i] == "other") return ""
+        if (kind[i] != "-") s = s == "-" ? kind[i] : s "::" kind[i]
+      }
+      return s
+    }
+    # The head before a "{": a namespace, a class, or anything else (a
+    # function, an initialiser).
+    function open(    s, i, angle, paren, key, name, what) {
+      s = scope()
+      what = "other"
+      if (s != "") {
+        if (head[1] == "namespace" || (head[1] == "inline" && head[2] == "namespace")) {
+          what = "-"
+          name = ""
+          for (i = 1; i <= n; ++i)
+            if (head[i] ~ /^[A-Za-z_]/ && head[i] != "namespace" && head[i] != "inline") name = name == "" ? head[i] : name "::" head[i]
+          if (name != "") {
+            what = name
+            print "namespace", s, name, file
+          }
+        } else if (n == 1 && head[1] == "extern") {
+          what = "-"
+        } else {
+          # The last class key outside <> and (), and no "(" after it.
+          angle = paren = key = 0
+          for (i = 1; i <= n; ++i) {
+            if (head[i] == "<") ++angle
+            else if (head[i] == ">") --angle
+            else if (head[i] == ">>") angle -= 2
+            else if (head[i] == "(") { ++paren; if (angle <= 0 && paren == 1) key = -key }
+            else if (head[i] == ")") --paren
+            else if (angle <= 0 && paren == 0 && head[i] ~ /^(class|struct|union|enum)$/) key = i
+          }
+          if (key > 0) {
+            name = ""
+            for (i = key + 1; i <= n && head[i] != ":" && head[i] != "final"; ++i)
+              if (head[i] ~ /^[A-Za-z_]/ && head[i] !~ /^(class|struct)$/) name = head[i]
+            if (name != "") print "class", s, name, file
+          } else {
+            declaration(n)
+          }
+        }
+      }
+      kind[++depth] = what
+      n = 0
+    }
+    # A function or variable declared by head[1..m] at namespace scope: the
+    # name before the first "(" outside <>, else the last name before "=",
+    # "[" or the end.
+    function declaration(m,    s, i, angle, name) {
+      s = scope()
+      if (s == "" || m == 0 || head[1] ~ /^(using|typedef|friend|static_assert|namespace)$/)
+        return
+      angle = 0
+      name = ""
+      for (i = 1; i <= m; ++i) {
+        if (head[i] == "<") ++angle
+        else if (head[i] == ">") --angle
+        else if (head[i] == ">>") angle -= 2
+        else if (angle > 0) continue
+        else if (head[i] ~ /^(class|struct|union|enum)$/ && i < m && head[i + 1] != "(") return
+        else if (head[i] == "(" || head[i] == "=" || head[i] == "[") break
+        else if (head[i] == "operator") return
+        else if (head[i] ~ /^[A-Za-z_]/) name = head[i]
+      }
+      if (name != "") print "name", s, name, file
+    }'
 }

@@ -6,7 +6,21 @@
 # <name>store.cpp or <name>query.cpp that its folder's CMakeLists.txt lists
 # in the folder's core, and its header). Literals are read as the compiler
 # joins them: adjacent literals make one, raw literals count, comments and
-# character literals do not. Sources are .cpp and .h; a C or C++ file of
+# character literals do not. A literal holds SQL when it holds, as whole
+# words in any case:
+#   - a keyword of a statement or a clause in capitals ("SELECT", " WHERE ");
+#   - only the words of SQL, one of them starting a clause, in lower case
+#     or in capitals, with placeholders and signs between ("select",
+#     " from ", "%1 from %2"): the words code joins at run time;
+#   - the shape of a statement or of a clause: a keyword and a name, then a
+#     sign of SQL or another clause's keyword (" from Item where Typ",
+#     " order by upper(Name) desc"), a name compared with a placeholder
+#     ("Typ=?"), a pattern ("like ?"), or a piece that is a keyword in
+#     lower case or capitals and a name ("select id");
+# a word of a sentence where the name would stand ("from the list") is no
+# name, and a sentence's first word has a capital, so texts pass ("Select
+# the folder to update, then set it", "Delete", "Order by date").
+# Sources are .cpp and .h; a C or C++ file of
 # another extension under src/ is refused. Each find is listed as
 # "file:line: literal", the file named from the source folder.
 #   tools/sqlplaces.sh [source folder]      (default: src/ of this project)
@@ -40,11 +54,61 @@ refused="$(find . -type f \( -iname '*.c' -o -iname '*.cc' -o -iname '*.cxx' -o 
 
 found="$(find . -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' |
   { grep -vxF -f "$work/allowed" || true; } | LC_ALL=C sort | tr '\n' '\0' | xargs -0 -r awk -v quote="'" '
-  function isSql(text,    w, e, s, ident, t) {
+  # The words of SQL, lower case: the keywords that start a statement or a
+  # clause, and the others.
+  BEGIN {
+    split("select insert update delete replace from where having join values set into limit offset union " \
+          "order group create drop alter pragma begin commit rollback savepoint release vacuum attach detach " \
+          "analyze returning", list, " ")
+    for (i in list) clause[list[i]] = 1
+    split("and or not in is null like glob escape as on by asc desc collate nocase distinct all exists " \
+          "between case when then else end table index view trigger temp if primary key unique default " \
+          "integer text blob real count max min sum avg upper lower coalesce ifnull length substr cast " \
+          "immediate exclusive deferred transaction to inner left outer cross using database", list, " ")
+    for (i in list) other[list[i]] = 1
+    split("the a an this that these those it its your my our their his her them you us me there here", list, " ")
+    for (i in list) pronoun[list[i]] = 1
+  }
+  # A piece made of the words of SQL alone, lower case or capitals, one of them
+  # at least one that starts a clause ("select", " from ", " order by ", "%1 from %2"),
+  # with placeholders and the signs of SQL between: what code joins at run time.
+  function onlySqlWords(text,    rest, word, clauses) {
+    rest = text
+    clauses = 0
+    while (match(rest, /[A-Za-z_][A-Za-z0-9_]*/)) {
+      word = substr(rest, RSTART, RLENGTH)
+      if (substr(rest, 1, RSTART - 1) !~ /^([ \t\n\r=<>!?(),*.;|]|%[0-9]+)*$/) return 0
+      rest = substr(rest, RSTART + RLENGTH)
+      if (word != tolower(word) && word != toupper(word)) return 0
+      word = tolower(word)
+      if (word in clause) ++clauses
+      else if (!(word in other)) return 0
+    }
+    return clauses > 0 && rest ~ /^([ \t\n\r=<>!?(),*.;|]|%[0-9]+)*$/
+  }
+  # Whether `t` matches `shape`, a keyword then a name: the words of a
+  # sentence that stand where a name would ("from the list", "set it") are
+  # no name.
+  function clauseShape(t, shape,    rest, piece, word) {
+    rest = t
+    while (match(rest, shape)) {
+      piece = substr(rest, RSTART, RLENGTH)
+      sub(/^[^a-z]*[a-z]+([ \t]+by)?[ \t]+/, "", piece)
+      word = piece
+      sub(/[^a-z0-9_].*/, "", word)
+      if (!(word in pronoun)) return 1
+      rest = substr(rest, RSTART + 1)
+    }
+    return 0
+  }
+  function isSql(text,    w, e, s, ident, t, name) {
     w = "(^|[^A-Za-z0-9_])"
     e = "([^A-Za-z0-9_]|$)"
-    # In capitals, the keywords count anywhere, as the code writes its statements.
-    if (text ~ (w "(SELECT|DROP|PRAGMA|BEGIN|COMMIT|ROLLBACK|SAVEPOINT|VACUUM|ANALYZE|ATTACH|DETACH)" e))
+    # In capitals, the keywords of statements and clauses count anywhere, as
+    # the code writes its statements.
+    if (text ~ (w "(SELECT|INSERT|UPDATE|DELETE|FROM|WHERE|HAVING|JOIN|VALUES|LIMIT|UNION|CREATE|DROP|ALTER|PRAGMA|BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|VACUUM|ANALYZE|ATTACH|DETACH|ORDER[ \t]+BY|GROUP[ \t]+BY)" e))
+      return 1
+    if (onlySqlWords(text))
       return 1
     # In any case, in the shape of a statement or of a piece of one that
     # code joins to others ("delete from " + table, " where ID=?"), so that
@@ -54,7 +118,9 @@ found="$(find . -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./|
     gsub(/[\n\r]/, " ", t)
     s = "[ \t]+"
     ident = "[][a-z_\"`%][][a-z0-9_.\"`%]*"
-    return t ~ (w "select" s ".*[^a-z0-9_]from" e) \
+    # A name as SQL writes one: a column, a column of a table, a call, a placeholder.
+    name = "([a-z_][a-z0-9_]*([.][a-z_][a-z0-9_]*)?([ \t]*[(][^()]*[)])?|%[0-9]+|[?]|:[a-z_][a-z0-9_]*|[*])"
+    if (t ~ (w "select" s ".*[^a-z0-9_]from" e) \
         || t ~ (w "select" s "([0-9*?%]|distinct" e "|[a-z_]+[ \t]*[(])") \
         || t ~ (w "(insert|replace)" s "(or" s "[a-z]+" s ")?into" e) \
         || t ~ (w "update" s "(or" s "[a-z]+" s ")?" ident s "set" e) \
@@ -67,7 +133,28 @@ found="$(find . -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./|
         || t ~ (w "where" s ident "[ \t]*(=|<|>|!=|" s "(not" s ")?(in[ \t]*[(]|(like|glob|between)" e ")|" s "is" s "(not" s ")?null" e ")") \
         || t ~ (w "values" "[ \t]*[(][ \t]*[?:@$%]") \
         || t ~ (w "(order|group)" s "by" s ident "([ \t]*,|" s "(asc|desc|collate|limit)" e ")") \
-        || t ~ (w "set" s ident "[ \t]*=[ \t]*[?:@$%]")
+        || t ~ (w "set" s ident "[ \t]*=[ \t]*[?:@$%]"))
+      return 1
+    # A keyword that starts a clause, a name, then a sign of SQL or the
+    # keyword of another clause (" from Item where Typ", " order by
+    # upper(Name) desc", " on Scan.ItemID=Item.ID", "select id, Typ"); a
+    # name compared with a placeholder ("Typ=?"), a pattern ("Tags like
+    # ?"), a placeholder joined to text ("\047%\047||?").
+    if (clauseShape(t, w "(select|from|where|set|having|join|into|update|order" s "by|group" s "by|limit)" s name \
+                       "([ \t]*(=|<|>|!=|[(])|" s "(from|where|set|values|order|group|having|limit|offset|join|union|using|asc|desc|collate)" e ")") \
+        || clauseShape(t, w "(and|or|on|not)" s name "[ \t]*(=|<|>|!=)") \
+        || clauseShape(t, w "select" s name "[ \t]*(,|" s "as" e ")") \
+        || t ~ (w "[a-z_][a-z0-9_.]*[ \t]*(=|<>|!=|<=|>=|<|>)[ \t]*[?]" e) \
+        || t ~ (w "(like|glob)" s "(\047|[?]|%[0-9]|:[a-z_])") \
+        || t ~ /[|][|][ \t]*[?]|[?][ \t]*[|][|]/)
+      return 1
+    # A piece that starts with the keyword of a clause and a name, and ends
+    # there ("select id", " where Typ"), the keyword in lower case or in
+    # capitals: the first word of a sentence ("Set it") has a capital.
+    if (text ~ /^[ \t]*([a-z]+|[A-Z]+)[ \t]/ &&
+        clauseShape(t, "^[ \t]*(select|from|where|set|having|join|into|update|order" s "by|group" s "by|limit)" s name "[ \t]*$"))
+      return 1
+    return 0
   }
   function flush() {
     if (inLiteral && isSql(literal))

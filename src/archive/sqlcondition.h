@@ -22,11 +22,11 @@ struct SqlCondition
 
     bool isEmpty() const { return sql.trimmed().isEmpty(); }
 
-    SqlCondition And(const SqlCondition &other) const { return join(other, QStringLiteral("AND")); }
-    SqlCondition Or(const SqlCondition &other) const { return join(other, QStringLiteral("OR")); }
+    SqlCondition And(const SqlCondition &other) const;
+    SqlCondition Or(const SqlCondition &other) const;
 
     // " WHERE <sql>" or "" when empty.
-    QString where() const { return isEmpty() ? QString() : QStringLiteral(" WHERE ") + sql; }
+    QString where() const;
 
     bool operator==(const SqlCondition &other) const { return sql == other.sql && values == other.values; }
 
@@ -61,12 +61,5 @@ struct SqlCondition
     }
 
 private:
-    SqlCondition join(const SqlCondition &other, const QString &op) const
-    {
-        if (isEmpty())
-            return other;
-        if (other.isEmpty())
-            return *this;
-        return SqlCondition(QStringLiteral("(%1) %2 (%3)").arg(sql, op, other.sql), values + other.values);
-    }
+    SqlCondition join(const SqlCondition &other, const QString &op) const;
 };

@@ -4,7 +4,9 @@
 # through its own header or one without a source, or only through another
 # library's link) and a core that includes a window library's header are
 # named, whether the header is named from src/, in <>, or through "../",
-# and the libraries that link what they use pass.
+# and the libraries that link what they use pass. Then --folders on a hub of
+# its own: each way one folder calls into another's code is named, what the
+# design allows and what its list holds passes, and a stale line is named.
 #   libgraph_test.sh <path of libgraph.sh>
 set -euo pipefail
 check="$1"
@@ -68,46 +70,91 @@ for unity in OFF ON; do
   expect_named "unity build $unity" "$found" "$expected"
 done
 
-# --folders on a hub of its own: a <-> b (a calls b's function, b an inline
-# function of a's header, named through "../") and c <-> d (c calls d's
-# function, d an inline member function of c's header, reached through a
-# header of d without a source) are named; e and f pass, as e includes only
-# declarations of f (a comment's braces are no code).
+# --folders on a hub of its own, folders low a b ... h in that order (low a
+# core only). The design's rules are listed (a folder's port, cores and plain
+# headers of the folders before the caller's); each row of the table is a
+# file and the calls across folders it must be named for, as
+# "<caller> <callee> <part> <name>" separated by ";", "-" for none.
 hub="$work/hub"
-mkdir -p "$hub/src/a" "$hub/src/b" "$hub/src/c" "$hub/src/d" "$hub/src/e" "$hub/src/f"
-files="$(cat <<'TABLE'
-a/ahub.h=#pragma once\nint aCall();\ninline int aTwice(int x) { return 2 * x; }
-a/ahub.cpp=#include "a/ahub.h"\n#include <b/bhub.h>\nint aCall() { return bCall(); }
-b/bhub.h=#pragma once\nint bCall();
-b/bhub.cpp=#include "b/bhub.h"\n#include "../a/ahub.h"\nint bCall() { return aTwice(1); }
-c/chub.h=#pragma once\nclass Counter\n{\npublic:\n    int size() const\n    {\n        return 2;\n    }\n    int count() const;\n};
-c/chub.cpp=#include "c/chub.h"\n#include "d/dhub.h"\nint Counter::count() const { return dCall(); }
-d/dview.h=#pragma once\n#include "c/chub.h"
-d/dhub.h=#pragma once\nint dCall();
-d/dhub.cpp=#include "d/dhub.h"\n#include "d/dview.h"\nint dCall() { return Counter().size(); }
-e/ehub.h=#pragma once\nint eCall();
-e/ehub.cpp=#include "e/ehub.h"\n#include "f/fhub.h"\nint eCall() { return 1; }
-f/fhub.h=#pragma once\n// Not code: "fCall() { }" /* g() { } */\nclass FPort\n{\npublic:\n    virtual ~FPort() = default;\n    virtual int call() = 0;\n};\nint fCall();
-f/fhub.cpp=#include "f/fhub.h"\n#include "e/ehub.h"\nint fCall() { return eCall(); }
+cases="$(cat <<'TABLE'
+low/lowcore.h|-|#pragma once\nint lowCall();\ninline bool LowFlag = false;
+low/lowcore.cpp|-|#include "low/lowcore.h"\nint lowCall() { return 1; }
+a/ahub.h|-|#pragma once\nint aCall();\nstruct AThing\n{\n    void changed();\n};
+a/ahub.cpp|a b hub bCall;a b hub <b/bhub.h>;a c widgets Panel::width;a c widgets <c/panel.h>;a h core hCore;a low data LowFlag|#include "a/ahub.h"\n#include <b/bhub.h>\n#include "c/panel.h"\n#include "low/lowcore.h"\n#include "h/hcore.h"\nint aCall()\n{\n    LowFlag = true;\n    return bCall() + Panel().width() + lowCall() + hCore();\n}
+b/bhub.h|-|#pragma once\nint bCall();\ninline int bTwice(int x) { return 2 * x; }
+b/bhub.cpp|b a hub AThing::changed|#include "b/bhub.h"\n#include "a/ahub.h"\nint bCall()\n{\n    AThing().changed();\n    return 1;\n}
+c/panel.h|-|#pragma once\nstruct Panel\n{\n    int width() const;\n    int height() const { return 1; }\n};
+c/panel.cpp|-|#include "c/panel.h"\nint Panel::width() const { return 3; }
+c/chub.h|-|#pragma once\n// Not code: "fCall() { }" /* g() { } */\nclass Counter\n{\npublic:\n    int size() const\n    {\n        return 2;\n    }\n    int count() const;\n};
+c/chub.cpp|-|#include "c/chub.h"\nint Counter::count() const { return size(); }
+d/dview.h|-|#pragma once\n#include "c/chub.h"
+d/dhub.h|-|#pragma once\n#include <string>\ninline int Shared = 0;\ninline std::string DName = "d";\nint dCall();
+d/dhub.cpp|d c hub Counter::size;d c hub <c/chub.h>|#include "d/dhub.h"\n#include "d/dview.h"\nint dCall()\n{\n    Shared = 1;\n    return Counter().size();\n}
+e/ehub.h|-|#pragma once\nclass HPort;\nint eCall(HPort &h);
+e/ehub.cpp|e d data Shared|#include "e/ehub.h"\n#include "../d/dhub.h"\n#include "h/hport.h"\nint eCall(HPort &h) { return Shared + h.call(); }
+f/fhub.cpp|f b hub bTwice;f b hub <b/bhub.h>|#include "b/bhub.h"\nint fCall() { return bTwice(2); }
+g/ghub.cpp|-|#include "h/hport.h"\n#include "h/hthing.h"\n#include <vector>\nclass Local : public HPort\n{\npublic:\n    int call() override { return 0; }\n};\nint gCall(HPort &h)\n{\n    Local local;\n    std::vector<HThing> things(2);\n    return h.call() + local.call() + int(things.size());\n}
+h/hport.h|-|#pragma once\nclass HPort\n{\npublic:\n    virtual int call() = 0;\n\nprotected:\n    ~HPort() = default;\n};
+h/hthing.h|-|#pragma once\nstruct HThing\n{\n    int x;\n};
+h/hcore.h|-|#pragma once\nint hCore();
+h/hcore.cpp|-|#include "h/hcore.h"\nint hCore() { return 4; }
+h/hhub.cpp|-|#include "h/hport.h"\nclass HController : public HPort\n{\npublic:\n    int call() override { return 1; }\n};\nHPort &hPort()\n{\n    static HController c;\n    return c;\n}
 TABLE
 )"
-while IFS= read -r file; do
-  printf '%b\n' "${file#*=}" >"$hub/src/${file%%=*}"
-done <<<"$files"
+mkdir -p "$hub/src" "$hub/tools"
+expected=""
+while IFS='|' read -r file names text; do
+  mkdir -p "$hub/src/$(dirname "$file")"
+  printf '%b\n' "$text" >"$hub/src/$file"
+  if [ "$names" != - ]; then expected+="$(tr ';' '\n' <<<"$names")"$'\n'; fi
+done <<<"$cases"
+expected="$(printf '%s' "$expected" | LC_ALL=C sort)"
 cat >"$hub/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(hub CXX)
+set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
-add_library(kartovex_main STATIC src/a/ahub.cpp src/b/bhub.cpp src/c/chub.cpp src/d/dhub.cpp src/e/ehub.cpp src/f/fhub.cpp)
+add_library(kartovex_main STATIC)
 target_include_directories(kartovex_main PRIVATE ${PROJECT_SOURCE_DIR}/src)
 # A unit a folder, as the project's hub compiles: each unit is read whole.
 if(HUB_BY_FOLDER)
   set_target_properties(kartovex_main PROPERTIES UNITY_BUILD_MODE GROUP)
-  foreach(folder a b c d e f)
-    set_source_files_properties(src/${folder}/${folder}hub.cpp PROPERTIES UNITY_GROUP ${folder})
-  endforeach()
 endif()
+add_subdirectory(src)
+# Code made from no file of src/, as moc's is: it defines the signal of
+# a's class, and calls d's function, as moc's code calls its class's slots.
+set(moc ${PROJECT_BINARY_DIR}/kartovex_main_autogen/mocs_compilation.cpp)
+file(WRITE ${moc} "#include \"a/ahub.h\"\n#include \"d/dhub.h\"\nvoid AThing::changed() { dCall(); }\n")
+target_sources(kartovex_main PRIVATE ${moc})
+set_source_files_properties(${moc} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 CMAKE
+cat >"$hub/src/CMakeLists.txt" <<'CMAKE'
+foreach(folder low a b c d e f g h)
+  file(GLOB hub ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*hub.cpp)
+  target_sources(kartovex_main PRIVATE ${hub})
+  if(hub AND HUB_BY_FOLDER)
+    set_source_files_properties(${hub} TARGET_DIRECTORY kartovex_main PROPERTIES UNITY_GROUP ${folder})
+  endif()
+endforeach()
+add_library(kartovex_low STATIC low/lowcore.cpp)
+add_library(kartovex_c_widgets STATIC c/panel.cpp)
+add_library(kartovex_h STATIC h/hcore.cpp)
+foreach(library kartovex_low kartovex_c_widgets kartovex_h)
+  target_include_directories(${library} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+endforeach()
+CMAKE
+rules='[design]
+*  *  port   *  the interface other folders are handed
+*  *  lower  *  cores and plain headers one floor down'
+printf '%s\n' "$rules" >"$hub/tools/libgraph_folders.txt"
+
+# "<caller> <callee> <part> <name>" of each call the last run named, the
+# name without parameters, a header's as "<folder/name.h>".
+named_calls() {
+  sed -nE -e 's/^  ([a-z]+) -> ([a-z]+) \(([a-z]+)\): inline code of ([^,]+), included by .*/\1 \2 \3 <\4>/p' \
+    -e 's/^  ([a-z]+) -> ([a-z]+) \(([a-z]+)\): ([A-Za-z_:]+).*/\1 \2 \3 \4/p' <<<"$out" | LC_ALL=C sort -u
+}
+
 # As it is, as one unit of every folder, and as one unit a folder.
 for unity in OFF ON FOLDERS; do
   if [ "$unity" = FOLDERS ]; then
@@ -116,7 +163,32 @@ for unity in OFF ON FOLDERS; do
     cmake -S "$hub" -B "$work/hub-$unity" -G Ninja -DCMAKE_UNITY_BUILD=$unity >/dev/null
   fi
   run_check --folders "$work/hub-$unity"
-  expect_named "--folders, unity build $unity" "$(sed -n 's/^  \([a-z]*\) <-> \([a-z]*\)$/\1 \2/p' <<<"$out")" "a b
-c d"
+  expect_named "--folders, unity build $unity" "$(named_calls)" "$expected"
 done
+
+# The list: a line for each call named above passes it; a method named with
+# the part "call" is looked for in every folder, so e's call of the port is
+# named; a line that finds nothing, or has no why, is named too.
+{
+  printf '%s\n' "$rules" '[to remove]'
+  awk '{ print $0, " named above" }' <<<"$expected"
+  echo 'g h call HPort::call  the port called by name'
+  echo 'a c widgets Panel::gone  a call that went'
+  echo 'a c widgets'
+} >"$hub/tools/libgraph_folders.txt"
+run_check --folders "$work/hub-OFF"
+expect_named "--folders with a list" "$(named_calls; sed -nE 's/^  line [0-9]+: (.*)/\1/p' <<<"$out")" \
+  "e h call HPort::call
+a c widgets Panel::gone
+a c widgets"
+
+# Every call listed, the check passes and lists what is still to remove.
+sed -i -e '/Panel::gone/d' -e '/^a c widgets$/d' "$hub/tools/libgraph_folders.txt"
+echo 'e h call HPort::call  the port called by name' >>"$hub/tools/libgraph_folders.txt"
+run_check --folders "$work/hub-OFF"
+if [ "$code" -ne 0 ] || ! grep -q '^  e h call HPort::call: HPort::call(), called at e/ehub.cpp:4$' <<<"$out"; then
+  echo "FAIL (--folders, every call listed): exit code $code (0 expected):" >&2
+  echo "$out" >&2
+  exit 1
+fi
 echo "PASS"

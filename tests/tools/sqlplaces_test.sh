@@ -62,6 +62,38 @@ const QString where = QStringLiteral("Shows where it is kept, where the files go
 const QString order = QStringLiteral("In the order by date; Update Database error:");
 const QString url = QStringLiteral("https://example.org/?select=1&from=2");
 const QString line = QStringLiteral("Commit the changes"); const QString word = QStringLiteral("Begin");
+// Sentences, keys and codes that hold the words of SQL, each alone.
+const QString texts[] = {
+    QStringLiteral("Move the records from the list to the trash"),
+    QStringLiteral("Records from 2020 and 2021"),
+    QStringLiteral("Order by date"),
+    QStringLiteral("Where is the file?"),
+    QStringLiteral("Set the value and save"),
+    QStringLiteral("Update"),
+    QStringLiteral("Delete"),
+    QStringLiteral("Select all"),
+    QStringLiteral("From: %1"),
+    QStringLiteral("Values must be positive"),
+    QStringLiteral("Group"),
+    QStringLiteral("Set as default"),
+    QStringLiteral("Delete the records from the folder \"%1\"?"),
+    QStringLiteral("Export %1 records from %2"),
+    QStringLiteral("Update the records where the tag is set"),
+    QStringLiteral("Set it on the table"),
+    QStringLiteral("from here"),
+    QStringLiteral("Page %1 of %2"),
+    QStringLiteral("Sélectionner les documents à mettre à jour"),
+    QStringLiteral("Main.Cons_Update"),
+    QStringLiteral("IN"), QStringLiteral("null"), QStringLiteral("Count"), QStringLiteral(" and "),
+    QStringLiteral("Key: Delete, Backspace"),
+    QStringLiteral("Delete a folder that is not empty?"),
+    QStringLiteral("These documents could not be read and were left out:"),
+    QStringLiteral("$$: it can be read in more than one way, or not as a number at all."),
+    QStringLiteral("Drag the currencies from the list on the right to the one on the left."),
+    QStringLiteral("Archive %1 (from %2) could not be opened"),
+    QStringLiteral("Select as many files as you want"),
+    QStringLiteral("The statement takes %1 values, %2 given"),
+};
 CPP
 printf 'SELECT ID FROM Item\n' >"$src/nav/notes.txt"
 
@@ -102,7 +134,8 @@ nav/navrows.cpp:5
 nav/navrows.cpp:6"
 
 # One probe per statement the code may write in small letters, in mixed
-# case, in pieces or without an INSERT, and per file whose name holds "store"
+# case, in pieces (a clause alone, a keyword alone, words between
+# placeholders, a condition) or without an INSERT, and per file whose name holds "store"
 # or "query" or that lies in archive/ but that is no core's store or query
 # file nor the archive's core: its file and the literal, named on line 1.
 probes="$(cat <<'TABLE'
@@ -137,6 +170,22 @@ doc/querytext.h|SELECT Data FROM Scan
 archive/winadddb.h|SELECT Name FROM Config
 archive/windbpath.cpp|delete from Config where Name=?
 archive/sqlcondition.h|SELECT ID FROM Item
+sql/piece.cpp|select id
+sql/fromwhere.cpp| from Item where Typ
+sql/clause.cpp| order by upper(Name) desc
+sql/word.cpp|select
+sql/args.cpp|%1 from %2
+sql/join.cpp| left join Scan on Scan.ItemID=Item.ID
+sql/on.cpp| on Scan.ItemID = Item.ID
+sql/and.cpp| and Typ=?
+sql/compare.cpp|Typ=?
+sql/like.cpp|Tags like ?
+sql/concat.cpp|'%'||?||'%'
+sql/caps.cpp| WHERE 
+sql/orderpiece.cpp|ORDER BY Name
+sql/groupcaps.cpp| GROUP BY Typ
+sql/selectas.cpp|select ID as n
+sql/selectlist.cpp|select ID, Typ
 TABLE
 )"
 mkdir -p "$src/sql"
@@ -144,6 +193,17 @@ while IFS='|' read -r file statement; do
   printf 'auto q = QStringLiteral("%s");\n' "$statement" >"$src/$file"
 done <<<"$probes"
 expected="$(printf '%s\n' "$expected" "$(awk -F'|' '{ print $1 ":1" }' <<<"$probes")" | LC_ALL=C sort)"
+
+# Statements that code joins at run time: each piece that holds SQL is
+# named, on its line.
+cat >"$src/sql/runtime.cpp" <<'CPP'
+auto a = QStringList{QStringLiteral("select"), QStringLiteral("id")}.join(QLatin1Char(' '));
+auto b = QString(QStringLiteral("%1 from %2")).arg(columns, table);
+auto c = QStringLiteral("select id")
+    + QStringLiteral(" from Item where Typ")
+    + QStringLiteral("=?");
+CPP
+expected="$(printf '%s\n' "$expected" sql/runtime.cpp:1 sql/runtime.cpp:2 sql/runtime.cpp:3 sql/runtime.cpp:4 | LC_ALL=C sort)"
 
 # Sources of another extension are refused whatever they hold.
 printf 'auto q = 1;\n' >"$src/sql/other.hpp"
