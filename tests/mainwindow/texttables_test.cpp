@@ -19,6 +19,7 @@
 #include "kit/languages.h"
 #include "mainwindow/maintexts.h"
 #include "mainwindow/winabout.h"
+#include "output/copyto.h"
 #include "output/winexport.h"
 #include "output/printsystem.h"
 #include "output/sharefiles.h"
@@ -62,6 +63,7 @@ const Table kTables[] = {
     {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
     {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
     {"Maintenance", Maintenance::Texts},   {"IndexRebuild", IndexRebuild::Texts},
+    {"CopyTo", CopyTo::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)
