@@ -676,10 +676,14 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         m_RebuildAfterCheck = rebuildIndex;
     else
         resumeIndexRebuild(rebuildIndex);
-    // Said once, before any write is refused in the same words.
-    if (archiveReadOnly())
+    // Said once, before any write is refused in the same words; not again
+    // when the same file opens again read only (after its backup).
+    if (!archiveReadOnly()) {
+        m_ReadOnlyTold.clear();
+    } else if (std::exchange(m_ReadOnlyTold, session->file()) != session->file()) {
         BVMsg::Info(QFileInfo(session->file()).fileName(), Languages::text(QuickCheck::Cons_ReadOnlyArchive),
                     shell.dialogParent());
+    }
 }
 
 void ArchiveController::SubArchiveDamaged(const Error &error)

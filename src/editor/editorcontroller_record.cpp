@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "app/settings.h"
+#include "archive/archiveport.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
@@ -840,6 +841,8 @@ void EditorController::SubConnectEditor()
 
 void EditorController::ButtonAdd_Action()
 {
+    if (ports.archive->refuseWrite())
+        return;
     ports.docList->clearSelection();
     readScanList(*this, true);
 }
@@ -855,7 +858,7 @@ void EditorController::ButtonEdit_Action()
 void EditorController::ButtonSave_Action()
 {
     // A save still writing takes no second one.
-    if (saving(*this))
+    if (saving(*this) || ports.archive->refuseWrite())
         return;
     if (refuseUnreadFields(*this))
         return;
@@ -924,6 +927,9 @@ void EditorController::SubClearForm(const QDate &invoiceDate)
 
 void EditorController::SubRecordEdit(const QString &id)
 {
+    // The form is for saving: it does not open on an archive that takes no write.
+    if (ports.archive->refuseWrite())
+        return;
     m_RecordID = id;
     m_RecordEdit = true;
     m_DataNotSaved = false;
@@ -1075,10 +1081,16 @@ void EditorController::SubPopupType()
     ui.PopupType->setCurrentIndex(FolderPopup::selection(rows, remembered, navigation));
 }
 
-void EditorController::SubUpdateTypeAll(const QString &code) { moveToFolder(*this, selectedRows(*this), code); }
+void EditorController::SubUpdateTypeAll(const QString &code)
+{
+    if (!ports.archive->refuseWrite())
+        moveToFolder(*this, selectedRows(*this), code);
+}
 
 void EditorController::SubUpdateCategory(const QString &category)
 {
+    if (ports.archive->refuseWrite())
+        return;
     runCheckedBatch(
         *this, selectedRows(*this),
         [category](Database &db, const QVector<qint64> &ids, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {

@@ -46,6 +46,7 @@
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 #include "app/appport.h"
+#include "archive/archiveport.h"
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
@@ -520,6 +521,9 @@ void IntakeController::ButtonOpenScan_Action()
 void IntakeController::Event_DropObject(const QStringList &items)
 {
     if (items.isEmpty() || items.first().isEmpty() || m_SelfDraged)
+        return;
+    // A drop opens the add page, for a new record.
+    if (shell.currentPage() != 2 && ports.archive->refuseWrite())
         return;
     QStringList refused;
     for (const QString &item : items) {
