@@ -246,7 +246,11 @@ void ArchiveController::SubDBCheckVersion(const QString &file, std::function<voi
 bool ArchiveController::settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt)
 {
     if (!searchRebuilt) {
-        tellRefusal(searchRebuilt.error());
+        // An upgrade's write SQLite refused is told in words first.
+        Error told = searchRebuilt.error();
+        if (told.code != 0)
+            told.text = WriteFailure::message(told);
+        tellRefusal(told);
         return false;
     }
     // A rebuild during the opening of this very file spares the start-up its

@@ -27,6 +27,7 @@
 #include "app/forms.h"
 #include "app/settings.h"
 #include "archive/archiveport.h"
+#include "archive/backup.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
@@ -131,7 +132,7 @@ void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFa
         return;
     const IntakeRow row = m.ports.intake->scanList()->Row(index);
     if (deleteFailure != 0)
-        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(deleteFailure));
+        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u'\r' + Backup::causeText(deleteFailure));
     m.ports.intake->SubForgetScanPath(row.path);
     m.ports.intake->SubRemoveScanRow(index);
 }
@@ -783,7 +784,9 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
     if (!pages) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
+                     Languages::text(MainTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")
+                         + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$", pages.error().text));
         m.ports.intake->SubClearScanRows();
         m.setDataNotSaved(false);
         m.SubAddCancel();

@@ -415,8 +415,9 @@ Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, con
     const std::function<qint64()> clock = counter ? counter : microsecondClock;
     qint64 lastStamp = -1;
     // Every page is listed, also one whose bytes are empty: the edit's save
-    // replaces the record's pages by the listed ones.
-    db.SQLSelectEach(QStringLiteral("SELECT Image,page,Typ,FileName FROM Scan where ItemID=? order by page"),
+    // replaces the record's pages by the listed ones, so a listing the
+    // archive cut short is a failure, never a shorter list.
+    const bool listed = db.SQLSelectEach(QStringLiteral("SELECT Image,page,Typ,FileName FROM Scan where ItemID=? order by page"),
                      {*number}, [&](const RecordSet &page) {
                          if (!QFileInfo(cachesPath).isDir()) {
                              fileError = FileOps::makeFolder(cachesPath);
@@ -449,6 +450,8 @@ Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, con
                      });
     if (fileError != FileOps::NoError)
         return Error{QStringLiteral("IOException in class RecordEdit: ") + QString::number(fileError), fileError};
+    if (!listed)
+        return runError(db);
     return rows;
 }
 

@@ -1385,7 +1385,9 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
     m.editor().SubRecordEdit(QString::number(stored.id));
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.at(0).text.startsWith(QStringLiteral("IOException in class RecordEdit: ")));
+    // What befell the form in words; the technical line only after them.
+    EXPECT_TRUE(messages.at(0).text.startsWith(Languages::text(MainTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")));
+    EXPECT_TRUE(messages.at(0).text.contains(detailLine("IOException in class RecordEdit: ")));
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
 }

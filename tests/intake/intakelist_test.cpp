@@ -1011,6 +1011,12 @@ TEST_F(IntakeMainTest, AFailedDeletionWarnsAndThePollListsTheFileAgain)
     EXPECT_TRUE(
         shown.first().startsWith(QStringLiteral("Warning|") + Languages::text(Languages::Cons_RemoveError) + u'|'));
     EXPECT_TRUE(shown.first().contains(stuck.path));
+    // The cause in words after the file, never a bare code.
+    const QString cause = shown.first().section(u'\r', -1);
+    EXPECT_FALSE(cause.isEmpty());
+    bool number = false;
+    cause.toInt(&number);
+    EXPECT_FALSE(number) << cause.toStdString();
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_FALSE(m.intake().DicScanPath().contains(stuck.path));
 }
